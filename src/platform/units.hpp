@@ -1,0 +1,147 @@
+// Numbered file units.
+//
+// Every file the system reads or writes is reached through a unit number, as
+// the name file assigns them. A unit is either formatted (a text file of line
+// records) or binary (a plain byte stream without record markers). Unit
+// CONSOLE is the screen for output and the keyboard for input; it is never a
+// file. A sequential write on a file truncates whatever followed the position
+// it was written at, so a file that is rewound and written anew ends where
+// the new records end.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/format.hpp"
+
+namespace vld {
+
+inline constexpr int CONSOLE = 0;
+
+enum class FileStatus { Old, New, Replace, Unknown, Scratch };
+enum class FileForm { Formatted, Binary };
+enum class FileAction { Read, Write, ReadWrite };
+
+std::string_view status_word(FileStatus s);  // "OLD", "NEW", "REPLACE", "UNKNOWN", "SCRATCH"
+std::string_view form_word(FileForm f);      // "FORMATTED", "BINARY"
+std::string_view action_word(FileAction a);  // "READ", "WRITE", "READWRITE"
+
+struct OpenResult {
+    bool ok = true;
+    std::string message;  // the system error when the open failed
+};
+
+class Units {
+public:
+    Units();
+    ~Units();
+    Units(const Units&) = delete;
+    Units& operator=(const Units&) = delete;
+
+    // --- connection ---------------------------------------------------------
+    // Opens a file on a unit; a unit that is already connected is closed
+    // first. SCRATCH files have no name and vanish when closed.
+    OpenResult open(int unit, const std::string& name, FileStatus status, FileForm form,
+                    FileAction action = FileAction::ReadWrite);
+    bool is_open(int unit) const;
+    static bool exists(const std::string& path);
+    // Name and form of an open unit (empty name / Formatted when not open).
+    std::string name_of(int unit) const;
+    FileForm form_of(int unit) const;
+    FileAction action_of(int unit) const;
+    // Closes a unit (nothing when not open); remove deletes the file.
+    void close(int unit, bool remove = false);
+    // Closes every open unit from first to last.
+    void close_range(int first, int last);
+    void close_all();
+    void flush_all();
+    // Highest unit number that is open now (0 when none).
+    int highest_open() const;
+    // Units open now, ascending.
+    std::vector<int> open_units() const;
+
+    // --- positioning --------------------------------------------------------
+    void rewind(int unit);
+    // Moves back one record (formatted) ; a binary unit is not moved.
+    void backspace(int unit);
+    // True when a formatted or binary unit has nothing more to read.
+    bool at_end(int unit);
+
+    // --- formatted output ---------------------------------------------------
+    void write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::OutItem> items);
+    template <class... A>
+    void write(int unit, std::string_view format_text, const A&... args) {
+        const fmt::OutItem items[] = {fmt::OutItem(args)..., fmt::OutItem()};
+        write(unit, fmt::compile(format_text), std::span<const fmt::OutItem>(items, sizeof...(A)));
+    }
+    template <class... A>
+    void write(int unit, const fmt::CompiledFormat& f, const A&... args) {
+        const fmt::OutItem items[] = {fmt::OutItem(args)..., fmt::OutItem()};
+        write(unit, f, std::span<const fmt::OutItem>(items, sizeof...(A)));
+    }
+    // A free-form (list-directed) record.
+    void print_items(int unit, std::span<const fmt::OutItem> items);
+    template <class... A>
+    void print(int unit, const A&... args) {
+        const fmt::OutItem items[] = {fmt::OutItem(args)..., fmt::OutItem()};
+        print_items(unit, std::span<const fmt::OutItem>(items, sizeof...(A)));
+    }
+    // One record as it stands.
+    void write_line(int unit, std::string_view line);
+
+    // --- formatted input ----------------------------------------------------
+    fmt::ReadResult read(int unit, const fmt::CompiledFormat& f, std::span<const fmt::InItem> items);
+    template <class... A>
+    fmt::ReadResult read(int unit, std::string_view format_text, A&... refs) {
+        const fmt::InItem items[] = {fmt::InItem(refs)...};
+        return read(unit, fmt::compile(format_text), std::span<const fmt::InItem>(items, sizeof...(A)));
+    }
+    fmt::ReadResult read_list_items(int unit, std::span<const fmt::InItem> items);
+    template <class... A>
+    fmt::ReadResult read_list(int unit, A&... refs) {
+        const fmt::InItem items[] = {fmt::InItem(refs)...};
+        return read_list_items(unit, std::span<const fmt::InItem>(items, sizeof...(A)));
+    }
+    // The next record whole, without its line end (a trailing carriage
+    // return is dropped).
+    fmt::ReadResult read_line(int unit, std::string& line);
+    // The next record into a blank-padded field of n characters (longer
+    // records are cut), as "(A)" reads a character variable.
+    template <std::size_t N>
+    fmt::ReadResult read_line(int unit, FixedStr<N>& field) {
+        std::string line;
+        fmt::ReadResult r = read_line(unit, line);
+        if (r.ok()) field = line;
+        return r;
+    }
+
+    // --- binary (byte stream) -----------------------------------------------
+    void write_bytes(int unit, const void* data, std::size_t n);
+    void write_i32(int unit, std::int32_t v) { write_bytes(unit, &v, 4); }
+    void write_f32(int unit, float v) { write_bytes(unit, &v, 4); }
+    void write_f64(int unit, double v) { write_bytes(unit, &v, 8); }
+    void write_text(int unit, std::string_view s, std::size_t len);  // blank-padded / cut to len
+    fmt::ReadResult read_bytes(int unit, void* data, std::size_t n);
+
+    // --- console ------------------------------------------------------------
+    // Redirects the screen and keyboard (tests); nullptr restores stdout/stdin.
+    void set_console(std::FILE* out, std::FILE* in);
+    std::FILE* console_out() const { return console_out_; }
+
+private:
+    struct Unit;
+    Unit* find(int unit) const;
+    Unit& require(int unit, const char* what) const;
+    void emit(Unit* u, std::string_view line);
+
+    std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1
+    std::FILE* console_out_;
+    std::FILE* console_in_;
+};
+
+}  // namespace vld
