@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "driver/vldn.hpp"
+
+int main(int argc, char** argv) { return vld::run_program(argc, argv); }

@@ -1,0 +1,137 @@
+#include "driver/vldn.hpp"
+
+#include <string>
+
+#include "global/glo1bas6.hpp"
+#include "global/para_non.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+inline constexpr const char* BATCH_LIST = "veldran.bf";
+inline constexpr const char* BATCH_REPORT = "velbatch.rpt";
+
+void screen_banner(Run& run) {
+    Units& io = run.io;
+    io.write_line(CONSOLE, "");
+    io.write_line(CONSOLE, std::string(34, ' ') + "VELDRAN");
+    io.write_line(CONSOLE, std::string(4, ' ') + PROGRAM_TITLE);
+    io.write_line(CONSOLE, std::string(29, ' ') + "Version " + run.VERSION.str());
+    io.write_line(CONSOLE, "");
+}
+
+// Finds the next name file; a blank NAMEFILE ends the run. Returns false when
+// a name given by the user could not be found (the run still ends normally,
+// but the process reports the failure in its exit status).
+bool next_name_file(Run& run) {
+    Units& io = run.io;
+    if (!run.is_master()) return true;
+    for (;;) {
+        if (run.IBATCH == 1) {
+            FixedStr<200> line;
+            for (;;) {
+                if (!io.read_line(run.IUBATCH, line).ok()) {
+                    io.close(run.IUBATCH);
+                    io.close(run.IUBATRPT);
+                    run.NAMEFILE = "";
+                    return true;
+                }
+                if (!line.is_blank()) break;
+            }
+            run.NAMEFILE = line;
+            io.write(run.IUBATRPT, "(1X,/,1X,A)", run.NAMEFILE);
+        } else {
+            run.NAMEFILE = "";
+            if (!trim_right(run.first_argument).empty()) {
+                run.NAMEFILE = run.first_argument;
+            } else {
+                io.print(CONSOLE, " Enter the name of the NAME FILE: ");
+                FixedStr<200> answer;
+                if (io.read_line(CONSOLE, answer).ok()) {
+                    int icol = 1, istart = 0, istop = 0, n = 0;
+                    float r = 0.0f;
+                    URWORD(io, answer, icol, istart, istop, 0, n, r, 0, 0);
+                    run.NAMEFILE = word_at(answer, istart, istop);
+                }
+            }
+            if (run.NAMEFILE.is_blank()) return true;
+            const std::string name(run.NAMEFILE.trimmed());
+            if (Units::exists(name)) return true;
+            const std::string retry = name + ".nam";
+            if (retry.size() <= 200 && Units::exists(retry)) {
+                run.NAMEFILE = retry;
+                return true;
+            }
+            io.write(CONSOLE, "(1X,'Can''t find name file ',A,' or ',A)", name, retry);
+            run.NAMEFILE = "";
+            return false;
+        }
+        if (!run.NAMEFILE.is_blank() && !Units::exists(std::string(run.NAMEFILE.trimmed()))) {
+            io.print(run.IUBATRPT, " Specified name file does not exist.");
+            io.print(run.IUBATRPT, " Processing will continue with the next ", "name file in veldran.bf.");
+            continue;
+        }
+        return true;
+    }
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
+    Run run;
+    run.io.set_console(out, in);
+    if (argc > 1 && argv[1] != nullptr) {
+        run.first_argument = argv[1];
+        if (run.first_argument.size() > 200) run.first_argument.resize(200);
+    }
+    int status = 0;
+    try {
+        PLL1IN(run);
+        if (run.is_master()) screen_banner(run);
+        run.IUHIGH = run.IUNAMF;
+        run.IBATCH = 0;
+        if (Units::exists(BATCH_LIST)) {
+            run.IBATCH = 1;
+            if (run.is_master()) {
+                if (!run.io.open(run.IUBATCH, BATCH_LIST, FileStatus::Old, FileForm::Formatted, FileAction::Read).ok ||
+                    !run.io.open(run.IUBATRPT, BATCH_REPORT, FileStatus::Unknown, FileForm::Formatted).ok) {
+                    run.io.print(CONSOLE, " CANNOT OPEN THE BATCH FILES ", BATCH_LIST, " AND ", BATCH_REPORT);
+                    USTOP(" ");
+                }
+                run.io.print(run.IUBATRPT, " QORV VELDRAN MODEL BATCH-MODE REPORT");
+            }
+        }
+        for (;;) {
+            if (!next_name_file(run)) status = 1;
+            PLL1FN(run, run.NAMEFILE);
+            if (run.NAMEFILE.is_blank()) break;
+            {
+                Simulation sim(run);
+                PLL1OP(run, run.IUERRF, sim.IFAIL);
+                const std::string name(run.NAMEFILE.trimmed());
+                const OpenResult r =
+                    run.io.open(run.IUNAMF, name, FileStatus::Old, FileForm::Formatted, FileAction::Read);
+                if (!r.ok) {
+                    run.io.write(CONSOLE, "(1X,'CANNOT OPEN NAME FILE \"',A,'\" ON UNIT ',I4,': ',A)", name,
+                                 run.IUNAMF, r.message);
+                    USTOP(" ");
+                }
+                if (run.is_master()) run.io.write(CONSOLE, "(A,A)", " Using NAME file: ", run.NAMEFILE);
+                run_simulation(sim);
+            }
+            if (run.IBATCH != 1) break;
+        }
+        PLL1CL(run);
+        run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
+    } catch (const StopRun& stop) {
+        if (!trim_right(stop.message).empty()) run.io.write(CONSOLE, "(1X,A)", stop.message);
+        status = stop.status != 0 ? stop.status : 1;
+    }
+    run.io.close_all();
+    return status;
+}
+
+}  // namespace vld

@@ -1,0 +1,30 @@
+// End of a simulation: closing the files of the name file.
+#include "global/glo1bas6.hpp"
+#include "global/utl6.hpp"
+
+namespace vld {
+
+void CLOSEFILES(Simulation& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
+    Units& io = sim.io;
+    const OpenResult r = io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted,
+                                 FileAction::Read);
+    if (!r.ok) {
+        io.write(CONSOLE, "(1X,'CANNOT OPEN NAME FILE \"',A,'\" AGAIN TO CLOSE ITS FILES: ',A)", NAMEFILE.trimmed(),
+                 r.message);
+        USTOP(" ");
+    }
+    FixedStr<200> line;
+    while (io.read_line(IUNAMF, line).ok()) {
+        if (line.is_blank() || line[0] == '#') continue;
+        int icol = 1, istart = 0, istop = 0, n = 0;
+        float rv = 0.0f;
+        URWORD(io, line, icol, istart, istop, 1, n, rv, -1, IUNAMF);
+        URWORD(io, line, icol, istart, istop, 2, n, rv, -1, IUNAMF);
+        const int iu = n;
+        URWORD(io, line, icol, istart, istop, 0, n, rv, -1, IUNAMF);
+        if (iu != IUNAMF && io.is_open(iu)) io.close(iu);
+    }
+    io.close(IUNAMF);
+}
+
+}  // namespace vld

@@ -1,0 +1,253 @@
+// Reading the name file and opening the files it lists.
+#include <string>
+
+#include "global/glo1bas6.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+const Array1<FixedStr<4>, NIUNIT>& type_names() {
+    static const Array1<FixedStr<4>, NIUNIT> names = [] {
+        Array1<FixedStr<4>, NIUNIT> t;
+        const char* first[60] = {"BCF6", "WEL ", "DRN ", "RIV ", "EVT ", "    ", "GHB ", "RCH ", "SIP ", "DE4 ",
+                                 "SOR ", "OC  ", "PCG ", "LMG ", "gwt ", "FHB ", "RES ", "STR ", "IBS ", "CHD ",
+                                 "HFB6", "LAK ", "LPF ", "DIS ", "SEN ", "PES ", "OBS ", "HOB ", "ADV2", "COB ",
+                                 "ZONE", "MULT", "DROB", "RVOB", "GBOB", "STOB", "HUF2", "CHOB", "ETS ", "DRT ",
+                                 "DTOB", "GMG ", "HYD ", "SFR ", "sfob", "GAGE", "LVDA", "    ", "LMT6", "MNW1",
+                                 "KAV ", "KAVG", "KDEP", "SUB ", "REF ", "ATS ", "PND ", "SPF ", "SEV ", "RZE "};
+        for (int i = 1; i <= 60; ++i) t[i] = first[i - 1];
+        return t;
+    }();
+    return names;
+}
+
+namespace {
+
+bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
+
+// The banner written at the head of the global and listing files.
+void write_banner(Units& io, int unit, const FixedStr<40>& version) {
+    const std::string_view v = version.trimmed();
+    const int indent = 40 - (static_cast<int>(v.size()) + 8) / 2;
+    io.write_line(unit, std::string(34, ' ') + "VELDRAN");
+    io.write_line(unit, std::string(6, ' ') + PROGRAM_TITLE);
+    io.write_line(unit, std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + "VERSION " + std::string(v));
+    io.write_line(unit, "");
+}
+
+struct Entry {
+    FixedStr<200> line;
+    int icol = 1;
+    std::string type;  // upper case
+    int unit = 0;
+};
+
+// Reads the type word and the unit of an entry line.
+void read_type_and_unit(Simulation& sim, int INUNIT, Entry& e, int msg_unit) {
+    int istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    e.icol = 1;
+    URWORD(sim.io, e.line, e.icol, istart, istop, 1, n, r, msg_unit, INUNIT);
+    e.type = std::string(word_at(e.line, istart, istop));
+    URWORD(sim.io, e.line, e.icol, istart, istop, 2, n, r, msg_unit, INUNIT);
+    e.unit = n;
+    if (e.unit > sim.run.IUHIGH) sim.run.IUHIGH = e.unit;
+}
+
+}  // namespace
+
+void SGLO1BAS6OPEN(Simulation& sim, int INUNIT) {
+    Units& io = sim.io;
+    const auto& TYPENAME = type_names();
+    sim.IUBASF = 0;
+    sim.IUGLOB = 0;
+    sim.IULIST = 0;
+    sim.TYPEUNIT.fill(0);
+    sim.TYPEREW.fill(1);
+
+    auto next_line = [&](FixedStr<200>& line) -> bool {
+        const fmt::ReadResult r = io.read_line(INUNIT, line);
+        if (r.status == fmt::ReadStatus::End) return false;
+        if (!r.ok()) {
+            io.write(CONSOLE, "(1X,'ERROR READING NAME FILE \"',A,'\" ON UNIT ',I4,' -- STOP EXECUTION (SGLO1BAS6OPEN)')",
+                     io.name_of(INUNIT), INUNIT);
+            USTOP(" ");
+        }
+        return true;
+    };
+
+    // End-of-file checks, common to both passes.
+    auto end_checks = [&](int entries) {
+        if (entries == 0) {
+            io.print(CONSOLE, " NAME FILE IS EMPTY.");
+            USTOP(" ");
+        }
+        if (sim.IUBASF == 0) {
+            io.print(sim.IUGLOB > 0 ? sim.IUGLOB : CONSOLE, " BAS PACKAGE FILE HAS NOT BEEN OPENED.");
+            USTOP(" ");
+        }
+        io.close(INUNIT);
+        if (sim.IULIST == 0) sim.IULIST = sim.IUGLOB;
+    };
+
+    // Pass 1: the first two entries decide how many output files there are.
+    int NGL = 0;
+    {
+        int entries = 0;
+        Entry e;
+        while (entries < 2) {
+            if (!next_line(e.line)) {
+                end_checks(entries);
+                return;
+            }
+            if (line_is_blank(e.line) || e.line[0] == '#') continue;
+            read_type_and_unit(sim, INUNIT, e, CONSOLE);
+            ++entries;
+            if (entries == 1) {
+                if (e.type != "GLOBAL" && e.type != "LIST") {
+                    io.print(CONSOLE, " FIRST ENTRY IN NAME FILE MUST BE \"GLOBAL\" OR \"LIST\".");
+                    USTOP(" ");
+                }
+                NGL = 1;
+            } else {
+                if (e.type == "LIST") NGL = 2;
+                else if (e.type == "BAS6") sim.IUBASF = e.unit;
+            }
+            sim.IUGLOB = 0;
+            sim.IULIST = 0;
+        }
+        io.rewind(INUNIT);
+    }
+
+    // Pass 2: every entry in file order.
+    int opened = 0;
+    Entry e;
+    for (;;) {
+        if (!next_line(e.line)) break;
+        if (line_is_blank(e.line)) continue;
+        if (e.line[0] == '#') {
+            if (opened > 0 && sim.IUGLOB != 0) io.write(sim.IUGLOB, "(A)", e.line);
+            continue;
+        }
+        const int msg_unit = sim.IULIST > 0 ? sim.IULIST : CONSOLE;
+        read_type_and_unit(sim, INUNIT, e, msg_unit);
+        const int iu = e.unit;
+
+        // Units 96 to 99 carry the error file, the batch files and the name
+        // file itself; a name-file entry may not take them over.
+        if (iu <= 0 || (iu >= 96 && iu <= 99)) {
+            const std::string entry(trim_right(e.line.view()));
+            const char* f =
+                "(/,1X,'*** ERROR: UNIT ',I5,' IN NAME-FILE ENTRY \"',A,'\" IS NOT ALLOWED:',/,7X,"
+                "'A UNIT MUST BE GREATER THAN 0 AND OUTSIDE THE RESERVED UNITS 96 TO 99',/,2X,"
+                "'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
+            io.write(CONSOLE, f, iu, entry);
+            if (sim.IUGLOB > 0) io.write(sim.IUGLOB, f, iu, entry);
+            USTOP(" ");
+        }
+
+        FileStatus status = FileStatus::Unknown;
+        FileForm form = FileForm::Formatted;
+        bool action_set = false;
+        FileAction action = FileAction::ReadWrite;
+        const std::string& t = e.type;
+        if (opened == 0) {
+            if (t == "GLOBAL") {
+                sim.IUGLOB = iu;
+            } else if (t == "LIST") {
+                sim.IUGLOB = iu;
+                sim.IULIST = iu;
+            } else {
+                io.print(CONSOLE, " FIRST ENTRY IN NAME FILE MUST BE \"GLOBAL\" OR \"LIST\".");
+                USTOP(" ");
+            }
+            status = FileStatus::Replace;
+        } else if (t == "LIST") {
+            sim.IULIST = iu;
+            status = FileStatus::Replace;
+        } else if (t == "BAS6") {
+            sim.IUBASF = iu;
+            status = FileStatus::Old;
+            action = FileAction::Read;
+            action_set = true;
+        } else if (t == "DATA(BINARY)" || t == "DATAGLO(BINARY)") {
+            form = FileForm::Binary;
+        } else if (t == "DATA" || t == "DATAGLO") {
+        } else {
+            int found = 0;
+            for (int i = 1; i <= NIUNIT; ++i) {
+                if (TYPENAME[i] == std::string_view(t) && !t.empty()) {
+                    found = i;
+                    break;
+                }
+            }
+            if (found == 0) {
+                io.write(sim.IUGLOB, "(1X,'ILLEGAL FILE TYPE IN NAME FILE: ',A)", t);
+                USTOP(" ");
+            }
+            sim.TYPEUNIT[found] = iu;
+            status = FileStatus::Old;
+            action = FileAction::Read;
+            action_set = true;
+        }
+
+        int istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        URWORD(io, e.line, e.icol, istart, istop, 0, n, r, msg_unit, INUNIT);
+        const std::string fname(word_at(e.line, istart, istop));
+
+        if (io.is_open(iu)) io.close(iu);
+
+        if (status == FileStatus::Unknown) {
+            URWORD(io, e.line, e.icol, istart, istop, 1, n, r, msg_unit, INUNIT);
+            const std::string_view w = word_at(e.line, istart, istop);
+            if (w == "REPLACE") status = FileStatus::Replace;
+            else if (w == "OLD") status = FileStatus::Old;
+        }
+        if (!action_set) action = FileAction::ReadWrite;
+
+        const FixedStr<7> status_text(status_word(status));
+        const FixedStr<20> form_text(form_word(form));
+        const FixedStr<20> access_text("SEQUENTIAL");
+        const FixedStr<20> action_text(action_word(action));
+        if (opened > 0) {
+            io.write(sim.IUGLOB,
+                     "(1X,/,1X,'OPENING ',A,/,1X,'FILE TYPE:',A,'   UNIT ',I4,3X,'STATUS:',A,/,1X,'FORMAT:',A,3X,"
+                     "'ACCESS:',A)",
+                     fname, t, iu, status_text, form_text, access_text);
+        }
+
+        const OpenResult res = io.open(iu, fname, status, form, action);
+        if (!res.ok) {
+            const char* f =
+                "(/,1X,'*** ERROR OPENING FILE \"',A,'\" ON UNIT ',I5,/,7X,'SPECIFIED FILE STATUS: ',A,/,7X,"
+                "'SPECIFIED FILE FORMAT: ',A,/,7X,'SPECIFIED FILE ACCESS: ',A,/,7X,'SPECIFIED FILE ACTION: ',A,/,2X,"
+                "'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
+            io.write(CONSOLE, f, fname, iu, status_text, form_text, access_text, action_text);
+            // The first entry is the global file itself: nothing else is open.
+            if (opened > 0 && sim.IUGLOB > 0)
+                io.write(sim.IUGLOB, f, fname, iu, status_text, form_text, access_text, action_text);
+            USTOP(" ");
+        }
+
+        if (opened == 0) {
+            write_banner(io, sim.IUGLOB, sim.run.VERSION);
+            if (NGL == 1) {
+                io.write(sim.IUGLOB, "(/,1X,'This model run combines GLOBAL and LIST ','output into this single file.',/)");
+            } else {
+                io.write(sim.IUGLOB, "(/,1X,'This model run produced both GLOBAL and ','LIST files.  This is the ',A,/)",
+                         "GLOBAL file.");
+            }
+            io.write(sim.IUGLOB, "(1X,'GLOBAL LISTING FILE: ',A,/,25X,'UNIT ',I4)", fname, iu);
+        } else if (opened == 1 && NGL == 2) {
+            write_banner(io, sim.IULIST, sim.run.VERSION);
+            io.write(sim.IULIST, "(/,1X,'This model run produced both GLOBAL and ','LIST files.  This is the ',A,/)",
+                     "LIST file.");
+        }
+        ++opened;
+    }
+    end_checks(opened);
+}
+
+}  // namespace vld

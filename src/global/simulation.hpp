@@ -1,0 +1,204 @@
+// The state of one run and of one simulation.
+//
+// Run spans the whole process: the unit table, the fixed units of the error
+// file, the batch files and the name file, the highest unit in use and the
+// process identity of the (single-process) parallel-run interface.
+//
+// Simulation holds everything one name file sets up: the name-file unit
+// table, grid counts and clocks, the work arrays with the location pointers
+// of the shared segments, the per-layer and per-period tables, the budget
+// table, the parameter tables and the run flags. Every phase routine takes it
+// by reference; there are no global variables, so batch mode builds a fresh
+// Simulation for each name file.
+//
+// Each package keeps its own settings and location pointers in a struct of
+// its own, declared in the package's header and held here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/array1.hpp"
+#include "platform/fixed_str.hpp"
+#include "platform/units.hpp"
+#include "platform/work_array.hpp"
+
+namespace vld {
+
+// Sizes of the system's fixed tables.
+inline constexpr int NIUNIT = 100;   // name-file type slots
+inline constexpr int MXPER = 1000;   // stress periods
+inline constexpr int MXLAY = 999;    // layers
+inline constexpr int MXPAR = 500;    // parameters
+inline constexpr int MXCLU = 1000;   // parameter clusters
+inline constexpr int MXINST = 1000;  // parameter instances
+inline constexpr int MXBUD = 100;    // budget terms
+
+// Slots of the name-file types in TYPENAME / TYPEUNIT.
+namespace slot {
+inline constexpr int BCF6 = 1, WEL = 2, DRN = 3, RIV = 4, EVT = 5, GHB = 7, RCH = 8, SIP = 9, DE4 = 10;
+inline constexpr int SOR = 11, OC = 12, PCG = 13, LMG = 14, GWT = 15, FHB = 16, RES = 17, STR = 18, IBS = 19,
+                     CHD = 20;
+inline constexpr int HFB6 = 21, LAK = 22, LPF = 23, DIS = 24, SEN = 25, PES = 26, OBS = 27, HOB = 28, ADV2 = 29,
+                     COB = 30;
+inline constexpr int ZONE = 31, MULT = 32, DROB = 33, RVOB = 34, GBOB = 35, STOB = 36, HUF2 = 37, CHOB = 38,
+                     ETS = 39, DRT = 40;
+inline constexpr int DTOB = 41, GMG = 42, HYD = 43, SFR = 44, SFOB = 45, GAGE = 46, LVDA = 47, LMT6 = 49,
+                     MNW1 = 50;
+inline constexpr int KAV = 51, KAVG = 52, KDEP = 53, SUB = 54, REF = 55, ATS = 56, PND = 57, SPF = 58, SEV = 59,
+                     RZE = 60;
+}  // namespace slot
+
+// The fixed table of name-file types; a type's slot is its index (1-based).
+const Array1<FixedStr<4>, NIUNIT>& type_names();
+
+struct Run {
+    Units io;
+    FixedStr<40> VERSION{"1.15.00 08/06/2004"};
+
+    // Fixed units of the run.
+    int IUNAMF = 99;    // the current name file; also OPEN/CLOSE array files
+    int IUBATCH = 98;   // batch list "veldran.bf"
+    int IUBATRPT = 97;  // batch report "velbatch.rpt"
+    int IUERRF = 96;    // error file "vldnerr.p00"
+    int IUHIGH = 99;    // highest unit in use; never lowered
+
+    int IBATCH = 0;
+    FixedStr<200> NAMEFILE;
+
+    // Single-process form of the parallel-run interface.
+    int IMYPROC = 0;
+    int IMASTER = 0;
+    int NPROCESS = 1;
+    std::array<int, 501> IPARPROC{};  // index 0..500
+    bool is_master() const { return IMYPROC == IMASTER; }
+
+    // Arguments of the process: argv[1] when given.
+    std::string first_argument;
+};
+
+struct Simulation {
+    explicit Simulation(Run& r) : run(r), io(r.io) {}
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    Run& run;
+    Units& io;
+
+    // --- name-file unit table ----------------------------------------------
+    Array1<int, NIUNIT> TYPEUNIT;  // unit per slot, 0 = absent
+    Array1<int, NIUNIT> TYPEREW;   // rewind flag per slot for later estimation passes
+    int IUGLOB = 0;                // global file
+    int IULIST = 0;                // listing file
+    int IUBASF = 0;                // BAS6 file
+    int unit_of(int s) const { return TYPEUNIT[s]; }
+
+    // --- error flag of the checks and processes ----------------------------
+    int IFAIL = 0;
+    int IERRCOPY = 0;
+
+    // --- run options (basic options line) ------------------------------------
+    int FREEFLG = 0;   // 1: free format for package items
+    int PTIMEFLG = 0;  // 1: start and end times in the global file
+    int PROGFLG = 0;   // -1: progress lines on the screen
+    std::array<int, 8> RUNSTART{};  // year, month, day, UTC offset (minutes), hour, minute, second, millisecond
+    int NNOTICE = 0;   // notices written during the simulation
+
+    // --- grid counts and tables -----------------------------------------------
+    int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
+    int NUMCELL = 0;  // NUMCOL*NUMROW*NUMLAY, checked to fit 32 bits
+    int NPER = 0;
+    int TIMECODE = 0, LENCODE = 0;
+    int NCBED = 0;     // confining beds
+    int NBOTELEV = 0;  // NUMLAY + NCBED: BOTELEV holds slices 0..NBOTELEV
+    Array1<int, MXLAY> BOTIDX;   // bottom slice of each layer in BOTELEV
+    Array1<int, MXLAY> CBDFLAG;  // ordinal of the confining bed below each layer, 0 for none
+    Array1<int, MXLAY> LAYHDEP;  // -1 confined; set by the flow packages for convertible layers
+
+    // --- stress-period table ----------------------------------------------------
+    Array1<float, MXPER> PERLEN;
+    Array1<int, MXPER> NTSTEP;
+    Array1<float, MXPER> TSMULT;
+    Array1<int, MXPER> SSFLAG;  // 1 steady state, 0 transient
+    int SIMCLASS = 0;           // 1 all transient, 0 all steady, -1 combined
+
+    // --- clock ----------------------------------------------------------------
+    int PERNUM = 0, STEPNUM = 0, ITERNUM = 0;
+    float DELT = 0.0f;   // length of the time step
+    float TPER = 0.0f;   // time in the period
+    float TSIM = 0.0f;   // total time
+    double PCLOCK = 0.0; // time in the period, double precision
+    int NSTPLIM = 0;     // step-number limit of the period
+    float DTUNIF = 0.0f; // uniform step length under adaptive time stepping
+
+    // --- work arrays ------------------------------------------------------------
+    WorkArray<float> GX{"GX"};
+    WorkArray<double> GZ{"GZ"};
+    WorkArray<std::int32_t> IG{"IG"};
+    WorkArray<float> X{"X"};
+    WorkArray<double> Z{"Z"};
+    WorkArray<std::int32_t> IX{"IX"};
+    WorkArray<float> RX{"RX"};
+    WorkArray<std::int32_t> IR{"IR"};
+    WorkArray<float> XHS{"XHS"};
+
+    // Locations of the shared grid segments.
+    struct GridLocations {
+        std::int32_t ZONEARR = 1, MULTARR = 1;                  // IG, GX
+        std::int32_t DELR = 1, DELC = 1, BOTELEV = 1;           // GX
+        std::int32_t HNEW = 1;                                  // GZ
+        std::int32_t HPREV = 1, IBOUND = 1;                     // GX, IG
+        std::int32_t CR = 1, CC = 1, CV = 1, HEADCOEF = 1, RIGHTSIDE = 1, BUFF = 1, STRT = 1;  // GX
+    } loc;
+
+    // The shared grid arrays (valid after the grid work arrays are allocated).
+    float* DELR() { return GX.ptr(loc.DELR); }
+    float* DELC() { return GX.ptr(loc.DELC); }
+    // BOTELEV(J,I,slice) with slices 0..NBOTELEV.
+    float* BOTELEV() { return GX.ptr(loc.BOTELEV); }
+    double* HNEW() { return GZ.ptr(loc.HNEW); }
+    float* HPREV() { return GX.ptr(loc.HPREV); }
+    std::int32_t* IBOUND() { return IG.ptr(loc.IBOUND); }
+    float* CR() { return GX.ptr(loc.CR); }
+    float* CC() { return GX.ptr(loc.CC); }
+    float* CV() { return GX.ptr(loc.CV); }
+    float* HEADCOEF() { return GX.ptr(loc.HEADCOEF); }
+    float* RIGHTSIDE() { return GX.ptr(loc.RIGHTSIDE); }
+    float* BUFF() { return GX.ptr(loc.BUFF); }
+    float* STRT() { return GX.ptr(loc.STRT); }
+    float* MULTARR() { return GX.ptr(loc.MULTARR); }
+    std::int32_t* ZONEARR() { return IG.ptr(loc.ZONEARR); }
+    // 0-based index of cell (J,I,K), all 1-based.
+    std::int64_t cell(int J, int I, int K) const {
+        return (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
+    }
+
+    // --- zone and multiplier arrays --------------------------------------------
+    int ZONECOUNT = 0, MULTCOUNT = 0;  // as read (0 when none)
+    int NZONEARR = 1, NMULTARR = 1;    // dimensions, at least 1
+
+    // --- volumetric budget --------------------------------------------------------
+    // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.
+    Array1<std::array<float, 4>, MXBUD> BUDVAL;
+    Array1<FixedStr<16>, MXBUD> BUDNAM;
+    int NBUDTERM = 1;
+    int ICBCFL = 0;  // cell-by-cell flows are saved this step
+
+    // --- processes and run flags ------------------------------------------------
+    int OBSFLG = 0, SENFLG = 0, PESFLG = 0;
+    int PROCMODE = -3;
+    int ISENALL = 0;
+    int PESMAXIT = 1;
+    int CONVFLG = 0;
+    int SOLVEFLG = 0;
+    int REDOFLG = 0;
+
+    // --- solver settings shared with the driver -----------------------------------
+    int MXITER = 0;
+    float HCLOSE = 0.0f;
+    float RCLOSE = 0.0f;
+};
+
+}  // namespace vld

@@ -1,0 +1,81 @@
+// Word parser and small text, unit and sort utilities shared by every package.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/fixed_str.hpp"
+#include "platform/units.hpp"
+
+namespace vld {
+
+// Takes the next word of LINE starting at column ICOL (1-based) and returns its
+// first and last columns in ISTART, ISTOP. Blanks, commas and tabs separate
+// words; a word in apostrophes may contain them. The last column of LINE is
+// blanked on every call, so no word reaches it. NCODE 1 converts the word to
+// upper case in LINE itself, 2 reads it as an integer into N, 3 as a real into
+// R. A conversion error is reported on IOUT (0 the screen) naming input unit
+// IN (0 or less: the keyboard) and stops the run; with IOUT < 0 it sets N and
+// R to 0, puts "E" in the last column of LINE and returns.
+void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
+            int IOUT, int IN);
+template <std::size_t L>
+void URWORD(Units& io, FixedStr<L>& LINE, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
+            int IOUT, int IN) {
+    URWORD(io, LINE.data(), static_cast<int>(L), ICOL, ISTART, ISTOP, NCODE, N, R, IOUT, IN);
+}
+
+// The word ISTART..ISTOP of LINE (empty when ISTART > ISTOP).
+template <std::size_t L>
+std::string_view word_at(const FixedStr<L>& LINE, int ISTART, int ISTOP) {
+    if (ISTART < 1 || ISTOP < ISTART) return {};
+    return LINE.view().substr(static_cast<std::size_t>(ISTART - 1), static_cast<std::size_t>(ISTOP - ISTART + 1));
+}
+
+// Reads lines of unit IN until one does not start with "#" and returns it in
+// LINE; comment lines are echoed to IOUT (first 79 characters, trailing
+// blanks dropped, after one blank) when IOUT > 0. The end of the file stops
+// the run with a message naming the unit and its file.
+template <std::size_t L>
+void URDCOM(Units& io, int IN, int IOUT, FixedStr<L>& LINE);
+void URDCOM(Units& io, int IN, int IOUT, std::string& LINE);
+
+// Upper case in place.
+void UPCASE(char* text, std::size_t n);
+template <std::size_t L>
+void UPCASE(FixedStr<L>& text) {
+    UPCASE(text.data(), L);
+}
+inline void UPCASE(std::string& text) { UPCASE(text.data(), text.size()); }
+
+// Copies SOURCE into TARGET (length tlen), converting to upper case (ICASE > 0),
+// lower case (ICASE < 0) or not at all; stops when TARGET is too short.
+void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE);
+template <std::size_t L>
+void UCASE(std::string_view SOURCE, FixedStr<L>& TARGET, int ICASE) {
+    UCASE(SOURCE, TARGET.data(), L, ICASE);
+}
+
+// Position of the last non-blank among the first NCHAR characters (0 if none).
+int NONB_LEN(std::string_view TEXT, int NCHAR);
+
+// An empty line, then MSG1 and MSG2 each after one blank.
+void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT);
+
+// The lowest unit from IFIRST to ILAST that is not connected, or -1.
+int IGETUNIT(const Units& io, int IFIRST, int ILAST);
+
+// Sorts 12-character names in ascending byte order (Shell's method with the
+// gaps 1, 4, 13, 40, ...).
+void SHELLSORT(std::span<FixedStr<12>> A);
+
+// Sets the first NVALS elements of RARRAY to RFILL.
+void UPOPRELARR(float* RARRAY, int NVALS, float RFILL);
+
+}  // namespace vld
+
+#include "global/utl6_inl.hpp"
+#include "global/utl6_arrays.hpp"
+#include "global/utl6_cbc.hpp"
+#include "global/utl6_layers.hpp"

@@ -1,0 +1,14 @@
+#pragma once
+// Template bodies of utl6.hpp.
+#include <string>
+
+namespace vld {
+
+template <std::size_t L>
+void URDCOM(Units& io, int IN, int IOUT, FixedStr<L>& LINE) {
+    std::string line;
+    URDCOM(io, IN, IOUT, line);
+    LINE = line;
+}
+
+}  // namespace vld

@@ -1,0 +1,407 @@
+#include "platform/units.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/stop.hpp"
+
+namespace vld {
+
+std::string_view status_word(FileStatus s) {
+    switch (s) {
+        case FileStatus::Old: return "OLD";
+        case FileStatus::New: return "NEW";
+        case FileStatus::Replace: return "REPLACE";
+        case FileStatus::Unknown: return "UNKNOWN";
+        case FileStatus::Scratch: return "SCRATCH";
+    }
+    return "UNKNOWN";
+}
+std::string_view form_word(FileForm f) { return f == FileForm::Binary ? "BINARY" : "FORMATTED"; }
+std::string_view action_word(FileAction a) {
+    switch (a) {
+        case FileAction::Read: return "READ";
+        case FileAction::Write: return "WRITE";
+        case FileAction::ReadWrite: return "READWRITE";
+    }
+    return "READWRITE";
+}
+
+// One connected unit. Reads and writes share one FILE*; the C library needs
+// a seek between a read and a following write, which switch_to() does. After
+// a rewind, a backspace or a read, the file may hold data beyond the current
+// position; the first write then cuts the file there, so a sequential write
+// always leaves the last record written as the last record of the file.
+struct Units::Unit {
+    int number = 0;
+    std::string name;
+    FileForm form = FileForm::Formatted;
+    FileAction action = FileAction::ReadWrite;
+    std::FILE* fp = nullptr;
+    bool scratch = false;
+    enum class Last { None, Read, Write } last = Last::None;
+    bool tail_may_follow = false;  // data may lie beyond the position
+    std::string line;              // record buffer for reads
+    std::vector<char> buffer;      // stdio buffer
+
+    void switch_to(Last op) {
+        if (last != op && last != Last::None) std::fseek(fp, 0, SEEK_CUR);
+        if (op == Last::Write && tail_may_follow) {
+            std::fflush(fp);
+            const long pos = std::ftell(fp);
+            if (pos >= 0 && ::ftruncate(::fileno(fp), pos) == 0) {
+                std::fseek(fp, pos, SEEK_SET);
+            }
+            tail_may_follow = false;
+        }
+        if (op == Last::Read) tail_may_follow = true;
+        last = op;
+    }
+};
+
+namespace {
+
+// Reads one record (up to '\n') into line; false at end of file with nothing read.
+bool read_record(std::FILE* fp, std::string& line) {
+    line.clear();
+    int c;
+    bool any = false;
+    while ((c = getc_unlocked(fp)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+class StringSink final : public fmt::RecordSink {
+public:
+    explicit StringSink(std::FILE* fp, bool flush) : fp_(fp), flush_(flush) {}
+    void record(std::string_view line) override {
+        if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp_);
+        std::fputc('\n', fp_);
+        if (flush_) std::fflush(fp_);
+    }
+
+private:
+    std::FILE* fp_;
+    bool flush_;
+};
+
+class FileSource final : public fmt::RecordSource {
+public:
+    FileSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
+    bool next(std::string_view& line) override {
+        if (!read_record(fp_, buf_)) return false;
+        line = buf_;
+        return true;
+    }
+
+private:
+    std::FILE* fp_;
+    std::string& buf_;
+};
+
+[[noreturn]] void io_failure(const std::string& what, int unit, const std::string& name) {
+    std::string msg = what + " ON UNIT " + std::to_string(unit);
+    if (!name.empty()) msg += " (FILE \"" + name + "\")";
+    USTOP(msg);
+}
+
+}  // namespace
+
+Units::Units() : console_out_(stdout), console_in_(stdin) {}
+
+Units::~Units() { close_all(); }
+
+void Units::set_console(std::FILE* out, std::FILE* in) {
+    console_out_ = out ? out : stdout;
+    console_in_ = in ? in : stdin;
+}
+
+Units::Unit* Units::find(int unit) const {
+    if (unit <= 0 || unit >= static_cast<int>(table_.size())) return nullptr;
+    return table_[static_cast<std::size_t>(unit)].get();
+}
+
+Units::Unit& Units::require(int unit, const char* what) const {
+    Unit* u = find(unit);
+    if (u == nullptr) io_failure(std::string(what) + " A UNIT THAT IS NOT OPEN", unit, "");
+    return *u;
+}
+
+bool Units::exists(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {
+    if (unit <= 0) return {false, "UNIT NUMBER MUST BE GREATER THAN 0"};
+    close(unit);
+    const bool present = exists(name);
+    const char* mode = nullptr;
+    switch (status) {
+        case FileStatus::Old:
+            if (!present) return {false, "FILE DOES NOT EXIST"};
+            mode = action == FileAction::Read ? "rb" : "r+b";
+            break;
+        case FileStatus::New:
+            if (present) return {false, "FILE ALREADY EXISTS"};
+            mode = "w+b";
+            break;
+        case FileStatus::Replace: mode = "w+b"; break;
+        case FileStatus::Unknown:
+            mode = present ? (action == FileAction::Read ? "rb" : "r+b") : "w+b";
+            break;
+        case FileStatus::Scratch: mode = "w+b"; break;
+    }
+    std::FILE* fp = nullptr;
+    if (status == FileStatus::Scratch) {
+        fp = std::tmpfile();
+    } else {
+        if (present) {
+            struct stat st {};
+            if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {false, "FILE IS A DIRECTORY"};
+        }
+        fp = std::fopen(name.c_str(), mode);
+        // A file that can be read but not written may still be opened for
+        // reading when the caller only reads it.
+        if (fp == nullptr && present && action != FileAction::Write && status != FileStatus::Replace) {
+            fp = std::fopen(name.c_str(), "rb");
+            if (fp != nullptr) action = FileAction::Read;
+        }
+    }
+    if (fp == nullptr) return {false, std::strerror(errno)};
+    auto u = std::make_unique<Unit>();
+    u->number = unit;
+    u->name = name;
+    u->form = form;
+    u->action = action;
+    u->fp = fp;
+    u->scratch = status == FileStatus::Scratch;
+    u->tail_may_follow = present && (status == FileStatus::Old || status == FileStatus::Unknown);
+    u->buffer.resize(1 << 16);
+    std::setvbuf(fp, u->buffer.data(), _IOFBF, u->buffer.size());
+    if (unit >= static_cast<int>(table_.size())) table_.resize(static_cast<std::size_t>(unit) + 1);
+    table_[static_cast<std::size_t>(unit)] = std::move(u);
+    return {};
+}
+
+bool Units::is_open(int unit) const { return find(unit) != nullptr; }
+
+std::string Units::name_of(int unit) const {
+    const Unit* u = find(unit);
+    return u ? u->name : std::string();
+}
+FileForm Units::form_of(int unit) const {
+    const Unit* u = find(unit);
+    return u ? u->form : FileForm::Formatted;
+}
+FileAction Units::action_of(int unit) const {
+    const Unit* u = find(unit);
+    return u ? u->action : FileAction::ReadWrite;
+}
+
+void Units::close(int unit, bool remove) {
+    Unit* u = find(unit);
+    if (u == nullptr) return;
+    std::fclose(u->fp);
+    if (remove && !u->scratch && !u->name.empty()) std::remove(u->name.c_str());
+    table_[static_cast<std::size_t>(unit)].reset();
+}
+
+void Units::close_range(int first, int last) {
+    if (first < 1) first = 1;
+    const int top = std::min(last, static_cast<int>(table_.size()) - 1);
+    for (int i = first; i <= top; ++i) close(i);
+}
+
+void Units::close_all() {
+    for (std::size_t i = 0; i < table_.size(); ++i) close(static_cast<int>(i));
+    std::fflush(console_out_);
+}
+
+void Units::flush_all() {
+    for (auto& u : table_)
+        if (u) std::fflush(u->fp);
+    std::fflush(console_out_);
+}
+
+int Units::highest_open() const {
+    for (std::size_t i = table_.size(); i-- > 1;)
+        if (table_[i]) return static_cast<int>(i);
+    return 0;
+}
+
+std::vector<int> Units::open_units() const {
+    std::vector<int> r;
+    for (std::size_t i = 1; i < table_.size(); ++i)
+        if (table_[i]) r.push_back(static_cast<int>(i));
+    return r;
+}
+
+void Units::rewind(int unit) {
+    Unit* u = find(unit);
+    if (u == nullptr) return;
+    std::fflush(u->fp);
+    std::fseek(u->fp, 0, SEEK_SET);
+    u->last = Unit::Last::None;
+    u->tail_may_follow = true;
+}
+
+void Units::backspace(int unit) {
+    Unit* u = find(unit);
+    if (u == nullptr || u->form == FileForm::Binary) return;
+    std::fflush(u->fp);
+    long pos = std::ftell(u->fp);
+    if (pos <= 0) return;
+    // Step back over the line end of the previous record, then to the start
+    // of that record.
+    long p = pos - 1;
+    char c = 0;
+    while (p > 0) {
+        std::fseek(u->fp, p - 1, SEEK_SET);
+        if (std::fread(&c, 1, 1, u->fp) != 1) break;
+        if (c == '\n') break;
+        --p;
+    }
+    std::fseek(u->fp, p, SEEK_SET);
+    u->last = Unit::Last::None;
+    u->tail_may_follow = true;
+}
+
+bool Units::at_end(int unit) {
+    Unit* u = find(unit);
+    if (u == nullptr) return true;
+    u->switch_to(Unit::Last::Read);
+    const int c = std::fgetc(u->fp);
+    if (c == EOF) return true;
+    std::ungetc(c, u->fp);
+    return false;
+}
+
+void Units::emit(Unit* u, std::string_view line) {
+    std::FILE* fp = u ? u->fp : console_out_;
+    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp);
+    std::fputc('\n', fp);
+    if (u == nullptr) std::fflush(fp);
+}
+
+void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::OutItem> items) {
+    Unit* u = nullptr;
+    if (unit != CONSOLE) {
+        u = &require(unit, "WRITE TO");
+        if (u->form == FileForm::Binary) io_failure("FORMATTED WRITE TO A BINARY FILE", unit, u->name);
+        u->switch_to(Unit::Last::Write);
+    }
+    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    fmt::write_formatted(f, items, sink);
+}
+
+void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
+    Unit* u = nullptr;
+    if (unit != CONSOLE) {
+        u = &require(unit, "WRITE TO");
+        if (u->form == FileForm::Binary) io_failure("FORMATTED WRITE TO A BINARY FILE", unit, u->name);
+        u->switch_to(Unit::Last::Write);
+    }
+    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    fmt::write_list(items, sink);
+}
+
+void Units::write_line(int unit, std::string_view line) {
+    Unit* u = nullptr;
+    if (unit != CONSOLE) {
+        u = &require(unit, "WRITE TO");
+        u->switch_to(Unit::Last::Write);
+    }
+    emit(u, line);
+}
+
+namespace {
+class ConsoleSource final : public fmt::RecordSource {
+public:
+    ConsoleSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
+    bool next(std::string_view& line) override {
+        if (!read_record(fp_, buf_)) return false;
+        line = buf_;
+        return true;
+    }
+
+private:
+    std::FILE* fp_;
+    std::string& buf_;
+};
+}  // namespace
+
+fmt::ReadResult Units::read(int unit, const fmt::CompiledFormat& f, std::span<const fmt::InItem> items) {
+    if (unit == CONSOLE) {
+        std::string buf;
+        ConsoleSource src(console_in_, buf);
+        return fmt::read_formatted(f, items, src);
+    }
+    Unit& u = require(unit, "READ FROM");
+    u.switch_to(Unit::Last::Read);
+    FileSource src(u.fp, u.line);
+    return fmt::read_formatted(f, items, src);
+}
+
+fmt::ReadResult Units::read_list_items(int unit, std::span<const fmt::InItem> items) {
+    if (unit == CONSOLE) {
+        std::string buf;
+        ConsoleSource src(console_in_, buf);
+        return fmt::read_list(items, src);
+    }
+    Unit& u = require(unit, "READ FROM");
+    u.switch_to(Unit::Last::Read);
+    FileSource src(u.fp, u.line);
+    return fmt::read_list(items, src);
+}
+
+fmt::ReadResult Units::read_line(int unit, std::string& line) {
+    std::FILE* fp = console_in_;
+    if (unit != CONSOLE) {
+        Unit& u = require(unit, "READ FROM");
+        u.switch_to(Unit::Last::Read);
+        fp = u.fp;
+    }
+    if (!read_record(fp, line)) return {fmt::ReadStatus::End, "END OF FILE"};
+    return {};
+}
+
+void Units::write_bytes(int unit, const void* data, std::size_t n) {
+    Unit& u = require(unit, "WRITE TO");
+    u.switch_to(Unit::Last::Write);
+    if (n > 0 && std::fwrite(data, 1, n, u.fp) != n) io_failure("ERROR WRITING", unit, u.name);
+}
+
+void Units::write_text(int unit, std::string_view s, std::size_t len) {
+    char buf[256];
+    std::string big;
+    char* p = buf;
+    if (len > sizeof buf) {
+        big.assign(len, ' ');
+        p = big.data();
+    }
+    const std::size_t n = std::min(len, s.size());
+    std::memcpy(p, s.data(), n);
+    std::memset(p + n, ' ', len - n);
+    write_bytes(unit, p, len);
+}
+
+fmt::ReadResult Units::read_bytes(int unit, void* data, std::size_t n) {
+    Unit& u = require(unit, "READ FROM");
+    u.switch_to(Unit::Last::Read);
+    if (n == 0) return {};
+    const std::size_t got = std::fread(data, 1, n, u.fp);
+    if (got != n) return {fmt::ReadStatus::End, "END OF FILE"};
+    return {};
+}
+
+}  // namespace vld

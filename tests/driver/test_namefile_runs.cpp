@@ -1,0 +1,230 @@
+// End-to-end runs of the executable on small name files: start-up, the name
+// file with its open log and banners, batch mode and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/sandbox.hpp"
+
+using vtest::Sandbox;
+
+namespace {
+
+const std::string kBanner =
+    "                                  VELDRAN\n"
+    "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
+    "                           VERSION 1.15.00 08/06/2004\n"
+    "\n";
+
+const std::string kScreenBanner =
+    "\n"
+    "                                  VELDRAN\n"
+    "    THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
+    "                             Version 1.15.00 08/06/2004                      \n"
+    "\n";
+
+std::string using_line(const std::string& name) {
+    return " Using NAME file: " + name + std::string(200 - name.size(), ' ') + "\n";
+}
+
+std::string open_log(const std::string& file, const std::string& type, int unit, const std::string& status,
+                     const std::string& form = "FORMATTED") {
+    char u[8];
+    std::snprintf(u, sizeof u, "%4d", unit);
+    auto pad = [](std::string s, std::size_t n) {
+        s.resize(n, ' ');
+        return s;
+    };
+    return "\n OPENING " + file + "\n FILE TYPE:" + type + "   UNIT " + u + "   STATUS:" + pad(status, 7) +
+           "\n FORMAT:" + pad(form, 20) + "   ACCESS:" + pad("SEQUENTIAL", 20) + "\n";
+}
+
+void write_inputs(Sandbox& s) {
+    s.write("a.bas", "FREE\n");
+    s.write("a.dis", "1 1 1 1\n");
+}
+
+}  // namespace
+
+TEST(NameFileRun, ListFirstCombinesGlobalAndListing) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("a.nam",
+            "# leading comment is never echoed\n"
+            "LIST 11 out.lst\n"
+            "# echoed comment\n"
+            "\n"
+            "bas6 12 a.bas\n"
+            "DIS 13 a.dis\n"
+            "DATA(BINARY) 30 heads.bin REPLACE\n");
+    const auto r = s.run({"a.nam"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + using_line("a.nam") + " Normal termination of VELDRAN\n");
+    const std::string expected = kBanner +
+                                 "\n This model run combines GLOBAL and LIST output into this single file.\n\n"
+                                 " GLOBAL LISTING FILE: out.lst\n"
+                                 "                         UNIT   11\n" +
+                                 "# echoed comment" + std::string(184, ' ') + "\n" + open_log("a.bas", "BAS6", 12, "OLD") +
+                                 open_log("a.dis", "DIS", 13, "OLD") +
+                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY");
+    EXPECT_EQ(s.read("out.lst"), expected);
+    EXPECT_TRUE(s.exists("heads.bin"));
+    EXPECT_FALSE(s.exists("vldnerr.p00"));  // deleted at a normal end
+}
+
+TEST(NameFileRun, GlobalThenListGivesTwoFilesEachWithBanner) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("b.nam", "GLOBAL 10 b.glo\nLIST 11 b.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
+    const auto r = s.run({"b"});  // the ".nam" retry
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
+    EXPECT_EQ(s.read("b.glo"), kBanner +
+                                   "\n This model run produced both GLOBAL and LIST files.  This is the GLOBAL file.\n\n"
+                                   " GLOBAL LISTING FILE: b.glo\n"
+                                   "                         UNIT   10\n" +
+                                   open_log("b.lst", "LIST", 11, "REPLACE") + open_log("a.bas", "BAS6", 12, "OLD") +
+                                   open_log("a.dis", "DIS", 13, "OLD"));
+    EXPECT_EQ(s.read("b.lst"),
+              kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n");
+}
+
+TEST(NameFileRun, ListThirdGetsNoBannerAndGlobalCarriesSingleFileNotice) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("c.nam", "GLOBAL 10 c.glo\nBAS6 12 a.bas\nLIST 11 c.lst\nDIS 13 a.dis\n");
+    EXPECT_EQ(s.run({"c.nam"}).status, 0);
+    EXPECT_NE(s.read("c.glo").find("This model run combines GLOBAL and LIST output into this single file."),
+              std::string::npos);
+    EXPECT_EQ(s.read("c.lst"), "");
+}
+
+struct FailingCase {
+    const char* name;
+    const char* namefile;
+    const char* screen_tail;   // what the screen ends with after the Using line
+    const char* global_tail;   // what the global file ends with ("" when no global file is expected)
+};
+
+class NameFileFailure : public ::testing::TestWithParam<FailingCase> {};
+
+TEST_P(NameFileFailure, StopsWithTheSystemMessageAndNonzeroStatus) {
+    const FailingCase& c = GetParam();
+    Sandbox s;
+    write_inputs(s);
+    s.write("x.nam", c.namefile);
+    const auto r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    const std::string head = kScreenBanner + using_line("x.nam");
+    ASSERT_EQ(r.screen.substr(0, head.size()), head);
+    EXPECT_EQ(r.screen.substr(head.size()), c.screen_tail);
+    if (*c.global_tail) {
+        const std::string g = s.read("x.lst");
+        const std::string tail = c.global_tail;
+        ASSERT_GE(g.size(), tail.size());
+        EXPECT_EQ(g.substr(g.size() - tail.size()), tail);
+    }
+    EXPECT_TRUE(s.exists("vldnerr.p00"));  // an early stop leaves the error file
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NameFileFailure,
+    ::testing::Values(
+        FailingCase{"Empty", "# nothing but a comment\n\n", "  NAME FILE IS EMPTY.\n", ""},
+        FailingCase{"FirstNotGlobalOrList", "BAS6 12 a.bas\nLIST 11 x.lst\n",
+                    "  FIRST ENTRY IN NAME FILE MUST BE \"GLOBAL\" OR \"LIST\".\n", ""},
+        FailingCase{"IndentedCommentIsAnEntry", "  # 5 indented\nLIST 11 x.lst\n",
+                    "  FIRST ENTRY IN NAME FILE MUST BE \"GLOBAL\" OR \"LIST\".\n", ""},
+        FailingCase{"SingleEntryMissingBas", "LIST 11 x.lst\n", "  BAS PACKAGE FILE HAS NOT BEEN OPENED.\n", ""},
+        FailingCase{"MissingBas", "LIST 11 x.lst\nDIS 13 a.dis\n", "",
+                    "  BAS PACKAGE FILE HAS NOT BEEN OPENED.\n"},
+        FailingCase{"IllegalType", "LIST 11 x.lst\nBAS6 12 a.bas\nwel2 14 a.dis\n", "",
+                    "\n ILLEGAL FILE TYPE IN NAME FILE: WEL2\n"},
+        FailingCase{"GlobalSecond", "LIST 11 x.lst\nGLOBAL 12 y.glo\nBAS6 12 a.bas\n", "",
+                    " ILLEGAL FILE TYPE IN NAME FILE: GLOBAL\n"},
+        FailingCase{"LowerCaseSlotCannotMatch", "LIST 11 x.lst\nBAS6 12 a.bas\ngwt 14 a.dis\n", "",
+                    " ILLEGAL FILE TYPE IN NAME FILE: GWT\n"},
+        FailingCase{"MissingInputFile", "LIST 11 x.lst\nBAS6 12 nothere.bas\n",
+                    "\n *** ERROR OPENING FILE \"nothere.bas\" ON UNIT    12\n"
+                    "       SPECIFIED FILE STATUS: OLD    \n"
+                    "       SPECIFIED FILE FORMAT: FORMATTED           \n"
+                    "       SPECIFIED FILE ACCESS: SEQUENTIAL          \n"
+                    "       SPECIFIED FILE ACTION: READ                \n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "\n *** ERROR OPENING FILE \"nothere.bas\" ON UNIT    12\n"
+                    "       SPECIFIED FILE STATUS: OLD    \n"
+                    "       SPECIFIED FILE FORMAT: FORMATTED           \n"
+                    "       SPECIFIED FILE ACCESS: SEQUENTIAL          \n"
+                    "       SPECIFIED FILE ACTION: READ                \n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{"UnitNotAnInteger", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 1x a.dis\n", "",
+                    "DIS 1x a.dis                                                                         "
+                    "                                                                                     "
+                    "                              \n"},
+        FailingCase{"ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
+                    "\n *** ERROR: UNIT    97 IN NAME-FILE ENTRY \"DATA 97 z.dat\" IS NOT ALLOWED:\n"
+                    "       A UNIT MUST BE GREATER THAN 0 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"}),
+    [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
+
+TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("x.nam", "LIST 11 nodir/x.lst\nBAS6 12 a.bas\n");
+    const auto r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.screen.find("*** ERROR OPENING FILE \"nodir/x.lst\" ON UNIT    11"), std::string::npos);
+    EXPECT_NE(r.screen.find("SPECIFIED FILE STATUS: REPLACE\n"), std::string::npos);
+}
+
+TEST(NameFileRun, MissingNameFileStillEndsWithTheTerminationLineButFails) {
+    Sandbox s;
+    const auto r = s.run({"model"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + " Can't find name file model or model.nam\n Normal termination of VELDRAN\n");
+}
+
+TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("p.nam", "LIST 11 p.lst\nBAS6 12 a.bas\n");
+    auto r = s.run({}, "p.nam other words\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
+                            " Normal termination of VELDRAN\n");
+    r = s.run({}, "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + "  Enter the name of the NAME FILE: \n Normal termination of VELDRAN\n");
+}
+
+TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("one.nam", "LIST 11 one.lst\nBAS6 12 a.bas\n");
+    s.write("three.nam", "LIST 11 three.lst\nBAS6 12 a.bas\n");
+    s.write("veldran.bf", "one.nam\n\nmissing.nam\nthree.nam\n");
+    const auto r = s.run();
+    EXPECT_EQ(r.status, 0);
+    auto padded = [](const std::string& n) { return " " + n + std::string(200 - n.size(), ' ') + "\n"; };
+    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n\n" + padded("one.nam") + "\n" +
+                                          padded("missing.nam") +
+                                          "  Specified name file does not exist.\n"
+                                          "  Processing will continue with the next name file in veldran.bf.\n"
+                                          "\n" +
+                                          padded("three.nam"));
+    EXPECT_TRUE(s.exists("one.lst"));
+    EXPECT_TRUE(s.exists("three.lst"));
+    EXPECT_TRUE(s.exists("vldnerr.p00"));  // batch runs keep the error file
+    EXPECT_EQ(r.screen, kScreenBanner + using_line("one.nam") + using_line("three.nam") +
+                            " Normal termination of VELDRAN\n");
+}
+
+TEST(NameFileRun, BatchListOfBlankLinesGivesHeaderOnly) {
+    Sandbox s;
+    s.write("veldran.bf", "\n   \n");
+    const auto r = s.run();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n");
+    EXPECT_EQ(r.screen, kScreenBanner + " Normal termination of VELDRAN\n");
+}
