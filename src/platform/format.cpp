@@ -784,16 +784,15 @@ int put_en(char* out, double v, int w, int d, int e, bool plus) {
         sci_digits(0.0, d + 1, D);
         return layout_exp(out, w, D, d + 1, 1, 0, d, 0, e, 'E', std::signbit(v), plus);
     }
-    int x = sci_digits(av, 17, D) - 1;  // exact decimal exponent of |v|
-    int nb = 0, n = 0;
-    for (int tries = 0; tries < 3; ++tries) {
-        nb = ((x % 3) + 3) % 3 + 1;
-        n = nb + d;
-        const int x2 = sci_digits(av, n, D) - 1;
-        if (x2 == x) break;
-        x = x2;  // rounding carried into the next power of ten
-    }
-    return layout_exp(out, w, D, n, nb, 0, d, x - (nb - 1), e, 'E', std::signbit(v), plus);
+    // gfortran: the digit count comes from the exponent of the unrounded
+    // value; when rounding carries into the next power of ten the layout
+    // follows the rounded value and pads with a zero ("100.000E-03" for
+    // 0.0999995 in EN12.3).
+    const int x = sci_digits(av, 17, D) - 1;  // exact decimal exponent of |v|
+    const int n = ((x % 3) + 3) % 3 + 1 + d;
+    const int xr = sci_digits(av, n, D) - 1;
+    const int nb = ((xr % 3) + 3) % 3 + 1;
+    return layout_exp(out, w, D, n, nb, 0, d, xr - (nb - 1), e, 'E', std::signbit(v), plus);
 }
 
 template <class T>
