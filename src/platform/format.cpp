@@ -1738,7 +1738,7 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                     } else {
                         const std::size_t have = pos < rec.size() ? rec.size() - pos : 0;
                         if (w <= detail::kMaxWidth) {
-                            std::memcpy(field_buf, rec.data() + pos, have);
+                            if (have > 0) std::memcpy(field_buf, rec.data() + pos, have);
                             std::memset(field_buf + have, ' ', w - have);
                             field = std::string_view(field_buf, w);
                         } else {
