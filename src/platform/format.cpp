@@ -787,7 +787,10 @@ int put_en(char* out, double v, int w, int d, int e, bool plus) {
     // gfortran: the digit count comes from the exponent of the unrounded
     // value; when rounding carries into the next power of ten the layout
     // follows the rounded value and pads with a zero ("100.000E-03" for
-    // 0.0999995 in EN12.3).
+    // 0.0999995 in EN12.3). Not followed: for a few single-precision values
+    // a hair below a power of ten (the float nearest 1e-5, 999.99994) gfortran
+    // takes the exponent of that power and prints too few digits
+    // ("999.999900E+00" in EN15.6); the engine prints the exact digits.
     const int x = sci_digits(av, 17, D) - 1;  // exact decimal exponent of |v|
     const int n = ((x % 3) + 3) % 3 + 1 + d;
     const int xr = sci_digits(av, n, D) - 1;
@@ -1161,7 +1164,9 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
 // letter E, D or Q with an optional signed number, or a sign and a number
 // alone ("1.5+3"). Without a point the last d digits are decimals; without an
 // exponent the value is divided by 10^scale. Inf, Infinity and NaN are read
-// as such. An empty mantissa reads zero.
+// as such. An empty mantissa reads zero. Blanks are dropped (BN) or read as
+// zeros (BZ) everywhere in the field, the exponent included; gfortran instead
+// rejects some BZ fields whose exponent is followed by blanks ("1e-4   ").
 template <class T>
 bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     char buf[kConvBuf + 64];
