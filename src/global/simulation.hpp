@@ -25,6 +25,10 @@
 #include "platform/units.hpp"
 #include "platform/work_array.hpp"
 
+// --- package structs held by Simulation ------------------------------------------
+#include "flow/gwf1lpf1.hpp"  // layer-property flow
+// --- end of package structs -------------------------------------------------------
+
 namespace vld {
 
 // Sizes of the system's fixed tables.
@@ -194,6 +198,17 @@ struct Simulation {
     int CONVFLG = 0;
     int SOLVEFLG = 0;
     int REDOFLG = 0;
+
+    // --- sensitivity-process data that the flow packages read --------------------
+    // Parameters listed in the sensitivity input occupy parameter slots
+    // 1..NPLIST; their ISENS flags (NPLIST entries in IX, at isens_loc) say
+    // whether sensitivities are wanted. Both stay empty until that process
+    // is built.
+    int NPLIST = 0;
+    std::int32_t isens_loc = 1;
+
+    // --- packages ---------------------------------------------------------------
+    Lpf lpf;  // layer-property flow
 
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;
