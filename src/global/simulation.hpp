@@ -199,14 +199,6 @@ struct Simulation {
     int SOLVEFLG = 0;
     int REDOFLG = 0;
 
-    // --- sensitivity-process data that the flow packages read --------------------
-    // Parameters listed in the sensitivity input occupy parameter slots
-    // 1..NPLIST; their ISENS flags (NPLIST entries in IX, at isens_loc) say
-    // whether sensitivities are wanted. Both stay empty until that process
-    // is built.
-    int NPLIST = 0;
-    std::int32_t isens_loc = 1;
-
     // --- packages ---------------------------------------------------------------
     Lpf lpf;  // layer-property flow
 
