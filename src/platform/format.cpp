@@ -1512,11 +1512,13 @@ private:
 
     std::string assign(const InCursor& cur) {
         const ItemKind k = cur.item().kind;
-        const std::string what = " (item " + std::to_string(cur.number()) + " of a list-directed read)";
+        // The item number is spelled out only for a failure: this runs once
+        // per value of every array read.
+        auto what = [&] { return " (item " + std::to_string(cur.number()) + " of a list-directed read)"; };
         if (quoted_ && k != ItemKind::Text)
-            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what;
+            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what();
         // Numbers in list input have no implied decimals and no scale factor.
-        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what;
+        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what();
         return {};
     }
 
