@@ -1254,7 +1254,8 @@ bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     if (neg) txt[t++] = '-';
     std::memcpy(txt + t, mant, nm);
     t += nm;
-    t += static_cast<std::size_t>(std::snprintf(txt + t, 32, "e%ld", exp10));
+    txt[t++] = 'e';
+    t = static_cast<std::size_t>(std::to_chars(txt + t, txt + t + 32, exp10).ptr - txt);
     T value{};
     const auto r = std::from_chars(txt, txt + t, value);
     if (r.ec == std::errc::result_out_of_range) {
