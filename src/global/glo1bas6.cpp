@@ -40,6 +40,24 @@ void write_start_time(Units& io, int unit, const std::array<int, 8>& t) {
     USTOP(" ");
 }
 
+// Reserves n elements of a grid work array for the named array. A work array
+// that would outgrow what a 32-bit location addresses stops the run with a
+// message in the global file naming the array, rather than wrapping.
+template <class T>
+std::int32_t reserve_grid(Units& io, int IUGLOB, WorkArray<T>& work, std::int64_t n, const char* array,
+                          const char* routine) {
+    const std::int64_t total = work.used() + (n > 0 ? n : 0);
+    if (total > std::numeric_limits<std::int32_t>::max()) {
+        io.write(IUGLOB,
+                 "(1X,/1X,'ARRAY ',A,' NEEDS ',A,' ELEMENTS OF ',A,', WHICH WOULD THEN HOLD ',A,' ELEMENTS:',/1X,"
+                 "'A WORK ARRAY HOLDS AT MOST ',I10,' ELEMENTS -- STOP EXECUTION (',A,')')",
+                 array, std::to_string(n), work.name(), std::to_string(total),
+                 std::numeric_limits<std::int32_t>::max(), routine);
+        USTOP(" ");
+    }
+    return work.reserve(n);
+}
+
 }  // namespace
 
 std::array<int, 8> date_and_time() {
@@ -300,7 +318,7 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
         LCZONEARR = 1;
         NZONEARR = 1;
     } else {
-        LCZONEARR = IG.reserve(plane * ZONECOUNT);
+        LCZONEARR = reserve_grid(io, IUGLOB, IG, plane * ZONECOUNT, "ZONEARR", "SGLO1BAS6AL");
         NZONEARR = ZONECOUNT;
     }
 
@@ -310,7 +328,7 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
         LCMULTARR = 1;
         NMULTARR = 1;
     } else {
-        LCMULTARR = GX.reserve(plane * MULTCOUNT);
+        LCMULTARR = reserve_grid(io, IUGLOB, GX, plane * MULTCOUNT, "MULTARR", "SGLO1BAS6AL");
         NMULTARR = MULTCOUNT;
     }
 
@@ -332,8 +350,11 @@ void GLO1BAS6AL(Simulation& sim) {
                 sim.MULTCOUNT, sim.ZONECOUNT, sim.GX, sim.loc.MULTARR, sim.IG, sim.loc.ZONEARR, sim.MULTNAME,
                 sim.ZONENAME);
 
-    sim.loc.DELR = sim.GX.reserve(NC);
-    sim.loc.DELC = sim.GX.reserve(NR);
+    auto reserve = [&](auto& work, std::int64_t n, const char* array) {
+        return reserve_grid(io, IUGLOB, work, n, array, "GLO1BAS6AL");
+    };
+    sim.loc.DELR = reserve(sim.GX, NC, "DELR");
+    sim.loc.DELC = reserve(sim.GX, NR, "DELC");
 
     // Item 2: one confining-bed flag per layer, in free format over as many
     // lines as needed. The bottom layer can have no bed below it.
@@ -356,17 +377,17 @@ void GLO1BAS6AL(Simulation& sim) {
     sim.NBOTELEV = sim.NCBED + NL;
 
     auto& loc = sim.loc;
-    loc.BOTELEV = sim.GX.reserve(plane * (sim.NBOTELEV + 1));
-    loc.HNEW = sim.GZ.reserve(ncell);
-    loc.HPREV = sim.GX.reserve(ncell);
-    loc.IBOUND = sim.IG.reserve(ncell);
-    loc.CR = sim.GX.reserve(ncell);
-    loc.CC = sim.GX.reserve(ncell);
-    loc.CV = sim.GX.reserve(plane * (NL - 1));
-    loc.HEADCOEF = sim.GX.reserve(ncell);
-    loc.RIGHTSIDE = sim.GX.reserve(ncell);
-    loc.BUFF = sim.GX.reserve(ncell);
-    loc.STRT = sim.GX.reserve(ncell);
+    loc.BOTELEV = reserve(sim.GX, plane * (sim.NBOTELEV + 1), "BOTELEV");
+    loc.HNEW = reserve(sim.GZ, ncell, "HNEW");
+    loc.HPREV = reserve(sim.GX, ncell, "HPREV");
+    loc.IBOUND = reserve(sim.IG, ncell, "IBOUND");
+    loc.CR = reserve(sim.GX, ncell, "CR");
+    loc.CC = reserve(sim.GX, ncell, "CC");
+    loc.CV = reserve(sim.GX, plane * (NL - 1), "CV");
+    loc.HEADCOEF = reserve(sim.GX, ncell, "HEADCOEF");
+    loc.RIGHTSIDE = reserve(sim.GX, ncell, "RIGHTSIDE");
+    loc.BUFF = reserve(sim.GX, ncell, "BUFF");
+    loc.STRT = reserve(sim.GX, ncell, "STRT");
 }
 
 // ---------------------------------------------------------------------------

@@ -192,6 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"GridTooLarge", "999 50000 50000 1\n",
                  "\n THE GRID OF  999 LAYERS,      50000 ROWS AND      50000 COLUMNS HAS 2497500000000 CELLS:\n"
                  " AT MOST 2147483647 CELLS CAN BE ADDRESSED -- STOP EXECUTION (GLO1BAS6DF)\n"},
+        // The cells fit, but not all the grid arrays in one work array.
+        StopCase{"GridArraysTooLarge", "1 20000 15000 1\n0\n",
+                 "\n ARRAY BUFF NEEDS 300000000 ELEMENTS OF GX, WHICH WOULD THEN HOLD 2400035000 ELEMENTS:\n"
+                 " A WORK ARRAY HOLDS AT MOST 2147483647 ELEMENTS -- STOP EXECUTION (GLO1BAS6AL)\n"},
         StopCase{"CountNotAnInteger", "1 1 x 1\n",
                  "\n FILE UNIT   13 : ERROR CONVERTING \"x\" TO AN INTEGER IN LINE:\n 1 1 x 1" + std::string(193, ' ') +
                      "\n"},
