@@ -3,7 +3,10 @@
 // checked against gfortran writing the same formats.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,75 @@ TEST(ULAPRWC, ArrayDifferingOnlyInItsLastValueIsPrintedInFull) {
     // A negative print code keeps the title only.
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, 0, OUT, -1, name); }),
               "\n\n           " + name + "\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of every print code, compared with the same layouts written by
+// gfortran (tests/data/global/print_codes): "@code" starts a real code's
+// rows, "#code" an integer code's.
+std::vector<std::string> oracle_rows(char kind, int code) {
+    const std::string path = std::string(VELDRAN_SOURCE_DIR) + "/tests/data/global/print_codes/print_codes.txt";
+    std::ifstream file(path);
+    std::vector<std::string> rows;
+    bool in = false;
+    for (std::string l; std::getline(file, l);) {
+        if (l[0] == '@' || l[0] == '#') {
+            in = l[0] == kind && std::stoi(l.substr(1)) == code;
+            continue;
+        }
+        if (in) rows.push_back(l);
+    }
+    return rows;
+}
+
+// The lines after the ruler's dot line.
+std::vector<std::string> rows_after_ruler(const std::string& out) {
+    std::vector<std::string> rows;
+    std::istringstream in(out);
+    bool after = false;
+    for (std::string l; std::getline(in, l);) {
+        if (after) rows.push_back(l);
+        if (l.size() > 1 && l.find_first_not_of('.', 1) == std::string::npos) after = true;
+    }
+    return rows;
+}
+
+TEST(PrintCodes, EveryRealCodeLaysOutItsRowsAsGfortranDoes) {
+    std::vector<float> a(25);
+    for (int k = 1; k <= 25; ++k) a[static_cast<std::size_t>(k - 1)] = 1.37f * static_cast<float>(k) - 9.0f;
+    a[6] = 12345.678f;
+    a[19] = -0.000123f;
+    for (int code = 1; code <= 21; ++code) {
+        SCOPED_TRACE(code);
+        const std::vector<std::string> expected = oracle_rows('@', code);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(rows_after_ruler(printed([&](Units& io) { ULAPRW(io, a.data(), "X", 0, 0, 25, 1, 0, code, OUT); })),
+                  expected);
+    }
+}
+
+TEST(PrintCodes, EveryIntegerCodeLaysOutItsRowsAsGfortranDoes) {
+    std::string input = "INTERNAL 1 (FREE) @\n";
+    for (int k = 1; k <= 70; ++k) input += std::to_string((k * 37) % 201 - 100) + " ";
+    input += "\n";
+    for (int code = 1; code <= 9; ++code) {
+        SCOPED_TRACE(code);
+        const std::vector<std::string> expected = oracle_rows('#', code);
+        ASSERT_FALSE(expected.empty());
+        vtest::Sandbox box;
+        std::string text = input;
+        text.replace(text.find('@'), 1, std::to_string(code));
+        box.write("in.txt", text);
+        const std::string out = printed([&](Units& io) {
+            io.open(10, box.path("in.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read);
+            std::vector<std::int32_t> ia(70);
+            U2DINT(io, ia.data(), "ZONES", 1, 70, 0, 10, OUT);
+        });
+        EXPECT_EQ(rows_after_ruler(out), expected);
+    }
 }
 
 }  // namespace
