@@ -61,15 +61,11 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
 
 TEST(Discretization, LargestPeriodAndLayerCountsAreAccepted) {
     Model m;
-    m.dis = "999 1 1 1000\n" + std::string(999 * 2, ' ') + "\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\n";
+    m.dis = "999 1 1 1000\n";
+    for (int k = 0; k < 999; ++k) m.dis += k % 40 == 39 ? "0\n" : "0 ";  // item 2 over several lines
+    m.dis += "\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\n";
     for (int k = 0; k < 999; ++k) m.dis += "CONSTANT -1.0\n";
     for (int n = 0; n < 1000; ++n) m.dis += "1.0 1 1.0 SS\n";
-    // 999 flags of 0: blank-separated zeros
-    m.dis.replace(m.dis.find('\n') + 1, 999 * 2, [] {
-        std::string z;
-        for (int k = 0; k < 999; ++k) z += "0 ";
-        return z;
-    }());
     const auto r = m.run();
     EXPECT_EQ(r.status, 0) << m.listing();
     const std::string l = m.listing();
