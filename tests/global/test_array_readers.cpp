@@ -99,7 +99,7 @@ struct ReadCase {
 
 std::vector<char> text(const std::string& s) { return std::vector<char>(s.begin(), s.end()); }
 
-// Echo pieces whose layout the control-record forms share.
+// Echo fragments whose layout the control-record forms share.
 std::string read_heading(const std::string& where, int unit, const std::string& format) {
     char u[8];
     std::snprintf(u, sizeof u, "%4d", unit);
