@@ -527,7 +527,19 @@ public:
 
     std::size_t pos() const { return pos_; }
     void set_pos(std::size_t p) { pos_ = p; }
-    std::string_view view() const { return std::string_view(buf_.data(), len_); }
+    // The finished record. Positioning alone does not lengthen a record, as
+    // in gfortran, with one exception that is this system's own rule: a
+    // record that holds nothing but positioning keeps the blanks it passed
+    // over, so "(1X)" and the first record of "(1X,/...)" are lines holding
+    // one blank rather than empty lines.
+    std::string_view view() {
+        if (len_ == 0 && pos_ > 0) {
+            if (pos_ > buf_.size()) buf_.resize(pos_);
+            std::memset(buf_.data(), ' ', pos_);
+            len_ = pos_;
+        }
+        return std::string_view(buf_.data(), len_);
+    }
     void clear() { pos_ = len_ = 0; }
 
 private:
@@ -1650,6 +1662,8 @@ void write_list(std::span<const OutItem> items, RecordSink& sink) {
         prev_text = text;
         cur.advance();
     }
+    // A free-form record always begins with its blank, even with no items.
+    if (first) rec.put(' ');
     sink.record(rec.view());
 }
 

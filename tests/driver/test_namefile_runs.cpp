@@ -35,7 +35,7 @@ std::string open_log(const std::string& file, const std::string& type, int unit,
         s.resize(n, ' ');
         return s;
     };
-    return "\n OPENING " + file + "\n FILE TYPE:" + type + "   UNIT " + u + "   STATUS:" + pad(status, 7) +
+    return " \n OPENING " + file + "\n FILE TYPE:" + type + "   UNIT " + u + "   STATUS:" + pad(status, 7) +
            "\n FORMAT:" + pad(form, 20) + "   ACCESS:" + pad("SEQUENTIAL", 20) + "\n";
 }
 
@@ -48,7 +48,7 @@ void write_inputs(Sandbox& s) {
 const std::string kGlobalInput =
     "\n"
     " THE FREE FORMAT OPTION HAS BEEN SELECTED\n"
-    "\n"
+    " \n"
     " DISCRETIZATION INPUT DATA READ FROM UNIT   13\n"
     "    1 LAYERS         1 ROWS         1 COLUMNS\n"
     "    1 STRESS PERIOD(S) IN SIMULATION\n"
@@ -64,13 +64,13 @@ const std::string kGlobalInput =
     "\n"
     "  Confining bed flag for each layer:\n"
     "   0\n"
-    "\n"
+    " \n"
     "                     DELR =   1.00000    \n"
-    "\n"
+    " \n"
     "                     DELC =   1.00000    \n"
-    "\n"
+    " \n"
     " TOP ELEVATION OF LAYER 1 =  0.000000E+00\n"
-    "\n"
+    " \n"
     "   MODEL LAYER BOTTOM EL. =  -1.00000     FOR LAYER   1\n"
     " \n"
     "\n"
@@ -258,11 +258,11 @@ TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     const auto r = s.run();
     EXPECT_EQ(r.status, 0);
     auto padded = [](const std::string& n) { return " " + n + std::string(200 - n.size(), ' ') + "\n"; };
-    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n\n" + padded("one.nam") + "\n" +
+    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n \n" + padded("one.nam") + " \n" +
                                           padded("missing.nam") +
                                           "  Specified name file does not exist.\n"
                                           "  Processing will continue with the next name file in veldran.bf.\n"
-                                          "\n" +
+                                          " \n" +
                                           padded("three.nam"));
     EXPECT_TRUE(s.exists("one.lst"));
     EXPECT_TRUE(s.exists("three.lst"));

@@ -134,11 +134,11 @@ TEST(ULAPRWC, ConstantArrayIsOneLineWhateverThePrintCode) {
     const std::vector<float> a(6, 3.5f);
     const std::string name = " MULT. ARRAY: K_TOP     ";
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, 2, OUT, -1, name); }),
-              "\n " + name + " =   3.50000     FOR LAYER   2\n");
+              " \n " + name + " =   3.50000     FOR LAYER   2\n");
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, 0, OUT, 3, name); }),
-              "\n " + name + " =   3.50000    \n");
+              " \n " + name + " =   3.50000    \n");
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, -4, OUT, 3, name); }),
-              "\n " + name + " =   3.50000     FOR CROSS SECTION\n");
+              " \n " + name + " =   3.50000     FOR CROSS SECTION\n");
 }
 
 TEST(ULAPRWC, ArrayDifferingOnlyInItsLastValueIsPrintedInFull) {
@@ -146,11 +146,11 @@ TEST(ULAPRWC, ArrayDifferingOnlyInItsLastValueIsPrintedInFull) {
     a[5] = 4.0f;
     const std::string name = "  ZONE ARRAY: Z1        ";
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, 1, OUT, 3, name); }),
-              "\n\n           " + name + " FOR LAYER   1\n \n" + ruler(1, 3, 3, 8) + dots(27) +
+              " \n\n           " + name + " FOR LAYER   1\n \n" + ruler(1, 3, 3, 8) + dots(27) +
                   "   1      3.5     3.5     3.5\n   2      3.5     3.5     4.0\n");
     // A negative print code keeps the title only.
     EXPECT_EQ(printed([&](Units& io) { ULAPRWC(io, a.data(), 3, 2, 0, OUT, -1, name); }),
-              "\n\n           " + name + "\n");
+              " \n\n           " + name + "\n");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ std::vector<char> text(const std::string& s) { return std::vector<char>(s.begin(
 std::string read_heading(const std::string& where, int unit, const std::string& format) {
     char u[8];
     std::snprintf(u, sizeof u, "%4d", unit);
-    return "\n\n\n           " + kName24 + where + "\n READING ON UNIT " + u + " WITH FORMAT: " + pad(format, 20) + "\n";
+    return " \n\n\n           " + kName24 + where + "\n READING ON UNIT " + u + " WITH FORMAT: " + pad(format, 20) + "\n";
 }
 
 class ArrayControlRecord : public ::testing::TestWithParam<ReadCase> {};
@@ -136,7 +136,7 @@ TEST_P(ArrayControlRecord, ReadsTheValuesAndEchoesThem) {
     EXPECT_EQ(r.next_input_line(), c.next_line);
     EXPECT_FALSE(r.io.is_open(99)) << "an OPEN/CLOSE file is closed within the call";
     const std::string opening =
-        c.opened.empty() ? "" : "\n OPENING FILE ON UNIT   99:\n " + pad(r.box.path(c.opened), 200) + "\n";
+        c.opened.empty() ? "" : " \n OPENING FILE ON UNIT   99:\n " + pad(r.box.path(c.opened), 200) + "\n";
     EXPECT_EQ(r.listing(), opening + r.expand(c.echo));
 }
 
@@ -146,9 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
     Forms, ArrayControlRecord,
     ::testing::Values(
         ReadCase{"ConstantFillsAndReadsNoFurtherLine", Routine::REL2, 1, "CONSTANT 5.0\nNEXT\n",
-                 {5, 5, 5, 5, 5, 5}, "\n " + kName24 + " =   5.00000     FOR LAYER   1\n"},
+                 {5, 5, 5, 5, 5, 5}, " \n " + kName24 + " =   5.00000     FOR LAYER   1\n"},
         ReadCase{"ConstantInteger", Routine::INT2, 0, "constant -7\nNEXT\n", {-7, -7, -7, -7, -7, -7},
-                 "\n " + kName24 + " =             -7\n"},
+                 " \n " + kName24 + " =             -7\n"},
         // A row may run over several lines; what follows its last value is ignored.
         ReadCase{"InternalFreeZeroMultiplierKeepsValues", Routine::REL2, 0,
                  "INTERNAL 0.0 (FREE) -1\n1 2\n3\n4,5 6 99\nNEXT\n", k123456,
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f},
                  read_heading(" FOR LAYER   2", IN, "(3F4.1)")},
         ReadCase{"FixedFormZeroLocatorIsConstant", Routine::REL2, 0, "         0      7.25\nNEXT\n",
-                 {7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f}, "\n " + kName24 + " =   7.25000    \n"},
+                 {7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f}, " \n " + kName24 + " =   7.25000    \n"},
         // F8.3 on 12345 gives 12.345.
         ReadCase{"ImpliedDecimals", Routine::REL2, 0, "INTERNAL 1.0 (3F8.3) -1\n   12345     1.5      -7\n"
                  "       1       2       3\nNEXT\n", {12.345f, 1.5f, -0.007f, 0.001f, 0.002f, 0.003f},
@@ -199,18 +199,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Mixed.Case", text("1 2 3\n4 5 6\n")}}},
         ReadCase{"OpenCloseBinaryReal", Routine::REL2, 1, "OPEN/CLOSE @DIR@/a.bin 1.0 (BINARY) -1\nNEXT\n",
                  k123456,
-                 "\n\n\n           " + kName24 + " FOR LAYER   1\n READING BINARY ON UNIT   99\n", "NEXT", "a.bin",
+                 " \n\n\n           " + kName24 + " FOR LAYER   1\n READING BINARY ON UNIT   99\n", "NEXT", "a.bin",
                  {{"a.bin", binary_record({}, k123456)}}},
         // The integer reader indents an unnamed layer's name; the real one does not.
         ReadCase{"OpenCloseBinaryInteger", Routine::INT2, 0, "OPEN/CLOSE @DIR@/i.bin 2 (binary) -1\nNEXT\n",
                  {2, 4, 6, 8, 10, 12},
-                 "\n\n\n           " + kName24 + "\n READING BINARY ON UNIT   99\n", "NEXT", "i.bin",
+                 " \n\n\n           " + kName24 + "\n READING BINARY ON UNIT   99\n", "NEXT", "i.bin",
                  {{"i.bin", binary_record({1, 2, 3, 4, 5, 6}, {})}}},
         // A negative locator reads a binary record; blank print-code columns
         // mean code 0, which echoes real arrays with code 12.
         ReadCase{"FixedFormNegativeLocatorReadsBinary", Routine::REL2, 0, "       -30       2.0\nNEXT\n",
                  {2, 4, 6, 8, 10, 12},
-                 "\n\n\n " + kName24 +
+                 " \n\n\n " + kName24 +
                      "\n READING BINARY ON UNIT   30\n"
                      " \n"
                      "            1           2           3\n"
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "   2    8.000       10.00       12.00    \n",
                  "NEXT", "", {{"ext.bin", binary_record({}, k123456)}}},
         ReadCase{"FreeFormNegativeExternalReadsBinary", Routine::INT2, 0, "EXTERNAL -30 1 (FREE) -1\nNEXT\n",
-                 k123456, "\n\n\n           " + kName24 + "\n READING BINARY ON UNIT   30\n", "NEXT", "",
+                 k123456, " \n\n\n           " + kName24 + "\n READING BINARY ON UNIT   30\n", "NEXT", "",
                  {{"ext.bin", binary_record({1, 2, 3, 4, 5, 6}, {})}}},
         // An integer print code of 0 (or above 9) echoes with code 6.
         ReadCase{"IntegerPrintCodeZeroIsCode6", Routine::INT2, 0, "INTERNAL 1 (FREE) 12\n1 2 3\n4 5 6\nNEXT\n",
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "   1    1   2   3\n"
                      "   2    4  -5 600\n"},
         ReadCase{"OneDimensionalFixedNegativeLocatorIsConstant", Routine::REL1, 0, "       -30       3.0\nNEXT\n",
-                 {3, 3, 3, 3, 3}, "\n " + kName24 + " =   3.00000    \n"},
+                 {3, 3, 3, 3, 3}, " \n " + kName24 + " =   3.00000    \n"},
         ReadCase{"OneDimensionalTenToALineForCode0", Routine::REL1, 0, "INTERNAL 1.0 (FREE) 0\n1 2 3\n4 5\nNEXT\n",
                  {1, 2, 3, 4, 5},
                  read_heading("", IN, "(FREE)") +
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "(FREE)" must start in column 21 of a fixed-form record; from
         // column 22 it is taken as a reading format, and not a valid one.
         BadCase{"FixedFormFreeOneColumnLate", Routine::REL2, "        10       1.0 (FREE)\n1 2 3\n4 5 6\n",
-                "READING ON UNIT   10 WITH FORMAT:  (FREE)             \n\n ERROR READING " + kName24 +
+                "READING ON UNIT   10 WITH FORMAT:  (FREE)             \n \n ERROR READING " + kName24 +
                     " FOR LAYER   1" + kInFile + "THE FORMAT IS NOT VALID: "},
         BadCase{"FormatOfWrongType", Routine::REL2, "INTERNAL 1.0 (3I4) 0\n   1   2   3\n",
                 "THE FORMAT CANNOT READ THESE VALUES: "}),
