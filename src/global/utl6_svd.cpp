@@ -153,8 +153,9 @@ void ql_eigen(Units& io, double* D, float* E, int N, int NP, double* Z, int noti
             for (int i = L; i <= M; ++i) {
                 if (!std::isfinite(d(i)) || !std::isfinite(e(i))) {
                     stop_with_message(io, 0,
-                                      "SVD: THE MATRIX HOLDS VALUES THAT ARE NOT FINITE NUMBERS (OR ITS "
-                                      "EIGENVALUES OVERFLOW); NO EIGENVALUE " +
+                                      "SVD: THE TRIDIAGONAL FORM OF THE MATRIX HOLDS VALUES THAT ARE NOT "
+                                      "FINITE NUMBERS (THE MATRIX IS TOO LARGE FOR SINGLE PRECISION); NO "
+                                      "EIGENVALUE " +
                                           std::to_string(L) + " OF " + std::to_string(N) +
                                           " CAN BE FOUND -- STOP EXECUTION (SSVD2)");
                 }
@@ -242,8 +243,18 @@ void SVD(Units& io, int N, float* COVMAT, float* WTSQRT, float& LOGDET, double* 
                           "SVD: THE LEADING DIMENSION " + std::to_string(LDIM) + " IS SMALLER THAN THE ORDER " +
                               std::to_string(N) + " OF THE MATRIX -- STOP EXECUTION (SVD)");
     }
-    for (int J = 1; J <= N; ++J)
-        for (int I = 1; I <= N; ++I) at(EVEC, N, I, J) = static_cast<double>(at(COVMAT, LDIM, I, J));
+    for (int J = 1; J <= N; ++J) {
+        for (int I = 1; I <= N; ++I) {
+            const float v = at(COVMAT, LDIM, I, J);
+            if (!std::isfinite(v)) {
+                stop_with_message(io, 0,
+                                  "SVD: ELEMENT (" + std::to_string(I) + "," + std::to_string(J) +
+                                      ") OF THE VARIANCE-COVARIANCE MATRIX IS NOT A FINITE NUMBER -- STOP "
+                                      "EXECUTION (SVD)");
+            }
+            at(EVEC, N, I, J) = static_cast<double>(v);
+        }
+    }
     float* OFFDIAG = COVMAT;  // the first N elements, no longer needed as input
     SSVD1(EVEC, N, N, EVAL, OFFDIAG);
     SSVD2(io, EVAL, OFFDIAG, N, N, EVEC);

@@ -14,8 +14,9 @@ namespace vld {
 // written with it throughout. EVEC (N x N) receives the eigenvectors and EVAL
 // (N) the square roots of the eigenvalues. A matrix that is not positive
 // definite gives results that are not finite; the callers check that
-// themselves. A matrix holding values that are not finite, or an eigenvalue
-// iteration that does not settle, stops the run with a message.
+// themselves. A matrix holding values that are not finite, one whose
+// reduction overflows single precision, or an eigenvalue iteration that does
+// not settle stops the run with a message.
 void SVD(Units& io, int N, float* COVMAT, float* WTSQRT, float& LOGDET, double* EVEC, double* EVAL, int LDIM);
 
 // Householder reduction of the symmetric matrix A (N x N, leading dimension
