@@ -47,12 +47,18 @@ void time_block(BinaryRecordWriter& out, int method, float DELT, float PERTIM, f
     out.f32(TOTIM);
 }
 
-// The log line of the compact writers, written only to a positive listing unit.
-void compact_log(Units& io, std::string_view routine, const FixedStr<16>& TEXT, int IBDCHN, int KSTP, int KPER,
-                 int IOUT) {
-    if (IOUT <= 0) return;
-    io.write(IOUT, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine, TEXT,
-             IBDCHN, KSTP, KPER);
+// The start of a compact record: the log line (only to a positive listing
+// unit), the header with the layer count negated and the time block.
+void begin_compact(Units& io, BinaryRecordWriter& out, std::string_view routine, int method, int KSTP, int KPER,
+                   const FixedStr<16>& TEXT, int IBDCHN, int NCOL, int NROW, int NLAY, int IOUT, float DELT,
+                   float PERTIM, float TOTIM) {
+    if (IOUT > 0) {
+        io.write(IOUT, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
+                 TEXT, IBDCHN, KSTP, KPER);
+    }
+    require_binary_unit(io, IBDCHN, routine, IOUT);
+    header(out, KSTP, KPER, TEXT, NCOL, NROW, -NLAY);
+    time_block(out, method, DELT, PERTIM, TOTIM);
 }
 
 std::int32_t cell_number(int NCOL, int NROW, int J, int I, int K) {
@@ -79,11 +85,8 @@ void UBUDSV(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, co
 void UBDSV1(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, const float* BUFF, int NCOL, int NROW,
             int NLAY, int IOUT, float DELT, float PERTIM, float TOTIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    compact_log(io, "UBDSV1", label, IBDCHN, KSTP, KPER, IOUT);
-    require_binary_unit(io, IBDCHN, "UBDSV1", IOUT);
     BinaryRecordWriter out(io, IBDCHN);
-    header(out, KSTP, KPER, label, NCOL, NROW, -NLAY);
-    time_block(out, 1, DELT, PERTIM, TOTIM);
+    begin_compact(io, out, "UBDSV1", 1, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
     out.f32_array(BUFF, grid_size(NCOL, NROW, NLAY));
     out.finish();
 }
@@ -91,11 +94,8 @@ void UBDSV1(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, co
 void UBDSV2(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, int NCOL, int NROW, int NLAY,
             int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    compact_log(io, "UBDSV2", label, IBDCHN, KSTP, KPER, IOUT);
-    require_binary_unit(io, IBDCHN, "UBDSV2", IOUT);
     BinaryRecordWriter out(io, IBDCHN);
-    header(out, KSTP, KPER, label, NCOL, NROW, -NLAY);
-    time_block(out, 2, DELT, PERTIM, TOTIM);
+    begin_compact(io, out, "UBDSV2", 2, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
     out.i32(NLIST);
     out.finish();
 }
@@ -130,15 +130,12 @@ void UBDSV3(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, co
             }
         }
     }
-    compact_log(io, "UBDSV3", label, IBDCHN, KSTP, KPER, IOUT);
-    require_binary_unit(io, IBDCHN, "UBDSV3", IOUT);
     BinaryRecordWriter out(io, IBDCHN);
-    header(out, KSTP, KPER, label, NCOL, NROW, -NLAY);
+    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT,
+                  PERTIM, TOTIM);
     if (NOPT == 1) {
-        time_block(out, 4, DELT, PERTIM, TOTIM);
         out.f32_array(BUFF, plane);
     } else {
-        time_block(out, 3, DELT, PERTIM, TOTIM);
         out.i32_array(IBUFF, plane);
         for (std::size_t n = 0; n < plane; ++n) {
             out.f32(BUFF[static_cast<std::size_t>(IBUFF[n] - 1) * plane + n]);
@@ -151,11 +148,8 @@ void UBDSV4(Units& io, int KSTP, int KPER, std::string_view TEXT, int NAUX, cons
             int NROW, int NLAY, int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM,
             const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    compact_log(io, "UBDSV4", label, IBDCHN, KSTP, KPER, IOUT);
-    require_binary_unit(io, IBDCHN, "UBDSV4", IOUT);
     BinaryRecordWriter out(io, IBDCHN);
-    header(out, KSTP, KPER, label, NCOL, NROW, -NLAY);
-    time_block(out, 5, DELT, PERTIM, TOTIM);
+    begin_compact(io, out, "UBDSV4", 5, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
     out.i32(NAUX + 1);
     for (int n = 0; n < NAUX; ++n) {
         out.text(std::string_view(AUXNAM + static_cast<std::ptrdiff_t>(n) * 16, 16), 16);

@@ -6,20 +6,14 @@
 
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
-#include "support/sandbox.hpp"
+#include "support/text_unit.hpp"
 
 using namespace vld;
 
 namespace {
 
-struct Printout {
-    vtest::Sandbox box;
-    Units io;
-    Printout() { io.open(7, box.path("out.txt"), FileStatus::Replace, FileForm::Formatted); }
-    std::vector<std::string> lines() {
-        io.close(7);
-        return box.lines("out.txt");
-    }
+struct Printout : vtest::TextUnit {
+    Printout() : TextUnit(7) {}
 };
 
 // Start (0-based) of value field v (0-based) of a row line whose label is

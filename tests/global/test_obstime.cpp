@@ -7,7 +7,7 @@
 
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
-#include "support/sandbox.hpp"
+#include "support/text_unit.hpp"
 
 using namespace vld;
 
@@ -27,14 +27,8 @@ struct ObsTime {
     float t = -1.0f;
 };
 
-struct Listing {
-    vtest::Sandbox box;
-    Units io;
-    Listing() { io.open(6, box.path("obs.lst"), FileStatus::Replace, FileForm::Formatted); }
-    std::vector<std::string> lines() {
-        io.close(6);
-        return box.lines("obs.lst");
-    }
+struct Listing : vtest::TextUnit {
+    Listing() : TextUnit(6) {}
 };
 
 ObsTime obstime(Units& io, const Periods& p, int refsp, float offset, int first_step_flag, float mult = 1.0f) {
