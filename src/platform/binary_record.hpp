@@ -4,7 +4,7 @@
 // plain byte streams: 4-byte little-endian integers, 4-byte IEEE single
 // reals and blank-padded fixed-length text, with no record markers. A
 // BinaryRecordWriter collects the items of one record in a small buffer of
-// its own and hands them to the unit in large pieces, so that a record of
+// its own and hands them to the unit in large blocks, so that a record of
 // many small items costs few writes; arrays of reals or integers go to the
 // unit directly when the machine is little-endian. finish() hands over what
 // the writer still holds; it is not left to the destructor, because a failed
