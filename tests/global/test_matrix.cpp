@@ -44,7 +44,7 @@ TEST(MatrixPrinters, ParameterMatrixOfTwelveParametersWrapsEveryRowAfterElevenVa
         UPARPM(p.io, a.data(), NPE, code, 7, {parnam, senorder});
         const std::vector<std::string> l = p.lines();
         ASSERT_EQ(l.size(), 1u + 2u + 1u + 2u * NPE) << "code " << code;
-        EXPECT_EQ(l[0], "");
+        EXPECT_EQ(l[0], " ");  // the heading begins with a line holding one blank
         // Eleven names, then one; each over the first character of its field.
         for (int v = 0; v < 11; ++v) {
             EXPECT_EQ(l[1].substr(field_start(11, 11, v), 10), parnam[NPE - 1 - v].view()) << v;
@@ -121,7 +121,7 @@ TEST(MatrixPrinters, FieldTooNarrowForTheNamesStops) {
     Printout p;
     EXPECT_THROW(UCOLLBLDAT(p.io, 1, 2, 0, 5, 12, 7, names, 2), StopRun);
     const std::vector<std::string> expected = {
-        "", " SPECIFIED FIELD WIDTH TOO SMALL FOR OBSNAM--STOP EXECUTION (UCOLLBLDAT)", " NDIG = 12   MINCOLSP = 13"};
+        " ", " SPECIFIED FIELD WIDTH TOO SMALL FOR OBSNAM--STOP EXECUTION (UCOLLBLDAT)", " NDIG = 12   MINCOLSP = 13"};
     EXPECT_EQ(p.lines(), expected);
     Printout q;
     const std::vector<FixedStr<10>> parnam = {"A"};
