@@ -79,3 +79,4 @@ void UPOPRELARR(float* RARRAY, int NVALS, float RFILL);
 #include "global/utl6_arrays.hpp"
 #include "global/utl6_cbc.hpp"
 #include "global/utl6_layers.hpp"
+#include "global/utl6_lists.hpp"
