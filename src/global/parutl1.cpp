@@ -246,6 +246,18 @@ const Array1<int, 14>& cluster(const ParameterTables& par, int IC, std::string_v
     return par.CLUSTAB[IC];
 }
 
+// The slot of the multiplier or zone array named UP (upper case, 10
+// characters), 0 when there is none. Only the arrays that exist can be named:
+// slots beyond the count of arrays read, or beyond the array dimension, hold
+// no array, and a missing name names nothing.
+int array_slot(const Array1<FixedStr<10>, 500>& names, int count, int dim, const FixedStr<10>& up) {
+    if (up.is_blank()) return 0;
+    const int n = std::min(std::min(count, dim), static_cast<int>(names.size()));
+    for (int slot = 1; slot <= n; ++slot)
+        if (upper10(names[slot]) == up) return slot;
+    return 0;
+}
+
 // Zone values of a cluster: fields 5 .. field 4 (at most 14).
 int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14); }
 
@@ -371,20 +383,10 @@ void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4
                 io.write(IOUT, "(16X,'MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", mltword, zonword);
             }
 
-            // Only the arrays that exist can be named: slots beyond the count
-            // of arrays read hold no array.
             const FixedStr<10> mlt = upper10(mltword);
-            if (mlt == "NONE") {
-                cl[2] = 0;
-            } else {
-                cl[2] = 0;
-                const int nm = std::min(std::min(sim.MULTCOUNT, sim.NMULTARR), MXPAR);
-                for (int m = 1; m <= nm && !mlt.is_blank(); ++m) {
-                    if (upper10(sim.MULTNAME[m]) == mlt) {
-                        cl[2] = m;
-                        break;
-                    }
-                }
+            cl[2] = 0;
+            if (!(mlt == "NONE")) {
+                cl[2] = array_slot(sim.MULTNAME, sim.MULTCOUNT, sim.NMULTARR, mlt);
                 if (cl[2] == 0) {
                     io.write(IOUT, "(1X,A)", "Multiplier array has not been defined");
                     USTOP(" ");
@@ -402,14 +404,7 @@ void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4
                 }
                 io.write(IOUT, "(1X,'               ZONE VALUES:',10I5)",
                          std::span<const int>(cl.data() + 4, static_cast<std::size_t>(cl[4] - 4)));
-                cl[3] = 0;
-                const int nz = std::min(std::min(sim.ZONECOUNT, sim.NZONEARR), MXPAR);
-                for (int z = 1; z <= nz && !zon.is_blank(); ++z) {
-                    if (upper10(sim.ZONENAME[z]) == zon) {
-                        cl[3] = z;
-                        break;
-                    }
-                }
+                cl[3] = array_slot(sim.ZONENAME, sim.ZONECOUNT, sim.NZONEARR, zon);
                 if (cl[3] == 0) {
                     io.write(IOUT, "(1X,A)", "Zone array has not been defined");
                     USTOP(" ");

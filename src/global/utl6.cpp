@@ -10,21 +10,6 @@ namespace {
 
 bool is_delimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
-class OneRecord final : public fmt::RecordSource {
-public:
-    explicit OneRecord(std::string_view s) : s_(s) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = s_;
-        return true;
-    }
-
-private:
-    std::string_view s_;
-    bool done_ = false;
-};
-
 }  // namespace
 
 void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
@@ -73,18 +58,18 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
         char field[30];
         std::memset(field, ' ', sizeof field);
         std::memcpy(field + 30 - word.size(), word.data(), word.size());
-        OneRecord src(std::string_view(field, 30));
+        const std::string_view record(field, 30);
         if (NCODE == 2) {
             std::int32_t value = 0;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& i30 = fmt::compile("(I30)");
-            ok = fmt::read_formatted(i30, std::span<const fmt::InItem>(&item, 1), src).ok();
+            ok = fmt::read_record(i30, std::span<const fmt::InItem>(&item, 1), record).ok();
             if (ok) N = value;
         } else {
             float value = 0.0f;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& f30 = fmt::compile("(F30.0)");
-            ok = fmt::read_formatted(f30, std::span<const fmt::InItem>(&item, 1), src).ok();
+            ok = fmt::read_record(f30, std::span<const fmt::InItem>(&item, 1), record).ok();
             if (ok) R = value;
         }
     }

@@ -13,22 +13,6 @@ namespace {
 
 constexpr int OPEN_CLOSE_UNIT = 99;
 
-// One line read as an internal file.
-class LineSource final : public fmt::RecordSource {
-public:
-    explicit LineSource(std::string_view s) : s_(s) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = s_;
-        return true;
-    }
-
-private:
-    std::string_view s_;
-    bool done_ = false;
-};
-
 int message_unit(int IOUT) { return IOUT > 0 ? IOUT : CONSOLE; }
 
 // A call whose arguments do not describe a usable list: a fault of the
@@ -163,8 +147,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
         if (IFREFM == 0) {
             const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
                                          fmt::InItem(std::span<float>(entry + 3, static_cast<std::size_t>(NMAIN - 3)))};
-            LineSource src(LINE.view());
-            const fmt::ReadResult rr = fmt::read_formatted(fixed_entry, items, src);
+            const fmt::ReadResult rr = fmt::read_record(fixed_entry, items, LINE.view());
             if (!rr.ok()) {
                 io.write(message_unit(IOUT),
                          "(1X,/,1X,'ERROR READING ENTRY ',I6,' OF A LIST ON UNIT ',I4,' (FILE \"',A,'\"): ',A,"
