@@ -136,7 +136,7 @@ void write_definition_value(Simulation& sim, int IP, float value, int IOUT) {
     }
 }
 
-void write_numinst_error(Simulation& sim, int IOUT, std::string_view name, std::string_view type,
+[[noreturn]] void write_numinst_error(Simulation& sim, int IOUT, std::string_view name, std::string_view type,
                          std::string_view routine) {
     sim.io.write(IOUT,
                  "(/,1X,'*** ERROR: NUMINST SPECIFIED LESS THAN 1',' FOR PARAMETER \"',A,'\"',/,12X,'OF TYPE \"',A,"
@@ -145,7 +145,7 @@ void write_numinst_error(Simulation& sim, int IOUT, std::string_view name, std::
     USTOP(" ");
 }
 
-void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
+[[noreturn]] void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
     sim.io.write(IOUT,
                  "(1X,'EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:',/,1X,I5,' instances have been specified',/,1X,"
                  "'The maximum number of instances is',I5)",
@@ -153,7 +153,8 @@ void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
     USTOP(" ");
 }
 
-void write_type_conflict(Simulation& sim, int IOUT, int IP, std::string_view PACK, std::string_view PTYP) {
+[[noreturn]] void write_type_conflict(Simulation& sim, int IOUT, int IP, std::string_view PACK,
+                                      std::string_view PTYP) {
     sim.io.write(IOUT,
                  "(1X,'Parameter type conflict:',/,1X,'Named parameter:',A,' was defined as type:',A,/,1X,"
                  "'However, this parameter is used in the ',A,' file, so it should be type:',A)",
@@ -161,7 +162,7 @@ void write_type_conflict(Simulation& sim, int IOUT, int IP, std::string_view PAC
     USTOP(" ");
 }
 
-void write_blank_name(Simulation& sim, int IOUT, std::string_view PACK) {
+[[noreturn]] void write_blank_name(Simulation& sim, int IOUT, std::string_view PACK) {
     sim.io.print(IOUT, " Blank parameter name in the ", PACK, " file.");
     USTOP(" ");
 }
@@ -698,7 +699,8 @@ void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::
         for (int v = IPVL1; v <= IPVL2; ++v) target[v - 1] *= value;
         if (IOUTU > 0)
             io.write(IOUT, echo, t, static_cast<int>(target[0]), static_cast<int>(target[1]),
-                     static_cast<int>(target[2]), std::span<const float>(target + 3, static_cast<std::size_t>(NREAD - 3)));
+                     static_cast<int>(target[2]),
+                     std::span<const float>(target + 3, static_cast<std::size_t>(NREAD - 3)));
     }
 }
 

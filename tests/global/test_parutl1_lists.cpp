@@ -256,7 +256,8 @@ TEST(ListParameters, BadPeriodInputStopsWithAMessage) {
          "\n THE NUMBER OF ACTIVE LIST ENTRIES (     3)\n IS GREATER THAN THE MAXIMUM ALLOWED (     2)\n"},
         {"activation lines end early", "0 2\nRIVA spring\n",
          "\") WHILE READING A PARAMETER ACTIVATION -- STOP EXECUTION (UPARLSTSUB)\n"},
-        {"list ends early", "2 0\n1 1 1 1 1 1\n", "\") WHILE READING ENTRY 2 OF A LIST OF 2 -- STOP EXECUTION (ULSTRD)\n"},
+        {"list ends early", "2 0\n1 1 1 1 1 1\n",
+         "\") WHILE READING ENTRY 2 OF A LIST OF 2 -- STOP EXECUTION (ULSTRD)\n"},
         {"layer 0", "1 0\n0 1 1 1 1 1\n",
          "      1      0      1      1       1.000           1.000           1.000    \n"
          "  Layer number in list is outside of the grid\n"},
@@ -302,7 +303,8 @@ TEST(ListParameters, BadDefinitionsStopWithAMessage) {
         {"more entries than reserved", "PARAMETER 1 3", kRiva,
          " EXCEEDED THE MAXIMUM NUMBER OF LIST ENTRIES:\n     6 list entries have been specified\n"
          " The maximum number of list entries is    5\n"},
-        {"another type", "PARAMETER 1 4", "RIVA Q 2.0 1\n1 1 1 1 1 1\n", " Parameter type must be:TLP in the TLP Package\n"},
+        {"another type", "PARAMETER 1 4", "RIVA Q 2.0 1\n1 1 1 1 1 1\n",
+         " Parameter type must be:TLP in the TLP Package\n"},
         {"no entries", "PARAMETER 1 4", "RIVA TLP 2.0 0\n",
          " ERROR:  DEFINITION FOR PARAMETER \"RIVA\" INCLUDES NO CELLS\n   -- STOP EXECUTION (UPARLSTRP)\n"},
         {"instance count below 1", "PARAMETER 1 4", "RIVA tlp 2.0 1 INSTANCES -2\n",
