@@ -79,6 +79,8 @@ TEST(ArrayParameters, SubstitutionOverZonesMultipliersAndLayers) {
         w.input(c.definitions);
         w.define(c.np);
         EXPECT_EQ(w.layer_array(1, "HK", -1.0f), c.layer1);
+        // No parameter of the type: the array is left as it was.
+        EXPECT_EQ(w.layer_array(1, "SS", -1.0f), Plane(6, -1.0f));
     }
 }
 

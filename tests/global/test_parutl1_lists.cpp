@@ -73,7 +73,8 @@ std::vector<Form> forms(const ParamWorld& w) {
          "riva FALL\n"
          "DrnB\n",
          "         2         1         1      21.0       1.0    5     6\n"
-         "         1         1         2      22.0       2.0    3     4\n",
+         "         1         1         2      22.0       2.0    3     4\n"
+         "next period\n",
          "SFAC 0.5\n"
          "         1         3         3      30.0       8.0    3     4\n"},
         {"free", 1,
@@ -99,7 +100,8 @@ std::vector<Form> forms(const ParamWorld& w) {
          "riva FALL\n"
          "DrnB\n",
          "2 1 1 21 1 5 6\n"
-         "1\t1\t2\t22\t2\t3\t4\n",
+         "1\t1\t2\t22\t2\t3\t4\n"
+         "next period\n",
          "Sfac 0.5\n"
          "1 3 3 30 8 3 4\n"},
     };
@@ -154,7 +156,10 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         EXPECT_EQ(par.PARSTATE[1], 2);
         EXPECT_EQ(par.PARSTATE[2], 1);
         EXPECT_EQ(p.entry(w.sim, 6), (Entry{1, 1, 1, 10, 1, 7, 70, -5}));  // definitions stay as read
-        EXPECT_TRUE(w.io.is_open(EXT));                                     // an EXTERNAL unit stays open
+        // An EXTERNAL unit stays open, positioned after the last entry.
+        FixedStr<200> next;
+        ASSERT_TRUE(w.io.read_line(EXT, next).ok());
+        EXPECT_EQ(next.trimmed(), "next period");
     }
 }
 
