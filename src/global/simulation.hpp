@@ -180,12 +180,14 @@ struct Simulation {
     int ZONECOUNT = 0, MULTCOUNT = 0;  // as read (0 when none)
     int NZONEARR = 1, NMULTARR = 1;    // dimensions, at least 1
 
-    // --- parameter tables and the names of the zone and multiplier arrays ------
+    // --- parameter tables ---------------------------------------------------------
     ParameterTables par;
-    // Names of the multiplier and zone arrays; a cluster refers to an array by
-    // its slot here.
-    Array1<FixedStr<10>, 500> MULTNAME;
-    Array1<FixedStr<10>, 500> ZONENAME;
+
+    // --- names of the zone and multiplier arrays (global input) ---------------
+    // Read by the global read phase; the array parameters look their zones
+    // and multipliers up here. 500 each, so at most 500 of either kind.
+    Array1<FixedStr<10>, MXPAR> MULTNAME, ZONENAME;
+    // --- end of zone and multiplier names ---------------------------------------
 
     // --- volumetric budget --------------------------------------------------------
     // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.

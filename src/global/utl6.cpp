@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "global/one_record.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {

@@ -1258,7 +1258,8 @@ bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     if (neg) txt[t++] = '-';
     std::memcpy(txt + t, mant, nm);
     t += nm;
-    t += static_cast<std::size_t>(std::snprintf(txt + t, 32, "e%ld", exp10));
+    txt[t++] = 'e';
+    t = static_cast<std::size_t>(std::to_chars(txt + t, txt + t + 32, exp10).ptr - txt);
     T value{};
     const auto r = std::from_chars(txt, txt + t, value);
     if (r.ec == std::errc::result_out_of_range) {
@@ -1516,11 +1517,13 @@ private:
 
     std::string assign(const InCursor& cur) {
         const ItemKind k = cur.item().kind;
-        const std::string what = " (item " + std::to_string(cur.number()) + " of a list-directed read)";
+        // The item number is spelled out only for a failure: this runs once
+        // per value of every array read.
+        auto what = [&] { return " (item " + std::to_string(cur.number()) + " of a list-directed read)"; };
         if (quoted_ && k != ItemKind::Text)
-            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what;
+            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what();
         // Numbers in list input have no implied decimals and no scale factor.
-        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what;
+        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what();
         return {};
     }
 

@@ -87,7 +87,4 @@ struct ParamWorld {
     }
 };
 
-// True while the array printers are the test stand-ins of pending_printers.cpp.
-bool array_printers_pending();
-
 }  // namespace vtest

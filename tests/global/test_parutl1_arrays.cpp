@@ -109,7 +109,6 @@ TEST(ArrayParameters, DefinitionAndSubstitutionAreListed) {
         " HK_1      \n";  // HK_2 has no cluster in layer 1 and is not named
     const std::string text = w.listing();
     EXPECT_EQ(text.substr(0, listed.size()), listed);
-    if (vtest::array_printers_pending()) GTEST_SKIP() << "ULAPRW/ULAPRWC are not in the library yet";
     EXPECT_NE(text.find("           HYD. COND. ALONG ROWS FOR LAYER   1\n", listed.size()), std::string::npos) << text;
     EXPECT_NE(text.find("   1      2.0     0.0     6.0\n", listed.size()), std::string::npos) << text;
     EXPECT_NE(text.find("   2      8.0     0.0    12.0\n", listed.size()), std::string::npos) << text;
@@ -176,7 +175,6 @@ TEST(ArrayParameters, ActivatedArrayIsListed) {
         "\n"
         "                           RECHARGE\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    if (vtest::array_printers_pending()) GTEST_SKIP() << "ULAPRW is not in the library yet";
     EXPECT_NE(text.find("   1   2.50  3.50  2.00\n"), std::string::npos) << text;
     EXPECT_NE(text.find("   2   2.00  5.00  2.50\n"), std::string::npos) << text;
 }
