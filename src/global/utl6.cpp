@@ -59,18 +59,18 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
         char field[30];
         std::memset(field, ' ', sizeof field);
         std::memcpy(field + 30 - word.size(), word.data(), word.size());
-        const std::string_view record(field, 30);
+        OneRecord src(std::string_view(field, 30));
         if (NCODE == 2) {
             std::int32_t value = 0;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& i30 = fmt::compile("(I30)");
-            ok = fmt::read_record(i30, std::span<const fmt::InItem>(&item, 1), record).ok();
+            ok = fmt::read_formatted(i30, std::span<const fmt::InItem>(&item, 1), src).ok();
             if (ok) N = value;
         } else {
             float value = 0.0f;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& f30 = fmt::compile("(F30.0)");
-            ok = fmt::read_record(f30, std::span<const fmt::InItem>(&item, 1), record).ok();
+            ok = fmt::read_formatted(f30, std::span<const fmt::InItem>(&item, 1), src).ok();
             if (ok) R = value;
         }
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "global/one_record.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 
@@ -147,7 +148,8 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
         if (IFREFM == 0) {
             const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
                                          fmt::InItem(std::span<float>(entry + 3, static_cast<std::size_t>(NMAIN - 3)))};
-            const fmt::ReadResult rr = fmt::read_record(fixed_entry, items, LINE.view());
+            OneRecord src(LINE.view());
+            const fmt::ReadResult rr = fmt::read_formatted(fixed_entry, items, src);
             if (!rr.ok()) {
                 io.write(message_unit(IOUT),
                          "(1X,/,1X,'ERROR READING ENTRY ',I6,' OF A LIST ON UNIT ',I4,' (FILE \"',A,'\"): ',A,"

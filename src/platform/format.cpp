@@ -1787,21 +1787,6 @@ ReadResult read_list(std::span<const InItem> items, RecordSource& src) {
     return reader.run(items);
 }
 
-ReadResult read_record(const CompiledFormat& f, std::span<const InItem> items, std::string_view record) {
-    struct OneRecord final : RecordSource {
-        std::string_view text;
-        bool done = false;
-        bool next(std::string_view& line) override {
-            if (done) return false;
-            done = true;
-            line = text;
-            return true;
-        }
-    } src;
-    src.text = record;
-    return read_formatted(f, items, src);
-}
-
 std::string to_string(const CompiledFormat& f, std::span<const OutItem> items) {
     struct JoinSink final : RecordSink {
         std::string out;

@@ -212,10 +212,6 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
 // needed. Text items may be quoted with apostrophes or double quotes.
 ReadResult read_list(std::span<const InItem> items, RecordSource& src);
 
-// Convenience: reads the items from a single record, as from an internal
-// file of one line (reading past it is the end of the file).
-ReadResult read_record(const CompiledFormat& f, std::span<const InItem> items, std::string_view record);
-
 // Convenience: format into a string (records joined by '\n').
 std::string to_string(const CompiledFormat& f, std::span<const OutItem> items);
 
