@@ -87,16 +87,22 @@ void check_slot(int IP, std::string_view routine) {
     if (IP < 1 || IP > MXPAR) table_fault(routine, "PARAMETER SLOT " + std::to_string(IP) + " OUTSIDE THE TABLE");
 }
 
-// A definition line whose name is blank (a blank or missing line, or a name
-// of two apostrophes) would silently take the next free slot.
-void stop_on_blank_definition_name(Simulation& sim, const FixedStr<10>& PN, int IN, int IOUT, const Line& line,
-                                   std::string_view routine) {
-    if (!PN.is_blank()) return;
-    sim.io.write(IOUT,
+// Reads the next definition line into w.line and takes its name, type (upper
+// case) and value. A blank name (a blank line, or a name of two apostrophes)
+// stops the run: it would otherwise silently take the next free slot.
+void read_definition(Words& w, FixedStr<10>& PN, FixedStr<4>& PTYP, float& value, std::string_view routine) {
+    Units& io = w.sim.io;
+    read_input_line(io, w.IN, w.IOUT, w.line, "A PARAMETER DEFINITION", routine);
+    PN = w.next();
+    if (PN.is_blank()) {
+        io.write(w.IOUT,
                  "(1X,/,1X,'BLANK PARAMETER NAME IN A PARAMETER DEFINITION ON UNIT ',I4,' (FILE \"',A,'\"):',"
                  "/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
-                 IN, sim.io.name_of(IN), line.trimmed(), routine);
-    USTOP(" ");
+                 w.IN, io.name_of(w.IN), w.line.trimmed(), routine);
+        USTOP(" ");
+    }
+    PTYP = w.next(1);
+    value = w.real();
 }
 
 // Finds the slot of a name being defined, or enters it in the first free
@@ -289,12 +295,10 @@ void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
-    read_input_line(io, IN, IOUT, line, "A PARAMETER DEFINITION", "UPARARRRP");
     Words w{sim, line, IOUT, IN};
-    const FixedStr<10> PN(w.next());
-    stop_on_blank_definition_name(sim, PN, IN, IOUT, line, "UPARARRRP");
-    PTYP = w.next(1);
-    const float value = w.real();
+    FixedStr<10> PN;
+    float value = 0.0f;
+    read_definition(w, PN, PTYP, value, "UPARARRRP");
 
     IP = enter_parameter(sim, PN, value, IOUT, "(1X,'The number of parameters has exceeded the maximum')");
     par.PARTYP[IP] = PTYP;
@@ -597,12 +601,11 @@ void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& I
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
-    read_input_line(io, IN, IOUT, line, "A PARAMETER DEFINITION", "UPARLSTRP");
     Words w{sim, line, IOUT, IN};
-    const FixedStr<10> PN(w.next());
-    stop_on_blank_definition_name(sim, PN, IN, IOUT, line, "UPARLSTRP");
-    const FixedStr<4> PTYP(w.next(1));
-    const float value = w.real();
+    FixedStr<10> PN;
+    FixedStr<4> PTYP;
+    float value = 0.0f;
+    read_definition(w, PN, PTYP, value, "UPARLSTRP");
     const int NLST = w.integer();
     NUMINST = 0;
     if (w.next(1) == "INSTANCES") {
@@ -752,6 +755,8 @@ void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP
 
     const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
     if (ncell < 1) return;
+    // A uniform array is one line (without the blank line of ULAPRWC's);
+    // any other prints as ULAPRWC prints it: title, then the table.
     if (std::all_of(A, A + ncell, [&](float v) { return v == A[0]; })) {
         if (ILAY > 0)
             io.write(IOUT, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", ANAME, A[0], ILAY);
@@ -759,13 +764,7 @@ void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP
             io.write(IOUT, "(1X,A,' =',1P,G14.6)", ANAME, A[0]);
         return;
     }
-    if (ILAY > 0)
-        io.write(IOUT, "(1X,/,/,11X,A,' FOR LAYER',I4)", ANAME, ILAY);
-    else if (ILAY == 0)
-        io.write(IOUT, "(1X,/,/,11X,A)", ANAME);
-    else
-        io.write(IOUT, "(1X,/,/,11X,A,' FOR CROSS SECTION')", ANAME);
-    if (IPRN >= 0) ULAPRW(io, A, ANAME, 0, 0, NCOL, NROW, 0, IPRN, IOUT);
+    ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, ANAME);
 }
 
 void PRESET(Simulation& sim, std::string_view PTYP) {
