@@ -112,8 +112,8 @@ void GLO1BAS6DF(Simulation& sim) {
     }
     io.rewind(sim.IUBASF);
 
-    // The parameter tables start empty: every Simulation is built afresh for
-    // its name file, so they hold no parameter here.
+    // The parameter tables are emptied for this simulation.
+    sim.par.reset();
 
     const int IUDIS = sim.unit_of(slot::DIS);
     if (IUDIS < 1) {
@@ -193,6 +193,7 @@ void GLO1BAS6DF(Simulation& sim) {
     sim.X.set_next(1);
     sim.Z.set_next(1);
     sim.IX.set_next(1);
+    sim.par.NEXTINST = 1;
     sim.NNOTICE = 0;
     for (int k = 1; k <= sim.NUMLAY; ++k) sim.LAYHDEP[k] = -1;
 }

@@ -43,6 +43,11 @@ void GLO1BAS6AL(Simulation& sim);
 // Global read phase: cell widths, elevations, the stress-period table and the
 // zone and multiplier arrays.
 void GLO1BAS6RP(Simulation& sim);
+// Parameter count check once the packages have defined their parameters:
+// reports the count, and stops when the table overflowed or when one of the
+// first NPLIST slots is listed by the sensitivity input (SENFLG > 0) but
+// defined by no package.
+void GLO1BAS6CK(Simulation& sim, int IUGLOB, int SENFLG, int NPLIST);
 
 // Sets PROCMODE from the process flags, prints the process lines and the run
 // mode to IUGLOB, and stops when estimation lacks observations or
