@@ -25,9 +25,9 @@
 #include "platform/units.hpp"
 #include "platform/work_array.hpp"
 
-// --- package structs held by Simulation ------------------------------------------
-#include "flow/gwf1lpf1.hpp"  // layer-property flow
-// --- end of package structs -------------------------------------------------------
+// --- package and table structs held by Simulation ---------------------------
+#include "global/parutl1.hpp"  // parameter tables
+#include "flow/gwf1lpf1.hpp"   // layer-property flow
 
 namespace vld {
 
@@ -35,9 +35,7 @@ namespace vld {
 inline constexpr int NIUNIT = 100;   // name-file type slots
 inline constexpr int MXPER = 1000;   // stress periods
 inline constexpr int MXLAY = 999;    // layers
-inline constexpr int MXPAR = 500;    // parameters
-inline constexpr int MXCLU = 1000;   // parameter clusters
-inline constexpr int MXINST = 1000;  // parameter instances
+// MXPAR, MXCLU and MXINST (parameters, clusters, instances): global/parutl1.hpp.
 inline constexpr int MXBUD = 100;    // budget terms
 
 // Slots of the name-file types in TYPENAME / TYPEUNIT.
@@ -182,6 +180,15 @@ struct Simulation {
     // --- zone and multiplier arrays --------------------------------------------
     int ZONECOUNT = 0, MULTCOUNT = 0;  // as read (0 when none)
     int NZONEARR = 1, NMULTARR = 1;    // dimensions, at least 1
+
+    // --- parameter tables ---------------------------------------------------------
+    ParameterTables par;
+
+    // --- names of the zone and multiplier arrays (global input) ---------------
+    // Read by the global read phase; the array parameters look their zones
+    // and multipliers up here. 500 each, so at most 500 of either kind.
+    Array1<FixedStr<10>, MXPAR> MULTNAME, ZONENAME;
+    // --- end of zone and multiplier names ---------------------------------------
 
     // --- volumetric budget --------------------------------------------------------
     // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.
