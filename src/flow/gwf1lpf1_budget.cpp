@@ -7,8 +7,8 @@
 // precision and stored in single precision once.
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
+#include "global/budget.hpp"
 #include "global/utl6.hpp"
-#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -18,23 +18,6 @@ namespace {
 
 constexpr const char* STORAGE_LABEL = "         STORAGE";
 constexpr const char* CONSTANT_HEAD_LABEL = "   CONSTANT HEAD";
-
-// Fills budget row NBUDTERM with the rates and the volumes of this step and
-// advances NBUDTERM.
-void budget_entry(BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, double in, double out, float DELT,
-                  std::string_view label) {
-    const int r = NBUDTERM;
-    if (r < 1 || r > static_cast<int>(BudgetValues::size()))
-        USTOP("BUDGET TABLE FULL: NO ROW LEFT FOR " + std::string(label) + " -- STOP EXECUTION");
-    const float rate_in = static_cast<float>(in);
-    const float rate_out = static_cast<float>(out);
-    BUDVAL[r][0] += rate_in * DELT;
-    BUDVAL[r][1] += rate_out * DELT;
-    BUDVAL[r][2] = rate_in;
-    BUDVAL[r][3] = rate_out;
-    BUDNAM[r] = label;
-    NBUDTERM = r + 1;
-}
 
 void add_flow(float q, double& in, double& out) {
     if (q > 0.0f) in += q;
@@ -100,7 +83,8 @@ void SGWF1LPF1S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
             UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, LPFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
                    TSIM, IBOUND);
     }
-    budget_entry(BUDNAM, BUDVAL, NBUDTERM, in, out, DELT, STORAGE_LABEL);
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, static_cast<float>(in),
+                    static_cast<float>(out), IULIST);
 }
 
 void SGWF1LPF1F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
@@ -167,7 +151,8 @@ void SGWF1LPF1F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
     }
     if (mode == 1)
         UBUDSV(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, LPFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-    budget_entry(BUDNAM, BUDVAL, NBUDTERM, in, out, DELT, CONSTANT_HEAD_LABEL);
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, CONSTANT_HEAD_LABEL, static_cast<float>(in),
+                    static_cast<float>(out), IULIST);
 }
 
 void SGWF1LPF1B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
