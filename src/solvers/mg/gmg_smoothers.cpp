@@ -1,5 +1,6 @@
 #include "solvers/mg/gmg_smoothers.hpp"
 
+#include <algorithm>
 #include <new>
 
 namespace vld::mg {
@@ -60,45 +61,83 @@ int factorize(double* d, const LevelMatrix& A, double omega) {
     return 0;
 }
 
-// y = M^-1 b with M = (P - L) P^-1 (P - U) and P the pivots p.
+// y = M^-1 b with M = (P - L) P^-1 (P - U) and P the pivots p: a forward
+// substitution over the cells in ascending order, then a backward one in
+// descending order.
+//
+// Each cell's value depends on its west, north and upper neighbours (forward)
+// or its east, south and lower ones (backward), so the substitution is a
+// chain of dependent divisions along each row. To keep several chains in
+// flight, the rows of a layer are taken in bands of SWEEP_BAND rows, each row
+// of a band running one cell behind the row before it: every cell is still
+// computed after the cells it depends on and with the same operations in the
+// same order, so the result is that of the plain ascending (descending) sweep.
+constexpr int SWEEP_BAND = 4;
+
+template <class T>
+struct Substitution {
+    const double* p;
+    const T* cr;
+    const T* cc;
+    const T* cv;
+    const std::int32_t* a;
+    double* y;
+    const double* b;
+    std::int64_t nc, nr, nl, plane;
+
+    void forward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (k > 0 && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
+            if (i > 0 && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
+            if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
+        }
+        y[n] = (t + b[n]) / p[n];
+    }
+    void backward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (k < nl - 1 && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
+            if (i < nr - 1 && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
+            if (j < nc - 1 && a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
+        }
+        y[n] = t / p[n] + y[n];
+    }
+
+    void forward() const {
+        for (std::int64_t k = 0; k < nl; ++k)
+            for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND) {
+                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, nr - i0);
+                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
+                    for (std::int64_t r = 0; r < rows; ++r) {
+                        const std::int64_t j = s - r;
+                        if (j < 0 || j >= nc) continue;
+                        const std::int64_t i = i0 + r;
+                        forward_cell((k * nr + i) * nc + j, j, i, k);
+                    }
+            }
+    }
+    void backward() const {
+        for (std::int64_t k = nl - 1; k >= 0; --k)
+            for (std::int64_t i1 = nr - 1; i1 >= 0; i1 -= SWEEP_BAND) {
+                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, i1 + 1);
+                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
+                    for (std::int64_t r = 0; r < rows; ++r) {
+                        const std::int64_t j = nc - 1 - (s - r);
+                        if (j < 0 || j >= nc) continue;
+                        const std::int64_t i = i1 - r;
+                        backward_cell((k * nr + i) * nc + j, j, i, k);
+                    }
+            }
+    }
+};
+
 template <class T>
 void substitute(const double* p, const LevelMatrix& A, double* y, const double* b) {
     const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
-    const std::int64_t plane = nc * nr;
-    const T* cr = A.cr<T>();
-    const T* cc = A.cc<T>();
-    const T* cv = A.cv<T>();
-    const std::int32_t* a = A.active;
-    for (std::int64_t k = 0; k < nl; ++k) {
-        for (std::int64_t i = 0; i < nr; ++i) {
-            const std::int64_t row = (k * nr + i) * nc;
-            for (std::int64_t j = 0; j < nc; ++j) {
-                const std::int64_t n = row + j;
-                double t = 0.0;
-                if (a[n] > 0) {
-                    if (k > 0 && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
-                    if (i > 0 && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
-                    if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
-                }
-                y[n] = (t + b[n]) / p[n];
-            }
-        }
-    }
-    for (std::int64_t k = nl - 1; k >= 0; --k) {
-        for (std::int64_t i = nr - 1; i >= 0; --i) {
-            const std::int64_t row = (k * nr + i) * nc;
-            for (std::int64_t j = nc - 1; j >= 0; --j) {
-                const std::int64_t n = row + j;
-                double t = 0.0;
-                if (a[n] > 0) {
-                    if (k < nl - 1 && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
-                    if (i < nr - 1 && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
-                    if (j < nc - 1 && a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
-                }
-                y[n] = t / p[n] + y[n];
-            }
-        }
-    }
+    const Substitution<T> S{p, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, y, b, nc, nr, nl, nc * nr};
+    S.forward();
+    S.backward();
 }
 
 }  // namespace
