@@ -172,11 +172,7 @@ int coarse_build(LevelMatrix& C, const LevelMatrix& F) {
 
     // Net diagonal: the diagonal less the links to active neighbours.
     {
-        const std::int64_t nc = F.grid.nc, nr = F.grid.nr, nl = F.grid.nl, plane = nc * nr;
-        const T* cr = F.cr<T>();
-        const T* cc = F.cc<T>();
-        const T* cv = F.cv<T>();
-        const std::int32_t* a = F.active;
+        const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(F);
         for (std::int64_t k = 0; k < nl; ++k)
             for (std::int64_t i = 0; i < nr; ++i)
                 for (std::int64_t j = 0; j < nc; ++j) {
@@ -189,7 +185,7 @@ int coarse_build(LevelMatrix& C, const LevelMatrix& F) {
                     if (k > 0 && a[n - plane] > 0) s = s - static_cast<double>(cv[n - plane]);
                     if (i > 0 && a[n - nc] > 0) s = s - static_cast<double>(cc[n - nc]);
                     if (j > 0 && a[n - 1] > 0) s = s - static_cast<double>(cr[n - 1]);
-                    s = s + F.D[n];
+                    s = s + D[n];
                     if (j < nc - 1 && a[n + 1] > 0) s = s - static_cast<double>(cr[n]);
                     if (i < nr - 1 && a[n + nc] > 0) s = s - static_cast<double>(cc[n]);
                     if (k < nl - 1 && a[n + plane] > 0) s = s - static_cast<double>(cv[n]);

@@ -17,13 +17,7 @@ std::unique_ptr<T[]> obtain(std::int64_t n) {
 // active, so an inactive cell's row is D times its value.
 template <class T>
 void matvec(const LevelMatrix& A, const double* x, double* y) {
-    const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
-    const std::int64_t plane = nc * nr;
-    const T* cr = A.cr<T>();
-    const T* cc = A.cc<T>();
-    const T* cv = A.cv<T>();
-    const std::int32_t* a = A.active;
-    const double* D = A.D;
+    const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
     for (std::int64_t k = 0; k < nl; ++k) {
         for (std::int64_t i = 0; i < nr; ++i) {
             const std::int64_t row = (k * nr + i) * nc;
@@ -47,12 +41,7 @@ void matvec(const LevelMatrix& A, const double* x, double* y) {
 
 template <class T>
 void print_matrix(const LevelMatrix& A) {
-    const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
-    const std::int64_t plane = nc * nr;
-    const T* cr = A.cr<T>();
-    const T* cc = A.cc<T>();
-    const T* cv = A.cv<T>();
-    const std::int32_t* a = A.active;
+    const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
     auto entry = [&](std::int64_t n, std::int64_t m, double v) {
         std::printf("%8d %8d %13.6e\n", static_cast<int>(n), static_cast<int>(m), v);
     };
@@ -63,11 +52,21 @@ void print_matrix(const LevelMatrix& A) {
                 if (k > 0) entry(n, n - plane, a[n - plane] > 0 ? -static_cast<double>(cv[n - plane]) : 0.0);
                 if (i > 0) entry(n, n - nc, a[n - nc] > 0 ? -static_cast<double>(cc[n - nc]) : 0.0);
                 if (j > 0) entry(n, n - 1, a[n - 1] > 0 ? -static_cast<double>(cr[n - 1]) : 0.0);
-                entry(n, n, a[n] > 0 ? A.D[n] : 0.0);
+                entry(n, n, a[n] > 0 ? D[n] : 0.0);
                 if (j < nc - 1) entry(n, n + 1, a[n + 1] > 0 ? -static_cast<double>(cr[n]) : 0.0);
                 if (i < nr - 1) entry(n, n + nc, a[n + nc] > 0 ? -static_cast<double>(cc[n]) : 0.0);
                 if (k < nl - 1) entry(n, n + plane, a[n + plane] > 0 ? -static_cast<double>(cv[n]) : 0.0);
             }
+}
+
+template <class T>
+void zero_conductances(LevelMatrix& A) {
+    const std::int64_t n = A.grid.cells;
+    for (int d = 0; d < 3; ++d) {
+        T* c = A.own<T>(d);
+        if (c != nullptr)
+            for (std::int64_t i = 0; i < n; ++i) c[i] = T(0);
+    }
 }
 
 }  // namespace
@@ -118,23 +117,8 @@ std::int64_t fine_matrix_new(Operator& op, LevelMatrix*& matrix, const GridSize&
 
 void GMGMATFREE(void* matrix) { delete static_cast<LevelMatrix*>(matrix); }
 
-void GMGMATZEROS(LevelMatrix& A) {
-    const std::int64_t n = A.grid.cells;
-    for (int d = 0; d < 3; ++d) {
-        float* c = A.own<float>(d);
-        if (c != nullptr)
-            for (std::int64_t i = 0; i < n; ++i) c[i] = 0.0f;
-    }
-}
-
-void GMGMATZEROD(LevelMatrix& A) {
-    const std::int64_t n = A.grid.cells;
-    for (int d = 0; d < 3; ++d) {
-        double* c = A.own<double>(d);
-        if (c != nullptr)
-            for (std::int64_t i = 0; i < n; ++i) c[i] = 0.0;
-    }
-}
+void GMGMATZEROS(LevelMatrix& A) { zero_conductances<float>(A); }
+void GMGMATZEROD(LevelMatrix& A) { zero_conductances<double>(A); }
 
 void GMGMATZERO(LevelMatrix& A) {
     const std::int64_t n = A.grid.cells;

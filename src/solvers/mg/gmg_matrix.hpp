@@ -51,6 +51,24 @@ inline float* LevelMatrix::own<float>(int direction) { return own_single[directi
 template <>
 inline double* LevelMatrix::own<double>(int direction) { return own_double[direction].get(); }
 
+// The sizes and arrays of a level matrix as its cell loops use them:
+//   const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
+template <class T>
+struct Stencil {
+    std::int64_t nc, nr, nl, plane;
+    const T* cr;
+    const T* cc;
+    const T* cv;
+    const std::int32_t* a;
+    const double* D;
+};
+
+template <class T>
+Stencil<T> stencil_of(const LevelMatrix& A) {
+    const std::int64_t nc = A.grid.nc, nr = A.grid.nr;
+    return {nc, nr, A.grid.nl, nc * nr, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, A.D};
+}
+
 // The matrix of a matrix operator.
 inline LevelMatrix& matrix_of(const Operator& op) { return *static_cast<LevelMatrix*>(op.data); }
 

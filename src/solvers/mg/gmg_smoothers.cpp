@@ -9,13 +9,7 @@ namespace {
 
 template <class T>
 int factorize(double* d, const LevelMatrix& A, double omega) {
-    const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
-    const std::int64_t plane = nc * nr;
-    const T* cr = A.cr<T>();
-    const T* cc = A.cc<T>();
-    const T* cv = A.cv<T>();
-    const std::int32_t* a = A.active;
-    const double* D = A.D;
+    const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
     for (std::int64_t k = 0; k < nl; ++k) {
         for (std::int64_t i = 0; i < nr; ++i) {
             for (std::int64_t j = 0; j < nc; ++j) {
