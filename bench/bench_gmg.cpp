@@ -18,10 +18,11 @@
 // the modified incomplete Cholesky factorization (the library's single level,
 // ISC 4 with RELAX 0.97), until the PCG package can be timed here too.
 //
-// Usage: bench_gmg [--quick] [--all]
-//   --quick  only the problems up to 10^5 cells
-//   --all    every coarsening variant on every problem (slow: the
-//            semi-coarsening variants cost a multiple of the cells)
+// Usage: bench_gmg [--quick] [--all] [--full-only]
+//   --quick      only the problems up to 10^5 cells
+//   --all        every coarsening variant on every problem (slow: the
+//                semi-coarsening variants cost a multiple of the cells)
+//   --full-only  only the full-coarsening runs (for profiling)
 #include <unistd.h>
 
 #include <chrono>
@@ -174,10 +175,11 @@ struct Variant {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, all = false;
+    bool quick = false, all = false, full_only = false;
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "--quick") == 0) quick = true;
         if (std::strcmp(argv[a], "--all") == 0) all = true;
+        if (std::strcmp(argv[a], "--full-only") == 0) full_only = true;
     }
     const Shape family3d[] = {{100, 100, 10}, {200, 200, 25}};
     const Shape family2d[] = {{100, 100, 1}, {200, 200, 1}, {400, 400, 1}, {800, 800, 1}, {1612, 1612, 1}};
@@ -195,24 +197,29 @@ int main(int argc, char** argv) {
             Problem prob(s);
             char name[32];
             std::snprintf(name, sizeof name, "%dx%dx%d", s.nc, s.nr, s.nl);
-            const Result ref = prob.solve(mic.ism, mic.isc, mic.relax);
+            const Result ref = full_only ? Result{0, 0, 1.0, true, 0.0} : prob.solve(mic.ism, mic.isc, mic.relax);
             const std::vector<double> h(prob.heads(), prob.heads() + s.cells());
             auto report = [&](const Variant& v, const Result& r) {
                 double err = 0.0;
                 for (long n = 0; n < s.cells(); ++n) err = std::max(err, std::fabs(prob.heads()[n] - h[n]));
-                std::printf("%-16s %-9s %6d %6d %9.3f %12.2f %10.3f %9.2e%s\n", name, v.name, r.outer, r.inner,
-                            r.seconds, 1e9 * r.seconds / (static_cast<double>(s.cells()) * std::max(1, r.inner)),
-                            r.seconds / ref.seconds, err, r.converged ? "" : "  NOT CONVERGED");
+                char ratio[16] = "-", diff[16] = "-";
+                if (!full_only) {
+                    std::snprintf(ratio, sizeof ratio, "%.3f", r.seconds / ref.seconds);
+                    std::snprintf(diff, sizeof diff, "%.2e", err);
+                }
+                std::printf("%-16s %-9s %6d %6d %9.3f %12.2f %10s %9s%s\n", name, v.name, r.outer, r.inner, r.seconds,
+                            1e9 * r.seconds / (static_cast<double>(s.cells()) * std::max(1, r.inner)), ratio, diff,
+                            r.converged ? "" : "  NOT CONVERGED");
                 std::fflush(stdout);
             };
-            report(mic, ref);
+            if (!full_only) report(mic, ref);
             for (int f = 0; f < (two_d ? 2 : 1); ++f) {
                 const Result r = prob.solve(full[f].ism, full[f].isc, full[f].relax);
                 report(full[f], r);
                 smallest[f] = std::min(smallest[f], r.inner);
                 largest[f] = std::max(largest[f], r.inner);
             }
-            if (all || s.cells() <= 200000)
+            if (!full_only && (all || s.cells() <= 200000))
                 for (const Variant& v : others) {
                     if (!two_d && v.isc == 4 && s.cells() > 200000) continue;
                     report(v, prob.solve(v.ism, v.isc, v.relax));
