@@ -406,3 +406,37 @@ TEST(GmgAssembly, FreeReleasesAndAllocationStartsAfresh) {
     EXPECT_EQ(lib->fine.cells, 125);
     EXPECT_EQ(hierarchy_of(lib->hierarchy).levels.L, 1);
 }
+
+// The library's double-precision path (never chosen by the package) gives the
+// solution of the single-precision one for the same conductances.
+TEST(GmgAssembly, DoublePrecisionLevelsSolveTheSameEquations) {
+    Grid g(9, 7, 3);
+    for (int n = 0; n < g.cells(); ++n) {
+        g.CR()[n] = 1.0f + 0.1f * (n % 5);
+        g.CC()[n] = 2.0f - 0.1f * (n % 3);
+        if (n < 63 * 2) g.CV()[n] = 0.5f;
+    }
+    for (int i = 0; i < 7; ++i) g.IB()[g.at(0, i, 0)] = -1, g.H()[g.at(0, i, 0)] = 4.0;
+    g.RHS()[g.at(6, 3, 2)] = 3.0f;
+    const std::vector<double> exact = gmgtest::dense_solution(g);
+    std::vector<double> cr(g.CR(), g.CR() + g.cells()), cc(g.CC(), g.CC() + g.cells()),
+        cv(g.CV(), g.CV() + 126), hc(g.cells(), 0.0), rhs(g.RHS(), g.RHS() + g.cells());
+    cv.resize(static_cast<std::size_t>(g.cells()), 0.0);
+    std::unique_ptr<GmgLibrary> lib;
+    int mb = 0, error = 0;
+    GMGALLOC(lib, 9, 7, 3, 1, 0, 0, 0.0, mb, error);
+    ASSERT_EQ(error, 0);
+    double R0 = 0.0;
+    for (int outer = 0; outer < 3; ++outer) {
+        GMGASSEMBLE(*lib, R0, cr.data(), cc.data(), cv.data(), hc.data(), g.H(), rhs.data(), 0.0, g.IB(), error);
+        ASSERT_EQ(error, 0);
+        int it = 0;
+        double norm = 0.0;
+        GMGSOLVE(*lib, it, norm, 1e-11, 100, 0, 0, nullptr);
+        GMGUPDATE(*lib, g.H(), 1.0);
+    }
+    for (int n = 0; n < g.cells(); ++n) EXPECT_NEAR(g.H()[n], exact[n], 1e-8) << n;
+    // Single-precision arrays cannot be bound to double-precision levels.
+    GMGASSEMBLE(*lib, R0, g.CR(), g.CC(), g.CV(), g.HCOF(), g.H(), g.RHS(), 0.0f, g.IB(), error);
+    EXPECT_EQ(error, -1);
+}

@@ -81,9 +81,7 @@ int GMGPCGAPPLY(Vector& x, const Vector& b, void* solver) {
         GMGVECAXPY(r, q, -alpha);
         rho = GMGVECDOT(r, r);
         if (report) history(iterations);
-        // A residual of exactly zero is the exact solution: a further step
-        // would only divide zero by zero.
-        while (rho > tol2 && rho > 0.0 && iterations < S.limit) {
+        while (rho > tol2 && iterations < S.limit) {
             GMGOPAPPLY(q, r, S.M);
             const double sigma1 = GMGVECDOT(r, q);
             iterations += 1;
