@@ -50,7 +50,7 @@ void read_items(Simulation& sim, int IN, int line_number, const char* expected, 
     if (r.ok()) return;
     const int out = sim.IUGLOB > 0 ? sim.IUGLOB : CONSOLE;
     sim.io.write(out,
-                 "(1X,/,1X,'ERROR READING LINE ',I1,' OF THE GMG FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
+                 "(1X,/,1X,'ERROR READING DATA LINE ',I1,' OF THE GMG FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
                  "/,1X,'EXPECTED: ',A,/,1X,'LINE READ: ',A,/,1X,A,' -- STOP EXECUTION (GMG1ALG)')",
                  line_number, IN, sim.io.name_of(IN), expected, trim_right(line),
                  r.status == fmt::ReadStatus::End ? std::string("TOO FEW ITEMS ON THE LINE") : r.message);

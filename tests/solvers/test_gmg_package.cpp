@@ -100,8 +100,8 @@ TEST(GmgInput, BadInputStopsWithAMessageNamingTheFileAndLine) {
         const char* input;
         const char* message;
     } cases[] = {
-        {"1e-4 10 1e-4 5\n1 0\n0 0\n", "ERROR READING LINE 2 OF THE GMG FILE ON UNIT   11"},
-        {"1e-4 ten 1e-4 5\n1 0 0\n0 0\n", "ERROR READING LINE 1 OF THE GMG FILE ON UNIT   11"},
+        {"1e-4 10 1e-4 5\n1 0\n0 0\n", "ERROR READING DATA LINE 2 OF THE GMG FILE ON UNIT   11"},
+        {"1e-4 ten 1e-4 5\n1 0 0\n0 0\n", "ERROR READING DATA LINE 1 OF THE GMG FILE ON UNIT   11"},
         {"1e-4 10 1e-4 5\n1 0 0\n0 4\n", "END OF FILE ON UNIT   11"},
         {"1e-4 10 1e-4 5\n1 0 0\n", "END OF FILE ON UNIT   11"},
     };
