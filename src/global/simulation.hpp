@@ -28,6 +28,7 @@
 // --- package and table structs held by Simulation ---------------------------
 #include "global/parutl1.hpp"  // parameter tables
 #include "flow/gwf1lpf1.hpp"   // layer-property flow
+#include "solvers/gmg1.hpp"    // geometric multigrid solver
 
 namespace vld {
 
@@ -107,6 +108,7 @@ struct Simulation {
     int PROGFLG = 0;   // -1: progress lines on the screen
     std::array<int, 8> RUNSTART{};  // year, month, day, UTC offset (minutes), hour, minute, second, millisecond
     int NNOTICE = 0;   // notices written during the simulation
+    float HEADINACT = 0.0f;  // head given to inactive cells (basic package)
 
     // --- grid counts and tables -----------------------------------------------
     int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
@@ -213,6 +215,10 @@ struct Simulation {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- package settings ---------------------------------------------------------
+    Gmg1 gmg;  // geometric multigrid solver (GMG)
+    // --- end of package settings ----------------------------------------------------
 };
 
 }  // namespace vld
