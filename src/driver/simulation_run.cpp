@@ -1,13 +1,18 @@
-// The phase sequence of one simulation.
+// One simulation, from the opened name file to its end.
+#include "driver/phases.hpp"
 #include "driver/vldn.hpp"
-#include "global/glo1bas6.hpp"
 
 namespace vld {
 
+void simulate(Simulation& sim, DriverServices& svc) {
+    global_phases(sim, svc);
+    estimation_passes(sim, svc);
+    end_simulation(sim, svc);
+}
+
 void run_simulation(Simulation& sim) {
-    // Define phase: the name file is read and every file it lists is opened.
-    SGLO1BAS6OPEN(sim, sim.run.IUNAMF);
-    end_simulation(sim);
+    ProductionServices svc;
+    simulate(sim, svc);
 }
 
 }  // namespace vld

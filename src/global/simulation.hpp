@@ -20,6 +20,9 @@
 #include <memory>
 #include <string>
 
+// --- members of other subsystems -----------------------------------------
+#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+// ---------------------------------------------------------------------------
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -199,6 +202,10 @@ struct Simulation {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- driver: estimation passes, process settings it reads, work-array lengths ---
+    DriverState drv;
+    double* HSENS() { return Z.ptr(drv.HSENS); }
 };
 
 }  // namespace vld
