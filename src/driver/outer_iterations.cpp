@@ -57,7 +57,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // GWF1MNW1FM (each on its type), UNZ1SEV1FM and UNZ1RZE1FM (their type
         // and REF, with BCF6 else LPF).
         const std::int64_t n = sim.NUMCELL;
-        UNOITER(sim.GX.span(sim.loc.RIGHTSIDE, n).data(), sim.GZ.span(sim.loc.HNEW, n).data(), n, sim.SOLVEFLG);
+        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
         if (sim.SOLVEFLG == 0) {
             sim.CONVFLG = 1;
             return;

@@ -7,7 +7,9 @@
 // through DriverServices.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "driver/services.hpp"
@@ -78,6 +80,18 @@ int allocation_status(const std::function<void()>& allocate);
 // Writes the allocation failure message LAYOUT with STATUS to the screen and
 // ends the run through USTOP with a blank message.
 [[noreturn]] void allocation_failed(Simulation& sim, std::string_view layout, int status);
+
+// The first of the n values of a segment that the driver hands to a routine
+// itself (the flow solution's right-hand side and heads, the sensitivity
+// heads). A segment that lies outside its allocated work array (one that was
+// never reserved) stops the run instead of being read.
+template <class T>
+T* segment(WorkArray<T>& array, std::int64_t loc, std::int64_t n) {
+    if (loc < 1 || n < 0 || loc - 1 + n > array.length())
+        USTOP("SEGMENT OF " + std::to_string(n) + " ELEMENTS AT " + std::to_string(loc) + " LIES OUTSIDE WORK ARRAY " +
+              array.name() + " OF " + std::to_string(array.length()) + " ELEMENTS -- STOP EXECUTION (VLDN)");
+    return array.ptr(loc);
+}
 
 // The clear-line record of the progress display: "+" and 77 blanks.
 void clear_progress_line(Simulation& sim);

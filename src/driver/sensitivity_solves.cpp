@@ -55,7 +55,7 @@ PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
         derivative_terms(sim, svc);
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         const std::int64_t n = sim.NUMCELL;
-        UNOITER(sim.GX.span(sim.loc.RIGHTSIDE, n).data(), sim.Z.span(d.HSENS, n).data(), n, sim.SOLVEFLG);
+        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.Z, d.HSENS, n), n, sim.SOLVEFLG);
         if (sim.SOLVEFLG == 0) {
             sim.CONVFLG = 1;
             return PositionEnd::Solved;
