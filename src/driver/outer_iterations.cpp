@@ -14,6 +14,14 @@ bool any_solver_listed(const Simulation& sim) {
     return false;
 }
 
+int iteration_limit(const Simulation& sim) {
+    // Without a solver there is no iteration limit to read; one formulation
+    // still tells whether there is anything to solve, so that a model whose
+    // equations are all zero runs, and one with equations stops with a
+    // message when the solver is called.
+    return any_solver_listed(sim) ? sim.MXITER : 1;
+}
+
 void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& request, std::string_view equations) {
     if (!any_solver_listed(sim)) {
         const std::string message =
@@ -38,11 +46,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
     // step (or from the previous attempt of a redo) must not carry over to a
     // step that makes no solve.
     sim.CONVFLG = 0;
-    // Without a solver there is no iteration limit to read; one formulation
-    // still tells whether there is anything to solve, so that a model whose
-    // equations are all zero runs, and one with equations stops with a
-    // message when the solver is called.
-    const int iterations = any_solver_listed(sim) ? sim.MXITER : 1;
+    const int iterations = iteration_limit(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and

@@ -69,6 +69,8 @@ inline bool show_progress(const Simulation& sim) { return (sim.PROGFLG & 1) != 0
 
 // True when the name file lists at least one solver.
 bool any_solver_listed(const Simulation& sim);
+// The outer iterations a solve may take: MXITER, or 1 without a solver.
+int iteration_limit(const Simulation& sim);
 // The solve routine of every solver listed, in the order SIP, DE4, SOR, PCG,
 // LMG, GMG. Without a solver the run stops with a message naming the step
 // and what there was to solve (equations: "FLOW" or "SENSITIVITY").

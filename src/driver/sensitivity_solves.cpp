@@ -45,10 +45,9 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
 
 PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // As for the head solution: no convergence is carried into a position,
-    // and without a solver one formulation tells whether anything is to solve.
+    // As for the head solution, no convergence is carried into a position.
     sim.CONVFLG = 0;
-    const int iterations = any_solver_listed(sim) ? sim.MXITER : 1;
+    const int iterations = iteration_limit(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         svc.SEN1BAS6FM(sim);

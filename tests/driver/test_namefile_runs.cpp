@@ -260,3 +260,19 @@ TEST(NameFileRun, BatchListOfBlankLinesGivesHeaderOnly) {
     EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n");
     EXPECT_EQ(r.screen, kScreenBanner + " Normal termination of VELDRAN\n");
 }
+
+TEST(NameFileRun, TwoSolversInOneNameFileAreRefused) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("a.pcg", "\n");
+    s.write("a.sip", "\n");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas\nPCG 14 a.pcg\nSIP 15 a.sip\n");
+    const auto r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    const std::string message =
+        "NAME FILE \"x.nam\" LISTS MORE THAN ONE SOLVER (SIP, PCG); A SIMULATION USES EXACTLY ONE -- STOP EXECUTION "
+        "(VLDN)";
+    EXPECT_EQ(r.screen, kScreenBanner + using_line("x.nam") + " " + message + "\n");
+    const std::string lst = s.read("x.lst");
+    EXPECT_EQ(lst.substr(lst.size() - message.size() - 10), "\n ERROR: " + message + "\n");
+}

@@ -143,25 +143,45 @@ TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheE
     EXPECT_EQ(screen().find("Error condition"), std::string::npos);
 }
 
-TEST_F(PhaseSequence, WithObservationsOnlyAFailedStepIsReportedAndEndsTheRunBeforeItsOutput) {
-    model.units[slot::OBS] = 32;
-    model.units[slot::HOB] = 30;
+// Observations, sensitivities or both, without estimation.
+class FailedStepWithoutEstimation : public DriverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailedStepWithoutEstimation, IsReportedAndEndsTheRunBeforeItsOutput) {
+    const int procmode = GetParam();
     model.units[slot::REF] = 41;
-    model.units[slot::PND] = 42;
-    svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
-    svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = -1; });
-    svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
-        s.drv.ND = 1;
-        s.drv.NH = 1;
-    });
+    model.units[slot::PND] = 42;  // its budget routine would show the step's output
+    if (procmode != -2) {
+        model.units[slot::OBS] = 32;
+        model.units[slot::HOB] = 30;
+        svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+        svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
+            s.drv.ND = 1;
+            s.drv.NH = 1;
+        });
+    }
+    if (procmode != -1) {
+        model.units[slot::SEN] = 33;
+        svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
+        with_sensitivity_arrays();
+    }
+    svc.on("GLO1BAS6AL", [procmode](vld::Simulation& s) { s.PROCMODE = procmode; });
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
     EXPECT_EQ(simulate(), 1);
-    EXPECT_EQ(svc.trace.back(), "UNOCONV(0)");
-    EXPECT_EQ(svc.count("UNZ1PND1BD"), 0);
+    const Trace tail = {"UNZ1PND1FL",      "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
+                        "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5", "UNOCONV(0)"};
+    ASSERT_GE(svc.trace.size(), tail.size());
+    EXPECT_EQ(Trace(svc.trace.end() - static_cast<long>(tail.size()), svc.trace.end()), tail);
     EXPECT_EQ(sim->IFAIL, -1);
     EXPECT_TRUE(box.exists("vldnerr.p00"));
     EXPECT_NE(screen().find(" Error condition or warning reported"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProcessModes, FailedStepWithoutEstimation, ::testing::Values(-2, -1, 0),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == -2 ? "SensitivitiesOnly"
+                                                : i.param == -1 ? "ObservationsOnly"
+                                                                : "ObservationsAndSensitivities");
+                         });
 
 TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn) {
     with_estimation(1);
