@@ -19,7 +19,7 @@ bool is_flow_property_type(const FixedStr<4>& t) {
 }
 
 // The derivative terms of the parameter's package; the type tests are
-// independent, so only the rows of the matching type act.
+// independent, so every routine whose type matches acts.
 void derivative_terms(Simulation& sim, DriverServices& svc) {
     const FixedStr<4>& t = sim.drv.SENPTYP;
     if (t == "GHB ") svc.SEN1GHB6FM(sim);
