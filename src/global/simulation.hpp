@@ -20,6 +20,9 @@
 #include <memory>
 #include <string>
 
+// --- members of other subsystems -----------------------------------------
+#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+// ---------------------------------------------------------------------------
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -219,6 +222,9 @@ struct Simulation {
     // --- package settings ---------------------------------------------------------
     Gmg1 gmg;  // geometric multigrid solver (GMG)
     // --- end of package settings ----------------------------------------------------
+    // --- driver: estimation passes, process settings it reads, work-array lengths ---
+    DriverState drv;
+    double* HSENS() { return Z.ptr(drv.HSENS); }
 };
 
 }  // namespace vld
