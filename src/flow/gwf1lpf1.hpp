@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "platform/array1.hpp"
@@ -98,6 +99,11 @@ void GWF1LPF1FM(Simulation& sim);
 // Test that the clusters of the VK or VANI parameter in slot NP lie only on
 // layers whose LAYVKA matches the type.
 void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP);
+// Stops when the HK or HANI parameter in slot NP, whose sensitivity is wanted
+// (ISENS holds the flags of the parameters listed in the sensitivity input,
+// slots 1..NPLIST), has a cluster on a layer whose averaging is not harmonic:
+// those sensitivities need the harmonic mean.
+void check_sensitivity_averaging(Simulation& sim, int IOUT, int NP, std::span<const std::int32_t> ISENS);
 
 // Specific storage (ISPST != 0) or yield (ISPST 0) of layer K turned into
 // storage capacity in place.

@@ -43,10 +43,10 @@ void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, co
                 if (!may_conduct(IBOUND, WETDRY, g, J, I, K, T) || !may_conduct(IBOUND, WETDRY, g, J, I + 1, K, T))
                     continue;
                 io.write(IULIST,
-                         "(1X/1X,'HORIZONTAL ANISOTROPY IS 0 AT (LAYER,ROW,COL)',I4,',',I5,',',I5,"
-                         "' AND IN THE NEXT ROW, ',I5/1X,'SO THE CONDUCTANCE BETWEEN THE TWO CELLS IS UNDEFINED;',"
-                         "' HANI MUST NOT BE 0 ON BOTH SIDES OF A FACE'/1X,'-- STOP EXECUTION (SGWF1LPF1N)')",
-                         K, I, J, I + 1);
+                         "(1X/1X,'HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL)',I4,',',I5,',',I5,"
+                         "' AND',I4,',',I5,',',I5/1X,'THE CONDUCTANCE BETWEEN THEM IS UNDEFINED',"
+                         "' -- STOP EXECUTION (SGWF1LPF1N)')",
+                         K, I, J, K, I + 1, J);
                 USTOP(" ");
             }
         }

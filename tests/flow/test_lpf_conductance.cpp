@@ -232,6 +232,13 @@ TEST(LpfVertical, AnisotropyRatioInactiveCellsAndTheLastLayer) {
     vertical(m, 1);
     EXPECT_EQ(m.cv(1, 1, 1), 0.0f);
 
+    // Where VKA is the vertical conductivity itself, a zero closes the pair.
+    m.ibound(1, 1, 2) = 1;
+    m.lpf().LAYVKA[2] = 0;
+    m.layer_vka(2, 0.0f);
+    vertical(m, 1);
+    EXPECT_EQ(m.cv(1, 1, 1), 0.0f);
+
     // The last layer has no lower face: nothing is written.
     m.sim.CV()[1] = 7.0f;
     vertical(m, 2);

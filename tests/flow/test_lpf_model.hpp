@@ -56,8 +56,10 @@ struct Model {
         L.RIGHTSIDE = sim.GX.reserve(ncell);
         L.BUFF = sim.GX.reserve(ncell);
         L.STRT = sim.GX.reserve(ncell);
+        L.MULTARR = sim.GX.reserve(nrc);
         L.HNEW = sim.GZ.reserve(ncell);
         L.IBOUND = sim.IG.reserve(ncell);
+        L.ZONEARR = sim.IG.reserve(nrc);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());
@@ -65,7 +67,7 @@ struct Model {
         for (int i = 0; i < nr; ++i) sim.DELC()[i] = 1.0f;
         for (std::int64_t c = 0; c < ncell; ++c) sim.IBOUND()[c] = 1;
         for (int s = 0; s <= sim.NBOTELEV; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = -static_cast<float>(s);
+            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = static_cast<float>(-s);
         for (int k = 1; k <= nl; ++k) {
             lpf().LAYTYP[k] = 0;
             lpf().LAYAVG[k] = 0;
@@ -158,6 +160,25 @@ struct Model {
                         sim.NUMROW, sim.NUMLAY, sim.IULIST, sim.X.ptr(l.WETDRY), sim.BOTELEV(), sim.NBOTELEV,
                         vld::lpf_tables(sim));
     }
+
+    // Runs the allocate and global read phases on the text of an LPF file.
+    void read_input(const std::string& text) {
+        box.write("model.lpf", text);
+        run.io.open(INPUT, box.path("model.lpf"), vld::FileStatus::Old, vld::FileForm::Formatted,
+                    vld::FileAction::Read);
+        sim.TYPEUNIT[vld::slot::LPF] = INPUT;
+        sim.IUGLOB = IOUT;
+        vld::GWF1LPF1ALG(sim);
+        sim.X.allocate(sim.X.used());
+        sim.IX.allocate(sim.IX.used());
+        vld::GWF1LPF1RPGD(sim);
+    }
+    // The substitution and preparation of pass ipass.
+    void substitute(int ipass = 1) {
+        sim.drv.IPASS = ipass;
+        vld::GWF1LPF1SP(sim);
+    }
+    static constexpr int INPUT = 11;
 
     std::string listing() {
         run.io.flush_all();
