@@ -1,6 +1,7 @@
 // The routines of this build behind the driver's services.
 #include "driver/services.hpp"
 
+#include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
@@ -48,5 +49,11 @@ void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequ
 }
 
 void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim); }
+
+void ProductionServices::GWF1LPF1ALG(Simulation& sim) { vld::GWF1LPF1ALG(sim); }
+void ProductionServices::GWF1LPF1RPGD(Simulation& sim) { vld::GWF1LPF1RPGD(sim); }
+void ProductionServices::GWF1LPF1SP(Simulation& sim) { vld::GWF1LPF1SP(sim); }
+void ProductionServices::GWF1LPF1AD(Simulation& sim) { vld::GWF1LPF1AD(sim); }
+void ProductionServices::GWF1LPF1FM(Simulation& sim) { vld::GWF1LPF1FM(sim); }
 
 }  // namespace vld

@@ -71,6 +71,13 @@ public:
     virtual void solver_solve(Simulation&, int /*slot*/, const SolveRequest&) {}
     virtual void GMGFREE(Simulation&) {}
 
+    // --- layer-property flow -----------------------------------------------------------
+    virtual void GWF1LPF1ALG(Simulation&) {}   // item 1, layer flags, X and IX reservations
+    virtual void GWF1LPF1RPGD(Simulation&) {}  // wetting controls, parameter definitions, arrays
+    virtual void GWF1LPF1SP(Simulation&) {}    // parameter values, elimination, confined conductances
+    virtual void GWF1LPF1AD(Simulation&) {}    // start-of-step heads of dry rewettable cells
+    virtual void GWF1LPF1FM(Simulation&) {}    // convertible layers, storage, vertical-flow correction
+
     // --- observation process ------------------------------------------------------
     virtual void OBS1BAS6DF(Simulation&) {}
     virtual void OBS1BAS6AL(Simulation&) {}
@@ -180,6 +187,11 @@ public:
     void solver_allocate(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
     void GMGFREE(Simulation& sim) override;
+    void GWF1LPF1ALG(Simulation& sim) override;
+    void GWF1LPF1RPGD(Simulation& sim) override;
+    void GWF1LPF1SP(Simulation& sim) override;
+    void GWF1LPF1AD(Simulation& sim) override;
+    void GWF1LPF1FM(Simulation& sim) override;
 };
 
 }  // namespace vld

@@ -61,9 +61,10 @@ void time_steps(Simulation& sim, DriverServices& svc) {
             ++sim.STEPNUM;
 
         // Advance phase, in this order: GWF1BAS6AD (always), GWF1CHD6AD (CHD),
-        // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
-        // (FHB), GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV),
-        // GWF1MNW1AD (MNW1), then ponding.
+        // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF):
+        if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
+        // GWF1HUF2AD (HUF2), GWF1FHB1AD (FHB), GWF1RES1AD (RES), GWF1LAK3AD
+        // (LAK), GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1), then ponding.
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 
