@@ -784,16 +784,18 @@ int put_en(char* out, double v, int w, int d, int e, bool plus) {
         sci_digits(0.0, d + 1, D);
         return layout_exp(out, w, D, d + 1, 1, 0, d, 0, e, 'E', std::signbit(v), plus);
     }
-    int x = sci_digits(av, 17, D) - 1;  // exact decimal exponent of |v|
-    int nb = 0, n = 0;
-    for (int tries = 0; tries < 3; ++tries) {
-        nb = ((x % 3) + 3) % 3 + 1;
-        n = nb + d;
-        const int x2 = sci_digits(av, n, D) - 1;
-        if (x2 == x) break;
-        x = x2;  // rounding carried into the next power of ten
-    }
-    return layout_exp(out, w, D, n, nb, 0, d, x - (nb - 1), e, 'E', std::signbit(v), plus);
+    // gfortran: the digit count comes from the exponent of the unrounded
+    // value; when rounding carries into the next power of ten the layout
+    // follows the rounded value and pads with a zero ("100.000E-03" for
+    // 0.0999995 in EN12.3). Not followed: for a few single-precision values
+    // a hair below a power of ten (the float nearest 1e-5, 999.99994) gfortran
+    // takes the exponent of that power and prints too few digits
+    // ("999.999900E+00" in EN15.6); the engine prints the exact digits.
+    const int x = sci_digits(av, 17, D) - 1;  // exact decimal exponent of |v|
+    const int n = ((x % 3) + 3) % 3 + 1 + d;
+    const int xr = sci_digits(av, n, D) - 1;
+    const int nb = ((xr % 3) + 3) % 3 + 1;
+    return layout_exp(out, w, D, n, nb, 0, d, xr - (nb - 1), e, 'E', std::signbit(v), plus);
 }
 
 template <class T>
@@ -1162,7 +1164,9 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
 // letter E, D or Q with an optional signed number, or a sign and a number
 // alone ("1.5+3"). Without a point the last d digits are decimals; without an
 // exponent the value is divided by 10^scale. Inf, Infinity and NaN are read
-// as such. An empty mantissa reads zero.
+// as such. An empty mantissa reads zero. Blanks are dropped (BN) or read as
+// zeros (BZ) everywhere in the field, the exponent included; gfortran instead
+// rejects some BZ fields whose exponent is followed by blanks ("1e-4   ").
 template <class T>
 bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     char buf[kConvBuf + 64];
@@ -1739,7 +1743,7 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                     } else {
                         const std::size_t have = pos < rec.size() ? rec.size() - pos : 0;
                         if (w <= detail::kMaxWidth) {
-                            std::memcpy(field_buf, rec.data() + pos, have);
+                            if (have > 0) std::memcpy(field_buf, rec.data() + pos, have);
                             std::memset(field_buf + have, ' ', w - have);
                             field = std::string_view(field_buf, w);
                         } else {

@@ -14,6 +14,10 @@
 // Ew.dEe, ESw.d, ENw.d, Dw.d, Gw.d, Gw.dEe, Lw, A, Aw, kP, BN, BZ, S, SP,
 // SS, /, :, repeat counts and nested groups, and reversion to the last
 // parenthesised group when the items outrun the format.
+//
+// Items meet descriptors by type: integers I or G (G as Iw), reals F, E, ES,
+// EN, D or G, logicals L or G, texts A or G; any other pairing throws
+// FormatError, as does a scale factor outside the range E editing allows.
 #pragma once
 
 #include <cstddef>
@@ -190,8 +194,12 @@ const CompiledFormat& compile(std::string_view text);
 void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, RecordSink& sink);
 
 // Writes one free-form (list-directed) record: it begins with one blank,
-// adjacent text items follow each other without a separator, numbers take the
-// widths gfortran uses.
+// adjacent text items follow each other without a separator, every other pair
+// of items is separated by one blank, numbers take the widths gfortran uses
+// for INTEGER(4) (11), INTEGER(8) (20), REAL(4) (16), REAL(8) (25) and
+// LOGICAL (1). An Int64 item whose value fits in 32 bits is written as an
+// INTEGER(4), since OutItem keeps every C++ integer as Int64; Int32 arrays are
+// INTEGER(4). No items give an empty record; long records are not wrapped.
 void write_list(std::span<const OutItem> items, RecordSink& sink);
 
 // Reads the items through the format. Records shorter than the fields are
