@@ -364,8 +364,8 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
     if (oc.OCPERIOD >= 0) {
         SGWF1BAS6N(io, IOFLG, NUMLAY, ICBCFL, PERNUM, STEPNUM, INOC, IULIST, oc);
     } else {
-        const std::string item = "THE OUTPUT CONTROL FLAGS OF TIME STEP " + std::to_string(STEPNUM) +
-                                 " OF STRESS PERIOD " + std::to_string(PERNUM);
+        const std::string when = "TIME STEP " + std::to_string(STEPNUM) + " OF STRESS PERIOD " + std::to_string(PERNUM);
+        const std::string item = "THE OUTPUT CONTROL FLAGS OF " + when;
         int INCODE = 0;
         read_four(io, INOC, IULIST, FREEFLG, INCODE, oc.HDOUTFLG, oc.BUDPRTFLG, ICBCFL, item.c_str());
         io.write(IULIST,
@@ -374,7 +374,7 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
                  oc.HDOUTFLG, oc.BUDPRTFLG, ICBCFL);
         if (ICBCFL != 0) ICBCFL = oc.CBCFORM;
 
-        const std::string layer_item = "THE OUTPUT FLAGS OF " + item.substr(4);
+        const std::string layer_item = "THE LAYER OUTPUT FLAGS OF " + when;
         auto read_row = [&](int K) {
             read_four(io, INOC, IULIST, FREEFLG, ioflg_at(IOFLG, NUMLAY, K, 1), ioflg_at(IOFLG, NUMLAY, K, 2),
                       ioflg_at(IOFLG, NUMLAY, K, 3), ioflg_at(IOFLG, NUMLAY, K, 4), layer_item.c_str());
