@@ -1,6 +1,9 @@
 // Global process: the name file and the global phases of a simulation.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "global/simulation.hpp"
 
 namespace vld {
@@ -27,6 +30,10 @@ inline void CTIME(float& T) { T = 0.0f; }
 
 namespace vld {
 
+// The date and time now: year, month, day, offset from universal time in
+// minutes, hour, minute, second, millisecond.
+std::array<int, 8> date_and_time();
+
 // Global define phase: run start time, the name file, the basic options and
 // the first item of the discretization file.
 void GLO1BAS6DF(Simulation& sim);
@@ -36,5 +43,30 @@ void GLO1BAS6AL(Simulation& sim);
 // Global read phase: cell widths, elevations, the stress-period table and the
 // zone and multiplier arrays.
 void GLO1BAS6RP(Simulation& sim);
+// Parameter count check once the packages have defined their parameters:
+// reports the count, and stops when the table overflowed or when one of the
+// first NPLIST slots is listed by the sensitivity input (SENFLG > 0) but
+// defined by no package.
+void GLO1BAS6CK(Simulation& sim, int IUGLOB, int SENFLG, int NPLIST);
+
+// Sets PROCMODE from the process flags, prints the process lines and the run
+// mode to IUGLOB, and stops when estimation lacks observations or
+// sensitivities.
+void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, int PESMAXIT, int& PROCMODE,
+                   int IUGLOB);
+
+// Reads the counts of zone arrays (unit IUZONE) and multiplier arrays (unit
+// IUMULT), reserves their space in IG and GX and blanks their names. Counts
+// above the 500 names of the tables stop the run.
+void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int IUMULT, int& NMULTARR,
+                 int& NZONEARR, int& MULTCOUNT, int& ZONECOUNT, WorkArray<float>& GX, std::int32_t& LCMULTARR,
+                 WorkArray<std::int32_t>& IG, std::int32_t& LCZONEARR, Array1<FixedStr<10>, MXPAR>& MULTNAME,
+                 Array1<FixedStr<10>, MXPAR>& ZONENAME);
+
+// Reads the multiplier arrays (read or calculated from earlier ones) into
+// MULTARR and the zone arrays into ZONEARR, with their names.
+void SGLO1BAS6RP(Units& io, int IUZONE, int IUMULT, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
+                 int NZONEARR, float* MULTARR, std::int32_t* ZONEARR, int MULTCOUNT, int ZONECOUNT,
+                 Array1<FixedStr<10>, MXPAR>& MULTNAME, Array1<FixedStr<10>, MXPAR>& ZONENAME);
 
 }  // namespace vld

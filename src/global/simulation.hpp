@@ -30,15 +30,17 @@
 #include "platform/units.hpp"
 #include "platform/work_array.hpp"
 
+// --- package and table structs held by Simulation ---------------------------
+#include "global/parutl1.hpp"  // parameter tables
+#include "solvers/gmg1.hpp"    // geometric multigrid solver
+
 namespace vld {
 
 // Sizes of the system's fixed tables.
 inline constexpr int NIUNIT = 100;   // name-file type slots
 inline constexpr int MXPER = 1000;   // stress periods
 inline constexpr int MXLAY = 999;    // layers
-inline constexpr int MXPAR = 500;    // parameters
-inline constexpr int MXCLU = 1000;   // parameter clusters
-inline constexpr int MXINST = 1000;  // parameter instances
+// MXPAR, MXCLU and MXINST (parameters, clusters, instances): global/parutl1.hpp.
 inline constexpr int MXBUD = 100;    // budget terms
 
 // Slots of the name-file types in TYPENAME / TYPEUNIT.
@@ -110,6 +112,7 @@ struct Simulation {
     int PROGFLG = 0;   // -1: progress lines on the screen
     std::array<int, 8> RUNSTART{};  // year, month, day, UTC offset (minutes), hour, minute, second, millisecond
     int NNOTICE = 0;   // notices written during the simulation
+    float HEADINACT = 0.0f;  // head given to inactive cells (basic package)
 
     // --- grid counts and tables -----------------------------------------------
     int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
@@ -184,6 +187,15 @@ struct Simulation {
     int ZONECOUNT = 0, MULTCOUNT = 0;  // as read (0 when none)
     int NZONEARR = 1, NMULTARR = 1;    // dimensions, at least 1
 
+    // --- parameter tables ---------------------------------------------------------
+    ParameterTables par;
+
+    // --- names of the zone and multiplier arrays (global input) ---------------
+    // Read by the global read phase; the array parameters look their zones
+    // and multipliers up here. 500 each, so at most 500 of either kind.
+    Array1<FixedStr<10>, MXPAR> MULTNAME, ZONENAME;
+    // --- end of zone and multiplier names ---------------------------------------
+
     // --- volumetric budget --------------------------------------------------------
     // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.
     Array1<std::array<float, 4>, MXBUD> BUDVAL;
@@ -209,6 +221,10 @@ struct Simulation {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- package settings ---------------------------------------------------------
+    Gmg1 gmg;  // geometric multigrid solver (GMG)
+    // --- end of package settings ----------------------------------------------------
 };
 
 }  // namespace vld

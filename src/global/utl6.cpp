@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "global/one_record.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -9,21 +10,6 @@ namespace vld {
 namespace {
 
 bool is_delimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
-
-class OneRecord final : public fmt::RecordSource {
-public:
-    explicit OneRecord(std::string_view s) : s_(s) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = s_;
-        return true;
-    }
-
-private:
-    std::string_view s_;
-    bool done_ = false;
-};
 
 }  // namespace
 

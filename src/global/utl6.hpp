@@ -79,3 +79,8 @@ void UPOPRELARR(float* RARRAY, int NVALS, float RFILL);
 #include "global/utl6_arrays.hpp"
 #include "global/utl6_cbc.hpp"
 #include "global/utl6_layers.hpp"
+#include "global/utl6_lists.hpp"
+#include "global/utl6_noconv.hpp"
+#include "global/utl6_obstime.hpp"
+#include "global/utl6_matrix.hpp"
+#include "global/utl6_svd.hpp"

@@ -527,7 +527,19 @@ public:
 
     std::size_t pos() const { return pos_; }
     void set_pos(std::size_t p) { pos_ = p; }
-    std::string_view view() const { return std::string_view(buf_.data(), len_); }
+    // The finished record. Positioning alone does not lengthen a record, as
+    // in gfortran, with one exception that is this system's own rule: a
+    // record that holds nothing but positioning keeps the blanks it passed
+    // over, so "(1X)" and the first record of "(1X,/...)" are lines holding
+    // one blank rather than empty lines.
+    std::string_view view() {
+        if (len_ == 0 && pos_ > 0) {
+            if (pos_ > buf_.size()) buf_.resize(pos_);
+            std::memset(buf_.data(), ' ', pos_);
+            len_ = pos_;
+        }
+        return std::string_view(buf_.data(), len_);
+    }
     void clear() { pos_ = len_ = 0; }
 
 private:
@@ -1258,7 +1270,8 @@ bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     if (neg) txt[t++] = '-';
     std::memcpy(txt + t, mant, nm);
     t += nm;
-    t += static_cast<std::size_t>(std::snprintf(txt + t, 32, "e%ld", exp10));
+    txt[t++] = 'e';
+    t = static_cast<std::size_t>(std::to_chars(txt + t, txt + t + 32, exp10).ptr - txt);
     T value{};
     const auto r = std::from_chars(txt, txt + t, value);
     if (r.ec == std::errc::result_out_of_range) {
@@ -1516,11 +1529,13 @@ private:
 
     std::string assign(const InCursor& cur) {
         const ItemKind k = cur.item().kind;
-        const std::string what = " (item " + std::to_string(cur.number()) + " of a list-directed read)";
+        // The item number is spelled out only for a failure: this runs once
+        // per value of every array read.
+        auto what = [&] { return " (item " + std::to_string(cur.number()) + " of a list-directed read)"; };
         if (quoted_ && k != ItemKind::Text)
-            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what;
+            return "cannot read the text " + quoted(value_) + " into a numeric or logical item" + what();
         // Numbers in list input have no implied decimals and no scale factor.
-        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what;
+        if (!assign_value(cur, value_, 0, 0, false)) return bad_value(value_, k) + what();
         return {};
     }
 
@@ -1647,6 +1662,8 @@ void write_list(std::span<const OutItem> items, RecordSink& sink) {
         prev_text = text;
         cur.advance();
     }
+    // A free-form record always begins with its blank, even with no items.
+    if (first) rec.put(' ');
     sink.record(rec.view());
 }
 

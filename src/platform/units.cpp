@@ -125,6 +125,13 @@ void Units::set_console(std::FILE* out, std::FILE* in) {
     console_in_ = in ? in : stdin;
 }
 
+void Units::pause_for_enter() {
+    std::fflush(console_out_);
+    if (console_in_ == nullptr || ::isatty(::fileno(console_in_)) == 0) return;
+    std::string line;
+    read_record(console_in_, line);  // end of input: nothing more to wait for
+}
+
 Units::Unit* Units::find(int unit) const {
     if (unit <= 0 || unit >= static_cast<int>(table_.size())) return nullptr;
     return table_[static_cast<std::size_t>(unit)].get();

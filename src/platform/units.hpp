@@ -132,6 +132,11 @@ public:
     // Redirects the screen and keyboard (tests); nullptr restores stdout/stdin.
     void set_console(std::FILE* out, std::FILE* in);
     std::FILE* console_out() const { return console_out_; }
+    // Waits for the user to press Enter: reads one line of keyboard input
+    // when the keyboard is a terminal. Without one (a batch run, input from
+    // a file or a pipe) it returns at once, and the end of input counts as
+    // Enter, so a pause never holds up a run that nobody watches.
+    void pause_for_enter();
 
 private:
     struct Unit;

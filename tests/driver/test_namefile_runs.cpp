@@ -35,13 +35,63 @@ std::string open_log(const std::string& file, const std::string& type, int unit,
         s.resize(n, ' ');
         return s;
     };
-    return "\n OPENING " + file + "\n FILE TYPE:" + type + "   UNIT " + u + "   STATUS:" + pad(status, 7) +
+    return " \n OPENING " + file + "\n FILE TYPE:" + type + "   UNIT " + u + "   STATUS:" + pad(status, 7) +
            "\n FORMAT:" + pad(form, 20) + "   ACCESS:" + pad("SEQUENTIAL", 20) + "\n";
 }
 
 void write_inputs(Sandbox& s) {
     s.write("a.bas", "FREE\n");
-    s.write("a.dis", "1 1 1 1\n");
+    s.write("a.dis", "1 1 1 1\n0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -1.0\n1.0 1 1.0 SS\n");
+}
+
+// What the global phases write for a.bas and a.dis after the open logs.
+const std::string kGlobalInput =
+    "\n"
+    " THE FREE FORMAT OPTION HAS BEEN SELECTED\n"
+    " \n"
+    " DISCRETIZATION INPUT DATA READ FROM UNIT   13\n"
+    "    1 LAYERS         1 ROWS         1 COLUMNS\n"
+    "    1 STRESS PERIOD(S) IN SIMULATION\n"
+    " MODEL TIME UNIT IS UNDEFINED\n"
+    " MODEL LENGTH UNIT IS UNDEFINED\n"
+    " THE GROUND-WATER TRANSPORT PROCESS IS INACTIVE\n"
+    "\n"
+    " THE OBSERVATION PROCESS IS INACTIVE\n"
+    " THE SENSITIVITY PROCESS IS INACTIVE\n"
+    " THE PARAMETER-ESTIMATION PROCESS IS INACTIVE\n"
+    "\n"
+    " MODE: FORWARD\n"
+    "\n"
+    "  Confining bed flag for each layer:\n"
+    "   0\n"
+    " \n"
+    "                     DELR =   1.00000    \n"
+    " \n"
+    "                     DELC =   1.00000    \n"
+    " \n"
+    " TOP ELEVATION OF LAYER 1 =  0.000000E+00\n"
+    " \n"
+    "   MODEL LAYER BOTTOM EL. =  -1.00000     FOR LAYER   1\n"
+    " \n"
+    "\n"
+    " STRESS PERIOD     LENGTH       TIME STEPS     MULTIPLIER FOR DELT    SS FLAG\n"
+    " ----------------------------------------------------------------------------\n"
+    "        1         1.000000          1                    1.000         SS\n"
+    "\n"
+    " STEADY-STATE SIMULATION\n"
+    "\n"
+    "\n"
+    "\n";
+
+// The screen without the start-time line of each simulation (and the empty
+// line after it), whose clock reading differs from run to run.
+std::string without_start_time(std::string screen) {
+    const std::string mark = " Run start date and time (yyyy/mm/dd hh:mm:ss): ";
+    for (std::size_t p; (p = screen.find(mark)) != std::string::npos;) {
+        const std::size_t end = screen.find("\n\n", p);
+        screen.erase(p, end == std::string::npos ? std::string::npos : end + 2 - p);
+    }
+    return screen;
 }
 
 }  // namespace
@@ -59,14 +109,14 @@ TEST(NameFileRun, ListFirstCombinesGlobalAndListing) {
             "DATA(BINARY) 30 heads.bin REPLACE\n");
     const auto r = s.run({"a.nam"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kScreenBanner + using_line("a.nam") + " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("a.nam") + " Normal termination of VELDRAN\n");
     const std::string expected = kBanner +
                                  "\n This model run combines GLOBAL and LIST output into this single file.\n\n"
                                  " GLOBAL LISTING FILE: out.lst\n"
                                  "                         UNIT   11\n" +
                                  "# echoed comment" + std::string(184, ' ') + "\n" + open_log("a.bas", "BAS6", 12, "OLD") +
                                  open_log("a.dis", "DIS", 13, "OLD") +
-                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY");
+                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + kGlobalInput;
     EXPECT_EQ(s.read("out.lst"), expected);
     EXPECT_TRUE(s.exists("heads.bin"));
     EXPECT_FALSE(s.exists("vldnerr.p00"));  // deleted at a normal end
@@ -78,13 +128,13 @@ TEST(NameFileRun, GlobalThenListGivesTwoFilesEachWithBanner) {
     s.write("b.nam", "GLOBAL 10 b.glo\nLIST 11 b.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     const auto r = s.run({"b"});  // the ".nam" retry
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
     EXPECT_EQ(s.read("b.glo"), kBanner +
                                    "\n This model run produced both GLOBAL and LIST files.  This is the GLOBAL file.\n\n"
                                    " GLOBAL LISTING FILE: b.glo\n"
                                    "                         UNIT   10\n" +
                                    open_log("b.lst", "LIST", 11, "REPLACE") + open_log("a.bas", "BAS6", 12, "OLD") +
-                                   open_log("a.dis", "DIS", 13, "OLD"));
+                                   open_log("a.dis", "DIS", 13, "OLD") + kGlobalInput);
     EXPECT_EQ(s.read("b.lst"),
               kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n");
 }
@@ -116,8 +166,9 @@ TEST_P(NameFileFailure, StopsWithTheSystemMessageAndNonzeroStatus) {
     const auto r = s.run({"x.nam"});
     EXPECT_NE(r.status, 0);
     const std::string head = kScreenBanner + using_line("x.nam");
-    ASSERT_EQ(r.screen.substr(0, head.size()), head);
-    EXPECT_EQ(r.screen.substr(head.size()), c.screen_tail);
+    const std::string screen = without_start_time(r.screen);
+    ASSERT_EQ(screen.substr(0, head.size()), head);
+    EXPECT_EQ(screen.substr(head.size()), c.screen_tail);
     if (*c.global_tail) {
         const std::string g = s.read("x.lst");
         const std::string tail = c.global_tail;
@@ -188,10 +239,10 @@ TEST(NameFileRun, MissingNameFileStillEndsWithTheTerminationLineButFails) {
 TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
     Sandbox s;
     write_inputs(s);
-    s.write("p.nam", "LIST 11 p.lst\nBAS6 12 a.bas\n");
+    s.write("p.nam", "LIST 11 p.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     auto r = s.run({}, "p.nam other words\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
+    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
                             " Normal termination of VELDRAN\n");
     r = s.run({}, "\n");
     EXPECT_EQ(r.status, 0);
@@ -201,22 +252,22 @@ TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
 TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     Sandbox s;
     write_inputs(s);
-    s.write("one.nam", "LIST 11 one.lst\nBAS6 12 a.bas\n");
-    s.write("three.nam", "LIST 11 three.lst\nBAS6 12 a.bas\n");
+    s.write("one.nam", "LIST 11 one.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
+    s.write("three.nam", "LIST 11 three.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     s.write("veldran.bf", "one.nam\n\nmissing.nam\nthree.nam\n");
     const auto r = s.run();
     EXPECT_EQ(r.status, 0);
     auto padded = [](const std::string& n) { return " " + n + std::string(200 - n.size(), ' ') + "\n"; };
-    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n\n" + padded("one.nam") + "\n" +
+    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n \n" + padded("one.nam") + " \n" +
                                           padded("missing.nam") +
                                           "  Specified name file does not exist.\n"
                                           "  Processing will continue with the next name file in veldran.bf.\n"
-                                          "\n" +
+                                          " \n" +
                                           padded("three.nam"));
     EXPECT_TRUE(s.exists("one.lst"));
     EXPECT_TRUE(s.exists("three.lst"));
     EXPECT_TRUE(s.exists("vldnerr.p00"));  // batch runs keep the error file
-    EXPECT_EQ(r.screen, kScreenBanner + using_line("one.nam") + using_line("three.nam") +
+    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("one.nam") + using_line("three.nam") +
                             " Normal termination of VELDRAN\n");
 }
 

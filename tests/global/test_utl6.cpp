@@ -111,7 +111,7 @@ TEST(URWORD, ConversionErrorIsReportedWithTheLineAndStops) {
     char buf[512] = {};
     const std::size_t got = std::fread(buf, 1, sizeof buf - 1, out);
     EXPECT_EQ(std::string(buf, got),
-              "\n FILE UNIT   12 : ERROR CONVERTING \"x1\" TO AN INTEGER IN LINE:\n 7 x1                \n");
+              " \n FILE UNIT   12 : ERROR CONVERTING \"x1\" TO AN INTEGER IN LINE:\n 7 x1                \n");
     std::fclose(out);
 }
 

@@ -123,8 +123,8 @@ TEST(FormatOutput, RecordsAndControl) {
         {"(A,A)", {"a"}, "a"},
         {"(' no items ',I5,' never')", {}, " no items "},
         {"(/,1X,'a',//)", {}, "\n a\n\n"},
-        {"(1X/1X,'A'/)", {}, "\n A\n"},
-        {"(3X)", {}, ""},
+        {"(1X/1X,'A'/)", {}, " \n A\n"},  // a record of positioning alone keeps its blanks
+        {"(3X)", {}, "   "},
         {"(2/'x')", {}, "\n\nx"},
         {"('1abc',T2,'X',TR2,'Y',TL5,'Z',10X)", {}, "ZXbcY"},
         {"(I3,TL10,'ab',T1,'c')", {7}, "cb7"},
@@ -327,7 +327,7 @@ TEST(ListOutput, WidthsAndSeparators) {
     EXPECT_EQ(list({"x", 0.0, "y"}), " x   0.0000000000000000      y");
     EXPECT_EQ(list({-kInf, std::numeric_limits<double>::infinity()}),
               "        -Infinity                  Infinity");
-    EXPECT_EQ(list({}), "");
+    EXPECT_EQ(list({}), " ");  // a free-form record always begins with its blank
     const std::vector<std::int32_t> v{1, 2};
     EXPECT_EQ(list({std::span<const std::int32_t>(v), "end"}), "           1           2 end");
 }

@@ -1,0 +1,33 @@
+// Rows of the volumetric budget table.
+//
+// Every budget routine adds its terms to the table BUDVAL/BUDNAM at row
+// NBUDTERM and advances NBUDTERM by one per term. The table has MXBUD rows;
+// a term that would fall beyond them stops the run with a message naming the
+// term, instead of overwriting whatever follows the table.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "global/simulation.hpp"
+
+namespace vld {
+
+using BudgetValues = Array1<std::array<float, 4>, MXBUD>;
+using BudgetNames = Array1<FixedStr<16>, MXBUD>;
+
+// The row that the next term TEXT takes: NBUDTERM itself, once it is known
+// to lie within the table. Beyond the table the message goes to IOUT (the
+// listing file, when positive) and the run stops. For routines that fill a
+// row themselves.
+int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int IOUT);
+
+// Adds the term TEXT with the step's rates in and out (both >= 0): the
+// cumulative volumes grow by rate x DELT, the rates are replaced, the label
+// is stored, and NBUDTERM advances by one.
+void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, float DELT,
+                     std::string_view TEXT, float RATIN, float RATOUT, int IOUT);
+// The same on the simulation's table, with its DELT and listing file.
+void add_budget_term(Simulation& sim, std::string_view TEXT, float RATIN, float RATOUT);
+
+}  // namespace vld

@@ -1,0 +1,43 @@
+// The parameter count check after the packages have defined their parameters.
+#include <algorithm>
+
+#include "global/glo1bas6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+void GLO1BAS6CK(Simulation& sim, int IUGLOB, int SENFLG, int NPLIST) {
+    Units& io = sim.io;
+    const ParameterTables& par = sim.par;
+    if (par.NPARDEF == 1) {
+        io.write(IUGLOB, "(/,1X,I4,' PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',I4,"
+                         "' PARAMETERS.)')",
+                 par.NPARDEF, MXPAR);
+    } else if (par.NPARDEF > 1) {
+        io.write(IUGLOB, "(/,1X,I4,' PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',"
+                         "I4,' PARAMETERS.)')",
+                 par.NPARDEF, MXPAR);
+    }
+    if (par.NPARDEF > MXPAR) {
+        io.write(IUGLOB, "(/,1X,'ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST ',I4,/,"
+                         "' -- STOP EXECUTION (GLO1BAS6CK)')",
+                 par.NPARDEF);
+        USTOP(" ");
+    }
+    if (SENFLG > 0) {
+        int nerr = 0;
+        const int n = std::min(NPLIST, MXPAR);
+        for (int ip = 1; ip <= n; ++ip) {
+            if (par.PARSTATE[ip] != -99) continue;
+            io.write(IUGLOB, "(/,' *** ERROR: PARAMETER \"',A,'\" IS LISTED IN THE SEN',' FILE BUT IS NOT DEFINED')",
+                     par.PARNAM[ip]);
+            ++nerr;
+        }
+        if (nerr > 0) {
+            io.write(IUGLOB, "(/,' -- STOP EXECUTION (GLO1BAS6CK)')");
+            USTOP(" ");
+        }
+    }
+}
+
+}  // namespace vld

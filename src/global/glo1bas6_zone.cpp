@@ -1,0 +1,143 @@
+// Zone and multiplier arrays: read once per simulation at the end of the
+// global read phase, for the array parameters to select and scale cells.
+#include <cstdint>
+#include <string>
+
+#include "global/glo1bas6.hpp"
+#include "global/one_record.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr int LINE_LENGTH = 200;
+
+// Reads the next line of a ZONE or MULT file; the end of the file stops the
+// run with a message naming the file and the array whose line is missing.
+void read_array_line(Units& io, int unit, int IUGLOB, std::string_view what, int index, FixedStr<LINE_LENGTH>& line) {
+    if (io.read_line(unit, line).ok()) return;
+    io.write(IUGLOB,
+             "(1X,/1X,'ERROR READING THE ',A,' OF ARRAY ',I3,' ON UNIT ',I4,' (FILE \"',A,'\"):',/1X,"
+             "'THE FILE ENDS BEFORE IT -- STOP EXECUTION (SGLO1BAS6RP)')",
+             what, index, unit, io.name_of(unit));
+    USTOP(" ");
+}
+
+// The print code of a function line: a word shorter than 20 characters read
+// as an integer in 20 columns; anything else is 0.
+int function_print_code(std::string_view word) {
+    if (word.size() >= 20) return 0;
+    char field[20];
+    std::fill(field, field + 20, ' ');
+    std::copy(word.begin(), word.end(), field + (20 - word.size()));
+    std::int32_t code = 0;
+    const fmt::InItem item(code);
+    OneRecord src(std::string_view(field, 20));
+    static const fmt::CompiledFormat& i20 = fmt::compile("(I20)");
+    if (!fmt::read_formatted(i20, std::span<const fmt::InItem>(&item, 1), src).ok()) return 0;
+    return code;
+}
+
+// Evaluates the function line of multiplier array M into layer M, strictly
+// from left to right, and prints it as the print code at the end of the
+// line asks.
+void calculate_multiplier(Units& io, int IUMULT, int IUGLOB, int M, std::int64_t plane, float* MULTARR,
+                          Array1<FixedStr<10>, MXPAR>& MULTNAME, int NUMCOL, int NUMROW) {
+    float* target = MULTARR + (M - 1) * plane;
+    io.write_line(IUGLOB, " ");
+    io.write(IUGLOB, "(1X,'Calculated multiplier array: ',A)", MULTNAME[M]);
+    for (std::int64_t k = 0; k < plane; ++k) target[k] = 0.0f;
+
+    FixedStr<LINE_LENGTH> line;
+    read_array_line(io, IUMULT, IUGLOB, "FUNCTION LINE", M, line);
+    int icol = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    char op = ' ';  // the first term is added
+    std::string_view print_word;
+    for (bool first = true;; first = false) {
+        if (!first) {
+            URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
+            const std::string_view w = word_at(line, istart, istop);
+            if (w != "+" && w != "-" && w != "*" && w != "/") {
+                print_word = w;
+                break;
+            }
+            op = w[0];
+        }
+        URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
+        const std::string_view operand = word_at(line, istart, istop);
+        io.write(IUGLOB, "(1X,'                        ',A,' ARRAY ',A)", std::string_view(&op, 1), operand);
+
+        FixedStr<10> key(operand);
+        UPCASE(key);
+        int J = 0;
+        for (int j = 1; j <= M; ++j) {
+            FixedStr<10> name = MULTNAME[j];
+            UPCASE(name);
+            if (name == key) {
+                J = j;
+                break;
+            }
+        }
+        if (J == 0) {
+            io.write(IUGLOB, "(1X,'ARRAY OPERAND HAS NOT BEEN PREVIOUSLY DEFINED:',A)", operand);
+            USTOP(" ");
+        }
+        const float* source = MULTARR + (J - 1) * plane;
+        switch (op) {
+            case '-':
+                for (std::int64_t k = 0; k < plane; ++k) target[k] -= source[k];
+                break;
+            case '*':
+                for (std::int64_t k = 0; k < plane; ++k) target[k] *= source[k];
+                break;
+            case '/':
+                for (std::int64_t k = 0; k < plane; ++k) target[k] /= source[k];
+                break;
+            default:
+                for (std::int64_t k = 0; k < plane; ++k) target[k] += source[k];
+                break;
+        }
+    }
+
+    const int IPRN = function_print_code(print_word);
+    if (IPRN >= 0)
+        ULAPRWC(io, target, NUMCOL, NUMROW, 0, IUGLOB, IPRN, std::string(" MULT. ARRAY: ") + MULTNAME[M].str());
+}
+
+}  // namespace
+
+void SGLO1BAS6RP(Units& io, int IUZONE, int IUMULT, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
+                 int NZONEARR, float* MULTARR, std::int32_t* ZONEARR, int MULTCOUNT, int ZONECOUNT,
+                 Array1<FixedStr<10>, MXPAR>& MULTNAME, Array1<FixedStr<10>, MXPAR>& ZONENAME) {
+    const std::int64_t plane = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    FixedStr<LINE_LENGTH> line;
+
+    // The counts were checked against the reserved space when it was reserved.
+    for (int M = 1; M <= MULTCOUNT && M <= NMULTARR; ++M) {
+        read_array_line(io, IUMULT, IUGLOB, "NAME LINE", M, line);
+        int icol = 1, istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
+        MULTNAME[M] = word_at(line, istart, istop);
+        URWORD(io, line, icol, istart, istop, 1, n, r, IUGLOB, IUMULT);
+        if (word_at(line, istart, istop) == "FUNCTION") {
+            calculate_multiplier(io, IUMULT, IUGLOB, M, plane, MULTARR, MULTNAME, NUMCOL, NUMROW);
+        } else {
+            U2DREL(io, MULTARR + (M - 1) * plane, std::string(" MULT. ARRAY: ") + MULTNAME[M].str(), NUMROW, NUMCOL,
+                   0, IUMULT, IUGLOB);
+        }
+    }
+
+    if (ZONECOUNT <= 0) return;
+    for (int N = 1; N <= NZONEARR; ++N) {
+        read_array_line(io, IUZONE, IUGLOB, "NAME LINE", N, line);
+        ZONENAME[N] = line.view().substr(0, 10);
+        U2DINT(io, ZONEARR + (N - 1) * plane, std::string("  ZONE ARRAY: ") + ZONENAME[N].str(), NUMROW, NUMCOL, 0,
+               IUZONE, IUGLOB);
+    }
+}
+
+}  // namespace vld

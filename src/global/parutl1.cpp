@@ -1,0 +1,815 @@
+// The parameter tables: definitions, lookup, activation and substitution of
+// array and list parameters.
+#include "global/parutl1.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+void ParameterTables::reset() {
+    NPARDEF = 0;
+    NCLUSUSED = 0;
+    IPARSET = 0;
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        PARNAM[ip] = "";
+        PARTYP[ip] = "";
+        PARSPAN[ip][1] = 0;
+        PARSPAN[ip][2] = 0;
+        PARSTATE[ip] = 0;
+    }
+}
+
+namespace {
+
+using Line = FixedStr<200>;
+constexpr int LL = 200;  // length of an input line; column LL never holds a word
+
+// A name in upper case over its first 10 characters, as parameter, instance,
+// zone and multiplier names are compared.
+FixedStr<10> upper10(std::string_view s) {
+    FixedStr<10> t(s);
+    UPCASE(t);
+    return t;
+}
+
+// Stepping through the words of one input line.
+struct Words {
+    Simulation& sim;
+    Line& line;
+    int IOUT;  // unit of conversion messages
+    int IN;    // unit the line came from
+    int lloc = 1, istart = 0, istop = 0;
+
+    std::string_view next(int code = 0) {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(sim.io, line, lloc, istart, istop, code, n, r, IOUT, IN);
+        return word_at(line, istart, istop);
+    }
+    int integer() {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(sim.io, line, lloc, istart, istop, 2, n, r, IOUT, IN);
+        return n;
+    }
+    float real() {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(sim.io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        return r;
+    }
+    // An integer read without a message; ok is false when the word is not one.
+    int quiet_integer(bool& ok) {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(sim.io, line, lloc, istart, istop, 2, n, r, -1, IN);
+        ok = line[LL - 1] != 'E';
+        return n;
+    }
+    bool missing() const { return istart == LL; }
+};
+
+// Stops for a call that would address a table entry outside its table: a
+// fault of the calling package or of a corrupted table, never of the input.
+[[noreturn]] void table_fault(std::string_view routine, std::string_view what) {
+    USTOP(std::string(routine) + ": " + std::string(what) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+}
+
+void check_slot(int IP, std::string_view routine) {
+    if (IP < 1 || IP > MXPAR) table_fault(routine, "PARAMETER SLOT " + std::to_string(IP) + " OUTSIDE THE TABLE");
+}
+
+// Reads the next definition line into w.line and takes its name, type (upper
+// case) and value. A blank name (a blank line, or a name of two apostrophes)
+// stops the run: it would otherwise silently take the next free slot.
+void read_definition(Words& w, FixedStr<10>& PN, FixedStr<4>& PTYP, float& value, std::string_view routine) {
+    Units& io = w.sim.io;
+    read_input_line(io, w.IN, w.IOUT, w.line, "A PARAMETER DEFINITION", routine);
+    PN = w.next();
+    if (PN.is_blank()) {
+        io.write(w.IOUT,
+                 "(1X,/,1X,'BLANK PARAMETER NAME IN A PARAMETER DEFINITION ON UNIT ',I4,' (FILE \"',A,'\"):',"
+                 "/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
+                 w.IN, io.name_of(w.IN), w.line.trimmed(), routine);
+        USTOP(" ");
+    }
+    PTYP = w.next(1);
+    value = w.real();
+}
+
+// Finds the slot of a name being defined, or enters it in the first free
+// slot with its value. A name that already has a type is a duplicate while
+// the table is being built.
+int enter_parameter(Simulation& sim, const FixedStr<10>& PN, float value, int IOUT, std::string_view overflow) {
+    ParameterTables& par = sim.par;
+    const FixedStr<10> up = upper10(PN);
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        if (upper10(par.PARNAM[ip]) == up) {
+            if (par.IPARSET == 0 && !par.PARTYP[ip].is_blank()) {
+                sim.io.write(IOUT, "(' Duplicate parameter name: ',A)", up);
+                USTOP(" ");
+            }
+            return ip;
+        }
+        if (par.PARNAM[ip].is_blank()) {
+            par.PARNAM[ip] = PN;
+            par.PARVALUE[ip] = value;
+            ++par.NPARDEF;
+            return ip;
+        }
+    }
+    sim.io.write(IOUT, overflow);
+    USTOP(" ");
+}
+
+// The lines on the value of a new definition; a value listed earlier by the
+// sensitivity input prevails.
+void write_definition_value(Simulation& sim, int IP, float value, int IOUT) {
+    sim.io.write(IOUT, "(1X,'Parameter value from package file is: ',1P,G13.5)", value);
+    if (value != sim.par.PARVALUE[IP]) {
+        sim.io.write(IOUT,
+                     "(1X,'This value has been changed to:',7X,1P,G13.5,', as read from',/,"
+                     "' the Sensitivity Process file')",
+                     sim.par.PARVALUE[IP]);
+    }
+}
+
+[[noreturn]] void write_numinst_error(Simulation& sim, int IOUT, std::string_view name, std::string_view type,
+                         std::string_view routine) {
+    sim.io.write(IOUT,
+                 "(/,1X,'*** ERROR: NUMINST SPECIFIED LESS THAN 1',' FOR PARAMETER \"',A,'\"',/,12X,'OF TYPE \"',A,"
+                 "'\" -- STOP EXECUTION (',A,')')",
+                 name, type, routine);
+    USTOP(" ");
+}
+
+[[noreturn]] void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
+    sim.io.write(IOUT,
+                 "(1X,'EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:',/,1X,I5,' instances have been specified',/,1X,"
+                 "'The maximum number of instances is',I5)",
+                 NEXTINST - 1, MXINST);
+    USTOP(" ");
+}
+
+[[noreturn]] void write_type_conflict(Simulation& sim, int IOUT, int IP, std::string_view PACK,
+                                      std::string_view PTYP) {
+    sim.io.write(IOUT,
+                 "(1X,'Parameter type conflict:',/,1X,'Named parameter:',A,' was defined as type:',A,/,1X,"
+                 "'However, this parameter is used in the ',A,' file, so it should be type:',A)",
+                 sim.par.PARNAM[IP], sim.par.PARTYP[IP], PACK, PTYP);
+    USTOP(" ");
+}
+
+[[noreturn]] void write_blank_name(Simulation& sim, int IOUT, std::string_view PACK) {
+    sim.io.print(IOUT, " Blank parameter name in the ", PACK, " file.");
+    USTOP(" ");
+}
+
+// The slot whose name equals PNAME (upper case, 10 characters), searching
+// every slot or stopping at the first free one; 0 when there is none.
+int find_parameter(const ParameterTables& par, const FixedStr<10>& up, bool stop_at_free) {
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        if (stop_at_free && par.PARNAM[ip].is_blank()) return 0;
+        if (upper10(par.PARNAM[ip]) == up) return ip;
+    }
+    return 0;
+}
+
+// The instance named next on an activation line, the already-activated check
+// and the activation itself. Returns the active instance (1 without instances).
+int activate_instance(Simulation& sim, Words& w, int IP, std::string_view PACK, int IOUT,
+                      std::string_view routine) {
+    ParameterTables& par = sim.par;
+    const int n = par.PARSPAN[IP][3];
+    int k = 1;
+    if (n > 0) {
+        const FixedStr<10> CTMP3(w.next());
+        if (CTMP3.is_blank()) {
+            sim.io.write(IOUT, "(/,1X,'Blank instance name in the ',A,' file for parameter ',A)", PACK,
+                         par.PARNAM[IP]);
+            USTOP(" ");
+        }
+        sim.io.write(IOUT, "(3X,'Instance:  ',A)", CTMP3);
+        const FixedStr<10> up = upper10(CTMP3);
+        const int first = par.PARSPAN[IP][4];
+        if (first < 1 || first + n - 1 > MXINST) table_fault(routine, "INSTANCE SLOTS OUTSIDE THE TABLE");
+        k = 0;
+        for (int ki = 1; ki <= n; ++ki) {
+            if (upper10(par.INSTNAME[first + ki - 1]) == up) {
+                k = ki;
+                break;
+            }
+        }
+        if (k == 0) {
+            sim.io.write(IOUT, "(/,1X,'The ',A,' file specifies undefined instance \"',A,'\" for parameter ',A)",
+                         PACK, up, par.PARNAM[IP]);
+            USTOP(" ");
+        }
+    }
+    if (par.PARSTATE[IP] > 0) {
+        sim.io.write(IOUT,
+                     "(/,1X,'*** ERROR: PARAMETER \"',A,'\" HAS ALREADY BEEN ACTIVATED THIS STRESS PERIOD',/,"
+                     "' -- STOP EXECUTION (',A,')')",
+                     par.PARNAM[IP], routine);
+        USTOP(" ");
+    }
+    par.PARSTATE[IP] = k;
+    return k;
+}
+
+// Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
+// instance and the activation. Returns the slot; e receives the entries per
+// instance, k the active instance.
+int activate_list_parameter(Simulation& sim, Words& w, std::string_view PACK, int IOUT, std::string_view PTYPE,
+                            bool blank_line_first, std::string_view routine, int& e, int& k) {
+    ParameterTables& par = sim.par;
+    const FixedStr<10> PNAME(w.next());
+    sim.io.write(IOUT, blank_line_first ? "(/,' Parameter:  ',A)" : "(' Parameter:  ',A)", PNAME);
+    if (PNAME.is_blank()) write_blank_name(sim, IOUT, PACK);
+    const int IP = find_parameter(par, upper10(PNAME), false);
+    if (IP == 0) {
+        sim.io.print(IOUT, " The ", PACK, " file specifies an undefined parameter:", PNAME);
+        USTOP(" ");
+    }
+    if (!(par.PARTYP[IP] == PTYPE)) write_type_conflict(sim, IOUT, IP, PACK, PTYPE);
+    e = par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
+    const int n = par.PARSPAN[IP][3];
+    if (n > 0) e /= n;
+    k = activate_instance(sim, w, IP, PACK, IOUT, routine);
+    return IP;
+}
+
+// Cluster IC of a parameter, checked against the table.
+const Array1<int, 14>& cluster(const ParameterTables& par, int IC, std::string_view routine) {
+    if (IC < 1 || IC > MXCLU) table_fault(routine, "CLUSTER " + std::to_string(IC) + " OUTSIDE THE TABLE");
+    return par.CLUSTAB[IC];
+}
+
+// The slot of the multiplier or zone array named UP (upper case, 10
+// characters), 0 when there is none. Only the arrays that exist can be named:
+// slots beyond the count of arrays read, or beyond the array dimension, hold
+// no array, and a missing name names nothing.
+int array_slot(const Array1<FixedStr<10>, 500>& names, int count, int dim, const FixedStr<10>& up) {
+    if (up.is_blank()) return 0;
+    const int n = std::min(std::min(count, dim), static_cast<int>(names.size()));
+    for (int slot = 1; slot <= n; ++slot)
+        if (upper10(names[slot]) == up) return slot;
+    return 0;
+}
+
+// Zone values of a cluster: fields 5 .. field 4 (at most 14).
+int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14); }
+
+}  // namespace
+
+// --- array parameters -----------------------------------------------------------
+
+void UPARARRAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP) {
+    if (IN > 0) {
+        NP = 0;
+        Line copy = LINE;
+        Words w{sim, copy, IOUT, IN};
+        if (w.next(1) == "PARAMETER") {
+            NP = w.integer();
+            read_input_line(sim.io, IN, IOUT, LINE, "THE LINE AFTER THE PARAMETER COUNT", "UPARARRAL");
+        }
+    }
+    if (NP < 1) {
+        NP = 0;
+        sim.io.write(IOUT, "(1X,A)", "No named parameters");
+    } else {
+        sim.io.write(IOUT, "(1X,I5,' Named Parameters     ')", NP);
+    }
+}
+
+void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+               int& NEXTINST) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    Line line;
+    Words w{sim, line, IOUT, IN};
+    FixedStr<10> PN;
+    float value = 0.0f;
+    read_definition(w, PN, PTYP, value, "UPARARRRP");
+
+    IP = enter_parameter(sim, PN, value, IOUT, "(1X,'The number of parameters has exceeded the maximum')");
+    par.PARTYP[IP] = PTYP;
+    const int NCLU = w.integer();
+
+    int n = 0;
+    if (IPASS == 1) {
+        if (INSTFLG != 0 && w.next(1) == "INSTANCES") {
+            n = w.integer();
+            if (n < 1) write_numinst_error(sim, IOUT, PN, PTYP, "UPARARRRP");
+        }
+        if (NCLU < 0) {
+            io.write(IOUT,
+                     "(1X,/,1X,'NUMBER OF CLUSTERS (',I6,') OF PARAMETER \"',A,'\" ON UNIT ',I4,"
+                     "' IS NEGATIVE -- STOP EXECUTION (UPARARRRP)')",
+                     NCLU, PN, IN);
+            USTOP(" ");
+        }
+        // 64-bit, so that an absurd count reaches the overflow message intact.
+        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + static_cast<std::int64_t>(NCLU) *
+                                                                                  std::max(1, n);
+        par.PARSPAN[IP][1] = par.NCLUSUSED + 1;
+        par.PARSPAN[IP][3] = n;
+        par.PARSPAN[IP][4] = NEXTINST;
+        if (last > MXCLU) {
+            par.PARSPAN[IP][2] = static_cast<int>(std::min<std::int64_t>(last, std::numeric_limits<int>::max()));
+            io.write(IOUT, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
+            io.print(IOUT, IP, NCLU);
+            io.write(IOUT, "(A)", PN);
+            for (int i = 1; i <= MXPAR; ++i)
+                io.write(IOUT, "(4I10)", par.PARSPAN[i][1], par.PARSPAN[i][2], par.PARSPAN[i][3],
+                         par.PARSPAN[i][4]);
+            USTOP(" ");
+        }
+        par.NCLUSUSED = static_cast<int>(last);
+        par.PARSPAN[IP][2] = par.NCLUSUSED;
+        NEXTINST += n;
+
+        io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP], PTYP, NCLU);
+        write_definition_value(sim, IP, value, IOUT);
+        if (n > 0) {
+            io.write(IOUT, "(3X,'NUMBER OF INSTANCES: ',I4)", n);
+            if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, IOUT, NEXTINST);
+        }
+    } else {
+        n = par.PARSPAN[IP][3];
+    }
+    par.PARSTATE[IP] = 0;
+
+    const int rounds = std::max(n, 1);
+    int ic = par.PARSPAN[IP][1];
+    for (int k = 1; k <= rounds; ++k) {
+        if (n > 0) UINSRP(sim, k, IN, IOUT, IP, IPASS);
+        for (int j = 1; j <= NCLU; ++j) {
+            Line cl_line;
+            read_input_line(io, IN, IOUT, cl_line,
+                            "CLUSTER " + std::to_string(j) + " OF PARAMETER " + std::string(PN.trimmed()),
+                            "UPARARRRP");
+            if (IPASS != 1) continue;
+            if (ic < 1 || ic > MXCLU) table_fault("UPARARRRP", "CLUSTER OUTSIDE THE TABLE");
+            Array1<int, 14>& cl = par.CLUSTAB[ic++];
+            Words c{sim, cl_line, IOUT, IN};
+            cl[1] = ILFLG != 0 ? c.integer() : 0;
+            const std::string mltword(c.next());
+            const std::string zonword(c.next());
+            cl[4] = 14;
+            for (int f = 5; f <= 14; ++f) {
+                bool ok = true;
+                cl[f] = c.quiet_integer(ok);
+                if (cl[f] == 0) {
+                    cl[4] = f - 1;
+                    break;
+                }
+            }
+            if (ILFLG != 0) {
+                io.write(IOUT, "(16X,'LAYER: ',I3,'    MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", cl[1], mltword,
+                         zonword);
+                // A cluster in no layer of the grid could never contribute.
+                if (cl[1] < 1 || cl[1] > sim.NUMLAY) {
+                    io.write(IOUT,
+                             "(1X,/,1X,'LAYER ',I6,' OF CLUSTER ',I4,' OF PARAMETER \"',A,'\" ON UNIT ',I4,"
+                             "' IS OUTSIDE THE GRID (1 TO ',I3,') -- STOP EXECUTION (UPARARRRP)')",
+                             cl[1], j, PN, IN, sim.NUMLAY);
+                    USTOP(" ");
+                }
+            } else {
+                io.write(IOUT, "(16X,'MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", mltword, zonword);
+            }
+
+            const FixedStr<10> mlt = upper10(mltword);
+            cl[2] = 0;
+            if (!(mlt == "NONE")) {
+                cl[2] = array_slot(sim.MULTNAME, sim.MULTCOUNT, sim.NMULTARR, mlt);
+                if (cl[2] == 0) {
+                    io.write(IOUT, "(1X,A)", "Multiplier array has not been defined");
+                    USTOP(" ");
+                }
+            }
+            const FixedStr<10> zon = upper10(zonword);
+            if (zon == "ALL") {
+                cl[3] = 0;
+            } else {
+                if (cl[4] == 4) {
+                    io.write(IOUT,
+                             "(1X,'There were no zone values specified in the cluster',/,1X,"
+                             "'At least one zone must be specified')");
+                    USTOP(" ");
+                }
+                io.write(IOUT, "(1X,'               ZONE VALUES:',10I5)",
+                         std::span<const int>(cl.data() + 4, static_cast<std::size_t>(cl[4] - 4)));
+                cl[3] = array_slot(sim.ZONENAME, sim.ZONECOUNT, sim.NZONEARR, zon);
+                if (cl[3] == 0) {
+                    io.write(IOUT, "(1X,A)", "Zone array has not been defined");
+                    USTOP(" ");
+                }
+            }
+        }
+    }
+}
+
+void UINSRP(Simulation& sim, int K, int IN, int IOUT, int IP, int IPASS) {
+    ParameterTables& par = sim.par;
+    check_slot(IP, "UINSRP");
+    const int first = par.PARSPAN[IP][4];
+    const int s = first + K - 1;
+    if (first < 1 || K < 1 || s > MXINST) table_fault("UINSRP", "INSTANCE SLOT OUTSIDE THE TABLE");
+    Line line;
+    read_input_line(sim.io, IN, IOUT, line,
+                    "INSTANCE " + std::to_string(K) + " OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()),
+                    "UINSRP");
+    Words w{sim, line, IOUT, IN};
+    par.INSTNAME[s] = w.next();
+    // A blank instance name could never be activated.
+    if (par.INSTNAME[s].is_blank()) {
+        sim.io.write(IOUT,
+                     "(1X,/,1X,'BLANK NAME FOR INSTANCE ',I4,' OF PARAMETER \"',A,'\" ON UNIT ',I4,"
+                     "' -- STOP EXECUTION (UINSRP)')",
+                     K, par.PARNAM[IP], IN);
+        USTOP(" ");
+    }
+    if (IPASS == 1) sim.io.write(IOUT, "(/,3X,'INSTANCE:  ',A)", par.INSTNAME[s]);
+    if (K > 1) {
+        const FixedStr<10> up = upper10(par.INSTNAME[s]);
+        for (int j = first; j < s; ++j) {
+            if (upper10(par.INSTNAME[j]) == up) {
+                sim.io.write(IOUT,
+                             "(/,1X,'*** ERROR: \"',A,'\" IS A DUPLICATE INSTANCE NAME FOR THIS PARAMETER',/,"
+                             "' -- STOP EXECUTION (UINSRP)')",
+                             par.INSTNAME[j]);
+                USTOP(" ");
+            }
+        }
+    }
+}
+
+void USUB2D(Simulation& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
+    const ParameterTables& par = sim.par;
+    check_slot(IP, "USUB2D");
+    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    if (INIT != 0) std::fill(A, A + ncell, 0.0f);
+    ICNT = 0;
+
+    int first = par.PARSPAN[IP][1];
+    int last = par.PARSPAN[IP][2];
+    const int n = par.PARSPAN[IP][3];
+    if (n > 1) {
+        // Only the active instance contributes; with none active there is no
+        // instance to take the clusters from.
+        const int k = par.PARSTATE[IP];
+        if (k < 1 || k > n) return;
+        const int c = (last - first + 1) / n;
+        first += (k - 1) * c;
+        last = first + c - 1;
+    }
+    const float value = par.PARVALUE[IP];
+    for (int ic = first; ic <= last; ++ic) {
+        const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
+        if (cl[1] != ILAY) continue;
+        if (cl[2] > NMULTARR || cl[3] > NZONEARR)
+            table_fault("USUB2D", "CLUSTER " + std::to_string(ic) + " NAMES AN ARRAY THAT DOES NOT EXIST");
+        const float* mult = cl[2] > 0 ? MULTARR + (cl[2] - 1) * ncell : nullptr;
+        if (cl[3] <= 0) {
+            for (std::int64_t c = 0; c < ncell; ++c) {
+                const float m = mult != nullptr ? mult[c] : 1.0f;
+                A[c] = A[c] + m * value;
+            }
+            ICNT += static_cast<int>(ncell);
+        } else {
+            const std::int32_t* zone = ZONEARR + (cl[3] - 1) * ncell;
+            const int lastz = last_zone_field(cl);
+            for (std::int64_t c = 0; c < ncell; ++c) {
+                for (int f = 5; f <= lastz; ++f) {
+                    if (zone[c] == cl[f]) {
+                        const float m = mult != nullptr ? mult[c] : 1.0f;
+                        A[c] = A[c] + m * value;
+                        ++ICNT;
+                    }
+                }
+            }
+        }
+    }
+}
+
+void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
+                 std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
+                 int NMULTARR, int NZONEARR) {
+    const ParameterTables& par = sim.par;
+    sim.io.write(IOUT, "(1X,/,1X,A,' is defined by the following parameters:')", ANAME);
+    int init = 1;
+    for (int ip = 1; ip <= MXPAR && !par.PARNAM[ip].is_blank(); ++ip) {
+        if (!(par.PARTYP[ip] == PTYP)) continue;
+        int icnt = 0;
+        USUB2D(sim, A, NCOL, NROW, ip, ILAY, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
+        init = 0;
+        if (icnt > 0) sim.io.write(IOUT, "(1X,A)", par.PARNAM[ip]);
+    }
+    ULAPRWC(sim.io, A, NCOL, NROW, ILAY, IOUT, IPRN, ANAME);
+}
+
+void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
+               int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP) {
+    const ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    if (FixedStr<4>(PTYP).is_blank()) {
+        io.write(IOUT, "(1X,'ERROR: BLANK PARAMETER TYPE -- STOP EXECUTION',' (UPARARRCK)')");
+        USTOP(" ");
+    }
+    if (LAY < 1 || LAY > NLAY) table_fault("UPARARRCK", "LAYER " + std::to_string(LAY) + " OUTSIDE THE GRID");
+    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    std::fill(BUFF, BUFF + ncell, 0.0f);
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        if (!(par.PARTYP[ip] == PTYP)) continue;
+        for (int ic = par.PARSPAN[ip][1]; ic <= par.PARSPAN[ip][2]; ++ic) {
+            const Array1<int, 14>& cl = cluster(par, ic, "UPARARRCK");
+            if (cl[1] != LAY) continue;
+            if (cl[3] <= 0) {
+                for (std::int64_t c = 0; c < ncell; ++c) BUFF[c] += 1.0f;
+                continue;
+            }
+            if (cl[3] > NZONEARR)
+                table_fault("UPARARRCK", "CLUSTER " + std::to_string(ic) + " NAMES A ZONE ARRAY THAT DOES NOT EXIST");
+            const std::int32_t* zone = ZONEARR + (cl[3] - 1) * ncell;
+            const int lastz = last_zone_field(cl);
+            for (std::int64_t c = 0; c < ncell; ++c)
+                for (int f = 5; f <= lastz; ++f)
+                    if (zone[c] == cl[f]) BUFF[c] += 1.0f;
+        }
+    }
+    int nerr = 0;
+    const std::int32_t* ib = IBOUND + (LAY - 1) * ncell;
+    for (int i = 1; i <= NROW; ++i) {
+        for (int j = 1; j <= NCOL; ++j) {
+            const std::int64_t c = static_cast<std::int64_t>(i - 1) * NCOL + (j - 1);
+            if (ib[c] != 0 && BUFF[c] == 0.0f) {
+                io.write(IOUT,
+                         "(1X,'ROW: ',I5,', COLUMN: ',I5,' IN LAYER ',I3,' NOT DEFINED FOR PARAMETER TYPE ',A)", i,
+                         j, LAY, PTYP);
+                ++nerr;
+            }
+        }
+    }
+    if (nerr > 0) {
+        io.write(IOUT, "(/,1X,'PARAMETER DEFINITIONS INCOMPLETE -- STOP',' EXECUTION (UPARARRCK)')");
+        USTOP(" ");
+    }
+}
+
+void UPARFIND(Simulation& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
+              int IOUT) {
+    const ParameterTables& par = sim.par;
+    if (FixedStr<10>(PNAME).is_blank()) write_blank_name(sim, IOUT, PACK);
+    IP = find_parameter(par, upper10(PNAME), false);
+    if (IP == 0) {
+        sim.io.write(IOUT, "(1X,'Parameter for ',A,' Package has not been defined')", PACK);
+        USTOP(" ");
+    }
+    if (!(par.PARTYP[IP] == PTYP)) write_type_conflict(sim, IOUT, IP, PACK, PTYP);
+}
+
+// --- list parameters and activation -----------------------------------------------
+
+void UPARLSTAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL) {
+    NP = 0;
+    MXPL = 0;
+    Line copy = LINE;
+    Words w{sim, copy, IOUT, IN};
+    if (w.next(1) == "PARAMETER") {
+        NP = std::max(w.integer(), 0);
+        MXPL = std::max(w.integer(), 0);
+        sim.io.write(IOUT, "(1X,I5,' Named Parameters     ',I5,' List entries')", NP, MXPL);
+        read_input_line(sim.io, IN, IOUT, LINE, "THE LINE AFTER THE PARAMETER COUNTS", "UPARLSTAL");
+    } else {
+        sim.io.write(IOUT, "(1X,A)", "No named parameters");
+    }
+}
+
+void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
+               std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    Line line;
+    Words w{sim, line, IOUT, IN};
+    FixedStr<10> PN;
+    FixedStr<4> PTYP;
+    float value = 0.0f;
+    read_definition(w, PN, PTYP, value, "UPARLSTRP");
+    const int NLST = w.integer();
+    NUMINST = 0;
+    if (w.next(1) == "INSTANCES") {
+        NUMINST = w.integer();
+        if (NUMINST < 1) write_numinst_error(sim, IOUT, PN.trimmed(), PTYP, "UPARLSTRP");
+    }
+
+    IP = enter_parameter(sim, PN, value, IOUT, "(' Number of parameters exceeds MXPAR -- STOP EXECUTION')");
+
+    if (IPASS == 1) {
+        par.PARTYP[IP] = PTYP;
+        // 64-bit, so that an absurd count reaches the limit check intact.
+        const std::int64_t next = static_cast<std::int64_t>(LSTSUM) + static_cast<std::int64_t>(NLST) *
+                                                                          std::max(1, NUMINST);
+        const std::int64_t bound = std::numeric_limits<int>::max();
+        par.PARSPAN[IP][1] = LSTSUM;
+        par.PARSPAN[IP][2] = static_cast<int>(std::clamp<std::int64_t>(next - 1, -bound, bound));
+        par.PARSPAN[IP][3] = NUMINST;
+        par.PARSPAN[IP][4] = NEXTINST;
+        LSTSUM = static_cast<int>(std::clamp<std::int64_t>(next, -bound, bound));
+        NEXTINST += NUMINST;
+
+        io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A)", par.PARNAM[IP], PTYP);
+        write_definition_value(sim, IP, value, IOUT);
+        io.write(IOUT, "('   NUMBER OF ENTRIES: ',I6)", NLST);
+        if (NUMINST > 0) io.write(IOUT, "('   NUMBER OF INSTANCES: ',I4)", NUMINST);
+
+        if (next - 1 > MXLST) {
+            io.write(IOUT,
+                     "(1X,'EXCEEDED THE MAXIMUM NUMBER OF LIST ENTRIES:',/,1X,I5,' list entries have been specified',"
+                     "/,1X,'The maximum number of list entries is',I5)",
+                     next - 1, MXLST);
+            USTOP(" ");
+        }
+        if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, IOUT, NEXTINST);
+        if (!(par.PARTYP[IP] == PTYPE)) {
+            io.write(IOUT, "(1X,'Parameter type must be:',A,' in the ',A,' Package')", PTYPE, PACK);
+            USTOP(" ");
+        }
+        if (NLST < 1) {
+            io.write(IOUT,
+                     "(1X,'ERROR:  DEFINITION FOR PARAMETER \"',A,'\"',' INCLUDES NO CELLS',/,"
+                     "'   -- STOP EXECUTION (UPARLSTRP)')",
+                     PN.trimmed());
+            USTOP(" ");
+        }
+    } else {
+        LSTSUM += par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
+        NUMINST = par.PARSPAN[IP][3];
+    }
+    par.PARSTATE[IP] = 0;
+}
+
+void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
+                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    const int IOUT = std::abs(IOUTU);
+    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || LSTDIM < 0 ||
+        static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
+        (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
+        table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
+
+    Line line;
+    read_input_line(io, IN, IOUT, line, "A PARAMETER ACTIVATION", "UPARLSTSUB");
+    Words w{sim, line, IOUT, IN};
+    int e = 0, k = 0;
+    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, "UPARLSTSUB", e, k);
+
+    NTOT += e;
+    if (NTOT > MXACT) {
+        io.write(IOUT,
+                 "(1X,/,1X,'THE NUMBER OF ACTIVE LIST ENTRIES (',I6,')',/,1X,'IS GREATER THAN THE MAXIMUM ALLOWED (',"
+                 "I6,')')",
+                 NTOT, MXACT);
+        USTOP(" ");
+    }
+    // Both blocks must lie in the list: the active part and the parameter's entries.
+    const int source_first = par.PARSPAN[IP][1] + (k - 1) * e;
+    if (NTOT - e + 1 < 1 || NTOT > LSTDIM || (e > 0 && (source_first < 1 || source_first + e - 1 > LSTDIM)))
+        table_fault("UPARLSTSUB", "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
+                                      " OUTSIDE THE LIST OF " + std::to_string(LSTDIM) + " ENTRIES");
+
+    if (IOUTU > 0) ULSTLB(io, IOUT, LABEL, CAUX, NAUX);
+    static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
+    const float value = par.PARVALUE[IP];
+    for (int i = 1; i <= e; ++i) {
+        const int t = NTOT - e + i;
+        const int s = source_first + i - 1;
+        float* target = RLIST.data() + static_cast<std::ptrdiff_t>(t - 1) * LSTVL;
+        const float* source = RLIST.data() + static_cast<std::ptrdiff_t>(s - 1) * LSTVL;
+        std::copy(source, source + NREAD, target);
+        for (int v = IPVL1; v <= IPVL2; ++v) target[v - 1] *= value;
+        if (IOUTU > 0)
+            io.write(IOUT, echo, t, static_cast<int>(target[0]), static_cast<int>(target[1]),
+                     static_cast<int>(target[2]),
+                     std::span<const float>(target + 3, static_cast<std::size_t>(NREAD - 3)));
+    }
+}
+
+void UPARLSTLOC(Simulation& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+                float& PV) {
+    const ParameterTables& par = sim.par;
+    IOUT = std::abs(IOUT);
+    Line line;
+    read_input_line(sim.io, IN, IOUT, line, "A PARAMETER ACTIVATION", "UPARLSTLOC");
+    Words w{sim, line, IOUT, IN};
+    int e = 0, k = 0;
+    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, false, "UPARLSTLOC", e, k);
+    L1 = par.PARSPAN[IP][1] + (k - 1) * e;
+    L2 = L1 + e - 1;
+    PV = par.PARVALUE[IP];
+}
+
+void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
+                 std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
+                 const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    int init = 1;
+    for (int p = 1; p <= NP; ++p) {
+        Line line;
+        read_input_line(io, IN, IOUT, line, "PARAMETER " + std::to_string(p) + " OF " + std::to_string(NP),
+                        "UPARARRSUB2");
+        Words w{sim, line, IOUT, IN};
+        const FixedStr<10> PNAME(w.next());
+        io.write(IOUT, "(' Parameter:  ',A)", PNAME);
+        if (PNAME.is_blank()) write_blank_name(sim, IOUT, PACK);
+        const int IP = find_parameter(par, upper10(PNAME), true);
+        if (IP == 0) {
+            io.write(IOUT, "(1X,'Error in ',A,' file:',/,1X,'The above parameter must be defined prior to its use')",
+                     PACK);
+            USTOP(" ");
+        }
+        if (!(par.PARTYP[IP] == PTYP)) write_type_conflict(sim, IOUT, IP, PACK, PTYP);
+        activate_instance(sim, w, IP, PACK, IOUT, "UPARARRSUB2");
+        int icnt = 0;
+        USUB2D(sim, A, NCOL, NROW, IP, ILAY, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
+        init = 0;
+        // An optional print code follows; a word that is not an integer is
+        // not a print code and leaves it as it was.
+        bool ok = true;
+        const int code = w.quiet_integer(ok);
+        if (ok && !w.missing()) IPRN = code;
+    }
+
+    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    if (ncell < 1) return;
+    // A uniform array is one line (without the blank line of ULAPRWC's);
+    // any other prints as ULAPRWC prints it: title, then the table.
+    if (std::all_of(A, A + ncell, [&](float v) { return v == A[0]; })) {
+        if (ILAY > 0)
+            io.write(IOUT, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", ANAME, A[0], ILAY);
+        else
+            io.write(IOUT, "(1X,A,' =',1P,G14.6)", ANAME, A[0]);
+        return;
+    }
+    ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, ANAME);
+}
+
+void PRESET(Simulation& sim, std::string_view PTYP) {
+    ParameterTables& par = sim.par;
+    const FixedStr<4> type(PTYP);
+    const int n = std::min(par.NPARDEF, MXPAR);
+    for (int ip = 1; ip <= n; ++ip)
+        if (par.PARTYP[ip] == type) par.PARSTATE[ip] = 0;
+}
+
+int INDXPTR(const Simulation& sim, int IP, int NPE) {
+    const int n = std::min(NPE, MXPAR);
+    for (int p = 1; p <= n; ++p)
+        if (sim.par.SENORDER[p] == IP) return p;
+    return 0;
+}
+
+// --- the list engine as a stress package uses it ------------------------------------
+
+void read_list_parameter_definitions(Simulation& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
+    int LSTSUM = LSTBEG;
+    for (int p = 1; p <= NP; ++p) {
+        int first = LSTSUM;
+        int IP = 0, NUMINST = 0;
+        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, layout.PACK, layout.PTYPE, IPASS, NUMINST,
+                  sim.par.NEXTINST);
+        const int NLST = LSTSUM - first;
+        const int per_instance = NUMINST > 0 ? NLST / NUMINST : NLST;
+        for (int i = 1; i <= std::max(NUMINST, 1); ++i) {
+            if (NUMINST > 0) UINSRP(sim, i, IN, IOUT, IP, IPASS);
+            ULSTRD(sim.io, per_instance, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT, layout.LABEL,
+                   layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layout.ISCLOC1,
+                   layout.ISCLOC2, IPRFLG);
+            first += per_instance;
+        }
+    }
+}
+
+void activate_list_parameters(Simulation& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+                              std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT) {
+    PRESET(sim, layout.PTYPE);
+    for (int p = 1; p <= NACT; ++p)
+        UPARLSTSUB(sim, IN, layout.PACK, IOUTU, layout.PTYPE, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
+                   MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX, layout.NAUX);
+}
+
+}  // namespace vld

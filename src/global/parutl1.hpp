@@ -1,0 +1,179 @@
+// The parameter tables and the routines that define, look up, activate and
+// substitute named parameters.
+//
+// A parameter has a name, a type (the quantity it defines) and one value. An
+// array parameter spreads its value over the cells of a layer through
+// clusters (layer, multiplier array, zone array with zone numbers); a list
+// parameter owns a block of entries of a package's stress list and multiplies
+// chosen columns of them. Parameters with instances hold one block of
+// clusters or entries per instance; in each stress period a package names the
+// parameters (and instances) that are active.
+//
+// Every routine takes the simulation for the shared tables it reads (the
+// parameter tables below, the zone and multiplier names, the units) and the
+// arguments the system gives it. Errors write their message to the listing
+// unit passed and stop the run through USTOP with a blank message.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/array1.hpp"
+#include "platform/fixed_str.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+inline constexpr int MXPAR = 500;    // parameter slots
+inline constexpr int MXCLU = 1000;   // clusters of all array parameters
+inline constexpr int MXINST = 1000;  // instance names of all parameters
+
+// The parameter tables of one simulation (sim.par).
+struct ParameterTables {
+    Array1<FixedStr<10>, MXPAR> PARNAM;  // name as first written; blank = free slot
+    Array1<FixedStr<4>, MXPAR> PARTYP;   // type; blank = listed by the sensitivity input only
+    Array1<float, MXPAR> PARVALUE;       // current value
+    // PARSPAN[ip][1..4]: first and last cluster (array parameter) or list
+    // position (list parameter), number of instances, INSTNAME slot of the
+    // first instance.
+    Array1<Array1<int, 4>, MXPAR> PARSPAN;
+    // 0 inactive; > 0 active instance of the current stress period; -1 array
+    // parameter of the whole simulation; -99 listed by the sensitivity input,
+    // not yet defined by a package.
+    Array1<int, MXPAR> PARSTATE;
+    // CLUSTAB[ic][1..14]: layer (0 none), multiplier slot (0 NONE), zone slot
+    // (0 ALL), field number of the last zone value (4 none), zone values.
+    Array1<Array1<int, 14>, MXCLU> CLUSTAB;
+    Array1<FixedStr<10>, MXINST> INSTNAME;
+    // Parameter slot of each sensitivity position (filled by the sensitivity process).
+    Array1<int, MXPAR> SENORDER;
+
+    int NPARDEF = 0;    // occupied slots
+    int NCLUSUSED = 0;  // CLUSTAB entries used
+    int IPARSET = 0;    // 1 once the sensitivity process has completed the table
+    int NEXTINST = 1;   // next free INSTNAME slot; passed to every definition routine
+
+    // Empties the tables at the start of a simulation (the define phase):
+    // counts and IPARSET 0, names and types blank, PARSPAN fields 1 and 2 and
+    // PARSTATE 0. PARSPAN fields 3 and 4 are left as they are.
+    void reset();
+};
+
+// --- array parameters ---------------------------------------------------------
+
+// Optional count line "PARAMETER NP" of an array-parameter package. With
+// IN > 0 LINE is the line the caller has just read; when it is the count line
+// the next line of IN replaces it, so LINE holds the package's next data line
+// either way. With IN <= 0 nothing is read and NP is taken as passed. Reports
+// the count on IOUT; a count below 1 becomes 0.
+void UPARARRAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP);
+
+// Reads one array-parameter definition from IN with its instances and
+// clusters. IP receives the slot, PTYP the type read (the caller checks it).
+// ILFLG nonzero: cluster lines begin with a layer. INSTFLG nonzero: the
+// package allows "INSTANCES n". IPASS 1 lays the definition out in the
+// tables; later passes only consume the same lines.
+void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+               int& NEXTINST);
+
+// Reads the name line of instance K of the parameter in slot IP.
+void UINSRP(Simulation& sim, int K, int IN, int IOUT, int IP, int IPASS);
+
+// Builds A (NCOL x NROW) for layer ILAY from every parameter of type PTYP and
+// prints it under the 24-character name ANAME with print code IPRN.
+void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
+                 std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
+                 int NMULTARR, int NZONEARR);
+
+// Adds the contribution of the parameter in slot IP (its active instance when
+// it has more than one) to the clusters of layer ILAY; INIT nonzero clears A
+// first. ICNT receives the number of contributions made. A parameter with
+// more than one instance and none active contributes nothing.
+void USUB2D(Simulation& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
+
+// Stops the run when an active cell of layer LAY is covered by no parameter
+// of type PTYP, after listing every such cell. BUFF (NCOL x NROW) is work space.
+void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
+               int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP);
+
+// The slot of the parameter PNAME, which must be of type PTYP; PACK names the
+// package in the messages.
+void UPARFIND(Simulation& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
+              int IOUT);
+
+// --- list parameters and activation -----------------------------------------------
+
+// Optional count line "PARAMETER NP MXPL" of a list package; as UPARARRAL,
+// with the number of list entries the definitions may hold in MXPL.
+void UPARLSTAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL);
+
+// Reads one list-parameter definition line. LSTSUM is the first free list
+// position for parameter entries and is advanced past this parameter's
+// entries; MXLST is the list length. PACK and PTYPE are the package's name
+// and parameter type. The entries themselves are read by the caller.
+void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
+               std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST);
+
+// Reads one activation line and appends the active instance's entries to the
+// active list RLIST (LSTVL values x LSTDIM entries) after entry NTOT: values
+// 1..NREAD are copied, values IPVL1..IPVL2 multiplied by the parameter value.
+// MXACT is the largest number of active entries. IOUTU < 0 suppresses the
+// echo of the entries (messages then go to -IOUTU). The auxiliary names CAUX
+// (their dimension is the span's size) and NAUX label the echo.
+void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
+                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
+
+// Reads one activation line, marks the parameter active and returns the list
+// positions L1..L2 of the active instance's entries and the value PV.
+void UPARLSTLOC(Simulation& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+                float& PV);
+
+// Reads NP activation lines of array parameters and builds A (NCOL x NROW)
+// for layer ILAY from them; prints it under ANAME with print code IPRN, which
+// an integer after a parameter (or instance) name replaces.
+void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
+                 std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
+                 const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+
+// Deactivates every defined parameter of type PTYP.
+void PRESET(Simulation& sim, std::string_view PTYP);
+
+// The position of slot IP among the first NPE sensitivity parameters, 0 when
+// it is not one of them.
+int INDXPTR(const Simulation& sim, int IP, int NPE);
+
+// --- the list engine as a stress package uses it ------------------------------------
+
+// How a list-based stress package lays out and labels one entry of its list:
+// values 1 to 3 are layer, row and column, the package's fields follow, then
+// the NAUX auxiliary values; the last IAL values of an entry are the
+// package's own and are never read or copied.
+struct ListLayout {
+    std::string_view PACK;               // package name in messages, e.g. "WEL"
+    std::string_view PTYPE;              // parameter type, e.g. "Q"
+    int LDIM = 0;                        // values per entry
+    int IAL = 0;                         // trailing values not read
+    std::span<const FixedStr<16>> CAUX;  // auxiliary names
+    int NAUX = 0;                        // auxiliary values in use
+    int ISCLOC1 = 0, ISCLOC2 = 0;        // columns scaled by SFAC and by the parameter value
+    std::string_view LABEL;              // heading of the list echo
+    int IFREFM = 0;                      // nonzero: free format
+};
+
+// Reads the NP list-parameter definitions of a package: each definition line,
+// then per instance its name line and its entries, into the parameter part of
+// RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
+void read_list_parameter_definitions(Simulation& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
+
+// Deactivates the package's parameters, then reads NACT activation lines and
+// appends each active block after entry NTOT (at most MXACT active entries).
+// IOUTU < 0 suppresses the echo of the entries.
+void activate_list_parameters(Simulation& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+                              std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT);
+
+}  // namespace vld

@@ -1,0 +1,193 @@
+// The list reader of the stress packages.
+#include "global/utl6_lists.hpp"
+
+#include <cstdint>
+#include <string>
+
+#include "global/one_record.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr int OPEN_CLOSE_UNIT = 99;
+
+int message_unit(int IOUT) { return IOUT > 0 ? IOUT : CONSOLE; }
+
+// A call whose arguments do not describe a usable list: a fault of the
+// calling package, reported before anything is read or written.
+[[noreturn]] void bad_layout(std::string_view what) {
+    USTOP("ULSTRD: " + std::string(what) + " -- STOP EXECUTION (ULSTRD)");
+}
+
+}  // namespace
+
+void read_input_line(Units& io, int IN, int IOUT, FixedStr<200>& LINE, std::string_view what,
+                     std::string_view routine) {
+    if (io.read_line(IN, LINE).ok()) return;
+    io.write(message_unit(IOUT),
+             "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\") WHILE READING ',A,' -- STOP EXECUTION (',A,')')",
+             IN, io.name_of(IN), what, routine);
+    USTOP(" ");
+}
+
+void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
+    if (NAUX > static_cast<int>(CAUX.size())) NAUX = static_cast<int>(CAUX.size());
+    std::string line(LABEL);
+    line.append(9, ' ');
+    for (int i = 0; i < NAUX; ++i) line.append(CAUX[static_cast<std::size_t>(i)].view());
+    if (line.size() > 160) line.resize(160);
+    io.write(IOUT, "(1X,A)", line);
+    io.write(IOUT, "(1X,A)", std::string(line.size(), '-'));
+}
+
+void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
+            int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
+            int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG) {
+    // A count of 0 (or a negative count, which the packages use to keep the
+    // previous list) reads nothing, not even a control line.
+    if (NLIST <= 0) return;
+
+    // Values read per entry (cell, fields, auxiliary values) and the last field.
+    const int NREAD = LDIM - IAL;
+    const int NMAIN = NREAD - NAUX;
+    if (IAL < 0 || NAUX < 0 || NMAIN < 3) bad_layout("AN ENTRY HAS NO ROOM FOR LAYER, ROW AND COLUMN");
+    if (NAUX > static_cast<int>(CAUX.size())) bad_layout("MORE AUXILIARY VALUES THAN AUXILIARY NAMES");
+    if (IFREFM == 0 && NMAIN - 3 > 9) bad_layout("MORE THAN 9 FIELDS IN FIXED FORMAT");
+    if (ISCLOC1 <= ISCLOC2 && (ISCLOC1 < 1 || ISCLOC2 > NREAD)) bad_layout("SCALED FIELDS OUTSIDE THE ENTRY");
+    if (MXLIST < 0 || static_cast<std::int64_t>(LDIM) * MXLIST > static_cast<std::int64_t>(RLIST.size()))
+        bad_layout("LIST STORAGE SMALLER THAN ITS DIMENSIONS");
+    if (LSTBEG < 1 || static_cast<std::int64_t>(LSTBEG) + NLIST - 1 > MXLIST) {
+        io.write(message_unit(IOUT),
+                 "(1X,/,1X,'A LIST OF ',I8,' ENTRIES FROM ENTRY ',I8,' ON UNIT ',I4,"
+                 "' DOES NOT FIT THE ',I8,' ENTRIES RESERVED -- STOP EXECUTION (ULSTRD)')",
+                 NLIST, LSTBEG, INPACK, MXLIST);
+        USTOP(" ");
+    }
+
+    FixedStr<200> LINE;
+    read_input_line(io, INPACK, IOUT, LINE, "A LIST", "ULSTRD");
+    int IN = INPACK;
+    bool close_after = false;
+    float SFAC = 1.0f;
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+
+    // The first word in upper case, taken from a copy so the line is unchanged.
+    auto first_word = [&]() {
+        FixedStr<200> upper = LINE;
+        lloc = 1;
+        URWORD(io, upper, lloc, istart, istop, 1, n, r, IOUT, IN);
+        return std::string(word_at(upper, istart, istop));
+    };
+
+    const std::string control = first_word();
+    if (control == "EXTERNAL") {
+        URWORD(io, LINE, lloc, istart, istop, 2, n, r, IOUT, IN);
+        const int unit = n;
+        if (IPRFLG == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
+        if (unit <= 0 || !io.is_open(unit) || io.form_of(unit) != FileForm::Formatted) {
+            io.write(message_unit(IOUT),
+                     "(1X,/,1X,'EXTERNAL UNIT ',I4,' NAMED IN THE LIST ON UNIT ',I4,"
+                     "' IS NOT AN OPEN TEXT FILE -- STOP EXECUTION (ULSTRD)')",
+                     unit, INPACK);
+            USTOP(" ");
+        }
+        IN = unit;
+        read_input_line(io, IN, IOUT, LINE, "AN EXTERNAL LIST", "ULSTRD");
+    } else if (control == "OPEN/CLOSE") {
+        URWORD(io, LINE, lloc, istart, istop, 0, n, r, IOUT, IN);
+        const FixedStr<200> FNAME(word_at(LINE, istart, istop));
+        if (IPRFLG == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
+        const OpenResult opened =
+            io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old, FileForm::Formatted,
+                    FileAction::Read);
+        if (!opened.ok) {
+            io.write(message_unit(IOUT),
+                     "(1X,/,1X,'CANNOT OPEN THE LIST FILE \"',A,'\" NAMED ON UNIT ',I4,': ',A,"
+                     "/,1X,'-- STOP EXECUTION (ULSTRD)')",
+                     FNAME.trimmed(), INPACK, opened.message);
+            USTOP(" ");
+        }
+        IN = OPEN_CLOSE_UNIT;
+        close_after = true;
+        read_input_line(io, IN, IOUT, LINE, "AN OPEN/CLOSE LIST", "ULSTRD");
+    }
+
+    if (first_word() == "SFAC") {
+        URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, IN);
+        if (IPRFLG == 1) {
+            io.write(IOUT, "(1X,'LIST SCALING FACTOR=',1P,G12.5)", SFAC);
+            if (ISCLOC1 == ISCLOC2)
+                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD',I2,')')", ISCLOC1);
+            else
+                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS',I2,'-',I2,')')", ISCLOC1, ISCLOC2);
+        }
+        read_input_line(io, IN, IOUT, LINE, "A LIST AFTER ITS SFAC LINE", "ULSTRD");
+    }
+
+    if (IPRFLG == 1) {
+        io.write_line(IOUT, " ");
+        ULSTLB(io, IOUT, LABEL, CAUX, NAUX);
+    }
+
+    static const fmt::CompiledFormat& fixed_entry = fmt::compile("(3I10,9F10.0)");
+    static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
+    const int last = LSTBEG + NLIST - 1;
+    for (int ii = LSTBEG; ii <= last; ++ii) {
+        const int nn = ii - LSTBEG + 1;
+        if (ii != LSTBEG) {
+            read_input_line(io, IN, IOUT, LINE,
+                            "ENTRY " + std::to_string(nn) + " OF A LIST OF " + std::to_string(NLIST), "ULSTRD");
+        }
+        float* entry = RLIST.data() + static_cast<std::ptrdiff_t>(ii - 1) * LDIM;
+        std::int32_t K = 0, I = 0, J = 0;
+        int icol = 1;
+        if (IFREFM == 0) {
+            const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
+                                         fmt::InItem(std::span<float>(entry + 3, static_cast<std::size_t>(NMAIN - 3)))};
+            OneRecord src(LINE.view());
+            const fmt::ReadResult rr = fmt::read_formatted(fixed_entry, items, src);
+            if (!rr.ok()) {
+                io.write(message_unit(IOUT),
+                         "(1X,/,1X,'ERROR READING ENTRY ',I6,' OF A LIST ON UNIT ',I4,' (FILE \"',A,'\"): ',A,"
+                         "/,1X,A,/,1X,'-- STOP EXECUTION (ULSTRD)')",
+                         nn, IN, io.name_of(IN), rr.message, LINE.trimmed());
+                USTOP(" ");
+            }
+            icol = 10 * NMAIN + 1;
+        } else {
+            lloc = 1;
+            URWORD(io, LINE, lloc, istart, istop, 2, K, r, IOUT, IN);
+            URWORD(io, LINE, lloc, istart, istop, 2, I, r, IOUT, IN);
+            URWORD(io, LINE, lloc, istart, istop, 2, J, r, IOUT, IN);
+            for (int f = 4; f <= NMAIN; ++f) URWORD(io, LINE, lloc, istart, istop, 3, n, entry[f - 1], IOUT, IN);
+            icol = lloc;
+        }
+        entry[0] = static_cast<float>(K);
+        entry[1] = static_cast<float>(I);
+        entry[2] = static_cast<float>(J);
+        for (int f = ISCLOC1; f <= ISCLOC2; ++f) entry[f - 1] *= SFAC;
+        for (int a = 1; a <= NAUX; ++a) URWORD(io, LINE, icol, istart, istop, 3, n, entry[NMAIN + a - 1], IOUT, IN);
+        if (IPRFLG == 1)
+            io.write(IOUT, echo, nn, K, I, J,
+                     std::span<const float>(entry + 3, static_cast<std::size_t>(NREAD - 3)));
+
+        const char* outside = nullptr;
+        if (K < 1 || K > NLAY)
+            outside = " Layer number in list is outside of the grid";
+        else if (I < 1 || I > NROW)
+            outside = " Row number in list is outside of the grid";
+        else if (J < 1 || J > NCOL)
+            outside = " Column number in list is outside of the grid";
+        if (outside != nullptr) {
+            io.print(message_unit(IOUT), outside);
+            USTOP(" ");
+        }
+    }
+    if (close_after) io.close(OPEN_CLOSE_UNIT);
+}
+
+}  // namespace vld

@@ -1,0 +1,36 @@
+// The list reader of the stress packages and the heading of its echo.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "platform/fixed_str.hpp"
+#include "platform/units.hpp"
+
+namespace vld {
+
+// Reads NLIST entries of a stress list into RLIST, a list of MXLIST entries
+// of LDIM values each (entry e at values (e-1)*LDIM+1 .. e*LDIM), filling
+// entries LSTBEG .. LSTBEG+NLIST-1. The list comes from INPACK, or from the
+// unit of an "EXTERNAL" line or the file of an "OPEN/CLOSE" line (opened on
+// unit 99 and closed after the last entry); an "SFAC" line scales values
+// ISCLOC1..ISCLOC2. Each entry holds layer, row and column (values 1-3), the
+// fields 4..LDIM-IAL-NAUX in fixed columns "(3I10,9F10.0)" or, with IFREFM
+// nonzero, as words, then NAUX auxiliary values as words; the last IAL values
+// are not touched. IPRFLG 1 echoes the list on IOUT under LABEL and the
+// auxiliary names CAUX. A cell outside the grid stops the run.
+void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
+            int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
+            int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG);
+
+// Writes the heading of a list echo: LABEL, 9 blanks and the first NAUX
+// auxiliary names in 16 columns each, then a line of hyphens as long.
+void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
+
+// Reads the next record of unit IN into LINE. The end of the file stops the
+// run with a message on IOUT (the screen when IOUT < 1) naming the unit, its
+// file, what was being read and the routine.
+void read_input_line(Units& io, int IN, int IOUT, FixedStr<200>& LINE, std::string_view what,
+                     std::string_view routine);
+
+}  // namespace vld

@@ -1,0 +1,2 @@
+# basic package
+free SHOWPROGRESS

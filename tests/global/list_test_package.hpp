@@ -1,0 +1,105 @@
+// A stress package that exists only in the tests: a list of cells, each with
+// a head and a conductance, up to five auxiliary values and one value of its
+// own at the end of every entry (where the boundary packages keep their
+// cell-by-cell allocation). It reads its input the way the boundary packages
+// do, as a thin layer over the list engine:
+//   optional count line  PARAMETER NP MXPL
+//   item 2               MXACT [AUX name]...
+//   NP definitions       name TLP value entries [INSTANCES n], then per
+//                        instance its name line and its entries
+//   per stress period    ITMP NACT, then ITMP entries and NACT activation lines
+// Conductances (field 5) are scaled by SFAC and by the parameter value.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "global/parutl1.hpp"
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vtest {
+
+struct TestListPackage {
+    static constexpr const char* LABEL = "CELL NO.  LAYER   ROW   COL      HEAD      CONDUCTANCE";
+
+    int IN = 0, IOUT = 0;
+    int NP = 0, MXPL = 0;  // parameters and their entries
+    int MXACT = 0;         // most active entries
+    int NAUX = 0;
+    std::array<vld::FixedStr<16>, 5> CAUX;
+    int LDIM = 0, MXLIST = 0, loc = 1;
+    int NACT = 0;  // active entries of the period
+
+    vld::ListLayout layout(const vld::Simulation& sim) const {
+        vld::ListLayout l;
+        l.PACK = "TLP";
+        l.PTYPE = "TLP";
+        l.LDIM = LDIM;
+        l.IAL = 1;
+        l.CAUX = CAUX;
+        l.NAUX = NAUX;
+        l.ISCLOC1 = 5;
+        l.ISCLOC2 = 5;
+        l.LABEL = LABEL;
+        l.IFREFM = sim.FREEFLG;
+        return l;
+    }
+
+    std::span<float> list(vld::Simulation& sim) const {
+        return sim.RX.span(loc, static_cast<std::int64_t>(LDIM) * MXLIST);
+    }
+
+    // Values 1..LDIM of entry e.
+    std::vector<float> entry(vld::Simulation& sim, int e) const {
+        const auto l = list(sim);
+        return std::vector<float>(l.begin() + (e - 1) * LDIM, l.begin() + e * LDIM);
+    }
+
+    void allocate(vld::Simulation& sim, int in, int iout) {
+        IN = in;
+        IOUT = iout;
+        vld::FixedStr<200> line;
+        vld::URDCOM(sim.io, IN, IOUT, line);
+        vld::UPARLSTAL(sim, IN, IOUT, line, NP, MXPL);
+        int lloc = 1, istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        vld::URWORD(sim.io, line, lloc, istart, istop, 2, MXACT, r, IOUT, IN);
+        for (;;) {
+            vld::URWORD(sim.io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+            const std::string_view w = vld::word_at(line, istart, istop);
+            if ((w != "AUX" && w != "AUXILIARY") || NAUX == 5) break;
+            vld::URWORD(sim.io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
+            CAUX[static_cast<std::size_t>(NAUX++)] = vld::word_at(line, istart, istop);
+        }
+        LDIM = 5 + NAUX + 1;
+        MXLIST = MXACT + MXPL;
+        loc = sim.RX.reserve(static_cast<std::int64_t>(LDIM) * MXLIST);
+        sim.RX.allocate(sim.RX.used());
+    }
+
+    void read_parameters(vld::Simulation& sim, int ipass) {
+        vld::read_list_parameter_definitions(sim, layout(sim), IN, IOUT, NP, list(sim), MXLIST, MXACT + 1, ipass, 1);
+    }
+
+    void read_period(vld::Simulation& sim, int iout_activation) {
+        vld::FixedStr<200> line;
+        vld::read_input_line(sim.io, IN, IOUT, line, "THE TLP PERIOD COUNTS", "TEST");
+        int lloc = 1, istart = 0, istop = 0, itmp = 0, nact = 0;
+        float r = 0.0f;
+        vld::URWORD(sim.io, line, lloc, istart, istop, 2, itmp, r, IOUT, IN);
+        vld::URWORD(sim.io, line, lloc, istart, istop, 2, nact, r, IOUT, IN);
+        if (itmp > MXACT) vld::USTOP("TLP: MORE ENTRIES THAN MXACT");
+        const vld::ListLayout l = layout(sim);
+        vld::ULSTRD(sim.io, itmp, list(sim), 1, LDIM, MXLIST, l.IAL, IN, IOUT, LABEL, CAUX, NAUX, sim.FREEFLG,
+                    sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 5, 5, 1);
+        NACT = std::max(itmp, 0);
+        vld::activate_list_parameters(sim, l, IN, iout_activation, nact, list(sim), MXLIST, MXACT, NACT);
+    }
+};
+
+}  // namespace vtest
