@@ -1,13 +1,15 @@
-// Checks of the units that packages read from and write to.
+// Checks of the units and formats that the flow packages read from their
+// input and write to, and the stop after a failed read.
 //
-// A package that is told in its input to write on a unit must find there a
-// file that the name file opened for that kind of output: cell-by-cell
-// budget records and binary head or drawdown records are byte streams and
-// belong on a DATA(BINARY) file; formatted saves need a formatted file that
-// is open for writing. Anything else would write binary records into the
-// listing file or fail in the middle of a run, so the run stops at the point
-// where the unit is read, with a message that names the unit and the input
-// file that gave it.
+// A save unit of output control must hold a file that the name file opened
+// for that kind of output: binary head or drawdown records belong on a
+// DATA(BINARY) file, formatted saves need a formatted file that is open for
+// writing, and a user format must be able to write the values. Anything
+// else would put binary records into the listing file or stop the run in
+// the middle of a simulation, so the run stops when output control is set
+// up, with a message that names the unit or format and the input file that
+// gave it. (The cell-by-cell unit check is check_cbc_unit in
+// global/budget.hpp.)
 #pragma once
 
 #include <string_view>
@@ -17,11 +19,6 @@
 namespace vld {
 
 class Units;
-
-// Checks a positive cell-by-cell budget unit IUCB read from unit IN: it must
-// be open as a binary data file. Otherwise writes the error to IULIST and
-// stops the run. Units of 0 or less are not checked.
-void check_cbc_unit(Units& io, int IUCB, int IN, int IULIST, std::string_view routine);
 
 // Checks a positive save unit of output control: binary records need a
 // binary data file, formatted records a formatted file open for writing.

@@ -7,7 +7,8 @@
 #include "flow/flow_units.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
-#include "platform/stop.hpp"
+#include "platform/int_power.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -69,13 +70,11 @@ void GWF1BAS6ALP(Simulation& sim) {
         io.write(IOUT, "(1X,'CROSS SECTION OPTION IS SPECIFIED')");
         // The cross-section arrays are read and printed as NUMLAY rows of
         // NUMCOL values, which is the whole grid only when it has one row.
-        if (sim.NUMROW != 1) {
-            io.write(IOUT,
-                     "(1X,/,1X,'THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT',I5,' NEEDS A GRID OF ONE ROW;',"
-                     "/,1X,'THE GRID HAS',I10,' ROWS -- STOP EXECUTION (GWF1BAS6ALP)')",
-                     IN, sim.NUMROW);
-            USTOP(" ");
-        }
+        if (sim.NUMROW != 1)
+            stop_with_message(io, IOUT,
+                              "THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT " + std::to_string(IN) +
+                                  " NEEDS A GRID OF ONE ROW, BUT THE GRID HAS " + std::to_string(sim.NUMROW) +
+                                  " ROWS -- STOP EXECUTION (GWF1BAS6ALP)");
     }
     if (bas.CHTOCHFLG == 1) io.write(IOUT, "(1X,'CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS')");
 
@@ -99,7 +98,7 @@ void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, i
     if (TSMULT != 1.0f) {
         // First term of the geometric series of NTSTEP steps that sums to PERLEN.
         const float A = (1.0f - TSMULT) * PERLEN;
-        const double power = tsmult_power(static_cast<double>(TSMULT), NTSTEP);
+        const double power = int_power(static_cast<double>(TSMULT), NTSTEP);
         DELT = static_cast<float>(static_cast<double>(A) / (1.0 - power));
     }
     io.write(IULIST, "(1X/28X,'INITIAL TIME STEP SIZE =',G15.7)", DELT);

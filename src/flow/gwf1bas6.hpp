@@ -47,7 +47,6 @@ struct Gwf1Bas6 {
     struct Locations {
         std::int32_t IOFLG = 1;  // IOFLG (NUMLAY rows by 5 columns) in IR
     } loc;
-    float HEADINACT = 0.0f;  // head given to inactive cells
     int ISTEPALL = 0;        // running number of the time step over the pass
     OutputControl oc;
 };
@@ -56,20 +55,6 @@ struct Gwf1Bas6 {
 inline std::int32_t& ioflg_at(std::int32_t* IOFLG, int NUMLAY, int K, int column) {
     return IOFLG[static_cast<std::size_t>(column - 1) * static_cast<std::size_t>(NUMLAY) +
                  static_cast<std::size_t>(K - 1)];
-}
-
-// M to the power N by square-and-multiply over the bits of N, in double
-// precision: the one place that raises a time-step multiplier to a power.
-inline double tsmult_power(double M, int N) {
-    double result = 1.0;
-    double base = M;
-    unsigned int n = N < 0 ? 0u : static_cast<unsigned int>(N);
-    while (n != 0u) {
-        if (n & 1u) result *= base;
-        n >>= 1u;
-        if (n != 0u) base *= base;
-    }
-    return result;
 }
 
 // --- phase routines -----------------------------------------------------------

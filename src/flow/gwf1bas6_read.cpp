@@ -41,11 +41,11 @@ void GWF1BAS6RPP(Simulation& sim) {
 
     // The head of inactive cells.
     fmt::ReadResult r;
-    if (sim.FREEFLG == 0) r = io.read(IN, "(F10.0)", bas.HEADINACT);
-    else r = io.read_list(IN, bas.HEADINACT);
+    if (sim.FREEFLG == 0) r = io.read(IN, "(F10.0)", sim.HEADINACT);
+    else r = io.read_list(IN, sim.HEADINACT);
     if (!r.ok()) stop_on_read_error(io, IOUT, IN, "THE HEAD OF INACTIVE CELLS (HEADINACT)", r, "GWF1BAS6RPP");
     io.write(IOUT, "(1X/1X,'AQUIFER HEAD WILL BE SET TO ',1P,G11.5,' AT ALL NO-FLOW NODES (IBOUND=0).')",
-             bas.HEADINACT);
+             sim.HEADINACT);
 
     float* STRT = sim.STRT();
     read_layers(sim, STRT, "            INITIAL HEAD",
@@ -54,7 +54,7 @@ void GWF1BAS6RPP(Simulation& sim) {
                 });
 
     double* HNEW = sim.HNEW();
-    const double hinact = static_cast<double>(bas.HEADINACT);
+    const double hinact = static_cast<double>(sim.HEADINACT);
     for (std::int64_t n = 0; n < sim.NUMCELL; ++n) HNEW[n] = IBOUND[n] == 0 ? hinact : static_cast<double>(STRT[n]);
 
     for (auto& row : sim.BUDVAL) row = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "flow/flow_units.hpp"
+#include "global/budget.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"

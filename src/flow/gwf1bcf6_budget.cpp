@@ -5,40 +5,20 @@
 // double-precision heads and rounded to single precision before it meets a
 // conductance; the inflow and outflow sums run in double precision.
 #include "flow/gwf1bcf6.hpp"
+#include "global/budget.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
 
+static_assert(MXBUD == 100, "the budget table of block-centred flow has 100 terms");
+
 namespace {
 
 constexpr std::string_view STORAGE_LABEL = "         STORAGE";
 constexpr std::string_view CONSTANT_HEAD_LABEL = "   CONSTANT HEAD";
 constexpr std::string_view FACE_LABELS[3] = {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
-
-// Enters the rates of one term in row NBUDTERM of the budget table and adds
-// the step's volumes to its cumulative entries.
-void add_budget_row(Units& io, std::span<FixedStr<16>> BUDNAM, std::span<std::array<float, 4>> BUDVAL,
-                    int& NBUDTERM, double IN, double OUT, float DELT, std::string_view label, int IULIST,
-                    const char* routine) {
-    const int r = NBUDTERM;
-    if (r < 1 || r > static_cast<int>(BUDVAL.size()) || r > static_cast<int>(BUDNAM.size())) {
-        io.write(IULIST, "(1X,/,1X,'THE VOLUMETRIC BUDGET TABLE HAS NO ROOM FOR TERM',I5,' (\"',A,'\")',"
-                         "' -- STOP EXECUTION (',A,')')",
-                 r, label, routine);
-        USTOP(" ");
-    }
-    const float RATIN = static_cast<float>(IN);
-    const float RATOUT = static_cast<float>(OUT);
-    std::array<float, 4>& v = BUDVAL[static_cast<std::size_t>(r - 1)];
-    v[0] += RATIN * DELT;
-    v[1] += RATOUT * DELT;
-    v[2] = RATIN;
-    v[3] = RATOUT;
-    BUDNAM[static_cast<std::size_t>(r - 1)] = label;
-    NBUDTERM = r + 1;
-}
 
 inline void accumulate(float q, double& IN, double& OUT) {
     if (q > 0.0f) IN += q;
@@ -57,7 +37,7 @@ inline float flow(double h1, double h2, float conductance) { return static_cast<
 
 }  // namespace
 
-void SGWF1BCF6S(Units& io, std::span<FixedStr<16>> BUDNAM, std::span<std::array<float, 4>> BUDVAL, int& NBUDTERM,
+void SGWF1BCF6S(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
                 const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
@@ -103,10 +83,11 @@ void SGWF1BCF6S(Units& io, std::span<FixedStr<16>> BUDNAM, std::span<std::array<
             UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
                    TSIM, IBOUND);
     }
-    add_budget_row(io, BUDNAM, BUDVAL, NBUDTERM, IN, OUT, DELT, STORAGE_LABEL, IULIST, "SGWF1BCF6S");
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, static_cast<float>(IN), static_cast<float>(OUT),
+                    IULIST);
 }
 
-void SGWF1BCF6F(Units& io, std::span<FixedStr<16>> BUDNAM, std::span<std::array<float, 4>> BUDVAL, int& NBUDTERM,
+void SGWF1BCF6F(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
                 int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int /*NBOTELEV*/,
@@ -179,7 +160,8 @@ void SGWF1BCF6F(Units& io, std::span<FixedStr<16>> BUDNAM, std::span<std::array<
     }
     if (IBD == 1)
         UBUDSV(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-    add_budget_row(io, BUDNAM, BUDVAL, NBUDTERM, IN, OUT, DELT, CONSTANT_HEAD_LABEL, IULIST, "SGWF1BCF6F");
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, CONSTANT_HEAD_LABEL, static_cast<float>(IN),
+                    static_cast<float>(OUT), IULIST);
 }
 
 void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
@@ -234,8 +216,7 @@ void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
 
 void SGWF1BCF6S(Simulation& sim) {
     const Gwf1Bcf6& bcf = sim.bcf;
-    SGWF1BCF6S(sim.io, std::span<FixedStr<16>>(sim.BUDNAM.data(), sim.BUDNAM.size()),
-               std::span<std::array<float, 4>>(sim.BUDVAL.data(), sim.BUDVAL.size()), sim.NBUDTERM, sim.HNEW(),
+    SGWF1BCF6S(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(),
                sim.IBOUND(), sim.HPREV(), sim.RX.ptr(bcf.loc.STOPRIM), sim.BOTELEV(), sim.NBOTELEV,
                sim.BOTIDX.data(), sim.RX.ptr(bcf.loc.STOSEC), sim.DELT, sim.SSFLAG[sim.PERNUM], sim.NUMCOL,
                sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, bcf.BCFCBUNIT, sim.ICBCFL, sim.BUFF(), sim.IULIST,
@@ -244,8 +225,7 @@ void SGWF1BCF6S(Simulation& sim) {
 
 void SGWF1BCF6F(Simulation& sim) {
     const Gwf1Bcf6& bcf = sim.bcf;
-    SGWF1BCF6F(sim.io, std::span<FixedStr<16>>(sim.BUDNAM.data(), sim.BUDNAM.size()),
-               std::span<std::array<float, 4>>(sim.BUDVAL.data(), sim.BUDVAL.size()), sim.NBUDTERM, sim.HNEW(),
+    SGWF1BCF6F(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(),
                sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
                sim.STEPNUM, sim.PERNUM, bcf.BCFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM,
                sim.BOTELEV(), sim.NBOTELEV, sim.BOTIDX.data(), sim.bas.CHTOCHFLG, bcf.BCFTYP.data());

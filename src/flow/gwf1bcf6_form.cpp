@@ -4,7 +4,9 @@
 
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
-#include "platform/stop.hpp"
+#include <string>
+
+#include "platform/report_stop.hpp"
 #include "platform/units.hpp"
 
 namespace vld {
@@ -273,13 +275,11 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
     }
     if (SSFLAG == 0) {
         // Storage divides by the step length: a transient step must have one.
-        if (!(DELT > 0.0f) || !std::isfinite(DELT)) {
-            io.write(IULIST,
-                     "(1X,/,1X,'TIME STEP',I5,' OF TRANSIENT STRESS PERIOD',I5,' HAS THE LENGTH',1P,G13.5,/,1X,"
-                     "'STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)')",
-                     STEPNUM, PERNUM, DELT);
-            USTOP(" ");
-        }
+        if (!(DELT > 0.0f) || !std::isfinite(DELT))
+            stop_with_message(io, IULIST,
+                              "TIME STEP " + std::to_string(STEPNUM) + " OF TRANSIENT STRESS PERIOD " +
+                                  std::to_string(PERNUM) + " HAS THE LENGTH " + fmt::sprint("(1P,G12.5)", DELT) +
+                                  ": STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
         bcf_storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, BOTIDX, DELT, NUMCOL,
                           NUMROW, NUMLAY, BCFTYP);
     }

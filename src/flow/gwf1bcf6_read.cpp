@@ -5,7 +5,7 @@
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
-#include "platform/stop.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -48,17 +48,15 @@ public:
     }
 
     [[noreturn]] void fail(std::string_view label, int K, int I, int J, float v) const {
-        const std::string_view name = trim_right(label.substr(label.find_first_not_of(' ')));
-        const int IN = sim_.TYPEUNIT[slot::BCF6];
-        if (I == 0)
-            sim_.io.write(sim_.IULIST, "(1X,/,1X,'NEGATIVE ',A,' OF LAYER',I5,':',1P,G13.5,/,1X,"
-                                       "'IN THE BCF6 FILE ON UNIT',I5,' -- STOP EXECUTION (GWF1BCF6RPP)')",
-                          name, K, v, IN);
-        else
-            sim_.io.write(sim_.IULIST, "(1X,/,1X,'NEGATIVE ',A,' AT (LAYER,ROW,COL)',3I5,':',1P,G13.5,/,1X,"
-                                       "'IN THE BCF6 FILE ON UNIT',I5,' -- STOP EXECUTION (GWF1BCF6RPP)')",
-                          name, K, I, J, v, IN);
-        USTOP(" ");
+        const std::string name(trim_right(label.substr(label.find_first_not_of(' '))));
+        const std::string where = I == 0 ? " OF LAYER " + std::to_string(K)
+                                         : " AT (LAYER,ROW,COL) (" + std::to_string(K) + "," + std::to_string(I) +
+                                               "," + std::to_string(J) + ")";
+        std::string value = fmt::sprint("(1P,G12.5)", v);
+        value = std::string(trim_right(value.substr(value.find_first_not_of(' '))));
+        stop_with_message(sim_.io, sim_.IULIST,
+                          "NEGATIVE " + name + where + ": " + value + " IN THE BCF6 FILE ON UNIT " +
+                              std::to_string(sim_.TYPEUNIT[slot::BCF6]) + " -- STOP EXECUTION (GWF1BCF6RPP)");
     }
 
 private:

@@ -178,7 +178,7 @@ public:
                 for (int J = 1; J <= sim.NUMCOL; ++J) {
                     const double v = f(J, I, K);
                     sim.STRT()[idx(J, I, K)] = static_cast<float>(v);
-                    h(J, I, K) = ibound(J, I, K) == 0 ? sim.bas.HEADINACT : static_cast<double>(static_cast<float>(v));
+                    h(J, I, K) = ibound(J, I, K) == 0 ? sim.HEADINACT : static_cast<double>(static_cast<float>(v));
                 }
     }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/flow_model.hpp"
+#include "platform/int_power.hpp"
 
 using ftest::FlowModel;
 using ftest::Period;
@@ -34,15 +35,17 @@ bool has_line(const std::string& text, const std::string& line) {
     return false;
 }
 
-// Runs f and expects the run to stop through USTOP with a blank message.
+// Runs f and expects the run to stop through USTOP; returns the screen
+// message (blank after errors whose lines went to the listing file only).
 template <class F>
-void expect_stop(F f) {
+std::string expect_stop(F f) {
     try {
         f();
         ADD_FAILURE() << "the run did not stop";
     } catch (const StopRun& s) {
-        EXPECT_EQ(trim_right(s.message), "");
+        return std::string(trim_right(s.message));
     }
+    return {};
 }
 
 }  // namespace
@@ -75,17 +78,19 @@ TEST(Bas6Setup, HeadingLinesAndTheOptionsLine) {
         const std::string list = m.listing();
         EXPECT_NE(list.find("   2 LAYERS         1 ROWS         3 COLUMNS\n"), std::string::npos);
         EXPECT_NE(list.find("        10 ELEMENTS IN IR ARRAY ARE USED BY BAS\n"), std::string::npos);
-        if (c.file.find("three") != std::string::npos) EXPECT_TRUE(has_line(list, " # three is a comment"));
+        if (c.file.find("three") != std::string::npos) {
+            EXPECT_TRUE(has_line(list, " # three is a comment"));
+        }
     }
 }
 
 TEST(Bas6Setup, CrossSectionNeedsOneRow) {
     FlowModel m(4, 3, 2);
-    expect_stop([&] { m.bas("XSECTION"); });
+    const std::string message = expect_stop([&] { m.bas("XSECTION"); });
+    EXPECT_EQ(message, "THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT 12 NEEDS A GRID OF ONE ROW, BUT THE "
+                       "GRID HAS 3 ROWS -- STOP EXECUTION (GWF1BAS6ALP)");
     const std::string list = m.listing();
-    EXPECT_NE(list.find(" CROSS SECTION OPTION IS SPECIFIED\n"), std::string::npos);
-    EXPECT_NE(list.find("NEEDS A GRID OF ONE ROW;\n THE GRID HAS         3 ROWS -- STOP EXECUTION (GWF1BAS6ALP)"),
-              std::string::npos);
+    EXPECT_NE(list.find(" CROSS SECTION OPTION IS SPECIFIED\n " + message + "\n"), std::string::npos);
 }
 
 TEST(Bas6Setup, MissingOptionsLineIsAReadError) {
@@ -94,6 +99,15 @@ TEST(Bas6Setup, MissingOptionsLineIsAReadError) {
     m.sim.IUBASF = 12;
     ASSERT_TRUE(m.sim.io.open(12, m.box.path("bas.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
     expect_stop([&] { GWF1BAS6ALP(m.sim); });
+    EXPECT_NE(m.listing().find("END OF FILE ON UNIT   12"), std::string::npos);
+    FlowModel empty(1, 1, 1);
+    empty.box.write("bas.txt", "");
+    empty.sim.IUBASF = 12;
+    ASSERT_TRUE(
+        empty.sim.io.open(12, empty.box.path("bas.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+    EXPECT_NE(expect_stop([&] { GWF1BAS6ALP(empty.sim); })
+                  .find("ERROR READING THE OPTIONS LINE OF THE BASIC PACKAGE FROM UNIT 12"),
+              std::string::npos);
 }
 
 // --- the clock ------------------------------------------------------------------
@@ -105,7 +119,7 @@ TEST(Bas6Clock, FirstStepLengthAndGrowingSteps) {
     m.sim.PERNUM = 1;
     GWF1BAS6ST(m.sim);
     const float first =
-        static_cast<float>(static_cast<double>((1.0f - 1.2f) * 100.0f) / (1.0 - tsmult_power(double(1.2f), 3)));
+        static_cast<float>(static_cast<double>((1.0f - 1.2f) * 100.0f) / (1.0 - int_power(double(1.2f), 3)));
     EXPECT_EQ(m.sim.DELT, first);
     EXPECT_EQ(m.sim.TPER, 0.0f);
     float tper = 0.0f, delt = first;
@@ -131,12 +145,6 @@ TEST(Bas6Clock, FirstStepLengthAndGrowingSteps) {
     const std::string list = m.listing();
     EXPECT_NE(list.find("STRESS PERIOD NO.    1, LENGTH =   100.0000    \n"), std::string::npos);
     EXPECT_NE(list.find("MULTIPLIER FOR DELT =     1.200\n"), std::string::npos);
-}
-
-TEST(Bas6Clock, PowerBySquaring) {
-    for (int n : {0, 1, 2, 3, 7, 40, 1000}) EXPECT_NEAR(tsmult_power(1.01, n), std::pow(1.01, n), 1e-13 * std::pow(1.01, n)) << n;
-    EXPECT_EQ(tsmult_power(1.5, 3), 1.5 * 1.5 * 1.5);
-    EXPECT_EQ(tsmult_power(2.0, 10), 1024.0);
 }
 
 // --- output control ----------------------------------------------------------------
@@ -355,7 +363,10 @@ TEST(Bas6OutputControl, KeywordFormatWithCommaNeedsApostrophes) {
 
 TEST(Bas6OutputControl, LongLayerListsWrapAfterFifteen) {
     std::string oc = "PERIOD 1 STEP 1\nPRINT HEAD";
-    for (int K = 1; K <= 17; ++K) oc += " " + std::to_string(K);
+    for (int K = 1; K <= 17; ++K) {
+        oc += ' ';
+        oc += std::to_string(K);
+    }
     OcModel o(oc + "\n", 17, "", {Period{1, 1, 1, 1}});
     o.setup();
     o.step(1, 1);
@@ -389,10 +400,11 @@ TEST(Bas6OutputControl, KeywordErrors) {
                                    "PERIOD 1 STEP 1\nPERIOD 1 X 2\n"}) {
         SCOPED_TRACE(text);
         OcModel o(text, 3, "", {Period{1, 1, 1, 1}});
-        expect_stop([&] {
-            o.setup();
-            o.step(1, 1);
-        });
+        EXPECT_EQ(expect_stop([&] {
+                      o.setup();
+                      o.step(1, 1);
+                  }),
+                  "");
         EXPECT_NE(o.m.listing().find(" ERROR READING OUTPUT CONTROL INPUT DATA:\n"), std::string::npos);
     }
     OcModel o("HEAD PRINT FORMAT X\n");
@@ -409,7 +421,7 @@ TEST(Bas6OutputControl, SaveUnitsAndFormatsMustFitTheirFiles) {
     };
     const Case cases[] = {
         {"HEAD SAVE UNIT 30\n", true, ""},
-        {"HEAD SAVE UNIT 31\n", false, "HEAD SAVE UNIT   31 GIVEN IN THE FILE ON UNIT   14"},
+        {"HEAD SAVE UNIT 31\n", false, "HEAD SAVE UNIT 31 GIVEN IN THE FILE ON UNIT 14"},
         {"HEAD SAVE UNIT 31\nHEAD SAVE FORMAT (5F10.3)\n", true, ""},
         {"HEAD SAVE UNIT 30\nHEAD SAVE FORMAT (5F10.3)\n", false, "IS NOT A FORMATTED FILE"},
         {"HEAD SAVE UNIT 11\n", false, "IS NOT A DATA(BINARY) FILE"},
@@ -418,8 +430,8 @@ TEST(Bas6OutputControl, SaveUnitsAndFormatsMustFitTheirFiles) {
         {"DRAWDOWN SAVE UNIT 31\nDRAWDOWN SAVE FORMAT (5F10\n", false, "DRAWDOWN SAVE FORMAT \"(5F10\""},
         {"IBOUND SAVE UNIT 31\n", true, ""},
         {"IBOUND SAVE UNIT 31\nIBOUND SAVE FORMAT (10F5.0)\n", false, "CANNOT WRITE INTEGERS"},
-        {"IBOUND SAVE UNIT 32\n", false, "IBOUND SAVE UNIT   32"},
-        {"         0         0        30        31\n", false, "DRAWDOWN SAVE UNIT   31"},
+        {"IBOUND SAVE UNIT 32\n", false, "IBOUND SAVE UNIT 32"},
+        {"         0         0        30        31\n", false, "DRAWDOWN SAVE UNIT 31"},
         {"         0         0        30        30\n", true, ""},
     };
     for (const Case& c : cases) {
@@ -434,7 +446,7 @@ TEST(Bas6OutputControl, SaveUnitsAndFormatsMustFitTheirFiles) {
         if (c.ok) {
             EXPECT_NO_THROW(run());
         } else {
-            expect_stop(run);
+            EXPECT_NE(expect_stop(run).find(c.message), std::string::npos);
             EXPECT_NE(o.m.listing().find(c.message), std::string::npos) << o.m.listing();
         }
     }
@@ -545,7 +557,7 @@ TEST(Bas6Output, NoticesAndTheTimeSummary) {
     const std::string list = t.o.m.listing();
     EXPECT_NE(list.find("\n           NO FLOW EQUATION TO SOLVE IN TIME STEP  1 OF STRESS PERIOD  1\n"
                         " ALL HEADS ARE 0.0\n"
-                        "\n           ****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD    1****\n"),
+                        " \n           ****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS PERIOD    1****\n"),
               std::string::npos);
     EXPECT_NE(list.find("TIME SUMMARY AT END OF TIME STEP   1 IN STRESS PERIOD    1\n"), std::string::npos);
     EXPECT_TRUE(has_line(list, "1"));
@@ -571,7 +583,7 @@ TEST(Bas6BudgetTable, LayoutAndDiscrepancy) {
         "1\n"
         "  VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP  2 IN STRESS PERIOD   3\n"
         "  ------------------------------------------------------------------------------\n"
-        "\n"
+        " \n"
         "     CUMULATIVE VOLUMES      L**3       RATES FOR THIS TIME STEP      L**3/T\n"
         "     ------------------                 ------------------------\n"
         "\n"
@@ -579,18 +591,18 @@ TEST(Bas6BudgetTable, LayoutAndDiscrepancy) {
         "           ---                                      ---\n"
         "             STORAGE =       1.0000E+12               STORAGE =       5.0000E-02\n"
         "       CONSTANT HEAD =           3.0000         CONSTANT HEAD =         100.0000\n"
-        "\n"
+        " \n"
         "            TOTAL IN =       1.0000E+12              TOTAL IN =         100.0500\n"
-        "\n"
+        " \n"
         "          OUT:                                     OUT:\n"
         "          ----                                     ----\n"
         "             STORAGE =           0.0000               STORAGE =          99.0000\n"
         "       CONSTANT HEAD =           5.0000         CONSTANT HEAD =           0.0000\n"
-        "\n"
+        " \n"
         "           TOTAL OUT =           5.0000             TOTAL OUT =          99.0000\n"
-        "\n"
+        " \n"
         "            IN - OUT =       1.0000E+12              IN - OUT =           1.0500\n"
-        "\n"
+        " \n"
         " PERCENT DISCREPANCY =         200.00     PERCENT DISCREPANCY =           1.06\n"
         "\n"
         "\n"
