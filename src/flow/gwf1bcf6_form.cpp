@@ -4,6 +4,7 @@
 
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
+#include <sstream>
 #include <string>
 
 #include "platform/report_stop.hpp"
@@ -16,6 +17,13 @@ namespace {
 constexpr std::int32_t REWETTED = 30000;  // a cell rewetted in the current layer pass
 
 inline std::int64_t plane_size(int NUMCOL, int NUMROW) { return static_cast<std::int64_t>(NUMCOL) * NUMROW; }
+
+// A step length in a message, in as few digits as it needs.
+std::string step_length_text(float DELT) {
+    std::ostringstream text;
+    text << DELT;
+    return text.str();
+}
 
 }  // namespace
 
@@ -278,7 +286,7 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
         if (!(DELT > 0.0f) || !std::isfinite(DELT))
             stop_with_message(io, IULIST,
                               "TIME STEP " + std::to_string(STEPNUM) + " OF TRANSIENT STRESS PERIOD " +
-                                  std::to_string(PERNUM) + " HAS THE LENGTH " + fmt::sprint("(1P,G12.5)", DELT) +
+                                  std::to_string(PERNUM) + " HAS THE LENGTH " + step_length_text(DELT) +
                                   ": STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
         bcf_storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, BOTIDX, DELT, NUMCOL,
                           NUMROW, NUMLAY, BCFTYP);
