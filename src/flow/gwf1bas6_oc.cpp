@@ -4,6 +4,7 @@
 
 #include "flow/flow_units.hpp"
 #include "flow/gwf1bas6.hpp"
+#include "global/one_record.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
@@ -13,22 +14,6 @@ namespace vld {
 namespace {
 
 using Line = FixedStr<200>;
-
-// One record of text as the source of a formatted read.
-class LineSource final : public fmt::RecordSource {
-public:
-    explicit LineSource(std::string_view line) : line_(line) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string_view line_;
-    bool done_ = false;
-};
 
 // The keyword words of a line, taken one after the other.
 struct Words {
@@ -317,7 +302,7 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
 
     io.write(IULIST, "(1X/1X,'OUTPUT CONTROL IS SPECIFIED EVERY TIME STEP')");
     if (FREEFLG == 0) {
-        LineSource src(LINE.view());
+        OneRecord src(LINE.view());
         const fmt::InItem items[] = {fmt::InItem(oc.HEADPRTFMT), fmt::InItem(oc.DDNPRTFMT),
                                      fmt::InItem(oc.HEADSAVUNIT), fmt::InItem(oc.DDNSAVUNIT)};
         const fmt::ReadResult r = fmt::read_formatted(fmt::compile("(4I10)"), items, src);
@@ -334,21 +319,25 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
     oc.OCSTEP = -1;
 }
 
+namespace {
+
+// A head or drawdown save: binary records when the format is blank.
+void check_array_save(Units& io, int unit, const FixedStr<20>& format, const char* what, int INOC, int IULIST,
+                      int NUMCOL) {
+    if (unit <= 0) return;
+    const bool binary = format.is_blank();
+    check_save_unit(io, unit, binary, what, INOC, IULIST, "SGWF1BAS6I");
+    if (!binary) check_save_format(io, format, false, NUMCOL, what, INOC, IULIST, "SGWF1BAS6I");
+}
+
+}  // namespace
+
 void check_output_control_saves(Units& io, const OutputControl& oc, int INOC, int IULIST, int NUMCOL) {
-    const char* routine = "SGWF1BAS6I";
-    if (oc.HEADSAVUNIT > 0) {
-        const bool binary = oc.CHEDFM.is_blank();
-        check_save_unit(io, oc.HEADSAVUNIT, binary, "HEAD", INOC, IULIST, routine);
-        if (!binary) check_save_format(io, oc.CHEDFM, false, NUMCOL, "HEAD", INOC, IULIST, routine);
-    }
-    if (oc.DDNSAVUNIT > 0) {
-        const bool binary = oc.DDNSAVFMT.is_blank();
-        check_save_unit(io, oc.DDNSAVUNIT, binary, "DRAWDOWN", INOC, IULIST, routine);
-        if (!binary) check_save_format(io, oc.DDNSAVFMT, false, NUMCOL, "DRAWDOWN", INOC, IULIST, routine);
-    }
+    check_array_save(io, oc.HEADSAVUNIT, oc.CHEDFM, "HEAD", INOC, IULIST, NUMCOL);
+    check_array_save(io, oc.DDNSAVUNIT, oc.DDNSAVFMT, "DRAWDOWN", INOC, IULIST, NUMCOL);
     if (oc.BOUNDSAVUNIT > 0) {
-        check_save_unit(io, oc.BOUNDSAVUNIT, false, "IBOUND", INOC, IULIST, routine);
-        check_save_format(io, oc.BOUNDSAVFMT, true, NUMCOL, "IBOUND", INOC, IULIST, routine);
+        check_save_unit(io, oc.BOUNDSAVUNIT, false, "IBOUND", INOC, IULIST, "SGWF1BAS6I");
+        check_save_format(io, oc.BOUNDSAVFMT, true, NUMCOL, "IBOUND", INOC, IULIST, "SGWF1BAS6I");
     }
 }
 

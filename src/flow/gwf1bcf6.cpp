@@ -16,8 +16,6 @@ namespace {
 
 const char* const AVERAGING_LABEL[4] = {"HARMONIC    ", "ARITHMETIC  ", "LOGARITHMIC ", "*UNCONFINED*"};
 
-bool head_dependent(int type) { return type == 1 || type == 3; }
-bool convertible(int type) { return type == 2 || type == 3; }
 
 }  // namespace
 
@@ -88,13 +86,13 @@ void GWF1BCF6ALP(Simulation& sim) {
             io.write(IOUT, "(1X,'INVALID LAYER TYPE:',I4)", type);
             USTOP(" ");
         }
-        sim.LAYHDEP[K] = head_dependent(type) ? 1 : 0;
+        sim.LAYHDEP[K] = bcf_head_dependent(type) ? 1 : 0;
         if (type == 1 && K != 1) {
             io.write(IOUT, "(1X/1X,'LAYER TYPE 1 IS ONLY ALLOWED IN TOP LAYER')");
             USTOP(" ");
         }
-        if (head_dependent(type)) ++bcf.KB;
-        if (convertible(type)) ++bcf.KT;
+        if (bcf_head_dependent(type)) ++bcf.KB;
+        if (bcf_convertible(type)) ++bcf.KT;
     }
 
     // Space in RX.

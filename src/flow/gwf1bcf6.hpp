@@ -37,6 +37,11 @@ struct Gwf1Bcf6 {
     } loc;
 };
 
+// Layer types whose transmissivity depends on head (1, 3) and those that
+// switch between primary and secondary storage at the cell top (2, 3).
+inline bool bcf_head_dependent(int type) { return type == 1 || type == 3; }
+inline bool bcf_convertible(int type) { return type == 2 || type == 3; }
+
 // --- phase routines -----------------------------------------------------------
 
 void GWF1BCF6ALP(Simulation& sim);

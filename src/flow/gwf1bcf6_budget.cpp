@@ -28,7 +28,7 @@ inline void accumulate(float q, double& IN, double& OUT) {
 // Head of the lower cell of a vertical pair as the flow between them sees it:
 // its top when it lies in a layer of type 2 or 3 and its head is below it.
 inline double lower_head(const double* HNEW, std::int64_t m, int type_below, const float* top_below) {
-    if ((type_below == 2 || type_below == 3) && static_cast<float>(HNEW[m]) < *top_below)
+    if (bcf_convertible(type_below) && static_cast<float>(HNEW[m]) < *top_below)
         return static_cast<double>(*top_below);
     return HNEW[m];
 }
@@ -51,8 +51,7 @@ void SGWF1BCF6S(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int&
         const float TLED = 1.0f / DELT;
         int q = 0;
         for (int K = 1; K <= NUMLAY; ++K) {
-            const int type = BCFTYP[K - 1];
-            const bool convertible = type == 2 || type == 3;
+            const bool convertible = bcf_convertible(BCFTYP[K - 1]);
             if (convertible) ++q;
             const std::int64_t layer = (K - 1) * NRC;
             const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
@@ -109,7 +108,6 @@ void SGWF1BCF6F(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int&
                TSIM, IBOUND);
     }
 
-    auto is_convertible = [&](int K) { return BCFTYP[K - 1] == 2 || BCFTYP[K - 1] == 3; };
     for (int K = 1; K <= NUMLAY; ++K) {
         const std::int64_t layer = (K - 1) * NRC;
         const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
@@ -137,11 +135,11 @@ void SGWF1BCF6F(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int&
                     X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
                 if (K > 1 && IBOUND[n - NRC] != 0) {
                     // This cell is the lower one of the pair with the layer above.
-                    const double ha = lower_head(HNEW, n, is_convertible(K) ? 3 : 0, top + n2d);
+                    const double ha = lower_head(HNEW, n, BCFTYP[K - 1], top + n2d);
                     X5 = neighbour(n - NRC, flow(ha, HNEW[n - NRC], CV[n - NRC]));
                 }
                 if (K < NUMLAY && IBOUND[n + NRC] != 0) {
-                    const double hb = lower_head(HNEW, n + NRC, is_convertible(K + 1) ? 3 : 0, top_below + n2d);
+                    const double hb = lower_head(HNEW, n + NRC, BCFTYP[K], top_below + n2d);
                     X6 = neighbour(n + NRC, flow(h, hb, CV[n]));
                 }
                 const float RATE = X1 + X2 + X3 + X4 + X5 + X6;

@@ -144,8 +144,7 @@ void SGWF1BCF6N(Units& io, double* HNEW, std::int32_t* IBOUND, float* STOPRIM, f
     int KB = 0;
     const double eliminated_head = static_cast<double>(888.88f);
     for (int K = 1; K <= NUMLAY; ++K) {
-        const int type = BCFTYP[K - 1];
-        const bool hd = type == 1 || type == 3;
+        const bool hd = bcf_head_dependent(BCFTYP[K - 1]);
         if (hd) ++KB;
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J) {
@@ -174,8 +173,7 @@ void SGWF1BCF6N(Units& io, double* HNEW, std::int32_t* IBOUND, float* STOPRIM, f
 
     // Conductances of the layers whose transmissivity does not depend on head.
     for (int K = 1; K <= NUMLAY; ++K) {
-        const int type = BCFTYP[K - 1];
-        if (type != 0 && type != 2) continue;
+        if (bcf_head_dependent(BCFTYP[K - 1])) continue;
         if (BCFAVG[K - 1] == 0) SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
         else if (BCFAVG[K - 1] == 10) SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
         else SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
@@ -190,8 +188,7 @@ void SGWF1BCF6N(Units& io, double* HNEW, std::int32_t* IBOUND, float* STOPRIM, f
             }
         int KT = 0;
         for (int K = 1; K <= NUMLAY; ++K) {
-            const int type = BCFTYP[K - 1];
-            if (type != 2 && type != 3) continue;
+            if (!bcf_convertible(BCFTYP[K - 1])) continue;
             ++KT;
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 float& s = STOSEC[(KT - 1) * NRC + n2d];

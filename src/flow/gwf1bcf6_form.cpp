@@ -187,7 +187,7 @@ void bcf_storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, co
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = BCFTYP[K - 1];
         const std::int64_t layer = (K - 1) * NRC;
-        if (type == 0 || type == 1) {
+        if (!bcf_convertible(type)) {
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
                 if (IBOUND[n] <= 0) continue;
@@ -218,10 +218,9 @@ void bcf_vertical_correction(float* RIGHTSIDE, const double* HNEW, const std::in
                              const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW, int NUMLAY,
                              const int* BCFTYP) {
     const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
-    auto convertible = [&](int K) { return BCFTYP[K - 1] == 2 || BCFTYP[K - 1] == 3; };
     for (int K = 1; K <= NUMLAY; ++K) {
         const std::int64_t layer = (K - 1) * NRC;
-        if (K > 1 && convertible(K)) {
+        if (K > 1 && bcf_convertible(BCFTYP[K - 1])) {
             const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
@@ -231,7 +230,7 @@ void bcf_vertical_correction(float* RIGHTSIDE, const double* HNEW, const std::in
                 if (H < TP) RIGHTSIDE[n] += (TP - H) * CV[n - NRC];
             }
         }
-        if (K < NUMLAY && convertible(K + 1)) {
+        if (K < NUMLAY && bcf_convertible(BCFTYP[K])) {
             const float* top_below = BOTELEV + static_cast<std::int64_t>(BOTIDX[K] - 1) * NRC;
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
@@ -253,8 +252,7 @@ void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int /*
     const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
     int p = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
-        const int type = BCFTYP[K - 1];
-        if (type != 1 && type != 3) continue;
+        if (!bcf_head_dependent(BCFTYP[K - 1])) continue;
         ++p;
         const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1]) * NRC;
         const float* wd = WETDRY + (p - 1) * NRC;
@@ -275,7 +273,7 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
     int HYPLANE = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = BCFTYP[K - 1];
-        if (type != 1 && type != 3) continue;
+        if (!bcf_head_dependent(type)) continue;
         ++HYPLANE;
         SGWF1BCF6H(io, HNEW, IBOUND, CR, CC, CV, BCFHY, BCFTRPY, DELR, DELC, BOTELEV, NBOTELEV, BOTIDX, K, HYPLANE,
                    ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY, BCFWETFLG, BCFCVWD, WETFACTOR,

@@ -11,13 +11,6 @@ namespace vld {
 
 namespace {
 
-bool head_dependent(int type) { return type == 1 || type == 3; }
-bool convertible(int type) { return type == 2 || type == 3; }
-
-}  // namespace
-
-namespace {
-
 // Values that no aquifer can have stop the run: a negative transmissivity,
 // hydraulic conductivity, leakance or storage coefficient at a cell that
 // takes part in the flow (active, constant head, or wettable), and a
@@ -90,18 +83,18 @@ void GWF1BCF6RPP(Simulation& sim) {
     int KB = 0, KT = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = bcf.BCFTYP[K];
-        if (head_dependent(type)) ++KB;
-        if (convertible(type)) ++KT;
+        if (bcf_head_dependent(type)) ++KB;
+        if (bcf_convertible(type)) ++KT;
         if (bcf.BCFSTEADY == 0)
             U2DREL(io, STOPRIM + (K - 1) * NRC, "    PRIMARY STORAGE COEF", NUMROW, NUMCOL, K, IN, IOUT);
-        if (!head_dependent(type))
+        if (!bcf_head_dependent(type))
             U2DREL(io, CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", NUMROW, NUMCOL, K, IN, IOUT);
         else
             U2DREL(io, BCFHY + (KB - 1) * NRC, "   HYD. COND. ALONG ROWS", NUMROW, NUMCOL, K, IN, IOUT);
         if (K < NUMLAY) U2DREL(io, CV + (K - 1) * NRC, "VERT HYD COND /THICKNESS", NUMROW, NUMCOL, K, IN, IOUT);
-        if (convertible(type) && bcf.BCFSTEADY == 0)
+        if (bcf_convertible(type) && bcf.BCFSTEADY == 0)
             U2DREL(io, STOSEC + (KT - 1) * NRC, "  SECONDARY STORAGE COEF", NUMROW, NUMCOL, K, IN, IOUT);
-        if (head_dependent(type) && wet)
+        if (bcf_head_dependent(type) && wet)
             U2DREL(io, WETDRY + (KB - 1) * NRC, "        WETDRY PARAMETER", NUMROW, NUMCOL, K, IN, IOUT);
     }
 
@@ -116,12 +109,12 @@ void GWF1BCF6RPP(Simulation& sim) {
     int plane_above = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = bcf.BCFTYP[K];
-        const int p = head_dependent(type) ? ++KB : 0;
-        if (convertible(type)) ++KT;
+        const int p = bcf_head_dependent(type) ? ++KB : 0;
+        if (bcf_convertible(type)) ++KT;
         if (bcf.BCFSTEADY == 0) signs.check_plane(STOPRIM + (K - 1) * NRC, "    PRIMARY STORAGE COEF", K, p);
-        if (!head_dependent(type)) signs.check_plane(CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", K, p);
+        if (!bcf_head_dependent(type)) signs.check_plane(CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", K, p);
         else signs.check_plane(BCFHY + (p - 1) * NRC, "   HYD. COND. ALONG ROWS", K, p);
-        if (convertible(type) && bcf.BCFSTEADY == 0)
+        if (bcf_convertible(type) && bcf.BCFSTEADY == 0)
             signs.check_plane(STOSEC + (KT - 1) * NRC, "  SECONDARY STORAGE COEF", K, p);
         if (K > 1) signs.check_plane(CV + (K - 2) * NRC, "VERT HYD COND /THICKNESS", K - 1, plane_above, K, p);
         plane_above = p;

@@ -32,6 +32,19 @@ namespace ftest {
 
 using namespace vld;
 
+// Runs f and expects the run to stop through USTOP; returns the screen
+// message (blank after errors whose lines went to the listing file only).
+template <class F>
+std::string expect_stop(F f) {
+    try {
+        f();
+        ADD_FAILURE() << "the run did not stop";
+    } catch (const StopRun& s) {
+        return std::string(trim_right(s.message));
+    }
+    return {};
+}
+
 struct Period {
     float perlen = 1.0f;
     int nstp = 1;

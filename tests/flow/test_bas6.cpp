@@ -11,6 +11,7 @@
 #include "flow/flow_model.hpp"
 #include "platform/int_power.hpp"
 
+using ftest::expect_stop;
 using ftest::FlowModel;
 using ftest::Period;
 using namespace vld;
@@ -33,19 +34,6 @@ bool has_line(const std::string& text, const std::string& line) {
     for (const auto& l : split_lines(text))
         if (l == line) return true;
     return false;
-}
-
-// Runs f and expects the run to stop through USTOP; returns the screen
-// message (blank after errors whose lines went to the listing file only).
-template <class F>
-std::string expect_stop(F f) {
-    try {
-        f();
-        ADD_FAILURE() << "the run did not stop";
-    } catch (const StopRun& s) {
-        return std::string(trim_right(s.message));
-    }
-    return {};
 }
 
 }  // namespace

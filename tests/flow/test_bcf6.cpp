@@ -12,22 +12,12 @@
 #include "global/budget.hpp"
 #include "support/byte_reader.hpp"
 
+using ftest::expect_stop;
 using ftest::FlowModel;
 using ftest::Period;
 using namespace vld;
 
 namespace {
-
-template <class F>
-std::string expect_stop(F f) {
-    try {
-        f();
-        ADD_FAILURE() << "the run did not stop";
-    } catch (const StopRun& s) {
-        return std::string(trim_right(s.message));
-    }
-    return {};
-}
 
 // --- conductances of one layer ---------------------------------------------------
 
