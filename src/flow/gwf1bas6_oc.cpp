@@ -222,38 +222,30 @@ void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PER
             return;
         }
         const std::string second(w.next_upper());
-        if (first == "PRINT") {
-            if (second == "BUDGET") {
-                oc.BUDPRTFLG = 1;
-                io.write(IULIST, "(4X,'PRINT BUDGET')");
-            } else if (second == "HEAD") {
-                SGWF1BAS6L(io, 1, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, "PRINT HEAD", INOC);
-                oc.HDOUTFLG = 1;
-            } else if (second == "DRAWDOWN") {
-                SGWF1BAS6L(io, 2, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, "PRINT DRAWDOWN", INOC);
-                oc.HDOUTFLG = 1;
-            } else {
-                keyword_error(io, IULIST, LINE);
-            }
-        } else if (first == "SAVE") {
-            if (second == "BUDGET") {
-                ICBCFL = oc.CBCFORM;
-                io.write(IULIST, "(4X,'SAVE BUDGET')");
-            } else if (second == "HEAD") {
-                SGWF1BAS6L(io, 3, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, "SAVE HEAD", INOC);
-                oc.HDOUTFLG = 1;
-            } else if (second == "DRAWDOWN") {
-                SGWF1BAS6L(io, 4, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, "SAVE DRAWDOWN", INOC);
-                oc.HDOUTFLG = 1;
-            } else if (second == "IBOUND") {
-                SGWF1BAS6L(io, 5, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, "SAVE IBOUND", INOC);
-                oc.HDOUTFLG = 1;
-            } else {
-                keyword_error(io, IULIST, LINE);
-            }
-        } else {
-            keyword_error(io, IULIST, LINE);
+        if (first == "PRINT" && second == "BUDGET") {
+            oc.BUDPRTFLG = 1;
+            io.write(IULIST, "(4X,'PRINT BUDGET')");
+            continue;
         }
+        if (first == "SAVE" && second == "BUDGET") {
+            ICBCFL = oc.CBCFORM;
+            io.write(IULIST, "(4X,'SAVE BUDGET')");
+            continue;
+        }
+        // The array lines and the column of IOFLG that each sets.
+        struct ArrayLine {
+            std::string_view text;
+            int column;
+        };
+        static constexpr ArrayLine ARRAY_LINES[] = {{"PRINT HEAD", 1}, {"PRINT DRAWDOWN", 2}, {"SAVE HEAD", 3},
+                                                    {"SAVE DRAWDOWN", 4}, {"SAVE IBOUND", 5}};
+        const std::string text = first + " " + second;
+        const ArrayLine* line = nullptr;
+        for (const ArrayLine& l : ARRAY_LINES)
+            if (l.text == text) line = &l;
+        if (line == nullptr) keyword_error(io, IULIST, LINE);
+        SGWF1BAS6L(io, line->column, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, line->text, INOC);
+        oc.HDOUTFLG = 1;
     }
 }
 
