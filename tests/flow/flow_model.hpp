@@ -91,6 +91,63 @@ private:
     std::vector<double> a_;
 };
 
+// Solves the equations the packages assembled for the heads of the active
+// cells directly and returns the largest head change.
+inline double solve_direct(Simulation& sim) {
+    const std::int64_t nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t N = sim.NUMCELL;
+    const std::int32_t* IB = sim.IBOUND();
+    std::vector<int> eq(static_cast<std::size_t>(N), -1);
+    int n_active = 0;
+    for (std::int64_t n = 0; n < N; ++n)
+        if (IB[n] > 0) eq[static_cast<std::size_t>(n)] = n_active++;
+    if (n_active == 0) return 0.0;
+    // Neighbours lie at most one plane (several layers), one row or one
+    // column apart in cell order, and no further in equation order.
+    const std::int64_t reach = sim.NUMLAY > 1 ? nrc : sim.NUMROW > 1 ? sim.NUMCOL : 1;
+    const int band = static_cast<int>(std::min<std::int64_t>(reach, n_active));
+    BandSolver A(n_active, band);
+    std::vector<double> b(static_cast<std::size_t>(n_active), 0.0);
+    const float* CR = sim.CR();
+    const float* CC = sim.CC();
+    const float* CV = sim.CV();
+    const double* H = sim.HNEW();
+    for (int K = 1; K <= sim.NUMLAY; ++K)
+        for (int I = 1; I <= sim.NUMROW; ++I)
+            for (int J = 1; J <= sim.NUMCOL; ++J) {
+                const std::int64_t n = sim.cell(J, I, K);
+                const int e = eq[static_cast<std::size_t>(n)];
+                if (e < 0) continue;
+                double diag = sim.HEADCOEF()[n];
+                double rhs = sim.RIGHTSIDE()[n];
+                auto link = [&](std::int64_t m, float c) {
+                    if (IB[m] == 0 || c == 0.0f) return;
+                    diag -= c;
+                    const int f = eq[static_cast<std::size_t>(m)];
+                    if (f < 0) rhs -= c * H[m];
+                    else if (f < e) A.at(e, f) = -static_cast<double>(c);
+                };
+                if (J > 1) link(n - 1, CR[n - 1]);
+                if (J < sim.NUMCOL) link(n + 1, CR[n]);
+                if (I > 1) link(n - sim.NUMCOL, CC[n - sim.NUMCOL]);
+                if (I < sim.NUMROW) link(n + sim.NUMCOL, CC[n]);
+                if (K > 1) link(n - nrc, CV[n - nrc]);
+                if (K < sim.NUMLAY) link(n + nrc, CV[n]);
+                A.at(e, e) = -diag;
+                b[static_cast<std::size_t>(e)] = -rhs;
+            }
+    A.solve(b);
+    double change = 0.0;
+    double* HN = sim.HNEW();
+    for (std::int64_t n = 0; n < N; ++n) {
+        const int e = eq[static_cast<std::size_t>(n)];
+        if (e < 0) continue;
+        change = std::max(change, std::fabs(b[static_cast<std::size_t>(e)] - HN[n]));
+        HN[n] = b[static_cast<std::size_t>(e)];
+    }
+    return change;
+}
+
 class FlowModel {
 public:
     FlowModel(int ncol, int nrow, int nlay, std::vector<Period> periods = {Period{}})
@@ -222,61 +279,7 @@ public:
             if (ibound(w.J, w.I, w.K) > 0) sim.RIGHTSIDE()[idx(w.J, w.I, w.K)] -= w.Q;
     }
 
-    // Solves the assembled equations for the heads of the active cells and
-    // returns the largest head change.
-    double solve() {
-        const std::int64_t N = sim.NUMCELL;
-        const std::int32_t* IB = sim.IBOUND();
-        std::vector<int> eq(static_cast<std::size_t>(N), -1);
-        int n_active = 0;
-        for (std::int64_t n = 0; n < N; ++n)
-            if (IB[n] > 0) eq[static_cast<std::size_t>(n)] = n_active++;
-        if (n_active == 0) return 0.0;
-        // Neighbours lie at most one plane (several layers), one row or one
-        // column apart in cell order, and no further in equation order.
-        const std::int64_t reach = sim.NUMLAY > 1 ? nrc() : sim.NUMROW > 1 ? sim.NUMCOL : 1;
-        const int band = static_cast<int>(std::min<std::int64_t>(reach, n_active));
-        BandSolver A(n_active, band);
-        std::vector<double> b(static_cast<std::size_t>(n_active), 0.0);
-        const float* CR = sim.CR();
-        const float* CC = sim.CC();
-        const float* CV = sim.CV();
-        const double* H = sim.HNEW();
-        for (int K = 1; K <= sim.NUMLAY; ++K)
-            for (int I = 1; I <= sim.NUMROW; ++I)
-                for (int J = 1; J <= sim.NUMCOL; ++J) {
-                    const std::int64_t n = idx(J, I, K);
-                    const int e = eq[static_cast<std::size_t>(n)];
-                    if (e < 0) continue;
-                    double diag = sim.HEADCOEF()[n];
-                    double rhs = sim.RIGHTSIDE()[n];
-                    auto link = [&](std::int64_t m, float c) {
-                        if (IB[m] == 0 || c == 0.0f) return;
-                        diag -= c;
-                        const int f = eq[static_cast<std::size_t>(m)];
-                        if (f < 0) rhs -= c * H[m];
-                        else if (f < e) A.at(e, f) = -static_cast<double>(c);
-                    };
-                    if (J > 1) link(n - 1, CR[n - 1]);
-                    if (J < sim.NUMCOL) link(n + 1, CR[n]);
-                    if (I > 1) link(n - sim.NUMCOL, CC[n - sim.NUMCOL]);
-                    if (I < sim.NUMROW) link(n + sim.NUMCOL, CC[n]);
-                    if (K > 1) link(n - nrc(), CV[n - nrc()]);
-                    if (K < sim.NUMLAY) link(n + nrc(), CV[n]);
-                    A.at(e, e) = -diag;
-                    b[static_cast<std::size_t>(e)] = -rhs;
-                }
-        A.solve(b);
-        double change = 0.0;
-        double* HN = sim.HNEW();
-        for (std::int64_t n = 0; n < N; ++n) {
-            const int e = eq[static_cast<std::size_t>(n)];
-            if (e < 0) continue;
-            change = std::max(change, std::fabs(b[static_cast<std::size_t>(e)] - HN[n]));
-            HN[n] = b[static_cast<std::size_t>(e)];
-        }
-        return change;
-    }
+    double solve() { return solve_direct(sim); }
 
     // Outer iterations of one time step until the head change falls below
     // hclose; returns the number of iterations, or -1 without convergence.
