@@ -25,6 +25,9 @@
 #include "flow/gwf1bcf6.hpp"
 // ===== end flow core ===========================================================
 
+// --- members of other subsystems -----------------------------------------
+#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+// ---------------------------------------------------------------------------
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -225,6 +228,9 @@ struct Simulation {
     // --- package settings ---------------------------------------------------------
     Gmg1 gmg;  // geometric multigrid solver (GMG)
     // --- end of package settings ----------------------------------------------------
+    // --- driver: estimation passes, process settings it reads, work-array lengths ---
+    DriverState drv;
+    double* HSENS() { return Z.ptr(drv.HSENS); }
 };
 
 }  // namespace vld

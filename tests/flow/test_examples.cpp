@@ -1,8 +1,10 @@
-// The shipped examples, run in-process through the global phases and the
-// phase routines of the basic package and of block-centred flow in the order
-// the simulation driver calls them, with the equations solved directly in
-// the test: the inputs must read cleanly, every budget must close and the
-// heads must be those the examples describe.
+// The shipped examples. Each runs twice: in-process through the global
+// phases and the phase routines of the basic package and of block-centred
+// flow in the order the simulation driver calls them, with the equations
+// solved directly in the test (so the heads depend on the packages alone),
+// and as a user runs it, the executable on the example's name file with the
+// example's solver. The inputs must read cleanly, every budget must close
+// and the heads must be those the examples describe.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -126,6 +128,13 @@ std::vector<HeadRecord> read_heads(const std::string& path) {
     return out;
 }
 
+// The executable on the example's name file in a scratch copy of its folder.
+vtest::RunResult run_example(vtest::Sandbox& box, const std::string& folder, const std::string& name_file) {
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/" + folder, box.dir(),
+                          std::filesystem::copy_options::recursive);
+    return box.run({name_file});
+}
+
 }  // namespace
 
 TEST(Examples, SteadyValley) {
@@ -176,4 +185,29 @@ TEST(Examples, TransientDrainage) {
     ASSERT_EQ(heads.size(), 6u);
     EXPECT_EQ(heads[4].period, 3);
     EXPECT_EQ(heads[4].step, 12);
+}
+
+TEST(Examples, TransientDrainageRunsToNormalTermination) {
+    vtest::Sandbox box;
+    const vtest::RunResult r = run_example(box, "transient_drainage", "drain.nam");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find(" Normal termination of VELDRAN"), std::string::npos);
+    const std::string list = box.read("drain.lst");
+    expect_budgets_close(list, 3);
+    EXPECT_NE(list.find("    DRY(  1, 10)   DRY(  1, 11)"), std::string::npos);
+    EXPECT_EQ(read_heads(box.path("drain.hds")).size(), 6u);
+}
+
+TEST(Examples, SteadyValleyRunsToNormalTermination) {
+#if !__has_include("solvers/pcg2.hpp")
+    GTEST_SKIP() << "the example is solved with the PCG solver, which is not part of this build yet";
+#endif
+    vtest::Sandbox box;
+    const vtest::RunResult r = run_example(box, "steady_valley", "valley.nam");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    const std::string list = box.read("valley.lst");
+    expect_budgets_close(list, 1);
+    const std::vector<HeadRecord> heads = read_heads(box.path("valley.hds"));
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_NEAR(heads[0].h[2 * 20 + 9], 34.59, 0.01);  // row 3, column 10 of the upper layer
 }
