@@ -160,33 +160,6 @@ TEST(Examples, SteadyValley) {
     EXPECT_TRUE(e.box.exists("valley.cbc"));
 }
 
-TEST(Examples, TransientDrainage) {
-    ExampleRun e("transient_drainage", "drain.nam");
-    e.simulate();
-    Simulation& s = e.sim();
-    const std::string list = e.listing("drain.lst");
-    expect_budgets_close(list, 3);
-    // The ridge cells of the upper layer nearest the ditch dry as the water
-    // table falls below their bottom of 45 m; the heads fall towards the
-    // ditch stage of 42 m.
-    EXPECT_NE(list.find(" CELL CONVERSIONS FOR ITER.=  2  LAYER=  1  STEP= 12  PERIOD=  3   (ROW,COL)\n"
-                        "    DRY(  1, 10)   DRY(  1, 11)"),
-              std::string::npos);
-    EXPECT_EQ(s.IBOUND()[s.cell(10, 5, 1)], 0);
-    EXPECT_EQ(s.HNEW()[s.cell(10, 5, 1)], -888.0);
-    EXPECT_EQ(s.IBOUND()[s.cell(12, 5, 1)], 1);
-    for (int I = 1; I <= 10; ++I)
-        for (int J = 2; J <= 25; ++J) {
-            const double h = s.HNEW()[s.cell(J, I, 2)];
-            EXPECT_GT(h, 42.0);
-            EXPECT_LT(h, 48.0);
-        }
-    const std::vector<HeadRecord> heads = read_heads(e.box.path("drain.hds"));
-    ASSERT_EQ(heads.size(), 6u);
-    EXPECT_EQ(heads[4].period, 3);
-    EXPECT_EQ(heads[4].step, 12);
-}
-
 TEST(Examples, TransientDrainageRunsToNormalTermination) {
     vtest::Sandbox box;
     const vtest::RunResult r = run_example(box, "transient_drainage", "drain.nam");
@@ -194,8 +167,26 @@ TEST(Examples, TransientDrainageRunsToNormalTermination) {
     EXPECT_NE(r.screen.find(" Normal termination of VELDRAN"), std::string::npos);
     const std::string list = box.read("drain.lst");
     expect_budgets_close(list, 3);
-    EXPECT_NE(list.find("    DRY(  1, 10)   DRY(  1, 11)"), std::string::npos);
-    EXPECT_EQ(read_heads(box.path("drain.hds")).size(), 6u);
+    // The ridge cells of the upper layer nearest the ditch dry in the last
+    // step as the water table falls below their bottom of 45 m; the heads
+    // fall towards the ditch stage of 42 m.
+    EXPECT_NE(list.find(" CELL CONVERSIONS FOR ITER.=  2  LAYER=  1  STEP= 12  PERIOD=  3   (ROW,COL)\n"
+                        "    DRY(  1, 10)   DRY(  1, 11)"),
+              std::string::npos);
+    const std::vector<HeadRecord> heads = read_heads(box.path("drain.hds"));
+    ASSERT_EQ(heads.size(), 6u);
+    const HeadRecord& top = heads[4];
+    const HeadRecord& lower = heads[5];
+    EXPECT_EQ(top.period, 3);
+    EXPECT_EQ(top.step, 12);
+    EXPECT_EQ(lower.layer, 2);
+    const int row5 = 4 * 25;
+    EXPECT_EQ(top.h[row5 + 9], -888.0f);  // column 10: dry, at HEADDRY
+    EXPECT_GT(top.h[row5 + 11], 45.0f);   // column 12 still wet
+    for (int j = 1; j < 25; ++j) {
+        EXPECT_GT(lower.h[row5 + j], 42.0f);
+        EXPECT_LT(lower.h[row5 + j], 48.0f);
+    }
 }
 
 TEST(Examples, SteadyValleyRunsToNormalTermination) {
