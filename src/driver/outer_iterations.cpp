@@ -51,9 +51,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         sim.ITERNUM = k;
         // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and
         // RIGHTSIDE), GWF1BCF6FM (BCF6, no REF), UNZ1BCF6FM (BCF6, REF),
-        // GWF1LPF1FM (LPF, no REF):
-        if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
-        // UNZ1LPF1FM (LPF, REF), GWF1HUF2FM (HUF2),
+        // GWF1LPF1FM (LPF, no REF), UNZ1LPF1FM (LPF, REF), GWF1HUF2FM (HUF2),
         // UNZ1REF1FM (REF with BCF6, else with LPF), UNZ1SPF1FM (REF, SPF),
         // GWF1HFB6FM, GWF1WEL6FM, GWF1DRN6FM, GWF1RIV6FM, GWF1EVT6FM
         // (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and LAK is
@@ -62,6 +60,9 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // GWF1SFR1FM, GWF1LAK3FM, GWF1ETS1FM, GWF1DRT1FM, GWF1KAV1FM,
         // GWF1MNW1FM (each on its type), UNZ1SEV1FM and UNZ1RZE1FM (their type
         // and REF, with BCF6 else LPF).
+        svc.GWF1BAS6FM(sim);
+        if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
+        if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
         const std::int64_t n = sim.NUMCELL;
         UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
         if (sim.SOLVEFLG == 0) {

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "flow/flow_units.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
+#include "global/budget.hpp"
 #include "global/parutl1.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
@@ -34,21 +36,12 @@ std::int32_t& print_flag(Simulation& sim, int slot_number, int K) {
     return sim.IX.ptr(sim.lpf.LPFPRTFLG)[6 * (K - 1) + (slot_number - 1)];
 }
 
-// Ends the run after a failed read of ITEM from the LPF file on unit IN.
-[[noreturn]] void stop_reading(Units& io, int IOUT, int IN, std::string_view item, const fmt::ReadResult& r,
-                               std::string_view routine) {
-    const std::string why = r.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r.message;
-    io.write(IOUT, "(1X,/,1X,'ERROR READING ',A,' FROM UNIT',I5,' (',A,'): ',A,/,1X,'-- STOP EXECUTION (',A,')')", item,
-             IN, io.name_of(IN), why, routine);
-    USTOP(" ");
-}
-
 // Reads one layer-flag list of NUMLAY values.
 template <class T>
 void read_layer_flags(Simulation& sim, int IN, Array1<T, 999>& table, std::string_view name) {
     std::span<T> values(table.data(), static_cast<std::size_t>(sim.NUMLAY));
     const fmt::ReadResult r = sim.io.read_list(IN, values);
-    if (!r.ok()) stop_reading(sim.io, sim.IUGLOB, IN, std::string(name) + " OF THE LPF FILE", r, "GWF1LPF1ALG");
+    if (!r.ok()) stop_on_read_error(sim.io, sim.IUGLOB, IN, std::string(name) + " OF THE LPF FILE", r, "GWF1LPF1ALG");
 }
 
 // A label without its leading and trailing blanks.
@@ -96,6 +89,7 @@ void GWF1LPF1ALG(Simulation& sim) {
         io.write(IOUT, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED',' WHEN ICLPFL IS NOT 0')");
     } else if (lpf.LPFCBUNIT > 0) {
         io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", lpf.LPFCBUNIT);
+        check_cbc_unit(io, lpf.LPFCBUNIT, IN, IOUT, "GWF1LPF1ALG");
     }
     io.write(IOUT, "(1X,'HEAD AT CELLS THAT CONVERT TO DRY=',1P,G13.5)", lpf.HEADDRY);
     UPARARRAL(sim, 0, IOUT, LINE, lpf.LPFNPAR);
@@ -223,7 +217,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.write(IOUT, "(1X/1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
         const fmt::ReadResult r = io.read_list(IN, lpf.WETFACTOR, lpf.WETINTERVAL, lpf.IHDWET);
         if (!r.ok())
-            stop_reading(io, IOUT, IN, "WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
+            stop_on_read_error(io, IOUT, IN, "WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
         if (lpf.WETINTERVAL < 1) lpf.WETINTERVAL = 1;
         io.print(IOUT, " WETTING FACTOR=", lpf.WETFACTOR);
         io.print(IOUT, " WETTING ITERATION INTERVAL=", lpf.WETINTERVAL);
@@ -286,7 +280,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
         std::int32_t& flag = print_flag(sim, flag_slot, K);
         const fmt::ReadResult r = io.read_list(IN, flag);
         if (!r.ok())
-            stop_reading(io, IOUT, IN, "THE PRINT FLAG OF " + std::string(trimmed_label(label)) +
+            stop_on_read_error(io, IOUT, IN, "THE PRINT FLAG OF " + std::string(trimmed_label(label)) +
                                    " FOR LAYER " + std::to_string(K), r, "GWF1LPF1RPGD");
         io.write(IOUT, "(1X/1X,A,' FOR LAYER',I4,' WILL BE DEFINED BY PARAMETERS'/1X,'(PRINT FLAG=',I4,')')", label,
                  K, flag);

@@ -93,6 +93,12 @@ void GWF1LPF1AD(Simulation& sim);
 // Every outer iteration: convertible layers, vertical conductances next to
 // them, storage and the vertical-flow correction.
 void GWF1LPF1FM(Simulation& sim);
+// Budget terms of the time step as the driver calls them: storage, constant
+// head, and the face flows of direction 1 (right), 2 (front) or 3 (lower)
+// over the whole grid.
+void SGWF1LPF1S(Simulation& sim);
+void SGWF1LPF1F(Simulation& sim);
+void SGWF1LPF1B(Simulation& sim, int IDIR);
 
 // --- internal routines ---------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "global/budget.hpp"
+#include "global/simulation.hpp"
 #include "global/utl6.hpp"
 
 namespace vld {
@@ -205,6 +206,28 @@ void SGWF1LPF1B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
     if (mode == 1) UBUDSV(io, STEPNUM, PERNUM, label, LPFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
     if (mode == 2)
         UBDSV1(io, STEPNUM, PERNUM, label, LPFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM, IBOUND);
+}
+
+void SGWF1LPF1S(Simulation& sim) {
+    const Lpf& lpf = sim.lpf;
+    SGWF1LPF1S(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.HPREV(),
+               sim.X.ptr(lpf.STOPRIM), sim.BOTELEV(), sim.X.ptr(lpf.STOSEC), sim.DELT, sim.SSFLAG[sim.PERNUM],
+               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, lpf.LPFCBUNIT, sim.ICBCFL, sim.BUFF(),
+               sim.IULIST, sim.TPER, sim.TSIM, sim.NBOTELEV, lpf_tables(sim));
+}
+
+void SGWF1LPF1F(Simulation& sim) {
+    SGWF1LPF1F(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(),
+               sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM,
+               sim.lpf.LPFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM, sim.NBOTELEV,
+               sim.bas.CHTOCHFLG, lpf_tables(sim));
+}
+
+void SGWF1LPF1B(Simulation& sim, int IDIR) {
+    SGWF1LPF1B(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.BOTELEV(), sim.NUMCOL,
+               sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.lpf.LPFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL,
+               sim.DELT, sim.TPER, sim.TSIM, IDIR, 0, sim.bas.CHTOCHFLG, 1, sim.NUMCOL, 1, sim.NUMROW, 1,
+               sim.NUMLAY, sim.NBOTELEV, lpf_tables(sim));
 }
 
 }  // namespace vld

@@ -6,10 +6,11 @@
 // transmissivities and the logarithmic means are rounded to single precision
 // where they are formed.
 #include <cmath>
+#include <string>
 
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
-#include "platform/stop.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -146,16 +147,16 @@ void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, con
 
     // Vertical hydraulic conductivity of cell c of layer L. Where VKA holds the
     // ratio of horizontal to vertical conductivity a zero ratio has no
-    // meaning (it would divide by zero): the run stops naming the cell.
+    // meaning (it would divide by zero): the run stops naming the cell, on
+    // the screen as well.
     auto vertical_k = [&](std::int64_t c, int J, int I, int L) -> float {
         if (T.LAYVKA[L] == 0) return VKA[c];
         if (VKA[c] == 0.0f) {
-            io.write(IULIST,
-                     "(1X/1X,'VKA IS 0 AT (LAYER,ROW,COL)',I4,',',I5,',',I5,' OF A LAYER WHOSE VKA IS THE RATIO'"
-                     "/1X,'OF HORIZONTAL TO VERTICAL HYDRAULIC CONDUCTIVITY; THE RATIO MUST NOT BE 0'"
-                     "/1X,'-- STOP EXECUTION (SGWF1LPF1VCOND)')",
-                     L, I, J);
-            USTOP(" ");
+            stop_with_message(io, IULIST,
+                              "VKA IS 0 AT (LAYER,ROW,COL) " + std::to_string(L) + "," + std::to_string(I) + "," +
+                                  std::to_string(J) +
+                                  " OF A LAYER WHOSE VKA IS THE RATIO OF HORIZONTAL TO VERTICAL HYDRAULIC "
+                                  "CONDUCTIVITY; THE RATIO MUST NOT BE 0 -- STOP EXECUTION (SGWF1LPF1VCOND)");
         }
         return HK[c] / VKA[c];
     };

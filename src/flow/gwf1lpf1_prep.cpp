@@ -1,10 +1,12 @@
 // Layer-property flow: preparation of each pass once the property arrays
 // hold their values (elimination of unconnected cells and the conductances
 // that do not depend on head).
+#include <string>
+
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "global/simulation.hpp"
-#include "platform/stop.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -28,8 +30,9 @@ bool may_conduct(const std::int32_t* IBOUND, const float* WETDRY, const Grid& g,
 
 // Horizontal anisotropy given cell by cell must not be 0 in both cells of a
 // front face that both conduct: the interblock mean of the two scaled
-// transmissivities is undefined there. A zero on one side only closes the
-// face and is valid.
+// transmissivities is undefined there, and the run stops naming the cells
+// (on the screen as well). A zero on one side only closes the face and is
+// valid.
 void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, const float* HANI,
                       const float* WETDRY, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const LpfTables& T) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
@@ -42,12 +45,12 @@ void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, co
                 if (HK[g.at(J, I, K)] == 0.0f || HK[g.at(J, I + 1, K)] == 0.0f) continue;
                 if (!may_conduct(IBOUND, WETDRY, g, J, I, K, T) || !may_conduct(IBOUND, WETDRY, g, J, I + 1, K, T))
                     continue;
-                io.write(IULIST,
-                         "(1X/1X,'HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL)',I4,',',I5,',',I5,"
-                         "' AND',I4,',',I5,',',I5/1X,'THE CONDUCTANCE BETWEEN THEM IS UNDEFINED',"
-                         "' -- STOP EXECUTION (SGWF1LPF1N)')",
-                         K, I, J, K, I + 1, J);
-                USTOP(" ");
+                const std::string first = std::to_string(K) + "," + std::to_string(I) + "," + std::to_string(J);
+                const std::string second = std::to_string(K) + "," + std::to_string(I + 1) + "," + std::to_string(J);
+                stop_with_message(io, IULIST,
+                                  "HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL) " + first + " AND " +
+                                      second + ": THE CONDUCTANCE BETWEEN THEM IS UNDEFINED -- STOP EXECUTION "
+                                               "(SGWF1LPF1N)");
             }
         }
     }

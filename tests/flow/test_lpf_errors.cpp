@@ -1,6 +1,8 @@
 // Every input error of the layer-property flow package, each triggered once:
-// the message reaches the global or listing file and the run stops with a
-// blank screen message.
+// the message reaches the global or listing file and the run stops. The
+// errors the package reports in the system's own words leave the screen
+// blank; the others (failed reads, an unusable budget unit, zero
+// anisotropies) show their message on the screen too.
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct ErrorCase {
     std::string input;                       // the LPF file
     std::function<void(Model&)> setup;       // grid, heads and IBOUND before the input is read
     std::string message;                     // a line of the expected message
+    bool on_screen = false;                  // the stop shows the message on the screen
 };
 
 void nothing(Model&) {}
@@ -40,7 +43,9 @@ std::vector<ErrorCase> cases() {
         {"averaging code 3", 1, 1, 2, {}, two_layers("0 0", "0 3", "1 1", "0 0", "0 0"), nothing,
          "        3 IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2\n"},
         {"layer flags end early", 1, 1, 2, {}, "0 -999 0\n0 0\n0\n", nothing,
-         "ERROR READING LAYAVG OF THE LPF FILE FROM UNIT   11"},
+         "ERROR READING LAYAVG OF THE LPF FILE FROM UNIT 11", true},
+        {"budget unit that is no binary file", 1, 1, 1, {}, "50 -999 0\n0\n0\n1\n0\n0\n", nothing,
+         "CELL-BY-CELL BUDGET UNIT 50 GIVEN IN THE FILE ON UNIT 11", true},
         {"HANI parameter with a constant CHANI", 1, 1, 2, {},
          two_layers("0 0", "0 0", "0 1", "0 0", "0 0", 1) + "A HANI 1.0 1\n1 NONE ALL\n", nothing,
          " ERROR: WHEN A HANI PARAMETER IS USED, CHANI FOR ALL LAYERS\n MUST BE LESS THAN OR EQUAL TO 0.0 -- STOP "
@@ -58,9 +63,9 @@ std::vector<ErrorCase> cases() {
          " parameters of type VANI can apply only to layers for which\n LAYVKA is not specified as zero -- STOP "
          "EXECUTION (SGWF1LPF1CK)\n"},
         {"wetting line missing", 1, 1, 1, {}, "0 -999 0\n1\n0\n1\n0\n1\n", nothing,
-         "ERROR READING WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE FROM UNIT   11"},
+         "ERROR READING WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE FROM UNIT 11", true},
         {"print flag missing", 1, 1, 1, {}, "0 -999 1\n0\n0\n1\n0\n0\nK HK 1.0 1\n1 NONE ALL\n", nothing,
-         "ERROR READING THE PRINT FLAG OF HYD. COND. ALONG ROWS FOR LAYER 1 FROM UNIT   11"},
+         "ERROR READING THE PRINT FLAG OF HYD. COND. ALONG ROWS FOR LAYER 1 FROM UNIT 11", true},
         {"parameters do not cover an active cell", 2, 1, 1, {},
          "0 -999 1\n0\n0\n1\n0\n0\nK HK 1.0 1\n1 NONE Z 1\n0\nCONSTANT 1\n",
          [](Model& m) {
@@ -87,11 +92,15 @@ std::vector<ErrorCase> cases() {
          "elevation:  -1.0000     -0.50000    \n"},
         {"zero vertical anisotropy", 1, 1, 2, {}, two_layers("0 0", "0 0", "1 1", "1 0", "0 0") +
                                                        "CONSTANT 1\nCONSTANT 0\n" + "CONSTANT 1\nCONSTANT 1\n",
-         nothing, " VKA IS 0 AT (LAYER,ROW,COL)   1,    1,    1 OF A LAYER WHOSE VKA IS THE RATIO\n"},
+         nothing,
+         " VKA IS 0 AT (LAYER,ROW,COL) 1,1,1 OF A LAYER WHOSE VKA IS THE RATIO OF HORIZONTAL TO VERTICAL HYDRAULIC "
+         "CONDUCTIVITY; THE RATIO MUST NOT BE 0 -- STOP EXECUTION (SGWF1LPF1VCOND)\n",
+         true},
         {"zero horizontal anisotropy on both sides of a face", 1, 2, 1, {},
          "0 -999 0\n0\n0\n-1\n0\n0\nCONSTANT 1\nCONSTANT 0\nCONSTANT 1\n", nothing,
-         " HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL)   1,    1,    1 AND   1,    2,    1\n"
-         " THE CONDUCTANCE BETWEEN THEM IS UNDEFINED -- STOP EXECUTION (SGWF1LPF1N)\n"},
+         " HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL) 1,1,1 AND 1,2,1: THE CONDUCTANCE BETWEEN "
+         "THEM IS UNDEFINED -- STOP EXECUTION (SGWF1LPF1N)\n",
+         true},
     };
 }
 
@@ -112,7 +121,13 @@ TEST(LpfErrors, EveryInputErrorStopsWithItsMessage) {
             GWF1LPF1FM(m.sim);
         } catch (const StopRun& s) {
             stopped = true;
-            EXPECT_TRUE(trim_right(s.message).empty()) << s.message;
+            if (c.on_screen) {
+                std::string core = c.message;
+                while (!core.empty() && (core.front() == ' ' || core.front() == '\n')) core.erase(0, 1);
+                while (!core.empty() && (core.back() == ' ' || core.back() == '\n')) core.pop_back();
+                EXPECT_NE(s.message.find(core), std::string::npos) << s.message;
+            } else
+                EXPECT_TRUE(trim_right(s.message).empty()) << s.message;
         }
         EXPECT_TRUE(stopped);
         const std::string out = m.listing();
