@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -133,4 +134,33 @@ TEST(LpfRuns, AnInputErrorEndsTheRunWithAFailureStatus) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(box.read("s.lst").find("        7 IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2\n"), std::string::npos);
     EXPECT_EQ(r.screen.find("Normal termination"), std::string::npos);
+}
+
+TEST(LpfRuns, LayeredParametersExampleRunsAndItsBudgetCloses) {
+    // The shipped example: heads stay between the river (35) and the lake
+    // (45), rows mirror about the river reach, and the budget closes.
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/layered_parameters", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"layered.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
+    const std::string list = box.read("layered.lst");
+    EXPECT_NE(list.find("PERCENT DISCREPANCY =           0.00     PERCENT DISCREPANCY =           0.00\n"),
+              std::string::npos);
+    vtest::ByteReader b = vtest::ByteReader::from_file(box.path("layered.hds"));
+    ASSERT_EQ(b.size(), 2u * (44 + 4 * 60));
+    for (int layer = 1; layer <= 2; ++layer) {
+        b.text(44);
+        std::vector<float> h;
+        for (int c = 0; c < 60; ++c) h.push_back(b.f32());
+        for (int i = 0; i < 6; ++i) {
+            for (int j = 0; j < 10; ++j) {
+                const float v = h[static_cast<std::size_t>(i * 10 + j)];
+                EXPECT_GE(v, 35.0f);
+                EXPECT_LE(v, 45.0f);
+                EXPECT_NEAR(v, h[static_cast<std::size_t>((5 - i) * 10 + j)], 1e-4) << layer << " " << i << " " << j;
+            }
+        }
+    }
 }
