@@ -113,8 +113,9 @@ const std::string kListUsage =
     "\n"
     "          0  ELEMENTS OF RX ARRAY USED OUT OF          1\n"
     "          0  ELEMENTS OF IR ARRAY USED OUT OF          1\n"
-    // The one time step of the one stress period.
-    " \n"
+    // The one time step of the one stress period: an empty line, then the
+    // message.
+    "\n"
     " SOLVING FOR HEAD\n"
     "  \n";
 
