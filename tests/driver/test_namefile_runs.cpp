@@ -251,11 +251,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "                                                                                     "
                     "                              \n"},
         FailingCase{"ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
-                    "\n *** ERROR: UNIT    97 IN NAME-FILE ENTRY \"DATA 97 z.dat\" IS NOT ALLOWED:\n"
-                    "       A UNIT MUST BE GREATER THAN 0 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
+                    "\n *** ERROR: NAME-FILE ENTRY \"DATA 97 z.dat\"\n"
+                    "       UNIT 97 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"}),
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        // A unit beyond what a file can be opened on: refused before anything
+        // is reserved for it (the global file is not open yet).
+        FailingCase{"UnitTooLarge", "LIST 2000000000 x.lst\nBAS6 12 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"LIST 2000000000 x.lst\"\n"
+                    "       UNIT 2000000000 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS "
+                    "96 TO 99\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        // Reusing the unit of an output file would close it under the run.
+        FailingCase{"UnitOfTheListingFile", "GLOBAL 10 x.glo\nLIST 11 x.lst\nBAS6 12 a.bas\nDIS 11 a.dis\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"DIS 11 a.dis\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE LISTING FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        FailingCase{"UnitOfTheGlobalFile", "LIST 11 x.lst\nBAS6 11 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"BAS6 11 a.bas\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE GLOBAL FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"BAS6 11 a.bas\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE GLOBAL FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{"NoFileName", "LIST 11\nBAS6 12 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"LIST 11\"\n"
+                    "       THE ENTRY GIVES NO FILE NAME\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        // An empty type word matches none of the blank slots of the table.
+        FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", "",
+                    " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
     [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
+
+// Units other than those of the output files may be named again: the file
+// opened first is closed before the next one is opened.
+TEST(NameFileRun, AUnitNamedAgainClosesTheEarlierFile) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 13 a.dis\nDATA 30 'one file.dat' REPLACE\n"
+                     "DATA(BINARY) 30 two.bin REPLACE\n");
+    EXPECT_EQ(s.run({"x.nam"}).status, 0);
+    EXPECT_TRUE(s.exists("one file.dat"));
+    EXPECT_TRUE(s.exists("two.bin"));
+    const std::string lst = s.read("x.lst");
+    EXPECT_NE(lst.find(open_log("one file.dat", "DATA", 30, "REPLACE") + open_log("two.bin", "DATA(BINARY)", 30,
+                                                                                  "REPLACE", "BINARY")),
+              std::string::npos);
+}
 
 TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
     Sandbox s;
