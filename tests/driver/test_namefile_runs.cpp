@@ -2,6 +2,7 @@
 // file with its open log and banners, batch mode and the exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -377,4 +378,26 @@ TEST(NameFileRun, TwoSolversInOneNameFileAreRefused) {
     EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("x.nam") + " " + message + "\n");
     const std::string lst = s.read("x.lst");
     EXPECT_EQ(lst.substr(lst.size() - message.size() - 10), "\n ERROR: " + message + "\n");
+}
+
+// Every shipped example runs to its normal end.
+TEST(Examples, EveryExampleEndsNormally) {
+    const std::filesystem::path root = std::filesystem::path(VELDRAN_SOURCE_DIR) / "examples";
+    int examples = 0;
+    for (const auto& dir : std::filesystem::directory_iterator(root)) {
+        if (!dir.is_directory()) continue;
+        SCOPED_TRACE(dir.path().filename().string());
+        Sandbox s;
+        std::string nam;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::copy_file(f.path(), s.dir() / f.path().filename());
+            if (f.path().extension() == ".nam") nam = f.path().filename().string();
+        }
+        ASSERT_FALSE(nam.empty());
+        const auto r = s.run({nam});
+        EXPECT_EQ(r.status, 0) << r.screen;
+        EXPECT_NE(r.screen.find(" Normal termination of VELDRAN\n"), std::string::npos) << r.screen;
+        ++examples;
+    }
+    EXPECT_GT(examples, 0);
 }
