@@ -313,6 +313,27 @@ TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
     EXPECT_NE(r.screen.find("SPECIFIED FILE STATUS: REPLACE\n"), std::string::npos);
 }
 
+// A name file that exists but cannot be read, and an input file that ends
+// where its first line is expected: the run stops with a message naming the
+// unit and the file.
+TEST(NameFileRun, UnreadableNameFileAndEmptyInputStopWithTheirNames) {
+    Sandbox s;
+    std::filesystem::create_directory(s.dir() / "d.nam");
+    auto r = s.run({"d.nam"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + " CANNOT OPEN NAME FILE \"d.nam\" ON UNIT   99: FILE IS A DIRECTORY\n");
+
+    write_inputs(s);
+    s.write("empty.bas", "");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 empty.bas\nDIS 13 a.dis\n");
+    r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(without_start_time(r.screen),
+              kScreenBanner + using_line("x.nam") +
+                  " \n END OF FILE ON UNIT   12 (FILE \"empty.bas\") WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP "
+                  "EXECUTION (URDCOM)\n");
+}
+
 TEST(NameFileRun, MissingNameFileStillEndsWithTheTerminationLineButFails) {
     Sandbox s;
     const auto r = s.run({"model"});
