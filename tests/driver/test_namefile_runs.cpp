@@ -288,19 +288,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
 
 // Units other than those of the output files may be named again: the file
-// opened first is closed before the next one is opened.
-TEST(NameFileRun, AUnitNamedAgainClosesTheEarlierFile) {
+// opened first is closed before the next one is opened. A type named twice
+// keeps the later unit; a status word counts for the DATA types only.
+TEST(NameFileRun, AUnitOrTypeNamedAgainTakesTheLaterEntry) {
     Sandbox s;
     write_inputs(s);
-    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 13 a.dis\nDATA 30 'one file.dat' REPLACE\n"
-                     "DATA(BINARY) 30 two.bin REPLACE\n");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 a.bas\nDATA 30 'one file.dat' REPLACE\n"
+                     "DATA(BINARY) 30 two.bin REPLACE\nDIS 14 a.dis\n");
     EXPECT_EQ(s.run({"x.nam"}).status, 0);
     EXPECT_TRUE(s.exists("one file.dat"));
     EXPECT_TRUE(s.exists("two.bin"));
     const std::string lst = s.read("x.lst");
-    EXPECT_NE(lst.find(open_log("one file.dat", "DATA", 30, "REPLACE") + open_log("two.bin", "DATA(BINARY)", 30,
-                                                                                  "REPLACE", "BINARY")),
+    EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.bas", "DIS", 13, "OLD") +
+                       open_log("one file.dat", "DATA", 30, "REPLACE") +
+                       open_log("two.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
               std::string::npos);
+    EXPECT_NE(lst.find(" DISCRETIZATION INPUT DATA READ FROM UNIT   14\n"), std::string::npos);
 }
 
 TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
