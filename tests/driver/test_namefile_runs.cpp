@@ -344,6 +344,18 @@ TEST(NameFileRun, MissingNameFileStillEndsWithTheTerminationLineButFails) {
     EXPECT_EQ(r.screen, kScreenBanner + " Can't find name file model or model.nam\n Normal termination of VELDRAN\n");
 }
 
+// The command-line argument is taken whole, blanks included, and so is its
+// ".nam" retry.
+TEST(NameFileRun, CommandLineNameKeepsItsBlanks) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("my model.nam", "LIST 11 m.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
+    const auto r = s.run({"my model"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(without_run_times(r.screen, 1),
+              kScreenBanner + using_line("my model.nam") + " Normal termination of VELDRAN\n");
+}
+
 TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
     Sandbox s;
     write_inputs(s);
