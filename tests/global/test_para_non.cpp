@@ -2,13 +2,12 @@
 // error file.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "global/para_non.hpp"
 #include "platform/stop.hpp"
 #include "support/sandbox.hpp"
+#include "support/screen.hpp"
 
 using namespace vld;
 
@@ -18,32 +17,14 @@ namespace {
 // there) and whose screen is a temporary file.
 class ErrorFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_cwd_ = std::filesystem::current_path();
-        std::filesystem::current_path(box.dir());
-        screen_ = std::tmpfile();
-        run.io.set_console(screen_, nullptr);
-    }
-    void TearDown() override {
-        run.io.close_all();
-        std::filesystem::current_path(old_cwd_);
-        std::fclose(screen_);
-    }
-    std::string screen() {
-        std::fflush(screen_);
-        std::rewind(screen_);
-        std::string s;
-        char buf[512];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, screen_)) > 0;) s.append(buf, n);
-        return s;
-    }
+    ErrorFile() { run.io.set_console(capture.file(), nullptr); }
+    ~ErrorFile() override { run.io.close_all(); }
+    std::string screen() const { return capture.text(); }
 
     vtest::Sandbox box;
+    vtest::InDirectory in_box{box.dir()};
+    vtest::ScreenCapture capture;
     vld::Run run;
-
-private:
-    std::filesystem::path old_cwd_;
-    std::FILE* screen_ = nullptr;
 };
 
 }  // namespace
