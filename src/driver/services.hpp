@@ -177,6 +177,7 @@ public:
     void GLO1BAS6RP(Simulation& sim) override;
     void GLO1BAS6CK(Simulation& sim) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
+    FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
     void GMGFREE(Simulation& sim) override;

@@ -201,3 +201,14 @@ TEST_F(SensitivitySolves, FailedSensitivitySolveWithObservationsEndsTheRunBefore
     EXPECT_EQ(svc.count("OBS1BAS6HDR"), 0);
     EXPECT_EQ(svc.count("SEN1BAS6CS"), 0);
 }
+
+TEST(SensitivityParameterName, TheBuildNamesThePositionByItsParameterTableEntry) {
+    vld::Run run;
+    vld::Simulation sim(run);
+    sim.par.PARNAM[3] = "HK_TOP";
+    vld::ProductionServices svc;
+    EXPECT_EQ(svc.parameter_name(sim, 3), "HK_TOP");
+    // An index outside the table names no parameter rather than reading past it.
+    EXPECT_TRUE(svc.parameter_name(sim, 0).is_blank());
+    EXPECT_TRUE(svc.parameter_name(sim, vld::MXPAR + 1).is_blank());
+}
