@@ -665,7 +665,8 @@ void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const int IOUT = std::abs(IOUTU);
-    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || LSTDIM < 0 ||
+    // NREAD - 3 values follow the cell on a line of the echo, at most 14.
+    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
         static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
         (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
         table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
