@@ -103,6 +103,19 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingStopsWhenTheStepLimitEndsThePeriodEarl
               std::string::npos);
 }
 
+TEST_F(PhaseSequence, AdaptiveTimeSteppingThatReachesTheStepLimitAtThePeriodEndGoesOn) {
+    model.units[slot::ATS] = 40;
+    model.perlen = {10.0f, 10.0f};
+    model.nstp = {5, 5};
+    model.tsmult = {1.2f, 1.2f};
+    model.ssflag = {1, 1};
+    svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 5; });
+    svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.count("ATS1ADJ"), 10);  // both periods, five uniform steps each
+    EXPECT_DOUBLE_EQ(sim->PCLOCK, 10.0);
+}
+
 TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
     model.units[slot::REF] = 41;
     model.units[slot::PND] = 42;
