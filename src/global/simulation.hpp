@@ -20,6 +20,11 @@
 #include <memory>
 #include <string>
 
+// ===== flow core: basic package and block-centred flow ======================
+#include "flow/gwf1bas6.hpp"
+#include "flow/gwf1bcf6.hpp"
+// ===== end flow core ===========================================================
+
 // --- members of other subsystems -----------------------------------------
 #include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 // ---------------------------------------------------------------------------
@@ -209,6 +214,11 @@ struct Simulation {
     int CONVFLG = 0;
     int SOLVEFLG = 0;
     int REDOFLG = 0;
+
+    // ===== flow core: basic package and block-centred flow ==================
+    Gwf1Bas6 bas;  // set-up, clock state, output control
+    Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
+    // ===== end flow core =======================================================
 
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;
