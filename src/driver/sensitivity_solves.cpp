@@ -45,8 +45,10 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
 
 PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // As for the head solution, no convergence is carried into a position.
+    // As for the head solution, neither a convergence nor an empty solve is
+    // carried into a position.
     sim.CONVFLG = 0;
+    sim.SOLVEFLG = 1;
     const int iterations = iteration_limit(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;

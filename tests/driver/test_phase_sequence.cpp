@@ -252,10 +252,16 @@ TEST_F(PhaseSequence, ASolverErrorEndsTheRunAfterTheSolverCallsWithTheErrorFileK
 
 TEST_F(PhaseSequence, IterationLimitOfZeroNeverReportsAStepConvergedFromAStaleFlag) {
     svc.on("PCG2ALG", [](vld::Simulation& s) { s.MXITER = 0; });
-    svc.on("GLO1BAS6RP", [](vld::Simulation& s) { s.CONVFLG = 1; });  // left from earlier
+    svc.on("GLO1BAS6RP", [](vld::Simulation& s) {  // left from earlier
+        s.CONVFLG = 1;
+        s.SOLVEFLG = 0;
+    });
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.calls_of("PCG2AP").size(), 0u);
     EXPECT_EQ(sim->CONVFLG, 0);
+    // Nothing was formulated: the step's output must not say that there was
+    // no equation to solve.
+    EXPECT_EQ(sim->SOLVEFLG, 1);
     EXPECT_EQ(sim->ITERNUM, 0);
 }
 

@@ -149,6 +149,7 @@ TEST_F(SensitivitySolves, IterationLimitOfZeroSendsEachPositionToTheNonConvergen
     const auto& t = svc.trace;
     const Trace position = {"SEN1BAS6CC", "UNOCONV(1)", "SEN1BAS6CS"};
     EXPECT_NE(std::search(t.begin(), t.end(), position.begin(), position.end()), t.end());
+    EXPECT_EQ(sim->SOLVEFLG, 1);  // no formulation: not reported as all zero
 }
 
 TEST_F(SensitivitySolves, WithoutSolverSensitivityEquationsStopTheRunWithAMessage) {
