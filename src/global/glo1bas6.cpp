@@ -415,7 +415,9 @@ void GLO1BAS6RP(Simulation& sim) {
     io.write_line(IUGLOB, " ");
     io.write_line(IUGLOB, "");
     io.write_line(IUGLOB, " STRESS PERIOD     LENGTH       TIME STEPS     MULTIPLIER FOR DELT    SS FLAG");
-    io.write_line(IUGLOB, " " + std::string(76, '-'));
+    std::string rule(77, '-');
+    rule[0] = ' ';
+    io.write_line(IUGLOB, rule);
 
     auto period_error = [&](const char* text) {
         io.write_line(IUGLOB, " ");

@@ -59,8 +59,14 @@ TEST_F(ErrorFile, OpeningKeepsFormerContentsUntilTheFirstRecordAndClearsTheFlag)
     EXPECT_EQ(box.read("vldnerr.p00"), "from an earlier run\nsecond line\n");
     PLL1OP(run, run.IUERRF, IFAIL);
     run.io.write_line(run.IUERRF, " THE ERROR");
+    // The next simulation of a batch connects the open file again: what the
+    // earlier one wrote stays, and the flag is cleared.
+    IFAIL = 1;
+    PLL1OP(run, run.IUERRF, IFAIL);
+    EXPECT_EQ(IFAIL, 0);
+    run.io.write_line(run.IUERRF, " THE NEXT ERROR");
     run.io.close(run.IUERRF);
-    EXPECT_EQ(box.read("vldnerr.p00"), " THE ERROR\n");
+    EXPECT_EQ(box.read("vldnerr.p00"), " THE ERROR\n THE NEXT ERROR\n");
 }
 
 TEST_F(ErrorFile, DeletionLeavesNoFileEvenWhenNoneExisted) {
