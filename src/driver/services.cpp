@@ -49,6 +49,11 @@ void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
                  std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()));
 }
 
+FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPIDX) {
+    if (SENPIDX < 1 || SENPIDX > MXPAR) return {};
+    return sim.par.PARNAM[SENPIDX];
+}
+
 void ProductionServices::solver_allocate(Simulation& sim, int slot) {
     switch (slot) {
         case slot::GMG: GMG1ALG(sim); break;

@@ -9,9 +9,9 @@
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
 // package or process that is not part of this build yet (the observation,
-// sensitivity and estimation processes, adaptive time stepping, ponding, the
-// solvers, the parameter check and the non-convergence report), and the call
-// then has no effect. A package that has no method here is not called at all;
+// sensitivity and estimation processes, adaptive time stepping, ponding and
+// every solver but the geometric multigrid one), and the call then has no
+// effect. A package that has no method here is not called at all;
 // a new package adds its methods and its call sites (the driver's phase
 // functions name every call of their stretch in its place, see phases.hpp).
 //
@@ -217,6 +217,7 @@ public:
     void SGWF1BCF6F(Simulation& sim) override;
     void SGWF1BCF6B(Simulation& sim, int IDIR) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
+    FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
     void GMGFREE(Simulation& sim) override;
