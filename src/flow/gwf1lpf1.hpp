@@ -15,6 +15,8 @@
 // read as one LpfTables view, and the units object where they write.
 #pragma once
 
+#include "global/budget_types.hpp"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -165,8 +167,6 @@ void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
 
 // --- budget --------------------------------------------------------------------
 
-using BudgetValues = Array1<std::array<float, 4>, 100>;
-using BudgetNames = Array1<FixedStr<16>, 100>;
 
 // Storage term, budget row "         STORAGE".
 void SGWF1LPF1S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,

@@ -28,6 +28,7 @@
 // --- members of other subsystems -----------------------------------------
 #include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 // ---------------------------------------------------------------------------
+#include "global/budget_types.hpp"
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -45,7 +46,6 @@ inline constexpr int NIUNIT = 100;   // name-file type slots
 inline constexpr int MXPER = 1000;   // stress periods
 inline constexpr int MXLAY = 999;    // layers
 // MXPAR, MXCLU and MXINST (parameters, clusters, instances): global/parutl1.hpp.
-inline constexpr int MXBUD = 100;    // budget terms
 
 // Slots of the name-file types in TYPENAME / TYPEUNIT.
 namespace slot {
@@ -202,8 +202,8 @@ struct Simulation {
 
     // --- volumetric budget --------------------------------------------------------
     // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.
-    Array1<std::array<float, 4>, MXBUD> BUDVAL;
-    Array1<FixedStr<16>, MXBUD> BUDNAM;
+    BudgetValues BUDVAL;
+    BudgetNames BUDNAM;
     int NBUDTERM = 1;
     int ICBCFL = 0;  // cell-by-cell flows are saved this step
 
