@@ -25,6 +25,13 @@
 #include "platform/units.hpp"
 #include "platform/work_array.hpp"
 
+// --- matrix solvers: settings and work-space locations ----------------------
+#include "solvers/de45.hpp"
+#include "solvers/pcg2.hpp"
+#include "solvers/sip5.hpp"
+#include "solvers/sor5.hpp"
+// -----------------------------------------------------------------------------
+
 namespace vld {
 
 // Sizes of the system's fixed tables.
@@ -199,6 +206,13 @@ struct Simulation {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- matrix solvers ------------------------------------------------------------
+    Sip5 sip;
+    De45 de4;
+    Sor5 sor;
+    Pcg2 pcg;
+    // -------------------------------------------------------------------------------
 };
 
 }  // namespace vld
