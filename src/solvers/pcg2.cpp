@@ -309,14 +309,18 @@ void mic_forward(const PcgCall& c) {
             const double* ya = f.above ? y - c.NRC : nullptr;
             // Lower neighbours that are not active hold y = 0, so their
             // terms vanish as the dropping rule asks.
+            // The previous column's term is subtracted last: it is the only
+            // one on the recurrence from cell to cell.
             double left = 0.0;  // y of the previous column
             for (int j = 0; j < c.NC; ++j) {
                 double t = r[j];
-                if (j > 0) t -= cr[j - 1] * left;
                 if (ccb) t -= ccb[j] * yb[j];
                 if (cva) t -= cva[j] * ya[j];
+                if (j > 0) t -= cr[j - 1] * left;
                 if (ib[j] > 0) {
-                    left = t / d[j];
+                    // The reciprocal of the pivot does not depend on the
+                    // previous cell, so the division leaves the recurrence.
+                    left = t * (1.0 / d[j]);
                     y[j] = left;
                 } else {
                     left = y[j];
@@ -346,11 +350,12 @@ void mic_backward(const PcgCall& c) {
                     right = z[j];
                     continue;
                 }
+                // The next column's term, on the recurrence, is added last.
                 double s = 0.0;
-                if (j < c.NC - 1) s += cr[j] * right;
                 if (ccf) s += ccf[j] * zf[j];
                 if (cvb) s += cvb[j] * zb[j];
-                right = y[j] - s / d[j];
+                if (j < c.NC - 1) s += cr[j] * right;
+                right = y[j] - s * (1.0 / d[j]);
                 z[j] = right;
             }
         }
