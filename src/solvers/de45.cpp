@@ -57,10 +57,8 @@ void DE45ALG(Simulation& sim) {
     D.D4WIDTH = (sim.NUMCOL == 1 || sim.NUMROW == 1 || sim.NUMLAY == 1) ? 5 : 7;
 
     const InputItem at{"DE4", 1, "DE45ALG", IN, IOUT};
-    std::string line;
-    URDCOM(io, IN, IOUT, line);
     int* values[] = {&D.D4ITMAX, &D.MXUP, &D.MXLOW, &D.MXBW};
-    solver::read_integer_words(sim, at, line, values);
+    solver::read_first_item(sim, at, true, "", values);
     if (D.D4ITMAX < 1) D.D4ITMAX = 1;
     io.write(IOUT, "(1X,'MAXIMUM ITERATIONS (EXTERNAL OR INTERNAL) =',I3)", D.D4ITMAX);
     if (D.MXUP <= 0) D.MXUP = default_up;
@@ -313,14 +311,11 @@ void report_iterations(Simulation& sim, const char* word, int count, int print_f
 
 void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     De45& D = sim.de4;
-    const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NC) * NR, N = NRC * NL;
-    const std::int32_t* IB = sim.IBOUND();
-    const float* CR = sim.CR();
-    const float* CC = sim.CC();
-    const float* CV = sim.CV();
-    const float* HC = sim.HEADCOEF();
-    const float* RHS = sim.RIGHTSIDE();
+    const solver::Equations eq(sim);
+    const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
+    const std::int64_t NRC = eq.NRC, N = eq.N;
+    const std::int32_t* IB = eq.IB;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
     float* U = sim.X.ptr(D.UPPERCOEF);
     float* AL = sim.X.ptr(D.AL);
     float* VEC = sim.X.ptr(D.D4VEC);

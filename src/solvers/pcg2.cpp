@@ -37,15 +37,9 @@ void PCG2ALG(Simulation& sim) {
     sim.TYPEREW[slot::PCG] = 0;
 
     const InputItem at{"PCG", 1, "PCG2ALG", IN, IOUT};
-    std::string line;
-    URDCOM(io, IN, IOUT, line);
     int mxiter = 0;
-    if (sim.FREEFLG != 0) {
-        int* values[] = {&mxiter, &P.ITER1, &P.PCGPREC};
-        solver::read_integer_words(sim, at, line, values);
-    } else {
-        solver::read_fixed(sim, at, line, "(3I10)", mxiter, P.ITER1, P.PCGPREC);
-    }
+    int* values[] = {&mxiter, &P.ITER1, &P.PCGPREC};
+    solver::read_first_item(sim, at, sim.FREEFLG != 0, "(3I10)", values);
     sim.MXITER = mxiter;
     io.write(IOUT,
              "(' MAXIMUM OF ',I6,' CALLS OF SOLUTION ROUTINE'/' MAXIMUM OF ',I6,"
@@ -85,12 +79,8 @@ void PCG2RPG(Simulation& sim) {
     const int IOUT = sim.IUGLOB;
     const InputItem at{"PCG", 2, "PCG2RPG", IN, IOUT};
     float hclose = 0.0f, rclose = 0.0f;
-    if (sim.FREEFLG != 0) {
-        solver::read_free_next(sim, at, hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT, P.PCGMUTE, P.PCGDAMP);
-    } else {
-        solver::read_fixed_next(sim, at, "(3F10.0,3I10,F10.0)", hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT,
-                                P.PCGMUTE, P.PCGDAMP);
-    }
+    solver::read_second_item(sim, at, "(3F10.0,3I10,F10.0)", hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT,
+                             P.PCGMUTE, P.PCGDAMP);
     sim.HCLOSE = hclose;
     sim.RCLOSE = rclose;
 

@@ -23,15 +23,9 @@ void SIP5ALG(Simulation& sim) {
              "' INPUT READ FROM UNIT ',I4)",
              IN);
     const InputItem at{"SIP", 1, "SIP5ALG", IN, IOUT};
-    std::string line;
-    URDCOM(io, IN, IOUT, line);
     int mxiter = 0;
-    if (sim.FREEFLG != 0) {
-        int* values[] = {&mxiter, &S.SIPNPARAM};
-        solver::read_integer_words(sim, at, line, values);
-    } else {
-        solver::read_fixed(sim, at, line, "(2I10)", mxiter, S.SIPNPARAM);
-    }
+    int* values[] = {&mxiter, &S.SIPNPARAM};
+    solver::read_first_item(sim, at, sim.FREEFLG != 0, "(2I10)", values);
     sim.MXITER = mxiter;
     io.write(IOUT, "(1X,'MAXIMUM OF',I4,' ITERATIONS ALLOWED FOR CLOSURE'/1X,I2,' ITERATION PARAMETERS')",
              sim.MXITER, S.SIPNPARAM);
@@ -73,12 +67,8 @@ void SIP5RPG(Simulation& sim) {
     const int IOUT = sim.IUGLOB;
     const InputItem at{"SIP", 2, "SIP5RPG", IN, IOUT};
     float hclose = 0.0f;
-    if (sim.FREEFLG != 0) {
-        solver::read_free_next(sim, at, S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED, S.SIPPRINT);
-    } else {
-        solver::read_fixed_next(sim, at, "(2F10.0,I10,F10.0,I10)", S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED,
-                                S.SIPPRINT);
-    }
+    solver::read_second_item(sim, at, "(2F10.0,I10,F10.0,I10)", S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED,
+                             S.SIPPRINT);
     sim.HCLOSE = hclose;
     if (S.SIPACCEL == 0.0f) S.SIPACCEL = 1.0f;
     if (S.SIPPRINT < 1) S.SIPPRINT = 999;
@@ -153,14 +143,11 @@ float* SIPV(Simulation& sim) { return sim.X.ptr(sim.sip.SIPV); }
 void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     Sip5& S = sim.sip;
     Units& io = sim.io;
-    const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NC) * NR, N = NRC * NL;
-    const std::int32_t* IB = sim.IBOUND();
-    const float* CR = sim.CR();
-    const float* CC = sim.CC();
-    const float* CV = sim.CV();
-    const float* HC = sim.HEADCOEF();
-    const float* RHS = sim.RIGHTSIDE();
+    const solver::Equations eq(sim);
+    const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
+    const std::int64_t NRC = eq.NRC, N = eq.N;
+    const std::int32_t* IB = eq.IB;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
     float* EL = sim.X.ptr(S.SIPEL);
     float* FL = sim.X.ptr(S.SIPFL);
     float* GL = sim.X.ptr(S.SIPGL);

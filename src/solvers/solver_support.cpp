@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
@@ -58,6 +59,19 @@ void read_integer_words(Simulation& sim, const InputItem& at, std::string& line,
         URWORD(sim.io, buffer, icol, istart, istop, 2, n, r, at.out, at.unit);
         *v = n;
     }
+}
+
+void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+                     std::span<int* const> values) {
+    std::string line;
+    URDCOM(sim.io, at.unit, at.out, line);
+    if (free) {
+        read_integer_words(sim, at, line, values);
+        return;
+    }
+    std::vector<fmt::InItem> items;
+    for (int* v : values) items.emplace_back(*v);
+    read_fixed_items(sim, at, line, fixed_format, items);
 }
 
 void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what) {

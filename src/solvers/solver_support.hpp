@@ -55,6 +55,22 @@ void read_free_next(Simulation& sim, const InputItem& at, A&... refs) {
 // Integer words of a line by URWORD from column 1 (a missing word gives 0).
 void read_integer_words(Simulation& sim, const InputItem& at, std::string& line, std::span<int* const> values);
 
+// Item 1 of a solver file: comment lines are echoed by URDCOM, then the
+// integers are read from the first other line, as words when free is true
+// and through the fixed format otherwise.
+void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+                     std::span<int* const> values);
+
+// Item 2 of a solver file, read directly from the next line: one
+// list-directed read under the FREE option, else the fixed format.
+template <class... A>
+void read_second_item(Simulation& sim, const InputItem& at, std::string_view fixed_format, A&... refs) {
+    if (sim.FREEFLG != 0)
+        read_free_next(sim, at, refs...);
+    else
+        read_fixed_next(sim, at, fixed_format, refs...);
+}
+
 // Stops the run after an input value that cannot be used.
 [[noreturn]] void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what);
 
@@ -66,6 +82,19 @@ void write_failure(Simulation& sim, std::string_view format, const A&... args) {
     if (sim.io.is_open(sim.run.IUERRF)) sim.io.write(sim.run.IUERRF, format, args...);
     sim.IFAIL = 1;
 }
+
+// The grid and the equations the packages formed: IBOUND, the
+// conductances, HEADCOEF and RIGHTSIDE (CV holds NUMLAY-1 layers).
+struct Equations {
+    int NC, NR, NL;
+    std::int64_t NRC, N;
+    std::int32_t* IB;
+    float *CR, *CC, *CV, *HC, *RHS;
+    explicit Equations(Simulation& sim)
+        : NC(sim.NUMCOL), NR(sim.NUMROW), NL(sim.NUMLAY),
+          NRC(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW), N(NRC * sim.NUMLAY), IB(sim.IBOUND()),
+          CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RHS(sim.RIGHTSIDE()) {}
+};
 
 // Layer, row and column of a 0-based cell index.
 struct CellLocation {

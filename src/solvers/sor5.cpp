@@ -24,15 +24,9 @@ void SOR5ALG(Simulation& sim) {
              "'VERSION 5, 9/1/93 INPUT READ FROM UNIT ',I4)",
              IN);
     const InputItem at{"SOR", 1, "SOR5ALG", IN, IOUT};
-    std::string line;
-    URDCOM(io, IN, IOUT, line);
     int mxiter = 0;
-    if (sim.FREEFLG != 0) {
-        int* values[] = {&mxiter};
-        solver::read_integer_words(sim, at, line, values);
-    } else {
-        solver::read_fixed(sim, at, line, "(I10)", mxiter);
-    }
+    int* values[] = {&mxiter};
+    solver::read_first_item(sim, at, sim.FREEFLG != 0, "(I10)", values);
     sim.MXITER = mxiter;
     io.write(IOUT, "(1X,I5,' ITERATIONS ALLOWED FOR SOR CLOSURE')", sim.MXITER);
     // The history holds one entry per sweep.
@@ -58,11 +52,7 @@ void SOR5RPG(Simulation& sim) {
     const int IOUT = sim.IUGLOB;
     const InputItem at{"SOR", 2, "SOR5RPG", IN, IOUT};
     float hclose = 0.0f;
-    if (sim.FREEFLG != 0) {
-        solver::read_free_next(sim, at, S.SORACCEL, hclose, S.SORPRINT);
-    } else {
-        solver::read_fixed_next(sim, at, "(2F10.0,I10)", S.SORACCEL, hclose, S.SORPRINT);
-    }
+    solver::read_second_item(sim, at, "(2F10.0,I10)", S.SORACCEL, hclose, S.SORPRINT);
     sim.HCLOSE = hclose;
     if (S.SORACCEL == 0.0f) S.SORACCEL = 1.0f;
     if (S.SORPRINT <= 0) S.SORPRINT = 999;
@@ -117,14 +107,11 @@ namespace {
 void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     Sor5& S = sim.sor;
     Units& io = sim.io;
-    const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NC) * NR;
-    const std::int32_t* IB = sim.IBOUND();
-    const float* CR = sim.CR();
-    const float* CC = sim.CC();
-    const float* CV = sim.CV();
-    const float* HC = sim.HEADCOEF();
-    const float* RHS = sim.RIGHTSIDE();
+    const solver::Equations eqs(sim);
+    const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
+    const std::int64_t NRC = eqs.NRC;
+    const std::int32_t* IB = eqs.IB;
+    const float *CR = eqs.CR, *CC = eqs.CC, *CV = eqs.CV, *HC = eqs.HC, *RHS = eqs.RHS;
     float* A = sim.X.ptr(S.SLICEMAT);
     float* VEC = sim.X.ptr(S.SLICEVEC);
     std::int32_t* EQ = sim.IX.ptr(S.SLICEEQ);
@@ -157,37 +144,22 @@ void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 const std::int64_t n = K * NRC + static_cast<std::int64_t>(I) * NC + J;
                 double r = RHS[n];
                 double d = 0.0;
-                if (J > 0) {
-                    const double c = CR[n - 1];
-                    r -= c * H[n - 1];
-                    d -= c;
-                }
+                // Every neighbour inside the grid enters at its current head.
+                auto take = [&](std::int64_t m, float C) {
+                    r -= static_cast<double>(C) * H[m];
+                    d -= C;
+                };
+                if (J > 0) take(n - 1, CR[n - 1]);
                 if (J < NC - 1) {
-                    const double c = CR[n];
-                    r -= c * H[n + 1];
-                    d -= c;
+                    take(n + 1, CR[n]);
                     const int m = eq(J + 1, K);
                     if (m > 0) a(m - e + 1, e) = CR[n];
                 }
-                if (I > 0) {
-                    const double c = CC[n - NC];
-                    r -= c * H[n - NC];
-                    d -= c;
-                }
-                if (I < NR - 1) {
-                    const double c = CC[n];
-                    r -= c * H[n + NC];
-                    d -= c;
-                }
-                if (K > 0) {
-                    const double c = CV[n - NRC];
-                    r -= c * H[n - NRC];
-                    d -= c;
-                }
+                if (I > 0) take(n - NC, CC[n - NC]);
+                if (I < NR - 1) take(n + NC, CC[n]);
+                if (K > 0) take(n - NRC, CV[n - NRC]);
                 if (K < NL - 1) {
-                    const double c = CV[n];
-                    r -= c * H[n + NRC];
-                    d -= c;
+                    take(n + NRC, CV[n]);
                     if (eq(J, K + 1) > 0) a(2, e) = CV[n];
                 }
                 d += HC[n];

@@ -55,6 +55,15 @@ struct Grid {
 
 enum class Which { PCG, SIP, SOR, DE4 };
 
+// The heading of the head-change table of the SIP and SOR reports.
+inline const std::string HEAD_CHANGE_TABLE_HEADING =
+    "\n"
+    " MAXIMUM HEAD CHANGE FOR EACH ITERATION:\n"
+    "\n"
+    "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE\n"
+    "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL\n"
+    " " + std::string(70, '-') + "\n";
+
 inline const char* name_of(Which w) {
     switch (w) {
         case Which::PCG: return "PCG";

@@ -87,12 +87,7 @@ TEST(SIP5, ReportOfAStepIsExact) {
     EXPECT_EQ(r.heads()[1], 15.0);
     const std::string expected = "\n"
                                  "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n"
-                                 "\n"
-                                 " MAXIMUM HEAD CHANGE FOR EACH ITERATION:\n"
-                                 "\n"
-                                 "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE\n"
-                                 "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL\n"
-                                 " " + std::string(70, '-') + "\n"
+                                 + HEAD_CHANGE_TABLE_HEADING +
                                  "      15.00        0.0000E+00\n"
                                  "  (  1,  1,  2) (  0,  0,  0)\n"
                                  "\n";

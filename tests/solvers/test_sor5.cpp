@@ -80,12 +80,7 @@ TEST(SOR5, OverRelaxationScalesTheChangeAndTheClosureTest) {
     // MXITER = 1: the first sweep reports whether or not it converged.
     const std::string expected = "\n"
                                  "     1 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n"
-                                 "\n"
-                                 " MAXIMUM HEAD CHANGE FOR EACH ITERATION:\n"
-                                 "\n"
-                                 "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE\n"
-                                 "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL\n"
-                                 " " + std::string(70, '-') + "\n"
+                                 + HEAD_CHANGE_TABLE_HEADING +
                                  "      18.00    \n"
                                  "  (  1,  1,  2)\n"
                                  "\n";
