@@ -113,10 +113,11 @@ const std::vector<SolverKind>& solver_family() {
     return family;
 }
 
-// A steady confined aquifer: cells 10 m square and 10 m thick, lognormal
-// conductivity (sigma of ln K = 1, geometric mean 1e-4 m/s... in model
-// units 10), vertical conductivity a tenth of it, heads 100 and 0 on the
-// west and east faces and a little recharge.
+// A steady confined aquifer: cells 10 m square and 10 m thick, hydraulic
+// conductivity lognormal and uncorrelated from cell to cell (geometric mean
+// 10, standard deviation of ln K 1), vertical conductivity a tenth of it,
+// specified heads 100 and 0 on the west and east faces and a little
+// recharge.
 class Model {
 public:
     Model(const SolverKind& kind, const GridSize& g) : run_(std::make_unique<vld::Run>()) {

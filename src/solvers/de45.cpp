@@ -328,7 +328,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     const int frequency = pass == SolvePass::Flow ? D.IFREQ : 0;
     const int print_flag = pass == SolvePass::Flow ? D.D4PRFLG : SENSITIVITY_PRINT_MODE;
 
-    // 1-2. Keep the numbering and the elimination of an earlier call?
+    // Keep the numbering and the elimination of an earlier call?
     sim.CONVFLG = 0;
     int reuse = 0;
     if (frequency == 0)
@@ -344,11 +344,11 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
 
     int k = 0;
     for (;;) {
-        // 3. One pass.
+        // One pass.
         ++k;
         float big = 0.0f, change = 0.0f;
         solver::CellLocation big_at;
-        // 4. Numbering.
+        // Numbering.
         if (reuse == 0) {
             SDE45N(EQN, IB, NC, NR, NL, D.D4ORDER, D.NUP, D.NLOW, D.NEQ);
             if (D.NUP > D.MXUP || D.NLOW > D.MXLOW) {
@@ -361,7 +361,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
             for (int i = 1; i <= D.NUP; ++i)
                 std::fill(U + static_cast<std::int64_t>(i - 1) * W + 1, U + static_cast<std::int64_t>(i) * W, 0.0f);
         }
-        // 5. Assembly: residuals, and the matrix when it is eliminated anew.
+        // Assembly: residuals, and the matrix when it is eliminated anew.
         for (int kk = 0; kk < NL; ++kk) {
             for (int ii = 0; ii < NR; ++ii) {
                 for (int jj = 0; jj < NC; ++jj) {
@@ -404,7 +404,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 }
             }
         }
-        // 6. Band width of the reduced matrix and the checks.
+        // Band width of the reduced matrix and the checks.
         if (reuse == 0) {
             int smallest = 999999, largest = 0;
             bool coupled = false;
@@ -435,7 +435,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 std::fill(al + 1, al + D.BANDWIDTH, 0.0f);
             }
         }
-        // 7. Elimination and solution.
+        // Elimination and solution.
         const int zero = SDE45S(U, AL, P, VEC, D.NUP, D.NLOW, D.NEQ, D.MXBW, D.BANDWIDTH, reuse, W);
         if (zero > 0) {
             solver::CellLocation at;
@@ -449,7 +449,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                                   at.layer, at.row, at.column);
             USTOP("DE45AP: DIVIDE BY 0 -- SEE THE LISTING FILE");
         }
-        // 8. Update of the heads with the largest change.
+        // Update of the heads with the largest change.
         std::int64_t bad = -1;
         for (std::int64_t c = 0; c < N; ++c) {
             const int n = EQN[c];
@@ -471,9 +471,9 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
             solver::report_nonfinite(sim, "DE45AP", bad);
             return;
         }
-        // 9-10. Internal iteration on the same elimination.
+        // Internal iteration on the same elimination.
         if (D.D4INNER == 1) {
-            // 11. No iteration: one direct solve per time step.
+            // No iteration: one direct solve per time step.
             if (sim.MXITER == 1) {
                 sim.CONVFLG = 1;
                 if (print_flag < 2)
@@ -483,7 +483,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                                  sim.STEPNUM, sim.PERNUM, change, big_at.layer, big_at.row, big_at.column);
                 return;
             }
-            // 12. External iteration through the driver's outer loop.
+            // External iteration through the driver's outer loop.
             const int it = sim.ITERNUM;
             if (it >= 1 && it <= D.D4ITMAX) {
                 hmax_hist[it - 1] = change;

@@ -451,7 +451,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
     const int limitation = pass == SolvePass::Flow ? P.PCGMUTE : SENSITIVITY_PRINT_MODE;
     const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
 
-    // A. Preparation.
+    // Preparation.
     if (P.PCGPREC != 1) P.PCGRELAX = 1.0f;
     const bool scale = P.PCGPREC == 2;
     if (scale) std::copy(c.HC, c.HC + N, c.HCSAVE);
@@ -463,7 +463,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
     P.B = 0.0f;
     float sign_reference = 0.0f;
 
-    // B. Cut inactive cells out of the equations and form the residual.
+    // Cut inactive cells out of the equations and form the residual.
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
             const RowFrame f = c.row(k, i);
@@ -526,7 +526,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
         }
     }
 
-    // C. Scaling to a unit diagonal, and D. the polynomial coefficients.
+    // Scaling to a unit diagonal, and the polynomial coefficients.
     float C1 = 0.0f, C2 = 0.0f, C3 = 0.0f;
     if (scale) {
         for (std::int64_t n = 0; n < N; ++n) {
@@ -565,7 +565,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
         C3 = 0.46875f * P.B * P.B * P.B;
     }
 
-    // E. Inner iterations.
+    // Inner iterations.
     if (sim.ITERNUM == 1) P.PCGITOT = 0;
     sim.CONVFLG = 0;
     bool inner_closed = false;
@@ -686,7 +686,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
         if (inner_closed || k >= P.ITER1) break;
     }
 
-    // F. Finish: undo the scaling, damp, report.
+    // Finish: undo the scaling, damp, report.
     if (scale) {
         for (std::int64_t n = 0; n < N; ++n) {
             if (c.IB[n] == 0) continue;

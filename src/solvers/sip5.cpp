@@ -159,12 +159,12 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     const int print_mode = pass == SolvePass::Flow ? 0 : SENSITIVITY_PRINT_MODE;
     const int iter = std::max(sim.ITERNUM, 1);
 
-    // 1. Model seeds on the first call that asks for them.
+    // Model seeds on the first call that asks for them.
     if (S.SIPSEEDOPT != 0) {
         if (SSIP5I(io, CR, CC, CV, IB, S.SIPNPARAM, W, NC, NR, NL, sim.IULIST)) S.SIPSEEDOPT = 0;
     }
 
-    // 2. Parameter of this call; clear the factors.
+    // Parameter of this call; clear the factors.
     const double w = W[(iter - 1) % S.SIPNPARAM];
     std::fill(EL, EL + N, 0.0f);
     std::fill(FL, FL + N, 0.0f);
@@ -172,12 +172,12 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     std::fill(V, V + N, 0.0f);
     const double accel = S.SIPACCEL;
 
-    // 3. Direction of the sweep: layers and rows forward on odd calls,
+    // Direction of the sweep: layers and rows forward on odd calls,
     // backward on even calls; columns always forward.
     const int dir = (iter % 2 == 1) ? 1 : -1;
     const std::int64_t offL = dir * NRC, offR = dir * static_cast<std::int64_t>(NC);
 
-    // 4. Forward pass: factor and intermediate vector.
+    // Forward pass: factor and intermediate vector.
     for (int L = 0; L < NL; ++L) {
         const int kk = dir > 0 ? L : NL - 1 - L;
         const bool prevL = L > 0, nextL = L < NL - 1;
@@ -238,7 +238,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
         }
     }
 
-    // 5. Backward pass in exactly the reverse order: head change and heads.
+    // Backward pass in exactly the reverse order: head change and heads.
     float big = 0.0f, change = 0.0f;
     std::int64_t where = -1, bad = -1;
     for (int L = NL - 1; L >= 0; --L) {
@@ -276,7 +276,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
         return;
     }
 
-    // 6. History entry; 7. closure.
+    // History entry and closure.
     if (iter <= sim.MXITER) {
         hmax_hist[iter - 1] = change;
         solver::CellLocation at;
@@ -287,7 +287,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     }
     sim.CONVFLG = big <= hclose ? 1 : 0;
 
-    // 8. Report.
+    // Report.
     if (sim.CONVFLG == 1 || iter == sim.MXITER) {
         const int shown = std::min(iter, sim.MXITER);
         if (print_mode == 0) {
