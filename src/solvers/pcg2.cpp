@@ -105,6 +105,49 @@ void PCG2RPG(Simulation& sim) {
     P.PCGITOT = 0;
 }
 
+namespace {
+
+// One row of the polynomial step. Which neighbour rows and layers exist is
+// fixed for the row; the first and last column are done apart, so that the
+// interior runs without tests on the grid's edges.
+template <bool BACK, bool FRONT, bool ABOVE, bool BELOW>
+void polynomial_row(const std::int32_t* ib, const float* res, const float* cr, const float* cc, const float* cv,
+                    const double* w, double* out, double c, std::int64_t NC, std::int64_t NRC) {
+    auto cell = [&](std::int64_t j, bool left, bool right) {
+        double s = c * res[j];
+        if constexpr (BACK) s += ib[j - NC] >= 0 ? cc[j - NC] * w[j - NC] : 0.0;
+        if constexpr (FRONT) s += ib[j + NC] >= 0 ? cc[j] * w[j + NC] : 0.0;
+        if (left) s += ib[j - 1] >= 0 ? cr[j - 1] * w[j - 1] : 0.0;
+        if (right) s += ib[j + 1] >= 0 ? cr[j] * w[j + 1] : 0.0;
+        if constexpr (ABOVE) s += ib[j - NRC] >= 0 ? cv[j - NRC] * w[j - NRC] : 0.0;
+        if constexpr (BELOW) s += ib[j + NRC] >= 0 ? cv[j] * w[j + NRC] : 0.0;
+        out[j] = ib[j] > 0 ? s - w[j] : 0.0;
+    };
+    if (NC == 1) {
+        cell(0, false, false);
+        return;
+    }
+    cell(0, false, true);
+    for (std::int64_t j = 1; j < NC - 1; ++j) cell(j, true, true);
+    cell(NC - 1, true, false);
+}
+
+using PolynomialRow = void (*)(const std::int32_t*, const float*, const float*, const float*, const float*,
+                               const double*, double*, double, std::int64_t, std::int64_t);
+
+constexpr PolynomialRow polynomial_rows[16] = {
+    polynomial_row<false, false, false, false>, polynomial_row<true, false, false, false>,
+    polynomial_row<false, true, false, false>,  polynomial_row<true, true, false, false>,
+    polynomial_row<false, false, true, false>,  polynomial_row<true, false, true, false>,
+    polynomial_row<false, true, true, false>,   polynomial_row<true, true, true, false>,
+    polynomial_row<false, false, false, true>,  polynomial_row<true, false, false, true>,
+    polynomial_row<false, true, false, true>,   polynomial_row<true, true, false, true>,
+    polynomial_row<false, false, true, true>,   polynomial_row<true, false, true, true>,
+    polynomial_row<false, true, true, true>,    polynomial_row<true, true, true, true>,
+};
+
+}  // namespace
+
 void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOEF*/, const float* CR, const float* CC,
             const float* CV, const double* W, double* OUT, float C, int /*ISCALE*/, int NUMCOL, int NUMROW,
             int NUMLAY, std::int64_t /*NUMCELL*/) {
@@ -112,25 +155,13 @@ void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOE
     // is -1 and HEADCOEF does not enter.
     const std::int64_t NC = NUMCOL;
     const std::int64_t NRC = NC * NUMROW;
-    const double c = C;
-    std::int64_t n = 0;
     for (int k = 0; k < NUMLAY; ++k) {
         for (int i = 0; i < NUMROW; ++i) {
-            const bool back = i > 0, front = i < NUMROW - 1, above = k > 0, below = k < NUMLAY - 1;
-            for (int j = 0; j < NUMCOL; ++j, ++n) {
-                if (IBOUND[n] <= 0) {
-                    OUT[n] = 0.0;
-                    continue;
-                }
-                double s = c * RES[n];
-                if (back && IBOUND[n - NC] >= 0) s += CC[n - NC] * W[n - NC];
-                if (front && IBOUND[n + NC] >= 0) s += CC[n] * W[n + NC];
-                if (j > 0 && IBOUND[n - 1] >= 0) s += CR[n - 1] * W[n - 1];
-                if (j < NUMCOL - 1 && IBOUND[n + 1] >= 0) s += CR[n] * W[n + 1];
-                if (above && IBOUND[n - NRC] >= 0) s += CV[n - NRC] * W[n - NRC];
-                if (below && IBOUND[n + NRC] >= 0) s += CV[n] * W[n + NRC];
-                OUT[n] = s - W[n];
-            }
+            const std::int64_t b = (static_cast<std::int64_t>(k) * NUMROW + i) * NC;
+            const int which = (i > 0 ? 1 : 0) | (i < NUMROW - 1 ? 2 : 0) | (k > 0 ? 4 : 0) | (k < NUMLAY - 1 ? 8 : 0);
+            // Pointers of a neighbour row or layer are formed only where it exists.
+            polynomial_rows[which](IBOUND + b, RES + b, CR + b, CC + b, (which & 12) != 0 ? CV + b : CV, W + b,
+                                   OUT + b, C, NC, NRC);
         }
     }
 }
