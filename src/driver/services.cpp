@@ -5,7 +5,12 @@
 #include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
+#include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
+#include "solvers/lmg1.hpp"
+#include "solvers/pcg2.hpp"
+#include "solvers/sip5.hpp"
+#include "solvers/sor5.hpp"
 
 namespace vld {
 
@@ -56,14 +61,37 @@ FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPI
 
 void ProductionServices::solver_allocate(Simulation& sim, int slot) {
     switch (slot) {
+        case slot::SIP: SIP5ALG(sim); break;
+        case slot::DE4: DE45ALG(sim); break;
+        case slot::SOR: SOR5ALG(sim); break;
+        case slot::PCG: PCG2ALG(sim); break;
+        case slot::LMG: LMG1ALG(sim); break;
         case slot::GMG: GMG1ALG(sim); break;
         default: break;
     }
 }
 
-void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequest& request) {
+void ProductionServices::solver_read(Simulation& sim, int slot) {
     switch (slot) {
-        case slot::GMG: GMG1AP(sim, request.heads, request.hclose, request.rclose, request.solve_kind); break;
+        case slot::SIP: SIP5RPG(sim); break;
+        case slot::DE4: DE45RPG(sim); break;
+        case slot::SOR: SOR5RPG(sim); break;
+        case slot::PCG: PCG2RPG(sim); break;
+        case slot::LMG: LMG1RPG(sim); break;
+        default: break;  // the multigrid solver reads all its input when it allocates
+    }
+}
+
+void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequest& request) {
+    const SolvePass pass = request.solve_kind == SOLVE_SENSITIVITIES ? SolvePass::Sensitivity : SolvePass::Flow;
+    double* h = request.heads;
+    switch (slot) {
+        case slot::SIP: SIP5AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::DE4: DE45AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::SOR: SOR5AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::PCG: PCG2AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::LMG: LMG1AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::GMG: GMG1AP(sim, h, request.hclose, request.rclose, request.solve_kind); break;
         default: break;
     }
 }

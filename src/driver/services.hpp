@@ -219,6 +219,7 @@ public:
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
     FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;
+    void solver_read(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
     void GMGFREE(Simulation& sim) override;
     void GWF1LPF1ALG(Simulation& sim) override;

@@ -38,6 +38,12 @@
 #include "global/parutl1.hpp"  // parameter tables
 #include "flow/gwf1lpf1.hpp"   // layer-property flow
 #include "solvers/gmg1.hpp"    // geometric multigrid solver
+// --- matrix solvers: settings and work-space locations ----------------------
+#include "solvers/de45.hpp"
+#include "solvers/pcg2.hpp"
+#include "solvers/sip5.hpp"
+#include "solvers/sor5.hpp"
+// -----------------------------------------------------------------------------
 
 namespace vld {
 
@@ -233,6 +239,12 @@ struct Simulation {
     // --- driver: estimation passes, process settings it reads, work-array lengths ---
     DriverState drv;
     double* HSENS() { return Z.ptr(drv.HSENS); }
+    // --- matrix solvers ------------------------------------------------------------
+    Sip5 sip;
+    De45 de4;
+    Sor5 sor;
+    Pcg2 pcg;
+    // -------------------------------------------------------------------------------
 };
 
 }  // namespace vld

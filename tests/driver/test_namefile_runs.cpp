@@ -474,10 +474,6 @@ TEST(Examples, EveryExampleEndsNormally) {
             if (f.path().extension() == ".nam") nam = f.path().filename().string();
         }
         ASSERT_FALSE(nam.empty());
-#if !__has_include("solvers/pcg2.hpp")
-        // The conjugate-gradient solver is not in this build yet.
-        if (s.exists(dir.path().filename().string() == "steady_valley" ? "valley.pcg" : "-")) continue;
-#endif
         const auto r = s.run({nam});
         EXPECT_EQ(r.status, 0) << r.screen;
         EXPECT_NE(r.screen.find(" Normal termination of VELDRAN\n"), std::string::npos) << r.screen;

@@ -190,9 +190,6 @@ TEST(Examples, TransientDrainageRunsToNormalTermination) {
 }
 
 TEST(Examples, SteadyValleyRunsToNormalTermination) {
-#if !__has_include("solvers/pcg2.hpp")
-    GTEST_SKIP() << "the example is solved with the PCG solver, which is not part of this build yet";
-#endif
     vtest::Sandbox box;
     const vtest::RunResult r = run_example(box, "steady_valley", "valley.nam");
     EXPECT_EQ(r.status, 0) << r.screen;

@@ -1,0 +1,20 @@
+#include "solvers/lmg1.hpp"
+
+#include "global/simulation.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+void LMG1ALG(Simulation& sim) {
+    sim.io.write(sim.IUGLOB,
+                 "(1X/1X,'LMG -- ALGEBRAIC MULTI-GRID SOLUTION PACKAGE:'/1X,'BECAUSE OF LICENSING RESTRICTIONS, "
+                 "THE ALGEBRAIC',' MULTI-GRID SOLVER CAN NO'/1X,'LONGER BE DISTRIBUTED BY THE QORV.  PLEASE CHOOSE',"
+                 "' ANOTHER SOLVER PACKAGE.')");
+    USTOP(" ");
+}
+
+void LMG1RPG(Simulation&) {}
+
+void LMG1AP(Simulation&, double*, float, float, SolvePass) {}
+
+}  // namespace vld

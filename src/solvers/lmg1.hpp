@@ -1,0 +1,20 @@
+// LMG1: the slot of the algebraic multigrid solver (name-file type LMG),
+// which the system does not provide. Selecting it ends the run in the
+// allocate phase with a message on the global file.
+#pragma once
+
+#include "solvers/solver_call.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// Writes that the solver is not available and ends the run (never returns).
+[[noreturn]] void LMG1ALG(Simulation& sim);
+
+// Read phase and solve call of the slot: they do nothing (LMG1ALG has ended
+// the run before either could be called).
+void LMG1RPG(Simulation& sim);
+void LMG1AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+
+}  // namespace vld

@@ -1,0 +1,756 @@
+#include "solvers/pcg2.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+#include "solvers/solver_support.hpp"
+
+namespace vld {
+
+using solver::InputItem;
+
+namespace {
+
+constexpr const char* SEVERELY_NON_DIAGONALLY_DOMINANT =
+    "(/' MATRIX IS SEVERELY NON-DIAGONALLY DOMINANT.  CHECK',' INPUT FILES.'/' -- STOP EXECUTION (PCG2AP)')";
+constexpr const char* CG_FAILED =
+    "(/' CONJUGATE-GRADIENT METHOD FAILED.'/' SET MXITER GREATER THAN ONE AND TRY AGAIN.  STOP EXECUTION')";
+
+// The grid position of a row of cells and which of its neighbours exist.
+struct RowFrame {
+    std::int64_t base;  // 0-based index of column 1 of the row
+    bool back, front, above, below;
+};
+
+}  // namespace
+
+void PCG2ALG(Simulation& sim) {
+    Pcg2& P = sim.pcg;
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[slot::PCG];
+    const int IOUT = sim.IUGLOB;
+    io.write(IOUT, "(1X/1X,'PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE',', VERSION 2.4, 12/29/98')");
+    sim.TYPEREW[slot::PCG] = 0;
+
+    const InputItem at{"PCG", 1, "PCG2ALG", IN, IOUT};
+    int mxiter = 0;
+    int* values[] = {&mxiter, &P.ITER1, &P.PCGPREC};
+    solver::read_first_item(sim, at, sim.FREEFLG != 0, "(3I10)", values);
+    sim.MXITER = mxiter;
+    io.write(IOUT,
+             "(' MAXIMUM OF ',I6,' CALLS OF SOLUTION ROUTINE'/' MAXIMUM OF ',I6,"
+             "' INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE'/' MATRIX PRECONDITIONING TYPE :',I5)",
+             sim.MXITER, P.ITER1, P.PCGPREC);
+    // The iteration limits size the history, and the preconditioner type
+    // selects the whole method: values that give no method stop here.
+    if (sim.MXITER < 1) solver::stop_on_bad_value(sim, at, "MXITER MUST BE AT LEAST 1");
+    if (P.ITER1 < 1) solver::stop_on_bad_value(sim, at, "ITER1 MUST BE AT LEAST 1");
+    if (P.PCGPREC != 1 && P.PCGPREC != 2)
+        solver::stop_on_bad_value(sim, at, "THE PRECONDITIONING TYPE (NPCOND) MUST BE 1 OR 2");
+
+    const std::int64_t ncell = sim.NUMCELL;
+    const std::int64_t nh = static_cast<std::int64_t>(sim.MXITER) * P.ITER1;
+    P.history_length = nh;
+    const std::int64_t z0 = sim.Z.next(), x0 = sim.X.next(), ix0 = sim.IX.next();
+    P.PCGHSTART = sim.Z.reserve(sim.MXITER > 1 ? ncell : 0);
+    P.PCGPROD = sim.Z.reserve(ncell);
+    P.PCGPRES = sim.Z.reserve(ncell);
+    P.PCGDIR = sim.Z.reserve(ncell);
+    P.PCGDIAG = sim.X.reserve(ncell);
+    P.PCGHCSAVE = sim.X.reserve(ncell);
+    P.PCGHMAX = sim.X.reserve(nh);
+    P.PCGRMAX = sim.X.reserve(nh);
+    P.PCGHLOC = sim.IX.reserve(3 * nh);
+    P.PCGRLOC = sim.IX.reserve(3 * nh);
+    P.PCGFIRST = sim.IX.reserve(nh);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY PCG')", sim.X.next() - x0);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY PCG')", sim.IX.next() - ix0);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
+}
+
+void PCG2RPG(Simulation& sim) {
+    Pcg2& P = sim.pcg;
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[slot::PCG];
+    const int IOUT = sim.IUGLOB;
+    const InputItem at{"PCG", 2, "PCG2RPG", IN, IOUT};
+    float hclose = 0.0f, rclose = 0.0f;
+    solver::read_second_item(sim, at, "(3F10.0,3I10,F10.0)", hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT,
+                             P.PCGMUTE, P.PCGDAMP);
+    sim.HCLOSE = hclose;
+    sim.RCLOSE = rclose;
+
+    io.write(IOUT, "(1X///36X,'SOLUTION BY THE CONJUGATE-GRADIENT METHOD'/35X,43('-'))");
+    io.write(IOUT, "(1X,19X,'MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =',I9)", sim.MXITER);
+    io.write(IOUT, "(1X,23X,'MAXIMUM ITERATIONS PER CALL TO PCG =',I9)", P.ITER1);
+    io.write(IOUT, "(1X,30X,'MATRIX PRECONDITIONING TYPE =',I9)", P.PCGPREC);
+    if (P.PCGPREC == 2) io.write(IOUT, "(1X,53X,'THE MATRIX WILL BE SCALED')");
+    io.write(IOUT,
+             "(1X,7X,'RELAXATION FACTOR (ONLY USED WITH',' PRECOND. TYPE 1) =',E15.5/1X,"
+             "'PARAMETER OF POLYNOMIAL PRECOND.',' = 2 (2) OR IS CALCULATED :',I9)",
+             P.PCGRELAX, P.PCGPOLYB);
+    io.write(IOUT, "(1X,24X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
+    io.write(IOUT, "(1X,20X,'RESIDUAL CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.RCLOSE);
+    if (P.PCGPRINT < 1) P.PCGPRINT = 999;
+    io.write(IOUT,
+             "(1X,11X,'PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =',I9/1X,4X,"
+             "'PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =',I9)",
+             P.PCGPRINT, P.PCGMUTE);
+    if (!(P.PCGDAMP > 0.0f)) P.PCGDAMP = 1.0f;
+    io.write(IOUT, "(1X,40X,'DAMPING PARAMETER =',E15.5)", P.PCGDAMP);
+    P.PCGITOT = 0;
+}
+
+namespace {
+
+// One row of the polynomial step. Which neighbour rows and layers exist is
+// fixed for the row; the first and last column are done apart, so that the
+// interior runs without tests on the grid's edges.
+template <bool BACK, bool FRONT, bool ABOVE, bool BELOW>
+void polynomial_row(const std::int32_t* ib, const float* res, const float* cr, const float* cc, const float* cv,
+                    const double* w, double* out, double c, std::int64_t NC, std::int64_t NRC) {
+    auto cell = [&](std::int64_t j, bool left, bool right) {
+        double s = c * res[j];
+        if constexpr (BACK) s += ib[j - NC] >= 0 ? cc[j - NC] * w[j - NC] : 0.0;
+        if constexpr (FRONT) s += ib[j + NC] >= 0 ? cc[j] * w[j + NC] : 0.0;
+        if (left) s += ib[j - 1] >= 0 ? cr[j - 1] * w[j - 1] : 0.0;
+        if (right) s += ib[j + 1] >= 0 ? cr[j] * w[j + 1] : 0.0;
+        if constexpr (ABOVE) s += ib[j - NRC] >= 0 ? cv[j - NRC] * w[j - NRC] : 0.0;
+        if constexpr (BELOW) s += ib[j + NRC] >= 0 ? cv[j] * w[j + NRC] : 0.0;
+        out[j] = ib[j] > 0 ? s - w[j] : 0.0;
+    };
+    if (NC == 1) {
+        cell(0, false, false);
+        return;
+    }
+    cell(0, false, true);
+    for (std::int64_t j = 1; j < NC - 1; ++j) cell(j, true, true);
+    cell(NC - 1, true, false);
+}
+
+using PolynomialRow = void (*)(const std::int32_t*, const float*, const float*, const float*, const float*,
+                               const double*, double*, double, std::int64_t, std::int64_t);
+
+constexpr PolynomialRow polynomial_rows[16] = {
+    polynomial_row<false, false, false, false>, polynomial_row<true, false, false, false>,
+    polynomial_row<false, true, false, false>,  polynomial_row<true, true, false, false>,
+    polynomial_row<false, false, true, false>,  polynomial_row<true, false, true, false>,
+    polynomial_row<false, true, true, false>,   polynomial_row<true, true, true, false>,
+    polynomial_row<false, false, false, true>,  polynomial_row<true, false, false, true>,
+    polynomial_row<false, true, false, true>,   polynomial_row<true, true, false, true>,
+    polynomial_row<false, false, true, true>,   polynomial_row<true, false, true, true>,
+    polynomial_row<false, true, true, true>,    polynomial_row<true, true, true, true>,
+};
+
+}  // namespace
+
+void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOEF*/, const float* CR, const float* CC,
+            const float* CV, const double* W, double* OUT, float C, int /*ISCALE*/, int NUMCOL, int NUMROW,
+            int NUMLAY, std::int64_t /*NUMCELL*/) {
+    // The solve routine always scales, so the diagonal of the scaled matrix
+    // is -1 and HEADCOEF does not enter.
+    const std::int64_t NC = NUMCOL;
+    const std::int64_t NRC = NC * NUMROW;
+    for (int k = 0; k < NUMLAY; ++k) {
+        for (int i = 0; i < NUMROW; ++i) {
+            const std::int64_t b = (static_cast<std::int64_t>(k) * NUMROW + i) * NC;
+            const int which = (i > 0 ? 1 : 0) | (i < NUMROW - 1 ? 2 : 0) | (k > 0 ? 4 : 0) | (k < NUMLAY - 1 ? 8 : 0);
+            // Pointers of a neighbour row or layer are formed only where it exists.
+            polynomial_rows[which](IBOUND + b, RES + b, CR + b, CC + b, (which & 12) != 0 ? CV + b : CV, W + b,
+                                   OUT + b, C, NC, NRC);
+        }
+    }
+}
+
+namespace {
+
+void write_history_groups(Units& io, int IOUT, int first, int last, const float* values, const std::int32_t* locs,
+                          const std::int32_t* marks, const char* value_format, const char* loc_format) {
+    std::vector<fmt::OutItem> items;
+    for (int g = first; g <= last; g += 5) {
+        const int end = std::min(last, g + 4);
+        items.clear();
+        for (int e = g; e <= end; ++e) {
+            items.emplace_back(marks[e - 1]);
+            items.emplace_back(values[e - 1]);
+        }
+        io.write(IOUT, fmt::compile(value_format), std::span<const fmt::OutItem>(items));
+        items.clear();
+        for (int e = g; e <= end; ++e)
+            for (int q = 0; q < 3; ++q) items.emplace_back(locs[3 * (e - 1) + q]);
+        io.write(IOUT, fmt::compile(loc_format), std::span<const fmt::OutItem>(items));
+    }
+}
+
+}  // namespace
+
+void SPCG2P(Units& io, const float* PCGHMAX, const std::int32_t* PCGHLOC, const float* PCGRMAX,
+            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int /*MXITER*/, int IOUT, int PCGPREC, float B,
+            const std::int32_t* PCGFIRST, int limitation, int NUMCOL, int NUMROW) {
+    constexpr const char* values3 = "(5(2X,I1,G12.4))";
+    constexpr const char* locs3 = "(1X,5(:,'  (',I3,',',I3,',',I3,')'))";
+    if (PCGPREC == 2) io.write(IOUT, "(1X/1X,'B OF THE POLYNOMIAL PRECONDITIONING METHOD:',E13.4)", B);
+    if (limitation == 0) {
+        io.write(IOUT,
+                 "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
+                 "5('   HEAD CHANGE ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
+        if (NUMCOL >= 1000 || NUMROW >= 1000) {
+            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, "(5(4X,I1,G12.4,2X))",
+                                 "(1X,5(:,'  (',I3,',',I5,',',I5,')'))");
+        } else {
+            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+        }
+        io.write(IOUT,
+                 "(1X/1X,'MAXIMUM RESIDUAL FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
+                 "5('   RESIDUAL    ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
+        write_history_groups(io, IOUT, 1, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+    } else {
+        const int first = std::max(1, PCGITOT - ITER1 + 1);
+        io.write(IOUT,
+                 "(1X/1X,'MAXIMUM HEAD CHANGE FOR LAST ITER1 ITERATIONS'/1X,"
+                 "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   HEAD CHANGE ')/1X,"
+                 "5('  LAYER,ROW,COL')/1X,75('-'))");
+        write_history_groups(io, IOUT, first, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+        io.write(IOUT,
+                 "(1X/1X,'MAXIMUM RESIDUAL FOR LAST ITER1 ITERATIONS'/1X,"
+                 "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   RESIDUAL    ')/1X,"
+                 "5('  LAYER,ROW,COL')/1X,75('-'))");
+        write_history_groups(io, IOUT, first, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+    }
+    io.write(IOUT, "(1X/1X)");
+}
+
+namespace {
+
+// Everything one solve call works on.
+struct PcgCall {
+    int NC, NR, NL;
+    std::int64_t NRC, N;
+    std::int32_t* IB;
+    float *CR, *CC, *CV, *HC, *RHS, *R;
+    double* H;
+    double *PROD, *PRES, *DIR, *HSTART;
+    float *DIAG, *HCSAVE;
+
+    RowFrame row(int k, int i) const {
+        return {(static_cast<std::int64_t>(k) * NR + i) * NC, i > 0, i < NR - 1, k > 0, k < NL - 1};
+    }
+    // Pivot of the scaling: the square root of the negated full diagonal.
+    float scale_of(std::int64_t n) const { return std::sqrt(-HC[n]); }
+};
+
+// Forms the incomplete-Cholesky pivots and the forward pass of the first
+// inner iteration, with the diagonal increment raised after every pivot of
+// the wrong sign. PROD receives y = v/D. Returns false when the increment
+// passes 0.5.
+bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
+    double delta = 0.0;
+    for (;;) {
+        bool restart = false;
+        for (int k = 0; k < c.NL && !restart; ++k) {
+            for (int i = 0; i < c.NR && !restart; ++i) {
+                const RowFrame f = c.row(k, i);
+                for (int j = 0; j < c.NC; ++j) {
+                    const std::int64_t n = f.base + j;
+                    if (c.IB[n] <= 0) continue;
+                    // Full diagonal from the conductances of this call.
+                    double csum = 0.0;
+                    if (f.back) csum += c.CC[n - c.NC];
+                    if (f.front) csum += c.CC[n];
+                    if (j > 0) csum += c.CR[n - 1];
+                    if (j < c.NC - 1) csum += c.CR[n];
+                    if (f.above) csum += c.CV[n - c.NRC];
+                    if (f.below) csum += c.CV[n];
+                    const double a = c.HC[n] - csum;
+                    double t = c.R[n];
+                    double square_sum = 0.0, relax_sum = 0.0;
+                    if (j > 0 && c.DIAG[n - 1] != 0.0f) {
+                        const std::int64_t m = n - 1;
+                        const double cm = c.CR[m];
+                        const double g = cm / c.DIAG[m];
+                        t -= cm * c.PROD[m];
+                        square_sum += cm * g;
+                        const double other = static_cast<double>(c.CC[m]) + (f.below ? c.CV[m] : 0.0f);
+                        relax_sum += g * other;
+                    }
+                    if (f.back && c.DIAG[n - c.NC] != 0.0f) {
+                        const std::int64_t m = n - c.NC;
+                        const double cm = c.CC[m];
+                        const double g = cm / c.DIAG[m];
+                        t -= cm * c.PROD[m];
+                        square_sum += cm * g;
+                        const double other = static_cast<double>(c.CR[m]) + (f.below ? c.CV[m] : 0.0f);
+                        relax_sum += g * other;
+                    }
+                    if (f.above && c.DIAG[n - c.NRC] != 0.0f) {
+                        const std::int64_t m = n - c.NRC;
+                        const double cm = c.CV[m];
+                        const double g = cm / c.DIAG[m];
+                        t -= cm * c.PROD[m];
+                        square_sum += cm * g;
+                        relax_sum += g * (static_cast<double>(c.CR[m]) + c.CC[m]);
+                    }
+                    const float D = static_cast<float>((1.0 + delta) * a - square_sum - relax * relax_sum);
+                    if (sign_reference == 0.0f && D != 0.0f) sign_reference = D;
+                    if (static_cast<double>(sign_reference) * D <= 0.0) {
+                        delta = 1.5 * delta + 0.001;
+                        if (delta > 0.5) return false;
+                        restart = true;
+                        break;
+                    }
+                    c.DIAG[n] = D;
+                    c.PROD[n] = t / D;
+                }
+            }
+        }
+        if (!restart) return true;
+        // A new pass from the first cell recomputes every pivot: the pivots
+        // of cells not yet reached must not serve as lower neighbours.
+        std::fill(c.DIAG, c.DIAG + c.N, 0.0f);
+    }
+}
+
+// Forward pass with the pivots of the first inner iteration.
+void mic_forward(const PcgCall& c) {
+    for (int k = 0; k < c.NL; ++k) {
+        for (int i = 0; i < c.NR; ++i) {
+            const RowFrame f = c.row(k, i);
+            const float* cr = c.CR + f.base;
+            double* y = c.PROD + f.base;
+            const float* r = c.R + f.base;
+            const float* d = c.DIAG + f.base;
+            const std::int32_t* ib = c.IB + f.base;
+            const float* ccb = f.back ? c.CC + f.base - c.NC : nullptr;
+            const double* yb = f.back ? y - c.NC : nullptr;
+            const float* cva = f.above ? c.CV + f.base - c.NRC : nullptr;
+            const double* ya = f.above ? y - c.NRC : nullptr;
+            // Lower neighbours that are not active hold y = 0, so their
+            // terms vanish as the dropping rule asks.
+            // The previous column's term is subtracted last: it is the only
+            // one on the recurrence from cell to cell.
+            double left = 0.0;  // y of the previous column
+            for (int j = 0; j < c.NC; ++j) {
+                double t = r[j];
+                if (ccb) t -= ccb[j] * yb[j];
+                if (cva) t -= cva[j] * ya[j];
+                if (j > 0) t -= cr[j - 1] * left;
+                if (ib[j] > 0) {
+                    // The reciprocal of the pivot does not depend on the
+                    // previous cell, so the division leaves the recurrence.
+                    left = t * (1.0 / d[j]);
+                    y[j] = left;
+                } else {
+                    left = y[j];
+                }
+            }
+        }
+    }
+}
+
+// Backward pass: z into PRES.
+void mic_backward(const PcgCall& c) {
+    for (int k = c.NL - 1; k >= 0; --k) {
+        for (int i = c.NR - 1; i >= 0; --i) {
+            const RowFrame f = c.row(k, i);
+            const float* cr = c.CR + f.base;
+            const double* y = c.PROD + f.base;
+            double* z = c.PRES + f.base;
+            const float* d = c.DIAG + f.base;
+            const std::int32_t* ib = c.IB + f.base;
+            const float* ccf = f.front ? c.CC + f.base : nullptr;
+            const double* zf = f.front ? z + c.NC : nullptr;
+            const float* cvb = f.below ? c.CV + f.base : nullptr;
+            const double* zb = f.below ? z + c.NRC : nullptr;
+            double right = 0.0;  // z of the next column
+            for (int j = c.NC - 1; j >= 0; --j) {
+                if (ib[j] <= 0) {
+                    right = z[j];
+                    continue;
+                }
+                // The next column's term, on the recurrence, is added last.
+                double s = 0.0;
+                if (ccf) s += ccf[j] * zf[j];
+                if (cvb) s += cvb[j] * zb[j];
+                if (j < c.NC - 1) s += cr[j] * right;
+                right = y[j] - s * (1.0 / d[j]);
+                z[j] = right;
+            }
+        }
+    }
+}
+
+// q = A p into PROD (0 for cells that are not active); returns p'q.
+double matrix_product(const PcgCall& c, bool scaled) {
+    double pi = 0.0;
+    for (int k = 0; k < c.NL; ++k) {
+        for (int i = 0; i < c.NR; ++i) {
+            const RowFrame f = c.row(k, i);
+            const std::int64_t b = f.base;
+            const double* p = c.DIR + b;
+            double* q = c.PROD + b;
+            const float* cr = c.CR + b;
+            const float* hc = c.HC + b;
+            const std::int32_t* ib = c.IB + b;
+            const float* ccb = f.back ? c.CC + b - c.NC : nullptr;
+            const float* ccf = f.front ? c.CC + b : nullptr;
+            const float* cva = f.above ? c.CV + b - c.NRC : nullptr;
+            const float* cvb = f.below ? c.CV + b : nullptr;
+            const double* pb = f.back ? p - c.NC : nullptr;
+            const double* pf = f.front ? p + c.NC : nullptr;
+            const double* pa = f.above ? p - c.NRC : nullptr;
+            const double* pl = f.below ? p + c.NRC : nullptr;
+            for (int j = 0; j < c.NC; ++j) {
+                if (ib[j] <= 0) {
+                    q[j] = 0.0;
+                    continue;
+                }
+                const double pn = p[j];
+                double v;
+                if (scaled) {
+                    double s = 0.0;
+                    if (ccb) s += ccb[j] * pb[j];
+                    if (ccf) s += ccf[j] * pf[j];
+                    if (j > 0) s += cr[j - 1] * p[j - 1];
+                    if (j < c.NC - 1) s += cr[j] * p[j + 1];
+                    if (cva) s += cva[j] * pa[j];
+                    if (cvb) s += cvb[j] * pl[j];
+                    v = s - pn;
+                } else {
+                    double s = 0.0;
+                    if (ccb) s += ccb[j] * (pb[j] - pn);
+                    if (ccf) s += ccf[j] * (pf[j] - pn);
+                    if (j > 0) s += cr[j - 1] * (p[j - 1] - pn);
+                    if (j < c.NC - 1) s += cr[j] * (p[j + 1] - pn);
+                    if (cva) s += cva[j] * (pa[j] - pn);
+                    if (cvb) s += cvb[j] * (pl[j] - pn);
+                    v = s + hc[j] * pn;
+                }
+                q[j] = v;
+                pi += v * pn;
+            }
+        }
+    }
+    return pi;
+}
+
+void set_location(std::int32_t* loc, std::int64_t n, int NC, int NR) {
+    if (n < 0) {
+        loc[0] = loc[1] = loc[2] = 0;
+        return;
+    }
+    const solver::CellLocation c = solver::locate(n, NC, NR);
+    loc[0] = c.layer;
+    loc[1] = c.row;
+    loc[2] = c.column;
+}
+
+}  // namespace
+
+void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass) {
+    Pcg2& P = sim.pcg;
+    Units& io = sim.io;
+    PcgCall c{};
+    c.NC = sim.NUMCOL;
+    c.NR = sim.NUMROW;
+    c.NL = sim.NUMLAY;
+    c.NRC = static_cast<std::int64_t>(c.NC) * c.NR;
+    c.N = c.NRC * c.NL;
+    c.IB = sim.IBOUND();
+    c.CR = sim.CR();
+    c.CC = sim.CC();
+    c.CV = sim.CV();
+    c.HC = sim.HEADCOEF();
+    c.RHS = sim.RIGHTSIDE();
+    c.R = sim.BUFF();
+    c.H = heads;
+    c.PROD = sim.Z.ptr(P.PCGPROD);
+    c.PRES = sim.Z.ptr(P.PCGPRES);
+    c.DIR = sim.Z.ptr(P.PCGDIR);
+    c.HSTART = sim.Z.ptr(P.PCGHSTART);
+    c.DIAG = sim.X.ptr(P.PCGDIAG);
+    c.HCSAVE = sim.X.ptr(P.PCGHCSAVE);
+    float* hmax_hist = sim.X.ptr(P.PCGHMAX);
+    float* rmax_hist = sim.X.ptr(P.PCGRMAX);
+    std::int32_t* hloc_hist = sim.IX.ptr(P.PCGHLOC);
+    std::int32_t* rloc_hist = sim.IX.ptr(P.PCGRLOC);
+    std::int32_t* first_hist = sim.IX.ptr(P.PCGFIRST);
+    const int MXITER = sim.MXITER;
+    const int limitation = pass == SolvePass::Flow ? P.PCGMUTE : SENSITIVITY_PRINT_MODE;
+    const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
+
+    // Preparation.
+    if (P.PCGPREC != 1) P.PCGRELAX = 1.0f;
+    const bool scale = P.PCGPREC == 2;
+    if (scale) std::copy(c.HC, c.HC + N, c.HCSAVE);
+    std::fill(c.PROD, c.PROD + N, 0.0);
+    std::fill(c.PRES, c.PRES + N, 0.0);
+    std::fill(c.DIR, c.DIR + N, 0.0);
+    if (MXITER > 1) std::copy(c.H, c.H + N, c.HSTART);
+    if (P.PCGPREC == 1) std::fill(c.DIAG, c.DIAG + N, 0.0f);
+    P.B = 0.0f;
+    float sign_reference = 0.0f;
+
+    // Cut inactive cells out of the equations and form the residual.
+    for (int k = 0; k < c.NL; ++k) {
+        for (int i = 0; i < c.NR; ++i) {
+            const RowFrame f = c.row(k, i);
+            for (int j = 0; j < c.NC; ++j) {
+                const std::int64_t n = f.base + j;
+                if (c.IB[n] == 0) {
+                    c.CR[n] = 0.0f;
+                    c.CC[n] = 0.0f;
+                    if (f.below) c.CV[n] = 0.0f;
+                    if (n > 0) c.CR[n - 1] = 0.0f;
+                    if (n >= NC) c.CC[n - NC] = 0.0f;
+                    if (n >= NRC) c.CV[n - NRC] = 0.0f;
+                    c.HC[n] = 0.0f;
+                    c.RHS[n] = 0.0f;
+                    c.R[n] = 0.0f;
+                    continue;
+                }
+                const float cb = f.back ? c.CC[n - NC] : 0.0f;
+                const float cf = f.front ? c.CC[n] : 0.0f;
+                const float cl = j > 0 ? c.CR[n - 1] : 0.0f;
+                const float cr = j < c.NC - 1 ? c.CR[n] : 0.0f;
+                const float ca = f.above ? c.CV[n - NRC] : 0.0f;
+                const float cz = f.below ? c.CV[n] : 0.0f;
+                if (!f.front) c.CC[n] = 0.0f;
+                if (j == c.NC - 1) c.CR[n] = 0.0f;
+                const double csum = static_cast<double>(cb) + cf + cl + cr + ca + cz;
+                if (csum == 0.0) {
+                    c.IB[n] = 0;
+                    c.HC[n] = 0.0f;
+                    c.RHS[n] = 0.0f;
+                    c.R[n] = 0.0f;
+                    continue;
+                }
+                if (c.IB[n] > 0) {
+                    const double hn = c.H[n];
+                    double flow = 0.0;
+                    if (f.back) flow += cb * (c.H[n - NC] - hn);
+                    if (f.front) flow += cf * (c.H[n + NC] - hn);
+                    if (j > 0) flow += cl * (c.H[n - 1] - hn);
+                    if (j < c.NC - 1) flow += cr * (c.H[n + 1] - hn);
+                    if (f.above) flow += ca * (c.H[n - NRC] - hn);
+                    if (f.below) flow += cz * (c.H[n + NRC] - hn);
+                    c.R[n] = static_cast<float>(c.RHS[n] - flow - c.HC[n] * hn);
+                } else {
+                    c.R[n] = 0.0f;
+                }
+                if (scale) {
+                    const double a = c.HC[n] - csum;
+                    // The scaling takes the square root of the negated full
+                    // diagonal: a diagonal that is not negative has none.
+                    if (!(a < 0.0)) {
+                        std::copy(c.HCSAVE, c.HCSAVE + N, c.HC);
+                        solver::write_failure(sim, SEVERELY_NON_DIAGONALLY_DOMINANT);
+                        sim.CONVFLG = 0;
+                        return;
+                    }
+                    c.HC[n] = static_cast<float>(a);
+                }
+            }
+        }
+    }
+
+    // Scaling to a unit diagonal, and the polynomial coefficients.
+    float C1 = 0.0f, C2 = 0.0f, C3 = 0.0f;
+    if (scale) {
+        for (std::int64_t n = 0; n < N; ++n) {
+            if (c.IB[n] == 0) continue;
+            const float dn = c.scale_of(n);
+            if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] / (c.scale_of(n + NC) * dn);
+            if (c.CR[n] > 0.0f) c.CR[n] = c.CR[n] / (c.scale_of(n + 1) * dn);
+            if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] / (c.scale_of(n + NRC) * dn);
+            c.H[n] = dn * c.H[n];
+            c.R[n] = c.R[n] / dn;
+        }
+        if (P.PCGPOLYB == 2) {
+            P.B = 2.0f;
+        } else {
+            for (int k = 0; k < c.NL; ++k) {
+                for (int i = 0; i < c.NR; ++i) {
+                    const RowFrame f = c.row(k, i);
+                    for (int j = 0; j < c.NC; ++j) {
+                        const std::int64_t n = f.base + j;
+                        if (c.IB[n] <= 0) continue;
+                        float s = 0.0f;
+                        if (f.back) s += std::fabs(c.CC[n - NC]);
+                        if (f.front) s += std::fabs(c.CC[n]);
+                        if (j > 0) s += std::fabs(c.CR[n - 1]);
+                        if (j < c.NC - 1) s += std::fabs(c.CR[n]);
+                        if (f.above) s += std::fabs(c.CV[n - NRC]);
+                        if (f.below) s += std::fabs(c.CV[n]);
+                        s += 1.0f;
+                        if (s > P.B) P.B = s;
+                    }
+                }
+            }
+        }
+        C1 = 2.25f * P.B;
+        C2 = 1.6875f * P.B * P.B;
+        C3 = 0.46875f * P.B * P.B * P.B;
+    }
+
+    // Inner iterations.
+    if (sim.ITERNUM == 1) P.PCGITOT = 0;
+    sim.CONVFLG = 0;
+    bool inner_closed = false;
+    int k = 0;
+    double rho = 0.0;
+    for (;;) {
+        ++k;
+        ++P.PCGITOT;
+        float hmax = 0.0f, rmax = 0.0f;
+        std::int64_t nh = -1, nr = -1;
+
+        // Preconditioning: z = M^-1 r into PRES.
+        if (scale) {
+            for (std::int64_t n = 0; n < N; ++n) c.PROD[n] = c.R[n];
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PROD, c.PRES, C1, 1, c.NC, c.NR, c.NL, N);
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PRES, c.PROD, C2, 1, c.NC, c.NR, c.NL, N);
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PROD, c.PRES, C3, 1, c.NC, c.NR, c.NL, N);
+        } else {
+            if (k == 1) {
+                if (!mic_factor_forward(c, P.PCGRELAX, sign_reference)) {
+                    solver::write_failure(sim, SEVERELY_NON_DIAGONALLY_DOMINANT);
+                    sim.CONVFLG = 0;
+                    return;
+                }
+            } else {
+                mic_forward(c);
+            }
+            mic_backward(c);
+        }
+
+        // Inner product and search direction.
+        const double rho_old = rho;
+        rho = 0.0;
+        for (std::int64_t n = 0; n < N; ++n)
+            if (c.IB[n] > 0) rho += c.R[n] * c.PRES[n];
+        if (k == 1) {
+            std::copy(c.PRES, c.PRES + N, c.DIR);
+        } else {
+            // A zero previous product (a residual that vanished) restarts
+            // the direction instead of dividing by zero.
+            const double beta = rho_old != 0.0 ? rho / rho_old : 0.0;
+            for (std::int64_t n = 0; n < N; ++n) c.DIR[n] = beta * c.DIR[n] + c.PRES[n];
+        }
+
+        // Product and step length.
+        const double pi = matrix_product(c, scale);
+        double alpha = 1.0;
+        if (pi == 0.0) {
+            if (MXITER == 1) {
+                // Zero curvature fails only where a residual is left to
+                // remove; heads that already satisfy every equation are a
+                // solution.
+                bool residual_left = false;
+                for (std::int64_t n = 0; n < N && !residual_left; ++n)
+                    if (c.IB[n] > 0 && c.R[n] != 0.0f) residual_left = true;
+                if (residual_left) {
+                    solver::write_failure(sim, CG_FAILED);
+                    sim.CONVFLG = 0;
+                    return;
+                }
+            }
+        } else {
+            alpha = rho / pi;
+        }
+
+        // Update of heads and residual with the largest changes.
+        std::int64_t bad = -1;
+        for (std::int64_t n = 0; n < N; ++n) {
+            if (c.IB[n] <= 0) continue;
+            const double d = alpha * c.DIR[n];
+            const double ad = std::fabs(d);
+            if (!(ad <= std::fabs(static_cast<double>(hmax)))) {
+                if (!std::isfinite(d)) {
+                    if (bad < 0) bad = n;
+                } else {
+                    hmax = solver::history_value(d);
+                    nh = n;
+                }
+            }
+            c.H[n] += d;
+            const float r = static_cast<float>(c.R[n] - alpha * c.PROD[n]);
+            c.R[n] = r;
+            if (!(std::fabs(r) <= std::fabs(rmax))) {
+                if (!std::isfinite(r)) {
+                    if (bad < 0) bad = n;
+                } else {
+                    rmax = r;
+                    nr = n;
+                }
+            }
+        }
+        if (bad >= 0) {
+            solver::report_nonfinite(sim, "PCG2AP", bad);
+            return;
+        }
+        if (scale) {
+            if (nh >= 0) hmax = hmax / c.scale_of(nh);
+            if (nr >= 0) rmax = rmax * c.scale_of(nr);
+        }
+        hmax = hmax * P.PCGDAMP;
+        rmax = rmax * P.PCGDAMP;
+
+        // Closure.
+        if (std::fabs(hmax) <= hclose && std::fabs(rmax) <= rclose) {
+            inner_closed = true;
+            if (MXITER == 1 || k == 1) sim.CONVFLG = 1;
+        }
+
+        // History entry.
+        if (P.PCGITOT >= 1 && P.PCGITOT <= P.history_length) {
+            const std::int64_t e = P.PCGITOT - 1;
+            hmax_hist[e] = hmax;
+            rmax_hist[e] = rmax;
+            set_location(hloc_hist + 3 * e, nh, c.NC, c.NR);
+            set_location(rloc_hist + 3 * e, nr, c.NC, c.NR);
+            first_hist[e] = k == 1 ? 1 : 0;
+        }
+        if (inner_closed || k >= P.ITER1) break;
+    }
+
+    // Finish: undo the scaling, damp, report.
+    if (scale) {
+        for (std::int64_t n = 0; n < N; ++n) {
+            if (c.IB[n] == 0) continue;
+            const float dn = c.scale_of(n);
+            if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] * (c.scale_of(n + NC) * dn);
+            if (n < N - 1 && c.CR[n] > 0.0f) c.CR[n] = c.CR[n] * (c.scale_of(n + 1) * dn);
+            if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] * (c.scale_of(n + NRC) * dn);
+            c.H[n] = c.H[n] / dn;
+        }
+    }
+    if (MXITER > 1) {
+        const double damp = P.PCGDAMP;
+        for (std::int64_t n = 0; n < N; ++n)
+            if (c.IB[n] > 0) c.H[n] = damp * c.H[n] + (1.0 - damp) * c.HSTART[n];
+    }
+    if (sim.CONVFLG == 1 || sim.ITERNUM == MXITER) {
+        const int shown = static_cast<int>(std::min<std::int64_t>(P.PCGITOT, P.history_length));
+        if (limitation < 2) {
+            if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X/1X)");
+            io.write(sim.IULIST,
+                     "(I6,' CALLS TO PCG ROUTINE FOR TIME STEP',I4,' IN STRESS PERIOD ',I4/I6,' TOTAL ITERATIONS')",
+                     sim.ITERNUM, sim.STEPNUM, sim.PERNUM, P.PCGITOT);
+            if (limitation <= 0 && (sim.STEPNUM % P.PCGPRINT == 0 || sim.CONVFLG == 0 ||
+                                    sim.STEPNUM == solver::steps_in_period(sim)))
+                SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST,
+                       P.PCGPREC, P.B, first_hist, limitation, c.NC, c.NR);
+        } else if (limitation == 3 && sim.CONVFLG == 0) {
+            SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC,
+                   P.B, first_hist, 0, c.NC, c.NR);
+        }
+        P.PCGITOT = 0;
+    }
+    if (scale) std::copy(c.HCSAVE, c.HCSAVE + N, c.HC);
+}
+
+}  // namespace vld

@@ -1,0 +1,36 @@
+// What every solve routine is told about the loop that calls it.
+//
+// All solvers share one solve signature,
+//
+//     void XXXAP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+//
+// called once per outer iteration ITERNUM = 1 .. MXITER of the flow loop and
+// of every sensitivity solution:
+//   heads   HNEW in the flow loop, HSENS in the sensitivity loop (NUMCELL
+//           values in cell order), updated in place;
+//   hclose  HCLOSE / the parameter's HCLOSESEN;
+//   rclose  RCLOSE / the parameter's RCLOSESEN (used by the conjugate-gradient
+//           solvers only);
+//   pass    which loop calls: it selects the print mode (the flow loop uses the
+//           solver's own print setting, a sensitivity solve mode 3: silent
+//           unless it fails to converge) and, for the D4 solver, whether the
+//           elimination may be redone (a sensitivity solve always reuses the
+//           elimination of the last flow solve).
+// The routine sets sim.CONVFLG to 1 when the closure criteria are met and to
+// 0 otherwise; a fatal numerical condition is written to the listing file and
+// to the error file and sets sim.IFAIL to 1, after which the driver ends the
+// run.
+#pragma once
+
+namespace vld {
+
+enum class SolvePass {
+    Flow,         // the flow solution of a time step
+    Sensitivity,  // a sensitivity solution: same matrix, rebuilt right-hand side
+};
+
+// Print mode of every solver in the sensitivity loop: nothing is written
+// unless the solution fails to converge.
+inline constexpr int SENSITIVITY_PRINT_MODE = 3;
+
+}  // namespace vld

@@ -1,0 +1,124 @@
+#include "solvers/solver_support.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld::solver {
+
+namespace {
+
+class OneLine final : public fmt::RecordSource {
+public:
+    explicit OneLine(std::string_view s) : s_(s) {}
+    bool next(std::string_view& line) override {
+        if (done_) return false;
+        done_ = true;
+        line = s_;
+        return true;
+    }
+
+private:
+    std::string_view s_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadResult& r, std::string_view line) {
+    const int out = at.out > 0 ? at.out : CONSOLE;
+    const std::string file = sim.io.name_of(at.unit);
+    const std::string_view what = r.status == fmt::ReadStatus::End ? std::string_view("END OF FILE")
+                                                                    : std::string_view(r.message);
+    sim.io.write(out, "(1X,/,1X,'ERROR READING ITEM ',I1,' OF THE ',A,' FILE ON UNIT ',I4,' (FILE \"',A,'\"): ',A)",
+                 at.item, at.package, at.unit, file, what);
+    if (!line.empty()) sim.io.write(out, "(1X,'THE LINE READ WAS:',/,1X,A)", line);
+    sim.io.write(out, "(1X,'-- STOP EXECUTION (',A,')')", at.routine);
+    USTOP(" ");
+}
+
+void read_fixed_items(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format,
+                      std::span<const fmt::InItem> items) {
+    OneLine src(line);
+    const fmt::ReadResult r = fmt::read_formatted(fmt::compile(format), items, src);
+    if (!r.ok()) stop_on_read_error(sim, at, r, trim_right(line));
+}
+
+void read_integer_words(Simulation& sim, const InputItem& at, std::string& line, std::span<int* const> values) {
+    // URWORD works on a blank-padded line of 200 characters, as URDCOM returns it.
+    FixedStr<200> buffer(line);
+    int icol = 1, istart = 0, istop = 0;
+    float r = 0.0f;
+    for (int* v : values) {
+        int n = 0;
+        URWORD(sim.io, buffer, icol, istart, istop, 2, n, r, at.out, at.unit);
+        *v = n;
+    }
+}
+
+void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+                     std::span<int* const> values) {
+    std::string line;
+    URDCOM(sim.io, at.unit, at.out, line);
+    if (free) {
+        read_integer_words(sim, at, line, values);
+        return;
+    }
+    std::vector<fmt::InItem> items;
+    for (int* v : values) items.emplace_back(*v);
+    read_fixed_items(sim, at, line, fixed_format, items);
+}
+
+void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what) {
+    const int out = at.out > 0 ? at.out : CONSOLE;
+    sim.io.write(out, "(1X,/,1X,'ITEM ',I1,' OF THE ',A,' FILE ON UNIT ',I4,' (FILE \"',A,'\"): ',A)", at.item,
+                 at.package, at.unit, sim.io.name_of(at.unit), what);
+    sim.io.write(out, "(1X,'-- STOP EXECUTION (',A,')')", at.routine);
+    USTOP(" ");
+}
+
+void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n) {
+    const CellLocation c = locate(n, sim.NUMCOL, sim.NUMROW);
+    write_failure(sim,
+                  "(1X,/,1X,A,': THE HEAD CHANGE OR RESIDUAL AT LAYER',I4,', ROW',I6,', COLUMN',I6,"
+                  "' IS NOT A FINITE NUMBER.'/1X,'THE EQUATIONS HOLD A VALUE THAT IS NOT A NUMBER OR IS TOO LARGE.',"
+                  "'  CHECK INPUT FILES.'/1X,'-- STOP EXECUTION (',A,')')",
+                  routine, c.layer, c.row, c.column, routine);
+    sim.CONVFLG = 0;
+}
+
+int steps_in_period(const Simulation& sim) {
+    if (sim.PERNUM < 1 || sim.PERNUM > MXPER) return 0;
+    return sim.NTSTEP[sim.PERNUM];
+}
+
+float history_value(double v) {
+    constexpr float big = std::numeric_limits<float>::max();
+    if (std::fabs(v) >= static_cast<double>(big)) return v > 0.0 ? big * 0.9999f : -(big * 0.9999f);
+    return static_cast<float>(v);
+}
+
+void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count) {
+    io.write(IOUT,
+             "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,5('   HEAD CHANGE')/1X,"
+             "5(' LAYER,ROW,COL')/1X,70('-'))");
+    static const fmt::CompiledFormat& values = fmt::compile("(1X,5G14.4)");
+    static const fmt::CompiledFormat& locations = fmt::compile("(1X,5(:,' (',I3,',',I3,',',I3,')'))");
+    for (int g = 1; g <= count; g += 5) {
+        const int n = std::min(count - g + 1, 5);
+        const std::size_t count_in_group = static_cast<std::size_t>(n);
+        const fmt::OutItem value_items[] = {fmt::OutItem(std::span<const float>(HMAX + g - 1, count_in_group))};
+        io.write(IOUT, values, std::span<const fmt::OutItem>(value_items));
+        const fmt::OutItem location_items[] = {
+            fmt::OutItem(std::span<const std::int32_t>(HLOC + 3 * (g - 1), 3 * count_in_group))};
+        io.write(IOUT, locations, std::span<const fmt::OutItem>(location_items));
+    }
+    io.write(IOUT, "(1X)");
+}
+
+}  // namespace vld::solver

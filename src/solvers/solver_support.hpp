@@ -1,0 +1,129 @@
+// Helpers the solver packages share: reading their items with a clear
+// message when a line does not read, writing a numerical failure to the
+// listing and error files, and cell locations for their reports.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "global/simulation.hpp"
+#include "platform/format.hpp"
+
+namespace vld::solver {
+
+// Where an item is read: package type ("PCG"), item number, reading routine,
+// input unit and the unit that receives the error message.
+struct InputItem {
+    std::string_view package;
+    int item;
+    std::string_view routine;
+    int unit;
+    int out;
+};
+
+// Stops the run with a message that names the item, the file and its unit,
+// what went wrong and, when known, the line read.
+[[noreturn]] void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadResult& r,
+                                     std::string_view line);
+
+// Reads the items through a fixed format from one line already read.
+void read_fixed_items(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format,
+                      std::span<const fmt::InItem> items);
+template <class... A>
+void read_fixed(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format, A&... refs) {
+    const fmt::InItem items[] = {fmt::InItem(refs)...};
+    read_fixed_items(sim, at, line, format, std::span<const fmt::InItem>(items, sizeof...(A)));
+}
+
+// Reads the next line of the item's unit through a fixed format.
+template <class... A>
+void read_fixed_next(Simulation& sim, const InputItem& at, std::string_view format, A&... refs) {
+    std::string line;
+    const fmt::ReadResult r = sim.io.read_line(at.unit, line);
+    if (!r.ok()) stop_on_read_error(sim, at, r, {});
+    read_fixed(sim, at, line, format, refs...);
+}
+
+// One list-directed read of the items from the item's unit.
+template <class... A>
+void read_free_next(Simulation& sim, const InputItem& at, A&... refs) {
+    const fmt::ReadResult r = sim.io.read_list(at.unit, refs...);
+    if (!r.ok()) stop_on_read_error(sim, at, r, {});
+}
+
+// Integer words of a line by URWORD from column 1 (a missing word gives 0).
+void read_integer_words(Simulation& sim, const InputItem& at, std::string& line, std::span<int* const> values);
+
+// Item 1 of a solver file: comment lines are echoed by URDCOM, then the
+// integers are read from the first other line, as words when free is true
+// and through the fixed format otherwise.
+void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+                     std::span<int* const> values);
+
+// Item 2 of a solver file, read directly from the next line: one
+// list-directed read under the FREE option, else the fixed format.
+template <class... A>
+void read_second_item(Simulation& sim, const InputItem& at, std::string_view fixed_format, A&... refs) {
+    if (sim.FREEFLG != 0)
+        read_free_next(sim, at, refs...);
+    else
+        read_fixed_next(sim, at, fixed_format, refs...);
+}
+
+// Stops the run after an input value that cannot be used.
+[[noreturn]] void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what);
+
+// Writes a failure to the listing file and, when it is open, to the error
+// file, and sets IFAIL.
+template <class... A>
+void write_failure(Simulation& sim, std::string_view format, const A&... args) {
+    sim.io.write(sim.IULIST, format, args...);
+    if (sim.io.is_open(sim.run.IUERRF)) sim.io.write(sim.run.IUERRF, format, args...);
+    sim.IFAIL = 1;
+}
+
+// The grid and the equations the packages formed: IBOUND, the
+// conductances, HEADCOEF and RIGHTSIDE (CV holds NUMLAY-1 layers).
+struct Equations {
+    int NC, NR, NL;
+    std::int64_t NRC, N;
+    std::int32_t* IB;
+    float *CR, *CC, *CV, *HC, *RHS;
+    explicit Equations(Simulation& sim)
+        : NC(sim.NUMCOL), NR(sim.NUMROW), NL(sim.NUMLAY),
+          NRC(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW), N(NRC * sim.NUMLAY), IB(sim.IBOUND()),
+          CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RHS(sim.RIGHTSIDE()) {}
+};
+
+// Layer, row and column of a 0-based cell index.
+struct CellLocation {
+    int layer = 0, row = 0, column = 0;
+};
+inline CellLocation locate(std::int64_t n, int NUMCOL, int NUMROW) {
+    const std::int64_t nrc = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    CellLocation c;
+    c.layer = static_cast<int>(n / nrc) + 1;
+    const std::int64_t rest = n % nrc;
+    c.row = static_cast<int>(rest / NUMCOL) + 1;
+    c.column = static_cast<int>(rest % NUMCOL) + 1;
+    return c;
+}
+
+// Reports a head change or residual that is not a finite number at a cell
+// (0-based index) of the solve routine's grid, sets IFAIL and clears CONVFLG.
+void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n);
+
+// The number of time steps of the current stress period (0 outside 1..NPER).
+int steps_in_period(const Simulation& sim);
+
+// The largest single-precision value a history entry may hold, with the sign
+// of v (negative when v <= 0): values at or beyond the single-precision range
+// are recorded as that number times 0.9999.
+float history_value(double v);
+
+// The head-change table of the SIP and SOR solvers: iterations 1 .. count,
+// five to a line, each with its layer, row and column.
+void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count);
+
+}  // namespace vld::solver

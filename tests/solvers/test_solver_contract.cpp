@@ -1,0 +1,161 @@
+// What every solver owes the driver: the outer-iteration loop with
+// re-formulated equations, sensitivity re-solves with the flow matrix, and
+// failures that never pass for convergence.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "solvers/lmg1.hpp"
+#include "solvers/solver_harness.hpp"
+#include "solvers/solver_support.hpp"
+
+using namespace vtest;
+
+namespace {
+
+class SolverContract : public ::testing::TestWithParam<Which> {};
+std::string solver_name(const ::testing::TestParamInfo<Which>& info) { return name_of(info.param); }
+
+// Input for a solver that re-formulates between outer iterations: D4 then
+// iterates externally.
+std::string nonlinear_input(Which w, float hclose) {
+    if (w == Which::DE4) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "100 0 0 0\n3 1 1.0 %g 1\n", hclose);
+        return buf;
+    }
+    return tight_input(w, hclose);
+}
+
+}  // namespace
+
+TEST_P(SolverContract, NonFiniteEquationsNeverPassClosure) {
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        Grid g(5, 4, 2);
+        for (std::size_t n = 0; n < g.cells(); ++n) {
+            g.cr[n] = g.cc[n] = 2.0f;
+            g.cv[n] = 1.0f;
+        }
+        g.fix(1, 1, 1, 3.0);
+        g.rhs[g.at(3, 2, 2)] = bad;
+        SolverRun r(g, GetParam(), tight_input(GetParam(), 1e-3f));
+        const SolveResult s = r.solve();
+        EXPECT_TRUE(s.failed) << bad;
+        EXPECT_FALSE(s.converged) << bad;
+        EXPECT_EQ(r.sim().CONVFLG, 0);
+        EXPECT_NE(r.error_file().find("IS NOT A FINITE NUMBER"), std::string::npos) << r.error_file();
+        EXPECT_NE(r.listing().find("IS NOT A FINITE NUMBER.\n"), std::string::npos);
+    }
+}
+
+TEST_P(SolverContract, UnconfinedFlowBetweenTwoHeadsMatchesDupuit) {
+    // One row of 40 cells 25 m wide on a flat base, hydraulic conductivity
+    // 5 m/d, heads 20 m and 10 m at the ends. The transmissivity of each
+    // cell is K times its saturated thickness, re-formed before every outer
+    // iteration. The discrete problem is solved by the dense solver under
+    // the same re-formulation for reference; the Dupuit parabola
+    // h^2 = h1^2 - (h1^2 - h2^2) x / L holds to the discretization error.
+    const int N = 40;
+    const double K = 5.0, dx = 25.0, h1 = 20.0, h2 = 10.0;
+    Grid g(N, 1, 1);
+    g.fix(1, 1, 1, h1);
+    g.fix(N, 1, 1, h2);
+    for (int j = 2; j < N; ++j) g.h[g.at(j, 1, 1)] = 15.0;
+    auto formulate = [&](Grid& grid, const double* h) {
+        for (int j = 1; j < N; ++j)
+            grid.cr[grid.at(j, 1, 1)] = harmonic(K * h[j - 1], K * h[j], dx, dx);
+    };
+    Grid reference = g;
+    for (int it = 0; it < 100; ++it) {
+        formulate(reference, reference.h.data());
+        reference.h = dense_solve(reference);
+    }
+    SolverRun r(g, GetParam(), nonlinear_input(GetParam(), 1e-5f));
+    vld::Simulation& sim = r.sim();
+    bool converged = false;
+    for (sim.ITERNUM = 1; sim.ITERNUM <= sim.MXITER && !converged; ++sim.ITERNUM) {
+        formulate(g, sim.HNEW());
+        std::copy(g.cr.begin(), g.cr.end(), sim.CR());
+        sim.CONVFLG = 0;
+        r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
+        ASSERT_EQ(sim.IFAIL, 0);
+        converged = sim.CONVFLG == 1;
+    }
+    ASSERT_TRUE(converged);
+    const std::vector<double> h = r.heads();
+    EXPECT_LT(max_abs_difference(h, reference.h), GetParam() == Which::SIP || GetParam() == Which::SOR ? 5e-4 : 5e-5);
+    const double L = (N - 1) * dx;
+    for (int j = 1; j <= N; ++j) {
+        const double x = (j - 1) * dx;
+        EXPECT_NEAR(h[g.at(j, 1, 1)], std::sqrt(h1 * h1 - (h1 * h1 - h2 * h2) * x / L), 0.02) << j;
+    }
+}
+
+TEST_P(SolverContract, SensitivitySolvesUseTheFlowMatrixAndStaySilent) {
+    // After the flow solution, a sensitivity right-hand side is solved into
+    // HSENS with the same matrix: equal to the dense solve of that system,
+    // with nothing printed and HNEW untouched.
+    Grid g(7, 6, 2);
+    Lcg rnd(77);
+    for (std::size_t n = 0; n < g.cells(); ++n) {
+        g.cr[n] = static_cast<float>(1.0 + 3.0 * rnd.uniform());
+        g.cc[n] = static_cast<float>(1.0 + 3.0 * rnd.uniform());
+        g.cv[n] = 0.5f;
+        g.hc[n] = -0.1f;
+        g.rhs[n] = -1.0f;
+    }
+    for (int i = 1; i <= 6; ++i) g.fix(1, i, 1, 2.0);
+    SolverRun r(g, GetParam(), tight_input(GetParam(), 1e-6f));
+    ASSERT_TRUE(r.solve().converged);
+    const std::vector<double> flow = r.heads();
+    const std::string before = r.listing();
+
+    Grid sens = g;
+    for (std::size_t n = 0; n < g.cells(); ++n) {
+        sens.rhs[n] = static_cast<float>(0.2 * rnd.uniform() - 0.1);
+        sens.h[n] = 0.0;  // sensitivities of specified heads are 0
+    }
+    vld::Simulation& sim = r.sim();
+    std::copy(sens.rhs.begin(), sens.rhs.end(), sim.RIGHTSIDE());
+    std::vector<double> hsens(g.cells(), 0.0);
+    const SolveResult s = r.solve(vld::SolvePass::Sensitivity, hsens.data());
+    ASSERT_TRUE(s.converged);
+    const double tol = GetParam() == Which::SIP || GetParam() == Which::SOR ? 50e-6 : 5e-6;
+    EXPECT_LT(max_abs_difference(hsens, dense_solve(sens)), tol);
+    EXPECT_EQ(r.heads(), flow);
+    EXPECT_EQ(r.listing(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, SolverContract, ::testing::Values(Which::PCG, Which::SIP, Which::SOR, Which::DE4),
+                         solver_name);
+
+TEST(LMG1, SelectingTheSlotEndsTheRunWithItsMessage) {
+    vtest::Sandbox box;
+    vld::Run run;
+    vld::Simulation sim(run);
+    sim.IUGLOB = 7;
+    ASSERT_TRUE(sim.io.open(7, box.path("g"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
+    try {
+        vld::LMG1ALG(sim);
+        ADD_FAILURE() << "the run went on";
+    } catch (const vld::StopRun& stop) {
+        EXPECT_EQ(stop.message, " ");
+    }
+    sim.io.flush_all();
+    EXPECT_EQ(box.read("g"),
+              " \n"
+              " LMG -- ALGEBRAIC MULTI-GRID SOLUTION PACKAGE:\n"
+              " BECAUSE OF LICENSING RESTRICTIONS, THE ALGEBRAIC MULTI-GRID SOLVER CAN NO\n"
+              " LONGER BE DISTRIBUTED BY THE QORV.  PLEASE CHOOSE ANOTHER SOLVER PACKAGE.\n");
+    EXPECT_EQ(sim.X.used() + sim.Z.used() + sim.IX.used(), 0);
+}
+
+TEST(SolverHistory, ValuesBeyondSinglePrecisionAreRecordedJustBelowItsRange) {
+    const float big = std::numeric_limits<float>::max() * 0.9999f;
+    EXPECT_EQ(vld::solver::history_value(1e39), big);
+    EXPECT_EQ(vld::solver::history_value(-1e39), -big);
+    EXPECT_EQ(vld::solver::history_value(-2.5), -2.5f);
+    EXPECT_EQ(vld::solver::history_value(3.0e38), 3.0e38f);
+}
