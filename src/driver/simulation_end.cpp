@@ -1,24 +1,43 @@
 // The end of one simulation.
-#include "driver/vldn.hpp"
+#include "driver/phases.hpp"
 #include "global/glo1bas6.hpp"
-#include "global/para_non.hpp"
 
 namespace vld {
 
-void end_simulation(Simulation& sim) {
+void end_simulation(Simulation& sim, DriverServices& svc) {
     Run& run = sim.run;
+    // GWF1SUB1SV (SUB) saves the subsidence restart records first.
+    GLO1BAS6ET(run, sim.RUNSTART, sim.IUGLOB, sim.PTIMEFLG, sim.NNOTICE);
     CLOSEFILES(sim, run.IUNAMF, run.NAMEFILE);
     if (run.IBATCH == 1) {
+        // Release the work arrays before the next name file.
+        DriverState& d = sim.drv;
+        sim.GX.release();
+        sim.GZ.release();
+        sim.IG.release();
+        sim.X.release();
+        sim.Z.release();
+        sim.IX.release();
+        sim.XHS.release();
+        sim.RX.release();
+        sim.IR.release();
+        d.NIPRNAM.release();
+        d.EQNAM.release();
+        d.NAMES.release();
+        d.OBSNAM.release();
+        // MNWSITE (MNW1) and GWF1SUB1DA (SUB) are released here by their packages.
+        if (has(sim, slot::GMG)) svc.GMGFREE(sim);
         // Nothing of this simulation may write into the next one's files: close
-        // every unit it opened, whether the name file listed it or not. The
-        // error file and the batch files stay open.
+        // every unit it opened, whether the name file listed it or not (the
+        // transport link file among them). The error file and the batch files
+        // stay open.
         for (int u : run.io.open_units())
             if (u != run.IUERRF && u != run.IUBATCH && u != run.IUBATRPT) run.io.close(u);
         return;
     }
     PLL1BR(run);
     PLL1EH(run, sim.IFAIL, run.IUERRF, sim.IULIST, sim.IUGLOB, sim.IERRCOPY);
-    if (sim.IERRCOPY < 0) PLL1SD(run, sim.IFAIL, run.IUERRF, sim.IULIST, sim.IUGLOB);
+    if (sim.IERRCOPY < 0) error_stop(sim);
     PLL1DE(run, run.IUERRF, sim.IULIST, sim.IUGLOB);
 }
 

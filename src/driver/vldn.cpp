@@ -1,5 +1,7 @@
 #include "driver/vldn.hpp"
 
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "global/glo1bas6.hpp"
@@ -129,6 +131,17 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
     } catch (const StopRun& stop) {
         if (!trim_right(stop.message).empty()) run.io.write(CONSOLE, "(1X,A)", stop.message);
         status = stop.status != 0 ? stop.status : 1;
+    } catch (const fmt::FormatError& e) {
+        // A layout given in an input file that does not compile, reached
+        // where no reader turned it into an input message of its own.
+        run.io.write(CONSOLE, "(1X,A,A)", "ERROR IN A FORMAT: ", e.what());
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        run.io.write(CONSOLE, "(1X,A)", "NOT ENOUGH MEMORY FOR THIS SIMULATION -- STOP EXECUTION");
+        status = 1;
+    } catch (const std::exception& e) {
+        run.io.write(CONSOLE, "(1X,A,A)", "RUN STOPPED BY AN UNEXPECTED ERROR: ", e.what());
+        status = 1;
     }
     run.io.close_all();
     return status;

@@ -12,11 +12,8 @@ namespace vld {
 // out/in replace the screen and keyboard when not null (tests).
 int run_program(int argc, char** argv, std::FILE* out = nullptr, std::FILE* in = nullptr);
 
-// One simulation, from the opened name file to its end.
+// One simulation, from the opened name file to its end, with the routines of
+// this build.
 void run_simulation(Simulation& sim);
-
-// Closing of one simulation: elapsed time, closing of the name file's units,
-// and in batch mode release of everything before the next name file.
-void end_simulation(Simulation& sim);
 
 }  // namespace vld

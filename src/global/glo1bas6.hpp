@@ -26,6 +26,23 @@ void CLOSEFILES(Simulation& sim, int IUNAMF, const FixedStr<200>& NAMEFILE);
 // A timing routine that sets T to 0.
 inline void CTIME(float& T) { T = 0.0f; }
 
+// Date and time as eight values: year, month, day, offset from universal time
+// in minutes, hour, minute, second, millisecond.
+using DateTime = std::array<int, 8>;
+// The date and time now, local to the machine.
+DateTime date_and_time_now();
+
+// End of a simulation's report: the count of NOTICE messages (global file),
+// the end date and time and the elapsed run time since RUNSTART (screen, and
+// the global file too when PTIMEFLG > 0).
+void GLO1BAS6ET(Run& run, const DateTime& RUNSTART, int IUGLOB, int PTIMEFLG, int NNOTICE);
+// The same with the end time given.
+void GLO1BAS6ET(Run& run, const DateTime& RUNSTART, const DateTime& END, int IUGLOB, int PTIMEFLG, int NNOTICE);
+// Elapsed seconds between two clock readings, accumulated in single
+// precision as the elapsed-time line reports them (whole days from the month
+// and day only).
+float elapsed_run_seconds(const DateTime& start, const DateTime& end);
+
 }  // namespace vld
 
 namespace vld {

@@ -20,6 +20,9 @@
 #include <memory>
 #include <string>
 
+// --- members of other subsystems -----------------------------------------
+#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+// ---------------------------------------------------------------------------
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -35,6 +38,7 @@
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
 // ===== end stress packages ====================================================================
+#include "solvers/gmg1.hpp"    // geometric multigrid solver
 
 namespace vld {
 
@@ -114,6 +118,7 @@ struct Simulation {
     int PROGFLG = 0;   // -1: progress lines on the screen
     std::array<int, 8> RUNSTART{};  // year, month, day, UTC offset (minutes), hour, minute, second, millisecond
     int NNOTICE = 0;   // notices written during the simulation
+    float HEADINACT = 0.0f;  // head given to inactive cells (basic package)
 
     // --- grid counts and tables -----------------------------------------------
     int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
@@ -226,6 +231,13 @@ struct Simulation {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- package settings ---------------------------------------------------------
+    Gmg1 gmg;  // geometric multigrid solver (GMG)
+    // --- end of package settings ----------------------------------------------------
+    // --- driver: estimation passes, process settings it reads, work-array lengths ---
+    DriverState drv;
+    double* HSENS() { return Z.ptr(drv.HSENS); }
 };
 
 }  // namespace vld

@@ -2,6 +2,7 @@
 // file with its open log and banners, batch mode and the exit status.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 
 #include "support/sandbox.hpp"
@@ -64,6 +65,10 @@ const std::string kGlobalInput =
     "\n"
     "  Confining bed flag for each layer:\n"
     "   0\n"
+    "\n"
+    "         11  ELEMENTS OF GX ARRAY USED OUT OF         11\n"
+    "          1  ELEMENTS OF GZ ARRAY USED OUT OF          1\n"
+    "          1  ELEMENTS OF IG ARRAY USED OUT OF          1\n"
     " \n"
     "                     DELR =   1.00000    \n"
     " \n"
@@ -94,6 +99,38 @@ std::string without_start_time(std::string screen) {
     return screen;
 }
 
+
+// The usage lines of the process work arrays (global file) and of the list
+// work arrays (listing file) of the one-cell simulation of a.dis, and the
+// listing of its one time step.
+const std::string kGlobalUsage =
+    "\n"
+    "          0  ELEMENTS OF X ARRAY USED OUT OF          1\n"
+    "          0  ELEMENTS OF Z ARRAY USED OUT OF          1\n"
+    "          0  ELEMENTS OF IX ARRAY USED OUT OF          1\n"
+    "          0  ELEMENTS OF XHS ARRAY USED OUT OF          1\n";
+const std::string kListUsage =
+    "\n"
+    "          0  ELEMENTS OF RX ARRAY USED OUT OF          1\n"
+    "          0  ELEMENTS OF IR ARRAY USED OUT OF          1\n"
+    // The one time step of the one stress period.
+    " \n"
+    " SOLVING FOR HEAD\n"
+    "  \n";
+
+// Every simulation that ends normally reports its end time and elapsed time
+// on the screen; the values depend on the clock, so the lines are checked for
+// their form, counted, and taken out of the screen text with the start time.
+std::string without_run_times(const std::string& screen, int simulations) {
+    static const std::regex times(
+        " Run end date and time \\(yyyy/mm/dd hh:mm:ss\\): \\d{4}/\\d\\d/\\d\\d [ \\d]\\d:\\d\\d:\\d\\d\\n"
+        " Elapsed run time: [ \\d]\\d\\.\\d{3} Seconds\\n\\n");
+    const std::string rest = without_start_time(screen);
+    const auto found = std::distance(std::sregex_iterator(rest.begin(), rest.end(), times), std::sregex_iterator());
+    EXPECT_EQ(found, simulations) << screen;
+    return std::regex_replace(rest, times, "");
+}
+
 }  // namespace
 
 TEST(NameFileRun, ListFirstCombinesGlobalAndListing) {
@@ -109,14 +146,14 @@ TEST(NameFileRun, ListFirstCombinesGlobalAndListing) {
             "DATA(BINARY) 30 heads.bin REPLACE\n");
     const auto r = s.run({"a.nam"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("a.nam") + " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + using_line("a.nam") + " Normal termination of VELDRAN\n");
     const std::string expected = kBanner +
                                  "\n This model run combines GLOBAL and LIST output into this single file.\n\n"
                                  " GLOBAL LISTING FILE: out.lst\n"
                                  "                         UNIT   11\n" +
                                  "# echoed comment" + std::string(184, ' ') + "\n" + open_log("a.bas", "BAS6", 12, "OLD") +
                                  open_log("a.dis", "DIS", 13, "OLD") +
-                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + kGlobalInput;
+                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + kGlobalInput + kGlobalUsage + kListUsage;
     EXPECT_EQ(s.read("out.lst"), expected);
     EXPECT_TRUE(s.exists("heads.bin"));
     EXPECT_FALSE(s.exists("vldnerr.p00"));  // deleted at a normal end
@@ -128,15 +165,15 @@ TEST(NameFileRun, GlobalThenListGivesTwoFilesEachWithBanner) {
     s.write("b.nam", "GLOBAL 10 b.glo\nLIST 11 b.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     const auto r = s.run({"b"});  // the ".nam" retry
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
     EXPECT_EQ(s.read("b.glo"), kBanner +
                                    "\n This model run produced both GLOBAL and LIST files.  This is the GLOBAL file.\n\n"
                                    " GLOBAL LISTING FILE: b.glo\n"
                                    "                         UNIT   10\n" +
                                    open_log("b.lst", "LIST", 11, "REPLACE") + open_log("a.bas", "BAS6", 12, "OLD") +
-                                   open_log("a.dis", "DIS", 13, "OLD") + kGlobalInput);
+                                   open_log("a.dis", "DIS", 13, "OLD") + kGlobalInput + kGlobalUsage);
     EXPECT_EQ(s.read("b.lst"),
-              kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n");
+              kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n" + kListUsage);
 }
 
 TEST(NameFileRun, ListThirdGetsNoBannerAndGlobalCarriesSingleFileNotice) {
@@ -146,7 +183,7 @@ TEST(NameFileRun, ListThirdGetsNoBannerAndGlobalCarriesSingleFileNotice) {
     EXPECT_EQ(s.run({"c.nam"}).status, 0);
     EXPECT_NE(s.read("c.glo").find("This model run combines GLOBAL and LIST output into this single file."),
               std::string::npos);
-    EXPECT_EQ(s.read("c.lst"), "");
+    EXPECT_EQ(s.read("c.lst"), kListUsage);
 }
 
 struct FailingCase {
@@ -242,7 +279,7 @@ TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
     s.write("p.nam", "LIST 11 p.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     auto r = s.run({}, "p.nam other words\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
+    EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
                             " Normal termination of VELDRAN\n");
     r = s.run({}, "\n");
     EXPECT_EQ(r.status, 0);
@@ -267,7 +304,7 @@ TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     EXPECT_TRUE(s.exists("one.lst"));
     EXPECT_TRUE(s.exists("three.lst"));
     EXPECT_TRUE(s.exists("vldnerr.p00"));  // batch runs keep the error file
-    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("one.nam") + using_line("three.nam") +
+    EXPECT_EQ(without_run_times(r.screen, 2), kScreenBanner + using_line("one.nam") + using_line("three.nam") +
                             " Normal termination of VELDRAN\n");
 }
 
@@ -278,4 +315,20 @@ TEST(NameFileRun, BatchListOfBlankLinesGivesHeaderOnly) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n");
     EXPECT_EQ(r.screen, kScreenBanner + " Normal termination of VELDRAN\n");
+}
+
+TEST(NameFileRun, TwoSolversInOneNameFileAreRefused) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("a.pcg", "\n");
+    s.write("a.sip", "\n");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 13 a.dis\nPCG 14 a.pcg\nSIP 15 a.sip\n");
+    const auto r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    const std::string message =
+        "NAME FILE \"x.nam\" LISTS MORE THAN ONE SOLVER (SIP, PCG); A SIMULATION USES EXACTLY ONE -- STOP EXECUTION "
+        "(VLDN)";
+    EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("x.nam") + " " + message + "\n");
+    const std::string lst = s.read("x.lst");
+    EXPECT_EQ(lst.substr(lst.size() - message.size() - 10), "\n ERROR: " + message + "\n");
 }

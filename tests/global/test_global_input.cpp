@@ -51,12 +51,17 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
     const auto r = s.run({"model.nam"});
     EXPECT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(s.read("model.glo"), s.read("model.glo.expected"));
-    // Global messages go to the global file only.
-    EXPECT_EQ(s.read("model.lst"),
-              "                                  VELDRAN\n"
-              "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
-              "                           VERSION 1.15.00 08/06/2004\n\n\n"
-              " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n");
+    // Global messages go to the global file only: the listing file holds its
+    // banner, then what the passes and time steps write.
+    const std::string banner =
+        "                                  VELDRAN\n"
+        "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
+        "                           VERSION 1.15.00 08/06/2004\n\n\n"
+        " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n"
+        "\n          0  ELEMENTS OF RX ARRAY USED OUT OF          1\n";
+    const std::string lst = s.read("model.lst");
+    EXPECT_EQ(lst.substr(0, banner.size()), banner);
+    EXPECT_EQ(lst.find("DISCRETIZATION"), std::string::npos);
 }
 
 TEST(Discretization, LargestPeriodAndLayerCountsAreAccepted) {

@@ -1,0 +1,237 @@
+// Benchmark of the geometric multigrid solver (GMG).
+//
+// Problem family (the same as the other solvers' benchmark): steady confined
+// flow with lognormal hydraulic conductivity (ln K normal, mean 0, standard
+// deviation 1, uncorrelated), specified heads 100 and 0 on the first and
+// last columns, recharge on the top layer; cells 10 x 10, layers 10 thick,
+// vertical conductivity a tenth of the horizontal.
+//   3-D: 100 x 100 x 10 (10^5 cells) and 200 x 200 x 25 (10^6 cells)
+//   2-D: n x n x 1 for n = 100, 200, 400, 800, 1612 (10^4 to 2.6*10^6 cells)
+// The outer iterations run as the driver runs them until closure. RCLOSE
+// bounds the L2 norm of the residual, so it is scaled with the square root
+// of the number of cells (1e-6 per cell); HCLOSE is 1e-4.
+//
+// For each problem the full-coarsening runs (ISC 0, and ISC 1 on 2-D grids)
+// give the iteration count that must stay within 30% of its smallest across
+// the family; the other coarsening variants are reported alongside. The
+// reference for the time ratio is a conjugate gradient preconditioned with
+// the modified incomplete Cholesky factorization (the library's single level,
+// ISC 4 with RELAX 0.97), until the PCG package can be timed here too.
+//
+// Usage: bench_gmg [--quick] [--all] [--full-only]
+//   --quick      only the problems up to 10^5 cells
+//   --all        every coarsening variant on every problem (slow: the
+//                semi-coarsening variants cost a multiple of the cells)
+//   --full-only  only the full-coarsening runs (for profiling)
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "global/simulation.hpp"
+#include "solvers/gmg1.hpp"
+
+namespace {
+
+struct Shape {
+    int nc, nr, nl;
+    long cells() const { return static_cast<long>(nc) * nr * nl; }
+};
+
+struct Result {
+    int outer = 0;
+    int inner = 0;
+    double seconds = 0.0;
+    bool converged = false;
+    double max_error = 0.0;  // largest difference to the reference heads
+};
+
+class Problem {
+public:
+    explicit Problem(const Shape& s) : run_(std::make_unique<vld::Run>()), sim_(std::make_unique<vld::Simulation>(*run_)) {
+        vld::Simulation& m = *sim_;
+        m.NUMCOL = s.nc;
+        m.NUMROW = s.nr;
+        m.NUMLAY = s.nl;
+        m.NUMCELL = static_cast<int>(s.cells());
+        const std::int64_t n = m.NUMCELL;
+        m.loc.HNEW = m.GZ.reserve(n);
+        m.loc.IBOUND = m.IG.reserve(n);
+        m.loc.CR = m.GX.reserve(n);
+        m.loc.CC = m.GX.reserve(n);
+        m.loc.CV = m.GX.reserve(n);
+        m.loc.HEADCOEF = m.GX.reserve(n);
+        m.loc.RIGHTSIDE = m.GX.reserve(n);
+        m.GX.allocate(m.GX.used());
+        m.GZ.allocate(m.GZ.used());
+        m.IG.allocate(m.IG.used());
+        fill(s);
+        char name[] = "/tmp/bench_gmg_XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd >= 0) ::close(fd);
+        tmp_ = name;
+        list_ = tmp_ + ".lst";
+        m.io.open(7, list_, vld::FileStatus::Replace, vld::FileForm::Formatted);
+        m.IULIST = m.IUGLOB = 7;
+    }
+    ~Problem() {
+        sim_.reset();
+        run_->io.close_all();
+        std::remove(list_.c_str());
+        std::remove((tmp_ + ".gmg").c_str());
+        std::remove(tmp_.c_str());
+    }
+
+    void reset_heads() {
+        vld::Simulation& m = *sim_;
+        for (int n = 0; n < m.NUMCELL; ++n) m.HNEW()[n] = start_[n];
+    }
+    const double* heads() { return sim_->HNEW(); }
+
+    Result solve(int ism, int isc, double relax) {
+        vld::Simulation& m = *sim_;
+        const double rclose = 1e-6 * std::sqrt(static_cast<double>(m.NUMCELL));
+        char text[256];
+        std::snprintf(text, sizeof text, "%.6e 20000 1e-4 50\n1.0 0 0\n%d %d\n%s", rclose, ism, isc,
+                      isc == 4 ? (std::to_string(relax) + "\n").c_str() : "");
+        const std::string input = tmp_ + ".gmg";
+        if (std::FILE* f = std::fopen(input.c_str(), "w")) {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+        m.io.open(11, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
+        m.TYPEUNIT[vld::slot::GMG] = 11;
+        vld::GMG1ALG(m);
+        m.io.close(11);
+        reset_heads();
+        // The package counts the inner iterations of a step only when it
+        // reports; the run counts them here from its step total instead.
+        m.gmg.IOUTGMG = 1;
+        Result r;
+        const auto t0 = std::chrono::steady_clock::now();
+        m.STEPNUM = m.PERNUM = 1;
+        for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+            ++r.outer;
+            vld::GMG1AP(m, m.HNEW(), m.HCLOSE, m.RCLOSE, 0);
+            if (m.CONVFLG == 1) break;
+        }
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.converged = m.CONVFLG == 1;
+        r.inner = m.gmg.total_iterations + m.gmg.step_iterations;
+        vld::GMGFREE(m);
+        m.gmg.total_iterations = m.gmg.step_iterations = 0;
+        // Empty the listing between runs.
+        m.io.open(7, list_, vld::FileStatus::Replace, vld::FileForm::Formatted);
+        return r;
+    }
+
+private:
+    void fill(const Shape& s) {
+        vld::Simulation& m = *sim_;
+        std::mt19937 rng(20240601u);
+        std::normal_distribution<double> lnK(0.0, 1.0);
+        const double dx = 10.0, dy = 10.0, b = 10.0, recharge = 1e-3;
+        std::vector<double> K(static_cast<std::size_t>(m.NUMCELL));
+        for (double& k : K) k = std::exp(lnK(rng));
+        start_.assign(K.size(), 0.0);
+        const long plane = static_cast<long>(s.nc) * s.nr;
+        for (int k = 0; k < s.nl; ++k)
+            for (int i = 0; i < s.nr; ++i)
+                for (int j = 0; j < s.nc; ++j) {
+                    const long n = k * plane + static_cast<long>(i) * s.nc + j;
+                    const double T = K[n] * b;
+                    auto harmonic = [](double a, double c) { return 2.0 * a * c / (a + c); };
+                    if (j < s.nc - 1) m.CR()[n] = static_cast<float>(harmonic(T, K[n + 1] * b) * dy / dx);
+                    if (i < s.nr - 1) m.CC()[n] = static_cast<float>(harmonic(T, K[n + s.nc] * b) * dx / dy);
+                    if (k < s.nl - 1)
+                        m.CV()[n] = static_cast<float>(dx * dy / (0.5 * b / (0.1 * K[n]) + 0.5 * b / (0.1 * K[n + plane])));
+                    m.IBOUND()[n] = 1;
+                    if (j == 0 || j == s.nc - 1) {
+                        m.IBOUND()[n] = -1;
+                        start_[n] = j == 0 ? 100.0 : 0.0;
+                    }
+                    if (k == 0 && m.IBOUND()[n] > 0) m.RIGHTSIDE()[n] = static_cast<float>(-recharge * dx * dy);
+                }
+    }
+
+    std::unique_ptr<vld::Run> run_;
+    std::unique_ptr<vld::Simulation> sim_;
+    std::vector<double> start_;
+    std::string tmp_, list_;
+};
+
+struct Variant {
+    const char* name;
+    int ism, isc;
+    double relax;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool quick = false, all = false, full_only = false;
+    for (int a = 1; a < argc; ++a) {
+        if (std::strcmp(argv[a], "--quick") == 0) quick = true;
+        if (std::strcmp(argv[a], "--all") == 0) all = true;
+        if (std::strcmp(argv[a], "--full-only") == 0) full_only = true;
+    }
+    const Shape family3d[] = {{100, 100, 10}, {200, 200, 25}};
+    const Shape family2d[] = {{100, 100, 1}, {200, 200, 1}, {400, 400, 1}, {800, 800, 1}, {1612, 1612, 1}};
+    const Variant mic{"MIC-CG", 0, 4, 0.97};
+    const Variant full[] = {{"ISC0", 0, 0, 0}, {"ISC1", 0, 1, 0}};
+    const Variant others[] = {{"ISC2", 0, 2, 0}, {"ISC3", 0, 3, 0}, {"ISC4", 0, 4, 0}, {"SGS-ISC0", 1, 0, 0}};
+
+    std::printf("%-16s %-9s %6s %6s %9s %12s %10s %9s\n", "problem", "variant", "outer", "inner", "seconds",
+                "ns/cell/it", "vs MIC-CG", "max|dh|");
+    auto family = [&](const char* label, const Shape* shapes, int count, bool two_d) {
+        int smallest[2] = {1 << 30, 1 << 30}, largest[2] = {0, 0};
+        for (int p = 0; p < count; ++p) {
+            const Shape& s = shapes[p];
+            if (quick && s.cells() > 100000) continue;
+            Problem prob(s);
+            char name[32];
+            std::snprintf(name, sizeof name, "%dx%dx%d", s.nc, s.nr, s.nl);
+            const Result ref = full_only ? Result{0, 0, 1.0, true, 0.0} : prob.solve(mic.ism, mic.isc, mic.relax);
+            const std::vector<double> h(prob.heads(), prob.heads() + s.cells());
+            auto report = [&](const Variant& v, const Result& r) {
+                double err = 0.0;
+                for (long n = 0; n < s.cells(); ++n) err = std::max(err, std::fabs(prob.heads()[n] - h[n]));
+                char ratio[16] = "-", diff[16] = "-";
+                if (!full_only) {
+                    std::snprintf(ratio, sizeof ratio, "%.3f", r.seconds / ref.seconds);
+                    std::snprintf(diff, sizeof diff, "%.2e", err);
+                }
+                std::printf("%-16s %-9s %6d %6d %9.3f %12.2f %10s %9s%s\n", name, v.name, r.outer, r.inner, r.seconds,
+                            1e9 * r.seconds / (static_cast<double>(s.cells()) * std::max(1, r.inner)), ratio, diff,
+                            r.converged ? "" : "  NOT CONVERGED");
+                std::fflush(stdout);
+            };
+            if (!full_only) report(mic, ref);
+            for (int f = 0; f < (two_d ? 2 : 1); ++f) {
+                const Result r = prob.solve(full[f].ism, full[f].isc, full[f].relax);
+                report(full[f], r);
+                smallest[f] = std::min(smallest[f], r.inner);
+                largest[f] = std::max(largest[f], r.inner);
+            }
+            if (!full_only && (all || s.cells() <= 200000))
+                for (const Variant& v : others) {
+                    if (!two_d && v.isc == 4 && s.cells() > 200000) continue;
+                    report(v, prob.solve(v.ism, v.isc, v.relax));
+                }
+        }
+        for (int f = 0; f < (two_d ? 2 : 1); ++f)
+            if (largest[f] > 0)
+                std::printf("%s family, %s: inner iterations %d..%d, spread %.0f%% of the smallest (limit 30%%)\n",
+                            label, full[f].name, smallest[f], largest[f],
+                            100.0 * (largest[f] - smallest[f]) / smallest[f]);
+    };
+    family("3-D", family3d, 2, false);
+    family("2-D", family2d, 5, true);
+    return 0;
+}

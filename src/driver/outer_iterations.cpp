@@ -1,0 +1,91 @@
+// The outer iterations of one time step: formulate, solve-need test, solve,
+// and the non-convergence handling.
+#include <string>
+
+#include "driver/phases.hpp"
+#include "global/utl6_solve.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+bool any_solver_listed(const Simulation& sim) {
+    for (int s : SOLVER_SLOTS)
+        if (has(sim, s)) return true;
+    return false;
+}
+
+int iteration_limit(const Simulation& sim) {
+    // Without a solver there is no iteration limit to read; one formulation
+    // still tells whether there is anything to solve, so that a model whose
+    // equations are all zero runs, and one with equations stops with a
+    // message when the solver is called.
+    return any_solver_listed(sim) ? sim.MXITER : 1;
+}
+
+void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& request, std::string_view equations) {
+    if (!any_solver_listed(sim)) {
+        const std::string message =
+            "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) + "\" LISTS NO SOLVER, BUT TIME STEP " +
+            std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM) + " HAS " +
+            std::string(equations) +
+            " EQUATIONS TO SOLVE: ADD ONE OF THE TYPES SIP, DE4, SOR, PCG OR GMG -- STOP EXECUTION (VLDN)";
+        sim.io.write(sim.IULIST, "(1X,/,1X,'ERROR: ',A)", message);
+        USTOP(message);
+    }
+    if (has(sim, slot::SIP)) svc.solver_solve(sim, slot::SIP, request);
+    if (has(sim, slot::DE4)) svc.solver_solve(sim, slot::DE4, request);
+    if (has(sim, slot::SOR)) svc.solver_solve(sim, slot::SOR, request);
+    if (has(sim, slot::PCG)) svc.solver_solve(sim, slot::PCG, request);
+    if (has(sim, slot::LMG)) svc.solver_solve(sim, slot::LMG, request);
+    if (has(sim, slot::GMG)) svc.solver_solve(sim, slot::GMG, request);
+}
+
+void outer_iterations(Simulation& sim, DriverServices& svc) {
+    DriverState& d = sim.drv;
+    // Every step starts unconverged: a convergence left from the previous
+    // step (or from the previous attempt of a redo) must not carry over to a
+    // step that makes no solve.
+    sim.CONVFLG = 0;
+    const int iterations = iteration_limit(sim);
+    for (int k = 1; k <= iterations; ++k) {
+        sim.ITERNUM = k;
+        // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and
+        // RIGHTSIDE), GWF1BCF6FM (BCF6, no REF), UNZ1BCF6FM (BCF6, REF),
+        // GWF1LPF1FM (LPF, no REF), UNZ1LPF1FM (LPF, REF), GWF1HUF2FM (HUF2),
+        // UNZ1REF1FM (REF with BCF6, else with LPF), UNZ1SPF1FM (REF, SPF),
+        // GWF1HFB6FM, GWF1WEL6FM, GWF1DRN6FM, GWF1RIV6FM, GWF1EVT6FM
+        // (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and LAK is
+        // listed), GWF1GHB6FM, GWF1RCH6FM (bracketed likewise for NRCHOP 3),
+        // GWF1FHB1FM, GWF1RES1FM, GWF1STR6FM, GWF1IBS6FM, GWF1SUB1FM,
+        // GWF1SFR1FM, GWF1LAK3FM, GWF1ETS1FM, GWF1DRT1FM, GWF1KAV1FM,
+        // GWF1MNW1FM (each on its type), UNZ1SEV1FM and UNZ1RZE1FM (their type
+        // and REF, with BCF6 else LPF).
+        const std::int64_t n = sim.NUMCELL;
+        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
+        if (sim.SOLVEFLG == 0) {
+            sim.CONVFLG = 1;
+            return;
+        }
+        call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
+        if (sim.IFAIL > 0) {
+            if (d.IBEFLG == 2) svc.PES1BAS6ER(sim);
+            error_stop(sim);
+        }
+        if (sim.CONVFLG == 1) return;
+    }
+    sim.ITERNUM = sim.MXITER;
+
+    // Not converged within the iteration limit.
+    if (sim.PESFLG > 0 || d.IBEFLG == 2) {
+        sim.CONVFLG = 1;
+        d.PASSCONV = 0;
+    }
+    if (sim.PROCMODE == -3) return;
+    svc.UNOCONV(sim, sim.IULIST, 0);
+    if (sim.PROCMODE == 1 || d.IBEFLG == 2)
+        svc.PES1BAS6NC(sim);
+    else
+        error_stop(sim);
+}
+
+}  // namespace vld

@@ -1,0 +1,62 @@
+// Per-pass preparation: allocate phase, list work arrays, read-and-prepare
+// phase and the checks of one estimation pass.
+#include "driver/phases.hpp"
+#include "global/memchk.hpp"
+
+namespace vld {
+
+void prepare_pass(Simulation& sim, DriverServices& svc) {
+    DriverState& d = sim.drv;
+    const int IPASS = d.IPASS;
+
+    // Allocate phase. Every pass lays its list segments out from element 1
+    // again, so that they fall where the first pass put them and work in the
+    // arrays allocated then (the basic package's allocate routine, first of
+    // the phase, resets the counters the same way).
+    sim.RX.set_next(1);
+    sim.IR.set_next(1);
+    // In this order: GWF1BAS6ALP (always), GWF1BCF6ALP (BCF6), GWF1WEL6ALP
+    // (WEL), GWF1DRN6ALP (DRN), GWF1RIV6ALP (RIV), GWF1EVT6ALP (EVT),
+    // GWF1GHB6ALP (GHB), GWF1RCH6ALP (RCH), GWF1FHB1ALP (FHB), GWF1STR6ALP
+    // (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB), GWF1CHD6ALP (CHD),
+    // GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
+    // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
+    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
+    // the first pass), UNZ1REF1AL (REF).
+    if (has(sim, slot::ATS)) svc.ATS1AL(sim);
+    if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
+    // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).
+
+    // The list work arrays, once per simulation.
+    if (IPASS == 1) {
+        d.LENRX = sim.RX.next() - 1 > 0 ? sim.RX.next() - 1 : 1;
+        d.LENIR = sim.IR.next() - 1 > 0 ? sim.IR.next() - 1 : 1;
+        if (const int status = allocation_status([&] {
+                sim.RX.allocate(d.LENRX);
+                sim.IR.allocate(d.LENIR);
+            });
+            status != 0)
+            allocation_failed(sim, "(1X,'ALLOCATION OF ARRAYS RX, IR FAILED,',/,' RETURNED ERROR MESSAGE NUMBER: ',I6)",
+                              status);
+    }
+    MEMCHKR(sim.io, sim.RX.next(), sim.IR.next(), d.LENRX, d.LENIR, sim.IULIST, sim.IFAIL, sim.run.IUERRF);
+    if (sim.IFAIL > 0) error_stop(sim);
+
+    // Read-and-prepare phase, in this order: GWF1BAS6RPP (always), UNZ1REF1RP
+    // (REF with BCF6 or LPF), then ponding.
+    if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1RP(sim);
+    // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE),
+    // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
+    // GWF1HUF2SP (HUF2), GWF1WEL6RPPD, GWF1DRN6RPPD, GWF1RIV6RPPD,
+    // GWF1EVT6RPPD, GWF1GHB6RPPD, GWF1RCH6RPPD, GWF1FHB1RPP, GWF1SFR1RPP,
+    // GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP, GWF1CHD6RPPD, GWF1HFB6RPPA,
+    // GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+
+    // Checks; the routines stop the run themselves on a fatal finding.
+    if (IPASS == 1) svc.GLO1BAS6CK(sim);
+    if (IPASS == 1 && (sim.SENFLG > 0 || d.IBEFLG == 2)) svc.SEN1BAS6CP(sim);
+    if (sim.PESFLG > 0) svc.PES1BAS6CK(sim);
+    // GWF1HYD1RPP (HYD) and GWF1HYD1IBS2RPP (HYD, IBS) end the preparation.
+}
+
+}  // namespace vld

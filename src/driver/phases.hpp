@@ -1,0 +1,101 @@
+// The phase sequence of one simulation, stretch by stretch.
+//
+// Each function is one stretch of the sequence, written as explicit code in
+// the order of its calls; each call is made under its gate, tested at the
+// moment of the call, because a package can switch itself off (its unit set
+// to 0) in an earlier phase. The routines of other subsystems are reached
+// through DriverServices.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "driver/services.hpp"
+#include "global/para_non.hpp"
+#include "global/simulation.hpp"
+
+namespace vld {
+
+// The whole simulation after its name file is open: global phases,
+// estimation passes with their final reports, end of the simulation.
+void simulate(Simulation& sim, DriverServices& svc);
+
+// Define, allocate-once and global read phases, with the allocation and the
+// usage checks of the grid and process work arrays.
+void global_phases(Simulation& sim, DriverServices& svc);
+// The estimation loops: one pass, or one per estimation iteration or per
+// parameter set, each followed by its end-of-pass processing; then the final
+// reports. Returns normally when the simulation is to end.
+void estimation_passes(Simulation& sim, DriverServices& svc);
+// Allocate phase, list work arrays, read-and-prepare phase and the checks of
+// one pass.
+void prepare_pass(Simulation& sim, DriverServices& svc);
+// The stress periods of one pass, each with its time steps.
+void stress_periods(Simulation& sim, DriverServices& svc);
+// The time steps of the current period.
+void time_steps(Simulation& sim, DriverServices& svc);
+// The outer iterations of the flow solution of one time step, with the
+// non-convergence handling.
+void outer_iterations(Simulation& sim, DriverServices& svc);
+// Output control and the budget phase of the step.
+void step_budgets(Simulation& sim, DriverServices& svc);
+// The transport link file of the step.
+void step_link_output(Simulation& sim, DriverServices& svc);
+// Head and package output and the observations of the step.
+void step_output_and_observations(Simulation& sim, DriverServices& svc);
+// The sensitivity solves of the step, one per parameter position, with the
+// closing hand-off of the step's error flag.
+void sensitivity_solves(Simulation& sim, DriverServices& svc);
+// Elapsed time, closing of the name file's units, release in batch mode and
+// the error file outside it.
+void end_simulation(Simulation& sim, DriverServices& svc);
+
+// --- shared by the stretches -------------------------------------------------
+
+// A name-file type takes part when its unit is greater than 0.
+inline bool has(const Simulation& sim, int type_slot) { return sim.TYPEUNIT[type_slot] > 0; }
+// The observation-type and observed-package tests of the step output count a
+// type as listed when its unit is not 0.
+inline bool listed(const Simulation& sim, int type_slot) { return sim.TYPEUNIT[type_slot] != 0; }
+// The SHOWPROGRESS option, a logical tested on its lowest bit.
+inline bool show_progress(const Simulation& sim) { return (sim.PROGFLG & 1) != 0; }
+
+// The error stop with the simulation's error flag; never returns.
+[[noreturn]] inline void error_stop(Simulation& sim) {
+    PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
+}
+
+// True when the name file lists at least one solver.
+bool any_solver_listed(const Simulation& sim);
+// The outer iterations a solve may take: MXITER, or 1 without a solver.
+int iteration_limit(const Simulation& sim);
+// The solve routine of every solver listed, in the order SIP, DE4, SOR, PCG,
+// LMG, GMG. Without a solver the run stops with a message naming the step
+// and what there was to solve (equations: "FLOW" or "SENSITIVITY").
+void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& request, std::string_view equations);
+
+// Runs one allocation step: returns 0, or the failure status of the first
+// allocation that failed (the allocations after it are not attempted).
+int allocation_status(const std::function<void()>& allocate);
+// Writes the allocation failure message LAYOUT with STATUS to the screen and
+// ends the run through USTOP with a blank message.
+[[noreturn]] void allocation_failed(Simulation& sim, std::string_view layout, int status);
+
+// The first of the n values of a segment that the driver hands to a routine
+// itself (the flow solution's right-hand side and heads, the sensitivity
+// heads). A segment that lies outside its allocated work array (one that was
+// never reserved) stops the run instead of being read.
+template <class T>
+T* segment(WorkArray<T>& array, std::int64_t loc, std::int64_t n) {
+    if (loc < 1 || n < 0 || loc - 1 + n > array.length())
+        USTOP("SEGMENT OF " + std::to_string(n) + " ELEMENTS AT " + std::to_string(loc) + " LIES OUTSIDE WORK ARRAY " +
+              array.name() + " OF " + std::to_string(array.length()) + " ELEMENTS -- STOP EXECUTION (VLDN)");
+    return array.ptr(loc);
+}
+
+// The clear-line record of the progress display: "+" and 77 blanks.
+void clear_progress_line(Simulation& sim);
+
+}  // namespace vld

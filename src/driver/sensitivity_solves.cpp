@@ -1,0 +1,140 @@
+// The sensitivity solves of a time step: for every parameter position, the
+// matrix of the head solution's last outer iteration with a right-hand side
+// rebuilt from the parameter's derivative terms, solved for HSENS under the
+// parameter's own closure criteria.
+#include "driver/phases.hpp"
+#include "global/utl6.hpp"
+#include "global/utl6_solve.hpp"
+
+namespace vld {
+
+namespace {
+
+// How the iterations of one position end.
+enum class PositionEnd { Solved, LeaveLoop };
+
+bool is_flow_property_type(const FixedStr<4>& t) {
+    return t == "SYTP" || t == "KDEP" || t == "LVDA" || t == "HANI" || t == "VKCB" || t == "SY  " || t == "SS  " ||
+           t == "VANI" || t == "HK  " || t == "VK  ";
+}
+
+// The derivative terms of the parameter's package; the type tests are
+// independent, so every routine whose type matches acts.
+void derivative_terms(Simulation& sim, DriverServices& svc) {
+    const FixedStr<4>& t = sim.drv.SENPTYP;
+    if (t == "GHB ") svc.SEN1GHB6FM(sim);
+    if (t == "DRN ") svc.SEN1DRN6FM(sim);
+    if (t == "RIV ") svc.SEN1RIV6FM(sim);
+    if (t == "STR ") svc.SEN1STR6FM(sim);
+    if (t == "Q   ") svc.SEN1WEL6FM(sim);
+    const bool flow_property = is_flow_property_type(t);
+    if (flow_property && has(sim, slot::LPF)) svc.SEN1LPF1FM(sim);
+    if (flow_property && has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2FM(sim);
+    if (flow_property && has(sim, slot::HUF2) && has(sim, slot::LVDA)) svc.SEN1HUF2VDFM(sim);
+    // Storage of the previous step's sensitivities and the convertible-layer
+    // terms, for every type.
+    if (has(sim, slot::LPF)) svc.SEN1LPF1UN(sim);
+    if (has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2UN(sim);
+    if (t == "HFB ") svc.SEN1HFB6FM(sim);
+    if (t == "RCH ") svc.SEN1RCH6FM(sim);
+    if (t == "EVT ") svc.SEN1EVT6FM(sim);
+    if (t == "CHD ") svc.SEN1CHD6FM(sim);
+    if (t == "ETS ") svc.SEN1ETS1FM(sim);
+    if (t == "DRT ") svc.SEN1DRT1FM(sim);
+}
+
+PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
+    DriverState& d = sim.drv;
+    // As for the head solution, no convergence is carried into a position.
+    sim.CONVFLG = 0;
+    const int iterations = iteration_limit(sim);
+    for (int k = 1; k <= iterations; ++k) {
+        sim.ITERNUM = k;
+        svc.SEN1BAS6FM(sim);
+        derivative_terms(sim, svc);
+        if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
+        const std::int64_t n = sim.NUMCELL;
+        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.Z, d.HSENS, n), n, sim.SOLVEFLG);
+        if (sim.SOLVEFLG == 0) {
+            sim.CONVFLG = 1;
+            return PositionEnd::Solved;
+        }
+        call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SOLVE_SENSITIVITIES},
+                     "SENSITIVITY");
+        if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
+        if (sim.CONVFLG == 1) return PositionEnd::Solved;
+    }
+    sim.ITERNUM = sim.MXITER;
+    if (sim.PESFLG > 0 || d.IBEFLG == 2) {
+        sim.CONVFLG = 1;
+        d.PASSCONV = 0;
+    }
+    svc.UNOCONV(sim, sim.IUGLOB, d.ISENPOS);
+    if (sim.PROCMODE == 1 || d.IBEFLG == 2) return PositionEnd::Solved;
+    sim.IFAIL = 1;
+    return PositionEnd::LeaveLoop;
+}
+
+// The observation derivatives of one position; false when the loop over
+// positions is to be left.
+bool observation_derivatives(Simulation& sim, DriverServices& svc) {
+    const DriverState& d = sim.drv;
+    if (sim.CONVFLG == 0) {
+        sim.IFAIL = 1;
+        return false;
+    }
+    if (has(sim, slot::HOB) && d.NH > 0) svc.observation_derivatives(sim, slot::HOB);
+    if (d.NQ > 0) {
+        svc.OBS1BAS6IQ(sim);
+        if (has(sim, slot::DRN)) svc.observation_derivatives(sim, slot::DROB);
+        if (has(sim, slot::RIV)) svc.observation_derivatives(sim, slot::RVOB);
+        if (has(sim, slot::GHB)) svc.observation_derivatives(sim, slot::GBOB);
+        if (has(sim, slot::STR)) svc.observation_derivatives(sim, slot::STOB);
+        if (has(sim, slot::CHOB)) svc.observation_derivatives(sim, slot::CHOB);
+        if (has(sim, slot::DRT)) svc.observation_derivatives(sim, slot::DTOB);
+        if (sim.IFAIL > 0) return false;
+    }
+    if (has(sim, slot::ADV2) && sim.SSFLAG[sim.PERNUM] == 1) svc.OBS1ADV2P(sim, d.ISENPOS);
+    return true;
+}
+
+}  // namespace
+
+void sensitivity_solves(Simulation& sim, DriverServices& svc) {
+    DriverState& d = sim.drv;
+    Run& run = sim.run;
+    if (sim.PROCMODE == -3 || sim.PROCMODE == -1) return;
+    // The pass after convergence by TOL needs no sensitivities unless asked.
+    if (d.PESCONV == 1 && d.LASTX == 0) return;
+
+    PLL1AS(run, d.NPE);
+    const int positions = d.NPE;
+    for (int pos = 1; pos <= positions; ++pos) {
+        const int owner = pos < static_cast<int>(run.IPARPROC.size())
+                              ? run.IPARPROC[static_cast<std::size_t>(pos)]
+                              : run.IMYPROC;
+        if (owner != run.IMYPROC) continue;
+        d.ISENPOS = pos;
+        svc.SEN1BAS6CC(sim);
+        const FixedStr<10> name = svc.parameter_name(sim, d.SENPIDX);
+        UMESPR(sim.io, "SOLVING PARAMETER SENSITIVITY FOR ", name, sim.IULIST);
+        if (show_progress(sim))
+            sim.io.write(CONSOLE, "('+Solving:  Stress period: ',I5,4X,'Time step: ',I5,4X,A,' Sensitivity')",
+                         sim.PERNUM, sim.STEPNUM, name);
+        if (sensitivity_iterations(sim, svc) == PositionEnd::LeaveLoop) break;
+        svc.SEN1BAS6CS(sim);
+        if (sim.PROCMODE == 0 || sim.PROCMODE == -2) svc.SEN1BAS6OT(sim);
+        if (d.ND > 0 && !observation_derivatives(sim, svc)) break;
+        // Convergence by SOSC: the last position ends the estimation's work
+        // of the step, without storing and without the hand-off.
+        if (d.PESCONV == 2 && pos == d.NPE) {
+            d.ITERFINAL = d.PESITER;
+            return;
+        }
+        if (d.LASTX != 0 || d.PESCONV == 0) svc.SEN1BAS6TM(sim);
+    }
+    PLL1BR(run);
+    PLL1EH(run, sim.IFAIL, run.IUERRF, sim.IULIST, sim.IUGLOB, sim.IERRCOPY);
+}
+
+}  // namespace vld

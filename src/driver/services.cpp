@@ -1,0 +1,52 @@
+// The routines of this build behind the driver's services.
+#include "driver/services.hpp"
+
+#include "global/glo1bas6.hpp"
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+#include "solvers/gmg1.hpp"
+
+namespace vld {
+
+const char* solver_type_name(int slot) {
+    switch (slot) {
+        case slot::SIP: return "SIP";
+        case slot::DE4: return "DE4";
+        case slot::SOR: return "SOR";
+        case slot::PCG: return "PCG";
+        case slot::LMG: return "LMG";
+        case slot::GMG: return "GMG";
+        default: return "";
+    }
+}
+
+void ProductionServices::GLO1BAS6DF(Simulation& sim) { vld::GLO1BAS6DF(sim); }
+void ProductionServices::GLO1BAS6AL(Simulation& sim) { vld::GLO1BAS6AL(sim); }
+void ProductionServices::GLO1BAS6RP(Simulation& sim) { vld::GLO1BAS6RP(sim); }
+void ProductionServices::GLO1BAS6CK(Simulation& sim) { vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST); }
+
+void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
+    const ParameterTables& p = sim.par;
+    vld::UNOCONV(sim.io, IOUT, ISENPOS, sim.PROCMODE, sim.PERNUM, sim.STEPNUM, sim.drv.PESITER, sim.IFAIL,
+                 sim.run.IUERRF, std::span<const std::int32_t>(p.SENORDER.data(), p.SENORDER.size()),
+                 std::span<const FixedStr<10>>(p.PARNAM.data(), p.PARNAM.size()),
+                 std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()));
+}
+
+void ProductionServices::solver_allocate(Simulation& sim, int slot) {
+    switch (slot) {
+        case slot::GMG: GMG1ALG(sim); break;
+        default: break;
+    }
+}
+
+void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequest& request) {
+    switch (slot) {
+        case slot::GMG: GMG1AP(sim, request.heads, request.hclose, request.rclose, request.solve_kind); break;
+        default: break;
+    }
+}
+
+void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim); }
+
+}  // namespace vld

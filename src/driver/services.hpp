@@ -1,0 +1,185 @@
+// The routines of other subsystems that the driver calls.
+//
+// The driver reaches every phase routine of a package or process through this
+// interface; its phase sequences are explicit code that decides, at the
+// moment of each call, whether the call is made (the gates). Each method
+// forwards to one routine of the system's name, or, for the solvers and the
+// observation types, to the routine of one member of a group.
+//
+// Every method does nothing by default. ProductionServices overrides a method
+// when its routine exists; a method that is not overridden there belongs to a
+// package or process that is not part of this build yet (the observation,
+// sensitivity and estimation processes, adaptive time stepping, ponding, the
+// solvers, the parameter check and the non-convergence report), and the call
+// then has no effect. A package that has no method here is not called at all;
+// a new package adds its methods and its call sites (the driver's phase
+// functions name every call of their stretch in its place, see phases.hpp).
+//
+// All arguments beyond the simulation are what the driver decides itself; a
+// method takes everything else from the simulation, where the package keeps
+// its settings and location pointers.
+#pragma once
+
+#include "global/simulation.hpp"
+#include "platform/fixed_str.hpp"
+
+namespace vld {
+
+// The solvers' solve-kind codes.
+inline constexpr int SOLVE_HEADS = 0;
+inline constexpr int SOLVE_SENSITIVITIES = 3;
+
+// One call of a solver's solve routine. The flow solution and the sensitivity
+// solves use the same call with different heads, closure criteria and kind:
+// for SOLVE_SENSITIVITIES each solver prints no per-iteration output (its
+// print flag 3, the summary only when the solve fails), the direct solver
+// keeps its factorization (coefficient-change flag 0) and the algebraic
+// multigrid slot gets its print argument 10.
+struct SolveRequest {
+    double* heads = nullptr;  // HNEW, or HSENS for a sensitivity solve
+    float hclose = 0.0f;      // HCLOSE, or HCLOSESEN
+    float rclose = 0.0f;      // RCLOSE, or RCLOSESEN
+    int solve_kind = SOLVE_HEADS;
+};
+
+// The solver types in the order the driver calls them (name-file slots).
+inline constexpr int SOLVER_SLOTS[] = {slot::SIP, slot::DE4, slot::SOR, slot::PCG, slot::LMG, slot::GMG};
+// "SIP", "DE4", "SOR", "PCG", "LMG" or "GMG" for a solver slot.
+const char* solver_type_name(int slot);
+
+
+class DriverServices {
+public:
+    virtual ~DriverServices() = default;
+
+    // --- global process ---------------------------------------------------------
+    virtual void GLO1BAS6DF(Simulation&) {}  // name file, options, discretization counts
+    virtual void GLO1BAS6AL(Simulation&) {}  // run mode, grid-array reservation
+    virtual void GLO1BAS6RP(Simulation&) {}  // discretization, stress periods, zones, multipliers
+    virtual void GLO1BAS6CK(Simulation&) {}  // parameter count check (first pass)
+    // Non-convergence report on unit IOUT for the heads (ISENPOS 0) or the
+    // sensitivities of position ISENPOS; sets IFAIL to -1 when it was 0.
+    virtual void UNOCONV(Simulation&, int /*IOUT*/, int /*ISENPOS*/) {}
+    // PARNAM of the parameter with table index SENPIDX.
+    virtual FixedStr<10> parameter_name(const Simulation&, int /*SENPIDX*/) { return {}; }
+
+    // --- solvers: the routine of the solver type in the given slot --------------
+    virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
+    virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
+    // SIP5AP DE45AP SOR5AP PCG2AP LMG1AP GMG1AP: updates the request's heads
+    // in place, sets CONVFLG and, on a fatal error, IFAIL > 0.
+    virtual void solver_solve(Simulation&, int /*slot*/, const SolveRequest&) {}
+    virtual void GMGFREE(Simulation&) {}
+
+    // --- observation process ------------------------------------------------------
+    virtual void OBS1BAS6DF(Simulation&) {}
+    virtual void OBS1BAS6AL(Simulation&) {}
+    // The type's allocate routine (OBS1BAS6HAL OBS1DRN6AL OBS1RIV6AL OBS1GHB6AL
+    // OBS1STR6AL OBS1BAS6FAL OBS1DRT1AL OBS1ADV2AL) and read routine (OBS1BAS6HRP
+    // OBS1DRN6RP OBS1RIV6RP OBS1GHB6RP OBS1STR6RP OBS1BAS6FRP OBS1DRT1RP OBS1ADV2RP).
+    virtual void observation_allocate(Simulation&, int /*slot*/) {}
+    virtual void observation_read(Simulation&, int /*slot*/) {}
+    virtual void OBS1BAS6AC(Simulation&) {}
+    virtual void OBS1BAS6RP(Simulation&) {}
+    virtual void OBS1BAS6CK(Simulation&) {}
+    virtual void OBS1BAS6QM(Simulation&) {}
+    virtual void OBS1BAS6FM(Simulation&) {}
+    virtual void OBS1BAS6DR(Simulation&) {}
+    virtual void OBS1BAS6OT(Simulation&) {}  // may set PESCONV := 2
+    virtual void OBS1BAS6OH(Simulation&) {}
+    virtual void OBS1BAS6NC(Simulation&) {}
+    virtual void OBS1BAS6RE(Simulation&) {}
+    virtual void OBS1BAS6SS(Simulation&) {}
+    // Residual tables of the sum-of-squares file, first and last.
+    virtual void OBS1BAS6PR1(Simulation&) {}
+    virtual void OBS1BAS6PR2(Simulation&) {}
+    // The type's residual table (OBS1BAS6HPR OBS1DRN6PR OBS1RIV6PR OBS1GHB6PR
+    // OBS1STR6PR OBS1BAS6FPR OBS1DRT1PR OBS1ADV2PR).
+    virtual void observation_residual_table(Simulation&, int /*slot*/) {}
+    // Simulated equivalents of the step: OBS1BAS6HFM OBS1DRN6FM OBS1RIV6FM
+    // OBS1GHB6FM OBS1STR6FM OBS1BAS6FFM OBS1DRT1FM by type.
+    virtual void observation_simulate(Simulation&, int /*slot*/) {}
+    // Their sensitivities: OBS1BAS6HDR OBS1DRN6DR OBS1RIV6DR OBS1GHB6DR
+    // OBS1STR6DR OBS1BAS6FDR OBS1DRT1DR by type; may set IFAIL.
+    virtual void observation_derivatives(Simulation&, int /*slot*/) {}
+    virtual void OBS1BAS6IQ(Simulation&) {}
+    // Particle tracking of the step (ISENPOS 0) or its sensitivities.
+    virtual void OBS1ADV2P(Simulation&, int /*ISENPOS*/) {}
+
+    // --- sensitivity process --------------------------------------------------------
+    virtual void SEN1BAS6DF(Simulation&) {}
+    virtual void SEN1BAS6AL(Simulation&) {}  // may clear SENFLG and PESFLG
+    virtual void SEN1BAS6RP(Simulation&) {}
+    virtual void SEN1BAS6CM(Simulation&) {}  // may set IFAIL
+    virtual void SEN1BAS6ZS(Simulation&) {}
+    virtual void SEN1BAS6PD(Simulation&) {}
+    virtual void SEN1BAS6CP(Simulation&) {}
+    virtual void SEN1LPF1SV(Simulation&) {}
+    // Start of a position: SENPIDX, SENPTYP, HCLOSESEN, RCLOSESEN, HSENS.
+    virtual void SEN1BAS6CC(Simulation&) {}
+    virtual void SEN1BAS6FM(Simulation&) {}  // clears RIGHTSIDE
+    virtual void SEN1GHB6FM(Simulation&) {}
+    virtual void SEN1DRN6FM(Simulation&) {}
+    virtual void SEN1RIV6FM(Simulation&) {}
+    virtual void SEN1STR6FM(Simulation&) {}
+    virtual void SEN1WEL6FM(Simulation&) {}
+    virtual void SEN1LPF1FM(Simulation&) {}
+    virtual void SEN1HUF2FM(Simulation&) {}
+    virtual void SEN1HUF2VDFM(Simulation&) {}
+    virtual void SEN1LPF1UN(Simulation&) {}
+    virtual void SEN1HUF2UN(Simulation&) {}
+    virtual void SEN1HFB6FM(Simulation&) {}
+    virtual void SEN1RCH6FM(Simulation&) {}
+    virtual void SEN1EVT6FM(Simulation&) {}
+    virtual void SEN1CHD6FM(Simulation&) {}  // may set IFAIL to -1
+    virtual void SEN1ETS1FM(Simulation&) {}
+    virtual void SEN1DRT1FM(Simulation&) {}
+    virtual void SEN1BAS6CS(Simulation&) {}
+    virtual void SEN1BAS6OT(Simulation&) {}
+    virtual void SEN1BAS6TM(Simulation&) {}
+
+    // --- parameter-estimation process --------------------------------------------------
+    virtual void PES1BAS6DF(Simulation&) {}
+    virtual void PES1BAS6AL(Simulation&) {}  // IBEFLG 2 clears SENFLG and PESFLG
+    virtual void PES1BAS6RP(Simulation&) {}  // may set IFAIL
+    virtual void PES1BAS6CK(Simulation&) {}
+    virtual void PES1BAS6RW(Simulation&) {}
+    virtual void PES1BAS6WB(Simulation&) {}
+    virtual void PES1BAS6NC(Simulation&) {}
+    virtual void PES1BAS6ER(Simulation&) {}
+    virtual void PES1GAU1AP(Simulation&) {}  // new PARVALUE; PESCONV := 1 by TOL; SINGFLG
+    virtual void PES1BAS6PR(Simulation&) {}
+    virtual void PES1BAS6OT(Simulation&) {}
+    virtual void PES1BAS6RS(Simulation&) {}
+    virtual void PES1BAS6BE(Simulation&) {}  // sets BEMORE (IBEFLG 2); may set IFAIL
+    virtual void PES1BAS6YC(Simulation&) {}  // may set IFAIL
+    virtual void PES1BAS6FO(Simulation&) {}
+
+    // --- adaptive time stepping -----------------------------------------------------------
+    virtual void ATS1AL(Simulation&) {}   // NSTPLIM and the step controls
+    virtual void ATS1ADV(Simulation&) {}  // STEPNUM from PCLOCK
+    virtual void ATS1RST(Simulation&) {}  // REDOFLG after a solve; may stop the run
+    virtual void ATS1ADJ(Simulation&) {}  // next DELT; ATSENDPER
+
+    // --- ponding of the variably saturated process -------------------------------------
+    virtual void UNZ1PND1AL(Simulation&) {}
+    virtual void UNZ1PND1RP(Simulation&) {}
+    virtual void UNZ1PND1FL(Simulation&) {}
+    virtual void UNZ1PND1RST(Simulation&) {}  // REDOFLG after a converged solve; may stop the run
+    virtual void UNZ1PND1BD(Simulation&) {}
+};
+
+// The services of this build: every routine that exists.
+class ProductionServices final : public DriverServices {
+public:
+    void GLO1BAS6DF(Simulation& sim) override;
+    void GLO1BAS6AL(Simulation& sim) override;
+    void GLO1BAS6RP(Simulation& sim) override;
+    void GLO1BAS6CK(Simulation& sim) override;
+    void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
+    void solver_allocate(Simulation& sim, int slot) override;
+    void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
+    void GMGFREE(Simulation& sim) override;
+};
+
+}  // namespace vld

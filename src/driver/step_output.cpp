@@ -1,0 +1,93 @@
+// The output half of a time step: output control and budgets, the transport
+// link file, head and package output and the observations of the step.
+#include "driver/phases.hpp"
+
+namespace vld {
+
+void clear_progress_line(Simulation& sim) { sim.io.write(CONSOLE, "('+',77(' '))"); }
+
+void step_budgets(Simulation& sim, DriverServices& svc) {
+    // GWF1BAS6OC (output control) first; then every step builds the budget
+    // table from its first row, so a term keeps its row within a pass.
+    sim.NBUDTERM = 1;
+    // Internal-flow groups, each storage, constant head and the three face
+    // directions (compute-only flag 0, the whole grid): SGWF1BCF6S/F/B (BCF6,
+    // no REF) or SUNZ1BCF6S/F/B (BCF6, REF); SGWF1LPF1S/F/B or SUNZ1LPF1S/F/B
+    // (LPF); SGWF1HUF2S/F/B (HUF2). Then, in this order: GWF1WEL6BD,
+    // GWF1DRN6BD, GWF1RIV6BD, GWF1EVT6BD (bracketed by GWF1LAK3ST 0 and 1 when
+    // its option is 3 and LAK is listed), UNZ1SEV1BD and UNZ1RZE1BD (their
+    // type and REF, with BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
+    if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
+    // GWF1GHB6BD, GWF1RCH6BD (bracketed likewise for NRCHOP 3), GWF1FHB1BD,
+    // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
+    // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
+    // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+}
+
+void step_link_output(Simulation& sim, DriverServices&) {
+    DriverState& d = sim.drv;
+    if (static_cast<long long>(sim.STEPNUM) * sim.PERNUM == 1) {
+        // Whether the whole simulation is steady state, decided at the first
+        // step of every pass, before the link file is started.
+        d.ALLSTEADY = 1;
+        const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
+        for (int k = 1; k <= periods; ++k) {
+            if (sim.SSFLAG[k] == 0) {
+                d.ALLSTEADY = 0;
+                break;
+            }
+        }
+        // LMT6BAS6 starts (or, in a later pass, rewinds) the link file here
+        // and sets IULINK and LINKHDRFLG.
+    }
+    if (d.IULINK <= 0) return;
+    sim.io.write(sim.IULIST,
+                 "(/,1X,'SAVING SATURATED THICKNESS AND FLOW TERMS ON UNIT',I5,' FOR MT3DMS',/,1X,"
+                 "'BY THE LINK-MT3DMS PACKAGE V6.2',' AT TIME STEP',I5,', STRESS PERIOD',I5,/)",
+                 d.IULINK, sim.STEPNUM, sim.PERNUM);
+    // The writers, in this order: LMT6BCF6 (BCF6), LMT6LPF1 (LPF), LMT6HUF2
+    // (HUF2), LMT6WEL6, LMT6DRN6, LMT6RCH6, LMT6EVT6, LMT6ETS1, LMT6RIV6,
+    // LMT6STR6 (STR with LINKHDRFLG 0), LMT6GHB6, LMT6STR6 (STR with
+    // LINKHDRFLG 1), LMT6RES1, LMT6FHB1, LMT6MNW1, LMT6DRT1 (each on its type).
+}
+
+void step_output_and_observations(Simulation& sim, DriverServices& svc) {
+    DriverState& d = sim.drv;
+    // GWF1BAS6OT (always), GWF1IBS6OT (IBS), GWF1SUB1OT (SUB) and GWF1HUF2OT
+    // (HUF2 with a unit-head or unit-flow output unit) come first.
+    const bool progress = show_progress(sim);
+    const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;
+    const bool last_step = sim.PERNUM == sim.NPER && sim.STEPNUM == sim.NTSTEP[sim.PERNUM];
+
+    if (sim.PROCMODE != -3 && d.ND > 0) {
+        // A step that was not accepted has no observations to give.
+        if (sim.CONVFLG == 0) error_stop(sim);
+        if (progress && sim.PESFLG > 0 && first_step) clear_progress_line(sim);
+        if (sim.PESFLG > 0) svc.PES1BAS6WB(sim);
+        if (progress) {
+            if (sim.PESFLG > 0 && first_step) {
+                sim.io.write(CONSOLE, "(A)", " ");
+                if (d.IPASS == 1) sim.io.write(CONSOLE, "(A)", " ");
+            } else if (last_step) {
+                clear_progress_line(sim);
+            }
+        }
+        if (listed(sim, slot::HOB) && d.NH > 0) svc.observation_simulate(sim, slot::HOB);
+        if (d.NQ > 0) {
+            // Flow observations of a boundary package need that package; the
+            // constant-head ones only their own type.
+            if (listed(sim, slot::DRN)) svc.observation_simulate(sim, slot::DROB);
+            if (listed(sim, slot::RIV)) svc.observation_simulate(sim, slot::RVOB);
+            if (listed(sim, slot::GHB)) svc.observation_simulate(sim, slot::GBOB);
+            if (listed(sim, slot::STR)) svc.observation_simulate(sim, slot::STOB);
+            if (listed(sim, slot::CHOB)) svc.observation_simulate(sim, slot::CHOB);
+            if (listed(sim, slot::DRT)) svc.observation_simulate(sim, slot::DTOB);
+        }
+        // Particles are tracked through steady flow fields only.
+        if (listed(sim, slot::ADV2) && sim.SSFLAG[sim.PERNUM] == 1) svc.OBS1ADV2P(sim, 0);
+        svc.OBS1BAS6SS(sim);
+    }
+    if (progress && last_step) clear_progress_line(sim);
+}
+
+}  // namespace vld

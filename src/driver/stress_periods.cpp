@@ -1,0 +1,114 @@
+// The stress periods of a pass and the time steps of each period.
+#include <cmath>
+
+#include "driver/phases.hpp"
+#include "global/utl6.hpp"
+
+namespace vld {
+
+void stress_periods(Simulation& sim, DriverServices& svc) {
+    // The number of periods is taken when the loop is entered.
+    const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
+    for (int kper = 1; kper <= periods; ++kper) {
+        sim.PERNUM = kper;
+        // In this order: GWF1BAS6ST (always), GWF1IBS6ST (IBS), GWF1SUB1ST
+        // (SUB), the stress data GWF1WEL6RPSS, GWF1DRN6RPSS, GWF1RIV6RPSS,
+        // GWF1EVT6RPSS, GWF1GHB6RPSS, GWF1RCH6RPSS, GWF1RES1RPS, GWF1STR6RPSS,
+        // GWF1CHD6RPSS, GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
+        // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
+        // else HUF2, and without any of them the stop "LAK Package requires
+        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), GWF1ETS1RPSS, GWF1DRT1RPSS,
+        // GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
+        // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
+
+        // The time-step loop of the period.
+        const bool ats = has(sim, slot::ATS);
+        if (!ats) sim.NSTPLIM = sim.NTSTEP[kper];
+        sim.PCLOCK = 0.0;
+        sim.STEPNUM = 0;
+        if (ats) {
+            // Adaptive time stepping starts every period with the uniform step
+            // length and never multiplies it.
+            if (sim.NTSTEP[kper] > 0) sim.DTUNIF = sim.PERLEN[kper] / static_cast<float>(sim.NTSTEP[kper]);
+            if (sim.TSMULT[kper] != 1.0f) sim.DELT = sim.DTUNIF;
+            sim.TSMULT[kper] = 1.0f;
+        }
+        time_steps(sim, svc);
+    }
+}
+
+void time_steps(Simulation& sim, DriverServices& svc) {
+    Units& io = sim.io;
+    const int kper = sim.PERNUM;
+    for (;;) {
+        // Adaptive time stepping also ends the period when its clock reaches
+        // the period's end (an unordered comparison ends it too). Without it
+        // the period takes exactly its NTSTEP steps: the clock test would skip
+        // every step of a steady-state period of length 0 and could drop the
+        // last step of a period whose summed step lengths round up to its end.
+        if (sim.STEPNUM >= sim.NSTPLIM) break;
+        if (has(sim, slot::ATS) && !(sim.PCLOCK < static_cast<double>(sim.PERLEN[kper]))) break;
+
+        // Clocks and step number; DELT is still the previous step's length.
+        if (sim.STEPNUM > 0)
+            sim.PCLOCK += static_cast<double>(sim.DELT * sim.TSMULT[kper]);
+        else
+            sim.PCLOCK += static_cast<double>(sim.DELT);
+        if (has(sim, slot::ATS))
+            svc.ATS1ADV(sim);
+        else
+            ++sim.STEPNUM;
+
+        // Advance phase, in this order: GWF1BAS6AD (always), GWF1CHD6AD (CHD),
+        // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
+        // (FHB), GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV),
+        // GWF1MNW1AD (MNW1), then ponding.
+        if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
+        // UNZ1SPF1FL (REF, SPF).
+
+        // Re-solve point: a redo by adaptive time stepping or ponding comes
+        // back here, without repeating the clocks or the advance phase.
+        for (;;) {
+            UMESPR(io, "SOLVING FOR HEAD", " ", sim.IULIST);
+            if (show_progress(sim)) {
+                if (sim.drv.IPASS > 1 && sim.NPER == 1) io.write(CONSOLE, "(A)", " ");
+                io.write(CONSOLE, "('+Solving:  Stress period: ',I5,4X,'Time step: ',I5,4X,'Ground-Water Flow Eqn.')",
+                         sim.PERNUM, sim.STEPNUM);
+            }
+            outer_iterations(sim, svc);
+            if (has(sim, slot::ATS)) {
+                svc.ATS1RST(sim);
+                if (sim.REDOFLG == 1) continue;
+            }
+            if (sim.CONVFLG == 1 && has(sim, slot::REF) && has(sim, slot::PND)) {
+                svc.UNZ1PND1RST(sim);
+                if (sim.REDOFLG == 1) continue;
+            }
+            break;
+        }
+
+        // Output of the step.
+        step_budgets(sim, svc);
+        step_link_output(sim, svc);
+        step_output_and_observations(sim, svc);
+        sensitivity_solves(sim, svc);
+
+        // Without observation, sensitivity and estimation processes a step
+        // that did not converge ends the run once its output is written.
+        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) error_stop(sim);
+
+        if (has(sim, slot::ATS)) {
+            svc.ATS1ADJ(sim);
+            if (sim.drv.ATSENDPER == 1) break;
+        }
+    }
+
+    if (has(sim, slot::ATS) && sim.STEPNUM >= sim.NSTPLIM &&
+        std::fabs(sim.PCLOCK / static_cast<double>(sim.PERLEN[kper]) - 1.0) > 0.0001) {
+        io.write(CONSOLE, "(2X,'MAXIMUM TIME STEPS SPECIFIED BY ATS MODULE EXCEEDED.',/,2X,'SIMULATION ABORTED.')");
+        USTOP(" ");
+    }
+}
+
+}  // namespace vld

@@ -1,0 +1,206 @@
+#include "solvers/mg/gmg_smoothers.hpp"
+
+#include <algorithm>
+#include <new>
+
+namespace vld::mg {
+
+namespace {
+
+template <class T>
+int factorize(double* d, const LevelMatrix& A, double omega) {
+    const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
+    for (std::int64_t k = 0; k < nl; ++k) {
+        for (std::int64_t i = 0; i < nr; ++i) {
+            for (std::int64_t j = 0; j < nc; ++j) {
+                const std::int64_t n = (k * nr + i) * nc + j;
+                double s = 0.0;
+                if (a[n] > 0) {
+                    if (j > 0 && a[n - 1] > 0) {
+                        const std::int64_t m = n - 1;
+                        const double c = static_cast<double>(cr[m]);
+                        s += c * c / d[m];
+                        if (omega > 0.0) {
+                            if (i < nr - 1 && a[m + nc] > 0) s += omega * c * static_cast<double>(cc[m]) / d[m];
+                            if (k < nl - 1 && a[m + plane] > 0)
+                                s += omega * c * static_cast<double>(cv[m]) / d[m];
+                        }
+                    }
+                    if (i > 0 && a[n - nc] > 0) {
+                        const std::int64_t m = n - nc;
+                        const double c = static_cast<double>(cc[m]);
+                        s += c * c / d[m];
+                        if (omega > 0.0) {
+                            if (k < nl - 1 && a[m + plane] > 0)
+                                s += omega * c * static_cast<double>(cv[m]) / d[m];
+                            if (j < nc - 1 && a[m + 1] > 0) s += omega * c * static_cast<double>(cr[m]) / d[m];
+                        }
+                    }
+                    if (k > 0 && a[n - plane] > 0) {
+                        const std::int64_t m = n - plane;
+                        const double c = static_cast<double>(cv[m]);
+                        s += c * c / d[m];
+                        if (omega > 0.0) {
+                            if (j < nc - 1 && a[m + 1] > 0) s += omega * c * static_cast<double>(cr[m]) / d[m];
+                            if (i < nr - 1 && a[m + nc] > 0) s += omega * c * static_cast<double>(cc[m]) / d[m];
+                        }
+                    }
+                }
+                d[n] = D[n] - s;
+                // A pivot that is not positive (a NaN is not) ends the factorization.
+                if (!(d[n] > 0.0)) return -1;
+            }
+        }
+    }
+    return 0;
+}
+
+// y = M^-1 b with M = (P - L) P^-1 (P - U) and P the pivots p: a forward
+// substitution over the cells in ascending order, then a backward one in
+// descending order.
+//
+// Each cell's value depends on its west, north and upper neighbours (forward)
+// or its east, south and lower ones (backward), so the substitution is a
+// chain of dependent divisions along each row. To keep several chains in
+// flight, the rows of a layer are taken in bands of SWEEP_BAND rows, each row
+// of a band running one cell behind the row before it: every cell is still
+// computed after the cells it depends on and with the same operations in the
+// same order, so the result is that of the plain ascending (descending) sweep.
+constexpr int SWEEP_BAND = 4;
+
+template <class T>
+struct Substitution {
+    const double* p;
+    const T* cr;
+    const T* cc;
+    const T* cv;
+    const std::int32_t* a;
+    double* y;
+    const double* b;
+    std::int64_t nc, nr, nl, plane;
+
+    void forward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (k > 0 && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
+            if (i > 0 && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
+            if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
+        }
+        y[n] = (t + b[n]) / p[n];
+    }
+    void backward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (k < nl - 1 && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
+            if (i < nr - 1 && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
+            if (j < nc - 1 && a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
+        }
+        y[n] = t / p[n] + y[n];
+    }
+
+    void forward() const {
+        for (std::int64_t k = 0; k < nl; ++k)
+            for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND) {
+                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, nr - i0);
+                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
+                    for (std::int64_t r = 0; r < rows; ++r) {
+                        const std::int64_t j = s - r;
+                        if (j < 0 || j >= nc) continue;
+                        const std::int64_t i = i0 + r;
+                        forward_cell((k * nr + i) * nc + j, j, i, k);
+                    }
+            }
+    }
+    void backward() const {
+        for (std::int64_t k = nl - 1; k >= 0; --k)
+            for (std::int64_t i1 = nr - 1; i1 >= 0; i1 -= SWEEP_BAND) {
+                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, i1 + 1);
+                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
+                    for (std::int64_t r = 0; r < rows; ++r) {
+                        const std::int64_t j = nc - 1 - (s - r);
+                        if (j < 0 || j >= nc) continue;
+                        const std::int64_t i = i1 - r;
+                        backward_cell((k * nr + i) * nc + j, j, i, k);
+                    }
+            }
+    }
+};
+
+template <class T>
+void substitute(const double* p, const LevelMatrix& A, double* y, const double* b) {
+    const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
+    const Substitution<T> S{p, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, y, b, nc, nr, nl, nc * nr};
+    S.forward();
+    S.backward();
+}
+
+}  // namespace
+
+std::int64_t GMGILUNEW(Operator& smoother, const GridSize& grid) {
+    auto* S = new (std::nothrow) IluSmoother;
+    if (S == nullptr) return -1;
+    GMGOPINIT(smoother, S, GMGILUAPPLY, GMGILUFREE);
+    const std::int64_t b = GMGVECNEW(S->pivots, grid);
+    if (b < 0) return -1;
+    return static_cast<std::int64_t>(sizeof(IluSmoother)) + b;
+}
+
+void GMGILUFREE(void* smoother) { delete static_cast<IluSmoother*>(smoother); }
+
+int GMGILUFACTS(IluSmoother& S, const LevelMatrix& A, double relax) {
+    return factorize<float>(S.pivots.values, A, relax);
+}
+int GMGILUFACTD(IluSmoother& S, const LevelMatrix& A, double relax) {
+    return factorize<double>(S.pivots.values, A, relax);
+}
+
+int GMGILUFACT(Operator& smoother, const Operator& matrix, double relax) {
+    auto& S = *static_cast<IluSmoother*>(smoother.data);
+    const LevelMatrix& A = matrix_of(matrix);
+    if (S.pivots.cells() != A.grid.cells) return -1;
+    S.matrix = &A;
+    return A.precision == 0 ? GMGILUFACTS(S, A, relax) : GMGILUFACTD(S, A, relax);
+}
+
+void GMGILUSOLVS(const double* d, const LevelMatrix& A, double* y, const double* b) {
+    substitute<float>(d, A, y, b);
+}
+void GMGILUSOLVD(const double* d, const LevelMatrix& A, double* y, const double* b) {
+    substitute<double>(d, A, y, b);
+}
+
+int GMGILUAPPLY(Vector& y, const Vector& b, void* smoother) {
+    const auto& S = *static_cast<const IluSmoother*>(smoother);
+    if (S.matrix == nullptr || y.cells() != S.pivots.cells() || b.cells() != S.pivots.cells()) return 0;
+    if (S.matrix->precision == 0)
+        GMGILUSOLVS(S.pivots.values, *S.matrix, y.values, b.values);
+    else
+        GMGILUSOLVD(S.pivots.values, *S.matrix, y.values, b.values);
+    return 0;
+}
+
+int GMGSGSNEW(Operator& smoother) {
+    smoother = Operator{};
+    return 0;
+}
+
+void GMGSGSSET(Operator& smoother, const Operator& matrix, double) {
+    GMGOPINIT(smoother, matrix.data, GMGSGSAPPLY, GMGSGSFREE);
+}
+
+void GMGSGSSWPS(const LevelMatrix& A, double* y, const double* b) { substitute<float>(A.D, A, y, b); }
+void GMGSGSSWPD(const LevelMatrix& A, double* y, const double* b) { substitute<double>(A.D, A, y, b); }
+
+int GMGSGSAPPLY(Vector& y, const Vector& b, void* matrix) {
+    const LevelMatrix& A = *static_cast<const LevelMatrix*>(matrix);
+    if (y.cells() != A.grid.cells || b.cells() != A.grid.cells) return 0;
+    if (A.precision == 0)
+        GMGSGSSWPS(A, y.values, b.values);
+    else
+        GMGSGSSWPD(A, y.values, b.values);
+    return 0;
+}
+
+void GMGSGSFREE(void*) {}
+
+}  // namespace vld::mg

@@ -1,0 +1,314 @@
+// The phase sequence of a simulation: golden call traces of a forward run,
+// of redos by adaptive time stepping and ponding, and of every way a flow
+// solution that does not converge is handled.
+#include <algorithm>
+
+#include "driver/driver_fixture.hpp"
+
+using namespace vtest;
+using Trace = std::vector<std::string>;
+
+namespace {
+
+const Trace kDefineToFirstPass = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
+                                  "GLO1BAS6RP", "PCG2ALG",    "PCG2RPG",    "GLO1BAS6CK"};
+
+Trace concat(Trace a, const Trace& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+using PhaseSequence = DriverTest;
+
+TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverged) {
+    model.nstp = {2, 1};
+    model.perlen = {1.0f, 1.0f};
+    model.tsmult = {1.0f, 1.0f};
+    model.ssflag = {1, 0};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s2 i1",
+                                                     "PCG2AP p1 s2 i2", "PCG2AP p2 s1 i1", "PCG2AP p2 s1 i2"}));
+    EXPECT_EQ(sim->drv.IPASS, 1);
+    EXPECT_EQ(sim->ITERNUM, 2);
+    // The flow solution gets the heads, the closure criteria of the solver
+    // input and the head solve kind.
+    ASSERT_FALSE(svc.solves.empty());
+    EXPECT_EQ(svc.solves[0].heads, sim->HNEW());
+    EXPECT_EQ(svc.solves[0].solve_kind, vld::SOLVE_HEADS);
+    const std::string lst = listing();
+    EXPECT_EQ(occurrences(lst, "\n SOLVING FOR HEAD\n  \n"), 3);
+    EXPECT_FALSE(box.exists("vldnerr.p00"));  // deleted at the normal end
+}
+
+TEST_F(PhaseSequence, ModelWithNothingToSolveMakesOneFormulationPerStepAndNoSolve) {
+    model.first_head = 0.0;
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace, kDefineToFirstPass);
+    EXPECT_EQ(sim->CONVFLG, 1);
+    EXPECT_EQ(sim->ITERNUM, 1);
+    EXPECT_EQ(sim->SOLVEFLG, 0);
+}
+
+TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) {
+    model.units[slot::ATS] = 40;
+    model.perlen = {10.0f};
+    model.nstp = {2};
+    model.tsmult = {1.5f};  // replaced by the uniform step length
+    svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 10; });
+    svc.on("ATS1ADV", [](vld::Simulation& s) { s.STEPNUM = static_cast<int>(s.PCLOCK / s.DTUNIF); });
+    // The first step fails at its full length; ATS1RST then halves it and
+    // asks for a redo.
+    svc.solver_result = [](vld::Simulation& s, const vld::SolveRequest&) {
+        return s.STEPNUM == 1 && s.DELT > 3.0f ? 0 : 1;
+    };
+    svc.on("ATS1RST", [](vld::Simulation& s) {
+        s.REDOFLG = 0;
+        if (s.CONVFLG == 1) return;
+        s.PCLOCK -= s.DELT;
+        s.DELT /= 2.0f;
+        s.PCLOCK += s.DELT;
+        s.REDOFLG = 1;
+    });
+    svc.on("ATS1ADJ", [](vld::Simulation& s) {
+        s.drv.ATSENDPER = s.PCLOCK >= s.PERLEN[1] ? 1 : 0;
+        s.DELT = 7.5f;
+    });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_FLOAT_EQ(sim->DTUNIF, 5.0f);
+    EXPECT_EQ(sim->TSMULT[1], 1.0f);
+    EXPECT_EQ(svc.trace,
+              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
+                      "PCG2RPG", "ATS1AL", "GLO1BAS6CK"},
+                     {"ATS1ADV",         "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3", "PCG2AP p1 s1 i4",
+                      "PCG2AP p1 s1 i5", "ATS1RST",         "PCG2AP p1 s1 i1", "ATS1RST",         "ATS1ADJ",
+                      "ATS1ADV",         "PCG2AP p1 s2 i1", "ATS1RST",         "ATS1ADJ"}));
+    // The redo repeats the re-solve point only: the message, not the clock.
+    EXPECT_EQ(occurrences(listing(), "SOLVING FOR HEAD"), 3);
+    EXPECT_DOUBLE_EQ(sim->PCLOCK, 10.0);
+}
+
+TEST_F(PhaseSequence, AdaptiveTimeSteppingStopsWhenTheStepLimitEndsThePeriodEarly) {
+    model.units[slot::ATS] = 40;
+    model.perlen = {10.0f};
+    model.nstp = {5};
+    model.tsmult = {1.2f};
+    svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 3; });
+    svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.count("ATS1ADJ"), 3);
+    EXPECT_DOUBLE_EQ(sim->PCLOCK, 6.0);
+    EXPECT_NE(screen().find("  MAXIMUM TIME STEPS SPECIFIED BY ATS MODULE EXCEEDED.\n  SIMULATION ABORTED.\n"),
+              std::string::npos);
+}
+
+TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
+    model.units[slot::REF] = 41;
+    model.units[slot::PND] = 42;
+    model.nstp = {1};
+    int redo_requests = 1;
+    svc.on("UNZ1PND1RST", [&](vld::Simulation& s) { s.REDOFLG = redo_requests-- > 0 ? 1 : 0; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace, concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
+                                 "GLO1BAS6RP", "PCG2ALG", "PCG2RPG", "UNZ1PND1AL", "UNZ1PND1RP", "GLO1BAS6CK"},
+                                {"UNZ1PND1FL", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST",
+                                 "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST", "UNZ1PND1BD"}));
+}
+
+TEST_F(PhaseSequence, PondingIsNotOfferedAnUnconvergedStep) {
+    model.units[slot::REF] = 41;
+    model.units[slot::PND] = 42;
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.count("UNZ1PND1RST"), 0);
+    EXPECT_EQ(svc.count("UNZ1PND1BD"), 1);  // the failed step still gets its output
+}
+
+// --- non-convergence of the flow solution ------------------------------------
+
+TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheErrorFileDeleted) {
+    model.units[slot::REF] = 41;
+    model.units[slot::PND] = 42;  // its budget routine shows that the step's output was made
+    model.nstp = {3};
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
+                                             "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5"}));
+    EXPECT_EQ(svc.trace.back(), "UNZ1PND1BD");
+    EXPECT_EQ(svc.count("UNOCONV(0)"), 0);
+    EXPECT_EQ(sim->ITERNUM, 5);
+    EXPECT_EQ(sim->IFAIL, 0);
+    EXPECT_FALSE(box.exists("vldnerr.p00"));
+    EXPECT_EQ(screen().find("Error condition"), std::string::npos);
+}
+
+// Observations, sensitivities or both, without estimation.
+class FailedStepWithoutEstimation : public DriverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailedStepWithoutEstimation, IsReportedAndEndsTheRunBeforeItsOutput) {
+    const int procmode = GetParam();
+    model.units[slot::REF] = 41;
+    model.units[slot::PND] = 42;  // its budget routine would show the step's output
+    if (procmode != -2) {
+        model.units[slot::OBS] = 32;
+        model.units[slot::HOB] = 30;
+        svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+        svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
+            s.drv.ND = 1;
+            s.drv.NH = 1;
+        });
+    }
+    if (procmode != -1) {
+        model.units[slot::SEN] = 33;
+        svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
+        with_sensitivity_arrays();
+    }
+    svc.on("GLO1BAS6AL", [procmode](vld::Simulation& s) { s.PROCMODE = procmode; });
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
+    EXPECT_EQ(simulate(), 1);
+    const Trace tail = {"UNZ1PND1FL",      "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
+                        "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5", "UNOCONV(0)"};
+    ASSERT_GE(svc.trace.size(), tail.size());
+    EXPECT_EQ(Trace(svc.trace.end() - static_cast<long>(tail.size()), svc.trace.end()), tail);
+    EXPECT_EQ(sim->IFAIL, -1);
+    EXPECT_TRUE(box.exists("vldnerr.p00"));
+    EXPECT_NE(screen().find(" Error condition or warning reported"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessModes, FailedStepWithoutEstimation, ::testing::Values(-2, -1, 0),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(i.param == -2 ? "SensitivitiesOnly"
+                                                : i.param == -1 ? "ObservationsOnly"
+                                                                : "ObservationsAndSensitivities");
+                         });
+
+TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn) {
+    with_estimation(1);
+    model.nstp = {2};
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
+        return r.solve_kind == vld::SOLVE_HEADS ? 0 : 1;
+    };
+    EXPECT_EQ(simulate(), 1);  // the tolerated non-convergence ends the run through the error stop
+    const Trace step1 = {"UNOCONV(0)", "PES1BAS6NC", "PES1BAS6WB", "OBS1BAS6HFM"};
+    auto& t = svc.trace;
+    const auto at = std::search(t.begin(), t.end(), step1.begin(), step1.end());
+    EXPECT_NE(at, t.end());
+    EXPECT_EQ(svc.count("UNOCONV(0)"), 2);  // both steps ran
+    EXPECT_EQ(sim->drv.PASSCONV, 0);
+    EXPECT_EQ(sim->IFAIL, -1);
+    // The last iteration ends with the estimation report and no closing message.
+    EXPECT_EQ(svc.count("PES1BAS6OT"), 1);
+    EXPECT_EQ(svc.count("PES1BAS6FO"), 0);
+    EXPECT_TRUE(box.exists("vldnerr.p00"));
+}
+
+TEST_F(PhaseSequence, OnePassPerParameterSetModeTreatsAFailedStepAsEstimationDoes) {
+    model.units[slot::OBS] = 32;
+    model.units[slot::HOB] = 30;
+    model.units[slot::PES] = 34;
+    svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+    svc.on("PES1BAS6DF", [](vld::Simulation& s) { s.PESFLG = 1; });
+    svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 1; });
+    svc.on("PES1BAS6AL", [](vld::Simulation& s) {
+        s.drv.IBEFLG = 2;
+        s.PESFLG = 0;
+        s.PROCMODE = -1;
+    });
+    svc.on("OBS1BAS6AC", [](vld::Simulation& s) { s.drv.ND = 1; });
+    model.nstp = {1};
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
+    simulate();
+    EXPECT_EQ(svc.calls_of("UNOCONV").size(), 1u);
+    EXPECT_EQ(svc.count("PES1BAS6NC"), 1);
+    EXPECT_EQ(svc.count("OBS1BAS6SS"), 1);  // the step's observations were taken
+    EXPECT_EQ(sim->drv.PASSCONV, 0);
+}
+
+TEST_F(PhaseSequence, ASolverErrorEndsTheRunAfterTheSolverCallsWithTheErrorFileKept) {
+    svc.solver_result = [](vld::Simulation& s, const vld::SolveRequest&) {
+        s.IFAIL = 1;
+        return 0;
+    };
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1"}));
+    EXPECT_TRUE(box.exists("vldnerr.p00"));
+}
+
+// --- mends ---------------------------------------------------------------------
+
+TEST_F(PhaseSequence, IterationLimitOfZeroNeverReportsAStepConvergedFromAStaleFlag) {
+    svc.on("PCG2ALG", [](vld::Simulation& s) { s.MXITER = 0; });
+    svc.on("GLO1BAS6RP", [](vld::Simulation& s) { s.CONVFLG = 1; });  // left from earlier
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.calls_of("PCG2AP").size(), 0u);
+    EXPECT_EQ(sim->CONVFLG, 0);
+    EXPECT_EQ(sim->ITERNUM, 0);
+}
+
+TEST_F(PhaseSequence, NameFileWithoutSolverStopsAtTheFirstStepWithEquationsToSolve) {
+    model.units.erase(slot::PCG);
+    model.nstp = {2};
+    EXPECT_EQ(simulate(), 1);
+    const std::string message =
+        "NAME FILE \"test.nam\" LISTS NO SOLVER, BUT TIME STEP 1 OF STRESS PERIOD 1 HAS FLOW EQUATIONS TO SOLVE: "
+        "ADD ONE OF THE TYPES SIP, DE4, SOR, PCG OR GMG -- STOP EXECUTION (VLDN)";
+    EXPECT_EQ(stop_message, message);
+    EXPECT_NE(listing().find("\n ERROR: " + message + "\n"), std::string::npos);
+}
+
+TEST_F(PhaseSequence, NameFileWithoutSolverRunsAModelWithNothingToSolve) {
+    model.units.erase(slot::PCG);
+    model.first_head = 0.0;
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(sim->CONVFLG, 1);
+}
+
+TEST_F(PhaseSequence, NameFileWithTwoSolversIsRefusedBeforeAnythingIsRead) {
+    model.units[slot::SIP] = 21;
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.trace, (Trace{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF"}));
+    EXPECT_EQ(stop_message,
+              "NAME FILE \"test.nam\" LISTS MORE THAN ONE SOLVER (SIP, PCG); A SIMULATION USES EXACTLY ONE -- STOP "
+              "EXECUTION (VLDN)");
+}
+
+TEST_F(PhaseSequence, AnInputErrorOfTheProcessReadersStopsBeforeTheFirstPass) {
+    model.units[slot::SEN] = 33;
+    svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
+    with_sensitivity_arrays();
+    svc.on("SEN1BAS6CM", [](vld::Simulation& s) { s.IFAIL = 1; });
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.trace.back(), "SEN1BAS6CM");
+    EXPECT_TRUE(box.exists("vldnerr.p00"));
+    EXPECT_NE(screen().find(" Error condition or warning reported"), std::string::npos);
+}
+
+TEST_F(PhaseSequence, AZeroLengthSteadyPeriodTakesItsSteps) {
+    model.perlen = {0.0f};
+    model.nstp = {2};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.calls_of("PCG2AP").size(), 4u);
+}
+
+TEST_F(PhaseSequence, BatchSimulationClosesEveryFileItOpenedButTheErrorAndBatchFiles) {
+    run.IBATCH = 1;
+    svc.on("GLO1BAS6RP", [](vld::Simulation& s) {
+        ASSERT_TRUE(s.io.open(333, "link.ftl", vld::FileStatus::Replace, vld::FileForm::Binary).ok);
+    });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_FALSE(run.io.is_open(333));
+    EXPECT_FALSE(run.io.is_open(11));
+    EXPECT_TRUE(run.io.is_open(run.IUERRF));
+    EXPECT_FALSE(sim->GX.allocated());
+    EXPECT_FALSE(sim->RX.allocated());
+}
+
+TEST_F(PhaseSequence, BatchSimulationReleasesTheMultigridSolver) {
+    run.IBATCH = 1;
+    model.units.erase(slot::PCG);
+    model.units[slot::GMG] = 22;
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace.back(), "GMGFREE");
+    EXPECT_EQ(svc.count("GMG1RPG"), 0);  // the multigrid solver has no read routine
+}

@@ -1,0 +1,203 @@
+// The sensitivity solves of a time step: which derivative routines a
+// parameter type selects, what the solver is given, and how a sensitivity
+// solution that does not converge is handled.
+#include <algorithm>
+
+#include "driver/driver_fixture.hpp"
+
+using namespace vtest;
+using Trace = std::vector<std::string>;
+
+namespace {
+
+class SensitivitySolves : public DriverTest {
+protected:
+    // Sensitivities without estimation (PROCMODE -2) of NPE parameters whose
+    // type is TYPE.
+    void sensitivity_run(const std::string& type, int npe = 1) {
+        model.units[slot::SEN] = 33;
+        model.nstp = {1};
+        svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
+        svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = -2; });
+        with_sensitivity_arrays();
+        svc.on("SEN1BAS6RP", [npe](vld::Simulation& s) { s.drv.NPE = npe; });
+        svc.on("SEN1BAS6CC", [type](vld::Simulation& s) {
+            s.drv.SENPIDX = 10 + s.drv.ISENPOS;
+            s.drv.SENPTYP = type;
+            s.drv.HCLOSESEN = 0.01f * static_cast<float>(s.drv.ISENPOS);
+            s.drv.RCLOSESEN = 0.5f;
+        });
+    }
+    // Every derivative routine gives the equation a right-hand side.
+    void derivatives_have_terms() {
+        svc.on("SEN1GHB6FM", [](vld::Simulation& s) { s.RIGHTSIDE()[3] = 2.0f; });
+    }
+    // The calls from the first SEN1BAS6FM to the following SEN1BAS6CS.
+    Trace first_position() const {
+        const auto& t = svc.trace;
+        const auto from = std::find(t.begin(), t.end(), "SEN1BAS6FM");
+        const auto to = std::find(from, t.end(), "SEN1BAS6CS");
+        return Trace(from == t.end() ? t.end() : from + 1, to);
+    }
+};
+
+struct DispatchCase {
+    const char* name;
+    const char* type;
+    std::vector<int> flow_packages;
+    Trace derivatives;
+};
+
+class DerivativeDispatch : public SensitivitySolves, public ::testing::WithParamInterface<DispatchCase> {};
+
+}  // namespace
+
+TEST_P(DerivativeDispatch, TypeSelectsItsRoutinesAndEveryTypeGetsTheStorageTerms) {
+    const DispatchCase& c = GetParam();
+    sensitivity_run(c.type);
+    for (int p : c.flow_packages) model.units[p] = 50 + p;
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(first_position(), c.derivatives);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, DerivativeDispatch,
+    ::testing::Values(
+        DispatchCase{"Ghb", "GHB ", {}, {"SEN1GHB6FM"}}, DispatchCase{"Drn", "DRN ", {}, {"SEN1DRN6FM"}},
+        DispatchCase{"Riv", "RIV ", {}, {"SEN1RIV6FM"}}, DispatchCase{"Str", "STR ", {}, {"SEN1STR6FM"}},
+        DispatchCase{"Wel", "Q   ", {}, {"SEN1WEL6FM"}}, DispatchCase{"Hfb", "HFB ", {}, {"SEN1HFB6FM"}},
+        DispatchCase{"Rch", "RCH ", {}, {"SEN1RCH6FM"}}, DispatchCase{"Evt", "EVT ", {}, {"SEN1EVT6FM"}},
+        DispatchCase{"Chd", "CHD ", {}, {"SEN1CHD6FM"}}, DispatchCase{"Ets", "ETS ", {}, {"SEN1ETS1FM"}},
+        DispatchCase{"Drt", "DRT ", {}, {"SEN1DRT1FM"}},
+        DispatchCase{"HkLpf", "HK  ", {slot::LPF}, {"SEN1LPF1FM", "SEN1LPF1UN"}},
+        DispatchCase{"SyHuf", "SY  ", {slot::HUF2}, {"SEN1HUF2FM", "SEN1HUF2UN"}},
+        DispatchCase{"VkHufLvda", "VK  ", {slot::HUF2, slot::LVDA}, {"SEN1HUF2VDFM"}},
+        DispatchCase{"VaniBoth",
+                     "VANI",
+                     {slot::LPF, slot::HUF2},
+                     {"SEN1LPF1FM", "SEN1HUF2FM", "SEN1LPF1UN", "SEN1HUF2UN"}},
+        DispatchCase{"GhbWithLpf", "GHB ", {slot::LPF}, {"SEN1GHB6FM", "SEN1LPF1UN"}},
+        DispatchCase{"QFollowedByMore", "QX  ", {slot::LPF}, {"SEN1LPF1UN"}},
+        DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}},
+        DispatchCase{"Porosity", "PRST", {}, {}}),
+    [](const ::testing::TestParamInfo<DispatchCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNextStep) {
+    sensitivity_run("GHB ", 2);
+    derivatives_have_terms();
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 1; };
+    EXPECT_EQ(simulate(), 0);
+    const Trace position = {"SEN1BAS6FM", "SEN1GHB6FM", "PCG2AP p1 s1 i1 sens", "SEN1BAS6CS", "SEN1BAS6OT",
+                            "SEN1BAS6TM"};
+    Trace expected = {"PCG2AP p1 s1 i1", "SEN1BAS6CC"};
+    expected.insert(expected.end(), position.begin(), position.end());
+    expected.push_back("SEN1BAS6CC");
+    expected.insert(expected.end(), position.begin(), position.end());
+    const auto& t = svc.trace;
+    EXPECT_EQ(Trace(std::find(t.begin(), t.end(), "PCG2AP p1 s1 i1"), std::find(t.begin(), t.end(), "SEN1BAS6PD")),
+              expected);
+    ASSERT_EQ(svc.solves.size(), 3u);
+    EXPECT_EQ(svc.solves[1].heads, sim->HSENS());
+    EXPECT_EQ(svc.solves[1].solve_kind, vld::SOLVE_SENSITIVITIES);
+    EXPECT_FLOAT_EQ(svc.solves[1].hclose, 0.01f);
+    EXPECT_FLOAT_EQ(svc.solves[2].hclose, 0.02f);
+    EXPECT_FLOAT_EQ(svc.solves[2].rclose, 0.5f);
+    const std::string lst = listing();
+    EXPECT_NE(lst.find("\n SOLVING PARAMETER SENSITIVITY FOR \n PAR11     \n"), std::string::npos);
+    EXPECT_NE(lst.find("\n SOLVING PARAMETER SENSITIVITY FOR \n PAR12     \n"), std::string::npos);
+}
+
+TEST_F(SensitivitySolves, ParameterWithNothingToSolveStillGetsItsBudgetOutputAndStore) {
+    sensitivity_run("GHB ");
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.calls_of("PCG2AP p1 s1 i1 sens").size(), 0u);
+    EXPECT_EQ(svc.count("SEN1BAS6CS"), 1);
+    EXPECT_EQ(svc.count("SEN1BAS6OT"), 1);
+    EXPECT_EQ(svc.count("SEN1BAS6TM"), 1);
+}
+
+TEST_F(SensitivitySolves, UnconvergedSensitivitiesWithoutEstimationEndTheRunWithTheErrorFileKept) {
+    sensitivity_run("GHB ");
+    derivatives_have_terms();
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
+        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+    };
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.trace.back(), "UNOCONV(1)");
+    EXPECT_EQ(sim->IFAIL, 1);
+    EXPECT_TRUE(box.exists("vldnerr.p00"));
+}
+
+TEST_F(SensitivitySolves, UnconvergedSensitivitiesWithEstimationAreToleratedAndReported) {
+    with_estimation(1);
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
+        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+    };
+    simulate();
+    const auto& t = svc.trace;
+    const Trace tail = {"PCG2AP p1 s1 i5 sens", "UNOCONV(1)", "SEN1BAS6CS", "OBS1BAS6HDR", "SEN1BAS6TM"};
+    EXPECT_NE(std::search(t.begin(), t.end(), tail.begin(), tail.end()), t.end());
+    EXPECT_EQ(sim->drv.PASSCONV, 0);
+    EXPECT_EQ(sim->IFAIL, -1);
+}
+
+TEST_F(SensitivitySolves, IterationLimitOfZeroSendsEachPositionToTheNonConvergenceHandling) {
+    with_estimation(1);
+    svc.on("PCG2ALG", [](vld::Simulation& s) { s.MXITER = 0; });
+    simulate();
+    EXPECT_EQ(svc.calls_of("PCG2AP").size(), 0u);
+    const auto& t = svc.trace;
+    const Trace position = {"SEN1BAS6CC", "UNOCONV(1)", "SEN1BAS6CS"};
+    EXPECT_NE(std::search(t.begin(), t.end(), position.begin(), position.end()), t.end());
+}
+
+TEST_F(SensitivitySolves, WithoutSolverSensitivityEquationsStopTheRunWithAMessage) {
+    sensitivity_run("GHB ");
+    derivatives_have_terms();
+    model.units.erase(slot::PCG);
+    model.first_head = 0.0;
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_NE(stop_message.find("LISTS NO SOLVER, BUT TIME STEP 1 OF STRESS PERIOD 1 HAS SENSITIVITY EQUATIONS"),
+              std::string::npos);
+}
+
+TEST_F(SensitivitySolves, ConvergenceBySoscEndsTheStepAtTheLastPositionWithoutStoringIt) {
+    sensitivity_run("GHB ", 2);
+    svc.on("SEN1BAS6RP", [](vld::Simulation& s) { s.drv.LASTX = 1; });
+    svc.on("SEN1BAS6CC", [](vld::Simulation& s) { s.drv.PESCONV = 2; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.count("SEN1BAS6TM"), 1);  // the first position only
+    EXPECT_EQ(sim->drv.ITERFINAL, 1);
+}
+
+TEST_F(SensitivitySolves, ObservationErrorsOfTheStepAreActedOnAtTheEndOfThePositionLoop) {
+    sensitivity_run("GHB ", 0);
+    model.nstp = {2};
+    model.units[slot::OBS] = 32;
+    svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+    svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 0; });
+    svc.on("OBS1BAS6AC", [](vld::Simulation& s) { s.drv.ND = 1; });
+    svc.on("OBS1BAS6SS", [](vld::Simulation& s) { s.IFAIL = 1; });
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.count("OBS1BAS6SS"), 1);  // no second step
+    EXPECT_EQ(svc.count("SEN1BAS6CC"), 0);  // no position to solve
+}
+
+TEST_F(SensitivitySolves, FailedSensitivitySolveWithObservationsEndsTheRunBeforeTheDerivatives) {
+    sensitivity_run("GHB ");
+    derivatives_have_terms();
+    model.units[slot::OBS] = 32;
+    model.units[slot::HOB] = 30;
+    svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+    svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 0; });
+    svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
+        s.drv.ND = 1;
+        s.drv.NH = 1;
+    });
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
+        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+    };
+    EXPECT_EQ(simulate(), 1);
+    EXPECT_EQ(svc.count("OBS1BAS6HDR"), 0);
+    EXPECT_EQ(svc.count("SEN1BAS6CS"), 0);
+}
