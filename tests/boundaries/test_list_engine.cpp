@@ -9,12 +9,8 @@
 #include <vector>
 
 #include "boundaries/boundary_world.hpp"
-#include "boundaries/gwf1chd6.hpp"
-#include "boundaries/gwf1drn6.hpp"
-#include "boundaries/gwf1ghb6.hpp"
-#include "boundaries/gwf1riv6.hpp"
-#include "boundaries/gwf1wel6.hpp"
 #include "boundaries/list_engine.hpp"
+#include "boundaries/list_phases.hpp"
 
 using namespace vld;
 using btest::BoundaryWorld;
@@ -22,26 +18,6 @@ using btest::BoundaryWorld;
 namespace {
 
 constexpr int IN = 21;
-
-ListPackage& state(Simulation& sim, int type_slot) {
-    switch (type_slot) {
-        case slot::WEL: return sim.wel.list;
-        case slot::DRN: return sim.drn.list;
-        case slot::RIV: return sim.riv.list;
-        case slot::GHB: return sim.ghb.list;
-        default: return sim.chd.list;
-    }
-}
-
-void allocate(Simulation& sim, int type_slot) {
-    switch (type_slot) {
-        case slot::WEL: return GWF1WEL6ALP(sim);
-        case slot::DRN: return GWF1DRN6ALP(sim);
-        case slot::RIV: return GWF1RIV6ALP(sim);
-        case slot::GHB: return GWF1GHB6ALP(sim);
-        default: return GWF1CHD6ALP(sim);
-    }
-}
 
 // Item 2 in fixed form for each package: the first lines it prints and the
 // record length that follows from its fields and options.
@@ -93,11 +69,11 @@ TEST(ListEngine, ItemsZeroToTwoOfEveryPackage) {
         SCOPED_TRACE(c.item2);
         BoundaryWorld w(4, 3, 2);
         w.input(c.type_slot, IN, "# comment line\n" + c.item2 + "\n");
-        allocate(w.sim, c.type_slot);
+        btest::phases(c.type_slot).ALP(w.sim);
         std::string expected;
         for (const std::string& l : c.lines) expected += l + "\n";
         EXPECT_NE(w.listing().find(expected), std::string::npos) << w.listing();
-        const ListPackage& p = state(w.sim, c.type_slot);
+        const ListPackage& p = btest::phases(c.type_slot).state(w.sim);
         EXPECT_EQ(p.RECLEN, c.reclen);
         EXPECT_EQ(p.LISTMAX, 3);
         EXPECT_EQ(p.PARFIRST, 4);
