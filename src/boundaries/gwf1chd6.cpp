@@ -24,12 +24,12 @@ const ListPackageSpec& chd_spec() {
         c.aux_line = "(1X,'AUXILIARY CHD VARIABLE: ',A)";
         c.noprint_line = "(1X,'LISTS OF TIME-VARIANT SPECIFIED-HEAD CELLS WILL NOT BE PRINTED')";
         c.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY CHD')";
-        c.parameter_count_line = "(1X,//1X,I5,' TIME-VARIANT SPECIFIED-HEAD PARAMETERS')";
+        c.parameter_count_line = "(1X,/1X,/1X,I5,' TIME-VARIANT SPECIFIED-HEAD PARAMETERS')";
         c.parameter_heading = "CHD NO.   LAYER   ROW   COL   START FACTOR      END FACTOR";
         c.period_heading = "CHD NO.   LAYER   ROW   COL    START HEAD        END HEAD";
         c.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER SPECIFIED-HEAD DATA FROM',' LAST STRESS PERIOD')";
         c.overflow_line = "(1X,/1X,'THE NUMBER OF ACTIVE CHD CELLS (',I6,') IS GREATER THAN MXACTC(',I6,')')";
-        c.count_line = "(1X,//1X,I6,' TIME-VARIANT SPECIFIED-HEAD CELLS')";
+        c.count_line = "(1X,/1X,/1X,I6,' TIME-VARIANT SPECIFIED-HEAD CELLS')";
         return c;
     }();
     return s;

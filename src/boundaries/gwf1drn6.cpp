@@ -21,7 +21,7 @@ const ListPackageSpec& drn_spec() {
         d.aux_line = "(1X,'AUXILIARY DRAIN VARIABLE: ',A)";
         d.noprint_line = "(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')";
         d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRN')";
-        d.parameter_count_line = "(1X,//1X,I5,' Drain parameters')";
+        d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain parameters')";
         d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
         d.period_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  CONDUCTANCE";
         d.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER DRAINS FROM LAST STRESS PERIOD')";

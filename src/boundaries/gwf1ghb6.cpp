@@ -21,7 +21,7 @@ const ListPackageSpec& ghb_spec() {
         g.aux_line = "(1X,'AUXILIARY GHB VARIABLE: ',A)";
         g.noprint_line = "(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')";
         g.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY GHB')";
-        g.parameter_count_line = "(1X,//1X,I5,' GHB parameters')";
+        g.parameter_count_line = "(1X,/1X,/1X,I5,' GHB parameters')";
         g.parameter_heading = "BOUND. NO. LAYER   ROW   COL     STAGE    STRESS FACTOR";
         g.period_heading = "BOUND. NO. LAYER   ROW   COL     STAGE      CONDUCTANCE";
         g.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER GHB CELLS FROM LAST STRESS PERIOD')";
