@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "boundaries/boundary_world.hpp"
 #include "boundaries/gwf1chd6.hpp"
@@ -42,16 +43,26 @@ inline const ListPhases& phases(int type_slot) {
     }
 }
 
-// Opens TEXT as the package's file on unit u and runs its allocate phase,
-// the allocation of RX and IR, the parameter definitions of pass 1 and the
-// first stress period.
-inline void start_package(BoundaryWorld& w, int type_slot, int u, const std::string& text) {
-    const ListPhases& ph = phases(type_slot);
-    w.input(type_slot, u, text);
-    ph.ALP(w.sim);
+struct PackageInput {
+    int type_slot;
+    int unit;
+    std::string text;
+};
+
+// Opens each package's file on its unit and runs, the way the driver orders
+// them, every allocate phase, the allocation of RX and IR, every parameter
+// definition phase of pass 1 and every stress-period phase of the first period.
+inline void start_packages(BoundaryWorld& w, const std::vector<PackageInput>& packages) {
+    for (const PackageInput& p : packages) {
+        w.input(p.type_slot, p.unit, p.text);
+        phases(p.type_slot).ALP(w.sim);
+    }
     w.allocate_lists();
-    ph.RPPD(w.sim, 1);
-    ph.RPSS(w.sim);
+    for (const PackageInput& p : packages) phases(p.type_slot).RPPD(w.sim, 1);
+    for (const PackageInput& p : packages) phases(p.type_slot).RPSS(w.sim);
+}
+inline void start_package(BoundaryWorld& w, int type_slot, int u, const std::string& text) {
+    start_packages(w, {{type_slot, u, text}});
 }
 
 }  // namespace btest
