@@ -182,6 +182,7 @@ TEST(ListEngine, ParametersAndPeriodsOfTwoEstimationPasses) {
     sim.par.IPARSET = 1;
     for (int ip = 1; ip <= sim.par.NPARDEF; ++ip)
         if (sim.par.PARNAM[ip] == "Q1") sim.par.PARVALUE[ip] = 3.0f;
+    sim.RX.set_next(1);  // every pass lays the lists out where the first did
     sim.io.rewind(IN);
     GWF1WEL6ALP(sim);
     const std::size_t before = w.listing().size();
