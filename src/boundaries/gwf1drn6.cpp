@@ -41,23 +41,16 @@ void GWF1DRN6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim
 void GWF1DRN6RPSS(Simulation& sim) { list_package_read_period(sim, sim.drn.list, drn_spec()); }
 
 void GWF1DRN6FM(Simulation& sim) {
-    const ListPackage& p = sim.drn.list;
-    if (p.NACT < 1) return;
     float* HEADCOEF = sim.HEADCOEF();
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* HNEW = sim.HNEW();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float* rec = package_record(sim, p, 1);
-    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
-        const std::int64_t cell = cell_index(sim, record_cell(rec));
-        if (IBOUND[cell] <= 0) continue;
-        const float EL = rec[3];
+    for_each_active_entry(sim, sim.drn.list, [=](const float* rec, std::int64_t cell) {
+        const float EL = rec[3], C = rec[4];
         if (HNEW[cell] > static_cast<double>(EL)) {
-            const float C = rec[4];
             HEADCOEF[cell] -= C;
             RIGHTSIDE[cell] -= C * EL;
         }
-    }
+    });
 }
 
 void GWF1DRN6BD(Simulation& sim, int CBCAUXFLG) {

@@ -41,19 +41,13 @@ void GWF1GHB6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim
 void GWF1GHB6RPSS(Simulation& sim) { list_package_read_period(sim, sim.ghb.list, ghb_spec()); }
 
 void GWF1GHB6FM(Simulation& sim) {
-    const ListPackage& p = sim.ghb.list;
-    if (p.NACT < 1) return;
     float* HEADCOEF = sim.HEADCOEF();
     float* RIGHTSIDE = sim.RIGHTSIDE();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float* rec = package_record(sim, p, 1);
-    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
-        const std::int64_t cell = cell_index(sim, record_cell(rec));
-        if (IBOUND[cell] <= 0) continue;
+    for_each_active_entry(sim, sim.ghb.list, [=](const float* rec, std::int64_t cell) {
         const float H = rec[3], C = rec[4];
         HEADCOEF[cell] -= C;
         RIGHTSIDE[cell] -= C * H;
-    }
+    });
 }
 
 void GWF1GHB6BD(Simulation& sim, int CBCAUXFLG) {

@@ -41,16 +41,10 @@ void GWF1RIV6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim
 void GWF1RIV6RPSS(Simulation& sim) { list_package_read_period(sim, sim.riv.list, riv_spec()); }
 
 void GWF1RIV6FM(Simulation& sim) {
-    const ListPackage& p = sim.riv.list;
-    if (p.NACT < 1) return;
     float* HEADCOEF = sim.HEADCOEF();
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* HNEW = sim.HNEW();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float* rec = package_record(sim, p, 1);
-    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
-        const std::int64_t cell = cell_index(sim, record_cell(rec));
-        if (IBOUND[cell] <= 0) continue;
+    for_each_active_entry(sim, sim.riv.list, [=](const float* rec, std::int64_t cell) {
         const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
         if (HNEW[cell] > static_cast<double>(BOTTOM)) {
             RIGHTSIDE[cell] -= COND * STAGE;
@@ -58,7 +52,7 @@ void GWF1RIV6FM(Simulation& sim) {
         } else {
             RIGHTSIDE[cell] -= COND * (STAGE - BOTTOM);
         }
-    }
+    });
 }
 
 void GWF1RIV6BD(Simulation& sim, int AUXSAVFLG) {

@@ -44,15 +44,10 @@ void GWF1WEL6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim
 void GWF1WEL6RPSS(Simulation& sim) { list_package_read_period(sim, sim.wel.list, wel_spec()); }
 
 void GWF1WEL6FM(Simulation& sim) {
-    const ListPackage& p = sim.wel.list;
-    if (p.NACT < 1) return;
     float* RIGHTSIDE = sim.RIGHTSIDE();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float* rec = package_record(sim, p, 1);
-    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
-        const std::int64_t cell = cell_index(sim, record_cell(rec));
-        if (IBOUND[cell] > 0) RIGHTSIDE[cell] -= rec[3];
-    }
+    for_each_active_entry(sim, sim.wel.list, [RIGHTSIDE](const float* rec, std::int64_t cell) {
+        RIGHTSIDE[cell] -= rec[3];
+    });
 }
 
 void GWF1WEL6BD(Simulation& sim, int AUXSAVFLG) {
