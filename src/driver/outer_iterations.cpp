@@ -60,6 +60,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // GWF1SFR1FM, GWF1LAK3FM, GWF1ETS1FM, GWF1DRT1FM, GWF1KAV1FM,
         // GWF1MNW1FM (each on its type), UNZ1SEV1FM and UNZ1RZE1FM (their type
         // and REF, with BCF6 else LPF).
+        svc.GWF1BAS6FM(sim);
+        if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         const std::int64_t n = sim.NUMCELL;
         UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
         if (sim.SOLVEFLG == 0) {

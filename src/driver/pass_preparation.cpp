@@ -15,8 +15,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // the phase, resets the counters the same way).
     sim.RX.set_next(1);
     sim.IR.set_next(1);
-    // In this order: GWF1BAS6ALP (always), GWF1BCF6ALP (BCF6), GWF1WEL6ALP
-    // (WEL), GWF1DRN6ALP (DRN), GWF1RIV6ALP (RIV), GWF1EVT6ALP (EVT),
+    svc.GWF1BAS6ALP(sim);
+    if (has(sim, slot::BCF6)) svc.GWF1BCF6ALP(sim);
+    // Then, in this order: GWF1WEL6ALP (WEL), GWF1DRN6ALP (DRN), GWF1RIV6ALP (RIV), GWF1EVT6ALP (EVT),
     // GWF1GHB6ALP (GHB), GWF1RCH6ALP (RCH), GWF1FHB1ALP (FHB), GWF1STR6ALP
     // (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB), GWF1CHD6ALP (CHD),
     // GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
@@ -44,9 +45,11 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
 
     // Read-and-prepare phase, in this order: GWF1BAS6RPP (always), UNZ1REF1RP
     // (REF with BCF6 or LPF), then ponding.
+    svc.GWF1BAS6RPP(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1RP(sim);
-    // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE),
+    // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE), then
     // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
+    if (has(sim, slot::BCF6)) svc.GWF1BCF6RPP(sim);
     // GWF1HUF2SP (HUF2), GWF1WEL6RPPD, GWF1DRN6RPPD, GWF1RIV6RPPD,
     // GWF1EVT6RPPD, GWF1GHB6RPPD, GWF1RCH6RPPD, GWF1FHB1RPP, GWF1SFR1RPP,
     // GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP, GWF1CHD6RPPD, GWF1HFB6RPPA,

@@ -25,6 +25,21 @@ void ProductionServices::GLO1BAS6AL(Simulation& sim) { vld::GLO1BAS6AL(sim); }
 void ProductionServices::GLO1BAS6RP(Simulation& sim) { vld::GLO1BAS6RP(sim); }
 void ProductionServices::GLO1BAS6CK(Simulation& sim) { vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST); }
 
+void ProductionServices::GWF1BAS6ALP(Simulation& sim) { vld::GWF1BAS6ALP(sim); }
+void ProductionServices::GWF1BAS6RPP(Simulation& sim) { vld::GWF1BAS6RPP(sim); }
+void ProductionServices::GWF1BAS6ST(Simulation& sim) { vld::GWF1BAS6ST(sim); }
+void ProductionServices::GWF1BAS6AD(Simulation& sim) { vld::GWF1BAS6AD(sim); }
+void ProductionServices::GWF1BAS6FM(Simulation& sim) { vld::GWF1BAS6FM(sim); }
+void ProductionServices::GWF1BAS6OC(Simulation& sim) { vld::GWF1BAS6OC(sim); }
+void ProductionServices::GWF1BAS6OT(Simulation& sim) { vld::GWF1BAS6OT(sim); }
+void ProductionServices::GWF1BCF6ALP(Simulation& sim) { vld::GWF1BCF6ALP(sim); }
+void ProductionServices::GWF1BCF6RPP(Simulation& sim) { vld::GWF1BCF6RPP(sim); }
+void ProductionServices::GWF1BCF6AD(Simulation& sim) { vld::GWF1BCF6AD(sim); }
+void ProductionServices::GWF1BCF6FM(Simulation& sim) { vld::GWF1BCF6FM(sim); }
+void ProductionServices::SGWF1BCF6S(Simulation& sim) { vld::SGWF1BCF6S(sim); }
+void ProductionServices::SGWF1BCF6F(Simulation& sim) { vld::SGWF1BCF6F(sim); }
+void ProductionServices::SGWF1BCF6B(Simulation& sim, int IDIR) { vld::SGWF1BCF6B(sim, IDIR); }
+
 void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
     const ParameterTables& p = sim.par;
     vld::UNOCONV(sim.io, IOUT, ISENPOS, sim.PROCMODE, sim.PERNUM, sim.STEPNUM, sim.drv.PESITER, sim.IFAIL,

@@ -63,6 +63,22 @@ public:
     // PARNAM of the parameter with table index SENPIDX.
     virtual FixedStr<10> parameter_name(const Simulation&, int /*SENPIDX*/) { return {}; }
 
+    // --- ground-water flow core: basic package and block-centred flow -----------
+    virtual void GWF1BAS6ALP(Simulation&) {}  // headings, options, IOFLG; resets the RX and IR counters
+    virtual void GWF1BAS6RPP(Simulation&) {}  // IBOUND, starting heads, output control set-up
+    virtual void GWF1BAS6ST(Simulation&) {}   // first step length of the period
+    virtual void GWF1BAS6AD(Simulation&) {}   // clock of the step, HPREV
+    virtual void GWF1BAS6FM(Simulation&) {}   // clears HEADCOEF and RIGHTSIDE
+    virtual void GWF1BAS6OC(Simulation&) {}   // output flags of the step, ICBCFL
+    virtual void GWF1BAS6OT(Simulation&) {}   // heads, drawdowns, IBOUND, budget table; may reset STRT
+    virtual void GWF1BCF6ALP(Simulation&) {}
+    virtual void GWF1BCF6RPP(Simulation&) {}
+    virtual void GWF1BCF6AD(Simulation&) {}
+    virtual void GWF1BCF6FM(Simulation&) {}
+    virtual void SGWF1BCF6S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SGWF1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SGWF1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -176,6 +192,20 @@ public:
     void GLO1BAS6AL(Simulation& sim) override;
     void GLO1BAS6RP(Simulation& sim) override;
     void GLO1BAS6CK(Simulation& sim) override;
+    void GWF1BAS6ALP(Simulation& sim) override;
+    void GWF1BAS6RPP(Simulation& sim) override;
+    void GWF1BAS6ST(Simulation& sim) override;
+    void GWF1BAS6AD(Simulation& sim) override;
+    void GWF1BAS6FM(Simulation& sim) override;
+    void GWF1BAS6OC(Simulation& sim) override;
+    void GWF1BAS6OT(Simulation& sim) override;
+    void GWF1BCF6ALP(Simulation& sim) override;
+    void GWF1BCF6RPP(Simulation& sim) override;
+    void GWF1BCF6AD(Simulation& sim) override;
+    void GWF1BCF6FM(Simulation& sim) override;
+    void SGWF1BCF6S(Simulation& sim) override;
+    void SGWF1BCF6F(Simulation& sim) override;
+    void SGWF1BCF6B(Simulation& sim, int IDIR) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
     void solver_allocate(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;

@@ -9,7 +9,13 @@ void clear_progress_line(Simulation& sim) { sim.io.write(CONSOLE, "('+',77(' '))
 void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1BAS6OC (output control) first; then every step builds the budget
     // table from its first row, so a term keeps its row within a pass.
+    svc.GWF1BAS6OC(sim);
     sim.NBUDTERM = 1;
+    if (has(sim, slot::BCF6) && !has(sim, slot::REF)) {
+        svc.SGWF1BCF6S(sim);
+        svc.SGWF1BCF6F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SGWF1BCF6B(sim, direction);
+    }
     // Internal-flow groups, each storage, constant head and the three face
     // directions (compute-only flag 0, the whole grid): SGWF1BCF6S/F/B (BCF6,
     // no REF) or SUNZ1BCF6S/F/B (BCF6, REF); SGWF1LPF1S/F/B or SUNZ1LPF1S/F/B
@@ -55,6 +61,7 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
     // GWF1BAS6OT (always), GWF1IBS6OT (IBS), GWF1SUB1OT (SUB) and GWF1HUF2OT
     // (HUF2 with a unit-head or unit-flow output unit) come first.
+    svc.GWF1BAS6OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;
     const bool last_step = sim.PERNUM == sim.NPER && sim.STEPNUM == sim.NTSTEP[sim.PERNUM];

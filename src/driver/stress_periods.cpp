@@ -11,7 +11,8 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
     const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
     for (int kper = 1; kper <= periods; ++kper) {
         sim.PERNUM = kper;
-        // In this order: GWF1BAS6ST (always), GWF1IBS6ST (IBS), GWF1SUB1ST
+        svc.GWF1BAS6ST(sim);
+        // Then, in this order: GWF1IBS6ST (IBS), GWF1SUB1ST
         // (SUB), the stress data GWF1WEL6RPSS, GWF1DRN6RPSS, GWF1RIV6RPSS,
         // GWF1EVT6RPSS, GWF1GHB6RPSS, GWF1RCH6RPSS, GWF1RES1RPS, GWF1STR6RPSS,
         // GWF1CHD6RPSS, GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
@@ -64,6 +65,8 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
         // (FHB), GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV),
         // GWF1MNW1AD (MNW1), then ponding.
+        svc.GWF1BAS6AD(sim);
+        if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 

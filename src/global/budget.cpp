@@ -30,4 +30,17 @@ void add_budget_term(Simulation& sim, std::string_view TEXT, float RATIN, float 
     add_budget_term(sim.io, sim.BUDVAL, sim.BUDNAM, sim.NBUDTERM, sim.DELT, TEXT, RATIN, RATOUT, sim.IULIST);
 }
 
+void check_cbc_unit(Units& io, int IUCB, int IN, int IOUT, std::string_view routine) {
+    if (IUCB <= 0) return;
+    if (io.is_open(IUCB) && io.form_of(IUCB) == FileForm::Binary && io.action_of(IUCB) != FileAction::Read) return;
+    std::string file = io.name_of(IN);
+    if (file.empty()) file = "NOT OPEN";
+    const std::string what = io.is_open(IUCB) ? "IS NOT A FILE OF TYPE DATA(BINARY) IN THE NAME FILE"
+                                              : "IS NOT OPENED BY THE NAME FILE";
+    stop_with_message(io, IOUT,
+                      "CELL-BY-CELL BUDGET UNIT " + std::to_string(IUCB) + " GIVEN IN THE FILE ON UNIT " +
+                          std::to_string(IN) + " (" + file + ") " + what + " -- STOP EXECUTION (" +
+                          std::string(routine) + ")");
+}
+
 }  // namespace vld

@@ -30,4 +30,13 @@ void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& 
 // The same on the simulation's table, with its DELT and listing file.
 void add_budget_term(Simulation& sim, std::string_view TEXT, float RATIN, float RATOUT);
 
+// Checks the cell-by-cell budget unit IUCB that a package read from its
+// input file on unit IN, at the moment it reads it: a positive unit must be
+// a file that the name file opened as DATA(BINARY) (open, binary, not an
+// input file), so that no budget record can land in the listing file, in an
+// input file or in a file nobody opened. Otherwise the message names the
+// unit and the package file, goes to IOUT and the screen, and the run stops.
+// Units of 0 or less ask for no records and are not checked.
+void check_cbc_unit(Units& io, int IUCB, int IN, int IOUT, std::string_view routine);
+
 }  // namespace vld

@@ -20,6 +20,11 @@
 #include <memory>
 #include <string>
 
+// ===== flow core: basic package and block-centred flow ======================
+#include "flow/gwf1bas6.hpp"
+#include "flow/gwf1bcf6.hpp"
+// ===== end flow core ===========================================================
+
 // --- members of other subsystems -----------------------------------------
 #include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 // ---------------------------------------------------------------------------
@@ -218,6 +223,12 @@ struct Simulation {
     int SOLVEFLG = 0;
     int REDOFLG = 0;
 
+=======
+    // ===== flow core: basic package and block-centred flow ==================
+    Gwf1Bas6 bas;  // set-up, clock state, output control
+    Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
+    // ===== end flow core =======================================================
+
     // ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
     Gwf1Wel6 wel;  // WEL
     Gwf1Drn6 drn;  // DRN
@@ -225,8 +236,7 @@ struct Simulation {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
-    // ===== end stress packages ====================================================================
-
+    // ===== end stress packages =============================================================
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;
     float HCLOSE = 0.0f;

@@ -41,7 +41,7 @@ std::string open_log(const std::string& file, const std::string& type, int unit,
 }
 
 void write_inputs(Sandbox& s) {
-    s.write("a.bas", "FREE\n");
+    s.write("a.bas", "FREE\nCONSTANT 1\n0.0\nCONSTANT 0.0\n");
     s.write("a.dis", "1 1 1 1\n0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -1.0\n1.0 1 1.0 SS\n");
 }
 
@@ -110,13 +110,57 @@ const std::string kGlobalUsage =
     "          0  ELEMENTS OF IX ARRAY USED OUT OF          1\n"
     "          0  ELEMENTS OF XHS ARRAY USED OUT OF          1\n";
 const std::string kListUsage =
+    // The basic package's allocate phase (the options line, the grid, IOFLG).
+    " \n"
+    " THE FREE FORMAT OPTION HAS BEEN SELECTED\n"
+    "    1 LAYERS         1 ROWS         1 COLUMNS\n"
+    "    1 STRESS PERIOD(S) IN SIMULATION\n"
+    " \n"
+    " BAS6 -- BASIC PACKAGE, VERSION 6, 1/11/2000 INPUT READ FROM UNIT   12\n"
+    "          5 ELEMENTS IN IR ARRAY ARE USED BY BAS\n"
     "\n"
     "          0  ELEMENTS OF RX ARRAY USED OUT OF          1\n"
-    "          0  ELEMENTS OF IR ARRAY USED OUT OF          1\n"
-    // The one time step of the one stress period.
+    "          5  ELEMENTS OF IR ARRAY USED OUT OF          5\n"
+    // Its read-and-prepare phase: blank headings, IBOUND, the head of
+    // inactive cells, the starting heads, default output control.
+    "1\n" +
+    std::string(81, ' ') + "\n" + std::string(81, ' ') +
+    "\n"
+    " \n"
+    "           BOUNDARY ARRAY =              1 FOR LAYER   1\n"
+    " \n"
+    " AQUIFER HEAD WILL BE SET TO 0.00000E+00 AT ALL NO-FLOW NODES (IBOUND=0).\n"
+    " \n"
+    "             INITIAL HEAD =  0.000000E+00 FOR LAYER   1\n"
+    " \n"
+    " DEFAULT OUTPUT CONTROL\n"
+    " THE FOLLOWING OUTPUT COMES AT THE END OF EACH STRESS PERIOD:\n"
+    " TOTAL VOLUMETRIC BUDGET\n"
+    "           HEAD\n"
+    // The one time step of the one stress period: nothing to solve.
+    "1\n"
+    "                            STRESS PERIOD NO.    1, LENGTH =   1.000000    \n"
+    "                            -----------------------------------------------\n"
+    "\n"
+    "                              NUMBER OF TIME STEPS =     1\n"
+    "\n"
+    "                               MULTIPLIER FOR DELT =     1.000\n"
+    " \n"
+    "                            INITIAL TIME STEP SIZE =   1.000000    \n"
     " \n"
     " SOLVING FOR HEAD\n"
-    "  \n";
+    "  \n"
+    " \n"
+    "           NO FLOW EQUATION TO SOLVE IN TIME STEP  1 OF STRESS PERIOD  1\n"
+    " ALL HEADS ARE 0.0\n"
+    " \n"
+    "\n"
+    "\n"
+    "          TIME SUMMARY AT END OF TIME STEP   1 IN STRESS PERIOD    1\n"
+    "                          TIME STEP LENGTH =    1.00000    \n"
+    "                        STRESS PERIOD TIME =    1.00000    \n"
+    "                     TOTAL SIMULATION TIME =    1.00000    \n"
+    "1\n";
 
 // Every simulation that ends normally reports its end time and elapsed time
 // on the screen; the values depend on the clock, so the lines are checked for

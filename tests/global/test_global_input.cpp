@@ -19,17 +19,28 @@ namespace {
 
 // A model in a scratch directory with one output file (m.lst) on unit 11,
 // the BAS6 file on 12 and the DIS file on 13; extra name-file entries and
-// files may be added.
+// files may be added. The basic-package file is the options line in bas,
+// then (unless bas is complete) every cell active, the head of inactive
+// cells and starting heads of 0 in each of the given number of layers: with
+// nothing to solve, a run needs no solver.
 struct Model {
     Sandbox box;
     std::string bas = "\n";
+    bool bas_complete = false;
+    int layers = 1;
     std::string dis;
     std::string entries;  // further name-file lines
 
     vtest::RunResult run() {
         box.write("m.nam", "LIST 11 m.lst\nBAS6 12 m.bas\n" + std::string(dis.empty() ? "" : "DIS 13 m.dis\n") +
                                entries);
-        box.write("m.bas", bas);
+        std::string arrays;
+        if (!bas_complete) {
+            for (int k = 0; k < layers; ++k) arrays += "CONSTANT 1\n";
+            arrays += "0.0\n";
+            for (int k = 0; k < layers; ++k) arrays += "CONSTANT 0.0\n";
+        }
+        box.write("m.bas", bas + arrays);
         if (!dis.empty()) box.write("m.dis", dis);
         return box.run({"m.nam"});
     }
@@ -52,13 +63,14 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
     EXPECT_EQ(r.status, 0) << r.screen;
     EXPECT_EQ(s.read("model.glo"), s.read("model.glo.expected"));
     // Global messages go to the global file only: the listing file holds its
-    // banner, then what the passes and time steps write.
+    // banner, then what the passes and time steps write, beginning with the
+    // heading lines of the basic package.
     const std::string banner =
         "                                  VELDRAN\n"
         "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
         "                           VERSION 1.15.00 08/06/2004\n\n\n"
         " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n"
-        "\n          0  ELEMENTS OF RX ARRAY USED OUT OF          1\n";
+        " \n # basic package" + std::string(65, ' ') + "\n";
     const std::string lst = s.read("model.lst");
     EXPECT_EQ(lst.substr(0, banner.size()), banner);
     EXPECT_EQ(lst.find("DISCRETIZATION"), std::string::npos);
@@ -66,6 +78,7 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
 
 TEST(Discretization, LargestPeriodAndLayerCountsAreAccepted) {
     Model m;
+    m.layers = 999;
     m.dis = "999 1 1 1000\n";
     for (int k = 0; k < 999; ++k) m.dis += k % 40 == 39 ? "0\n" : "0 ";  // item 2 over several lines
     m.dis += "\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\n";
@@ -83,6 +96,7 @@ struct OptionCase {
     const char* name;
     std::string bas;
     bool free, time;
+    bool bas_complete = false;
 };
 
 class BasicOptions : public ::testing::TestWithParam<OptionCase> {};
@@ -91,6 +105,7 @@ TEST_P(BasicOptions, GlobalOptionsAreTakenFromTheFirstLineAfterTheComments) {
     const OptionCase& c = GetParam();
     Model m;
     m.bas = c.bas;
+    m.bas_complete = c.bas_complete;
     m.dis = "1 1 1 1\n" + kOneCellRest + "1.0 1 1.0 SS\n";
     const auto r = m.run();
     ASSERT_EQ(r.status, 0);
@@ -111,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, BasicOptions,
     ::testing::Values(OptionCase{"AllThreeAnyOrderAndCase", "# c\nshowprogress,PrintTime   free\n", true, true},
                       OptionCase{"WordsAreComparedWhole", "FREEFORMAT PRINTTIMES\n", false, false},
-                      OptionCase{"BlankLineIsNotAComment", "# c\n\nFREE PRINTTIME\n", false, false},
+                      // After the blank options line the words are the first
+                      // array control record's, not options.
+                      OptionCase{"BlankLineIsNotAComment", "# c\n\nCONSTANT 1 FREE PRINTTIME\n0.0\nCONSTANT 0.0\n",
+                                 false, false, true},
                       OptionCase{"OtherWordsAreLeftToTheBasicPackage", "CHTOCH FREE\n", true, false}),
     [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 

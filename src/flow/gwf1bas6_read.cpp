@@ -1,0 +1,69 @@
+// Basic package: the read-and-prepare phase (IBOUND, the head of inactive
+// cells, the starting heads) and the start of output control.
+#include "flow/flow_units.hpp"
+#include "flow/gwf1bas6.hpp"
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+
+namespace vld {
+
+namespace {
+
+// Reads the IBOUND array or the starting heads: one plane per layer, or with
+// XSECTION one array of NUMLAY rows.
+template <class T, class Reader>
+void read_layers(Simulation& sim, T* a, std::string_view label, Reader reader) {
+    const std::int64_t nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    if (sim.bas.XSECTFLG != 0) {
+        reader(sim.io, a, label, sim.NUMLAY, sim.NUMCOL, -1, sim.IUBASF, sim.IULIST);
+        return;
+    }
+    for (int K = 1; K <= sim.NUMLAY; ++K)
+        reader(sim.io, a + (K - 1) * nrc, label, sim.NUMROW, sim.NUMCOL, K, sim.IUBASF, sim.IULIST);
+}
+
+}  // namespace
+
+void GWF1BAS6RPP(Simulation& sim) {
+    Units& io = sim.io;
+    Gwf1Bas6& bas = sim.bas;
+    const int IN = sim.IUBASF;
+    const int IOUT = sim.IULIST;
+
+    io.write(IOUT, "('1'/1X,A)", bas.HEADING[0]);
+    io.write(IOUT, "(1X,A)", bas.HEADING[1]);
+
+    std::int32_t* IBOUND = sim.IBOUND();
+    read_layers(sim, IBOUND, "          BOUNDARY ARRAY",
+                [](Units& u, std::int32_t* a, std::string_view l, int ii, int jj, int k, int in, int out) {
+                    U2DINT(u, a, l, ii, jj, k, in, out);
+                });
+
+    // The head of inactive cells.
+    fmt::ReadResult r;
+    if (sim.FREEFLG == 0) r = io.read(IN, "(F10.0)", sim.HEADINACT);
+    else r = io.read_list(IN, sim.HEADINACT);
+    if (!r.ok()) stop_on_read_error(io, IOUT, IN, "THE HEAD OF INACTIVE CELLS (HEADINACT)", r, "GWF1BAS6RPP");
+    io.write(IOUT, "(1X/1X,'AQUIFER HEAD WILL BE SET TO ',1P,G11.5,' AT ALL NO-FLOW NODES (IBOUND=0).')",
+             sim.HEADINACT);
+
+    float* STRT = sim.STRT();
+    read_layers(sim, STRT, "            INITIAL HEAD",
+                [](Units& u, float* a, std::string_view l, int ii, int jj, int k, int in, int out) {
+                    U2DREL(u, a, l, ii, jj, k, in, out);
+                });
+
+    double* HNEW = sim.HNEW();
+    const double hinact = static_cast<double>(sim.HEADINACT);
+    for (std::int64_t n = 0; n < sim.NUMCELL; ++n) HNEW[n] = IBOUND[n] == 0 ? hinact : static_cast<double>(STRT[n]);
+
+    for (auto& row : sim.BUDVAL) row = {0.0f, 0.0f, 0.0f, 0.0f};
+    bas.ISTEPALL = 0;
+
+    std::int32_t* IOFLG = sim.IR.ptr(bas.loc.IOFLG);
+    const int INOC = sim.TYPEUNIT[slot::OC];
+    SGWF1BAS6I(io, sim.NUMLAY, IOFLG, INOC, IOUT, bas.oc, sim.FREEFLG);
+    check_output_control_saves(io, bas.oc, INOC, IOUT, sim.NUMCOL);
+}
+
+}  // namespace vld
