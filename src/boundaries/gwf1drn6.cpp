@@ -53,9 +53,9 @@ void GWF1DRN6FM(Simulation& sim) {
     });
 }
 
-void GWF1DRN6BD(Simulation& sim, int CBCAUXFLG) {
+void GWF1DRN6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.drn.list, drn_spec(), CBCAUXFLG, BudgetSides::outflow_only,
+    list_package_budget(sim, sim.drn.list, drn_spec(), BudgetSides::outflow_only,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float EL = rec[3], C = rec[4];
                             const double h = HNEW[cell];

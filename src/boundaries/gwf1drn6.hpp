@@ -26,6 +26,6 @@ void GWF1DRN6RPPD(Simulation& sim, int IPASS);
 void GWF1DRN6RPSS(Simulation& sim);
 void GWF1DRN6FM(Simulation& sim);
 // Budget term "          DRAINS" (outflow only) and the cell-by-cell output.
-void GWF1DRN6BD(Simulation& sim, int CBCAUXFLG);
+void GWF1DRN6BD(Simulation& sim);
 
 }  // namespace vld

@@ -50,9 +50,9 @@ void GWF1GHB6FM(Simulation& sim) {
     });
 }
 
-void GWF1GHB6BD(Simulation& sim, int CBCAUXFLG) {
+void GWF1GHB6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.ghb.list, ghb_spec(), CBCAUXFLG, BudgetSides::by_sign,
+    list_package_budget(sim, sim.ghb.list, ghb_spec(), BudgetSides::by_sign,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float H = rec[3], C = rec[4];
                             const double D =

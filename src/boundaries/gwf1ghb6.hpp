@@ -25,6 +25,6 @@ void GWF1GHB6RPPD(Simulation& sim, int IPASS);
 void GWF1GHB6RPSS(Simulation& sim);
 void GWF1GHB6FM(Simulation& sim);
 // Budget term " HEAD DEP BOUNDS" and the cell-by-cell output.
-void GWF1GHB6BD(Simulation& sim, int CBCAUXFLG);
+void GWF1GHB6BD(Simulation& sim);
 
 }  // namespace vld

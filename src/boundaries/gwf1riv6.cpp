@@ -55,9 +55,9 @@ void GWF1RIV6FM(Simulation& sim) {
     });
 }
 
-void GWF1RIV6BD(Simulation& sim, int AUXSAVFLG) {
+void GWF1RIV6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.riv.list, riv_spec(), AUXSAVFLG, BudgetSides::by_sign,
+    list_package_budget(sim, sim.riv.list, riv_spec(), BudgetSides::by_sign,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
                             const double h = HNEW[cell];

@@ -26,6 +26,6 @@ void GWF1RIV6RPSS(Simulation& sim);
 // Head-dependent leakage above the streambed bottom, a fixed one at or below it.
 void GWF1RIV6FM(Simulation& sim);
 // Budget term "   RIVER LEAKAGE" and the cell-by-cell output.
-void GWF1RIV6BD(Simulation& sim, int AUXSAVFLG);
+void GWF1RIV6BD(Simulation& sim);
 
 }  // namespace vld

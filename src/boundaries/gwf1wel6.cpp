@@ -50,8 +50,8 @@ void GWF1WEL6FM(Simulation& sim) {
     });
 }
 
-void GWF1WEL6BD(Simulation& sim, int AUXSAVFLG) {
-    list_package_budget(sim, sim.wel.list, wel_spec(), AUXSAVFLG, BudgetSides::by_sign,
+void GWF1WEL6BD(Simulation& sim) {
+    list_package_budget(sim, sim.wel.list, wel_spec(), BudgetSides::by_sign,
                         [](const float* rec, std::int64_t) {
                             const float Q = rec[3];
                             return EntryFlow{Q, static_cast<double>(Q)};

@@ -27,8 +27,7 @@ void GWF1WEL6RPPD(Simulation& sim, int IPASS);
 void GWF1WEL6RPSS(Simulation& sim);
 // Subtracts each active well's rate from RIGHTSIDE of its cell.
 void GWF1WEL6FM(Simulation& sim);
-// Budget term "           WELLS" and the cell-by-cell output; AUXSAVFLG is
-// output control's flag that compact lists carry the auxiliary values.
-void GWF1WEL6BD(Simulation& sim, int AUXSAVFLG);
+// Budget term "           WELLS" and the cell-by-cell output.
+void GWF1WEL6BD(Simulation& sim);
 
 }  // namespace vld

@@ -249,12 +249,12 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
 
 namespace detail {
 
-ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int AUXSAVFLG, BudgetSides sides)
+ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides)
     : sim_(sim), p_(p), s_(s), sides_(sides), BUFF_(sim.BUFF()), IBOUND_(sim.IBOUND()) {
     if (p.CBUNIT < 0 && sim.ICBCFL != 0) mode_ = -1;
     if (p.CBUNIT > 0) mode_ = sim.ICBCFL;
     if (mode_ == 2) {
-        naux_saved_ = AUXSAVFLG == 0 ? 0 : p.NAUX;
+        naux_saved_ = sim.bas.oc.AUXSAVFLG == 0 ? 0 : p.NAUX;
         static_assert(sizeof(FixedStr<16>) == 16, "auxiliary names are written as consecutive 16-byte texts");
         UBDSV4(sim.io, sim.STEPNUM, sim.PERNUM, s.budget_label, naux_saved_, p.AUXNAM[0].data(), p.CBUNIT,
                sim.NUMCOL, sim.NUMROW, sim.NUMLAY, p.NACT, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM, IBOUND_);

@@ -44,11 +44,6 @@ void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<s
 void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
                  std::string_view routine);
 
-// Stops the run unless a positive cell-by-cell unit IUCB, read from unit IN,
-// is a binary data file that the name file opened for output; units of 0 or
-// less are not checked.
-void check_cbc_unit(Units& io, int IUCB, int IN, int IULIST, std::string_view routine);
-
 // --- phases of a list package -------------------------------------------------------
 
 // Allocate phase: items 0 to 2 of the package file on the package's unit;
@@ -99,7 +94,7 @@ namespace detail {
 // lines, BUFF, the full record and the budget row.
 class ListBudget {
 public:
-    ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int AUXSAVFLG, BudgetSides sides);
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides);
     // The output of entry L in cell c (0-based), with its flow when active.
     void entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f);
     // The full record and the budget row.
@@ -122,12 +117,12 @@ private:
 
 // Budget phase of a list package: for each active entry in list order,
 // flow(rec, cell) gives the flow of an entry whose cell has IBOUND > 0 (cell
-// is the 0-based cell index); entries of other cells have flow 0. AUXSAVFLG
-// is output control's flag that compact lists carry the auxiliary values.
+// is the 0-based cell index); entries of other cells have flow 0. A compact
+// list carries the auxiliary values when output control's AUXSAVFLG is set.
 template <class Flow>
-void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int AUXSAVFLG,
-                         BudgetSides sides, Flow&& flow) {
-    detail::ListBudget b(sim, p, s, AUXSAVFLG, sides);
+void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides,
+                         Flow&& flow) {
+    detail::ListBudget b(sim, p, s, sides);
     const std::int32_t* IBOUND = sim.IBOUND();
     for (int L = 1; L <= p.NACT; ++L) {
         float* rec = package_record(sim, p, L);

@@ -223,7 +223,6 @@ struct Simulation {
     int SOLVEFLG = 0;
     int REDOFLG = 0;
 
-=======
     // ===== flow core: basic package and block-centred flow ==================
     Gwf1Bas6 bas;  // set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
@@ -237,6 +236,7 @@ struct Simulation {
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
     // ===== end stress packages =============================================================
+
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;
     float HCLOSE = 0.0f;

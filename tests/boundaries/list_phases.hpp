@@ -19,7 +19,7 @@ struct ListPhases {
     void (*RPPD)(Simulation&, int);
     void (*RPSS)(Simulation&);
     void (*FM)(Simulation&);       // nullptr for the specified heads
-    void (*BD)(Simulation&, int);  // nullptr for the specified heads
+    void (*BD)(Simulation&);       // nullptr for the specified heads
     ListPackage& (*state)(Simulation&);
 };
 

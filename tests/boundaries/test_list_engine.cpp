@@ -284,7 +284,7 @@ TEST(ListEngine, CellByCellUnitMustBeABinaryDataFile) {
         w.sim.FREEFLG = 1;
         w.input(slot::RIV, IN, std::string("2 ") + unit + "\n");
         const std::string text = w.stops([&] { GWF1RIV6ALP(w.sim); });
-        EXPECT_NE(text.find("CELL-BY-CELL BUDGET UNIT   " + std::string(unit) + " GIVEN IN THE FILE ON UNIT   21"),
+        EXPECT_NE(text.find("CELL-BY-CELL BUDGET UNIT " + std::string(unit) + " GIVEN IN THE FILE ON UNIT 21"),
                   std::string::npos)
             << text;
     }

@@ -82,7 +82,8 @@ TEST(ListPackages, EquationTermsFlowsAndBudgetOfEachEntry) {
         // one with flow 0; the allocation column holds the same flows.
         sim.ICBCFL = 2;
         sim.NBUDTERM = 1;
-        ph.BD(sim, 1);
+        sim.bas.oc.AUXSAVFLG = 1;
+        ph.BD(sim);
         EXPECT_EQ(sim.NBUDTERM, 2);
         EXPECT_FLOAT_EQ(w.rate_in(1), c.in);
         EXPECT_FLOAT_EQ(w.rate_out(1), c.out);
@@ -110,7 +111,8 @@ TEST(ListPackages, EquationTermsFlowsAndBudgetOfEachEntry) {
         // budget of a compact record: same rates, cumulative volumes doubled.
         sim.ICBCFL = 1;
         sim.NBUDTERM = 1;
-        ph.BD(sim, 0);
+        sim.bas.oc.AUXSAVFLG = 0;
+        ph.BD(sim);
         const auto full = w.records();
         ASSERT_EQ(full.size(), 2u);
         EXPECT_EQ(full[1].method, 0);
@@ -119,7 +121,7 @@ TEST(ListPackages, EquationTermsFlowsAndBudgetOfEachEntry) {
         EXPECT_FLOAT_EQ(sim.BUDVAL[1][1], 2 * c.out);
 
         sim.ICBCFL = 2;
-        ph.BD(sim, 0);
+        ph.BD(sim);
         const auto no_aux = w.records();
         ASSERT_EQ(no_aux.size(), 3u);
         EXPECT_TRUE(no_aux[2].auxnames.empty());
@@ -134,7 +136,7 @@ TEST(ListPackages, TwoEntriesInOneCellBothAct) {
     GWF1WEL6FM(w.sim);
     EXPECT_FLOAT_EQ(w.rhs(1, 1, 2), 8.0f);
     w.sim.ICBCFL = 1;
-    GWF1WEL6BD(w.sim, 0);
+    GWF1WEL6BD(w.sim);
     EXPECT_EQ(w.records()[0].values, (std::vector<float>{0, -8}));
     EXPECT_FLOAT_EQ(w.rate_out(1), 8.0f);
 }
@@ -173,7 +175,7 @@ TEST(ListPackages, PrintedFlows) {
         w.sim.STEPNUM = 3;
         w.sim.ICBCFL = 1;
         const std::size_t before = w.listing().size();
-        phases(c.type_slot).BD(w.sim, 0);
+        phases(c.type_slot).BD(w.sim);
         EXPECT_EQ(w.listing().substr(before), " \n" + c.lines);
         EXPECT_TRUE(w.records().empty());
     }
@@ -184,13 +186,14 @@ TEST(ListPackages, EmptyListWritesNoFullRecordButAnEmptyCompactOne) {
     w.sim.FREEFLG = 1;
     start_package(w, slot::RIV, IN, "3 40\n0\n");
     w.sim.ICBCFL = 1;
-    GWF1RIV6BD(w.sim, 0);
+    GWF1RIV6BD(w.sim);
     EXPECT_TRUE(w.records().empty());
     EXPECT_EQ(w.label(1), "   RIVER LEAKAGE");
     EXPECT_EQ(w.rate_in(1), 0.0f);
     w.sim.ICBCFL = 2;
     w.sim.NBUDTERM = 1;
-    GWF1RIV6BD(w.sim, 1);
+    w.sim.bas.oc.AUXSAVFLG = 1;
+    GWF1RIV6BD(w.sim);
     const auto recs = w.records();
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].method, 5);
@@ -198,7 +201,7 @@ TEST(ListPackages, EmptyListWritesNoFullRecordButAnEmptyCompactOne) {
     // Without an ICBCFL request nothing is written or printed.
     w.sim.ICBCFL = 0;
     w.sim.NBUDTERM = 1;
-    GWF1RIV6BD(w.sim, 1);
+    GWF1RIV6BD(w.sim);
     EXPECT_EQ(w.records().size(), 1u);
 }
 
@@ -214,7 +217,7 @@ TEST(ListPackages, RiverBudgetSumsInDoublePrecision) {
     }
     start_package(w, slot::RIV, IN, "1000 40\n1000\n" + list);
     w.sim.ICBCFL = 1;
-    GWF1RIV6BD(w.sim, 0);
+    GWF1RIV6BD(w.sim);
     double exact = 0.0;
     for (int J = 1; J <= 1000; ++J) exact += 3.0 * static_cast<double>(100.1f) - 3.0 * (100.0 + 1.0e-4 * J);
     EXPECT_EQ(w.rate_in(1), static_cast<float>(exact));

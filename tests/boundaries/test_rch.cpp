@@ -182,7 +182,7 @@ TEST(Recharge, BadInputStops) {
          " RECHARGE LAYER INDEX          3 AT ROW     2, COLUMN     2 IS NOT A LAYER OF THE GRID (1 TO   2)\n"},
         {"layer index 0", "2 0\n1 1\nCONSTANT 1.0\nCONSTANT 0\n",
          " RECHARGE LAYER INDEX          0 AT ROW     1, COLUMN     1 IS NOT A LAYER OF THE GRID (1 TO   2)\n"},
-        {"budget unit of a formatted file", "1 41\n", "CELL-BY-CELL BUDGET UNIT   41 GIVEN IN THE FILE ON UNIT   25"},
+        {"budget unit of a formatted file", "1 41\n", "CELL-BY-CELL BUDGET UNIT 41 GIVEN IN THE FILE ON UNIT 25"},
     };
     for (const RechargeError& c : cases) {
         SCOPED_TRACE(c.what);

@@ -111,7 +111,7 @@ TEST(StripPhysics, RiverLeakageToAFixedHead) {
         EXPECT_NEAR(s.h(1), c.h1, 1e-5 * 10.0);
         for (int J = 1; J <= 11; ++J) EXPECT_NEAR(s.h(J), c.h1 * (11 - J) / 10.0, 1e-5 * 10.0) << "column " << J;
         s.sim.ICBCFL = 1;
-        GWF1RIV6BD(s.sim, 0);
+        GWF1RIV6BD(s.sim);
         EXPECT_NEAR(s.rate_in(1), c.Q, 1e-5 * c.Q);
         EXPECT_EQ(s.rate_out(1), 0.0f);
         EXPECT_NEAR(s.face_flow(10), c.Q, 1e-5 * c.Q);  // what the river gives reaches the fixed head
@@ -130,7 +130,7 @@ TEST(StripPhysics, GeneralHeadsAtBothEnds) {
     const double h1 = 20.0 - Q / 2.0, h11 = 5.0 + Q / 4.0;
     for (int J = 1; J <= 11; ++J) EXPECT_NEAR(s.h(J), h1 + (h11 - h1) * (J - 1) / 10.0, 1e-5 * 20.0) << J;
     s.sim.ICBCFL = 1;
-    GWF1GHB6BD(s.sim, 0);
+    GWF1GHB6BD(s.sim);
     EXPECT_NEAR(s.rate_in(1), Q, 1e-5 * Q);
     EXPECT_NEAR(s.rate_out(1), Q, 1e-5 * Q);
     EXPECT_NEAR(s.face_flow(5), Q, 1e-5 * Q);
@@ -156,8 +156,8 @@ TEST(StripPhysics, DrainTakesOnlyWhatRisesAboveIt) {
         s.solve();
         EXPECT_NEAR(s.h(1), c.h1, 1e-5 * 10.0);
         s.sim.ICBCFL = 1;
-        GWF1WEL6BD(s.sim, 0);
-        GWF1DRN6BD(s.sim, 0);
+        GWF1WEL6BD(s.sim);
+        GWF1DRN6BD(s.sim);
         EXPECT_FLOAT_EQ(s.rate_in(1), 3.0f);
         EXPECT_EQ(s.rate_in(2), 0.0f);
         EXPECT_NEAR(s.rate_out(2), c.drained, 1e-5);
