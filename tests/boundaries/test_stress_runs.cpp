@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -122,6 +123,37 @@ void expect_budgets_close(const std::vector<PrintedBudget>& tables, std::size_t 
         for (const auto& [label, v] : t.in) in += v;
         for (const auto& [label, v] : t.out) out += v;
         EXPECT_NEAR(in, out, 1e-4 * std::max(in, 1.0));
+    }
+}
+
+// Each list package's and the recharge's printed term, period by period,
+// equals the sums of the inflows and of the outflows in the record it wrote
+// at that step; list records are of the given method (0 for full records).
+void expect_terms_equal_records(const std::vector<PrintedBudget>& tables,
+                                const std::vector<vtest::BudgetRecord>& recs, int list_method) {
+    const char* labels[] = {"           WELLS", "          DRAINS", "   RIVER LEAKAGE", " HEAD DEP BOUNDS",
+                            "        RECHARGE"};
+    const char* printed[] = {"WELLS", "DRAINS", "RIVER LEAKAGE", "HEAD DEP BOUNDS", "RECHARGE"};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(printed[k]);
+        std::size_t step = 0;
+        for (const auto& r : recs) {
+            if (r.label != labels[k]) continue;
+            ASSERT_LT(step, tables.size());
+            double in = 0.0, out = 0.0;
+            auto add = [&](float q) { (q > 0 ? in : out) += std::fabs(q); };
+            for (float q : r.values) add(q);
+            for (const auto& e : r.entries) add(e.q);
+            const PrintedBudget& t = tables[step];
+            ASSERT_EQ(t.in.count(printed[k]), 1u);
+            EXPECT_NEAR(in, t.in.at(printed[k]), 1e-4 * std::max(1.0, in)) << "step " << step + 1;
+            EXPECT_NEAR(out, t.out.at(printed[k]), 1e-4 * std::max(1.0, out)) << "step " << step + 1;
+            if (k < 4) {
+                EXPECT_EQ(r.method, list_method);
+            }
+            ++step;
+        }
+        EXPECT_EQ(step, tables.size());
     }
 }
 
@@ -291,38 +323,35 @@ TEST(StressRuns, EveryPackageTermEqualsItsRecords) {
             EXPECT_NEAR(heads[2][(I - 1) * 6 + 2], 18.0, 1e-6);
         }
 
-        // The records of each package, step by step.
-        const char* labels[] = {"           WELLS", "          DRAINS", "   RIVER LEAKAGE", " HEAD DEP BOUNDS",
-                                "        RECHARGE"};
-        const char* printed[] = {"WELLS", "DRAINS", "RIVER LEAKAGE", "HEAD DEP BOUNDS", "RECHARGE"};
-        const auto recs = m.records();
-        for (int k = 0; k < 5; ++k) {
-            SCOPED_TRACE(printed[k]);
-            int step = 0;
-            for (const auto& r : recs) {
-                if (r.label != labels[k]) continue;
-                ASSERT_LT(step, 2);
-                double in = 0.0, out = 0.0;
-                auto add = [&](float q) { (q > 0 ? in : out) += std::fabs(q); };
-                for (float q : r.values) add(q);
-                for (const auto& e : r.entries) add(e.q);
-                const PrintedBudget& t = tables[static_cast<std::size_t>(step)];
-                const double tin = t.in.count(printed[k]) ? t.in.at(printed[k]) : -1.0;
-                const double tout = t.out.count(printed[k]) ? t.out.at(printed[k]) : -1.0;
-                EXPECT_NEAR(in, tin, 1e-4 * std::max(1.0, tin)) << "period " << step + 1;
-                EXPECT_NEAR(out, tout, 1e-4 * std::max(1.0, tout)) << "period " << step + 1;
-                if (compact && k < 4) {
-                    EXPECT_EQ(r.method, 5);
-                }
-                ++step;
-            }
-            EXPECT_EQ(step, 2);
-        }
+        expect_terms_equal_records(tables, m.records(), compact ? 5 : 0);
         // Period 2 pumps through the parameter as well: three wells.
         EXPECT_NEAR(tables[1].out.at("WELLS"), 150.0 + 300.0, 1e-3);
         EXPECT_NEAR(tables[0].out.at("WELLS"), 150.0, 1e-3);
         EXPECT_NEAR(tables[0].in.at("WELLS"), 50.0, 1e-3);
     }
+}
+
+// The shipped example of a regional aquifer with every stress package of
+// this set, as a user runs it.
+TEST(StressRuns, WellsAndRiverExample) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/wells_and_river", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"wells.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
+    const auto tables = printed_budgets(box.read("wells.lst"));
+    expect_budgets_close(tables, 2);
+    expect_terms_equal_records(tables, vtest::read_budget_file(box.path("wells.cbc")), 5);
+    for (const char* term : {"DRAINS", "RIVER LEAKAGE", "CONSTANT HEAD"}) EXPECT_GT(tables[0].out.at(term), 0.0);
+    EXPECT_GT(tables[0].in.at("HEAD DEP BOUNDS"), 0.0);
+    // 0.4 mm/d on the columns of 200 m by 200 m, but for the four under the
+    // lake, whose specified-head top cells take none; the wells of period 2.
+    EXPECT_NEAR(tables[0].in.at("RECHARGE"), 0.0004 * 146 * 200.0 * 200.0, 1e-3);
+    EXPECT_EQ(tables[0].out.at("WELLS"), 0.0);
+    EXPECT_NEAR(tables[1].out.at("WELLS"), 3000.0, 1e-3);
+    // The pumping draws the river down: less leaves through it.
+    EXPECT_LT(tables[1].out.at("RIVER LEAKAGE"), tables[0].out.at("RIVER LEAKAGE"));
 }
 
 }  // namespace
