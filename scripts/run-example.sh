@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds VELDRAN (Release) and runs a shipped example simulation in a scratch
-# copy of its folder, then shows the listing file. Usage:
+# copy of its folder, whose name it prints at the end. Usage:
 #   scripts/run-example.sh [example-name]     (default: the first example)
 set -euo pipefail
 cd "$(dirname "$0")/.."

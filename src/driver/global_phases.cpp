@@ -91,6 +91,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
 
     // Allocate-once phase. GWF1LPF1ALG (LPF) and GWF1HUF2ALG,
     // GWF1HUF2LVDA1ALG, GWF1HUF2KDEP1ALG (all three on HUF2) come first.
+    if (has(sim, slot::LPF)) svc.GWF1LPF1ALG(sim);
     if (has(sim, slot::SIP)) svc.solver_allocate(sim, slot::SIP);
     if (has(sim, slot::DE4)) svc.solver_allocate(sim, slot::DE4);
     if (has(sim, slot::SOR)) svc.solver_allocate(sim, slot::SOR);
@@ -176,6 +177,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     if (sim.SENFLG > 0) svc.SEN1BAS6CM(sim);
     // GWF1LPF1RPGD (LPF), GWF1HUF2RPGD (HUF2), GWF1HUF2LVDA1RPGD (LVDA) and
     // GWF1HUF2KDEP1RPGD (KDEP) end the phase.
+    if (has(sim, slot::LPF)) svc.GWF1LPF1RPGD(sim);
 
     // The observation, sensitivity and estimation readers report their input
     // errors through IFAIL. Act on it before the first pass: a later routine

@@ -42,10 +42,12 @@ void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& requ
 
 void outer_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // Every step starts unconverged: a convergence left from the previous
-    // step (or from the previous attempt of a redo) must not carry over to a
-    // step that makes no solve.
+    // Every step starts unconverged, with equations to solve: neither a
+    // convergence nor an empty solve left from the previous step (or from
+    // the previous attempt of a redo) may carry over to a step that makes no
+    // formulation, whose output would otherwise also report all heads 0.
     sim.CONVFLG = 0;
+    sim.SOLVEFLG = 1;
     const int iterations = iteration_limit(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
@@ -62,6 +64,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // and REF, with BCF6 else LPF).
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
+        if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);

@@ -45,8 +45,10 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
 
 PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // As for the head solution, no convergence is carried into a position.
+    // As for the head solution, neither a convergence nor an empty solve is
+    // carried into a position.
     sim.CONVFLG = 0;
+    sim.SOLVEFLG = 1;
     const int iterations = iteration_limit(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
@@ -86,12 +88,13 @@ bool observation_derivatives(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::HOB) && d.NH > 0) svc.observation_derivatives(sim, slot::HOB);
     if (d.NQ > 0) {
         svc.OBS1BAS6IQ(sim);
-        if (has(sim, slot::DRN)) svc.observation_derivatives(sim, slot::DROB);
-        if (has(sim, slot::RIV)) svc.observation_derivatives(sim, slot::RVOB);
-        if (has(sim, slot::GHB)) svc.observation_derivatives(sim, slot::GBOB);
-        if (has(sim, slot::STR)) svc.observation_derivatives(sim, slot::STOB);
-        if (has(sim, slot::CHOB)) svc.observation_derivatives(sim, slot::CHOB);
-        if (has(sim, slot::DRT)) svc.observation_derivatives(sim, slot::DTOB);
+        // The gates of the step's simulated equivalents.
+        if (listed(sim, slot::DRN)) svc.observation_derivatives(sim, slot::DROB);
+        if (listed(sim, slot::RIV)) svc.observation_derivatives(sim, slot::RVOB);
+        if (listed(sim, slot::GHB)) svc.observation_derivatives(sim, slot::GBOB);
+        if (listed(sim, slot::STR)) svc.observation_derivatives(sim, slot::STOB);
+        if (listed(sim, slot::CHOB)) svc.observation_derivatives(sim, slot::CHOB);
+        if (listed(sim, slot::DRT)) svc.observation_derivatives(sim, slot::DTOB);
         if (sim.IFAIL > 0) return false;
     }
     if (has(sim, slot::ADV2) && sim.SSFLAG[sim.PERNUM] == 1) svc.OBS1ADV2P(sim, d.ISENPOS);

@@ -7,6 +7,7 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
@@ -84,6 +85,11 @@ void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
                  std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()));
 }
 
+FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPIDX) {
+    if (SENPIDX < 1 || SENPIDX > MXPAR) return {};
+    return sim.par.PARNAM[SENPIDX];
+}
+
 void ProductionServices::solver_allocate(Simulation& sim, int slot) {
     switch (slot) {
         case slot::GMG: GMG1ALG(sim); break;
@@ -99,5 +105,14 @@ void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequ
 }
 
 void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim); }
+
+void ProductionServices::GWF1LPF1ALG(Simulation& sim) { vld::GWF1LPF1ALG(sim); }
+void ProductionServices::GWF1LPF1RPGD(Simulation& sim) { vld::GWF1LPF1RPGD(sim); }
+void ProductionServices::GWF1LPF1SP(Simulation& sim) { vld::GWF1LPF1SP(sim); }
+void ProductionServices::GWF1LPF1AD(Simulation& sim) { vld::GWF1LPF1AD(sim); }
+void ProductionServices::GWF1LPF1FM(Simulation& sim) { vld::GWF1LPF1FM(sim); }
+void ProductionServices::SGWF1LPF1S(Simulation& sim) { vld::SGWF1LPF1S(sim); }
+void ProductionServices::SGWF1LPF1F(Simulation& sim) { vld::SGWF1LPF1F(sim); }
+void ProductionServices::SGWF1LPF1B(Simulation& sim, int IDIR) { vld::SGWF1LPF1B(sim, IDIR); }
 
 }  // namespace vld

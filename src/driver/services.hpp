@@ -9,9 +9,9 @@
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
 // package or process that is not part of this build yet (the observation,
-// sensitivity and estimation processes, adaptive time stepping, ponding, the
-// solvers, the parameter check and the non-convergence report), and the call
-// then has no effect. A package that has no method here is not called at all;
+// sensitivity and estimation processes, adaptive time stepping, ponding and
+// every solver but the geometric multigrid one), and the call then has no
+// effect. A package that has no method here is not called at all;
 // a new package adds its methods and its call sites (the driver's phase
 // functions name every call of their stretch in its place, see phases.hpp).
 //
@@ -117,6 +117,16 @@ public:
     // in place, sets CONVFLG and, on a fatal error, IFAIL > 0.
     virtual void solver_solve(Simulation&, int /*slot*/, const SolveRequest&) {}
     virtual void GMGFREE(Simulation&) {}
+
+    // --- layer-property flow -----------------------------------------------------------
+    virtual void GWF1LPF1ALG(Simulation&) {}   // item 1, layer flags, X and IX reservations
+    virtual void GWF1LPF1RPGD(Simulation&) {}  // wetting controls, parameter definitions, arrays
+    virtual void GWF1LPF1SP(Simulation&) {}    // parameter values, elimination, confined conductances
+    virtual void GWF1LPF1AD(Simulation&) {}    // start-of-step heads of dry rewettable cells
+    virtual void GWF1LPF1FM(Simulation&) {}    // convertible layers, storage, vertical-flow correction
+    virtual void SGWF1LPF1S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SGWF1LPF1F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SGWF1LPF1B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
 
     // --- observation process ------------------------------------------------------
     virtual void OBS1BAS6DF(Simulation&) {}
@@ -267,9 +277,18 @@ public:
     void GWF1CHD6RPSS(Simulation& sim) override;
     void GWF1CHD6AD(Simulation& sim) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
+    FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;
     void solver_solve(Simulation& sim, int slot, const SolveRequest& request) override;
     void GMGFREE(Simulation& sim) override;
+    void GWF1LPF1ALG(Simulation& sim) override;
+    void GWF1LPF1RPGD(Simulation& sim) override;
+    void GWF1LPF1SP(Simulation& sim) override;
+    void GWF1LPF1AD(Simulation& sim) override;
+    void GWF1LPF1FM(Simulation& sim) override;
+    void SGWF1LPF1S(Simulation& sim) override;
+    void SGWF1LPF1F(Simulation& sim) override;
+    void SGWF1LPF1B(Simulation& sim, int IDIR) override;
 };
 
 }  // namespace vld

@@ -16,6 +16,11 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
         svc.SGWF1BCF6F(sim);
         for (int direction = 1; direction <= 3; ++direction) svc.SGWF1BCF6B(sim, direction);
     }
+    if (has(sim, slot::LPF) && !has(sim, slot::REF)) {
+        svc.SGWF1LPF1S(sim);
+        svc.SGWF1LPF1F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SGWF1LPF1B(sim, direction);
+    }
     // Internal-flow groups, each storage, constant head and the three face
     // directions (compute-only flag 0, the whole grid): SGWF1BCF6S/F/B (BCF6,
     // no REF) or SUNZ1BCF6S/F/B (BCF6, REF); SGWF1LPF1S/F/B or SUNZ1LPF1S/F/B

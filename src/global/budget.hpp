@@ -13,8 +13,6 @@
 
 namespace vld {
 
-using BudgetValues = Array1<std::array<float, 4>, MXBUD>;
-using BudgetNames = Array1<FixedStr<16>, MXBUD>;
 
 // The row that the next term TEXT takes: NBUDTERM itself, once it is known
 // to lie within the table. Beyond the table the message goes to IOUT (the

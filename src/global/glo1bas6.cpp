@@ -144,7 +144,7 @@ void GLO1BAS6DF(Simulation& sim) {
         USTOP(" ");
     }
     if (sim.NUMLAY > MXLAY) {
-        io.write(sim.IULIST, "(1X,/1X,'YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS',/1X,"
+        io.write(sim.IULIST, "(/1X,'YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS',/1X,"
                              "'SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS')");
         USTOP(" ");
     }
@@ -295,7 +295,7 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
 
     // The count line of a ZONE or MULT file; a negative count means none.
     auto read_count = [&](int unit, const char* option, const char* count_format) {
-        io.write(IUGLOB, std::string("(1X,/1X,'") + option + " OPTION, INPUT READ FROM UNIT ',I4)", unit);
+        io.write(IUGLOB, std::string("(/1X,'") + option + " OPTION, INPUT READ FROM UNIT ',I4)", unit);
         FixedStr<LINE_LENGTH> line;
         URDCOM(io, unit, IUGLOB, line);
         int icol = 1, istart = 0, istop = 0, count = 0;
@@ -415,7 +415,9 @@ void GLO1BAS6RP(Simulation& sim) {
     io.write_line(IUGLOB, " ");
     io.write_line(IUGLOB, "");
     io.write_line(IUGLOB, " STRESS PERIOD     LENGTH       TIME STEPS     MULTIPLIER FOR DELT    SS FLAG");
-    io.write_line(IUGLOB, " " + std::string(76, '-'));
+    std::string rule(77, '-');
+    rule[0] = ' ';
+    io.write_line(IUGLOB, rule);
 
     auto period_error = [&](const char* text) {
         io.write_line(IUGLOB, " ");

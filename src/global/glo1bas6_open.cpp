@@ -134,18 +134,25 @@ void SGLO1BAS6OPEN(Simulation& sim, int INUNIT) {
         read_type_and_unit(sim, INUNIT, e, msg_unit);
         const int iu = e.unit;
 
-        // Units 96 to 99 carry the error file, the batch files and the name
-        // file itself; a name-file entry may not take them over.
-        if (iu <= 0 || (iu >= 96 && iu <= 99)) {
+        // An entry that cannot be opened as it stands: the message goes to
+        // the screen and, once it is open, to the global file.
+        const auto refuse_entry = [&](const std::string& what) {
             const std::string entry(trim_right(e.line.view()));
             const char* f =
-                "(/,1X,'*** ERROR: UNIT ',I5,' IN NAME-FILE ENTRY \"',A,'\" IS NOT ALLOWED:',/,7X,"
-                "'A UNIT MUST BE GREATER THAN 0 AND OUTSIDE THE RESERVED UNITS 96 TO 99',/,2X,"
-                "'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
-            io.write(CONSOLE, f, iu, entry);
-            if (sim.IUGLOB > 0) io.write(sim.IUGLOB, f, iu, entry);
+                "(/,1X,'*** ERROR: NAME-FILE ENTRY \"',A,'\"',/,7X,A,/,2X,'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
+            io.write(CONSOLE, f, entry, what);
+            if (opened > 0) io.write(sim.IUGLOB, f, entry, what);
             USTOP(" ");
-        }
+        };
+        // Units 96 to 99 carry the error file, the batch files and the name
+        // file itself; a name-file entry may not take them over, nor the
+        // unit of the global or listing file, whose output would be lost.
+        if (iu <= 0 || iu > MAX_UNIT || (iu >= 96 && iu <= 99))
+            refuse_entry("UNIT " + std::to_string(iu) + " IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO " +
+                         std::to_string(MAX_UNIT) + " AND OUTSIDE THE RESERVED UNITS 96 TO 99");
+        if (opened > 0 && (iu == sim.IUGLOB || iu == sim.IULIST))
+            refuse_entry("UNIT " + std::to_string(iu) + " IS NOT ALLOWED: IT IS THE UNIT OF THE " +
+                         (iu == sim.IUGLOB ? "GLOBAL" : "LISTING") + " FILE");
 
         FileStatus status = FileStatus::Unknown;
         FileForm form = FileForm::Formatted;
@@ -175,9 +182,11 @@ void SGLO1BAS6OPEN(Simulation& sim, int INUNIT) {
             form = FileForm::Binary;
         } else if (t == "DATA" || t == "DATAGLO") {
         } else {
+            // A missing type word (a line of commas, or '') is no type at
+            // all, and matches no blank slot.
             int found = 0;
-            for (int i = 1; i <= NIUNIT; ++i) {
-                if (TYPENAME[i] == std::string_view(t) && !t.empty()) {
+            for (int i = 1; i <= NIUNIT && !trim_right(t).empty(); ++i) {
+                if (TYPENAME[i] == std::string_view(t)) {
                     found = i;
                     break;
                 }
@@ -195,7 +204,10 @@ void SGLO1BAS6OPEN(Simulation& sim, int INUNIT) {
         int istart = 0, istop = 0, n = 0;
         float r = 0.0f;
         URWORD(io, e.line, e.icol, istart, istop, 0, n, r, msg_unit, INUNIT);
-        const std::string fname(word_at(e.line, istart, istop));
+        // A file name ends at its last non-blank character, also when it is
+        // quoted with blanks after it.
+        const std::string fname(trim_right(word_at(e.line, istart, istop)));
+        if (fname.empty()) refuse_entry("THE ENTRY GIVES NO FILE NAME");
 
         if (io.is_open(iu)) io.close(iu);
 

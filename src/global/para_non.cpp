@@ -12,6 +12,10 @@ void PLL1IN(Run& run) {
 
 void PLL1OP(Run& run, int IUERRF, int& IFAIL) {
     IFAIL = 0;
+    // Connecting the unit again to the file it is already connected to (the
+    // next simulation of a batch) leaves it where it is, so the messages of
+    // the earlier simulations stay in the file.
+    if (run.io.is_open(IUERRF) && run.io.name_of(IUERRF) == ERROR_FILE_NAME) return;
     const OpenResult r = run.io.open(IUERRF, ERROR_FILE_NAME, FileStatus::Unknown, FileForm::Formatted);
     if (!r.ok) {
         run.io.print(CONSOLE, "CANNOT OPEN THE ERROR FILE \"", ERROR_FILE_NAME, "\": ", r.message);

@@ -507,7 +507,8 @@ void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::s
                  std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
-    sim.io.write(IOUT, "(1X,/,1X,A,' is defined by the following parameters:')", ANAME);
+    const FixedStr<24> name(ANAME);  // the array name has 24 characters
+    sim.io.write(IOUT, "(1X,/,1X,A,' is defined by the following parameters:')", name);
     int init = 1;
     for (int ip = 1; ip <= MXPAR && !par.PARNAM[ip].is_blank(); ++ip) {
         if (!(par.PARTYP[ip] == PTYP)) continue;
@@ -516,7 +517,7 @@ void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::s
         init = 0;
         if (icnt > 0) sim.io.write(IOUT, "(1X,A)", par.PARNAM[ip]);
     }
-    ULAPRWC(sim.io, A, NCOL, NROW, ILAY, IOUT, IPRN, ANAME);
+    ULAPRWC(sim.io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
 }
 
 void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
@@ -665,7 +666,8 @@ void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const int IOUT = std::abs(IOUTU);
-    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || LSTDIM < 0 ||
+    // NREAD - 3 values follow the cell on a line of the echo, at most 14.
+    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
         static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
         (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
         table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
@@ -726,6 +728,7 @@ void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
+    const FixedStr<24> name(ANAME);  // the array name has 24 characters
     int init = 1;
     for (int p = 1; p <= NP; ++p) {
         Line line;
@@ -759,12 +762,12 @@ void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP
     // any other prints as ULAPRWC prints it: title, then the table.
     if (std::all_of(A, A + ncell, [&](float v) { return v == A[0]; })) {
         if (ILAY > 0)
-            io.write(IOUT, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", ANAME, A[0], ILAY);
+            io.write(IOUT, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", name, A[0], ILAY);
         else
-            io.write(IOUT, "(1X,A,' =',1P,G14.6)", ANAME, A[0]);
+            io.write(IOUT, "(1X,A,' =',1P,G14.6)", name, A[0]);
         return;
     }
-    ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, ANAME);
+    ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
 }
 
 void PRESET(Simulation& sim, std::string_view PTYP) {

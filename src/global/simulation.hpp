@@ -28,6 +28,7 @@
 // --- members of other subsystems -----------------------------------------
 #include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 // ---------------------------------------------------------------------------
+#include "global/budget_types.hpp"
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
@@ -35,6 +36,7 @@
 
 // --- package and table structs held by Simulation ---------------------------
 #include "global/parutl1.hpp"  // parameter tables
+#include "flow/gwf1lpf1.hpp"   // layer-property flow
 // ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
 #include "boundaries/gwf1chd6.hpp"
 #include "boundaries/gwf1drn6.hpp"
@@ -52,7 +54,6 @@ inline constexpr int NIUNIT = 100;   // name-file type slots
 inline constexpr int MXPER = 1000;   // stress periods
 inline constexpr int MXLAY = 999;    // layers
 // MXPAR, MXCLU and MXINST (parameters, clusters, instances): global/parutl1.hpp.
-inline constexpr int MXBUD = 100;    // budget terms
 
 // Slots of the name-file types in TYPENAME / TYPEUNIT.
 namespace slot {
@@ -209,8 +210,8 @@ struct Simulation {
 
     // --- volumetric budget --------------------------------------------------------
     // BUDVAL[term] = {cumulative in, cumulative out, rate in, rate out}.
-    Array1<std::array<float, 4>, MXBUD> BUDVAL;
-    Array1<FixedStr<16>, MXBUD> BUDNAM;
+    BudgetValues BUDVAL;
+    BudgetNames BUDNAM;
     int NBUDTERM = 1;
     int ICBCFL = 0;  // cell-by-cell flows are saved this step
 
@@ -227,6 +228,7 @@ struct Simulation {
     Gwf1Bas6 bas;  // set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
     // ===== end flow core =======================================================
+    Lpf lpf;  // layer-property flow
 
     // ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
     Gwf1Wel6 wel;  // WEL

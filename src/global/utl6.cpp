@@ -139,7 +139,7 @@ int NONB_LEN(std::string_view TEXT, int NCHAR) {
 }
 
 void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT) {
-    io.write(IOUT, "(1X,/1X,A,/1X,A)", MSG1, MSG2);
+    io.write(IOUT, "(/1X,A,/1X,A)", MSG1, MSG2);
 }
 
 int IGETUNIT(const Units& io, int IFIRST, int ILAST) {

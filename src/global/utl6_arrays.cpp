@@ -107,7 +107,7 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
         c.locator = n;
     } else if (first == "OPEN/CLOSE") {
         URWORD(io, c.line, icol, istart, istop, 0, n, r, IOUT, IN);
-        c.file_name = std::string(word_at(c.line, istart, istop));
+        c.file_name = std::string(trim_right(word_at(c.line, istart, istop)));
         c.locator = OPEN_CLOSE_UNIT;
         c.open_close = true;
         io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FixedStr<200>(c.file_name));

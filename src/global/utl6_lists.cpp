@@ -56,6 +56,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     if (IAL < 0 || NAUX < 0 || NMAIN < 3) bad_layout("AN ENTRY HAS NO ROOM FOR LAYER, ROW AND COLUMN");
     if (NAUX > static_cast<int>(CAUX.size())) bad_layout("MORE AUXILIARY VALUES THAN AUXILIARY NAMES");
     if (IFREFM == 0 && NMAIN - 3 > 9) bad_layout("MORE THAN 9 FIELDS IN FIXED FORMAT");
+    if (NREAD - 3 > 14) bad_layout("MORE THAN 14 VALUES AFTER THE CELL, THE MOST A LINE OF THE LIST ECHO HOLDS");
     if (ISCLOC1 <= ISCLOC2 && (ISCLOC1 < 1 || ISCLOC2 > NREAD)) bad_layout("SCALED FIELDS OUTSIDE THE ENTRY");
     if (MXLIST < 0 || static_cast<std::int64_t>(LDIM) * MXLIST > static_cast<std::int64_t>(RLIST.size()))
         bad_layout("LIST STORAGE SMALLER THAN ITS DIMENSIONS");

@@ -161,7 +161,7 @@ void ql_eigen(Units& io, double* D, float* E, int N, int NP, double* Z, int noti
                 }
             }
             if (steps == notice_after) {
-                io.print(CONSOLE, "TOO MANY ITERATIONS");
+                io.print(CONSOLE, " TOO MANY ITERATIONS");
                 io.pause_for_enter();
             }
             if (steps >= max_steps) {

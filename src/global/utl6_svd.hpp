@@ -26,7 +26,7 @@ void SSVD1(double* A, int N, int NP, double* D, float* E);
 // Eigenvalues (into D) and eigenvectors (into the columns of Z, which holds
 // the transformation of SSVD1 on entry) of the tridiagonal matrix D, E by
 // the QL algorithm with implicit shifts. After 30 steps for one eigenvalue
-// the screen gets " TOO MANY ITERATIONS" and the run pauses for Enter when
+// the screen gets the free-form record " TOO MANY ITERATIONS" and the run pauses for Enter when
 // there is a keyboard to press it on.
 void SSVD2(Units& io, double* D, float* E, int N, int NP, double* Z);
 // RESULT := Z x diag(1 / S) x transpose(Z), RESULT with leading dimension LDIM.

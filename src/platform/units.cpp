@@ -143,13 +143,22 @@ Units::Unit& Units::require(int unit, const char* what) const {
     return *u;
 }
 
+// A unit that output may go to: open, and not opened for reading only, so
+// that no record is lost without a word.
+Units::Unit& Units::require_writable(int unit, bool formatted) const {
+    Unit& u = require(unit, "WRITE TO");
+    if (u.action == FileAction::Read) io_failure("WRITE TO A FILE OPENED FOR READING ONLY", unit, u.name);
+    if (formatted && u.form == FileForm::Binary) io_failure("FORMATTED WRITE TO A BINARY FILE", unit, u.name);
+    return u;
+}
+
 bool Units::exists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
 OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {
-    if (unit <= 0) return {false, "UNIT NUMBER MUST BE GREATER THAN 0"};
+    if (unit <= 0 || unit > MAX_UNIT) return {false, "UNIT NUMBER MUST BE FROM 1 TO " + std::to_string(MAX_UNIT)};
     close(unit);
     const bool present = exists(name);
     const char* mode = nullptr;
@@ -303,8 +312,7 @@ void Units::emit(Unit* u, std::string_view line) {
 void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::OutItem> items) {
     Unit* u = nullptr;
     if (unit != CONSOLE) {
-        u = &require(unit, "WRITE TO");
-        if (u->form == FileForm::Binary) io_failure("FORMATTED WRITE TO A BINARY FILE", unit, u->name);
+        u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
     StringSink sink(u ? u->fp : console_out_, u == nullptr);
@@ -314,8 +322,7 @@ void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::O
 void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
     Unit* u = nullptr;
     if (unit != CONSOLE) {
-        u = &require(unit, "WRITE TO");
-        if (u->form == FileForm::Binary) io_failure("FORMATTED WRITE TO A BINARY FILE", unit, u->name);
+        u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
     StringSink sink(u ? u->fp : console_out_, u == nullptr);
@@ -325,7 +332,7 @@ void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
 void Units::write_line(int unit, std::string_view line) {
     Unit* u = nullptr;
     if (unit != CONSOLE) {
-        u = &require(unit, "WRITE TO");
+        u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
     emit(u, line);
@@ -383,7 +390,7 @@ fmt::ReadResult Units::read_line(int unit, std::string& line) {
 }
 
 void Units::write_bytes(int unit, const void* data, std::size_t n) {
-    Unit& u = require(unit, "WRITE TO");
+    Unit& u = require_writable(unit, false);
     u.switch_to(Unit::Last::Write);
     if (n > 0 && std::fwrite(data, 1, n, u.fp) != n) io_failure("ERROR WRITING", unit, u.name);
 }

@@ -22,6 +22,8 @@
 namespace vld {
 
 inline constexpr int CONSOLE = 0;
+// The highest unit number a file can be opened on.
+inline constexpr int MAX_UNIT = 99999;
 
 enum class FileStatus { Old, New, Replace, Unknown, Scratch };
 enum class FileForm { Formatted, Binary };
@@ -44,8 +46,9 @@ public:
     Units& operator=(const Units&) = delete;
 
     // --- connection ---------------------------------------------------------
-    // Opens a file on a unit; a unit that is already connected is closed
-    // first. SCRATCH files have no name and vanish when closed.
+    // Opens a file on a unit (1 to MAX_UNIT); a unit that is already
+    // connected is closed first. SCRATCH files have no name and vanish when
+    // closed.
     OpenResult open(int unit, const std::string& name, FileStatus status, FileForm form,
                     FileAction action = FileAction::ReadWrite);
     bool is_open(int unit) const;
@@ -142,6 +145,7 @@ private:
     struct Unit;
     Unit* find(int unit) const;
     Unit& require(int unit, const char* what) const;
+    Unit& require_writable(int unit, bool formatted) const;
     void emit(Unit* u, std::string_view line);
 
     std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1

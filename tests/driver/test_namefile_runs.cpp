@@ -2,6 +2,7 @@
 // file with its open log and banners, batch mode and the exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -147,7 +148,8 @@ const std::string kListUsage =
     "                               MULTIPLIER FOR DELT =     1.000\n"
     " \n"
     "                            INITIAL TIME STEP SIZE =   1.000000    \n"
-    " \n"
+    // an empty line, then the message.
+    "\n"
     " SOLVING FOR HEAD\n"
     "  \n"
     " \n"
@@ -294,11 +296,59 @@ INSTANTIATE_TEST_SUITE_P(
                     "                                                                                     "
                     "                              \n"},
         FailingCase{"ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
-                    "\n *** ERROR: UNIT    97 IN NAME-FILE ENTRY \"DATA 97 z.dat\" IS NOT ALLOWED:\n"
-                    "       A UNIT MUST BE GREATER THAN 0 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
+                    "\n *** ERROR: NAME-FILE ENTRY \"DATA 97 z.dat\"\n"
+                    "       UNIT 97 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"}),
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        // A unit beyond what a file can be opened on: refused before anything
+        // is reserved for it (the global file is not open yet).
+        FailingCase{"UnitTooLarge", "LIST 2000000000 x.lst\nBAS6 12 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"LIST 2000000000 x.lst\"\n"
+                    "       UNIT 2000000000 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS "
+                    "96 TO 99\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        // Reusing the unit of an output file would close it under the run.
+        FailingCase{"UnitOfTheListingFile", "GLOBAL 10 x.glo\nLIST 11 x.lst\nBAS6 12 a.bas\nDIS 11 a.dis\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"DIS 11 a.dis\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE LISTING FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        FailingCase{"UnitOfTheGlobalFile", "LIST 11 x.lst\nBAS6 11 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"BAS6 11 a.bas\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE GLOBAL FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"BAS6 11 a.bas\"\n"
+                    "       UNIT 11 IS NOT ALLOWED: IT IS THE UNIT OF THE GLOBAL FILE\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{"NoFileName", "LIST 11\nBAS6 12 a.bas\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"LIST 11\"\n"
+                    "       THE ENTRY GIVES NO FILE NAME\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    ""},
+        // An empty type word matches none of the blank slots of the table.
+        FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", "",
+                    " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
     [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
+
+// Units other than those of the output files may be named again: the file
+// opened first is closed before the next one is opened. A type named twice
+// keeps the later unit; a status word counts for the DATA types only.
+TEST(NameFileRun, AUnitOrTypeNamedAgainTakesTheLaterEntry) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 a.bas\nDATA 30 'one file.dat' REPLACE\n"
+                     "DATA(BINARY) 30 two.bin REPLACE\nDIS 14 a.dis\n");
+    EXPECT_EQ(s.run({"x.nam"}).status, 0);
+    EXPECT_TRUE(s.exists("one file.dat"));
+    EXPECT_TRUE(s.exists("two.bin"));
+    const std::string lst = s.read("x.lst");
+    EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.bas", "DIS", 13, "OLD") +
+                       open_log("one file.dat", "DATA", 30, "REPLACE") +
+                       open_log("two.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
+              std::string::npos);
+    EXPECT_NE(lst.find(" DISCRETIZATION INPUT DATA READ FROM UNIT   14\n"), std::string::npos);
+}
 
 TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
     Sandbox s;
@@ -310,11 +360,44 @@ TEST(NameFileRun, FirstFileThatCannotBeOpenedReportsOnTheScreenOnly) {
     EXPECT_NE(r.screen.find("SPECIFIED FILE STATUS: REPLACE\n"), std::string::npos);
 }
 
+// A name file that exists but cannot be read, and an input file that ends
+// where its first line is expected: the run stops with a message naming the
+// unit and the file.
+TEST(NameFileRun, UnreadableNameFileAndEmptyInputStopWithTheirNames) {
+    Sandbox s;
+    std::filesystem::create_directory(s.dir() / "d.nam");
+    auto r = s.run({"d.nam"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.screen, kScreenBanner + " CANNOT OPEN NAME FILE \"d.nam\" ON UNIT   99: FILE IS A DIRECTORY\n");
+
+    write_inputs(s);
+    s.write("empty.bas", "");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 empty.bas\nDIS 13 a.dis\n");
+    r = s.run({"x.nam"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(without_start_time(r.screen),
+              kScreenBanner + using_line("x.nam") +
+                  " \n END OF FILE ON UNIT   12 (FILE \"empty.bas\") WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP "
+                  "EXECUTION (URDCOM)\n");
+}
+
 TEST(NameFileRun, MissingNameFileStillEndsWithTheTerminationLineButFails) {
     Sandbox s;
     const auto r = s.run({"model"});
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.screen, kScreenBanner + " Can't find name file model or model.nam\n Normal termination of VELDRAN\n");
+}
+
+// The command-line argument is taken whole, blanks included, and so is its
+// ".nam" retry.
+TEST(NameFileRun, CommandLineNameKeepsItsBlanks) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("my model.nam", "LIST 11 m.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
+    const auto r = s.run({"my model"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(without_run_times(r.screen, 1),
+              kScreenBanner + using_line("my model.nam") + " Normal termination of VELDRAN\n");
 }
 
 TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
@@ -375,4 +458,30 @@ TEST(NameFileRun, TwoSolversInOneNameFileAreRefused) {
     EXPECT_EQ(without_start_time(r.screen), kScreenBanner + using_line("x.nam") + " " + message + "\n");
     const std::string lst = s.read("x.lst");
     EXPECT_EQ(lst.substr(lst.size() - message.size() - 10), "\n ERROR: " + message + "\n");
+}
+
+// Every shipped example runs to its normal end.
+TEST(Examples, EveryExampleEndsNormally) {
+    const std::filesystem::path root = std::filesystem::path(VELDRAN_SOURCE_DIR) / "examples";
+    int examples = 0;
+    for (const auto& dir : std::filesystem::directory_iterator(root)) {
+        if (!dir.is_directory()) continue;
+        SCOPED_TRACE(dir.path().filename().string());
+        Sandbox s;
+        std::string nam;
+        for (const auto& f : std::filesystem::directory_iterator(dir.path())) {
+            std::filesystem::copy_file(f.path(), s.dir() / f.path().filename());
+            if (f.path().extension() == ".nam") nam = f.path().filename().string();
+        }
+        ASSERT_FALSE(nam.empty());
+#if !__has_include("solvers/pcg2.hpp")
+        // The conjugate-gradient solver is not in this build yet.
+        if (s.exists(dir.path().filename().string() == "steady_valley" ? "valley.pcg" : "-")) continue;
+#endif
+        const auto r = s.run({nam});
+        EXPECT_EQ(r.status, 0) << r.screen;
+        EXPECT_NE(r.screen.find(" Normal termination of VELDRAN\n"), std::string::npos) << r.screen;
+        ++examples;
+    }
+    EXPECT_GT(examples, 0);
 }

@@ -103,6 +103,19 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingStopsWhenTheStepLimitEndsThePeriodEarl
               std::string::npos);
 }
 
+TEST_F(PhaseSequence, AdaptiveTimeSteppingThatReachesTheStepLimitAtThePeriodEndGoesOn) {
+    model.units[slot::ATS] = 40;
+    model.perlen = {10.0f, 10.0f};
+    model.nstp = {5, 5};
+    model.tsmult = {1.2f, 1.2f};
+    model.ssflag = {1, 1};
+    svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 5; });
+    svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.count("ATS1ADJ"), 10);  // both periods, five uniform steps each
+    EXPECT_DOUBLE_EQ(sim->PCLOCK, 10.0);
+}
+
 TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
     model.units[slot::REF] = 41;
     model.units[slot::PND] = 42;
@@ -239,10 +252,16 @@ TEST_F(PhaseSequence, ASolverErrorEndsTheRunAfterTheSolverCallsWithTheErrorFileK
 
 TEST_F(PhaseSequence, IterationLimitOfZeroNeverReportsAStepConvergedFromAStaleFlag) {
     svc.on("PCG2ALG", [](vld::Simulation& s) { s.MXITER = 0; });
-    svc.on("GLO1BAS6RP", [](vld::Simulation& s) { s.CONVFLG = 1; });  // left from earlier
+    svc.on("GLO1BAS6RP", [](vld::Simulation& s) {  // left from earlier
+        s.CONVFLG = 1;
+        s.SOLVEFLG = 0;
+    });
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.calls_of("PCG2AP").size(), 0u);
     EXPECT_EQ(sim->CONVFLG, 0);
+    // Nothing was formulated: the step's output must not say that there was
+    // no equation to solve.
+    EXPECT_EQ(sim->SOLVEFLG, 1);
     EXPECT_EQ(sim->ITERNUM, 0);
 }
 

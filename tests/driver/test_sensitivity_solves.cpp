@@ -149,6 +149,7 @@ TEST_F(SensitivitySolves, IterationLimitOfZeroSendsEachPositionToTheNonConvergen
     const auto& t = svc.trace;
     const Trace position = {"SEN1BAS6CC", "UNOCONV(1)", "SEN1BAS6CS"};
     EXPECT_NE(std::search(t.begin(), t.end(), position.begin(), position.end()), t.end());
+    EXPECT_EQ(sim->SOLVEFLG, 1);  // no formulation: not reported as all zero
 }
 
 TEST_F(SensitivitySolves, WithoutSolverSensitivityEquationsStopTheRunWithAMessage) {
@@ -200,4 +201,69 @@ TEST_F(SensitivitySolves, FailedSensitivitySolveWithObservationsEndsTheRunBefore
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.count("OBS1BAS6HDR"), 0);
     EXPECT_EQ(svc.count("SEN1BAS6CS"), 0);
+}
+
+namespace {
+
+struct FlowObservationCase {
+    const char* name;
+    std::map<int, int> units;  // name-file types listed besides the processes
+    Trace calls;               // simulated equivalents and derivatives of the flow observations
+};
+
+class FlowObservationGates : public SensitivitySolves, public ::testing::WithParamInterface<FlowObservationCase> {};
+
+}  // namespace
+
+TEST_P(FlowObservationGates, DerivativesFollowTheGatesOfTheSimulatedEquivalents) {
+    const FlowObservationCase& c = GetParam();
+    sensitivity_run("GHB ");
+    derivatives_have_terms();
+    model.units[slot::OBS] = 32;
+    for (const auto& [type_slot, unit] : c.units) model.units[type_slot] = unit;
+    svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
+    svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 0; });
+    svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
+        s.drv.ND = 1;
+        s.drv.NQ = 1;
+    });
+    svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 1; };
+    EXPECT_EQ(simulate(), 0);
+    Trace calls;
+    for (const auto& t : svc.trace) {
+        const bool step_routine = t.size() > 2 && (t.ends_with("FM") || t.ends_with("DR")) &&
+                                  t != "OBS1BAS6FM" && t != "OBS1BAS6DR";
+        if (t.rfind("OBS1", 0) == 0 && (step_routine || t == "OBS1BAS6IQ")) calls.push_back(t);
+    }
+    EXPECT_EQ(calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, FlowObservationGates,
+    ::testing::Values(
+        FlowObservationCase{"DrainPackage", {{slot::DROB, 61}, {slot::DRN, 60}},
+                            {"OBS1DRN6FM", "OBS1BAS6IQ", "OBS1DRN6DR"}},
+        // Drain observations without the drain package have nothing to observe.
+        FlowObservationCase{"DrainObservationsOnly", {{slot::DROB, 61}}, {"OBS1BAS6IQ"}},
+        // Constant-head observations depend on their own type only.
+        FlowObservationCase{"ConstantHead", {{slot::CHOB, 62}}, {"OBS1BAS6FFM", "OBS1BAS6IQ", "OBS1BAS6FDR"}},
+        // A type counts as listed when its unit is not zero.
+        FlowObservationCase{"UnitNotZero", {{slot::DRN, -3}}, {"OBS1DRN6FM", "OBS1BAS6IQ", "OBS1DRN6DR"}},
+        FlowObservationCase{"EveryType",
+                            {{slot::DRN, 60}, {slot::RIV, 63}, {slot::GHB, 64}, {slot::STR, 65}, {slot::CHOB, 62},
+                             {slot::DRT, 66}},
+                            {"OBS1DRN6FM", "OBS1RIV6FM", "OBS1GHB6FM", "OBS1STR6FM", "OBS1BAS6FFM", "OBS1DRT1FM",
+                             "OBS1BAS6IQ", "OBS1DRN6DR", "OBS1RIV6DR", "OBS1GHB6DR", "OBS1STR6DR", "OBS1BAS6FDR",
+                             "OBS1DRT1DR"}}),
+    [](const ::testing::TestParamInfo<FlowObservationCase>& i) { return std::string(i.param.name); });
+
+TEST(SensitivityParameterName, TheBuildNamesThePositionByItsParameterTableEntry) {
+    vld::Run run;
+    vld::Simulation sim(run);
+    sim.par.PARNAM[3] = "HK_TOP";
+    vld::ProductionServices svc;
+    EXPECT_EQ(svc.parameter_name(sim, 3), "HK_TOP");
+    // An index outside the table names no parameter rather than reading past it.
+    EXPECT_TRUE(svc.parameter_name(sim, 0).is_blank());
+    EXPECT_TRUE(svc.parameter_name(sim, vld::MXPAR + 1).is_blank());
 }

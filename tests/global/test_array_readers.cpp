@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "open/close @DIR@/Mixed.Case 1.0 (free) -1\nNEXT\n", k123456,
                  read_heading("", 99, "(FREE)"), "NEXT", "Mixed.Case",
                  {{"Mixed.Case", text("1 2 3\n4 5 6\n")}}},
+        // A quoted name ends at its last non-blank character.
+        ReadCase{"OpenCloseQuotedNameWithTrailingBlanks", Routine::REL2, 0,
+                 "OPEN/CLOSE '@DIR@/q.txt   ' 1.0 (FREE) -1\nNEXT\n", k123456, read_heading("", 99, "(FREE)"), "NEXT",
+                 "q.txt", {{"q.txt", text("1 2 3\n4 5 6\n")}}},
         ReadCase{"OpenCloseBinaryReal", Routine::REL2, 1, "OPEN/CLOSE @DIR@/a.bin 1.0 (BINARY) -1\nNEXT\n",
                  k123456,
                  " \n\n\n           " + kName24 + " FOR LAYER   1\n READING BINARY ON UNIT   99\n", "NEXT", "a.bin",

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "    1 LAYERS         1 ROWS         1 COLUMNS\n 1001 STRESS PERIOD(S) IN SIMULATION\n"
                  " THE MAXIMUM NUMBER OF STRESS PERIODS IS: 1000\n ABORTING BECAUSE THE MAXIMUM IS EXCEEDED\n"},
         StopCase{"TooManyLayers", "1000 1 1 1\n",
-                 " STRESS PERIOD(S) IN SIMULATION\n \n YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS\n"
+                 " STRESS PERIOD(S) IN SIMULATION\n\n YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS\n"
                  " SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS\n"},
         StopCase{"NoRows", "1 0 5 1\n",
                  "\n THE NUMBER OF ROWS (NROW) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
@@ -241,11 +241,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n FILE UNIT   13 : ERROR CONVERTING \"1.0x\" TO A REAL NUMBER IN LINE:\n 1.0x 1 1.0 SS" +
                      std::string(187, ' ') + "\n"},
         StopCase{"TooManyZoneArrays", kOneCell + "1.0 1 1.0 SS\n",
-                 " \n ZONE OPTION, INPUT READ FROM UNIT   14\n # zones\n   501 ZONE ARRAYS\n \n THE ZONE FILE ON UNIT   14 SPECIFIES"
+                 "\n ZONE OPTION, INPUT READ FROM UNIT   14\n # zones\n   501 ZONE ARRAYS\n \n THE ZONE FILE ON UNIT   14 SPECIFIES"
                  "         501 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
                  "ZONE 14 m.zon\n", {{"m.zon", "# zones\n501\n"}}},
         StopCase{"TooManyMultiplierArrays", kOneCell + "1.0 1 1.0 SS\n",
-                 " \n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n 600 MULTIPLIER ARRAYS\n \n THE MULTIPLIER FILE ON UNIT"
+                 "\n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n 600 MULTIPLIER ARRAYS\n \n THE MULTIPLIER FILE ON UNIT"
                  "   15 SPECIFIES         600 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
                  "MULT 15 m.mlt\n", {{"m.mlt", "600\n"}}},
         // Operators must stand as words of their own.
@@ -335,8 +335,8 @@ TEST(GridReservation, LocationsFollowTheReservationOrderAndBedsAreNumbered) {
               " THE GROUND-WATER TRANSPORT PROCESS IS INACTIVE\n"
               "\n THE OBSERVATION PROCESS IS INACTIVE\n THE SENSITIVITY PROCESS IS INACTIVE\n"
               " THE PARAMETER-ESTIMATION PROCESS IS INACTIVE\n\n MODE: FORWARD\n\n"
-              " \n ZONE OPTION, INPUT READ FROM UNIT   14\n # zone count\n     1 ZONE ARRAYS\n"
-              " \n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n   2 MULTIPLIER ARRAYS\n"
+              "\n ZONE OPTION, INPUT READ FROM UNIT   14\n # zone count\n     1 ZONE ARRAYS\n"
+              "\n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n   2 MULTIPLIER ARRAYS\n"
               "  Confining bed flag for each layer:\n   1   0   0\n");
 }
 

@@ -43,6 +43,33 @@ TEST(LayerArrayFiles, BinaryLayerRecordsFollowEachOtherWithTheirHeaders) {
     EXPECT_TRUE(in.at_end());
 }
 
+TEST(LayerArrayFiles, SavedLayersReadBackThroughTheBinaryArrayReader) {
+    vtest::Sandbox box;
+    Units io;
+    io.open(30, box.path("heads.bin"), FileStatus::Replace, FileForm::Binary);
+    const std::vector<float> layer1 = {10.0f, 9.5f, 9.0f, 8.75f, 8.5f, -1e30f};  // 3 columns, 2 rows
+    const std::vector<float> layer2 = {1.5f, -2.0f, 3.25f, 0.0f, 5.0f, 6.125f};
+    ULASAV(io, layer1.data(), "            HEAD", 1, 1, 1.0f, 1.0f, 3, 2, 1, 30);
+    ULASAV(io, layer2.data(), "            HEAD", 1, 1, 1.0f, 1.0f, 3, 2, 2, 30);
+    io.close(30);
+
+    // A later run's package file takes the saved layers as its input arrays:
+    // one record in free form, one in fixed columns (a negative locator reads
+    // binary), each with its multiplier.
+    box.write("pkg.txt",
+              std::string("EXTERNAL 30 1.0 (BINARY) -1\n") +
+                  "       -30       2.0" + std::string(28, ' ') + "-1\n");
+    ASSERT_TRUE(io.open(30, box.path("heads.bin"), FileStatus::Old, FileForm::Binary, FileAction::Read).ok);
+    ASSERT_TRUE(io.open(11, box.path("pkg.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+    ASSERT_TRUE(io.open(12, box.path("pkg.lst"), FileStatus::Replace, FileForm::Formatted).ok);
+    std::vector<float> got1(6, -999.0f), got2(6, -999.0f);
+    U2DREL(io, got1.data(), "STARTING HEAD", 2, 3, 1, 11, 12);
+    U2DREL(io, got2.data(), "STARTING HEAD", 2, 3, 2, 11, 12);
+    EXPECT_EQ(got1, layer1);
+    for (std::size_t n = 0; n < layer2.size(); ++n) EXPECT_EQ(got2[n], 2.0f * layer2[n]) << n;
+    EXPECT_TRUE(io.at_end(30));  // both records consumed, nothing left over
+}
+
 TEST(LayerArrayFiles, FormattedLayersWithAndWithoutTheLabelLine) {
     vtest::Sandbox box;
     Units io;

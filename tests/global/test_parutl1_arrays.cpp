@@ -179,6 +179,23 @@ TEST(ArrayParameters, ActivatedArrayIsListed) {
     EXPECT_NE(text.find("   2   2.00  5.00  2.50\n"), std::string::npos) << text;
 }
 
+TEST(ArrayParameters, ArrayNamesArePrintedAtTheirDeclaredTwentyFourCharacters) {
+    ArrayWorld w;
+    w.input(std::string(kInstances) + "rch_b\n");
+    w.define(2, 0, 1);
+    w.listing(true);
+    std::vector<float> a(static_cast<std::size_t>(w.ncell()), 0.0f);
+    UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.IOUT, "RECHARGE", -1, w.sim.MULTARR(),
+                w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
+    int iprn = 0;
+    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.IOUT, "RCH", "RECHARGE", "RCH", iprn,
+                w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
+    const std::string name = "RECHARGE" + std::string(16, ' ');
+    const std::string text = w.listing();
+    EXPECT_NE(text.find("\n " + name + " is defined by the following parameters:\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n " + name + " =   2.00000    \n"), std::string::npos) << text;
+}
+
 TEST(ArrayParameters, ActivationErrors) {
     struct Case {
         const char* what;

@@ -454,4 +454,27 @@ TEST(ListReader, ListsThatDoNotFitOrDoNotRead) {
               " \n A LIST OF        3 ENTRIES FROM ENTRY        4 ON UNIT   11 DOES NOT FIT THE        5 ENTRIES "
               "RESERVED -- STOP EXECUTION (ULSTRD)\n");
     EXPECT_EQ(list, std::vector<float>(30, 0.0f));
+
+    // An entry of more values after the cell than an echo line holds (14) is
+    // refused before anything is read, by the list reader and by activation.
+    w.listing(true);
+    std::vector<float> wide(18 * 2, 0.0f);
+    w.input("1 1 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", 13, "wide.txt");
+    try {
+        ULSTRD(w.io, 1, wide, 1, 18, 2, 0, 13, w.IOUT, "LABEL", {}, 0, 1, 4, 3, 2, 4, 4, 1);
+        ADD_FAILURE() << "no stop";
+    } catch (const StopRun& s) {
+        EXPECT_NE(s.message.find("MORE THAN 14 VALUES AFTER THE CELL"), std::string::npos) << s.message;
+    }
+    EXPECT_EQ(w.listing(), "");
+    int ntot = 0;
+    try {
+        UPARLSTSUB(w.sim, 13, "TLP", w.IOUT, "TLP", wide, 18, 2, 18, 2, ntot, 4, 4, "LABEL", {}, 0);
+        ADD_FAILURE() << "no stop";
+    } catch (const StopRun& s) {
+        EXPECT_NE(s.message.find("(UPARLSTSUB)"), std::string::npos) << s.message;
+    }
+    FixedStr<200> unread;
+    ASSERT_TRUE(w.io.read_line(13, unread).ok());
+    EXPECT_EQ(unread.trimmed(), "1 1 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15");
 }

@@ -184,7 +184,8 @@ TEST(SVD, IterationNoticeNeitherBlocksWithoutAKeyboardNorLoopsForever) {
     char line[64];
     int notices = 0;
     while (std::fgets(line, sizeof line, screen) != nullptr) {
-        EXPECT_STREQ(line, " TOO MANY ITERATIONS\n");
+        // A free-form record: its blank, then the notice as the system words it.
+        EXPECT_STREQ(line, "  TOO MANY ITERATIONS\n");
         ++notices;
     }
     EXPECT_GE(notices, 1);
