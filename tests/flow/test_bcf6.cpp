@@ -618,6 +618,7 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         const int NC = 4, NR = 3, NL = 2;
         FlowModel m(NC, NR, NL, {Period{5, 2, 1.5f, 0}});
         ASSERT_TRUE(m.sim.io.open(40, m.box.path("cbc.bin"), FileStatus::Replace, FileForm::Binary).ok);
+        m.wells.push_back({3, 2, 2, -4.0f});
         m.bcf("40 -1 0 0 0 0", {0, 2});
         m.fill(m.tran(1), 5.0f);
         m.fill(m.tran(2), 3.0f);
@@ -634,7 +635,6 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         m.ibound(4, 3, 2) = 0;
         m.start_heads([](int J, int, int K) { return K == 1 ? 1.0 + 0.1 * J : 0.5; });
         m.prepare();
-        m.wells.push_back({3, 2, 2, -4.0f});
         m.sim.ICBCFL = form;
         m.run();
         m.sim.io.flush_all();
