@@ -6,9 +6,9 @@
 
 namespace vld {
 
-const ListPackageSpec& chd_spec() {
-    static const ListPackageSpec s = [] {
-        ListPackageSpec c;
+const ListPackageTraits& chd_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits c;
         c.type_slot = slot::CHD;
         c.PACK = "CHD";
         c.PTYPE = "CHD";
@@ -35,13 +35,13 @@ const ListPackageSpec& chd_spec() {
     return s;
 }
 
-void GWF1CHD6ALP(Simulation& sim) { list_package_allocate(sim, sim.chd.list, chd_spec()); }
+void GWF1CHD6ALP(Simulation& sim) { list_package_allocate(sim, sim.chd.list, chd_traits()); }
 
-void GWF1CHD6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.chd.list, chd_spec(), IPASS); }
+void GWF1CHD6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.chd.list, chd_traits(), IPASS); }
 
 void GWF1CHD6RPSS(Simulation& sim) {
     const ListPackage& p = sim.chd.list;
-    list_package_read_period(sim, sim.chd.list, chd_spec());
+    list_package_read_period(sim, sim.chd.list, chd_traits());
     // The conversion is never undone: a cell once listed stays a
     // specified-head cell. A no-flow cell cannot be converted.
     std::int32_t* IBOUND = sim.IBOUND();

@@ -19,7 +19,7 @@ struct Gwf1Chd6 {
     ListPackage list;
 };
 
-const ListPackageSpec& chd_spec();
+const ListPackageTraits& chd_traits();
 
 void GWF1CHD6ALP(Simulation& sim);
 void GWF1CHD6RPPD(Simulation& sim, int IPASS);

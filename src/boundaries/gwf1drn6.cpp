@@ -5,9 +5,9 @@
 
 namespace vld {
 
-const ListPackageSpec& drn_spec() {
-    static const ListPackageSpec s = [] {
-        ListPackageSpec d;
+const ListPackageTraits& drn_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits d;
         d.type_slot = slot::DRN;
         d.PACK = "DRN";
         d.PTYPE = "DRN";
@@ -34,11 +34,11 @@ const ListPackageSpec& drn_spec() {
     return s;
 }
 
-void GWF1DRN6ALP(Simulation& sim) { list_package_allocate(sim, sim.drn.list, drn_spec()); }
+void GWF1DRN6ALP(Simulation& sim) { list_package_allocate(sim, sim.drn.list, drn_traits()); }
 
-void GWF1DRN6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.drn.list, drn_spec(), IPASS); }
+void GWF1DRN6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.drn.list, drn_traits(), IPASS); }
 
-void GWF1DRN6RPSS(Simulation& sim) { list_package_read_period(sim, sim.drn.list, drn_spec()); }
+void GWF1DRN6RPSS(Simulation& sim) { list_package_read_period(sim, sim.drn.list, drn_traits()); }
 
 void GWF1DRN6FM(Simulation& sim) {
     float* HEADCOEF = sim.HEADCOEF();
@@ -55,7 +55,7 @@ void GWF1DRN6FM(Simulation& sim) {
 
 void GWF1DRN6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.drn.list, drn_spec(), BudgetSides::outflow_only,
+    list_package_budget(sim, sim.drn.list, drn_traits(), BudgetSides::outflow_only,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float EL = rec[3], C = rec[4];
                             const double h = HNEW[cell];

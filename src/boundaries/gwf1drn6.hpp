@@ -19,7 +19,7 @@ struct Gwf1Drn6 {
     ListPackage list;
 };
 
-const ListPackageSpec& drn_spec();
+const ListPackageTraits& drn_traits();
 
 void GWF1DRN6ALP(Simulation& sim);
 void GWF1DRN6RPPD(Simulation& sim, int IPASS);

@@ -5,9 +5,9 @@
 
 namespace vld {
 
-const ListPackageSpec& ghb_spec() {
-    static const ListPackageSpec s = [] {
-        ListPackageSpec g;
+const ListPackageTraits& ghb_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits g;
         g.type_slot = slot::GHB;
         g.PACK = "GHB";
         g.PTYPE = "GHB";
@@ -34,11 +34,11 @@ const ListPackageSpec& ghb_spec() {
     return s;
 }
 
-void GWF1GHB6ALP(Simulation& sim) { list_package_allocate(sim, sim.ghb.list, ghb_spec()); }
+void GWF1GHB6ALP(Simulation& sim) { list_package_allocate(sim, sim.ghb.list, ghb_traits()); }
 
-void GWF1GHB6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.ghb.list, ghb_spec(), IPASS); }
+void GWF1GHB6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.ghb.list, ghb_traits(), IPASS); }
 
-void GWF1GHB6RPSS(Simulation& sim) { list_package_read_period(sim, sim.ghb.list, ghb_spec()); }
+void GWF1GHB6RPSS(Simulation& sim) { list_package_read_period(sim, sim.ghb.list, ghb_traits()); }
 
 void GWF1GHB6FM(Simulation& sim) {
     float* HEADCOEF = sim.HEADCOEF();
@@ -52,7 +52,7 @@ void GWF1GHB6FM(Simulation& sim) {
 
 void GWF1GHB6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.ghb.list, ghb_spec(), BudgetSides::by_sign,
+    list_package_budget(sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float H = rec[3], C = rec[4];
                             const double D =

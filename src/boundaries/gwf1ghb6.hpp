@@ -18,7 +18,7 @@ struct Gwf1Ghb6 {
     ListPackage list;
 };
 
-const ListPackageSpec& ghb_spec();
+const ListPackageTraits& ghb_traits();
 
 void GWF1GHB6ALP(Simulation& sim);
 void GWF1GHB6RPPD(Simulation& sim, int IPASS);

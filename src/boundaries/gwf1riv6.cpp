@@ -5,9 +5,9 @@
 
 namespace vld {
 
-const ListPackageSpec& riv_spec() {
-    static const ListPackageSpec s = [] {
-        ListPackageSpec r;
+const ListPackageTraits& riv_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits r;
         r.type_slot = slot::RIV;
         r.PACK = "RIV";
         r.PTYPE = "RIV";
@@ -34,11 +34,11 @@ const ListPackageSpec& riv_spec() {
     return s;
 }
 
-void GWF1RIV6ALP(Simulation& sim) { list_package_allocate(sim, sim.riv.list, riv_spec()); }
+void GWF1RIV6ALP(Simulation& sim) { list_package_allocate(sim, sim.riv.list, riv_traits()); }
 
-void GWF1RIV6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.riv.list, riv_spec(), IPASS); }
+void GWF1RIV6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.riv.list, riv_traits(), IPASS); }
 
-void GWF1RIV6RPSS(Simulation& sim) { list_package_read_period(sim, sim.riv.list, riv_spec()); }
+void GWF1RIV6RPSS(Simulation& sim) { list_package_read_period(sim, sim.riv.list, riv_traits()); }
 
 void GWF1RIV6FM(Simulation& sim) {
     float* HEADCOEF = sim.HEADCOEF();
@@ -57,7 +57,7 @@ void GWF1RIV6FM(Simulation& sim) {
 
 void GWF1RIV6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.riv.list, riv_spec(), BudgetSides::by_sign,
+    list_package_budget(sim, sim.riv.list, riv_traits(), BudgetSides::by_sign,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
                             const double h = HNEW[cell];

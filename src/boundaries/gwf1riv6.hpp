@@ -18,7 +18,7 @@ struct Gwf1Riv6 {
     ListPackage list;
 };
 
-const ListPackageSpec& riv_spec();
+const ListPackageTraits& riv_traits();
 
 void GWF1RIV6ALP(Simulation& sim);
 void GWF1RIV6RPPD(Simulation& sim, int IPASS);

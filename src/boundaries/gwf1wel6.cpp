@@ -5,9 +5,9 @@
 
 namespace vld {
 
-const ListPackageSpec& wel_spec() {
-    static const ListPackageSpec s = [] {
-        ListPackageSpec w;
+const ListPackageTraits& wel_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits w;
         w.type_slot = slot::WEL;
         w.PACK = "WEL";
         w.PTYPE = "Q";
@@ -37,11 +37,11 @@ const ListPackageSpec& wel_spec() {
     return s;
 }
 
-void GWF1WEL6ALP(Simulation& sim) { list_package_allocate(sim, sim.wel.list, wel_spec()); }
+void GWF1WEL6ALP(Simulation& sim) { list_package_allocate(sim, sim.wel.list, wel_traits()); }
 
-void GWF1WEL6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.wel.list, wel_spec(), IPASS); }
+void GWF1WEL6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.wel.list, wel_traits(), IPASS); }
 
-void GWF1WEL6RPSS(Simulation& sim) { list_package_read_period(sim, sim.wel.list, wel_spec()); }
+void GWF1WEL6RPSS(Simulation& sim) { list_package_read_period(sim, sim.wel.list, wel_traits()); }
 
 void GWF1WEL6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
@@ -51,7 +51,7 @@ void GWF1WEL6FM(Simulation& sim) {
 }
 
 void GWF1WEL6BD(Simulation& sim) {
-    list_package_budget(sim, sim.wel.list, wel_spec(), BudgetSides::by_sign,
+    list_package_budget(sim, sim.wel.list, wel_traits(), BudgetSides::by_sign,
                         [](const float* rec, std::int64_t) {
                             const float Q = rec[3];
                             return EntryFlow{Q, static_cast<double>(Q)};

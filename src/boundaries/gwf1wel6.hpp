@@ -17,7 +17,7 @@ struct Gwf1Wel6 {
     ListPackage list;
 };
 
-const ListPackageSpec& wel_spec();
+const ListPackageTraits& wel_traits();
 
 // Allocate phase: items 0 to 2; switches the package off when MXACTW < 1.
 void GWF1WEL6ALP(Simulation& sim);

@@ -21,12 +21,12 @@ using Line = FixedStr<200>;
 
 int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
 
-std::string routine_name(const ListPackageSpec& s, std::string_view phase) {
+std::string routine_name(const ListPackageTraits& s, std::string_view phase) {
     return std::string(s.routine) + std::string(phase);
 }
 
 // The layout the list reader and the parameter routines are given.
-ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPackageSpec& s,
+ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPackageTraits& s,
                      std::string_view heading) {
     ListLayout l;
     l.PACK = s.PACK;
@@ -46,7 +46,7 @@ ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPack
 // a message of its own; a stop then gets one more line on IOUT that says
 // where in which file the input was being read.
 template <class F>
-void naming_the_input(Simulation& sim, int IOUT, const ListPackageSpec& s, int IN, std::string_view where, F&& read) {
+void naming_the_input(Simulation& sim, int IOUT, const ListPackageTraits& s, int IN, std::string_view where, F&& read) {
     try {
         read();
     } catch (const StopRun&) {
@@ -96,7 +96,7 @@ void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> valu
 
 // --- allocate phase ------------------------------------------------------------
 
-void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageSpec& s) {
+void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTraits& s) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
@@ -180,7 +180,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageSpe
 
 // --- parameter definitions ---------------------------------------------------------
 
-void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int IPASS) {
+void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageTraits& s, int IPASS) {
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IUGLOB;
     if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, p.NPAR);
@@ -195,7 +195,7 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
 
 // --- stress period ---------------------------------------------------------------------
 
-void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageSpec& s) {
+void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageTraits& s) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
@@ -249,7 +249,7 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
 
 namespace detail {
 
-ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides)
+ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides)
     : sim_(sim), p_(p), s_(s), sides_(sides), BUFF_(sim.BUFF()), IBOUND_(sim.IBOUND()) {
     if (p.CBUNIT < 0 && sim.ICBCFL != 0) mode_ = -1;
     if (p.CBUNIT > 0) mode_ = sim.ICBCFL;

@@ -50,15 +50,15 @@ void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> valu
 // reserves the list in RX and prints the package's settings on IULIST. A
 // package with off_when_empty and a maximum below 1 sets its unit in
 // TYPEUNIT to 0.
-void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageSpec& s);
+void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTraits& s);
 
 // Parameter-definition phase: the list-parameter definitions into the
 // parameter section, echoed on IUGLOB in pass 1 only.
-void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int IPASS);
+void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageTraits& s, int IPASS);
 
 // Stress-period phase: the counts of the period, the list (or the reuse of
 // last period's) and the activation of the named parameters.
-void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageSpec& s);
+void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageTraits& s);
 
 // The loop of a formulate phase: term(rec, cell) for every active record
 // (1 to NACT, in list order) whose cell has IBOUND > 0; cell is the 0-based
@@ -94,7 +94,7 @@ namespace detail {
 // lines, BUFF, the full record and the budget row.
 class ListBudget {
 public:
-    ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides);
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides);
     // The output of entry L in cell c (0-based), with its flow when active.
     void entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f);
     // The full record and the budget row.
@@ -103,7 +103,7 @@ public:
 private:
     Simulation& sim_;
     ListPackage& p_;
-    const ListPackageSpec& s_;
+    const ListPackageTraits& s_;
     BudgetSides sides_;
     int mode_ = 0;        // 0 none, -1 print, 1 full record, 2 compact list
     int naux_saved_ = 0;  // auxiliary values per compact entry
@@ -120,7 +120,7 @@ private:
 // is the 0-based cell index); entries of other cells have flow 0. A compact
 // list carries the auxiliary values when output control's AUXSAVFLG is set.
 template <class Flow>
-void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides,
+void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
                          Flow&& flow) {
     detail::ListBudget b(sim, p, s, sides);
     const std::int32_t* IBOUND = sim.IBOUND();

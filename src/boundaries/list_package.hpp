@@ -18,7 +18,7 @@
 // subsystems (observations, sensitivities, the transport link) read these
 // records in this layout; only the budget phase writes the allocation column.
 //
-// A package describes itself once in a ListPackageSpec (its texts, fields,
+// A package describes itself once in a ListPackageTraits (its texts, fields,
 // scaled fields, parameter type and options) and keeps its state in a
 // ListPackage; the engine reads items 0 to 2 (allocate phase), the parameter
 // definitions (once per pass), the list and activations of each stress
@@ -45,7 +45,7 @@ inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 
 // What distinguishes one list package from another. Every text that is a
 // layout is written as it stands through Units::write.
-struct ListPackageSpec {
+struct ListPackageTraits {
     int type_slot = 0;         // name-file slot of the package (its input unit)
     std::string_view PACK;     // package name in messages, e.g. "WEL"
     std::string_view PTYPE;    // parameter type, e.g. "Q"
