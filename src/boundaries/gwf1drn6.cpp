@@ -60,8 +60,9 @@ void GWF1DRN6BD(Simulation& sim) {
                             const float EL = rec[3], C = rec[4];
                             const double h = HNEW[cell];
                             if (!(h > static_cast<double>(EL))) return EntryFlow{};
-                            const double D =
-                                static_cast<double>(C) * static_cast<double>(EL) - static_cast<double>(C) * h;
+                            // C*EL is a single-precision product; C*h takes the double head.
+                            const float CEL = C * EL;
+                            const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;
                             return EntryFlow{static_cast<float>(D), D};
                         });
 }

@@ -55,8 +55,9 @@ void GWF1GHB6BD(Simulation& sim) {
     list_package_budget(sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
                         [HNEW](const float* rec, std::int64_t cell) {
                             const float H = rec[3], C = rec[4];
-                            const double D =
-                                static_cast<double>(C) * static_cast<double>(H) - static_cast<double>(C) * HNEW[cell];
+                            // C*H is a single-precision product; C*h takes the double head.
+                            const float CH = C * H;
+                            const double D = static_cast<double>(CH) - static_cast<double>(C) * HNEW[cell];
                             return EntryFlow{static_cast<float>(D), D};
                         });
 }

@@ -225,4 +225,40 @@ TEST(ListPackages, RiverBudgetSumsInDoublePrecision) {
     EXPECT_NEAR(s.in, exact, 1e-3);
 }
 
+// How each head-dependent package forms its flow C*F - C*h: the river forms
+// COND*STAGE exactly (in double precision), the drain and the general-head
+// boundary form C*E from the two single-precision values, in single
+// precision. With C = 3, F = 100.1 and a head near F the two forms differ in
+// the single-precision flow itself.
+TEST(ListPackages, ProductOfConductanceAndFieldInTheFlow) {
+    struct Case {
+        const char* what;
+        int type_slot;
+        std::string entry;
+        double h;
+        bool exact_product;
+    };
+    const float C = 3.0f, F = 100.1f;
+    for (const Case& c : {Case{"river", slot::RIV, "1 1 1 100.1 3.0 50.0", 100.0, true},
+                          Case{"drain", slot::DRN, "1 1 1 100.1 3.0", 100.5, false},
+                          Case{"general head", slot::GHB, "1 1 1 100.1 3.0", 100.0, false}}) {
+        SCOPED_TRACE(c.what);
+        BoundaryWorld w(1, 1, 1);
+        w.sim.FREEFLG = 1;
+        w.head(1, 1, 1) = c.h;
+        start_package(w, c.type_slot, IN, "1 40\n1\n" + c.entry + "\n");
+        const double CF = c.exact_product ? static_cast<double>(C) * static_cast<double>(F)
+                                          : static_cast<double>(C * F);
+        const double D = CF - static_cast<double>(C) * c.h;
+        const double other = (c.exact_product ? static_cast<double>(C * F)
+                                              : static_cast<double>(C) * static_cast<double>(F)) -
+                             static_cast<double>(C) * c.h;
+        ASSERT_NE(static_cast<float>(D), static_cast<float>(other));  // the case tells the two forms apart
+        w.sim.ICBCFL = 1;
+        phases(c.type_slot).BD(w.sim);
+        EXPECT_EQ(w.records()[0].values[0], static_cast<float>(D));
+        EXPECT_EQ(D > 0.0 ? w.rate_in(1) : w.rate_out(1), static_cast<float>(std::fabs(D)));
+    }
+}
+
 }  // namespace
