@@ -193,6 +193,73 @@ TEST(ListEngine, ParametersAndPeriodsOfTwoEstimationPasses) {
     EXPECT_EQ(record(sim, 3), (std::vector<float>{1, 1, 1, -30, 7}));
 }
 
+// SFAC and the parameter value scale each package's own fields only: the
+// rate of a well, the conductance of a river, drain or general-head
+// boundary, both heads of a specified-head cell. Every field reads 3.0; the
+// list of the period and the parameter's list both carry SFAC 10, the
+// parameter's value is 2.
+struct ScaleCase {
+    int type_slot;
+    std::string item2, type, fields;
+    std::vector<float> period_entry, activated_entry;  // the fields after the cell
+    std::string sfac_line;
+};
+
+TEST(ListEngine, ScaleFactorAndParameterValueScaleThePackagesOwnFields) {
+    const std::vector<ScaleCase> cases = {
+        {slot::WEL, "3 0", "Q", "3.0", {30}, {60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 4)\n"},
+        {slot::RIV, "3 0", "RIV", "3.0 3.0 3.0", {3, 30, 3}, {3, 60, 3}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
+        {slot::DRN, "3 0", "DRN", "3.0 3.0", {3, 30}, {3, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
+        {slot::GHB, "3 0", "GHB", "3.0 3.0", {3, 30}, {3, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
+        {slot::CHD, "3", "CHD", "3.0 3.0", {30, 30}, {60, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELDS 4- 5)\n"},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.type);
+        BoundaryWorld w(4, 3, 2);
+        w.sim.FREEFLG = 1;
+        btest::start_package(w, c.type_slot, IN,
+                             "PARAMETER 1 1\n" + c.item2 + "\nP " + c.type + " 2.0 1\nSFAC 10\n1 1 1 " + c.fields +
+                                 "\n1 1\nSFAC 10\n1 1 2 " + c.fields + "\nP\n");
+        const ListPackage& p = btest::phases(c.type_slot).state(w.sim);
+        ASSERT_EQ(p.NACT, 2);
+        auto fields = [&](int L) {
+            const float* r = package_record(w.sim, p, L);
+            return std::vector<float>(r + 3, r + p.RECLEN);
+        };
+        EXPECT_EQ(fields(1), c.period_entry);
+        EXPECT_EQ(fields(2), c.activated_entry);
+        EXPECT_EQ(fields(p.PARFIRST), c.period_entry);  // the definition keeps its SFAC, not the value
+        EXPECT_NE(w.listing().find(" LIST SCALING FACTOR=  10.000    \n" + c.sfac_line), std::string::npos)
+            << w.listing();
+    }
+}
+
+// NOPRINT keeps the lists and the SFAC lines out of the listing, but the
+// names of the activated parameters and instances and the count line of the
+// period are printed.
+TEST(ListEngine, NoprintLeavesTheParameterNamesAndTheCount) {
+    BoundaryWorld w(4, 3, 2);
+    w.sim.FREEFLG = 1;
+    w.input(slot::WEL, IN,
+            "PARAMETER 1 2\n3 0 NOPRINT\n"
+            "Q1 Q 0.5 1 INSTANCES 2\nwet\n1 2 2 -4.0\ndry\nSFAC 2\n1 2 3 -4.0\n"
+            "1 1\nSFAC 2\n1 1 2 -1.0\nQ1 dry\n");
+    GWF1WEL6ALP(w.sim);
+    w.allocate_lists();
+    GWF1WEL6RPPD(w.sim, 1);
+    const std::size_t before = w.listing().size();
+    GWF1WEL6RPSS(w.sim);
+    EXPECT_EQ(w.listing().substr(before),
+              "\n"
+              " Parameter:  Q1        \n"
+              "   Instance:  dry       \n"
+              " \n"
+              "      2 WELLS\n");
+    EXPECT_EQ(w.listing().find("SCALING"), std::string::npos);
+    EXPECT_EQ(w.listing().find("WELL NO."), std::string::npos);
+    EXPECT_EQ(package_record(w.sim, w.sim.wel.list, 2)[3], -4.0f);  // -4 x SFAC 2 x 0.5
+}
+
 TEST(ListEngine, FixedFormListAndOneWell) {
     BoundaryWorld w(4, 3, 2);
     w.input(slot::WEL, IN,
