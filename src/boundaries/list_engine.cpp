@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "global/budget.hpp"
@@ -168,7 +169,18 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     p.PARFIRST = p.MXACT + 1;
     const std::int64_t records = static_cast<std::int64_t>(p.MXACT) + p.PARREC;
     const std::int64_t reals = records * p.RECLEN;
-    p.LIST = sim.RX.reserve(reals);  // stops beyond what a location can address
+    // A list that a 32-bit location cannot reach stops here, where the
+    // message can name the counts and the file they came from.
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
+    if (sim.RX.used() + reals > limit) {
+        io.write(message_unit(io, IOUT),
+                 "(1X,/,1X,I11,' ENTRIES OF',I3,' VALUES (',I10,' ACTIVE AT ONE TIME AND',I11,' FOR PARAMETERS)',"
+                 "' WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',/,1X,'-- IN ITEMS 1 AND 2 OF THE ',A,"
+                 "' FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (',A,')')",
+                 records, p.RECLEN, p.MXACT, p.PARREC, limit, s.PACK, IN, io.name_of(IN), routine);
+        USTOP(" ");
+    }
+    p.LIST = sim.RX.reserve(reals);
     p.LISTMAX = static_cast<int>(records);
 
     if (s.off_when_empty && mxact < 1) {

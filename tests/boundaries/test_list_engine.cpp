@@ -343,6 +343,22 @@ TEST(ListEngine, CellOutsideTheGridInAParameterDefinition) {
         << text;
 }
 
+// A maximum or a parameter-entry count too large for the RX array stops the
+// run with a message in the listing that names the package file.
+TEST(ListEngine, ListTooLargeForTheWorkArray) {
+    for (const char* file : {"2147483647 0\n", "PARAMETER 1 2000000000\n1 0 AUX a\n"}) {
+        SCOPED_TRACE(file);
+        BoundaryWorld w(4, 3, 2);
+        w.sim.FREEFLG = 1;
+        w.input(slot::WEL, IN, file);
+        const std::string text = w.stops([&] { GWF1WEL6ALP(w.sim); });
+        EXPECT_NE(text.find("WOULD TAKE THE RX ARRAY BEYOND 2147483647 ELEMENTS\n"
+                            " -- IN ITEMS 1 AND 2 OF THE WEL FILE ON UNIT  21 ("),
+                  std::string::npos)
+            << text;
+    }
+}
+
 // A positive cell-by-cell unit must be a binary data file of the name file.
 TEST(ListEngine, CellByCellUnitMustBeABinaryDataFile) {
     for (const char* unit : {"41", "55"}) {  // a formatted file; a unit nobody opened
