@@ -166,7 +166,6 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     // runs backward and the parameter section starts at record 1 at the lowest.
     p.MXACT = std::max(mxact, 0);
     p.RECLEN = p.CBALLOC + p.NAUX + 3 + s.NFIELD;
-    p.PARFIRST = p.MXACT + 1;
     const std::int64_t records = static_cast<std::int64_t>(p.MXACT) + p.PARREC;
     const std::int64_t reals = records * p.RECLEN;
     // A list that a 32-bit location cannot reach stops here, where the
@@ -182,6 +181,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     }
     p.LIST = sim.RX.reserve(reals);
     p.LISTMAX = static_cast<int>(records);
+    p.PARFIRST = p.MXACT + 1;  // within int: the list fits
 
     if (s.off_when_empty && mxact < 1) {
         io.write(IOUT, s.deactivate_line);

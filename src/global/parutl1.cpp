@@ -151,6 +151,13 @@ void write_definition_value(Simulation& sim, int IP, float value, int IOUT) {
     USTOP(" ");
 }
 
+// The instance slot after N more instances; an absurd count stays within
+// int, so that it reaches the overflow message instead of wrapping.
+int next_instance_slot(int NEXTINST, int N) {
+    const std::int64_t next = static_cast<std::int64_t>(NEXTINST) + N;
+    return static_cast<int>(std::min<std::int64_t>(next, std::numeric_limits<int>::max()));
+}
+
 [[noreturn]] void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
     sim.io.write(IOUT,
                  "(1X,'EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:',/,1X,I5,' instances have been specified',/,1X,"
@@ -335,7 +342,7 @@ void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4
         }
         par.NCLUSUSED = static_cast<int>(last);
         par.PARSPAN[IP][2] = par.NCLUSUSED;
-        NEXTINST += n;
+        NEXTINST = next_instance_slot(NEXTINST, n);
 
         io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP], PTYP, NCLU);
         write_definition_value(sim, IP, value, IOUT);
@@ -627,7 +634,7 @@ void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& I
         par.PARSPAN[IP][3] = NUMINST;
         par.PARSPAN[IP][4] = NEXTINST;
         LSTSUM = static_cast<int>(std::clamp<std::int64_t>(next, -bound, bound));
-        NEXTINST += NUMINST;
+        NEXTINST = next_instance_slot(NEXTINST, NUMINST);
 
         io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A)", par.PARNAM[IP], PTYP);
         write_definition_value(sim, IP, value, IOUT);

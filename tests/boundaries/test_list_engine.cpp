@@ -306,6 +306,9 @@ TEST(ListEngine, BadInputStopsNamingThePackageAndPeriod) {
          {"IS GREATER THAN THE MAXIMUM ALLOWED (     1)", where}},
         {"undefined parameter", "PARAMETER 1 1\n1 0\nP Q 1.0 1\n1 1 1 -1\n0 1\nR\n",
          {"specifies an undefined parameter", where}},
+        {"more instances than an integer holds", "PARAMETER 1 1\n1 0\nP Q 1.0 1 INSTANCES 2147483647\n",
+         {" EXCEEDED THE MAXIMUM NUMBER OF LIST ENTRIES:\n",
+          " -- IN THE PARAMETER DEFINITIONS OF THE WEL FILE ON UNIT  21 ("}},
         {"count that is not a number", "2 0\nmany\n", {"ERROR READING THE COUNTS OF STRESS PERIOD 1 ON UNIT  21"}},
         {"end of the file", "2 0\n", {"ERROR READING THE COUNTS OF STRESS PERIOD 1 ON UNIT  21", "END OF FILE"}},
     };

@@ -183,6 +183,8 @@ TEST(Recharge, BadInputStops) {
         {"layer index 0", "2 0\n1 1\nCONSTANT 1.0\nCONSTANT 0\n",
          " RECHARGE LAYER INDEX          0 AT ROW     1, COLUMN     1 IS NOT A LAYER OF THE GRID (1 TO   2)\n"},
         {"budget unit of a formatted file", "1 41\n", "CELL-BY-CELL BUDGET UNIT 41 GIVEN IN THE FILE ON UNIT 25"},
+        {"more instances than an integer holds", "PARAMETER 1\n1 0\nR RCH 1.0 0 INSTANCES 2147483647\n",
+         " EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:\n"},
     };
     for (const RechargeError& c : cases) {
         SCOPED_TRACE(c.what);
