@@ -64,6 +64,11 @@ TEST(Bas6Setup, HeadingLinesAndTheOptionsLine) {
         EXPECT_EQ(m.sim.NUMCELL, 6);
         EXPECT_EQ(m.sim.IR.used(), 10);
         const std::string list = m.listing();
+        // An empty line, then the headings, each after one blank at its 80 characters.
+        std::string start = "\n";
+        for (const std::string& h : {c.heading1, c.heading2})
+            if (!h.empty()) start += " " + h + std::string(80 - h.size(), ' ') + "\n";
+        EXPECT_EQ(list.substr(0, start.size()), start);
         EXPECT_NE(list.find("   2 LAYERS         1 ROWS         3 COLUMNS\n"), std::string::npos);
         EXPECT_NE(list.find("        10 ELEMENTS IN IR ARRAY ARE USED BY BAS\n"), std::string::npos);
         if (c.file.find("three") != std::string::npos) {
