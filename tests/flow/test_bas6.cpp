@@ -347,11 +347,22 @@ TEST(Bas6OutputControl, KeywordFormHeaderAndBlocks) {
     EXPECT_TRUE(has_line(list, "    SAVE BUDGET"));
 }
 
-TEST(Bas6OutputControl, KeywordFormatWithCommaNeedsApostrophes) {
+// A header without a PERIOD line: a format with a comma outside apostrophes
+// is cut at the comma; no step has a block, but the last step of a period
+// still prints the budget.
+TEST(Bas6OutputControl, KeywordHeaderWithoutBlocks) {
     OcModel o("HEAD SAVE FORMAT (1X,10G12.5)\n");
     o.setup();
     EXPECT_EQ(o.oc().CHEDFM, "(1X");
     EXPECT_EQ(o.oc().OCPERIOD, 9999);
+    for (int k = 1; k <= 3; ++k) {
+        o.step(1, k);
+        EXPECT_EQ(o.oc().HDOUTFLG, 0);
+        EXPECT_EQ(o.oc().BUDPRTFLG, k == 3 ? 1 : 0);
+    }
+    const std::string list = o.m.listing();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(has_line(list, " NO OUTPUT CONTROL FOR STRESS PERIOD    1   TIME STEP   " + std::to_string(k)));
 }
 
 TEST(Bas6OutputControl, LongLayerListsWrapAfterFifteen) {

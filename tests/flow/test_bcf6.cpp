@@ -574,6 +574,45 @@ TEST(BcfBudget, SteadyPeriodsAndConstantHeadTerms) {
     EXPECT_EQ(n.listing().find("CONSTANT HEAD   PERIOD"), std::string::npos);
 }
 
+// Below the top of a cell of a convertible layer, the flow between it and
+// the cell above takes the top in place of its head: in the constant-head
+// term of either cell of the pair and in the lower-face flow.
+TEST(BcfBudget, VerticalFlowsOfAPartlySaturatedLowerCellUseItsTop) {
+    struct Case {
+        int ib1, ib2;       // IBOUND of the upper and the lower cell
+        double h2;          // head of the lower cell (its top is -1)
+        float rate_in, rate_out, lower_face;
+    };
+    // Upper head 5, CV 0.25.
+    const Case cases[] = {
+        {1, -1, -1.5, 0.0f, 1.5f, 1.5f},    // constant head below its top, under an active cell
+        {-1, 1, -1.5, 1.5f, 0.0f, 1.5f},    // active cell below its top, under a constant head
+        {-1, 1, -0.5, 1.375f, 0.0f, 1.375f},  // above its top: its head counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ib1) + "/" + std::to_string(c.ib2) + " at " + std::to_string(c.h2));
+        FlowModel m(1, 1, 2);
+        ASSERT_TRUE(m.sim.io.open(40, m.box.path("cbc.bin"), FileStatus::Replace, FileForm::Binary).ok);
+        m.bcf("40 -1 0 0 0 0", {0, 2});
+        m.fill(m.tran(1), 1.0f);
+        m.fill(m.tran(2), 1.0f);
+        m.fill(m.vcont(1), 0.25f);
+        m.start_heads([](int, int, int) { return 0.0; });
+        m.prepare();
+        m.ibound(1, 1, 1) = c.ib1;
+        m.ibound(1, 1, 2) = c.ib2;
+        m.h(1, 1, 1) = 5.0;
+        m.h(1, 1, 2) = c.h2;
+        m.sim.ICBCFL = 1;
+        m.sim.NBUDTERM = 1;
+        SGWF1BCF6F(m.sim);
+        EXPECT_EQ(m.sim.BUDVAL[1][2], c.rate_in);
+        EXPECT_EQ(m.sim.BUDVAL[1][3], c.rate_out);
+        SGWF1BCF6B(m.sim, 3);
+        EXPECT_EQ(m.sim.BUFF()[0], c.lower_face);
+    }
+}
+
 namespace {
 
 // A record of the cell-by-cell file: label, dimensions and values by cell.
