@@ -414,6 +414,18 @@ TEST(Bas6OutputControl, KeywordErrors) {
     OcModel o("HEAD PRINT FORMAT X\n");
     expect_stop([&] { o.setup(); });
     EXPECT_NE(o.m.listing().find("ERROR CONVERTING \"X\" TO AN INTEGER"), std::string::npos);
+    // A negative period would turn the keyword form into the numeric one.
+    for (const std::string text : {"PERIOD -1 STEP 1\n", "PERIOD 1 STEP 1\nPERIOD -2 STEP 1\n"}) {
+        SCOPED_TRACE(text);
+        OcModel n(text, 3, "", {Period{1, 1, 1, 1}});
+        const std::string message = expect_stop([&] {
+            n.setup();
+            n.step(1, 1);
+        });
+        EXPECT_NE(message.find(" OF A PERIOD LINE OF THE FILE ON UNIT 14 ("), std::string::npos) << message;
+        EXPECT_NE(message.find(") IS NEGATIVE -- STOP EXECUTION (SGWF1BAS6"), std::string::npos) << message;
+        EXPECT_NE(n.m.listing().find(" ERROR READING OUTPUT CONTROL INPUT DATA:\n PERIOD -"), std::string::npos);
+    }
 }
 
 // Save units and formats are checked once, when output control is set up.
