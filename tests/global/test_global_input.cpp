@@ -70,7 +70,7 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
         "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
         "                           VERSION 1.15.00 08/06/2004\n\n\n"
         " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n"
-        " \n # basic package" + std::string(65, ' ') + "\n";
+        "\n # basic package" + std::string(65, ' ') + "\n";
     const std::string lst = s.read("model.lst");
     EXPECT_EQ(lst.substr(0, banner.size()), banner);
     EXPECT_EQ(lst.find("DISCRETIZATION"), std::string::npos);
