@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "global/one_record.hpp"
 #include "global/para_non.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
@@ -21,21 +22,6 @@ namespace {
 // it, otherwise the screen.
 int standard_output(const Units& io) { return io.is_open(6) ? 6 : CONSOLE; }
 
-class LineSource final : public fmt::RecordSource {
-public:
-    explicit LineSource(std::string_view line) : line_(line) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = line_;
-        return true;
-    }
-
-private:
-    std::string_view line_;
-    bool done_ = false;
-};
-
 // Reads the next non-comment line of the GMG file and its items, separated
 // by blanks or commas. A line whose items cannot all be read ends the run
 // with a message naming the unit, its file, the line and the items expected.
@@ -44,7 +30,7 @@ void read_items(Simulation& sim, int IN, int line_number, const char* expected, 
     std::string line;
     URDCOM(sim.io, IN, sim.IUGLOB, line);
     if (line.size() > 200) line.resize(200);
-    LineSource src(line);
+    OneRecord src(line);
     const fmt::InItem refs[] = {fmt::InItem(items)...};
     const fmt::ReadResult r = fmt::read_list(std::span<const fmt::InItem>(refs, sizeof...(A)), src);
     if (r.ok()) return;

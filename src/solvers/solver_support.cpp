@@ -6,29 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "global/one_record.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 
 namespace vld::solver {
-
-namespace {
-
-class OneLine final : public fmt::RecordSource {
-public:
-    explicit OneLine(std::string_view s) : s_(s) {}
-    bool next(std::string_view& line) override {
-        if (done_) return false;
-        done_ = true;
-        line = s_;
-        return true;
-    }
-
-private:
-    std::string_view s_;
-    bool done_ = false;
-};
-
-}  // namespace
 
 void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadResult& r, std::string_view line) {
     const int out = at.out > 0 ? at.out : CONSOLE;
@@ -44,7 +26,7 @@ void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadRes
 
 void read_fixed_items(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format,
                       std::span<const fmt::InItem> items) {
-    OneLine src(line);
+    OneRecord src(line);
     const fmt::ReadResult r = fmt::read_formatted(fmt::compile(format), items, src);
     if (!r.ok()) stop_on_read_error(sim, at, r, trim_right(line));
 }
