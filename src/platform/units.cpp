@@ -94,9 +94,10 @@ private:
     bool flush_;
 };
 
-class FileSource final : public fmt::RecordSource {
+// The records of a read, taken one by one from a stream into a buffer.
+class StreamSource final : public fmt::RecordSource {
 public:
-    FileSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
+    StreamSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
     bool next(std::string_view& line) override {
         if (!read_record(fp_, buf_)) return false;
         line = buf_;
@@ -338,44 +339,25 @@ void Units::write_line(int unit, std::string_view line) {
     emit(u, line);
 }
 
-namespace {
-class ConsoleSource final : public fmt::RecordSource {
-public:
-    ConsoleSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
-    bool next(std::string_view& line) override {
-        if (!read_record(fp_, buf_)) return false;
-        line = buf_;
-        return true;
-    }
-
-private:
-    std::FILE* fp_;
-    std::string& buf_;
-};
-}  // namespace
-
-fmt::ReadResult Units::read(int unit, const fmt::CompiledFormat& f, std::span<const fmt::InItem> items) {
+template <class Read>
+fmt::ReadResult Units::read_records(int unit, Read read) {
     if (unit == CONSOLE) {
         std::string buf;
-        ConsoleSource src(console_in_, buf);
-        return fmt::read_formatted(f, items, src);
+        StreamSource src(console_in_, buf);
+        return read(src);
     }
     Unit& u = require(unit, "READ FROM");
     u.switch_to(Unit::Last::Read);
-    FileSource src(u.fp, u.line);
-    return fmt::read_formatted(f, items, src);
+    StreamSource src(u.fp, u.line);
+    return read(src);
+}
+
+fmt::ReadResult Units::read(int unit, const fmt::CompiledFormat& f, std::span<const fmt::InItem> items) {
+    return read_records(unit, [&](fmt::RecordSource& src) { return fmt::read_formatted(f, items, src); });
 }
 
 fmt::ReadResult Units::read_list_items(int unit, std::span<const fmt::InItem> items) {
-    if (unit == CONSOLE) {
-        std::string buf;
-        ConsoleSource src(console_in_, buf);
-        return fmt::read_list(items, src);
-    }
-    Unit& u = require(unit, "READ FROM");
-    u.switch_to(Unit::Last::Read);
-    FileSource src(u.fp, u.line);
-    return fmt::read_list(items, src);
+    return read_records(unit, [&](fmt::RecordSource& src) { return fmt::read_list(items, src); });
 }
 
 fmt::ReadResult Units::read_line(int unit, std::string& line) {

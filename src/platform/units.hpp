@@ -147,6 +147,10 @@ private:
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
     void emit(Unit* u, std::string_view line);
+    // Runs read on the records of the unit (the console's, or the file's
+    // after switching it to reading).
+    template <class Read>
+    fmt::ReadResult read_records(int unit, Read read);
 
     std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1
     std::FILE* console_out_;
