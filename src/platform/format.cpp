@@ -907,10 +907,12 @@ int put_int(char* out, std::int64_t v, int w, int m, bool plus) {
 // Formatted output
 // ---------------------------------------------------------------------------
 
-// The elements of the output items, one after the other.
-class OutCursor {
+// The elements of a list of items (OutItem or InItem), one after the other.
+template <class Item>
+class ItemCursor {
 public:
-    explicit OutCursor(std::span<const OutItem> items) : items_(items) {}
+    explicit ItemCursor(std::span<const Item> items) : items_(items) {}
+    // Whether an element remains; moves past items whose elements are used up.
     bool more() {
         while (idx_ < items_.size() && elem_ >= items_[idx_].count) {
             ++idx_;
@@ -918,8 +920,19 @@ public:
         }
         return idx_ < items_.size();
     }
-    const OutItem& item() const { return items_[idx_]; }
+    const Item& item() const { return items_[idx_]; }
     std::size_t elem() const { return elem_; }
+
+protected:
+    std::span<const Item> items_;
+    std::size_t idx_ = 0;
+    std::size_t elem_ = 0;
+};
+
+// The elements of the output items, with their values.
+class OutCursor : public ItemCursor<OutItem> {
+public:
+    using ItemCursor::ItemCursor;
     void advance() { ++elem_; }
 
     std::int64_t int_value() const {
@@ -939,11 +952,6 @@ public:
         const OutItem& it = items_[idx_];
         return std::string_view(static_cast<const char*>(it.ptr) + elem_ * it.text_len, it.text_len);
     }
-
-private:
-    std::span<const OutItem> items_;
-    std::size_t idx_ = 0;
-    std::size_t elem_ = 0;
 };
 
 const char* kind_name(ItemKind k) {
@@ -1313,18 +1321,10 @@ void store_text(char* dst, std::size_t len, std::string_view s) {
     std::memset(dst + n, ' ', len - n);
 }
 
-// The elements of the input items, one after the other.
-class InCursor {
+// The elements of the input items, with the places their values go.
+class InCursor : public ItemCursor<InItem> {
 public:
-    explicit InCursor(std::span<const InItem> items) : items_(items) {}
-    bool more() {
-        while (idx_ < items_.size() && elem_ >= items_[idx_].count) {
-            ++idx_;
-            elem_ = 0;
-        }
-        return idx_ < items_.size();
-    }
-    const InItem& item() const { return items_[idx_]; }
+    using ItemCursor::ItemCursor;
     void advance() {
         ++elem_;
         ++number_;
@@ -1341,9 +1341,6 @@ public:
     }
 
 private:
-    std::span<const InItem> items_;
-    std::size_t idx_ = 0;
-    std::size_t elem_ = 0;
     std::size_t number_ = 0;
 };
 
