@@ -1543,6 +1543,46 @@ private:
     bool quoted_ = false;
 };
 
+// ---------------------------------------------------------------------------
+// Control of a running format, for output and input alike
+// ---------------------------------------------------------------------------
+
+// The open groups of a running format, each with the repeats it has left.
+class GroupStack {
+public:
+    // At the start of the group whose first node is at pc.
+    void open(std::uint32_t pc, std::int32_t repeat) { stack_[sp_++] = Frame{pc, repeat}; }
+    // At the end of the innermost group: back to its start while it has
+    // repeats left, else the group closes and the format goes on after it.
+    void close(std::uint32_t& pc) {
+        if (--stack_[sp_ - 1].left > 0)
+            pc = stack_[sp_ - 1].begin;
+        else
+            --sp_;
+    }
+    // Format reversion starts outside every group.
+    void clear() { sp_ = 0; }
+
+private:
+    struct Frame {
+        std::uint32_t begin;
+        std::int32_t left;
+    };
+    Frame stack_[detail::kMaxDepth + 1];
+    int sp_ = 0;
+};
+
+// The position in the record after nX, TRn, Tn or TLn at position pos
+// (0-based): TL stops at the start of the record.
+std::size_t tabbed_position(const Node& n, std::size_t pos) {
+    const std::size_t w = static_cast<std::size_t>(n.w);
+    switch (n.op) {
+        case Op::TabTo: return static_cast<std::size_t>(n.w - 1);
+        case Op::TabLeft: return pos > w ? pos - w : 0;
+        default: return pos + w;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1565,12 +1605,7 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
     Record rec(lease.buf());
     OutCursor cur(items);
     OutState st;
-    struct Frame {
-        std::uint32_t begin;
-        std::int32_t left;
-    };
-    Frame stack[detail::kMaxDepth + 1];
-    int sp = 0;
+    GroupStack groups;
     const Node* nodes = f.nodes.data();
     std::uint32_t pc = 0;
     for (;;) {
@@ -1581,13 +1616,9 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
                 break;
             case Op::Skip:
             case Op::TabRight:
-                rec.set_pos(rec.pos() + static_cast<std::size_t>(n.w));
-                break;
             case Op::TabTo:
-                rec.set_pos(static_cast<std::size_t>(n.w - 1));
-                break;
             case Op::TabLeft:
-                rec.set_pos(rec.pos() > static_cast<std::size_t>(n.w) ? rec.pos() - static_cast<std::size_t>(n.w) : 0);
+                rec.set_pos(tabbed_position(n, rec.pos()));
                 break;
             case Op::Scale:
                 st.scale = n.w;
@@ -1611,14 +1642,10 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
                 if (!cur.more()) goto done;
                 break;
             case Op::GroupBegin:
-                stack[sp++] = Frame{pc, n.repeat};
+                groups.open(pc, n.repeat);
                 break;
             case Op::GroupEnd:
-                if (--stack[sp - 1].left > 0) {
-                    pc = stack[sp - 1].begin;
-                } else {
-                    --sp;
-                }
+                groups.close(pc);
                 break;
             case Op::End:
                 if (!cur.more()) goto done;
@@ -1627,7 +1654,7 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
                 // last top-level group (or at its start).
                 sink.record(rec.view());
                 rec.clear();
-                sp = 0;
+                groups.clear();
                 pc = f.revert;
                 continue;
             default:
@@ -1671,12 +1698,7 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
     InCursor cur(items);
     int scale = 0;
     bool bz = false;
-    struct Frame {
-        std::uint32_t begin;
-        std::int32_t left;
-    };
-    Frame stack[detail::kMaxDepth + 1];
-    int sp = 0;
+    GroupStack groups;
     const Node* nodes = f.nodes.data();
     std::uint32_t pc = 0;
     char field_buf[detail::kMaxWidth + 1];
@@ -1688,13 +1710,9 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                 break;
             case Op::Skip:
             case Op::TabRight:
-                pos += static_cast<std::size_t>(n.w);
-                break;
             case Op::TabTo:
-                pos = static_cast<std::size_t>(n.w - 1);
-                break;
             case Op::TabLeft:
-                pos = pos > static_cast<std::size_t>(n.w) ? pos - static_cast<std::size_t>(n.w) : 0;
+                pos = tabbed_position(n, pos);
                 break;
             case Op::Scale:
                 scale = n.w;
@@ -1718,20 +1736,17 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                 if (!cur.more()) return ReadResult{};
                 break;
             case Op::GroupBegin:
-                stack[sp++] = Frame{pc, n.repeat};
+                groups.open(pc, n.repeat);
                 break;
             case Op::GroupEnd:
-                if (--stack[sp - 1].left > 0)
-                    pc = stack[sp - 1].begin;
-                else
-                    --sp;
+                groups.close(pc);
                 break;
             case Op::End:
                 if (!cur.more()) return ReadResult{};
                 if (!f.revert_has_data) no_data_descriptor(f);
                 if (!src.next(rec)) return end_result();
                 pos = 0;
-                sp = 0;
+                groups.clear();
                 pc = f.revert;
                 continue;
             default:
