@@ -611,6 +611,28 @@ int fixed_digits(double av, int q, char* digits, char* end) {
     return static_cast<int>(last - digits);
 }
 
+// The start of a numeric field of width w whose sign, digits, point and
+// exponent take need characters, nbefore of them digits before the point:
+// the leading blanks, the sign and the optional zero before the point.
+// Returns where the digits before the point go, or nullptr when the field
+// does not fit and has been filled with asterisks.
+char* number_start(char* out, int w, int need, int nbefore, char sign) {
+    int nblanks = w - need;
+    // gfortran: a field of one character (or two with a sign) is asterisks
+    // even when a lone point would fit.
+    if (nblanks < 0 || w == 1 || (w == 2 && sign)) {
+        put_stars(out, w);
+        return nullptr;
+    }
+    // gfortran: the optional zero before the point is written when there is room.
+    const bool lead_zero = nbefore == 0 && nblanks > 0;
+    if (lead_zero) --nblanks;
+    char* p = out + put_blanks(out, nblanks);
+    if (sign) *p++ = sign;
+    if (lead_zero) *p++ = '0';
+    return p;
+}
+
 // Lays out an F field from the digit string S whose last d digits follow the
 // decimal point.
 int layout_fixed(char* out, int w, const char* S, int ns, int d, bool negative, bool plus) {
@@ -627,16 +649,8 @@ int layout_fixed(char* out, int w, const char* S, int ns, int d, bool negative, 
     const int need = (sign ? 1 : 0) + nbefore + 1 + d;
     // gfortran: F0.d takes the minimal width and omits the optional leading zero.
     if (w == 0) w = need;
-    int nblanks = w - need;
-    // gfortran: a field of one character (or two with a sign) is asterisks
-    // even when a lone point would fit.
-    if (nblanks < 0 || w == 1 || (w == 2 && sign)) return put_stars(out, w);
-    // gfortran: the optional zero before the point is written when there is room.
-    const bool lead_zero = nbefore == 0 && nblanks > 0;
-    if (lead_zero) --nblanks;
-    char* p = out + put_blanks(out, nblanks);
-    if (sign) *p++ = sign;
-    if (lead_zero) *p++ = '0';
+    char* p = number_start(out, w, need, nbefore, sign);
+    if (p == nullptr) return w;
     std::memcpy(p, ip, static_cast<std::size_t>(nbefore));
     p += nbefore;
     *p++ = '.';
@@ -723,13 +737,8 @@ int layout_exp(char* out, int w, const char* D, int n, int nbefore, int nzero, i
     const char sign = negative ? '-' : plus ? '+' : 0;
     if (elen < 0) return put_stars(out, w);
     const int need = (sign ? 1 : 0) + nbefore + 1 + nzero + nafter + elen;
-    int nblanks = w - need;
-    if (nblanks < 0 || w == 1 || (w == 2 && sign)) return put_stars(out, w);
-    const bool lead_zero = nbefore == 0 && nblanks > 0;
-    if (lead_zero) --nblanks;
-    char* p = out + put_blanks(out, nblanks);
-    if (sign) *p++ = sign;
-    if (lead_zero) *p++ = '0';
+    char* p = number_start(out, w, need, nbefore, sign);
+    if (p == nullptr) return w;
     int k = 0;
     for (int j = 0; j < nbefore; ++j) *p++ = k < n ? D[k++] : '0';
     *p++ = '.';
