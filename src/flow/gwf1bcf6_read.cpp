@@ -41,12 +41,11 @@ public:
     }
 
     [[noreturn]] void fail(std::string_view label, int K, int I, int J, float v) const {
-        const std::string name(trim_right(label.substr(label.find_first_not_of(' '))));
+        const std::string name(trim_blanks(label));
         const std::string where = I == 0 ? " OF LAYER " + std::to_string(K)
                                          : " AT (LAYER,ROW,COL) (" + std::to_string(K) + "," + std::to_string(I) +
                                                "," + std::to_string(J) + ")";
-        std::string value = fmt::sprint("(1P,G12.5)", v);
-        value = std::string(trim_right(value.substr(value.find_first_not_of(' '))));
+        const std::string value(trim_blanks(fmt::sprint("(1P,G12.5)", v)));
         stop_with_message(sim_.io, sim_.IULIST,
                           "NEGATIVE " + name + where + ": " + value + " IN THE BCF6 FILE ON UNIT " +
                               std::to_string(sim_.TYPEUNIT[slot::BCF6]) + " -- STOP EXECUTION (GWF1BCF6RPP)");

@@ -44,13 +44,6 @@ void read_layer_flags(Simulation& sim, int IN, Array1<T, 999>& table, std::strin
     if (!r.ok()) stop_on_read_error(sim.io, sim.IUGLOB, IN, std::string(name) + " OF THE LPF FILE", r, "GWF1LPF1ALG");
 }
 
-// A label without its leading and trailing blanks.
-std::string_view trimmed_label(std::string_view label) {
-    label = trim_right(label);
-    while (!label.empty() && label.front() == ' ') label.remove_prefix(1);
-    return label;
-}
-
 std::string_view confinement_text(int laytyp) { return laytyp == 0 ? "      CONFINED" : "   CONVERTIBLE"; }
 
 std::string_view averaging_text(int layavg) {
@@ -280,7 +273,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
         std::int32_t& flag = print_flag(sim, flag_slot, K);
         const fmt::ReadResult r = io.read_list(IN, flag);
         if (!r.ok())
-            stop_on_read_error(io, IOUT, IN, "THE PRINT FLAG OF " + std::string(trimmed_label(label)) +
+            stop_on_read_error(io, IOUT, IN, "THE PRINT FLAG OF " + std::string(trim_blanks(label)) +
                                    " FOR LAYER " + std::to_string(K), r, "GWF1LPF1RPGD");
         io.write(IOUT, "(1X/1X,A,' FOR LAYER',I4,' WILL BE DEFINED BY PARAMETERS'/1X,'(PRINT FLAG=',I4,')')", label,
                  K, flag);

@@ -34,6 +34,13 @@ inline std::string_view trim_right(std::string_view s) {
     return s.substr(0, n);
 }
 
+// Text without its leading and trailing blanks.
+inline std::string_view trim_blanks(std::string_view s) {
+    s = trim_right(s);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return s;
+}
+
 template <std::size_t N>
 class FixedStr {
 public:
