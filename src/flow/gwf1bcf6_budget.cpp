@@ -1,14 +1,9 @@
 // Block-centred flow: the storage and constant-head terms of the volumetric
-// budget and the cell-by-cell flows across the cell faces.
-//
-// Per-cell flows are single precision; a head difference is formed from the
-// double-precision heads and rounded to single precision before it meets a
-// conductance; the inflow and outflow sums run in double precision.
+// budget and the cell-by-cell flows across the cell faces, through the
+// routines it shares with layer-property flow.
+#include "flow/flow_budget.hpp"
 #include "flow/gwf1bcf6.hpp"
-#include "global/budget.hpp"
 #include "global/simulation.hpp"
-#include "global/utl6.hpp"
-#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -16,24 +11,14 @@ static_assert(MXBUD == 100, "the budget table of block-centred flow has 100 term
 
 namespace {
 
-constexpr std::string_view STORAGE_LABEL = "         STORAGE";
-constexpr std::string_view CONSTANT_HEAD_LABEL = "   CONSTANT HEAD";
-constexpr std::string_view FACE_LABELS[3] = {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
+// The layers as the shared budget routines see them: convertible are the
+// layers of type 2 and 3.
+FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX) { return FlowLayers{BCFTYP, bcf_convertible, BOTIDX}; }
 
-inline void accumulate(float q, double& IN, double& OUT) {
-    if (q > 0.0f) IN += q;
-    else if (q < 0.0f) OUT -= q;
-}
-
-// Head of the lower cell of a vertical pair as the flow between them sees it:
-// its top when it lies in a layer of type 2 or 3 and its head is below it.
-inline double lower_head(const double* HNEW, std::int64_t m, int type_below, const float* top_below) {
-    if (bcf_convertible(type_below) && static_cast<float>(HNEW[m]) < *top_below)
-        return static_cast<double>(*top_below);
-    return HNEW[m];
-}
-
-inline float flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
+// A cell's rate is the sum of its face flows alone.
+constexpr ConstantHeadListing CONSTANT_HEAD_LISTING{"(1X/1X,A,'   PERIOD',I3,'   STEP',I3)",
+                                                    "(1X,'LAYER',I3,'   ROW',I4,'   COL',I4,'   RATE',1P,G15.6)",
+                                                    -0.0f};
 
 }  // namespace
 
@@ -42,48 +27,9 @@ void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
                 const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
                 int IULIST, float TPER, float TSIM, const int* BCFTYP) {
-    double IN = 0.0, OUT = 0.0;
-    if (SSFLAG == 0) {
-        const int IBD = BCFCBUNIT > 0 ? ICBCFL : 0;
-        const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-        const std::int64_t NIJK = NRC * NUMLAY;
-        for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
-        const float TLED = 1.0f / DELT;
-        int q = 0;
-        for (int K = 1; K <= NUMLAY; ++K) {
-            const bool convertible = bcf_convertible(BCFTYP[K - 1]);
-            if (convertible) ++q;
-            const std::int64_t layer = (K - 1) * NRC;
-            const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
-            const float* sec = convertible ? STOSEC + (q - 1) * NRC : nullptr;
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
-                const float h = static_cast<float>(HNEW[n]);
-                const float h0 = HPREV[n];
-                float Q;
-                if (!convertible) {
-                    const float s = STOPRIM[n] * TLED;
-                    Q = s * h0 - s * h;
-                } else {
-                    const float tp = top[n2d];
-                    const float s1 = STOPRIM[n] * TLED;
-                    const float s2 = sec[n2d] * TLED;
-                    const float sold = h0 > tp ? s1 : s2;
-                    const float snew = h > tp ? s1 : s2;
-                    Q = sold * (h0 - tp) + snew * tp - snew * h;
-                }
-                BUFF[n] = Q;
-                accumulate(Q, IN, OUT);
-            }
-        }
-        if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, STORAGE_LABEL, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-        else if (IBD == 2)
-            UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
-                   TSIM, IBOUND);
-    }
-    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, static_cast<float>(IN), static_cast<float>(OUT),
-                    IULIST);
+    storage_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, HPREV, STOPRIM, BOTELEV, STOSEC, DELT, SSFLAG, NUMCOL,
+                   NUMROW, NUMLAY, STEPNUM, PERNUM, BCFCBUNIT, ICBCFL, BUFF, IULIST, TPER, TSIM,
+                   bcf_layers(BCFTYP, BOTIDX));
 }
 
 void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
@@ -91,75 +37,9 @@ void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
                 int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int /*NBOTELEV*/,
                 const int* BOTIDX, int CHTOCHFLG, const int* BCFTYP) {
-    int IBD = 0;
-    if (BCFCBUNIT > 0) IBD = ICBCFL;
-    else if (ICBCFL != 0 && BCFCBUNIT < 0) IBD = -1;
-    double IN = 0.0, OUT = 0.0;
-    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const std::int64_t NIJK = NRC * NUMLAY;
-    for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
-    bool header_written = false;
-
-    if (IBD == 2) {
-        int NCH = 0;
-        for (std::int64_t n = 0; n < NIJK; ++n)
-            if (IBOUND[n] < 0) ++NCH;
-        UBDSV2(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, BCFCBUNIT, NUMCOL, NUMROW, NUMLAY, NCH, IULIST, DELT, TPER,
-               TSIM, IBOUND);
-    }
-
-    for (int K = 1; K <= NUMLAY; ++K) {
-        const std::int64_t layer = (K - 1) * NRC;
-        const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
-        const float* top_below = K < NUMLAY ? BOTELEV + static_cast<std::int64_t>(BOTIDX[K] - 1) * NRC : nullptr;
-        for (int I = 1; I <= NUMROW; ++I) {
-            for (int J = 1; J <= NUMCOL; ++J) {
-                const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] >= 0) continue;
-                const double h = HNEW[n];
-                // A neighbour takes part when it is active, or a constant-head
-                // cell under CHTOCH; only flows to active cells enter the sums.
-                auto neighbour = [&](std::int64_t m, float x) -> float {
-                    if (IBOUND[m] == 0) return 0.0f;
-                    if (IBOUND[m] < 0) return CHTOCHFLG != 0 ? x : 0.0f;
-                    accumulate(x, IN, OUT);
-                    return x;
-                };
-                float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
-                if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, flow(h, HNEW[n - 1], CR[n - 1]));
-                if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, flow(h, HNEW[n + 1], CR[n]));
-                if (I > 1 && IBOUND[n - NUMCOL] != 0)
-                    X3 = neighbour(n - NUMCOL, flow(h, HNEW[n - NUMCOL], CC[n - NUMCOL]));
-                if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
-                    X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
-                if (K > 1 && IBOUND[n - NRC] != 0) {
-                    // This cell is the lower one of the pair with the layer above.
-                    const double ha = lower_head(HNEW, n, BCFTYP[K - 1], top + n2d);
-                    X5 = neighbour(n - NRC, flow(ha, HNEW[n - NRC], CV[n - NRC]));
-                }
-                if (K < NUMLAY && IBOUND[n + NRC] != 0) {
-                    const double hb = lower_head(HNEW, n + NRC, BCFTYP[K], top_below + n2d);
-                    X6 = neighbour(n + NRC, flow(h, hb, CV[n]));
-                }
-                const float RATE = X1 + X2 + X3 + X4 + X5 + X6;
-                BUFF[n] = RATE;
-                if (IBD < 0) {
-                    if (!header_written)
-                        io.write(IULIST, "(1X/1X,A,'   PERIOD',I3,'   STEP',I3)", CONSTANT_HEAD_LABEL, PERNUM,
-                                 STEPNUM);
-                    header_written = true;
-                    io.write(IULIST, "(1X,'LAYER',I3,'   ROW',I4,'   COL',I4,'   RATE',1P,G15.6)", K, I, J, RATE);
-                } else if (IBD == 2) {
-                    UBDSVA(io, BCFCBUNIT, NUMCOL, NUMROW, J, I, K, RATE, IBOUND, NUMLAY);
-                }
-            }
-        }
-    }
-    if (IBD == 1)
-        UBUDSV(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, CONSTANT_HEAD_LABEL, static_cast<float>(IN),
-                    static_cast<float>(OUT), IULIST);
+    constant_head_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, CR, CC, CV, BOTELEV, DELT, NUMCOL, NUMROW,
+                         NUMLAY, STEPNUM, PERNUM, BCFCBUNIT, BUFF, IULIST, ICBCFL, TPER, TSIM, CHTOCHFLG,
+                         bcf_layers(BCFTYP, BOTIDX), CONSTANT_HEAD_LISTING);
 }
 
 void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
@@ -168,46 +48,8 @@ void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
                 int CHTOCHFLG, int /*IC1*/, int /*IC2*/, int /*IR1*/, int /*IR2*/, int /*IL1*/, int /*IL2*/,
                 const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX, const int* BCFTYP) {
     // Face flows are computed over the whole grid whatever window is given.
-    const int IBD = BCFCBUNIT > 0 ? ICBCFL : 0;
-    if (IBD == 0 && IBDRET == 0) return;
-    const int dir = IDIR == 1 ? 1 : IDIR == 2 ? 2 : 3;
-    if ((dir == 1 && NUMCOL == 1) || (dir == 2 && NUMROW == 1) || (dir == 3 && NUMLAY == 1)) return;
-
-    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const std::int64_t NIJK = NRC * NUMLAY;
-    for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
-    auto pair = [&](std::int64_t a, std::int64_t b) {
-        if (CHTOCHFLG == 0) return IBOUND[a] > 0 || IBOUND[b] > 0;
-        return IBOUND[a] != 0 && IBOUND[b] != 0;
-    };
-
-    if (dir == 1) {
-        for (std::int64_t row = 0; row < NRC * NUMLAY; row += NUMCOL)
-            for (std::int64_t n = row; n < row + NUMCOL - 1; ++n)
-                if (pair(n, n + 1)) BUFF[n] = flow(HNEW[n], HNEW[n + 1], CR[n]);
-    } else if (dir == 2) {
-        for (int K = 1; K <= NUMLAY; ++K) {
-            const std::int64_t layer = (K - 1) * NRC;
-            for (std::int64_t n = layer; n < layer + NRC - NUMCOL; ++n)
-                if (pair(n, n + NUMCOL)) BUFF[n] = flow(HNEW[n], HNEW[n + NUMCOL], CC[n]);
-        }
-    } else {
-        for (int K = 1; K < NUMLAY; ++K) {
-            const std::int64_t layer = (K - 1) * NRC;
-            const int type_below = BCFTYP[K];
-            const float* top_below = BOTELEV + static_cast<std::int64_t>(BOTIDX[K] - 1) * NRC;
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (!pair(n, n + NRC)) continue;
-                const double hb = lower_head(HNEW, n + NRC, type_below, top_below + n2d);
-                BUFF[n] = flow(HNEW[n], hb, CV[n]);
-            }
-        }
-    }
-    const std::string_view label = FACE_LABELS[dir - 1];
-    if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, label, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-    else if (IBD == 2)
-        UBDSV1(io, STEPNUM, PERNUM, label, BCFCBUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM, IBOUND);
+    face_flows(io, HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, STEPNUM, PERNUM, BCFCBUNIT, BUFF,
+               IULIST, ICBCFL, DELT, TPER, TSIM, IDIR, IBDRET, CHTOCHFLG, bcf_layers(BCFTYP, BOTIDX));
 }
 
 // --- the calls of the driver -----------------------------------------------------------------

@@ -15,6 +15,7 @@
 // read as one LpfTables view, and the units object where they write.
 #pragma once
 
+#include "flow/flow_layers.hpp"
 #include "global/budget_types.hpp"
 
 #include <array>
@@ -78,6 +79,13 @@ struct LpfTables {
     const LayerInts& LAYWET;
 };
 LpfTables lpf_tables(const Simulation& sim);
+
+// A layer is convertible when its (renumbered) LAYTYP is not 0.
+inline bool lpf_convertible(int LAYTYP) { return LAYTYP != 0; }
+// The layers as the routines shared with block-centred flow see them.
+inline FlowLayers lpf_layers(const LpfTables& T) {
+    return FlowLayers{T.LAYTYP.data(), lpf_convertible, T.BOTIDX.data()};
+}
 
 // --- phases ------------------------------------------------------------------
 

@@ -1,0 +1,201 @@
+#include "flow/flow_budget.hpp"
+
+#include "global/budget.hpp"
+#include "global/utl6.hpp"
+#include "platform/units.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr std::string_view STORAGE_LABEL = "         STORAGE";
+constexpr std::string_view CONSTANT_HEAD_LABEL = "   CONSTANT HEAD";
+constexpr std::string_view FACE_LABELS[3] = {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
+
+inline void accumulate(float q, double& IN, double& OUT) {
+    if (q > 0.0f) IN += q;
+    else if (q < 0.0f) OUT -= q;
+}
+
+// Head of the lower cell m of a vertical pair as the flow between them sees
+// it: its top when its layer is convertible and its head is below the top.
+inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_below, const float* top_below) {
+    if (convertible_below && static_cast<float>(HNEW[m]) < *top_below) return static_cast<double>(*top_below);
+    return HNEW[m];
+}
+
+inline float flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
+
+}  // namespace
+
+void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                    const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
+                    const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
+                    int PERNUM, int CBCUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
+                    const FlowLayers& layers) {
+    double IN = 0.0, OUT = 0.0;
+    if (SSFLAG == 0) {
+        const int IBD = CBCUNIT > 0 ? ICBCFL : 0;
+        const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+        const std::int64_t NIJK = NRC * NUMLAY;
+        for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
+        const float TLED = 1.0f / DELT;
+        int q = 0;  // planes of STOSEC: one per convertible layer
+        for (int K = 1; K <= NUMLAY; ++K) {
+            const bool convertible = layers.convertible(K);
+            if (convertible) ++q;
+            const std::int64_t layer = (K - 1) * NRC;
+            const float* top = layers.top(BOTELEV, NRC, K);
+            const float* sec = convertible ? STOSEC + (q - 1) * NRC : nullptr;
+            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+                const std::int64_t n = layer + n2d;
+                if (IBOUND[n] <= 0) continue;
+                const float h = static_cast<float>(HNEW[n]);
+                const float h0 = HPREV[n];
+                float Q;
+                if (!convertible) {
+                    const float s = STOPRIM[n] * TLED;
+                    Q = s * h0 - s * h;
+                } else {
+                    const float tp = top[n2d];
+                    const float s1 = STOPRIM[n] * TLED;
+                    const float s2 = sec[n2d] * TLED;
+                    const float sold = h0 > tp ? s1 : s2;
+                    const float snew = h > tp ? s1 : s2;
+                    Q = sold * (h0 - tp) + snew * tp - snew * h;
+                }
+                BUFF[n] = Q;
+                accumulate(Q, IN, OUT);
+            }
+        }
+        if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+        else if (IBD == 2)
+            UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
+                   TSIM, IBOUND);
+    }
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, static_cast<float>(IN), static_cast<float>(OUT),
+                    IULIST);
+}
+
+void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                          const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
+                          const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
+                          int PERNUM, int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM,
+                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing) {
+    int IBD = 0;
+    if (CBCUNIT > 0) IBD = ICBCFL;
+    else if (ICBCFL != 0 && CBCUNIT < 0) IBD = -1;
+    double IN = 0.0, OUT = 0.0;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t NIJK = NRC * NUMLAY;
+    for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
+    bool header_written = false;
+
+    if (IBD == 2) {
+        int NCH = 0;
+        for (std::int64_t n = 0; n < NIJK; ++n)
+            if (IBOUND[n] < 0) ++NCH;
+        UBDSV2(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, CBCUNIT, NUMCOL, NUMROW, NUMLAY, NCH, IULIST, DELT, TPER,
+               TSIM, IBOUND);
+    }
+
+    for (int K = 1; K <= NUMLAY; ++K) {
+        const std::int64_t layer = (K - 1) * NRC;
+        const bool convertible = layers.convertible(K);
+        const bool convertible_below = K < NUMLAY && layers.convertible(K + 1);
+        const float* top = layers.top(BOTELEV, NRC, K);
+        const float* top_below = K < NUMLAY ? layers.top(BOTELEV, NRC, K + 1) : nullptr;
+        for (int I = 1; I <= NUMROW; ++I) {
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+                const std::int64_t n = layer + n2d;
+                if (IBOUND[n] >= 0) continue;
+                const double h = HNEW[n];
+                // A neighbour takes part when it is active, or a constant-head
+                // cell under CHTOCH; only flows to active cells enter the sums.
+                auto neighbour = [&](std::int64_t m, float x) -> float {
+                    if (IBOUND[m] == 0) return 0.0f;
+                    if (IBOUND[m] < 0) return CHTOCHFLG != 0 ? x : 0.0f;
+                    accumulate(x, IN, OUT);
+                    return x;
+                };
+                float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
+                if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, flow(h, HNEW[n - 1], CR[n - 1]));
+                if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, flow(h, HNEW[n + 1], CR[n]));
+                if (I > 1 && IBOUND[n - NUMCOL] != 0)
+                    X3 = neighbour(n - NUMCOL, flow(h, HNEW[n - NUMCOL], CC[n - NUMCOL]));
+                if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
+                    X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
+                if (K > 1 && IBOUND[n - NRC] != 0) {
+                    // This cell is the lower one of the pair with the layer above.
+                    const double ha = lower_head(HNEW, n, convertible, top + n2d);
+                    X5 = neighbour(n - NRC, flow(ha, HNEW[n - NRC], CV[n - NRC]));
+                }
+                if (K < NUMLAY && IBOUND[n + NRC] != 0) {
+                    const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d);
+                    X6 = neighbour(n + NRC, flow(h, hb, CV[n]));
+                }
+                const float RATE = listing.rate_origin + X1 + X2 + X3 + X4 + X5 + X6;
+                BUFF[n] = RATE;
+                if (IBD < 0) {
+                    if (!header_written) io.write(IULIST, listing.heading, CONSTANT_HEAD_LABEL, PERNUM, STEPNUM);
+                    header_written = true;
+                    io.write(IULIST, listing.line, K, I, J, RATE);
+                } else if (IBD == 2) {
+                    UBDSVA(io, CBCUNIT, NUMCOL, NUMROW, J, I, K, RATE, IBOUND, NUMLAY);
+                }
+            }
+        }
+    }
+    if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, CONSTANT_HEAD_LABEL, static_cast<float>(IN),
+                    static_cast<float>(OUT), IULIST);
+}
+
+void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
+                const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
+                int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
+                int IBDRET, int CHTOCHFLG, const FlowLayers& layers) {
+    const int IBD = CBCUNIT > 0 ? ICBCFL : 0;
+    if (IBD == 0 && IBDRET == 0) return;
+    const int dir = IDIR == 1 ? 1 : IDIR == 2 ? 2 : 3;
+    if ((dir == 1 && NUMCOL == 1) || (dir == 2 && NUMROW == 1) || (dir == 3 && NUMLAY == 1)) return;
+
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t NIJK = NRC * NUMLAY;
+    for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
+    auto pair = [&](std::int64_t a, std::int64_t b) {
+        if (CHTOCHFLG == 0) return IBOUND[a] > 0 || IBOUND[b] > 0;
+        return IBOUND[a] != 0 && IBOUND[b] != 0;
+    };
+
+    if (dir == 1) {
+        for (std::int64_t row = 0; row < NRC * NUMLAY; row += NUMCOL)
+            for (std::int64_t n = row; n < row + NUMCOL - 1; ++n)
+                if (pair(n, n + 1)) BUFF[n] = flow(HNEW[n], HNEW[n + 1], CR[n]);
+    } else if (dir == 2) {
+        for (int K = 1; K <= NUMLAY; ++K) {
+            const std::int64_t layer = (K - 1) * NRC;
+            for (std::int64_t n = layer; n < layer + NRC - NUMCOL; ++n)
+                if (pair(n, n + NUMCOL)) BUFF[n] = flow(HNEW[n], HNEW[n + NUMCOL], CC[n]);
+        }
+    } else {
+        for (int K = 1; K < NUMLAY; ++K) {
+            const std::int64_t layer = (K - 1) * NRC;
+            const bool convertible_below = layers.convertible(K + 1);
+            const float* top_below = layers.top(BOTELEV, NRC, K + 1);
+            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+                const std::int64_t n = layer + n2d;
+                if (!pair(n, n + NRC)) continue;
+                const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d);
+                BUFF[n] = flow(HNEW[n], hb, CV[n]);
+            }
+        }
+    }
+    const std::string_view label = FACE_LABELS[dir - 1];
+    if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+    else if (IBD == 2)
+        UBDSV1(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM, IBOUND);
+}
+
+}  // namespace vld

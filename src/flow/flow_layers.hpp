@@ -1,0 +1,25 @@
+// The layers of an internal-flow package (block-centred or layer-property
+// flow) as the routines the packages share see them.
+#pragma once
+
+#include <cstdint>
+
+namespace vld {
+
+// The package's code of each layer, the package's rule that tells from a
+// code whether the layer is convertible (a cell whose head lies below its top
+// takes its storage and its vertical flows from the top), and where each
+// layer lies in BOTELEV.
+struct FlowLayers {
+    const int* codes;               // layer K at codes[K - 1]
+    bool (*convertible_code)(int);  // the package's rule
+    const int* BOTIDX;              // bottom slice of layer K at BOTIDX[K - 1]; its top is the slice before
+
+    bool convertible(int K) const { return convertible_code(codes[K - 1]); }
+    // The top of layer K: a plane of NRC values in BOTELEV.
+    const float* top(const float* BOTELEV, std::int64_t NRC, int K) const {
+        return BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
+    }
+};
+
+}  // namespace vld
