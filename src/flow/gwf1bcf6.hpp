@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "flow/flow_layers.hpp"
 #include "global/budget_types.hpp"
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
@@ -42,6 +43,10 @@ struct Gwf1Bcf6 {
 // switch between primary and secondary storage at the cell top (2, 3).
 inline bool bcf_head_dependent(int type) { return type == 1 || type == 3; }
 inline bool bcf_convertible(int type) { return type == 2 || type == 3; }
+// The layers as the routines shared with layer-property flow see them.
+inline FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX) {
+    return FlowLayers{BCFTYP, bcf_convertible, BOTIDX};
+}
 
 // --- phase routines -----------------------------------------------------------
 
@@ -88,7 +93,7 @@ void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int NB
                 const int* BCFTYP);
 
 // One outer iteration: the layer passes of layers of type 1 and 3, storage
-// in transient periods and the vertical-flow correction.
+// in transient periods and the vertical-flow correction (flow_formulate.hpp).
 void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
                 double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY,
                 const float* BCFTRPY, const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC,
@@ -139,19 +144,6 @@ inline float rewetted_head(float BOT, float WETFACTOR, int IHDWET, float HQ, flo
     const float w = WD < 0.0f ? -WD : WD;
     return IHDWET == 0 ? BOT + WETFACTOR * (HQ - BOT) : BOT + WETFACTOR * w;
 }
-
-// Storage terms of one outer iteration of a transient period, for every
-// active cell: primary storage for layers of type 0 and 1, the switch between
-// primary and secondary storage at the cell top for types 2 and 3.
-void bcf_storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
-                       const float* STOSEC, const double* HNEW, const std::int32_t* IBOUND, const float* BOTELEV,
-                       const int* BOTIDX, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const int* BCFTYP);
-
-// Vertical-flow correction for cells whose head lies below the top of a
-// layer of type 2 or 3 (layers below the first).
-void bcf_vertical_correction(float* RIGHTSIDE, const double* HNEW, const std::int32_t* IBOUND, const float* CV,
-                             const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW, int NUMLAY,
-                             const int* BCFTYP);
 
 // --- budget -------------------------------------------------------------------------------
 

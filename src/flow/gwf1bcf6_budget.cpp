@@ -11,10 +11,6 @@ static_assert(MXBUD == 100, "the budget table of block-centred flow has 100 term
 
 namespace {
 
-// The layers as the shared budget routines see them: convertible are the
-// layers of type 2 and 3.
-FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX) { return FlowLayers{BCFTYP, bcf_convertible, BOTIDX}; }
-
 // A cell's rate is the sum of its face flows alone.
 constexpr ConstantHeadListing CONSTANT_HEAD_LISTING{"(1X/1X,A,'   PERIOD',I3,'   STEP',I3)",
                                                     "(1X,'LAYER',I3,'   ROW',I4,'   COL',I4,'   RATE',1P,G15.6)",

@@ -2,6 +2,7 @@
 // wetting and drying of the layers whose transmissivity depends on head.
 #include <cmath>
 
+#include "flow/flow_formulate.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
 #include <sstream>
@@ -176,73 +177,6 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
     else SGWF1BCF6U(CR, CC, BCFTRPY, DELR, DELC, BUFF, K, NUMCOL, NUMROW, NUMLAY);
 }
 
-// --- storage and the vertical-flow correction -----------------------------------------------
-
-void bcf_storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
-                       const float* STOSEC, const double* HNEW, const std::int32_t* IBOUND, const float* BOTELEV,
-                       const int* BOTIDX, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const int* BCFTYP) {
-    const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
-    const float TLED = 1.0f / DELT;
-    int q = 0;
-    for (int K = 1; K <= NUMLAY; ++K) {
-        const int type = BCFTYP[K - 1];
-        const std::int64_t layer = (K - 1) * NRC;
-        if (!bcf_convertible(type)) {
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
-                const float RHO = TLED * STOPRIM[n];
-                HEADCOEF[n] -= RHO;
-                RIGHTSIDE[n] -= RHO * HPREV[n];
-            }
-            continue;
-        }
-        ++q;
-        const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
-        const float* sec = STOSEC + (q - 1) * NRC;
-        for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-            const std::int64_t n = layer + n2d;
-            if (IBOUND[n] <= 0) continue;
-            const float TP = top[n2d];
-            const float RHO1 = TLED * STOPRIM[n];
-            const float RHO2 = TLED * sec[n2d];
-            const float SOLD = HPREV[n] > TP ? RHO1 : RHO2;
-            const float SNEW = static_cast<float>(HNEW[n]) > TP ? RHO1 : RHO2;
-            HEADCOEF[n] -= SNEW;
-            RIGHTSIDE[n] = RIGHTSIDE[n] - SOLD * (HPREV[n] - TP) - SNEW * TP;
-        }
-    }
-}
-
-void bcf_vertical_correction(float* RIGHTSIDE, const double* HNEW, const std::int32_t* IBOUND, const float* CV,
-                             const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW, int NUMLAY,
-                             const int* BCFTYP) {
-    const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
-    for (int K = 1; K <= NUMLAY; ++K) {
-        const std::int64_t layer = (K - 1) * NRC;
-        if (K > 1 && bcf_convertible(BCFTYP[K - 1])) {
-            const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
-                const float H = static_cast<float>(HNEW[n]);
-                const float TP = top[n2d];
-                if (H < TP) RIGHTSIDE[n] += (TP - H) * CV[n - NRC];
-            }
-        }
-        if (K < NUMLAY && bcf_convertible(BCFTYP[K])) {
-            const float* top_below = BOTELEV + static_cast<std::int64_t>(BOTIDX[K] - 1) * NRC;
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
-                const float H = static_cast<float>(HNEW[n + NRC]);
-                const float TP = top_below[n2d];
-                if (H < TP) RIGHTSIDE[n] -= (TP - H) * CV[n];
-            }
-        }
-    }
-}
-
 // --- phase routines -----------------------------------------------------------------------------
 
 void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX,
@@ -286,10 +220,10 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
                               "TIME STEP " + std::to_string(STEPNUM) + " OF TRANSIENT STRESS PERIOD " +
                                   std::to_string(PERNUM) + " HAS THE LENGTH " + step_length_text(DELT) +
                                   ": STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
-        bcf_storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, BOTIDX, DELT, NUMCOL,
-                          NUMROW, NUMLAY, BCFTYP);
+        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, DELT, NUMCOL, NUMROW,
+                      NUMLAY, bcf_layers(BCFTYP, BOTIDX));
     }
-    bcf_vertical_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, BOTIDX, NUMCOL, NUMROW, NUMLAY, BCFTYP);
+    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, bcf_layers(BCFTYP, BOTIDX));
 }
 
 void GWF1BCF6AD(Simulation& sim) {

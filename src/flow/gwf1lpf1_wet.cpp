@@ -7,6 +7,7 @@
 // double precision and stored in single precision.
 #include <cmath>
 
+#include "flow/flow_formulate.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "global/simulation.hpp"
@@ -198,7 +199,6 @@ void GWF1LPF1FM(Simulation& sim) {
     Lpf& lpf = sim.lpf;
     const LpfTables T = lpf_tables(sim);
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
-    const Grid g(NUMCOL, NUMROW, NUMLAY);
     double* HNEW = sim.HNEW();
     std::int32_t* IBOUND = sim.IBOUND();
     float* CR = sim.CR();
@@ -232,64 +232,13 @@ void GWF1LPF1FM(Simulation& sim) {
 
     // 3. Storage in transient periods, with the switch between primary and
     // secondary capacity at the top of convertible cells.
-    if (sim.SSFLAG[sim.PERNUM] == 0) {
-        const float* STOPRIM = sim.X.ptr(lpf.STOPRIM);
-        const float* STOSEC = sim.X.ptr(lpf.STOSEC);
-        const float TLED = 1.0f / sim.DELT;
-        for (int K = 1; K <= NUMLAY; ++K) {
-            const int plane = lpf.LAYTYP[K];
-            const int top_slice = sim.BOTIDX[K] - 1;
-            for (int I = 1; I <= NUMROW; ++I) {
-                for (int J = 1; J <= NUMCOL; ++J) {
-                    const std::int64_t c = g.at(J, I, K);
-                    if (IBOUND[c] <= 0) continue;
-                    if (plane == 0) {
-                        const float RHO = TLED * STOPRIM[c];
-                        HEADCOEF[c] -= RHO;
-                        RIGHTSIDE[c] -= RHO * HPREV[c];
-                        continue;
-                    }
-                    const float TP = BOTELEV[g.slice(J, I, top_slice)];
-                    const float RHO1 = TLED * STOPRIM[c];
-                    const float RHO2 = TLED * STOSEC[g.at(J, I, plane)];
-                    const float SOLD = HPREV[c] > TP ? RHO1 : RHO2;
-                    const float H = static_cast<float>(HNEW[c]);
-                    const float SNEW = H > TP ? RHO1 : RHO2;
-                    HEADCOEF[c] -= SNEW;
-                    RIGHTSIDE[c] = RIGHTSIDE[c] - SOLD * (HPREV[c] - TP) - SNEW * TP;
-                }
-            }
-        }
-    }
+    if (sim.SSFLAG[sim.PERNUM] == 0)
+        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, sim.X.ptr(lpf.STOPRIM), sim.X.ptr(lpf.STOSEC), HNEW, IBOUND,
+                      BOTELEV, sim.DELT, NUMCOL, NUMROW, NUMLAY, lpf_layers(T));
 
     // 4. Vertical-flow correction: flow into or out of a convertible cell
     // whose head is below its top does not depend on that head.
-    for (int K = 1; K <= NUMLAY; ++K) {
-        const int top_slice = sim.BOTIDX[K] - 1;
-        if (lpf.LAYTYP[K] != 0 && K > 1) {
-            for (int I = 1; I <= NUMROW; ++I) {
-                for (int J = 1; J <= NUMCOL; ++J) {
-                    const std::int64_t c = g.at(J, I, K);
-                    if (IBOUND[c] <= 0) continue;
-                    const float H = static_cast<float>(HNEW[c]);
-                    const float TP = BOTELEV[g.slice(J, I, top_slice)];
-                    if (H < TP) RIGHTSIDE[c] += (TP - H) * CV[c - g.NRC];
-                }
-            }
-        }
-        if (K < NUMLAY && lpf.LAYTYP[K + 1] != 0) {
-            const int lower_top_slice = sim.BOTIDX[K + 1] - 1;
-            for (int I = 1; I <= NUMROW; ++I) {
-                for (int J = 1; J <= NUMCOL; ++J) {
-                    const std::int64_t c = g.at(J, I, K);
-                    if (IBOUND[c] <= 0) continue;
-                    const float H = static_cast<float>(HNEW[c + g.NRC]);
-                    const float TP = BOTELEV[g.slice(J, I, lower_top_slice)];
-                    if (H < TP) RIGHTSIDE[c] -= (TP - H) * CV[c];
-                }
-            }
-        }
-    }
+    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, lpf_layers(T));
 }
 
 }  // namespace vld
