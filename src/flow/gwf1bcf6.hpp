@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "flow/flow_layers.hpp"
+#include "flow/flow_wetting.hpp"
 #include "global/budget_types.hpp"
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
@@ -129,21 +130,6 @@ struct ConversionList {
     // Writes the pending entries, the heading first in the pass, and empties the list.
     void flush(Units& io, int ITERNUM, int K, int STEPNUM, int PERNUM, int IULIST);
 };
-
-// Rewetting test of the dry cell (J,I,K) with wetting threshold WD and
-// bottom BOT: the cell below (IBOUND > 0), then, for WD > 0, the previous
-// column and row (IBOUND > 0 and not 30000) and the next column and row
-// (IBOUND > 0). The first neighbour whose head in single precision reaches
-// BOT + |WD| qualifies; its head is returned in HQ.
-bool find_rewetting_neighbour(const double* HNEW, const std::int32_t* IBOUND, int J, int I, int K, int NUMCOL,
-                              int NUMROW, int NUMLAY, float WD, float BOT, float& HQ);
-
-// Head of a rewetted cell: from the qualifying neighbour's head HQ (IHDWET
-// 0) or from the threshold |WD|, computed in single precision.
-inline float rewetted_head(float BOT, float WETFACTOR, int IHDWET, float HQ, float WD) {
-    const float w = WD < 0.0f ? -WD : WD;
-    return IHDWET == 0 ? BOT + WETFACTOR * (HQ - BOT) : BOT + WETFACTOR * w;
-}
 
 // --- budget -------------------------------------------------------------------------------
 

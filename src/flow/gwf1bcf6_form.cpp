@@ -15,8 +15,6 @@ namespace vld {
 
 namespace {
 
-constexpr std::int32_t REWETTED = 30000;  // a cell rewetted in the current layer pass
-
 inline std::int64_t plane_size(int NUMCOL, int NUMROW) { return static_cast<std::int64_t>(NUMCOL) * NUMROW; }
 
 // A step length in a message, in as few digits as it needs.
@@ -32,20 +30,11 @@ std::string step_length_text(float DELT) {
 
 void ConversionList::flush(Units& io, int ITERNUM, int K, int STEPNUM, int PERNUM, int IULIST) {
     if (CONVCOUNT <= 0) return;
-    if (CONVHDRFLG == 0) {
-        io.write(IULIST,
-                 "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I3,'   (ROW,COL)')",
-                 ITERNUM, K, STEPNUM, PERNUM);
-        CONVHDRFLG = 1;
-    }
-    fmt::OutItem items[15];
-    for (int e = 0; e < CONVCOUNT; ++e) {
-        items[3 * e] = fmt::OutItem(CONVLABELS[e]);
-        items[3 * e + 1] = fmt::OutItem(CONVROWS[e]);
-        items[3 * e + 2] = fmt::OutItem(CONVCOLS[e]);
-    }
-    io.write(IULIST, fmt::compile("(1X,3X,5(A,'(',I3,',',I3,')   '))"),
-             std::span<const fmt::OutItem>(items, static_cast<std::size_t>(3 * CONVCOUNT)));
+    write_conversions(io, IULIST,
+                      "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I3,"
+                      "'   (ROW,COL)')",
+                      "(1X,3X,5(A,'(',I3,',',I3,')   '))", CONVHDRFLG, ITERNUM, K, STEPNUM, PERNUM, CONVCOUNT,
+                      CONVLABELS.data(), CONVROWS.data(), CONVCOLS.data());
     CONVCOUNT = 0;
 }
 
@@ -56,29 +45,6 @@ void ConversionList::add(Units& io, std::string_view label, int I, int J, int IT
     CONVCOLS[CONVCOUNT] = J;
     ++CONVCOUNT;
     if (CONVCOUNT == 5) flush(io, ITERNUM, K, STEPNUM, PERNUM, IULIST);
-}
-
-// --- rewetting ----------------------------------------------------------------------
-
-bool find_rewetting_neighbour(const double* HNEW, const std::int32_t* IBOUND, int J, int I, int K, int NUMCOL,
-                              int NUMROW, int NUMLAY, float WD, float BOT, float& HQ) {
-    const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
-    const std::int64_t n = (K - 1) * NRC + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-    const float turn_on = BOT + std::fabs(WD);
-    auto qualifies = [&](std::int64_t m, bool not_rewetted) {
-        if (IBOUND[m] <= 0 || (not_rewetted && IBOUND[m] == REWETTED)) return false;
-        const float h = static_cast<float>(HNEW[m]);
-        if (!(h >= turn_on)) return false;
-        HQ = h;
-        return true;
-    };
-    if (K < NUMLAY && qualifies(n + NRC, false)) return true;
-    if (!(WD > 0.0f)) return false;
-    if (J > 1 && qualifies(n - 1, true)) return true;
-    if (J < NUMCOL && qualifies(n + 1, false)) return true;
-    if (I > 1 && qualifies(n - NUMCOL, true)) return true;
-    if (I < NUMROW && qualifies(n + NUMCOL, false)) return true;
-    return false;
 }
 
 // --- the layer pass ------------------------------------------------------------------
@@ -110,7 +76,8 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                     const float WD = wetdry[n2d];
                     const float B = bot[n2d];
                     float HQ = 0.0f;
-                    if (find_rewetting_neighbour(HNEW, IBOUND, J, I, K, NUMCOL, NUMROW, NUMLAY, WD, B, HQ)) {
+                    if (find_rewetting_neighbour(HNEW, IBOUND, J, I, K, NUMCOL, NUMROW, NUMLAY, WD, B, HQ,
+                                                 UnorderedTurnOn::DoesNotReach)) {
                         HNEW[n] = static_cast<double>(rewetted_head(B, WETFACTOR, IHDWET, HQ, WD));
                         if (K < NUMLAY && IBOUND[n + NRC] != 0) CV[n] = BCFCVWD[n];
                         if (K > 1 && IBOUND[n - NRC] != 0) CV[n - NRC] = BCFCVWD[n - NRC];

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "flow/flow_formulate.hpp"
+#include "flow/flow_wetting.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "global/simulation.hpp"
@@ -16,11 +17,6 @@
 namespace vld {
 
 using lpf_cells::Grid;
-
-namespace {
-// IBOUND of a cell rewetted in the current layer pass.
-constexpr std::int32_t REWETTED = 30000;
-}  // namespace
 
 void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS, ConvInts& CONVCOLS,
                     ConvLabels& CONVLABELS, int& CONVHDRFLG, int IULIST, int ITERNUM, int J, int I, int K,
@@ -32,24 +28,13 @@ void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS,
         CONVLABELS[CONVCOUNT] = CONVCODE == 1 ? "DRY" : "WET";
     }
     if (!(CONVCOUNT == 5 || (CONVCODE == 0 && CONVCOUNT > 0))) return;
-    if (CONVHDRFLG == 0) {
-        io.write(IULIST,
-                 "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I4,'   (ROW,COL)')",
-                 ITERNUM, K, STEPNUM, PERNUM);
-        CONVHDRFLG = 1;
-    }
-    fmt::OutItem items[15];
-    for (int n = 1; n <= CONVCOUNT; ++n) {
-        items[3 * (n - 1)] = fmt::OutItem(CONVLABELS[n]);
-        items[3 * (n - 1) + 1] = fmt::OutItem(CONVROWS[n]);
-        items[3 * (n - 1) + 2] = fmt::OutItem(CONVCOLS[n]);
-    }
-    const std::span<const fmt::OutItem> list(items, static_cast<std::size_t>(3 * CONVCOUNT));
-    if (NUMROW < 1000 && NUMCOL < 1000) {
-        io.write(IULIST, fmt::compile("(1X,3X,5(A,'(',I3,',',I3,')   '))"), list);
-    } else {
-        io.write(IULIST, fmt::compile("(1X,4(3X,A,'(',I5,',',I5,')'))"), list);
-    }
+    write_conversions(io, IULIST,
+                      "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I4,"
+                      "'   (ROW,COL)')",
+                      NUMROW < 1000 && NUMCOL < 1000 ? "(1X,3X,5(A,'(',I3,',',I3,')   '))"
+                                                     : "(1X,4(3X,A,'(',I5,',',I5,')'))",
+                      CONVHDRFLG, ITERNUM, K, STEPNUM, PERNUM, CONVCOUNT, CONVLABELS.data(), CONVROWS.data(),
+                      CONVCOLS.data());
     CONVCOUNT = 0;
 }
 
@@ -67,30 +52,14 @@ void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BO
             const float wetdry = WETDRY[g.at(J, I, plane)];
             if (wetdry == 0.0f) continue;
             const float bot = BOTELEV[g.slice(J, I, bot_slice)];
-            const float threshold = std::fabs(wetdry);
-            const float turn_on = bot + threshold;
-
-            // The neighbours in the order they are tried; the first whose head
-            // reaches the turn-on elevation wins. A cell rewetted earlier in
-            // this pass does not rewet its neighbours.
             float head = 0.0f;
-            auto reaches = [&](std::int64_t n, bool exclude_rewetted) {
-                if (IBOUND[n] <= 0 || (exclude_rewetted && IBOUND[n] == REWETTED)) return false;
-                const float h = static_cast<float>(HNEW[n]);
-                if (h < turn_on) return false;
-                head = h;
-                return true;
-            };
-            bool rewet = K < NUMLAY && reaches(c + g.NRC, false);
-            if (!rewet && wetdry > 0.0f) {
-                rewet = (J > 1 && reaches(c - 1, true)) || (J < NUMCOL && reaches(c + 1, false)) ||
-                        (I > 1 && reaches(c - NUMCOL, true)) || (I < NUMROW && reaches(c + NUMCOL, false));
-            }
-            if (!rewet) continue;
+            if (!find_rewetting_neighbour(HNEW, IBOUND, J, I, K, NUMCOL, NUMROW, NUMLAY, wetdry, bot, head,
+                                          UnorderedTurnOn::Reaches))
+                continue;
 
             SGWF1LPF1WDMSG(io, 2, CONVCOUNT, CONVROWS, CONVCOLS, CONVLABELS, CONVHDRFLG, IULIST, ITERNUM, J, I, K,
                            STEPNUM, PERNUM, NUMCOL, NUMROW);
-            HNEW[c] = IHDWET == 0 ? bot + WETFACTOR * (head - bot) : bot + WETFACTOR * threshold;
+            HNEW[c] = rewetted_head(bot, WETFACTOR, IHDWET, head, wetdry);
             IBOUND[c] = REWETTED;
         }
     }
