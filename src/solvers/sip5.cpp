@@ -73,11 +73,8 @@ void SIP5RPG(Simulation& sim) {
     if (S.SIPACCEL == 0.0f) S.SIPACCEL = 1.0f;
     if (S.SIPPRINT < 1) S.SIPPRINT = 999;
 
-    io.write(IOUT, "(1X///10X,'SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE'/10X,43('-'))");
-    io.write(IOUT, "(1X,'MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =',I9)", sim.MXITER);
-    io.write(IOUT, "(1X,16X,'ACCELERATION PARAMETER =',G15.5)", S.SIPACCEL);
-    io.write(IOUT, "(1X,5X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
-    io.write(IOUT, "(1X,5X,'SIP HEAD CHANGE PRINTOUT INTERVAL =',I9)", S.SIPPRINT);
+    solver::write_settings(io, IOUT, "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE", sim.MXITER, S.SIPACCEL,
+                           sim.HCLOSE, "SIP", S.SIPPRINT);
     if (S.SIPSEEDOPT == 0) {
         float* w = sim.X.ptr(S.SIPW);
         sip_parameters(S.WSEED, S.SIPNPARAM, w);

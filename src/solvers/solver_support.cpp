@@ -103,4 +103,13 @@ void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::
     io.write(IOUT, "(1X)");
 }
 
+void write_settings(Units& io, int IOUT, std::string_view title, int MXITER, float accel, float HCLOSE,
+                    std::string_view package, int print_interval) {
+    io.write(IOUT, "(1X///10X,A/10X,43('-'))", title);
+    io.write(IOUT, "(1X,'MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =',I9)", MXITER);
+    io.write(IOUT, "(1X,16X,'ACCELERATION PARAMETER =',G15.5)", accel);
+    io.write(IOUT, "(1X,5X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", HCLOSE);
+    io.write(IOUT, "(1X,5X,A,' HEAD CHANGE PRINTOUT INTERVAL =',I9)", package, print_interval);
+}
+
 }  // namespace vld::solver

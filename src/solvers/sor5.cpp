@@ -56,11 +56,8 @@ void SOR5RPG(Simulation& sim) {
     sim.HCLOSE = hclose;
     if (S.SORACCEL == 0.0f) S.SORACCEL = 1.0f;
     if (S.SORPRINT <= 0) S.SORPRINT = 999;
-    io.write(IOUT, "(1X///10X,'SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION'/10X,43('-'))");
-    io.write(IOUT, "(1X,'MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =',I9)", sim.MXITER);
-    io.write(IOUT, "(1X,16X,'ACCELERATION PARAMETER =',G15.5)", S.SORACCEL);
-    io.write(IOUT, "(1X,5X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
-    io.write(IOUT, "(1X,5X,'SOR HEAD CHANGE PRINTOUT INTERVAL =',I9)", S.SORPRINT);
+    solver::write_settings(io, IOUT, "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION", sim.MXITER, S.SORACCEL,
+                           sim.HCLOSE, "SOR", S.SORPRINT);
 }
 
 int SSOR5B(float* A, float* B, int NEQ, std::int64_t /*LENGTH*/, int SLICEBW) {
