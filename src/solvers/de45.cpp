@@ -299,8 +299,7 @@ void report_iterations(Simulation& sim, const char* word, int count, int print_f
         if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
         io.write(sim.IULIST, "(1X,I5,' ',A,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", count, word,
                  sim.STEPNUM, sim.PERNUM);
-        if (print_flag == 0 && (sim.CONVFLG == 0 || sim.STEPNUM == solver::steps_in_period(sim) ||
-                                sim.STEPNUM % D.D4PRINT == 0))
+        if (print_flag == 0 && solver::table_due(sim, D.D4PRINT))
             SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
     } else if (print_flag == 3 && sim.CONVFLG == 0) {
         SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
@@ -346,8 +345,7 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     for (;;) {
         // One pass.
         ++k;
-        float big = 0.0f, change = 0.0f;
-        solver::CellLocation big_at;
+        solver::LargestChange largest;
         // Numbering.
         if (reuse == 0) {
             SDE45N(EQN, IB, NC, NR, NL, D.D4ORDER, D.NUP, D.NLOW, D.NEQ);
@@ -450,27 +448,18 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
             USTOP("DE45AP: DIVIDE BY 0 -- SEE THE LISTING FILE");
         }
         // Update of the heads with the largest change.
-        std::int64_t bad = -1;
         for (std::int64_t c = 0; c < N; ++c) {
             const int n = EQN[c];
             if (n == 0) continue;
             const float ch = D.D4ACCEL * VEC[n - 1];
-            const float m = std::fabs(ch);
-            if (!(m <= big)) {
-                if (!std::isfinite(ch)) {
-                    if (bad < 0) bad = c;
-                } else {
-                    big = m;
-                    change = ch;
-                    big_at = solver::locate(c, NC, NR);
-                }
-            }
+            largest.offer(ch, c);
             H[c] += ch;
         }
-        if (bad >= 0) {
-            solver::report_nonfinite(sim, "DE45AP", bad);
+        if (largest.bad >= 0) {
+            solver::report_nonfinite(sim, "DE45AP", largest.bad);
             return;
         }
+        const solver::CellLocation big_at = largest.location(NC, NR);
         // Internal iteration on the same elimination.
         if (D.D4INNER == 1) {
             // No iteration: one direct solve per time step.
@@ -480,29 +469,19 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                     sim.io.write(sim.IULIST,
                                  "(1X/1X,'MAXIMUM HEAD CHANGE IN TIME STEP ',I3,' OF STRESS PERIOD ',I4,' =',G15.5,"
                                  "' AT LAYER =',I3,', ROW =',I5,', COL=',I5)",
-                                 sim.STEPNUM, sim.PERNUM, change, big_at.layer, big_at.row, big_at.column);
+                                 sim.STEPNUM, sim.PERNUM, largest.change, big_at.layer, big_at.row, big_at.column);
                 return;
             }
             // External iteration through the driver's outer loop.
             const int it = sim.ITERNUM;
-            if (it >= 1 && it <= D.D4ITMAX) {
-                hmax_hist[it - 1] = change;
-                hloc_hist[3 * (it - 1)] = big_at.layer;
-                hloc_hist[3 * (it - 1) + 1] = big_at.row;
-                hloc_hist[3 * (it - 1) + 2] = big_at.column;
-            }
-            sim.CONVFLG = big <= hclose ? 1 : 0;
+            if (it >= 1 && it <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, it, largest.change, big_at);
+            sim.CONVFLG = largest.big <= hclose ? 1 : 0;
             if (sim.CONVFLG == 1 || it == sim.MXITER)
                 report_iterations(sim, "EXTERNAL", std::clamp(it, 0, D.D4ITMAX), print_flag, hmax_hist, hloc_hist);
             return;
         }
-        if (k <= D.D4ITMAX) {
-            hmax_hist[k - 1] = change;
-            hloc_hist[3 * (k - 1)] = big_at.layer;
-            hloc_hist[3 * (k - 1) + 1] = big_at.row;
-            hloc_hist[3 * (k - 1) + 2] = big_at.column;
-        }
-        sim.CONVFLG = big <= hclose ? 1 : 0;
+        if (k <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, k, largest.change, big_at);
+        sim.CONVFLG = largest.big <= hclose ? 1 : 0;
         reuse = 1;
         if (sim.CONVFLG == 1 || k == D.D4INNER) {
             report_iterations(sim, "INTERNAL", k, print_flag, hmax_hist, hloc_hist);

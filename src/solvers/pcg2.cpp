@@ -748,8 +748,7 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
             io.write(sim.IULIST,
                      "(I6,' CALLS TO PCG ROUTINE FOR TIME STEP',I4,' IN STRESS PERIOD ',I4/I6,' TOTAL ITERATIONS')",
                      sim.ITERNUM, sim.STEPNUM, sim.PERNUM, P.PCGITOT);
-            if (limitation <= 0 && (sim.STEPNUM % P.PCGPRINT == 0 || sim.CONVFLG == 0 ||
-                                    sim.STEPNUM == solver::steps_in_period(sim)))
+            if (limitation <= 0 && solver::table_due(sim, P.PCGPRINT))
                 SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST,
                        P.PCGPREC, P.B, first_hist, limitation, c.NC, c.NR);
         } else if (limitation == 3 && sim.CONVFLG == 0) {

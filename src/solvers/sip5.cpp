@@ -236,8 +236,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     }
 
     // Backward pass in exactly the reverse order: head change and heads.
-    float big = 0.0f, change = 0.0f;
-    std::int64_t where = -1, bad = -1;
+    solver::LargestChange largest;
     for (int L = NL - 1; L >= 0; --L) {
         const int kk = dir > 0 ? L : NL - 1 - L;
         const bool nextL = L < NL - 1;
@@ -254,35 +253,19 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 if (nextL) v -= static_cast<double>(GL[n]) * V[n + offL];
                 const float vf = static_cast<float>(v);
                 V[n] = vf;
-                const float a = std::fabs(vf);
-                if (!(a <= big)) {
-                    if (!std::isfinite(vf)) {
-                        if (bad < 0) bad = n;
-                    } else {
-                        big = a;
-                        change = vf;
-                        where = n;
-                    }
-                }
+                largest.offer(vf, n);
                 H[n] += vf;
             }
         }
     }
-    if (bad >= 0) {
-        solver::report_nonfinite(sim, "SIP5AP", bad);
+    if (largest.bad >= 0) {
+        solver::report_nonfinite(sim, "SIP5AP", largest.bad);
         return;
     }
 
     // History entry and closure.
-    if (iter <= sim.MXITER) {
-        hmax_hist[iter - 1] = change;
-        solver::CellLocation at;
-        if (where >= 0) at = solver::locate(where, NC, NR);
-        hloc_hist[3 * (iter - 1)] = at.layer;
-        hloc_hist[3 * (iter - 1) + 1] = at.row;
-        hloc_hist[3 * (iter - 1) + 2] = at.column;
-    }
-    sim.CONVFLG = big <= hclose ? 1 : 0;
+    if (iter <= sim.MXITER) solver::record_change(hmax_hist, hloc_hist, iter, largest.change, largest.location(NC, NR));
+    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
 
     // Report.
     if (sim.CONVFLG == 1 || iter == sim.MXITER) {
@@ -291,8 +274,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
             if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
             io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter,
                      sim.STEPNUM, sim.PERNUM);
-            if (sim.STEPNUM % S.SIPPRINT == 0 || sim.CONVFLG == 0 || sim.STEPNUM == solver::steps_in_period(sim))
-                SSIP5P(io, hmax_hist, hloc_hist, shown, sim.MXITER, sim.IULIST);
+            if (solver::table_due(sim, S.SIPPRINT)) SSIP5P(io, hmax_hist, hloc_hist, shown, sim.MXITER, sim.IULIST);
         } else if (print_mode == 3 && sim.CONVFLG == 0) {
             SSIP5P(io, hmax_hist, hloc_hist, shown, sim.MXITER, sim.IULIST);
         }

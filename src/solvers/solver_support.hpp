@@ -3,6 +3,7 @@
 // listing and error files, and cell locations for their reports.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -110,6 +111,43 @@ inline CellLocation locate(std::int64_t n, int NUMCOL, int NUMROW) {
     return c;
 }
 
+// The largest head change of one solve call: its magnitude, its value and
+// its cell (0-based index, -1 while there is none), and the first cell whose
+// change is not a finite number (-1 for none).
+struct LargestChange {
+    float big = 0.0f;
+    float change = 0.0f;
+    std::int64_t where = -1;
+    std::int64_t bad = -1;
+
+    // Takes the change ch of cell n into account.
+    void offer(float ch, std::int64_t n) {
+        const float m = std::fabs(ch);
+        if (!(m <= big)) {
+            if (!std::isfinite(ch)) {
+                if (bad < 0) bad = n;
+            } else {
+                big = m;
+                change = ch;
+                where = n;
+            }
+        }
+    }
+    // Layer, row and column of the cell, all 0 when there is none.
+    CellLocation location(int NUMCOL, int NUMROW) const {
+        return where >= 0 ? locate(where, NUMCOL, NUMROW) : CellLocation{};
+    }
+};
+
+// Entry ENTRY (1-based) of a head-change history: the change in HMAX, its
+// layer, row and column in HLOC.
+inline void record_change(float* HMAX, std::int32_t* HLOC, int entry, float change, const CellLocation& at) {
+    HMAX[entry - 1] = change;
+    HLOC[3 * (entry - 1)] = at.layer;
+    HLOC[3 * (entry - 1) + 1] = at.row;
+    HLOC[3 * (entry - 1) + 2] = at.column;
+}
+
 // Reports a head change or residual that is not a finite number at a cell
 // (0-based index) of the solve routine's grid, sets IFAIL and clears CONVFLG.
 void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n);
@@ -121,6 +159,13 @@ int steps_in_period(const Simulation& sim);
 // of v (negative when v <= 0): values at or beyond the single-precision range
 // are recorded as that number times 0.9999.
 float history_value(double v);
+
+// Whether a solver's head-change table is due when the solution of the time
+// step ends: every PRINT_INTERVAL steps, at the last step of the stress
+// period, and whenever the solution has not converged.
+inline bool table_due(const Simulation& sim, int print_interval) {
+    return sim.STEPNUM % print_interval == 0 || sim.CONVFLG == 0 || sim.STEPNUM == steps_in_period(sim);
+}
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.

@@ -1,7 +1,6 @@
 #include "solvers/sor5.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "global/simulation.hpp"
@@ -103,7 +102,6 @@ namespace {
 
 void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     Sor5& S = sim.sor;
-    Units& io = sim.io;
     const solver::Equations eqs(sim);
     const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
     const std::int64_t NRC = eqs.NRC;
@@ -123,9 +121,7 @@ void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
     // Equation number of position (column J, layer K), both 0-based.
     auto eq = [EQ, NL](int J, int K) -> std::int32_t& { return EQ[static_cast<std::int64_t>(J) * NL + K]; };
 
-    float big = 0.0f, change = 0.0f;
-    int big_layer = 0, big_row = 0, big_column = 0;
-    std::int64_t bad = -1;
+    solver::LargestChange largest;
     for (int I = 0; I < NR; ++I) {
         std::fill(A, A + matrix_len, 0.0f);
         // Number the row's active cells, column by column, layer by layer.
@@ -187,44 +183,26 @@ void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 const std::int64_t n = K * NRC + static_cast<std::int64_t>(I) * NC + J;
                 const float ch = VEC[e - 1] * accel;
                 H[n] += ch;
-                const float m = std::fabs(ch);
-                if (!(m <= big)) {
-                    if (!std::isfinite(ch)) {
-                        if (bad < 0) bad = n;
-                    } else {
-                        big = m;
-                        change = ch;
-                        big_layer = K + 1;
-                        big_row = I + 1;
-                        big_column = J + 1;
-                    }
-                }
+                largest.offer(ch, n);
             }
         }
     }
-    if (bad >= 0) {
-        solver::report_nonfinite(sim, "SOR5AP", bad);
+    if (largest.bad >= 0) {
+        solver::report_nonfinite(sim, "SOR5AP", largest.bad);
         return;
     }
 
     const int iter = std::max(sim.ITERNUM, 1);
-    if (iter <= sim.MXITER) {
-        hmax_hist[iter - 1] = change;
-        hloc_hist[3 * (iter - 1)] = big_layer;
-        hloc_hist[3 * (iter - 1) + 1] = big_row;
-        hloc_hist[3 * (iter - 1) + 2] = big_column;
-    }
-    sim.CONVFLG = big <= hclose ? 1 : 0;
+    if (iter <= sim.MXITER) solver::record_change(hmax_hist, hloc_hist, iter, largest.change, largest.location(NC, NR));
+    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
     if (sim.CONVFLG == 1 || iter == sim.MXITER) {
         if (print_mode < 2) {
-            if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
-            io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter, sim.STEPNUM,
-                     sim.PERNUM);
+            if (sim.STEPNUM == 1) sim.io.write(sim.IULIST, "(1X)");
+            sim.io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter,
+                         sim.STEPNUM, sim.PERNUM);
         }
-        const bool due = sim.STEPNUM % S.SORPRINT == 0 || sim.CONVFLG == 0 ||
-                         sim.STEPNUM == solver::steps_in_period(sim);
-        if (due && (print_mode == 0 || (print_mode == 3 && sim.CONVFLG == 0)))
-            solver::write_head_change_table(io, sim.IULIST, hmax_hist, hloc_hist, std::min(iter, sim.MXITER));
+        if (solver::table_due(sim, S.SORPRINT) && (print_mode == 0 || (print_mode == 3 && sim.CONVFLG == 0)))
+            solver::write_head_change_table(sim.io, sim.IULIST, hmax_hist, hloc_hist, std::min(iter, sim.MXITER));
     }
 }
 
