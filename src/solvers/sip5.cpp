@@ -262,23 +262,7 @@ void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
         solver::report_nonfinite(sim, "SIP5AP", largest.bad);
         return;
     }
-
-    // History entry and closure.
-    if (iter <= sim.MXITER) solver::record_change(hmax_hist, hloc_hist, iter, largest.change, largest.location(NC, NR));
-    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
-
-    // Report.
-    if (sim.CONVFLG == 1 || iter == sim.MXITER) {
-        const int shown = std::min(iter, sim.MXITER);
-        if (print_mode == 0) {
-            if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
-            io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter,
-                     sim.STEPNUM, sim.PERNUM);
-            if (solver::table_due(sim, S.SIPPRINT)) SSIP5P(io, hmax_hist, hloc_hist, shown, sim.MXITER, sim.IULIST);
-        } else if (print_mode == 3 && sim.CONVFLG == 0) {
-            SSIP5P(io, hmax_hist, hloc_hist, shown, sim.MXITER, sim.IULIST);
-        }
-    }
+    solver::close_iteration(sim, largest, hclose, print_mode, S.SIPPRINT, hmax_hist, hloc_hist);
 }
 
 }  // namespace vld

@@ -85,6 +85,21 @@ float history_value(double v) {
     return static_cast<float>(v);
 }
 
+void close_iteration(Simulation& sim, const LargestChange& largest, float hclose, int print_mode,
+                     int print_interval, float* HMAX, std::int32_t* HLOC) {
+    const int iter = std::max(sim.ITERNUM, 1);
+    if (iter <= sim.MXITER) record_change(HMAX, HLOC, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
+    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
+    if (sim.CONVFLG == 0 && iter != sim.MXITER) return;
+    if (print_mode < 2) {
+        if (sim.STEPNUM == 1) sim.io.write(sim.IULIST, "(1X)");
+        sim.io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter, sim.STEPNUM,
+                     sim.PERNUM);
+    }
+    if (table_due(sim, print_interval) && (print_mode == 0 || (print_mode == 3 && sim.CONVFLG == 0)))
+        write_head_change_table(sim.io, sim.IULIST, HMAX, HLOC, std::min(iter, sim.MXITER));
+}
+
 void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count) {
     io.write(IOUT,
              "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,5('   HEAD CHANGE')/1X,"

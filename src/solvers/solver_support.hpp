@@ -167,6 +167,15 @@ inline bool table_due(const Simulation& sim, int print_interval) {
     return sim.STEPNUM % print_interval == 0 || sim.CONVFLG == 0 || sim.STEPNUM == steps_in_period(sim);
 }
 
+// The end of a call of the SIP or SOR solver: the largest change becomes
+// history entry ITERNUM (at least 1) while that is within MXITER, the call
+// has converged when it is at most hclose, and at convergence or at the last
+// iteration the report follows the print mode: mode 0 writes the iterations
+// of the time step and, when due, the head-change table of HMAX and HLOC;
+// mode 3 writes the table only when the solution has not converged.
+void close_iteration(Simulation& sim, const LargestChange& largest, float hclose, int print_mode,
+                     int print_interval, float* HMAX, std::int32_t* HLOC);
+
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.
 void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count);

@@ -191,19 +191,7 @@ void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
         solver::report_nonfinite(sim, "SOR5AP", largest.bad);
         return;
     }
-
-    const int iter = std::max(sim.ITERNUM, 1);
-    if (iter <= sim.MXITER) solver::record_change(hmax_hist, hloc_hist, iter, largest.change, largest.location(NC, NR));
-    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
-    if (sim.CONVFLG == 1 || iter == sim.MXITER) {
-        if (print_mode < 2) {
-            if (sim.STEPNUM == 1) sim.io.write(sim.IULIST, "(1X)");
-            sim.io.write(sim.IULIST, "(1X,I5,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", iter,
-                         sim.STEPNUM, sim.PERNUM);
-        }
-        if (solver::table_due(sim, S.SORPRINT) && (print_mode == 0 || (print_mode == 3 && sim.CONVFLG == 0)))
-            solver::write_head_change_table(sim.io, sim.IULIST, hmax_hist, hloc_hist, std::min(iter, sim.MXITER));
-    }
+    solver::close_iteration(sim, largest, hclose, print_mode, S.SORPRINT, hmax_hist, hloc_hist);
 }
 
 }  // namespace vld
