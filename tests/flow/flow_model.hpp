@@ -234,36 +234,12 @@ struct SolverChoice {
 };
 
 inline SolverChoice band_solve() { return {}; }
-inline SolverChoice pcg(int preconditioner) {
-    SolverChoice s;
-    s.method = Method::PCG;
-    s.pcg_preconditioner = preconditioner;
-    return s;
-}
-inline SolverChoice sip(int seed_option) {
-    SolverChoice s;
-    s.method = Method::SIP;
-    s.sip_seed_option = seed_option;
-    return s;
-}
-inline SolverChoice sor() {
-    SolverChoice s;
-    s.method = Method::SOR;
-    return s;
-}
-inline SolverChoice d4(D4Iteration mode) {
-    SolverChoice s;
-    s.method = Method::DE4;
-    s.d4 = mode;
-    return s;
-}
+inline SolverChoice pcg(int preconditioner) { return {.method = Method::PCG, .pcg_preconditioner = preconditioner}; }
+inline SolverChoice sip(int seed_option) { return {.method = Method::SIP, .sip_seed_option = seed_option}; }
+inline SolverChoice sor() { return {.method = Method::SOR}; }
+inline SolverChoice d4(D4Iteration mode) { return {.method = Method::DE4, .d4 = mode}; }
 inline SolverChoice gmg(int smoother, int coarsening, double relax = 0.0) {
-    SolverChoice s;
-    s.method = Method::GMG;
-    s.gmg_smoother = smoother;
-    s.gmg_coarsening = coarsening;
-    s.gmg_relax = relax;
-    return s;
+    return {.method = Method::GMG, .gmg_smoother = smoother, .gmg_coarsening = coarsening, .gmg_relax = relax};
 }
 
 // Every solver in every variant: the band solve, PCG with both
