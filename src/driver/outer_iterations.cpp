@@ -65,6 +65,11 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
+        if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
+        if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
+        if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
+        if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
         const std::int64_t n = sim.NUMCELL;
         UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
         if (sim.SOLVEFLG == 0) {

@@ -17,10 +17,15 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     sim.IR.set_next(1);
     svc.GWF1BAS6ALP(sim);
     if (has(sim, slot::BCF6)) svc.GWF1BCF6ALP(sim);
-    // Then, in this order: GWF1WEL6ALP (WEL), GWF1DRN6ALP (DRN), GWF1RIV6ALP (RIV), GWF1EVT6ALP (EVT),
-    // GWF1GHB6ALP (GHB), GWF1RCH6ALP (RCH), GWF1FHB1ALP (FHB), GWF1STR6ALP
-    // (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB), GWF1CHD6ALP (CHD),
-    // GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
+    if (has(sim, slot::WEL)) svc.GWF1WEL6ALP(sim);
+    if (has(sim, slot::DRN)) svc.GWF1DRN6ALP(sim);
+    if (has(sim, slot::RIV)) svc.GWF1RIV6ALP(sim);
+    // GWF1EVT6ALP (EVT).
+    if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
+    if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
+    // GWF1FHB1ALP (FHB), GWF1STR6ALP (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB).
+    if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
+    // Then, in this order: GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
@@ -51,10 +56,16 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
     if (has(sim, slot::BCF6)) svc.GWF1BCF6RPP(sim);
     if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1SP(sim);
-    // GWF1HUF2SP (HUF2), GWF1WEL6RPPD, GWF1DRN6RPPD, GWF1RIV6RPPD,
-    // GWF1EVT6RPPD, GWF1GHB6RPPD, GWF1RCH6RPPD, GWF1FHB1RPP, GWF1SFR1RPP,
-    // GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP, GWF1CHD6RPPD, GWF1HFB6RPPA,
-    // GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+    // GWF1HUF2SP (HUF2).
+    if (has(sim, slot::WEL)) svc.GWF1WEL6RPPD(sim);
+    if (has(sim, slot::DRN)) svc.GWF1DRN6RPPD(sim);
+    if (has(sim, slot::RIV)) svc.GWF1RIV6RPPD(sim);
+    // GWF1EVT6RPPD (EVT).
+    if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
+    if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
+    // GWF1FHB1RPP, GWF1SFR1RPP, GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP (each on its type).
+    if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
+    // GWF1HFB6RPPA, GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

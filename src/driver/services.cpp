@@ -1,6 +1,12 @@
 // The routines of this build behind the driver's services.
 #include "driver/services.hpp"
 
+#include "boundaries/gwf1chd6.hpp"
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1ghb6.hpp"
+#include "boundaries/gwf1rch6.hpp"
+#include "boundaries/gwf1riv6.hpp"
+#include "boundaries/gwf1wel6.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
@@ -45,6 +51,36 @@ void ProductionServices::GWF1BCF6FM(Simulation& sim) { vld::GWF1BCF6FM(sim); }
 void ProductionServices::SGWF1BCF6S(Simulation& sim) { vld::SGWF1BCF6S(sim); }
 void ProductionServices::SGWF1BCF6F(Simulation& sim) { vld::SGWF1BCF6F(sim); }
 void ProductionServices::SGWF1BCF6B(Simulation& sim, int IDIR) { vld::SGWF1BCF6B(sim, IDIR); }
+
+void ProductionServices::GWF1WEL6ALP(Simulation& sim) { vld::GWF1WEL6ALP(sim); }
+void ProductionServices::GWF1WEL6RPPD(Simulation& sim) { vld::GWF1WEL6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1WEL6RPSS(Simulation& sim) { vld::GWF1WEL6RPSS(sim); }
+void ProductionServices::GWF1WEL6FM(Simulation& sim) { vld::GWF1WEL6FM(sim); }
+void ProductionServices::GWF1WEL6BD(Simulation& sim) { vld::GWF1WEL6BD(sim); }
+void ProductionServices::GWF1DRN6ALP(Simulation& sim) { vld::GWF1DRN6ALP(sim); }
+void ProductionServices::GWF1DRN6RPPD(Simulation& sim) { vld::GWF1DRN6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1DRN6RPSS(Simulation& sim) { vld::GWF1DRN6RPSS(sim); }
+void ProductionServices::GWF1DRN6FM(Simulation& sim) { vld::GWF1DRN6FM(sim); }
+void ProductionServices::GWF1DRN6BD(Simulation& sim) { vld::GWF1DRN6BD(sim); }
+void ProductionServices::GWF1RIV6ALP(Simulation& sim) { vld::GWF1RIV6ALP(sim); }
+void ProductionServices::GWF1RIV6RPPD(Simulation& sim) { vld::GWF1RIV6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1RIV6RPSS(Simulation& sim) { vld::GWF1RIV6RPSS(sim); }
+void ProductionServices::GWF1RIV6FM(Simulation& sim) { vld::GWF1RIV6FM(sim); }
+void ProductionServices::GWF1RIV6BD(Simulation& sim) { vld::GWF1RIV6BD(sim); }
+void ProductionServices::GWF1GHB6ALP(Simulation& sim) { vld::GWF1GHB6ALP(sim); }
+void ProductionServices::GWF1GHB6RPPD(Simulation& sim) { vld::GWF1GHB6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1GHB6RPSS(Simulation& sim) { vld::GWF1GHB6RPSS(sim); }
+void ProductionServices::GWF1GHB6FM(Simulation& sim) { vld::GWF1GHB6FM(sim); }
+void ProductionServices::GWF1GHB6BD(Simulation& sim) { vld::GWF1GHB6BD(sim); }
+void ProductionServices::GWF1RCH6ALP(Simulation& sim) { vld::GWF1RCH6ALP(sim); }
+void ProductionServices::GWF1RCH6RPPD(Simulation& sim) { vld::GWF1RCH6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1RCH6RPSS(Simulation& sim) { vld::GWF1RCH6RPSS(sim); }
+void ProductionServices::GWF1RCH6FM(Simulation& sim) { vld::GWF1RCH6FM(sim); }
+void ProductionServices::GWF1RCH6BD(Simulation& sim) { vld::GWF1RCH6BD(sim); }
+void ProductionServices::GWF1CHD6ALP(Simulation& sim) { vld::GWF1CHD6ALP(sim); }
+void ProductionServices::GWF1CHD6RPPD(Simulation& sim) { vld::GWF1CHD6RPPD(sim, sim.drv.IPASS); }
+void ProductionServices::GWF1CHD6RPSS(Simulation& sim) { vld::GWF1CHD6RPSS(sim); }
+void ProductionServices::GWF1CHD6AD(Simulation& sim) { vld::GWF1CHD6AD(sim); }
 
 void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
     const ParameterTables& p = sim.par;

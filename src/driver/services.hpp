@@ -79,6 +79,37 @@ public:
     virtual void SGWF1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SGWF1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
 
+    // --- stress packages: wells, drains, rivers, general heads, recharge, specified heads ---
+    virtual void GWF1WEL6ALP(Simulation&) {}  // may switch the wells off (WEL unit 0)
+    virtual void GWF1WEL6RPPD(Simulation&) {}
+    virtual void GWF1WEL6RPSS(Simulation&) {}
+    virtual void GWF1WEL6FM(Simulation&) {}
+    virtual void GWF1WEL6BD(Simulation&) {}
+    virtual void GWF1DRN6ALP(Simulation&) {}
+    virtual void GWF1DRN6RPPD(Simulation&) {}
+    virtual void GWF1DRN6RPSS(Simulation&) {}
+    virtual void GWF1DRN6FM(Simulation&) {}
+    virtual void GWF1DRN6BD(Simulation&) {}
+    virtual void GWF1RIV6ALP(Simulation&) {}
+    virtual void GWF1RIV6RPPD(Simulation&) {}
+    virtual void GWF1RIV6RPSS(Simulation&) {}
+    virtual void GWF1RIV6FM(Simulation&) {}
+    virtual void GWF1RIV6BD(Simulation&) {}
+    virtual void GWF1GHB6ALP(Simulation&) {}
+    virtual void GWF1GHB6RPPD(Simulation&) {}
+    virtual void GWF1GHB6RPSS(Simulation&) {}
+    virtual void GWF1GHB6FM(Simulation&) {}
+    virtual void GWF1GHB6BD(Simulation&) {}
+    virtual void GWF1RCH6ALP(Simulation&) {}
+    virtual void GWF1RCH6RPPD(Simulation&) {}
+    virtual void GWF1RCH6RPSS(Simulation&) {}
+    virtual void GWF1RCH6FM(Simulation&) {}
+    virtual void GWF1RCH6BD(Simulation&) {}  // budget term "        RECHARGE"
+    virtual void GWF1CHD6ALP(Simulation&) {}
+    virtual void GWF1CHD6RPPD(Simulation&) {}
+    virtual void GWF1CHD6RPSS(Simulation&) {}  // listed cells become specified-head cells
+    virtual void GWF1CHD6AD(Simulation&) {}  // heads of the listed cells at the end of the step
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -216,6 +247,35 @@ public:
     void SGWF1BCF6S(Simulation& sim) override;
     void SGWF1BCF6F(Simulation& sim) override;
     void SGWF1BCF6B(Simulation& sim, int IDIR) override;
+    void GWF1WEL6ALP(Simulation& sim) override;
+    void GWF1WEL6RPPD(Simulation& sim) override;
+    void GWF1WEL6RPSS(Simulation& sim) override;
+    void GWF1WEL6FM(Simulation& sim) override;
+    void GWF1WEL6BD(Simulation& sim) override;
+    void GWF1DRN6ALP(Simulation& sim) override;
+    void GWF1DRN6RPPD(Simulation& sim) override;
+    void GWF1DRN6RPSS(Simulation& sim) override;
+    void GWF1DRN6FM(Simulation& sim) override;
+    void GWF1DRN6BD(Simulation& sim) override;
+    void GWF1RIV6ALP(Simulation& sim) override;
+    void GWF1RIV6RPPD(Simulation& sim) override;
+    void GWF1RIV6RPSS(Simulation& sim) override;
+    void GWF1RIV6FM(Simulation& sim) override;
+    void GWF1RIV6BD(Simulation& sim) override;
+    void GWF1GHB6ALP(Simulation& sim) override;
+    void GWF1GHB6RPPD(Simulation& sim) override;
+    void GWF1GHB6RPSS(Simulation& sim) override;
+    void GWF1GHB6FM(Simulation& sim) override;
+    void GWF1GHB6BD(Simulation& sim) override;
+    void GWF1RCH6ALP(Simulation& sim) override;
+    void GWF1RCH6RPPD(Simulation& sim) override;
+    void GWF1RCH6RPSS(Simulation& sim) override;
+    void GWF1RCH6FM(Simulation& sim) override;
+    void GWF1RCH6BD(Simulation& sim) override;
+    void GWF1CHD6ALP(Simulation& sim) override;
+    void GWF1CHD6RPPD(Simulation& sim) override;
+    void GWF1CHD6RPSS(Simulation& sim) override;
+    void GWF1CHD6AD(Simulation& sim) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
     FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;

@@ -24,12 +24,18 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // Internal-flow groups, each storage, constant head and the three face
     // directions (compute-only flag 0, the whole grid): SGWF1BCF6S/F/B (BCF6,
     // no REF) or SUNZ1BCF6S/F/B (BCF6, REF); SGWF1LPF1S/F/B or SUNZ1LPF1S/F/B
-    // (LPF); SGWF1HUF2S/F/B (HUF2). Then, in this order: GWF1WEL6BD,
-    // GWF1DRN6BD, GWF1RIV6BD, GWF1EVT6BD (bracketed by GWF1LAK3ST 0 and 1 when
-    // its option is 3 and LAK is listed), UNZ1SEV1BD and UNZ1RZE1BD (their
-    // type and REF, with BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
+    // (LPF); SGWF1HUF2S/F/B (HUF2). Then the stress packages.
+    if (has(sim, slot::WEL)) svc.GWF1WEL6BD(sim);
+    if (has(sim, slot::DRN)) svc.GWF1DRN6BD(sim);
+    if (has(sim, slot::RIV)) svc.GWF1RIV6BD(sim);
+    // GWF1EVT6BD (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and
+    // LAK is listed), UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
+    // BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
-    // GWF1GHB6BD, GWF1RCH6BD (bracketed likewise for NRCHOP 3), GWF1FHB1BD,
+    if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
+    // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
+    if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
+    // Then, in this order: GWF1FHB1BD,
     // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).

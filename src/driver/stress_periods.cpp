@@ -12,10 +12,16 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
     for (int kper = 1; kper <= periods; ++kper) {
         sim.PERNUM = kper;
         svc.GWF1BAS6ST(sim);
-        // Then, in this order: GWF1IBS6ST (IBS), GWF1SUB1ST
-        // (SUB), the stress data GWF1WEL6RPSS, GWF1DRN6RPSS, GWF1RIV6RPSS,
-        // GWF1EVT6RPSS, GWF1GHB6RPSS, GWF1RCH6RPSS, GWF1RES1RPS, GWF1STR6RPSS,
-        // GWF1CHD6RPSS, GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
+        // GWF1IBS6ST (IBS), GWF1SUB1ST (SUB); then the stress data.
+        if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
+        if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
+        if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
+        // GWF1EVT6RPSS (EVT).
+        if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
+        if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
+        // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
+        if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
+        // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
         // else HUF2, and without any of them the stop "LAK Package requires
         // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), GWF1ETS1RPSS, GWF1DRT1RPSS,
@@ -66,6 +72,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         // (FHB), GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV),
         // GWF1MNW1AD (MNW1), then ponding.
         svc.GWF1BAS6AD(sim);
+        if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);

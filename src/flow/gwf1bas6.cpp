@@ -20,7 +20,7 @@ void GWF1BAS6ALP(Simulation& sim) {
 
     bas.HEADING[0] = "";
     bas.HEADING[1] = "";
-    io.write(IOUT, "(1X)");
+    io.write(IOUT, "(A)", "");  // an empty line
 
     // Up to two heading lines; further "#" lines are comments, echoed.
     FixedStr<200> LINE;

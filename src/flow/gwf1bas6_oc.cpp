@@ -7,6 +7,7 @@
 #include "global/one_record.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -98,9 +99,18 @@ void header_array_line(Units& io, int IULIST, Words& w, int& PRTFMT, int& SAVUNI
     }
 }
 
-// The PERIOD p STEP s [DDREFERENCE] line; the scan stands after PERIOD.
-void period_line(Units& io, int IULIST, Words& w, OutputControl& oc) {
+// The PERIOD p STEP s [DDREFERENCE] line; the scan stands after PERIOD. A
+// negative period would read as the mark of the numeric form, so it stops
+// the run.
+void period_line(Units& io, int IULIST, Words& w, OutputControl& oc, std::string_view routine) {
     oc.OCPERIOD = w.next_int();
+    if (oc.OCPERIOD < 0) {
+        io.write(IULIST, "(1X/1X,'ERROR READING OUTPUT CONTROL INPUT DATA:'/1X,A80)", w.LINE.view().substr(0, 80));
+        stop_with_message(io, IULIST,
+                          "STRESS PERIOD " + std::to_string(oc.OCPERIOD) + " OF A PERIOD LINE OF THE FILE ON UNIT " +
+                              std::to_string(w.INOC) + " (" + io.name_of(w.INOC) +
+                              ") IS NEGATIVE -- STOP EXECUTION (" + std::string(routine) + ")");
+    }
     if (w.next_upper() != "STEP") keyword_error(io, IULIST, w.LINE);
     oc.OCSTEP = w.next_int();
 }
@@ -146,7 +156,7 @@ void SGWF1BAS6J(Units& io, int INOC, int IULIST, OutputControl& oc, Line& LINE, 
                 keyword_error(io, IULIST, LINE);
             }
         } else if (first == "PERIOD") {
-            period_line(io, IULIST, w, oc);
+            period_line(io, IULIST, w, oc, "SGWF1BAS6J");
             write_codes(io, IULIST, oc);
             if (w.next_upper() == "DDREFERENCE") oc.DDREFNEXT = true;
             return;
@@ -217,7 +227,7 @@ void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PER
         Words w{io, LINE, IULIST, INOC};
         const std::string first(w.next_upper());
         if (first == "PERIOD") {
-            period_line(io, IULIST, w, oc);
+            period_line(io, IULIST, w, oc, "SGWF1BAS6N");
             if (w.next_upper() == "DDREFERENCE") oc.DDREFNEXT = true;
             return;
         }

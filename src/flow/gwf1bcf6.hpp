@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "global/budget_types.hpp"
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 
@@ -154,18 +155,14 @@ void bcf_vertical_correction(float* RIGHTSIDE, const double* HNEW, const std::in
 
 // --- budget -------------------------------------------------------------------------------
 
-// The volumetric budget table of 100 terms (BUDVAL, BUDNAM of the Simulation).
-using BcfBudgetValues = Array1<std::array<float, 4>, 100>;
-using BcfBudgetNames = Array1<FixedStr<16>, 100>;
-
 // Storage term "         STORAGE".
-void SGWF1BCF6S(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
+void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
                 const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
                 int IULIST, float TPER, float TSIM, const int* BCFTYP);
 // Constant-head term "   CONSTANT HEAD".
-void SGWF1BCF6F(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
+void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
                 int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int NBOTELEV,

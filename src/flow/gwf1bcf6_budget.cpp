@@ -37,7 +37,7 @@ inline float flow(double h1, double h2, float conductance) { return static_cast<
 
 }  // namespace
 
-void SGWF1BCF6S(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
+void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
                 const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
@@ -86,7 +86,7 @@ void SGWF1BCF6S(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int&
                     IULIST);
 }
 
-void SGWF1BCF6F(Units& io, BcfBudgetNames& BUDNAM, BcfBudgetValues& BUDVAL, int& NBUDTERM,
+void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
                 int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int /*NBOTELEV*/,

@@ -16,11 +16,16 @@ namespace vld {
 
 namespace {
 
-// Logarithmic mean of two positive cell values, in single precision: the
-// arithmetic mean when their ratio lies within 0.995..1.005.
+// Logarithmic mean of two positive cell values: the ratio and the difference
+// are rounded to single precision, the logarithm of the ratio and the
+// quotient are taken in double precision, and the mean is rounded to single
+// precision; the arithmetic mean when the ratio lies within 0.995..1.005.
 inline float log_mean(float t1, float t2) {
     const float ratio = t2 / t1;
-    if (ratio > 1.005f || ratio < 0.995f) return (t2 - t1) / std::log(ratio);
+    if (ratio > 1.005f || ratio < 0.995f) {
+        const float difference = t2 - t1;
+        return static_cast<float>(static_cast<double>(difference) / std::log(static_cast<double>(ratio)));
+    }
     return (t1 + t2) * 0.5f;
 }
 

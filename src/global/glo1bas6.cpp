@@ -404,6 +404,20 @@ void GLO1BAS6RP(Simulation& sim) {
 
     U1DREL(io, sim.DELR(), "                    DELR", NC, IUDIS, IUGLOB);
     U1DREL(io, sim.DELC(), "                    DELC", NR, IUDIS, IUGLOB);
+    // A cell width of zero or less makes every conductance and storage term
+    // of that column or row meaningless: stop before anything uses it.
+    auto check_widths = [&](const float* w, int n, const char* name, const char* index) {
+        for (int i = 1; i <= n; ++i) {
+            if (w[i - 1] > 0.0f) continue;
+            io.write(IUGLOB,
+                     "(1X,/1X,A,' OF ',A,I6,' IS',1P,G14.6,': CELL WIDTHS MUST BE GREATER THAN 0',"
+                     "' -- STOP EXECUTION (GLO1BAS6RP)')",
+                     name, index, i, w[i - 1]);
+            USTOP(" ");
+        }
+    };
+    check_widths(sim.DELR(), NC, "DELR", "COLUMN");
+    check_widths(sim.DELC(), NR, "DELC", "ROW");
     float* BOTELEV = sim.BOTELEV();
     U2DREL(io, BOTELEV, "TOP ELEVATION OF LAYER 1", NR, NC, 0, IUDIS, IUGLOB);
     for (int k = 1; k <= sim.NUMLAY; ++k) {

@@ -37,6 +37,14 @@
 // --- package and table structs held by Simulation ---------------------------
 #include "global/parutl1.hpp"  // parameter tables
 #include "flow/gwf1lpf1.hpp"   // layer-property flow
+// ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
+#include "boundaries/gwf1chd6.hpp"
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1ghb6.hpp"
+#include "boundaries/gwf1rch6.hpp"
+#include "boundaries/gwf1riv6.hpp"
+#include "boundaries/gwf1wel6.hpp"
+// ===== end stress packages ====================================================================
 #include "solvers/gmg1.hpp"    // geometric multigrid solver
 // --- matrix solvers: settings and work-space locations ----------------------
 #include "solvers/de45.hpp"
@@ -227,6 +235,15 @@ struct Simulation {
     Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
     // ===== end flow core =======================================================
     Lpf lpf;  // layer-property flow
+
+    // ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
+    Gwf1Wel6 wel;  // WEL
+    Gwf1Drn6 drn;  // DRN
+    Gwf1Riv6 riv;  // RIV
+    Gwf1Ghb6 ghb;  // GHB
+    Gwf1Chd6 chd;  // CHD
+    Gwf1Rch6 rch;  // RCH
+    // ===== end stress packages =============================================================
 
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;

@@ -166,6 +166,13 @@ void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOE
     }
 }
 
+PolynomialCoefficients polynomial_coefficients(float B) {
+    // The powers of the bound are formed first, then scaled.
+    const float B2 = B * B;
+    const float B3 = B2 * B;
+    return {2.25f * B, 1.6875f * B2, 0.46875f * B3};
+}
+
 namespace {
 
 void write_history_groups(Units& io, int IOUT, int first, int last, const float* values, const std::int32_t* locs,
@@ -273,7 +280,7 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                         const double cm = c.CR[m];
                         const double g = cm / c.DIAG[m];
                         t -= cm * c.PROD[m];
-                        square_sum += cm * g;
+                        square_sum += cm * cm / c.DIAG[m];
                         const double other = static_cast<double>(c.CC[m]) + (f.below ? c.CV[m] : 0.0f);
                         relax_sum += g * other;
                     }
@@ -282,7 +289,7 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                         const double cm = c.CC[m];
                         const double g = cm / c.DIAG[m];
                         t -= cm * c.PROD[m];
-                        square_sum += cm * g;
+                        square_sum += cm * cm / c.DIAG[m];
                         const double other = static_cast<double>(c.CR[m]) + (f.below ? c.CV[m] : 0.0f);
                         relax_sum += g * other;
                     }
@@ -291,7 +298,7 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                         const double cm = c.CV[m];
                         const double g = cm / c.DIAG[m];
                         t -= cm * c.PROD[m];
-                        square_sum += cm * g;
+                        square_sum += cm * cm / c.DIAG[m];
                         relax_sum += g * (static_cast<double>(c.CR[m]) + c.CC[m]);
                     }
                     const float D = static_cast<float>((1.0 + delta) * a - square_sum - relax * relax_sum);
@@ -591,9 +598,10 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
                 }
             }
         }
-        C1 = 2.25f * P.B;
-        C2 = 1.6875f * P.B * P.B;
-        C3 = 0.46875f * P.B * P.B * P.B;
+        const PolynomialCoefficients pc = polynomial_coefficients(P.B);
+        C1 = pc.C1;
+        C2 = pc.C2;
+        C3 = pc.C3;
     }
 
     // Inner iterations.

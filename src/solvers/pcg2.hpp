@@ -67,6 +67,14 @@ void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* HEADCOEF,
             const float* CV, const double* W, double* OUT, float C, int ISCALE, int NUMCOL, int NUMROW, int NUMLAY,
             std::int64_t NUMCELL);
 
+// Coefficients of the cubic polynomial preconditioner for the bound B of
+// the scaled matrix: C1 = 2.25 B, C2 = 1.6875 B^2, C3 = 0.46875 B^3, in
+// single precision.
+struct PolynomialCoefficients {
+    float C1, C2, C3;
+};
+PolynomialCoefficients polynomial_coefficients(float B);
+
 // The iteration history of the current time step: limitation 0 the full
 // history, a negative limitation the last ITER1 entries.
 void SPCG2P(Units& io, const float* PCGHMAX, const std::int32_t* PCGHLOC, const float* PCGRMAX,

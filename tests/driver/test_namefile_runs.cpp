@@ -111,8 +111,9 @@ const std::string kGlobalUsage =
     "          0  ELEMENTS OF IX ARRAY USED OUT OF          1\n"
     "          0  ELEMENTS OF XHS ARRAY USED OUT OF          1\n";
 const std::string kListUsage =
-    // The basic package's allocate phase (the options line, the grid, IOFLG).
-    " \n"
+    // The basic package's allocate phase (an empty line, the options line,
+    // the grid, IOFLG).
+    "\n"
     " THE FREE FORMAT OPTION HAS BEEN SELECTED\n"
     "    1 LAYERS         1 ROWS         1 COLUMNS\n"
     "    1 STRESS PERIOD(S) IN SIMULATION\n"

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "boundaries/gwf1wel6.hpp"
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
@@ -396,7 +397,8 @@ public:
     }
 
     // The block-centred flow allocate phase on item 1 and the layer codes
-    // (free format), then the allocation of RX and IR.
+    // (free format), the well package's on the wells given so far, then the
+    // allocation of RX and IR and the well package's parameter phase.
     void bcf(const std::string& item1, const std::vector<int>& codes) {
         if (sim.IUBASF == 0) bas("FREE");
         std::string text = item1 + "\n";
@@ -405,8 +407,10 @@ public:
         sim.TYPEUNIT[slot::BCF6] = 13;
         ASSERT_TRUE(sim.io.open(13, box.path("bcf.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         GWF1BCF6ALP(sim);
+        if (!wells.empty()) well_file();
         sim.RX.allocate(sim.RX.used());
         sim.IR.allocate(sim.IR.used());
+        if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6RPPD(sim, 1);
         for (int K = 1; K <= sim.NUMLAY; ++K) trpy()[K - 1] = 1.0f;
     }
 
@@ -450,20 +454,37 @@ public:
     }
 
     // --- running --------------------------------------------------------------------
-    // Rates added to the right-hand side by the test (a well of rate Q, Q < 0
-    // pumping, enters as RIGHTSIDE -= Q).
+    // Wells of rate Q (Q < 0 pumping), applied through the well package.
+    // They are given before bcf(), which makes them the well file: listed in
+    // the first stress period and reused in every later one.
     struct Well {
         int J, I, K;
         float Q;
     };
     std::vector<Well> wells;
 
-    // One formulation: the basic package clears, block-centred flow forms.
+    void well_file() {
+        char line[64];
+        std::snprintf(line, sizeof line, "%10zu%10d\n%10zu\n", wells.size(), 0, wells.size());
+        std::string text = line;
+        for (const Well& w : wells) {
+            std::snprintf(line, sizeof line, "%10d%10d%10d%10.3f\n", w.K, w.I, w.J, static_cast<double>(w.Q));
+            text += line;
+        }
+        for (int p = 2; p <= sim.NPER; ++p) text += "        -1\n";
+        box.write("wel.txt", text);
+        sim.TYPEUNIT[slot::WEL] = 14;
+        ASSERT_TRUE(sim.io.open(14, box.path("wel.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+        GWF1WEL6ALP(sim);
+    }
+
+    // One formulation: the basic package clears, block-centred flow and the
+    // wells form.
     void formulate() {
         GWF1BAS6FM(sim);
         GWF1BCF6FM(sim);
-        for (const Well& w : wells)
-            if (ibound(w.J, w.I, w.K) > 0) sim.RIGHTSIDE()[idx(w.J, w.I, w.K)] -= w.Q;
+        if (!wells.empty() && sim.TYPEUNIT[slot::WEL] == 0) ADD_FAILURE() << "wells must be given before bcf()";
+        if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6FM(sim);
     }
 
     // Chooses the solver and the closure of every time step (without a
@@ -474,7 +495,7 @@ public:
         solver_ = s;
         closure_ = c;
         if (s.method == Method::Direct) return;
-        const int unit = 14, type = solver_slot(s.method);
+        const int unit = 15, type = solver_slot(s.method);
         box.write("solver.in", solver_input(s, c, sim));
         ASSERT_TRUE(
             sim.io.open(unit, box.path("solver.in"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
@@ -566,25 +587,13 @@ public:
         return d;
     }
 
-    // Budget terms of block-centred flow and of the test's wells.
+    // Budget terms of block-centred flow and of the wells.
     void budget() {
         sim.NBUDTERM = 1;
         SGWF1BCF6S(sim);
         SGWF1BCF6F(sim);
         for (int d = 1; d <= 3; ++d) SGWF1BCF6B(sim, d);
-        if (wells.empty()) return;
-        double in = 0.0, out = 0.0;
-        for (const Well& w : wells) {
-            if (ibound(w.J, w.I, w.K) <= 0) continue;
-            (w.Q > 0 ? in : out) += std::fabs(w.Q);
-        }
-        auto& v = sim.BUDVAL[sim.NBUDTERM];
-        v[0] += static_cast<float>(in) * sim.DELT;
-        v[1] += static_cast<float>(out) * sim.DELT;
-        v[2] = static_cast<float>(in);
-        v[3] = static_cast<float>(out);
-        sim.BUDNAM[sim.NBUDTERM] = "           WELLS";
-        ++sim.NBUDTERM;
+        if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6BD(sim);
     }
 
     // Percent discrepancy of the rates (rates = true) or the cumulative volumes.
@@ -604,6 +613,7 @@ public:
         for (int p = 1; p <= sim.NPER; ++p) {
             sim.PERNUM = p;
             GWF1BAS6ST(sim);
+            if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6RPSS(sim);
             for (int k = 1; k <= sim.NTSTEP[p]; ++k) {
                 sim.STEPNUM = k;
                 GWF1BAS6AD(sim);

@@ -64,6 +64,11 @@ TEST(Bas6Setup, HeadingLinesAndTheOptionsLine) {
         EXPECT_EQ(m.sim.NUMCELL, 6);
         EXPECT_EQ(m.sim.IR.used(), 10);
         const std::string list = m.listing();
+        // An empty line, then the headings, each after one blank at its 80 characters.
+        std::string start = "\n";
+        for (const std::string& h : {c.heading1, c.heading2})
+            if (!h.empty()) start += " " + h + std::string(80 - h.size(), ' ') + "\n";
+        EXPECT_EQ(list.substr(0, start.size()), start);
         EXPECT_NE(list.find("   2 LAYERS         1 ROWS         3 COLUMNS\n"), std::string::npos);
         EXPECT_NE(list.find("        10 ELEMENTS IN IR ARRAY ARE USED BY BAS\n"), std::string::npos);
         if (c.file.find("three") != std::string::npos) {
@@ -342,11 +347,22 @@ TEST(Bas6OutputControl, KeywordFormHeaderAndBlocks) {
     EXPECT_TRUE(has_line(list, "    SAVE BUDGET"));
 }
 
-TEST(Bas6OutputControl, KeywordFormatWithCommaNeedsApostrophes) {
+// A header without a PERIOD line: a format with a comma outside apostrophes
+// is cut at the comma; no step has a block, but the last step of a period
+// still prints the budget.
+TEST(Bas6OutputControl, KeywordHeaderWithoutBlocks) {
     OcModel o("HEAD SAVE FORMAT (1X,10G12.5)\n");
     o.setup();
     EXPECT_EQ(o.oc().CHEDFM, "(1X");
     EXPECT_EQ(o.oc().OCPERIOD, 9999);
+    for (int k = 1; k <= 3; ++k) {
+        o.step(1, k);
+        EXPECT_EQ(o.oc().HDOUTFLG, 0);
+        EXPECT_EQ(o.oc().BUDPRTFLG, k == 3 ? 1 : 0);
+    }
+    const std::string list = o.m.listing();
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(has_line(list, " NO OUTPUT CONTROL FOR STRESS PERIOD    1   TIME STEP   " + std::to_string(k)));
 }
 
 TEST(Bas6OutputControl, LongLayerListsWrapAfterFifteen) {
@@ -398,6 +414,18 @@ TEST(Bas6OutputControl, KeywordErrors) {
     OcModel o("HEAD PRINT FORMAT X\n");
     expect_stop([&] { o.setup(); });
     EXPECT_NE(o.m.listing().find("ERROR CONVERTING \"X\" TO AN INTEGER"), std::string::npos);
+    // A negative period would turn the keyword form into the numeric one.
+    for (const std::string text : {"PERIOD -1 STEP 1\n", "PERIOD 1 STEP 1\nPERIOD -2 STEP 1\n"}) {
+        SCOPED_TRACE(text);
+        OcModel n(text, 3, "", {Period{1, 1, 1, 1}});
+        const std::string message = expect_stop([&] {
+            n.setup();
+            n.step(1, 1);
+        });
+        EXPECT_NE(message.find(" OF A PERIOD LINE OF THE FILE ON UNIT 14 ("), std::string::npos) << message;
+        EXPECT_NE(message.find(") IS NEGATIVE -- STOP EXECUTION (SGWF1BAS6"), std::string::npos) << message;
+        EXPECT_NE(n.m.listing().find(" ERROR READING OUTPUT CONTROL INPUT DATA:\n PERIOD -"), std::string::npos);
+    }
 }
 
 // Save units and formats are checked once, when output control is set up.

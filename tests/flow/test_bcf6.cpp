@@ -38,9 +38,13 @@ struct Layer {
     }
 };
 
+// The logarithmic mean of two cell values: the ratio and the difference in
+// single precision, the logarithm and the quotient in double precision, the
+// mean rounded to single precision.
 double log_mean(double a, double b) {
     const float r = static_cast<float>(b) / static_cast<float>(a);
-    if (r > 1.005f || r < 0.995f) return static_cast<float>(static_cast<float>(b - a) / std::log(r));
+    if (r > 1.005f || r < 0.995f)
+        return static_cast<float>(static_cast<double>(static_cast<float>(b - a)) / std::log(static_cast<double>(r)));
     return (a + b) / 2.0;
 }
 
@@ -109,16 +113,20 @@ TEST(BcfConductance, LogarithmicMeanBand) {
         float t2;
         bool arithmetic;
     };
+    // 2.5 and 1.01 give means that differ in the last place when the
+    // logarithm is taken in single precision.
     const float hi = 1.005f, lo = 0.995f;
     for (const Case c : {Case{1.0f, true}, Case{hi, true}, Case{lo, true}, Case{std::nextafter(hi, 2.0f), false},
-                         Case{std::nextafter(lo, 0.0f), false}}) {
+                         Case{std::nextafter(lo, 0.0f), false}, Case{2.5f, false}, Case{1.01f, false}}) {
         SCOPED_TRACE(c.t2);
-        Layer l({1.0f, c.t2, 1, 1, 1, 1});
-        l.DELR = {1, 1, 1};
-        l.DELC = {1, 1};
-        l.run(20);
-        const float m = c.arithmetic ? (1.0f + c.t2) * 0.5f : (c.t2 - 1.0f) / std::log(c.t2);
-        EXPECT_EQ(l.CR[0], static_cast<float>(2.0 * 1.0 * m / 2.0));
+        for (const int avg : {20, 30}) {
+            Layer l({1.0f, c.t2, 1, 1, 1, 1});
+            l.DELR = {1, 1, 1};
+            l.DELC = {1, 1};
+            l.run(avg);
+            const float m = c.arithmetic ? (1.0f + c.t2) * 0.5f : static_cast<float>(log_mean(1.0f, c.t2));
+            EXPECT_EQ(l.CR[0], static_cast<float>(2.0 * 1.0 * m / 2.0)) << "averaging " << avg;
+        }
     }
     // Equal values: harmonic and arithmetic schemes agree.
     Layer h({4, 4, 4, 4, 4, 4}), a({4, 4, 4, 4, 4, 4});
@@ -566,6 +574,45 @@ TEST(BcfBudget, SteadyPeriodsAndConstantHeadTerms) {
     EXPECT_EQ(n.listing().find("CONSTANT HEAD   PERIOD"), std::string::npos);
 }
 
+// Below the top of a cell of a convertible layer, the flow between it and
+// the cell above takes the top in place of its head: in the constant-head
+// term of either cell of the pair and in the lower-face flow.
+TEST(BcfBudget, VerticalFlowsOfAPartlySaturatedLowerCellUseItsTop) {
+    struct Case {
+        int ib1, ib2;       // IBOUND of the upper and the lower cell
+        double h2;          // head of the lower cell (its top is -1)
+        float rate_in, rate_out, lower_face;
+    };
+    // Upper head 5, CV 0.25.
+    const Case cases[] = {
+        {1, -1, -1.5, 0.0f, 1.5f, 1.5f},    // constant head below its top, under an active cell
+        {-1, 1, -1.5, 1.5f, 0.0f, 1.5f},    // active cell below its top, under a constant head
+        {-1, 1, -0.5, 1.375f, 0.0f, 1.375f},  // above its top: its head counts
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ib1) + "/" + std::to_string(c.ib2) + " at " + std::to_string(c.h2));
+        FlowModel m(1, 1, 2);
+        ASSERT_TRUE(m.sim.io.open(40, m.box.path("cbc.bin"), FileStatus::Replace, FileForm::Binary).ok);
+        m.bcf("40 -1 0 0 0 0", {0, 2});
+        m.fill(m.tran(1), 1.0f);
+        m.fill(m.tran(2), 1.0f);
+        m.fill(m.vcont(1), 0.25f);
+        m.start_heads([](int, int, int) { return 0.0; });
+        m.prepare();
+        m.ibound(1, 1, 1) = c.ib1;
+        m.ibound(1, 1, 2) = c.ib2;
+        m.h(1, 1, 1) = 5.0;
+        m.h(1, 1, 2) = c.h2;
+        m.sim.ICBCFL = 1;
+        m.sim.NBUDTERM = 1;
+        SGWF1BCF6F(m.sim);
+        EXPECT_EQ(m.sim.BUDVAL[1][2], c.rate_in);
+        EXPECT_EQ(m.sim.BUDVAL[1][3], c.rate_out);
+        SGWF1BCF6B(m.sim, 3);
+        EXPECT_EQ(m.sim.BUFF()[0], c.lower_face);
+    }
+}
+
 namespace {
 
 // A record of the cell-by-cell file: label, dimensions and values by cell.
@@ -618,6 +665,7 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         const int NC = 4, NR = 3, NL = 2;
         FlowModel m(NC, NR, NL, {Period{5, 2, 1.5f, 0}});
         ASSERT_TRUE(m.sim.io.open(40, m.box.path("cbc.bin"), FileStatus::Replace, FileForm::Binary).ok);
+        m.wells.push_back({3, 2, 2, -4.0f});
         m.bcf("40 -1 0 0 0 0", {0, 2});
         m.fill(m.tran(1), 5.0f);
         m.fill(m.tran(2), 3.0f);
@@ -634,7 +682,6 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         m.ibound(4, 3, 2) = 0;
         m.start_heads([](int J, int, int K) { return K == 1 ? 1.0 + 0.1 * J : 0.5; });
         m.prepare();
-        m.wells.push_back({3, 2, 2, -4.0f});
         m.sim.ICBCFL = form;
         m.run();
         m.sim.io.flush_all();

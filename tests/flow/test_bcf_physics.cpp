@@ -103,6 +103,7 @@ TEST_P(LinearBcf, ZonedConfinedFlowIsExactWithHarmonicMeans) {
 TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     const int NC = 13, NR = 9;
     FlowModel m(NC, NR, 1);
+    m.wells.push_back({NC / 2 + 1, NR / 2 + 1, 1, -150.0f});
     m.bcf("0 -1E30 0 0 0 0", {0});
     std::vector<double> dx(NC), dy(NR), T(NC * NR);
     for (int J = 0; J < NC; ++J) dx[J] = 2.0 * std::pow(1.5, std::abs(J - NC / 2));
@@ -121,7 +122,6 @@ TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     m.start_heads([&](int J, int, int) { return J == 1 ? 20.0 : 12.0; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-7, 1e-5});
-    m.wells.push_back({NC / 2 + 1, NR / 2 + 1, 1, -150.0f});
     expect_budget_closes(m);
     m.steady();
     expect_closed(m);
@@ -427,6 +427,7 @@ TEST_P(LinearBcf, SteadyRadialFlowFollowsThiem) {
     const int N = 41, c = 21;
     const double dx = 10.0, T = 250.0, Q = -2000.0, R = 1000.0, hR = 50.0;
     FlowModel m(N, N, 1);
+    m.wells.push_back({c, c, 1, static_cast<float>(Q)});
     m.bcf("0 -1E30 0 0 0 0", {0});
     for (int J = 0; J < N; ++J) m.sim.DELR()[J] = m.sim.DELC()[J] = static_cast<float>(dx);
     m.fill(m.tran(1), static_cast<float>(T));
@@ -439,7 +440,6 @@ TEST_P(LinearBcf, SteadyRadialFlowFollowsThiem) {
     });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-6, 1e-4});
-    m.wells.push_back({c, c, 1, static_cast<float>(Q)});
     expect_budget_closes(m);
     m.steady();
     expect_closed(m);
@@ -465,6 +465,7 @@ TEST_P(LinearBcfManySteps, TransientRadialFlowFollowsTheis) {
     const int N = 51, c = 26;
     const double T = 100.0, S = 1e-4, Q = -500.0, h0 = 0.0;
     FlowModel m(N, N, 1, {Period{0.25f, 40, 1.15f, 0}});
+    m.wells.push_back({c, c, 1, static_cast<float>(Q)});
     m.bcf("0 -1E30 0 0 0 0", {0});
     std::vector<double> x(N);  // cell-centre coordinates, the well at 0
     std::vector<float> w(N);
@@ -478,7 +479,6 @@ TEST_P(LinearBcfManySteps, TransientRadialFlowFollowsTheis) {
     m.start_heads([&](int, int, int) { return h0; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-6, 1e-4});
-    m.wells.push_back({c, c, 1, static_cast<float>(Q)});
     expect_budget_closes(m);
 
     auto theis = [&](double r, double t) {

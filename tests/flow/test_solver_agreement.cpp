@@ -72,9 +72,14 @@ TEST(SolverAgreement, HeterogeneousConfinedAquifer) {
     auto make = [&] {
         auto model = std::make_unique<FlowModel>(NC, NR, 1);
         FlowModel& m = *model;
-        m.bcf("0 -1E30 0 0 0 0", {0});
         for (int J = 0; J < NC; ++J) m.sim.DELR()[J] = static_cast<float>(100.0 + 50.0 * std::sin(0.3 * J));
         for (int I = 0; I < NR; ++I) m.sim.DELC()[I] = static_cast<float>(80.0 + 40.0 * std::cos(0.4 * I));
+        for (int I = 1; I <= NR; ++I)
+            for (int J = 2; J < NC; ++J)
+                m.wells.push_back({J, I, 1, 1e-3f * m.sim.DELR()[J - 1] * m.sim.DELC()[I - 1]});
+        m.wells.push_back({8, 6, 1, -900.0f});
+        m.wells.push_back({22, 15, 1, -600.0f});
+        m.bcf("0 -1E30 0 0 0 0", {0});
         Lcg rnd(31);
         for (int n = 0; n < NC * NR; ++n)
             m.tran(1)[n] = static_cast<float>(50.0 * std::exp(std::log(10.0) * (2.0 * rnd.uniform() - 1.0)));
@@ -87,11 +92,6 @@ TEST(SolverAgreement, HeterogeneousConfinedAquifer) {
             for (int J = 14; J <= 16; ++J) m.ibound(J, I, 1) = 0;
         m.start_heads([&](int J, int I, int) { return J == 1 ? 40.0 : J == NC ? 25.0 + 0.3 * I : 30.0; });
         m.prepare();
-        for (int I = 1; I <= NR; ++I)
-            for (int J = 2; J < NC; ++J)
-                m.wells.push_back({J, I, 1, 1e-3f * m.sim.DELR()[J - 1] * m.sim.DELC()[I - 1]});
-        m.wells.push_back({8, 6, 1, -900.0f});
-        m.wells.push_back({22, 15, 1, -600.0f});
         return model;
     };
     expect_every_solver_agrees(ftest::every_solver(), Closure{1e-6, 1e-4}, make);
@@ -111,6 +111,8 @@ TEST(SolverAgreement, UnconfinedAquiferWithDryingAndRewetting) {
     auto make = [&] {
         auto model = std::make_unique<FlowModel>(NC, NR, 2);
         FlowModel& m = *model;
+        for (int I = 1; I <= NR; ++I)
+            for (int J = 1; J <= NC; ++J) m.wells.push_back({J, I, 1, 2e-4f * 100.0f * 100.0f});
         m.bcf("0 -1E30 1 0.5 1 0", {3, 0});
         for (int J = 0; J < NC; ++J) m.sim.DELR()[J] = 100.0f;
         for (int I = 0; I < NR; ++I) m.sim.DELC()[I] = 100.0f;
@@ -134,8 +136,6 @@ TEST(SolverAgreement, UnconfinedAquiferWithDryingAndRewetting) {
             return J <= 3 ? -5.0 : 30.0;
         });
         m.prepare();
-        for (int I = 1; I <= NR; ++I)
-            for (int J = 1; J <= NC; ++J) m.wells.push_back({J, I, 1, 2e-4f * 100.0f * 100.0f});
         return model;
     };
     const Solution band = expect_every_solver_agrees(ftest::every_nonlinear_solver(), Closure{1e-6, 1e-4}, make);

@@ -70,7 +70,7 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
         "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
         "                           VERSION 1.15.00 08/06/2004\n\n\n"
         " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n"
-        " \n # basic package" + std::string(65, ' ') + "\n";
+        "\n # basic package" + std::string(65, ' ') + "\n";
     const std::string lst = s.read("model.lst");
     EXPECT_EQ(lst.substr(0, banner.size()), banner);
     EXPECT_EQ(lst.find("DISCRETIZATION"), std::string::npos);
@@ -197,6 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"TooManyLayers", "1000 1 1 1\n",
                  " STRESS PERIOD(S) IN SIMULATION\n\n YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS\n"
                  " SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS\n"},
+        StopCase{"ZeroColumnWidth", "1 1 3 1\n0\nINTERNAL 1.0 (FREE) -1\n10 0 10\nCONSTANT 1.0\n",
+                 " \n DELR OF COLUMN     2 IS  0.000000E+00: CELL WIDTHS MUST BE GREATER THAN 0"
+                 " -- STOP EXECUTION (GLO1BAS6RP)\n"},
+        StopCase{"NegativeRowWidth", "1 2 1 1\n0\nCONSTANT 1.0\nCONSTANT -5.0\n",
+                 " \n DELC OF ROW     1 IS  -5.00000    : CELL WIDTHS MUST BE GREATER THAN 0"
+                 " -- STOP EXECUTION (GLO1BAS6RP)\n"},
         StopCase{"NoRows", "1 0 5 1\n",
                  "\n THE NUMBER OF ROWS (NROW) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
                  " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},

@@ -224,6 +224,83 @@ TEST(PCG2, PivotsOfBothSignsStopTheIncompleteCholeskySolve) {
     EXPECT_NE(r.error_file().find("MATRIX IS SEVERELY NON-DIAGONALLY DOMINANT"), std::string::npos);
 }
 
+// The pivots of the modified incomplete Cholesky factor, formed as
+//   D(n) = a(n) - sum C^2/D(m) - PCGRELAX * sum (C/D(m)) * F(m)
+// over the lower neighbours m (left, back, above) that have a pivot, each
+// term in double precision and the pivot stored in single precision; F(m)
+// is the sum of m's two other forward conductances.
+std::vector<float> mic_pivots(const Grid& g, double relax) {
+    std::vector<float> d(g.cells(), 0.0f);
+    const std::size_t nc = static_cast<std::size_t>(g.nc), nrc = nc * static_cast<std::size_t>(g.nr);
+    for (int k = 1; k <= g.nl; ++k)
+        for (int i = 1; i <= g.nr; ++i)
+            for (int j = 1; j <= g.nc; ++j) {
+                const std::size_t n = g.at(j, i, k);
+                if (g.ib[n] <= 0) continue;
+                const bool below = k < g.nl;
+                double a = g.hc[n];
+                if (i > 1) a -= g.cc[n - nc];
+                if (i < g.nr) a -= g.cc[n];
+                if (j > 1) a -= g.cr[n - 1];
+                if (j < g.nc) a -= g.cr[n];
+                if (k > 1) a -= g.cv[n - nrc];
+                if (below) a -= g.cv[n];
+                double squares = 0.0, fill = 0.0;
+                auto lower = [&](bool exists, std::size_t m, double c, double other) {
+                    if (!exists || d[m] == 0.0f) return;
+                    squares += c * c / d[m];
+                    fill += (c / d[m]) * other;
+                };
+                if (j > 1) lower(true, n - 1, g.cr[n - 1], double{g.cc[n - 1]} + (below ? g.cv[n - 1] : 0.0f));
+                if (i > 1) lower(true, n - nc, g.cc[n - nc], double{g.cr[n - nc]} + (below ? g.cv[n - nc] : 0.0f));
+                if (k > 1) lower(true, n - nrc, g.cv[n - nrc], double{g.cr[n - nrc]} + g.cc[n - nrc]);
+                d[n] = static_cast<float>(a - squares - relax * fill);
+            }
+    return d;
+}
+
+TEST(PCG2, IncompleteCholeskyPivotsFollowTheirFormulaToTheLastBit) {
+    // A steady model with conductances of two decimals, as they are
+    // entered, and specified heads on one edge. With the relaxation factor 1
+    // the pivots keep the row sums, which puts some of them on the midpoint
+    // of two single-precision values: there the stored pivot depends on every
+    // operation of the formula (in this field C*(C/D(m)) in place of
+    // C^2/D(m) changes 19 of them).
+    Grid g(7, 5, 3);
+    Lcg rnd(740);
+    auto two_decimals = [&] { return static_cast<float>(std::round((0.5 + 3.0 * rnd.uniform()) * 100.0) / 100.0); };
+    for (int k = 1; k <= 3; ++k)
+        for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 7; ++j) {
+                const std::size_t n = g.at(j, i, k);
+                if (j < 7) g.cr[n] = two_decimals();
+                if (i < 5) g.cc[n] = two_decimals();
+                if (k < 3) g.cv[n] = two_decimals();
+                g.rhs[n] = -0.3f;
+            }
+    for (int i = 1; i <= 5; ++i) g.fix(7, i, 1, 5.0);
+    SolverRun r(g, Which::PCG, pcg_input(2, 1, 1, 1e-6f, 1e-6f, 0, 1, 2));
+    vld::Simulation& sim = r.sim();
+    sim.ITERNUM = 1;
+    r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
+    ASSERT_EQ(sim.IFAIL, 0);
+    const std::vector<float> expected = mic_pivots(g, 1.0);
+    const float* pivots = sim.X.ptr(sim.pcg.PCGDIAG);
+    for (std::size_t n = 0; n < g.cells(); ++n) EXPECT_EQ(pivots[n], expected[n]) << "cell " << n;
+}
+
+TEST(PCG2, PolynomialCoefficientsScaleThePowersOfTheBound) {
+    // C2 = 1.6875 B^2 and C3 = 0.46875 B^3 with the powers formed first: for
+    // these bounds scaling B before squaring (or cubing) rounds differently.
+    for (const float B : {1.1113f, 1.4823f, 1.7791f}) {
+        const vld::PolynomialCoefficients c = vld::polynomial_coefficients(B);
+        EXPECT_EQ(c.C1, 2.25f * B) << B;
+        EXPECT_EQ(c.C2, 1.6875f * (B * B)) << B;
+        EXPECT_EQ(c.C3, 0.46875f * ((B * B) * B)) << B;
+    }
+    EXPECT_EQ(vld::polynomial_coefficients(2.0f).C3, 3.75f);
+}
+
 TEST(PCG2, UnconnectedCellsAreCutOutOfTheEquations) {
     // Column 3 (active) and column 4 (specified head) have no conductance:
     // both become inactive, keep their heads and lose HEADCOEF and RIGHTSIDE.

@@ -1,0 +1,31 @@
+// Time-variant specified-head package: listed cells become specified-head
+// cells, and their heads follow a linear interpolation in time between the
+// period's start and end heads; from the CHD file, optionally through list
+// parameters of type "CHD". The flow through these cells is the flow
+// package's specified-head term; this package has no budget of its own.
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The list CHDLIST (list.NACT is NCHDACT, list.NNONPAR NCHDNP, list.LISTMAX
+// CHDROWS, list.RECLEN CHDNVAL, list.PARFIRST CHDPARROW). A record holds
+// layer, row, column, start head (field 4), end head (5; start and end
+// factors in the parameter section) and the auxiliary values.
+struct Gwf1Chd6 {
+    ListPackage list;
+};
+
+const ListPackageSpec& chd_spec();
+
+void GWF1CHD6ALP(Simulation& sim);
+void GWF1CHD6RPPD(Simulation& sim, int IPASS);
+// Stress-period data; every listed active cell becomes a specified-head cell.
+void GWF1CHD6RPSS(Simulation& sim);
+// Heads of the listed cells at the end of the time step (TPER), in HNEW and HPREV.
+void GWF1CHD6AD(Simulation& sim);
+
+}  // namespace vld

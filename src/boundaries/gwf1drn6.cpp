@@ -1,0 +1,69 @@
+// Drain package.
+#include "boundaries/gwf1drn6.hpp"
+
+#include "boundaries/list_engine.hpp"
+
+namespace vld {
+
+const ListPackageSpec& drn_spec() {
+    static const ListPackageSpec s = [] {
+        ListPackageSpec d;
+        d.type_slot = slot::DRN;
+        d.PACK = "DRN";
+        d.PTYPE = "DRN";
+        d.routine = "GWF1DRN6";
+        d.NFIELD = 2;
+        d.ISCLOC1 = 5;
+        d.ISCLOC2 = 5;
+        d.has_cbc = true;
+        d.banner = "(1X,/1X,'DRN6 -- DRAIN PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
+        d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS AT ONE TIME')";
+        d.aux_line = "(1X,'AUXILIARY DRAIN VARIABLE: ',A)";
+        d.noprint_line = "(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')";
+        d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRN')";
+        d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain parameters')";
+        d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
+        d.period_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  CONDUCTANCE";
+        d.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER DRAINS FROM LAST STRESS PERIOD')";
+        d.overflow_line = "(1X,/1X,'THE NUMBER OF ACTIVE DRAINS (',I6,') IS GREATER THAN MXACTD(',I6,')')";
+        d.count_line = "(1X,/1X,I6,' DRAINS')";
+        d.budget_label = "          DRAINS";
+        d.rate_line = "(1X,'DRAIN ',I6,'   LAYER ',I3,'   ROW ',I5,'   COL ',I5,'   RATE ',1P,G15.6)";
+        return d;
+    }();
+    return s;
+}
+
+void GWF1DRN6ALP(Simulation& sim) { list_package_allocate(sim, sim.drn.list, drn_spec()); }
+
+void GWF1DRN6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.drn.list, drn_spec(), IPASS); }
+
+void GWF1DRN6RPSS(Simulation& sim) { list_package_read_period(sim, sim.drn.list, drn_spec()); }
+
+void GWF1DRN6FM(Simulation& sim) {
+    float* HEADCOEF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
+    const double* HNEW = sim.HNEW();
+    for_each_active_entry(sim, sim.drn.list, [=](const float* rec, std::int64_t cell) {
+        const float EL = rec[3], C = rec[4];
+        if (HNEW[cell] > static_cast<double>(EL)) {
+            HEADCOEF[cell] -= C;
+            RIGHTSIDE[cell] -= C * EL;
+        }
+    });
+}
+
+void GWF1DRN6BD(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_package_budget(sim, sim.drn.list, drn_spec(), BudgetSides::outflow_only,
+                        [HNEW](const float* rec, std::int64_t cell) {
+                            const float EL = rec[3], C = rec[4];
+                            const double h = HNEW[cell];
+                            if (!(h > static_cast<double>(EL))) return EntryFlow{};
+                            const double D =
+                                static_cast<double>(C) * static_cast<double>(EL) - static_cast<double>(C) * h;
+                            return EntryFlow{static_cast<float>(D), D};
+                        });
+}
+
+}  // namespace vld

@@ -1,0 +1,31 @@
+// Drain package: removes water from a cell in proportion to the height of its
+// head above the drain elevation, only while the head is above it; from the
+// DRN file, optionally through list parameters of type "DRN".
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The drain list DRNLIST (list.NACT is NDRNACT, list.NNONPAR NDRNNP,
+// list.LISTMAX DRNROWS, list.RECLEN DRNNVAL, list.PARFIRST DRNPARROW,
+// list.CBALLOC DRNCBAL). A record holds layer, row, column, drain elevation
+// (field 4), conductance (5; the conductance factor in the parameter
+// section), the auxiliary values and, with CBCALLOCATE, the flow of the
+// last budget phase.
+struct Gwf1Drn6 {
+    ListPackage list;
+};
+
+const ListPackageSpec& drn_spec();
+
+void GWF1DRN6ALP(Simulation& sim);
+void GWF1DRN6RPPD(Simulation& sim, int IPASS);
+void GWF1DRN6RPSS(Simulation& sim);
+void GWF1DRN6FM(Simulation& sim);
+// Budget term "          DRAINS" (outflow only) and the cell-by-cell output.
+void GWF1DRN6BD(Simulation& sim);
+
+}  // namespace vld

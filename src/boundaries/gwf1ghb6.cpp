@@ -1,0 +1,64 @@
+// General-head boundary package.
+#include "boundaries/gwf1ghb6.hpp"
+
+#include "boundaries/list_engine.hpp"
+
+namespace vld {
+
+const ListPackageSpec& ghb_spec() {
+    static const ListPackageSpec s = [] {
+        ListPackageSpec g;
+        g.type_slot = slot::GHB;
+        g.PACK = "GHB";
+        g.PTYPE = "GHB";
+        g.routine = "GWF1GHB6";
+        g.NFIELD = 2;
+        g.ISCLOC1 = 5;
+        g.ISCLOC2 = 5;
+        g.has_cbc = true;
+        g.banner = "(1X,/1X,'GHB6 -- GHB PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
+        g.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE GHB CELLS AT ONE TIME')";
+        g.aux_line = "(1X,'AUXILIARY GHB VARIABLE: ',A)";
+        g.noprint_line = "(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')";
+        g.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY GHB')";
+        g.parameter_count_line = "(1X,/1X,/1X,I5,' GHB parameters')";
+        g.parameter_heading = "BOUND. NO. LAYER   ROW   COL     STAGE    STRESS FACTOR";
+        g.period_heading = "BOUND. NO. LAYER   ROW   COL     STAGE      CONDUCTANCE";
+        g.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER GHB CELLS FROM LAST STRESS PERIOD')";
+        g.overflow_line = "(1X,/1X,'THE NUMBER OF ACTIVE GHB CELLS (',I6,') IS GREATER THAN MXACTB(',I6,')')";
+        g.count_line = "(1X,/1X,I6,' GHB CELLS')";
+        g.budget_label = " HEAD DEP BOUNDS";
+        g.rate_line = "(1X,'BOUNDARY ',I6,'   LAYER ',I3,'   ROW ',I5,'   COL ',I5,'   RATE ',1P,G15.6)";
+        return g;
+    }();
+    return s;
+}
+
+void GWF1GHB6ALP(Simulation& sim) { list_package_allocate(sim, sim.ghb.list, ghb_spec()); }
+
+void GWF1GHB6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.ghb.list, ghb_spec(), IPASS); }
+
+void GWF1GHB6RPSS(Simulation& sim) { list_package_read_period(sim, sim.ghb.list, ghb_spec()); }
+
+void GWF1GHB6FM(Simulation& sim) {
+    float* HEADCOEF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
+    for_each_active_entry(sim, sim.ghb.list, [=](const float* rec, std::int64_t cell) {
+        const float H = rec[3], C = rec[4];
+        HEADCOEF[cell] -= C;
+        RIGHTSIDE[cell] -= C * H;
+    });
+}
+
+void GWF1GHB6BD(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_package_budget(sim, sim.ghb.list, ghb_spec(), BudgetSides::by_sign,
+                        [HNEW](const float* rec, std::int64_t cell) {
+                            const float H = rec[3], C = rec[4];
+                            const double D =
+                                static_cast<double>(C) * static_cast<double>(H) - static_cast<double>(C) * HNEW[cell];
+                            return EntryFlow{static_cast<float>(D), D};
+                        });
+}
+
+}  // namespace vld

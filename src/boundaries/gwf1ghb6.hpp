@@ -1,0 +1,30 @@
+// General-head boundary package: exchange in both directions in proportion
+// to the difference between a boundary head and the cell's head; from the
+// GHB file, optionally through list parameters of type "GHB".
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The boundary list (list.NACT is NGHBACT, list.NNONPAR NGHBNP, list.LISTMAX
+// GHBROWS, list.RECLEN GHBNVAL, list.PARFIRST GHBPARROW, list.CBALLOC
+// GHBCBAL). A record holds layer, row, column, boundary head (field 4),
+// conductance (5; the conductance factor in the parameter section), the
+// auxiliary values and, with CBCALLOCATE, the flow of the last budget phase.
+struct Gwf1Ghb6 {
+    ListPackage list;
+};
+
+const ListPackageSpec& ghb_spec();
+
+void GWF1GHB6ALP(Simulation& sim);
+void GWF1GHB6RPPD(Simulation& sim, int IPASS);
+void GWF1GHB6RPSS(Simulation& sim);
+void GWF1GHB6FM(Simulation& sim);
+// Budget term " HEAD DEP BOUNDS" and the cell-by-cell output.
+void GWF1GHB6BD(Simulation& sim);
+
+}  // namespace vld

@@ -1,0 +1,74 @@
+// River package.
+#include "boundaries/gwf1riv6.hpp"
+
+#include "boundaries/list_engine.hpp"
+
+namespace vld {
+
+const ListPackageSpec& riv_spec() {
+    static const ListPackageSpec s = [] {
+        ListPackageSpec r;
+        r.type_slot = slot::RIV;
+        r.PACK = "RIV";
+        r.PTYPE = "RIV";
+        r.routine = "GWF1RIV6";
+        r.NFIELD = 3;
+        r.ISCLOC1 = 5;
+        r.ISCLOC2 = 5;
+        r.has_cbc = true;
+        r.banner = "(1X,/1X,'RIV6 -- RIVER PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
+        r.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE RIVER REACHES AT ONE TIME')";
+        r.aux_line = "(1X,'AUXILIARY RIVER VARIABLE: ',A)";
+        r.noprint_line = "(1X,'LISTS OF RIVER CELLS WILL NOT BE PRINTED')";
+        r.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RIV')";
+        r.parameter_count_line = "(1X,//1X,I5,' River parameters')";
+        r.parameter_heading = "REACH NO.  LAYER   ROW   COL     STAGE    STRESS FACTOR     BOTTOM EL.";
+        r.period_heading = "REACH NO.  LAYER   ROW   COL     STAGE      CONDUCTANCE     BOTTOM EL.";
+        r.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER RIVER REACHES FROM LAST STRESS PERIOD')";
+        r.overflow_line = "(1X,/1X,'THE NUMBER OF ACTIVE REACHES (',I6,') IS GREATER THAN MXACTR(',I6,')')";
+        r.count_line = "(1X,/1X,I6,' RIVER REACHES')";
+        r.budget_label = "   RIVER LEAKAGE";
+        r.rate_line = "(1X,'REACH ',I6,'   LAYER ',I3,'   ROW ',I5,'   COL ',I5,'   RATE',1P,G15.6)";
+        return r;
+    }();
+    return s;
+}
+
+void GWF1RIV6ALP(Simulation& sim) { list_package_allocate(sim, sim.riv.list, riv_spec()); }
+
+void GWF1RIV6RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.riv.list, riv_spec(), IPASS); }
+
+void GWF1RIV6RPSS(Simulation& sim) { list_package_read_period(sim, sim.riv.list, riv_spec()); }
+
+void GWF1RIV6FM(Simulation& sim) {
+    float* HEADCOEF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
+    const double* HNEW = sim.HNEW();
+    for_each_active_entry(sim, sim.riv.list, [=](const float* rec, std::int64_t cell) {
+        const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+        if (HNEW[cell] > static_cast<double>(BOTTOM)) {
+            RIGHTSIDE[cell] -= COND * STAGE;
+            HEADCOEF[cell] -= COND;
+        } else {
+            RIGHTSIDE[cell] -= COND * (STAGE - BOTTOM);
+        }
+    });
+}
+
+void GWF1RIV6BD(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_package_budget(sim, sim.riv.list, riv_spec(), BudgetSides::by_sign,
+                        [HNEW](const float* rec, std::int64_t cell) {
+                            const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+                            const double h = HNEW[cell];
+                            if (h <= static_cast<double>(BOTTOM)) {
+                                const float RATE = (STAGE - BOTTOM) * COND;
+                                return EntryFlow{RATE, static_cast<double>(RATE)};
+                            }
+                            const double D = static_cast<double>(COND) * static_cast<double>(STAGE) -
+                                             static_cast<double>(COND) * h;
+                            return EntryFlow{static_cast<float>(D), D};
+                        });
+}
+
+}  // namespace vld

@@ -1,0 +1,31 @@
+// River package: leakage between the aquifer and river reaches through a
+// streambed, from the RIV file, optionally through list parameters of type
+// "RIV" that scale the conductance.
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The river list (list.NACT is NRIVACT, list.LISTMAX RIVLISTMAX, list.RECLEN
+// RIVRECLEN, list.LIST the location of RIVLIST in RX). A record holds layer,
+// row, column, stage (column 4), streambed conductance (5; a conductance
+// factor in the parameter section), streambed bottom (6), the auxiliary
+// values and, with CBCALLOCATE, the leakage of the last budget phase.
+struct Gwf1Riv6 {
+    ListPackage list;
+};
+
+const ListPackageSpec& riv_spec();
+
+void GWF1RIV6ALP(Simulation& sim);
+void GWF1RIV6RPPD(Simulation& sim, int IPASS);
+void GWF1RIV6RPSS(Simulation& sim);
+// Head-dependent leakage above the streambed bottom, a fixed one at or below it.
+void GWF1RIV6FM(Simulation& sim);
+// Budget term "   RIVER LEAKAGE" and the cell-by-cell output.
+void GWF1RIV6BD(Simulation& sim);
+
+}  // namespace vld

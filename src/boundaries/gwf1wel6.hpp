@@ -1,0 +1,33 @@
+// Well package: specified volumetric rates (pumping when negative, injection
+// when positive) in listed cells, from the WEL file, optionally through list
+// parameters of type "Q".
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The well list (list.NACT is NWELACT, list.LISTMAX WELLISTMAX, list.RECLEN
+// WELRECLEN, list.LIST the location of WELLIST in RX). A record holds layer,
+// row, column, the rate Q (column 4), the auxiliary values and, with
+// CBCALLOCATE, the rate of the last budget phase.
+struct Gwf1Wel6 {
+    ListPackage list;
+};
+
+const ListPackageSpec& wel_spec();
+
+// Allocate phase: items 0 to 2; switches the package off when MXACTW < 1.
+void GWF1WEL6ALP(Simulation& sim);
+// Parameter definitions of pass IPASS (echoed on the global file in pass 1).
+void GWF1WEL6RPPD(Simulation& sim, int IPASS);
+// Stress-period data: the wells of the period and the parameters activated.
+void GWF1WEL6RPSS(Simulation& sim);
+// Subtracts each active well's rate from RIGHTSIDE of its cell.
+void GWF1WEL6FM(Simulation& sim);
+// Budget term "           WELLS" and the cell-by-cell output.
+void GWF1WEL6BD(Simulation& sim);
+
+}  // namespace vld

@@ -1,0 +1,299 @@
+// The list engine of the list-based stress packages: items 0 to 2, the
+// parameter definitions, the stress-period lists and the budget output.
+#include "boundaries/list_engine.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <string>
+
+#include "global/budget.hpp"
+#include "global/one_record.hpp"
+#include "global/parutl1.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+using Line = FixedStr<200>;
+
+int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
+
+std::string routine_name(const ListPackageSpec& s, std::string_view phase) {
+    return std::string(s.routine) + std::string(phase);
+}
+
+// The layout the list reader and the parameter routines are given.
+ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPackageSpec& s,
+                     std::string_view heading) {
+    ListLayout l;
+    l.PACK = s.PACK;
+    l.PTYPE = s.PTYPE;
+    l.LDIM = p.RECLEN;
+    l.IAL = p.CBALLOC;
+    l.CAUX = std::span<const FixedStr<16>>(p.AUXNAM);
+    l.NAUX = p.NAUX;
+    l.ISCLOC1 = s.ISCLOC1;
+    l.ISCLOC2 = s.ISCLOC2;
+    l.LABEL = heading;
+    l.IFREFM = sim.FREEFLG;
+    return l;
+}
+
+// Runs read, which reads part of the package file and may stop the run with
+// a message of its own; a stop then gets one more line on IOUT that says
+// where in which file the input was being read.
+template <class F>
+void naming_the_input(Simulation& sim, int IOUT, const ListPackageSpec& s, int IN, std::string_view where, F&& read) {
+    try {
+        read();
+    } catch (const StopRun&) {
+        sim.io.write(message_unit(sim.io, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')",
+                     where, s.PACK, IN, sim.io.name_of(IN));
+        throw;
+    }
+}
+
+std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
+
+}  // namespace
+
+// --- input helpers --------------------------------------------------------------
+
+void read_fixed_integers(Simulation& sim, const Line& LINE, std::span<std::int32_t> values, int IN, int IOUT,
+                         std::string_view item, std::string_view routine) {
+    char layout[32];
+    std::snprintf(layout, sizeof layout, "(%zuI10)", values.size());
+    const fmt::InItem items[] = {fmt::InItem(values)};
+    OneRecord src(LINE.view());
+    const fmt::ReadResult rr = fmt::read_formatted(fmt::compile(layout), items, src);
+    if (rr.ok()) return;
+    sim.io.write(message_unit(sim.io, IOUT),
+                 "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
+                 item, IN, sim.io.name_of(IN), rr.message, LINE.trimmed(), routine);
+    USTOP(" ");
+}
+
+void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
+                 std::string_view routine) {
+    Units& io = sim.io;
+    if (sim.FREEFLG == 0) {
+        Line line;
+        read_input_line(io, IN, IOUT, line, item, routine);
+        read_fixed_integers(sim, line, values, IN, IOUT, item, routine);
+        return;
+    }
+    const fmt::InItem items[] = {fmt::InItem(values)};
+    const fmt::ReadResult rr = io.read_list_items(IN, items);
+    if (rr.ok()) return;
+    io.write(message_unit(io, IOUT),
+             "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,'-- STOP EXECUTION (',A,')')", item, IN,
+             io.name_of(IN), rr.status == fmt::ReadStatus::End ? std::string("END OF FILE") : rr.message, routine);
+    USTOP(" ");
+}
+
+// --- allocate phase ------------------------------------------------------------
+
+void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageSpec& s) {
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[s.type_slot];
+    const int IOUT = sim.IULIST;
+    const std::string routine = routine_name(s, "ALP");
+
+    io.write(IOUT, s.banner, IN);
+    p.NACT = 0;
+    p.NNONPAR = 0;
+
+    // Item 0 and the optional PARAMETER line (item 1).
+    Line line;
+    URDCOM(io, IN, IOUT, line);
+    UPARLSTAL(sim, IN, IOUT, line, p.NPAR, p.PARREC);
+
+    // Item 2: the maximum of active entries, the cell-by-cell unit (not for
+    // every package) and the options.
+    int mxact = 0, cbunit = 0;
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    if (sim.FREEFLG == 0) {
+        std::int32_t v[2] = {0, 0};
+        const int nfields = s.has_cbc ? 2 : 1;
+        read_fixed_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN, IOUT,
+                            "ITEM 2", routine);
+        mxact = v[0];
+        cbunit = v[1];
+        lloc = 10 * nfields + 1;
+    } else {
+        URWORD(io, line, lloc, istart, istop, 2, mxact, r, IOUT, IN);
+        if (s.has_cbc) URWORD(io, line, lloc, istart, istop, 2, cbunit, r, IOUT, IN);
+    }
+    io.write(IOUT, s.maximum_line, mxact);
+    p.CBUNIT = cbunit;
+    if (s.has_cbc) {
+        if (cbunit < 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
+        if (cbunit > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", cbunit);
+    }
+
+    p.CBALLOC = 0;
+    p.NAUX = 0;
+    p.NOPRINT = 0;
+    for (;;) {
+        URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+        const std::string_view w = word_at(line, istart, istop);
+        if (s.has_cbc && (w == "CBCALLOCATE" || w == "CBC")) {
+            p.CBALLOC = 1;
+            io.write(IOUT, "(1X,'MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS')");
+        } else if (w == "AUXILIARY" || w == "AUX") {
+            URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+            if (p.NAUX < MXLSTAUX) {
+                FixedStr<16>& name = p.AUXNAM[static_cast<std::size_t>(p.NAUX++)];
+                name = word_at(line, istart, istop);
+                io.write(IOUT, s.aux_line, name);
+            }
+        } else if (w == "NOPRINT") {
+            io.write(IOUT, s.noprint_line);
+            p.NOPRINT = 1;
+        } else {
+            break;
+        }
+    }
+    // Binary budget records must reach a binary data file of the name file.
+    check_cbc_unit(io, p.CBUNIT, IN, IOUT, routine);
+
+    // The list: a maximum below 0 counts as 0, so that the reservation never
+    // runs backward and the parameter section starts at record 1 at the lowest.
+    p.MXACT = std::max(mxact, 0);
+    p.RECLEN = p.CBALLOC + p.NAUX + 3 + s.NFIELD;
+    p.PARFIRST = p.MXACT + 1;
+    const std::int64_t records = static_cast<std::int64_t>(p.MXACT) + p.PARREC;
+    const std::int64_t reals = records * p.RECLEN;
+    p.LIST = sim.RX.reserve(reals);  // stops beyond what a location can address
+    p.LISTMAX = static_cast<int>(records);
+
+    if (s.off_when_empty && mxact < 1) {
+        io.write(IOUT, s.deactivate_line);
+        sim.TYPEUNIT[s.type_slot] = 0;
+    }
+    io.write(IOUT, s.rx_line, reals);
+}
+
+// --- parameter definitions ---------------------------------------------------------
+
+void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int IPASS) {
+    const int IN = sim.TYPEUNIT[s.type_slot];
+    const int IOUT = sim.IUGLOB;
+    if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, p.NPAR);
+    if (p.NPAR < 1) return;
+    const int IPRFLG = p.NOPRINT == 1 ? 99 : IPASS;
+    const ListLayout layout = layout_of(sim, p, s, s.parameter_heading);
+    naming_the_input(sim, IOUT, s, IN, "THE PARAMETER DEFINITIONS", [&] {
+        read_list_parameter_definitions(sim, layout, IN, IOUT, p.NPAR, package_list(sim, p), p.LISTMAX,
+                                        p.PARFIRST, IPASS, IPRFLG);
+    });
+}
+
+// --- stress period ---------------------------------------------------------------------
+
+void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageSpec& s) {
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[s.type_slot];
+    const int IOUT = sim.IULIST;
+    const std::string routine = routine_name(s, "RPSS");
+    const std::string where = period_text(sim);
+
+    // Item 4: the entry count, and with parameters the number to activate.
+    std::int32_t counts[2] = {0, 0};
+    read_counts(sim, IN, IOUT, std::span<std::int32_t>(counts, p.NPAR > 0 ? 2 : 1), "THE COUNTS OF " + where,
+                routine);
+    const int ITMP = counts[0];
+    const int NP = counts[1];
+
+    const int IPRFLG = p.NOPRINT == 1 ? 99 : 1;
+    const int IOUTU = p.NOPRINT == 1 ? -IOUT : IOUT;
+
+    if (ITMP < 0) {
+        io.write(IOUT, s.reuse_line);
+    } else {
+        p.NNONPAR = ITMP;
+    }
+    if (ITMP > 0) {
+        const int MXACT = p.PARFIRST - 1;
+        if (p.NNONPAR > MXACT) {
+            io.write(IOUT, s.overflow_line, p.NNONPAR, MXACT);
+            io.write(IOUT, "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, s.PACK, IN,
+                     io.name_of(IN));
+            USTOP(" ");
+        }
+        naming_the_input(sim, IOUT, s, IN, where, [&] {
+            ULSTRD(io, p.NNONPAR, package_list(sim, p), 1, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT,
+                   s.period_heading, std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL,
+                   sim.NUMROW, sim.NUMLAY, s.ISCLOC1, s.ISCLOC2, IPRFLG);
+        });
+    }
+
+    p.NACT = p.NNONPAR;
+    const ListLayout layout = layout_of(sim, p, s, s.period_heading);
+    naming_the_input(sim, IOUT, s, IN, where, [&] {
+        activate_list_parameters(sim, layout, IN, IOUTU, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
+                                 p.NACT);
+    });
+
+    if (p.NACT == 1 && !s.count_line_one.empty())
+        io.write(IOUT, s.count_line_one, p.NACT);
+    else
+        io.write(IOUT, s.count_line, p.NACT);
+}
+
+// --- budget output ----------------------------------------------------------------------
+
+namespace detail {
+
+ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides)
+    : sim_(sim), p_(p), s_(s), sides_(sides), BUFF_(sim.BUFF()), IBOUND_(sim.IBOUND()) {
+    if (p.CBUNIT < 0 && sim.ICBCFL != 0) mode_ = -1;
+    if (p.CBUNIT > 0) mode_ = sim.ICBCFL;
+    if (mode_ == 2) {
+        naux_saved_ = sim.bas.oc.AUXSAVFLG == 0 ? 0 : p.NAUX;
+        static_assert(sizeof(FixedStr<16>) == 16, "auxiliary names are written as consecutive 16-byte texts");
+        UBDSV4(sim.io, sim.STEPNUM, sim.PERNUM, s.budget_label, naux_saved_, p.AUXNAM[0].data(), p.CBUNIT,
+               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, p.NACT, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM, IBOUND_);
+    }
+    std::fill(BUFF_, BUFF_ + sim.NUMCELL, 0.0f);
+}
+
+void ListBudget::entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f) {
+    if (active) {
+        if (mode_ == -1) {
+            if (!heading_done_) {
+                sim_.io.write(sim_.IULIST, "(1X,/,1X,A,'   PERIOD ',I4,'   STEP ',I3)", FixedStr<16>(s_.budget_label),
+                              sim_.PERNUM, sim_.STEPNUM);
+                heading_done_ = true;
+            }
+            sim_.io.write(sim_.IULIST, s_.rate_line, L, c.K, c.I, c.J, f.Q);
+        }
+        BUFF_[cell] += f.Q;
+        if (sides_ == BudgetSides::outflow_only) {
+            ratout_ -= f.D;
+        } else if (f.Q < 0.0f) {
+            ratout_ -= f.D;
+        } else if (f.Q > 0.0f) {
+            ratin_ += f.D;
+        }
+    }
+    if (mode_ == 2)
+        UBDSVB(sim_.io, p_.CBUNIT, sim_.NUMCOL, sim_.NUMROW, c.J, c.I, c.K, f.Q, rec, p_.RECLEN, naux_saved_,
+               p_.first_aux(), IBOUND_, sim_.NUMLAY);
+    if (p_.CBALLOC == 1) rec[p_.RECLEN - 1] = f.Q;
+}
+
+void ListBudget::finish() {
+    if (mode_ == 1 && p_.NACT != 0)
+        UBUDSV(sim_.io, sim_.STEPNUM, sim_.PERNUM, s_.budget_label, p_.CBUNIT, BUFF_, sim_.NUMCOL, sim_.NUMROW,
+               sim_.NUMLAY, sim_.IULIST);
+    add_budget_term(sim_, s_.budget_label, static_cast<float>(ratin_), static_cast<float>(ratout_));
+}
+
+}  // namespace detail
+
+}  // namespace vld

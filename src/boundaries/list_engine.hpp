@@ -1,0 +1,138 @@
+// The phases of the list engine and the budget output of a list package
+// (see list_package.hpp for the layout of the list).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "boundaries/list_package.hpp"
+#include "global/simulation.hpp"
+
+namespace vld {
+
+// The whole list of a package, and its record L (1-based).
+inline std::span<float> package_list(Simulation& sim, const ListPackage& p) {
+    return sim.RX.span(p.LIST, p.list_size());
+}
+inline float* package_record(Simulation& sim, const ListPackage& p, int L) {
+    return sim.RX.ptr(p.LIST) + static_cast<std::ptrdiff_t>(L - 1) * p.RECLEN;
+}
+
+// The cell of a record: layer, row and column truncated toward zero, and its
+// 0-based index in the grid arrays.
+struct ListCell {
+    int K, I, J;
+};
+inline ListCell record_cell(const float* rec) {
+    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2])};
+}
+inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) {
+    return (static_cast<std::int64_t>(c.K - 1) * sim.NUMROW + (c.I - 1)) * sim.NUMCOL + (c.J - 1);
+}
+
+// --- input helpers of the stress packages ---------------------------------------
+
+// Integers in 10-column fields at the start of LINE (the fixed form of an
+// item line); a field that does not hold an integer stops the run naming
+// ITEM, the unit and the line.
+void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
+                         int IOUT, std::string_view item, std::string_view routine);
+// The integer counts of a stress period from unit IN: in fixed form (FREEFLG
+// 0) 10-column fields of one line, in free form values over as many lines as
+// they need. A read that fails stops the run naming ITEM and the unit.
+void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
+                 std::string_view routine);
+
+// --- phases of a list package -------------------------------------------------------
+
+// Allocate phase: items 0 to 2 of the package file on the package's unit;
+// reserves the list in RX and prints the package's settings on IULIST. A
+// package with off_when_empty and a maximum below 1 sets its unit in
+// TYPEUNIT to 0.
+void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageSpec& s);
+
+// Parameter-definition phase: the list-parameter definitions into the
+// parameter section, echoed on IUGLOB in pass 1 only.
+void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPackageSpec& s, int IPASS);
+
+// Stress-period phase: the counts of the period, the list (or the reuse of
+// last period's) and the activation of the named parameters.
+void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageSpec& s);
+
+// The loop of a formulate phase: term(rec, cell) for every active record
+// (1 to NACT, in list order) whose cell has IBOUND > 0; cell is the 0-based
+// cell index. The term is the package's own arithmetic, inlined here.
+template <class Term>
+void for_each_active_entry(Simulation& sim, const ListPackage& p, Term&& term) {
+    if (p.NACT < 1) return;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* rec = package_record(sim, p, 1);
+    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
+        const std::int64_t cell = cell_index(sim, record_cell(rec));
+        if (IBOUND[cell] > 0) term(rec, cell);
+    }
+}
+
+// The flow of one entry whose cell is active: Q as the budget output carries
+// it and D, the double-precision amount summed into the budget.
+struct EntryFlow {
+    float Q = 0.0f;
+    double D = 0.0;
+};
+
+// How the entries' flows enter the budget row.
+enum class BudgetSides {
+    by_sign,       // D of a negative Q is an outflow, of a positive Q an inflow
+    outflow_only,  // every D is an outflow (the rate in stays 0)
+};
+
+namespace detail {
+
+// The budget output of one list package at one time step: the mode chosen
+// from the cell-by-cell unit and ICBCFL, the compact-list header, the printed
+// lines, BUFF, the full record and the budget row.
+class ListBudget {
+public:
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides);
+    // The output of entry L in cell c (0-based), with its flow when active.
+    void entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f);
+    // The full record and the budget row.
+    void finish();
+
+private:
+    Simulation& sim_;
+    ListPackage& p_;
+    const ListPackageSpec& s_;
+    BudgetSides sides_;
+    int mode_ = 0;        // 0 none, -1 print, 1 full record, 2 compact list
+    int naux_saved_ = 0;  // auxiliary values per compact entry
+    bool heading_done_ = false;
+    double ratin_ = 0.0, ratout_ = 0.0;
+    float* BUFF_;
+    const std::int32_t* IBOUND_;
+};
+
+}  // namespace detail
+
+// Budget phase of a list package: for each active entry in list order,
+// flow(rec, cell) gives the flow of an entry whose cell has IBOUND > 0 (cell
+// is the 0-based cell index); entries of other cells have flow 0. A compact
+// list carries the auxiliary values when output control's AUXSAVFLG is set.
+template <class Flow>
+void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageSpec& s, BudgetSides sides,
+                         Flow&& flow) {
+    detail::ListBudget b(sim, p, s, sides);
+    const std::int32_t* IBOUND = sim.IBOUND();
+    for (int L = 1; L <= p.NACT; ++L) {
+        float* rec = package_record(sim, p, L);
+        const ListCell c = record_cell(rec);
+        const std::int64_t cell = cell_index(sim, c);
+        const bool active = IBOUND[cell] > 0;
+        const EntryFlow f = active ? flow(static_cast<const float*>(rec), cell) : EntryFlow{};
+        b.entry(L, rec, c, cell, active, f);
+    }
+    b.finish();
+}
+
+}  // namespace vld

@@ -1,0 +1,98 @@
+// The list engine of the list-based stress packages.
+//
+// A list package keeps the boundary cells of the current stress period in a
+// list in RX: one record of RECLEN reals per entry,
+//
+//   1 .. 3                      layer, row, column (whole numbers held as reals)
+//   4 .. 3+NFIELD               the package's own fields (a rate, a head, a
+//                               conductance, ...)
+//   4+NFIELD .. 3+NFIELD+NAUX   the auxiliary values, in the order of AUXNAM
+//   RECLEN                      with CBCALLOCATE only: the flow of the entry
+//                               that the last budget phase computed
+//
+// and LISTMAX records in two sections: records 1 .. MXACT for the active
+// entries of the period (the NNONPAR entries read for the period, then the
+// entries of every parameter activated for it, NACT in all) and records
+// PARFIRST = MXACT+1 .. LISTMAX for the definitions of the list parameters
+// as read (unscaled by the parameter value), located through PARSPAN. Other
+// subsystems (observations, sensitivities, the transport link) read these
+// records in this layout; only the budget phase writes the allocation column.
+//
+// A package describes itself once in a ListPackageSpec (its texts, fields,
+// scaled fields, parameter type and options) and keeps its state in a
+// ListPackage; the engine reads items 0 to 2 (allocate phase), the parameter
+// definitions (once per pass), the list and activations of each stress
+// period, and writes the budget output: the printed rates, the full record
+// or the compact list with auxiliary values, the allocation column and the
+// row of the volumetric budget. The arithmetic of each entry stays with the
+// package: its formulate phase is its own loop over the active records, and
+// its budget phase hands list_package_budget a function (inlined, not a
+// virtual call) that gives the flow of one entry in an active cell.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/fixed_str.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
+
+// What distinguishes one list package from another. Every text that is a
+// layout is written as it stands through Units::write.
+struct ListPackageSpec {
+    int type_slot = 0;         // name-file slot of the package (its input unit)
+    std::string_view PACK;     // package name in messages, e.g. "WEL"
+    std::string_view PTYPE;    // parameter type, e.g. "Q"
+    std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1WEL6"
+    int NFIELD = 1;            // package fields after layer, row and column
+    int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value
+    bool has_cbc = true;       // item 2 holds a cell-by-cell unit; CBCALLOCATE is an option
+    bool off_when_empty = false;  // a maximum below 1 switches the package off
+
+    // Allocate phase. banner takes the input unit, maximum_line MXACT,
+    // aux_line one 16-character name, rx_line the elements reserved.
+    std::string_view banner, maximum_line, aux_line, noprint_line, rx_line;
+    std::string_view deactivate_line;  // with off_when_empty
+    // Parameter definitions: the count line (I5) on the global file and the
+    // heading of the echo of their entries.
+    std::string_view parameter_count_line, parameter_heading;
+    // Stress period: the heading of the echo of the list, the reuse line,
+    // the overflow line (the count and MXACT) and the count line (NACT);
+    // count_line_one, when given, serves a count of exactly 1.
+    std::string_view period_heading, reuse_line, overflow_line, count_line, count_line_one;
+    // Budget: the 16-character label and the printed line of one entry
+    // (entry, layer, row, column, rate).
+    std::string_view budget_label, rate_line;
+};
+
+// The state of one list package between its phases. The system's names of
+// the well package are given with each member; the other packages have the
+// same members under their own prefixes (RIV..., DRN..., GHB..., CHD...).
+struct ListPackage {
+    int MXACT = 0;        // MXACTW: most active entries (0 when read below 0)
+    int CBUNIT = 0;       // WELCBUNIT: < 0 print, > 0 save on that unit, 0 neither
+    int CBALLOC = 0;      // WELCBALLOC: 1 with CBCALLOCATE
+    int NAUX = 0;         // NWELAUX
+    std::array<FixedStr<16>, MXLSTAUX> AUXNAM;  // WELAUXNAM, upper case
+    int NOPRINT = 0;      // WELNOPRINT
+    int NPAR = 0;         // NWELPAR
+    int PARREC = 0;       // WELPARREC: records reserved for parameter entries
+    int RECLEN = 0;       // WELRECLEN: reals per record
+    int LISTMAX = 0;      // WELLISTMAX: records in the list
+    int PARFIRST = 1;     // WELPARFIRST: first record of the parameter section
+    int NNONPAR = 0;      // NWELNONPAR: entries read for the period
+    int NACT = 0;         // NWELACT: active entries of the period
+    std::int32_t LIST = 1;  // WELLIST: location of the list in RX
+
+    int first_aux() const { return RECLEN - CBALLOC - NAUX + 1; }  // column of the first auxiliary value
+    int values_read() const { return RECLEN - CBALLOC; }           // columns read and copied per record
+    std::int64_t list_size() const { return static_cast<std::int64_t>(LISTMAX) * RECLEN; }
+};
+
+}  // namespace vld

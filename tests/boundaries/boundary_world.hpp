@@ -1,0 +1,139 @@
+// A small simulation for the tests of the stress packages: a grid with its
+// arrays in GX, GZ and IG, a listing file (also the global file), a binary
+// budget file, package input files on their name-file slots, and RX and IR
+// allocated once the packages have reserved their segments.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "global/simulation.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+#include "support/budget_file.hpp"
+#include "support/sandbox.hpp"
+
+namespace btest {
+
+using namespace vld;
+
+struct BoundaryWorld {
+    static constexpr int LST = 12;  // listing and global file
+    static constexpr int CBC = 40;  // budget file (binary)
+    static constexpr int TXT = 41;  // a formatted data file
+
+    vtest::Sandbox box;
+    Run run;
+    Simulation sim{run};
+    Units& io = sim.io;
+
+    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f) {
+        run.io.set_console(std::tmpfile(), nullptr);
+        sim.IULIST = sim.IUGLOB = LST;
+        EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
+        EXPECT_TRUE(io.open(CBC, box.path("run.cbc"), FileStatus::Replace, FileForm::Binary).ok);
+        EXPECT_TRUE(io.open(TXT, box.path("data.txt"), FileStatus::Replace, FileForm::Formatted).ok);
+        sim.NUMCOL = ncol;
+        sim.NUMROW = nrow;
+        sim.NUMLAY = nlay;
+        sim.NUMCELL = ncol * nrow * nlay;
+        sim.NPER = 1;
+        sim.PERNUM = 1;
+        sim.STEPNUM = 1;
+        sim.PERLEN[1] = 1.0f;
+        sim.DELT = 1.0f;
+        sim.TPER = 1.0f;
+        sim.TSIM = 1.0f;
+        sim.par.reset();
+        const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, n = nrc * nlay;
+        auto& L = sim.loc;
+        L.DELR = sim.GX.reserve(ncol);
+        L.DELC = sim.GX.reserve(nrow);
+        L.HPREV = sim.GX.reserve(n);
+        L.CR = sim.GX.reserve(n);
+        L.CC = sim.GX.reserve(n);
+        L.CV = sim.GX.reserve(n);
+        L.HEADCOEF = sim.GX.reserve(n);
+        L.RIGHTSIDE = sim.GX.reserve(n);
+        L.BUFF = sim.GX.reserve(n);
+        L.MULTARR = sim.GX.reserve(nrc);
+        L.HNEW = sim.GZ.reserve(n);
+        L.IBOUND = sim.IG.reserve(n);
+        L.ZONEARR = sim.IG.reserve(nrc);
+        sim.GX.allocate(sim.GX.used());
+        sim.GZ.allocate(sim.GZ.used());
+        sim.IG.allocate(sim.IG.used());
+        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = delr;
+        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = delc;
+        for (std::int64_t c = 0; c < n; ++c) sim.IBOUND()[c] = 1;
+    }
+
+    // Opens TEXT as the input of the package in name-file slot s, on unit u.
+    void input(int s, int u, const std::string& text) {
+        const std::string name = "pkg" + std::to_string(u) + ".txt";
+        box.write(name, text);
+        ASSERT_TRUE(io.open(u, box.path(name), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+        sim.TYPEUNIT[s] = u;
+    }
+
+    // RX and IR at the length the allocate phases counted.
+    void allocate_lists() {
+        sim.RX.allocate(sim.RX.used());
+        sim.IR.allocate(sim.IR.used());
+    }
+
+    std::int64_t cell(int K, int I, int J) const { return sim.cell(J, I, K); }
+    double& head(int K, int I, int J) { return sim.HNEW()[cell(K, I, J)]; }
+    std::int32_t& ibound(int K, int I, int J) { return sim.IBOUND()[cell(K, I, J)]; }
+    float rhs(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
+    float hcof(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
+    float buff(int K, int I, int J) { return sim.BUFF()[cell(K, I, J)]; }
+
+    void clear_equations() {
+        for (int c = 0; c < sim.NUMCELL; ++c) sim.HEADCOEF()[c] = sim.RIGHTSIDE()[c] = 0.0f;
+    }
+
+    // Rates in and out of budget row r, and its label.
+    float rate_in(int r) const { return sim.BUDVAL[r][2]; }
+    float rate_out(int r) const { return sim.BUDVAL[r][3]; }
+    std::string label(int r) const { return sim.BUDNAM[r].str(); }
+
+    // Everything written to the listing so far.
+    std::string listing() {
+        io.flush_all();
+        return box.read("list.txt");
+    }
+    // The records of the budget file so far.
+    std::vector<vtest::BudgetRecord> records() {
+        io.flush_all();
+        return vtest::read_budget_file(box.path("run.cbc"));
+    }
+
+    // Runs f, which must stop the run; returns the listing it left.
+    template <class F>
+    std::string stops(F&& f) {
+        EXPECT_THROW(f(), StopRun);
+        return listing();
+    }
+};
+
+// Sum of the positive and of the negative flows of a record (a full record's
+// array, or the entries of a compact list).
+struct Sides {
+    double in = 0.0, out = 0.0;
+};
+inline Sides sides_of(const vtest::BudgetRecord& r) {
+    Sides s;
+    auto add = [&](float q) {
+        if (q > 0.0f) s.in += q;
+        if (q < 0.0f) s.out -= q;
+    };
+    for (float q : r.values) add(q);
+    for (const auto& e : r.entries) add(e.q);
+    return s;
+}
+
+}  // namespace btest

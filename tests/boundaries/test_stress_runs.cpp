@@ -1,0 +1,357 @@
+// End-to-end runs of the executable with the stress packages, block-centred
+// flow and the geometric multigrid solver: heads read back from the binary
+// head file against closed forms, the volumetric budget printed in the
+// listing file (which must close), and the terms of every package against
+// the sums of the records it wrote to the cell-by-cell budget file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/budget_file.hpp"
+#include "support/byte_reader.hpp"
+#include "support/sandbox.hpp"
+
+namespace {
+
+// --- reading the output back ------------------------------------------------------
+
+// The rates of one printed volumetric budget, by term, and its discrepancy.
+struct PrintedBudget {
+    std::map<std::string, double> in, out;  // rates for the time step
+    double discrepancy = 1e30;              // percent, of the rates
+};
+
+// Every volumetric budget table of a listing, in order.
+std::vector<PrintedBudget> printed_budgets(const std::string& listing) {
+    std::vector<PrintedBudget> tables;
+    std::istringstream lines(listing);
+    std::string l;
+    std::map<std::string, double>* side = nullptr;
+    while (std::getline(lines, l)) {
+        if (l.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL") != std::string::npos) {
+            tables.emplace_back();
+            side = nullptr;
+            continue;
+        }
+        if (tables.empty()) continue;
+        if (l.find(" IN:") != std::string::npos) side = &tables.back().in;
+        if (l.find(" OUT:") != std::string::npos) side = &tables.back().out;
+        if (l.find("PERCENT DISCREPANCY =") != std::string::npos) {
+            tables.back().discrepancy = std::strtod(l.substr(l.rfind('=') + 1).c_str(), nullptr);
+            side = nullptr;
+            continue;
+        }
+        const std::size_t eq = l.rfind(" = ");
+        if (side == nullptr || eq == std::string::npos || l.find("TOTAL") != std::string::npos ||
+            l.find("IN - OUT") != std::string::npos)
+            continue;
+        // "<label> = <cumulative>  <label> = <rate>": the label of the rate.
+        std::size_t start = l.rfind("  ", eq);
+        start = start == std::string::npos ? 0 : start + 2;
+        std::string label = l.substr(start, eq - start);
+        while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+        (*side)[label] = std::strtod(l.c_str() + eq + 3, nullptr);
+    }
+    return tables;
+}
+
+// The layer records of a binary head file (NCOL x NROW values each).
+std::vector<std::vector<float>> head_records(const std::string& path, int ncol, int nrow) {
+    vtest::ByteReader b = vtest::ByteReader::from_file(path);
+    std::vector<std::vector<float>> out;
+    while (!b.at_end()) {
+        b.text(44);
+        std::vector<float> h;
+        for (int n = 0; n < ncol * nrow; ++n) h.push_back(b.f32());
+        out.push_back(h);
+    }
+    return out;
+}
+
+// --- one model ---------------------------------------------------------------------
+
+constexpr const char* GMG = "1.0E-6 50 1.0E-7 200\n1.0 0 0\n0 0\n";
+
+// The name file lists the listing, the basic package, the discretization,
+// block-centred flow, output control, the solver, a head file (unit 30), a
+// budget file (unit 40) and every package of `packages` (type and text).
+struct Model {
+    vtest::Sandbox box;
+    std::string dis, bas, bcf, oc;
+    std::vector<std::pair<std::string, std::string>> packages;
+    std::string listing;
+
+    void run() {
+        std::string nam =
+            "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\nGMG 15 m.gmg\n"
+            "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n";
+        int unit = 20;
+        for (const auto& [type, text] : packages) {
+            const std::string name = "m." + type;
+            nam += type + " " + std::to_string(unit++) + " " + name + "\n";
+            box.write(name, text);
+        }
+        box.write("m.nam", nam);
+        box.write("m.dis", dis);
+        box.write("m.bas", bas);
+        box.write("m.bcf", bcf);
+        box.write("m.oc", oc);
+        box.write("m.gmg", GMG);
+        const vtest::RunResult r = box.run({"m.nam"});
+        listing = box.read("m.lst");
+        ASSERT_EQ(r.status, 0) << r.screen << listing;
+    }
+    std::vector<std::vector<float>> heads(int ncol, int nrow) const {
+        return head_records(box.path("m.hds"), ncol, nrow);
+    }
+    std::vector<vtest::BudgetRecord> records() const { return vtest::read_budget_file(box.path("m.cbc")); }
+};
+
+// Every printed budget closes: the rates agree within what single-precision
+// terms allow, and the listing's rounded discrepancy is 0.00.
+void expect_budgets_close(const std::vector<PrintedBudget>& tables, std::size_t expected) {
+    ASSERT_EQ(tables.size(), expected);
+    for (const PrintedBudget& t : tables) {
+        EXPECT_EQ(std::fabs(t.discrepancy), 0.0);
+        double in = 0.0, out = 0.0;
+        for (const auto& [label, v] : t.in) in += v;
+        for (const auto& [label, v] : t.out) out += v;
+        EXPECT_NEAR(in, out, 1e-4 * std::max(in, 1.0));
+    }
+}
+
+// Each list package's and the recharge's printed term, period by period,
+// equals the sums of the inflows and of the outflows in the record it wrote
+// at that step; list records are of the given method (0 for full records).
+void expect_terms_equal_records(const std::vector<PrintedBudget>& tables,
+                                const std::vector<vtest::BudgetRecord>& recs, int list_method) {
+    const char* labels[] = {"           WELLS", "          DRAINS", "   RIVER LEAKAGE", " HEAD DEP BOUNDS",
+                            "        RECHARGE"};
+    const char* printed[] = {"WELLS", "DRAINS", "RIVER LEAKAGE", "HEAD DEP BOUNDS", "RECHARGE"};
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(printed[k]);
+        std::size_t step = 0;
+        for (const auto& r : recs) {
+            if (r.label != labels[k]) continue;
+            ASSERT_LT(step, tables.size());
+            double in = 0.0, out = 0.0;
+            auto add = [&](float q) { (q > 0 ? in : out) += std::fabs(q); };
+            for (float q : r.values) add(q);
+            for (const auto& e : r.entries) add(e.q);
+            const PrintedBudget& t = tables[step];
+            ASSERT_EQ(t.in.count(printed[k]), 1u);
+            EXPECT_NEAR(in, t.in.at(printed[k]), 1e-4 * std::max(1.0, in)) << "step " << step + 1;
+            EXPECT_NEAR(out, t.out.at(printed[k]), 1e-4 * std::max(1.0, out)) << "step " << step + 1;
+            if (k < 4) {
+                EXPECT_EQ(r.method, list_method);
+            }
+            ++step;
+        }
+        EXPECT_EQ(step, tables.size());
+    }
+}
+
+// --- the runs -------------------------------------------------------------------------
+
+// A strip of 11 cells 10 long and 1 wide, T = 100: between the centres of
+// cells 1 and 11 the aquifer has resistance 1. A river in cell 1 (stage 10,
+// conductance 5) feeds a fixed head 0 in cell 11. Period 1 has the bed bottom
+// at 0: the leakage is C (s - h1) with h1 = C s / (C + 1) = 8.33. Period 2
+// lowers the bed bottom to 9, above the head the aquifer would take: the
+// river leaks at the limited rate C (s - b) = 5 and h1 = 5.
+TEST(StressRuns, RiverLeakageToAFixedHead) {
+    Model m;
+    m.dis = "1 1 11 2 4 2\n0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -50.0\n"
+            "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 1 1 1 1 1 -1\n-999.0\nCONSTANT 0.0\n";
+    m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 100.0\n";
+    m.oc = "HEAD SAVE UNIT 30\nCOMPACT BUDGET AUXILIARY\n"
+           "PERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
+           "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
+    m.packages = {{"RIV", "1 40 AUX reach\n1\n1 1 1 10.0 5.0 0.0 7\n1\n1 1 1 10.0 5.0 9.0 7\n"}};
+    m.run();
+
+    const double h1[2] = {50.0 / 6.0, 5.0};
+    const double Q[2] = {5.0 * (10.0 - 50.0 / 6.0), 5.0};
+    const auto heads = m.heads(11, 1);
+    ASSERT_EQ(heads.size(), 2u);
+    for (int p = 0; p < 2; ++p)
+        for (int J = 1; J <= 11; ++J)
+            EXPECT_NEAR(heads[p][J - 1], h1[p] * (11 - J) / 10.0, 1e-4) << "period " << p + 1 << " column " << J;
+
+    const auto tables = printed_budgets(m.listing);
+    expect_budgets_close(tables, 2);
+    const auto recs = m.records();
+    std::vector<const vtest::BudgetRecord*> river;
+    for (const auto& r : recs)
+        if (r.label == "   RIVER LEAKAGE") river.push_back(&r);
+    ASSERT_EQ(river.size(), 2u);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_NEAR(tables[p].in.at("RIVER LEAKAGE"), Q[p], 1e-4 * Q[p]);
+        EXPECT_NEAR(tables[p].out.at("CONSTANT HEAD"), Q[p], 1e-4 * Q[p]);
+        const vtest::BudgetRecord& r = *river[static_cast<std::size_t>(p)];
+        EXPECT_EQ(r.method, 5);
+        ASSERT_EQ(r.auxnames.size(), 1u);
+        EXPECT_EQ(r.auxnames[0], "REACH           ");
+        ASSERT_EQ(r.entries.size(), 1u);
+        EXPECT_EQ(r.entries[0].cell, 1);
+        EXPECT_EQ(r.entries[0].aux, std::vector<float>{7.0f});
+        EXPECT_NEAR(r.entries[0].q, tables[p].in.at("RIVER LEAKAGE"), 1e-4);
+    }
+}
+
+// Recharge W on an unconfined strip between two fixed heads h0 (layer type
+// 1 with the arithmetic mean of the transmissivities, so that the discrete
+// flux is exact): the Dupuit mound h^2 = h0^2 + W x (L - x) / K at every
+// node. 21 cells 50 long and 10 wide, K = 5, h0 = 10, W = 0.001, L = 1000:
+// the crest stands at sqrt(150). The fixed-head cells receive nothing.
+TEST(StressRuns, DupuitRechargeMoundBetweenTwoFixedHeads) {
+    const int N = 21;
+    Model m;
+    m.dis = "1 1 21 1 4 2\n0\nCONSTANT 50.0\nCONSTANT 10.0\nCONSTANT 20.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n";
+    std::vector<double> ib(N, 1.0);
+    ib.front() = ib.back() = -1.0;
+    std::string ibound;
+    for (double v : ib) ibound += std::to_string(static_cast<int>(v)) + " ";
+    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nCONSTANT 10.0\n";
+    m.bcf = "0 -1E30 0 0 0 0\n11\nCONSTANT 1.0\nCONSTANT 5.0\n";
+    m.oc = "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n";
+    m.packages = {{"RCH", "3 0\n1\nCONSTANT 0.001\n"}};
+    m.run();
+    const auto heads = m.heads(N, 1);
+    ASSERT_EQ(heads.size(), 1u);
+    for (int J = 1; J <= N; ++J) {
+        const double x = 50.0 * (J - 1);
+        EXPECT_NEAR(heads[0][J - 1], std::sqrt(100.0 + 0.001 * x * (1000.0 - x) / 5.0), 1e-4) << "column " << J;
+    }
+    const auto tables = printed_budgets(m.listing);
+    expect_budgets_close(tables, 1);
+    EXPECT_NEAR(tables[0].in.at("RECHARGE"), 19 * 50.0 * 10.0 * 0.001, 1e-4);
+}
+
+// Two confined layers of 3 x 3 cells 10 by 10 whose top layer has three
+// inactive cells, and a fixed head in a corner of the lower layer that takes
+// all the water. A recharge flux of 0.001 (0.1 per column):
+//   option 1 loses the columns whose top cell is inactive (6 receive),
+//   option 2 into layer 2 loses the fixed-head column (8 receive),
+//   option 3 finds the lower cell under an inactive top cell (9 receive).
+TEST(StressRuns, ThreeRechargeOptionsWithInactiveTopCells) {
+    struct Case {
+        int option;
+        std::string period;
+        double rate;
+        std::vector<int> layers;  // the compact record's layer indicators (options 2 and 3)
+    };
+    const std::vector<Case> cases = {
+        {1, "1\nCONSTANT 0.001\n", 0.6, {}},
+        {2, "1 1\nCONSTANT 0.001\nCONSTANT 2\n", 0.8, {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {3, "1\nCONSTANT 0.001\n", 0.9, {2, 2, 1, 2, 1, 1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Model m;
+        m.dis = "2 3 3 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\nCONSTANT -20.0\n"
+                "1.0 1 1.0 SS\n";
+        m.bas = "FREE\nINTERNAL 1 (FREE) 0\n0 0 1\n0 1 1\n1 1 1\nINTERNAL 1 (FREE) 0\n1 1 1\n1 1 1\n1 1 -1\n"
+                "-999.0\nCONSTANT 5.0\nCONSTANT 5.0\n";
+        m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 100.0\nCONSTANT 0.1\nCONSTANT 100.0\n";
+        m.oc = "COMPACT BUDGET\nPERIOD 1 STEP 1\n  PRINT BUDGET\n  SAVE BUDGET\n";
+        m.packages = {{"RCH", std::to_string(c.option) + " 40\n" + c.period}};
+        m.run();
+        const auto tables = printed_budgets(m.listing);
+        expect_budgets_close(tables, 1);
+        EXPECT_NEAR(tables[0].in.at("RECHARGE"), c.rate, 1e-5);
+        EXPECT_NEAR(tables[0].out.at("CONSTANT HEAD"), c.rate, 1e-5);
+        for (const auto& r : m.records()) {
+            if (r.label != "        RECHARGE") continue;
+            EXPECT_EQ(r.method, c.option == 1 ? 4 : 3);
+            if (c.option != 1) {
+                EXPECT_EQ(r.indicators, c.layers);
+            }
+            double sum = 0.0;
+            for (float q : r.values) sum += q;
+            EXPECT_NEAR(sum, c.rate, 1e-6);
+        }
+    }
+}
+
+// A small regional model with every stress package of this set, over two
+// steady periods (the second reuses or changes the lists): wells, drains,
+// rivers, general heads and recharge on two layers, with specified heads
+// along one edge that change between the periods. For every saved step and
+// both forms of the budget file, each package's printed term equals the
+// sums of its records, and every budget closes.
+TEST(StressRuns, EveryPackageTermEqualsItsRecords) {
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact records with auxiliary values" : "full records");
+        Model m;
+        m.dis = "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
+                "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+        m.bas = "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
+        m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 500.0\nCONSTANT 0.001\nCONSTANT 800.0\n";
+        m.oc = std::string(compact ? "COMPACT BUDGET AUXILIARY\n" : "") +
+               "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
+               "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
+        m.packages = {
+            {"WEL", "PARAMETER 1 1\n3 40 AUX id\nPUMP Q -300.0 1\n2 3 3 1.0 9\n"
+                    "2 0\n1 2 5 -150.0 1\n2 4 2 50.0 2\n"
+                    "-1 1\nPUMP\n"},
+            {"DRN", "2 40 AUX id CBC\n2\n1 1 1 19.0 40.0 3\n1 5 1 21.0 40.0 4\n-1\n"},
+            {"RIV", "3 40\n3\n1 1 6 22.0 60.0 18.0\n1 2 6 21.0 60.0 18.0\n1 3 6 20.0 60.0 18.0\n"
+                    "2\n1 1 6 25.0 60.0 24.0\n1 2 6 24.0 60.0 23.5\n"},
+            {"GHB", "1 40\n1\n2 5 4 15.0 30.0\n-1\n"},
+            {"RCH", "1 40\n1\nCONSTANT 0.002\n-1\n"},
+            {"CHD", "5\n5\n1 1 3 20.0 20.0\n1 2 3 20.0 20.0\n1 3 3 20.0 20.0\n1 4 3 20.0 20.0\n"
+                    "1 5 3 20.0 20.0\n5\n1 1 3 18.0 18.0\n1 2 3 18.0 18.0\n1 3 3 18.0 18.0\n1 4 3 18.0 18.0\n"
+                    "1 5 3 18.0 18.0\n"},
+        };
+        m.run();
+        const auto tables = printed_budgets(m.listing);
+        expect_budgets_close(tables, 2);
+
+        // The specified heads of each period.
+        const auto heads = m.heads(6, 5);
+        ASSERT_EQ(heads.size(), 4u);  // two layers in each period
+        for (int I = 1; I <= 5; ++I) {
+            EXPECT_NEAR(heads[0][(I - 1) * 6 + 2], 20.0, 1e-6);
+            EXPECT_NEAR(heads[2][(I - 1) * 6 + 2], 18.0, 1e-6);
+        }
+
+        expect_terms_equal_records(tables, m.records(), compact ? 5 : 0);
+        // Period 2 pumps through the parameter as well: three wells.
+        EXPECT_NEAR(tables[1].out.at("WELLS"), 150.0 + 300.0, 1e-3);
+        EXPECT_NEAR(tables[0].out.at("WELLS"), 150.0, 1e-3);
+        EXPECT_NEAR(tables[0].in.at("WELLS"), 50.0, 1e-3);
+    }
+}
+
+// The shipped example of a regional aquifer with every stress package of
+// this set, as a user runs it.
+TEST(StressRuns, WellsAndRiverExample) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/wells_and_river", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"wells.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
+    const auto tables = printed_budgets(box.read("wells.lst"));
+    expect_budgets_close(tables, 2);
+    expect_terms_equal_records(tables, vtest::read_budget_file(box.path("wells.cbc")), 5);
+    for (const char* term : {"DRAINS", "RIVER LEAKAGE", "CONSTANT HEAD"}) EXPECT_GT(tables[0].out.at(term), 0.0);
+    EXPECT_GT(tables[0].in.at("HEAD DEP BOUNDS"), 0.0);
+    // 0.4 mm/d on the columns of 200 m by 200 m, but for the four under the
+    // lake, whose specified-head top cells take none; the wells of period 2.
+    EXPECT_NEAR(tables[0].in.at("RECHARGE"), 0.0004 * 146 * 200.0 * 200.0, 1e-3);
+    EXPECT_EQ(tables[0].out.at("WELLS"), 0.0);
+    EXPECT_NEAR(tables[1].out.at("WELLS"), 3000.0, 1e-3);
+    // The pumping draws the river down: less leaves through it.
+    EXPECT_LT(tables[1].out.at("RIVER LEAKAGE"), tables[0].out.at("RIVER LEAKAGE"));
+}
+
+}  // namespace
