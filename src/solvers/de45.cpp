@@ -404,20 +404,19 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
                 }
             }
         }
-        // Band width of the reduced matrix and the checks. Eliminating an
-        // upper-part equation couples its lower-part neighbours with each
-        // other, so the band is the widest span of one equation's neighbours
-        // (their numbers ascend). It never exceeds the grid's default, also
-        // where inactive or specified-head cells leave gaps in the numbering.
-        // Without couplings the reduced matrix is its diagonal.
+        // Band width of the reduced matrix and the checks.
         if (reuse == 0) {
-            int band = 1;
+            int smallest = 999999, largest = 0;
+            bool coupled = false;
             for (int i = 1; i <= D.NUP; ++i) {
                 const std::int32_t* unbr = P + static_cast<std::int64_t>(i - 1) * W;
                 if (unbr[0] < 2) continue;
-                band = std::max(band, unbr[unbr[0] - 1] - unbr[1] + 1);
+                coupled = true;
+                smallest = std::min(smallest, unbr[1] - i);
+                largest = std::max(largest, unbr[unbr[0] - 1] - i);
             }
-            D.BANDWIDTH = band;
+            // Without couplings the reduced matrix is its diagonal.
+            D.BANDWIDTH = coupled ? largest - smallest + 1 : 1;
             if (D.NUP != D.printed_up || D.NLOW != D.printed_low || D.BANDWIDTH != D.printed_bw) {
                 sim.io.write(sim.IULIST,
                              "(1X/1X,I7,' UPPER PART EQS.',I10,' LOWER PART EQS.    BAND WIDTH + 1 =',I5)", D.NUP,

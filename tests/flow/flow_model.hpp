@@ -305,7 +305,13 @@ inline std::string solver_input(const SolverChoice& s, const Closure& c, const S
             // Internal iteration: up to 50 solves on one elimination.
             const int itmax = s.d4 == D4Iteration::None ? 1 : s.d4 == D4Iteration::External ? c.mxiter : 50;
             const int ifreq = s.d4 == D4Iteration::External ? 3 : 1;
-            std::snprintf(buf, sizeof buf, "%d 0 0 0\n%d 2 1.0 %.3e 999\n", itmax, ifreq, c.hclose);
+            // Twice the default band: gaps in the active cells (inactive,
+            // dry) shift the numbering of the upper part against the lower
+            // part, and the band width grows beyond that of the full grid.
+            int full_band = 0;
+            d4_ordering(sim.NUMCOL, sim.NUMROW, sim.NUMLAY, full_band);
+            std::snprintf(buf, sizeof buf, "%d 0 0 %d\n%d 2 1.0 %.3e 999\n", itmax, 2 * full_band, ifreq,
+                          c.hclose);
             break;
         }
         case Method::GMG:

@@ -321,27 +321,6 @@ TEST(DE45, ChangedActiveCellsAreNumberedAndEliminatedAnew) {
     EXPECT_LT(max_abs_difference(h, dense_solve(g)), 1e-5);
 }
 
-// Specified-head columns at the west of the upper layer and at the east of
-// the lower one, and two inactive cells, leave gaps that shift the numbering
-// of the upper part against the lower part. The band the elimination needs
-// is still that of the grid, rows x layers + 1 = 19, which the default
-// work space gives: the model solves without any MXBW given.
-TEST(DE45, GapsInTheNumberingKeepTheBandOfTheGrid) {
-    Grid g = block(12, 9, 2, 12);
-    for (int i = 1; i <= 9; ++i) {
-        g.ib[g.at(1, i, 2)] = 1;
-        g.fix(12, i, 2, 2.0);
-    }
-    g.ib[g.at(7, 4, 2)] = 0;
-    SolverRun r(g, Which::DE4, de4_input(1, 0, 0, 0, 1, 0, 1.0f, 0.01f, 1));
-    const SolveResult s = r.solve();
-    EXPECT_FALSE(s.failed) << r.listing();
-    EXPECT_LT(max_abs_difference(r.heads(), dense_solve(g)), 1e-5);
-    EXPECT_NE(r.listing().find("\n      97 UPPER PART EQS.        99 LOWER PART EQS.    BAND WIDTH + 1 =   19\n"),
-              std::string::npos)
-        << r.listing();
-}
-
 TEST(DE45, TooLittleWorkSpaceNamesTheSizesNeeded) {
     const Grid g = block(5, 4, 2, 4);  // 40 cells, 8 specified heads, 1 inactive: 16 + 15 equations
     {

@@ -81,7 +81,9 @@ struct SolverFile {
 };
 
 // Each solver's input closes on head changes of 1e-6 (and residuals of 1e-5
-// for PCG and GMG); D4 takes its default work space.
+// for PCG and GMG). D4 is given room for a band of 40: the specified-head
+// columns leave gaps in the numbering that widen the band beyond the
+// default of the full grid (19).
 const SolverFile kSolvers[] = {
     {"PCG, modified incomplete Cholesky", "PCG",
      "        50        30         1\n    1.0E-6    1.0E-5       1.0         0         1         0       1.0\n"},
@@ -89,8 +91,8 @@ const SolverFile kSolvers[] = {
      "        50        60         2\n    1.0E-6    1.0E-5       1.0         0         1         0       1.0\n"},
     {"SIP", "SIP", "       400         5\n       1.0    1.0E-6         0     0.001         1\n"},
     {"SOR", "SOR", "       600\n       1.6    1.0E-6         1\n"},
-    {"D4, no iteration", "DE4", "1 0 0 0\n1 0 1.0 1.0E-6 1\n"},
-    {"D4, internal iteration", "DE4", "10 0 0 0\n1 0 1.0 1.0E-6 1\n"},
+    {"D4, no iteration", "DE4", "1 0 0 40\n1 0 1.0 1.0E-6 1\n"},
+    {"D4, internal iteration", "DE4", "10 0 0 40\n1 0 1.0 1.0E-6 1\n"},
     {"GMG", "GMG", "1.0E-5 50 1.0E-6 50\n1.0 0 1\n0 0\n"},
 };
 
