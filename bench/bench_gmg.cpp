@@ -14,9 +14,13 @@
 // For each problem the full-coarsening runs (ISC 0, and ISC 1 on 2-D grids)
 // give the iteration count that must stay within 30% of its smallest across
 // the family; the other coarsening variants are reported alongside. The
-// reference for the time ratio is a conjugate gradient preconditioned with
-// the modified incomplete Cholesky factorization (the library's single level,
-// ISC 4 with RELAX 0.97), until the PCG package can be timed here too.
+// reference for the time ratio is the PCG package with the modified
+// incomplete Cholesky preconditioner (PCG2, PCGPREC 1, relaxation 1), under
+// the same HCLOSE and an RCLOSE of PCG_RCLOSE on the largest residual, run
+// through the same outer iterations; the library's own conjugate gradient
+// with a modified incomplete Cholesky single level (MIC-CG: ISC 4, RELAX
+// 0.97) is reported beside it. Every run's heads are compared with those of
+// PCG2.
 //
 // Usage: bench_gmg [--quick] [--all] [--full-only]
 //   --quick      only the problems up to 10^5 cells
@@ -36,6 +40,7 @@
 
 #include "global/simulation.hpp"
 #include "solvers/gmg1.hpp"
+#include "solvers/pcg2.hpp"
 
 namespace {
 
@@ -43,6 +48,12 @@ struct Shape {
     int nc, nr, nl;
     long cells() const { return static_cast<long>(nc) * nr * nl; }
 };
+
+// HCLOSE of every run, and RCLOSE of PCG2 on the largest residual of a cell
+// (the L2 bound of GMG, 1e-6 per square root of a cell, is the bound of the
+// root-mean-square residual).
+constexpr double HCLOSE = 1e-4;
+constexpr double PCG_RCLOSE = 1e-4;
 
 struct Result {
     int outer = 0;
@@ -68,6 +79,7 @@ public:
         m.loc.CV = m.GX.reserve(n);
         m.loc.HEADCOEF = m.GX.reserve(n);
         m.loc.RIGHTSIDE = m.GX.reserve(n);
+        m.loc.BUFF = m.GX.reserve(n);
         m.GX.allocate(m.GX.used());
         m.GZ.allocate(m.GZ.used());
         m.IG.allocate(m.IG.used());
@@ -85,6 +97,7 @@ public:
         run_->io.close_all();
         std::remove(list_.c_str());
         std::remove((tmp_ + ".gmg").c_str());
+        std::remove((tmp_ + ".pcg").c_str());
         std::remove(tmp_.c_str());
     }
 
@@ -98,13 +111,9 @@ public:
         vld::Simulation& m = *sim_;
         const double rclose = 1e-6 * std::sqrt(static_cast<double>(m.NUMCELL));
         char text[256];
-        std::snprintf(text, sizeof text, "%.6e 20000 1e-4 50\n1.0 0 0\n%d %d\n%s", rclose, ism, isc,
+        std::snprintf(text, sizeof text, "%.6e 20000 %.6e 50\n1.0 0 0\n%d %d\n%s", rclose, HCLOSE, ism, isc,
                       isc == 4 ? (std::to_string(relax) + "\n").c_str() : "");
-        const std::string input = tmp_ + ".gmg";
-        if (std::FILE* f = std::fopen(input.c_str(), "w")) {
-            std::fputs(text, f);
-            std::fclose(f);
-        }
+        const std::string input = write_input(".gmg", text);
         m.io.open(11, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
         m.TYPEUNIT[vld::slot::GMG] = 11;
         vld::GMG1ALG(m);
@@ -131,7 +140,57 @@ public:
         return r;
     }
 
+    // The PCG package with modified incomplete Cholesky, set up once (its
+    // work space lives in X, Z and IX, which are allocated once).
+    Result solve_pcg() {
+        vld::Simulation& m = *sim_;
+        if (!pcg_ready_) {
+            char text[256];
+            std::snprintf(text, sizeof text, "%10d%10d%10d\n%10.3e%10.3e%10.3f%10d%10d%10d%10.3f\n", 50, 20000, 1,
+                          HCLOSE, PCG_RCLOSE, 1.0, 0, 999, 2, 1.0);
+            const std::string input = write_input(".pcg", text);
+            m.io.open(12, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
+            m.TYPEUNIT[vld::slot::PCG] = 12;
+            vld::PCG2ALG(m);
+            m.X.allocate(m.X.used());
+            m.Z.allocate(m.Z.used());
+            m.IX.allocate(m.IX.used());
+            vld::PCG2RPG(m);
+            m.io.close(12);
+            pcg_ready_ = true;
+        }
+        reset_heads();
+        vld::Pcg2& p = m.pcg;
+        // The inner iterations are the history entries the calls write.
+        std::int32_t* first = m.IX.ptr(p.PCGFIRST);
+        std::fill(first, first + p.history_length, -1);
+        Result r;
+        const auto t0 = std::chrono::steady_clock::now();
+        m.STEPNUM = m.PERNUM = 1;
+        for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
+            ++r.outer;
+            m.CONVFLG = 0;
+            vld::PCG2AP(m, m.HNEW(), m.HCLOSE, m.RCLOSE, vld::SolvePass::Flow);
+            if (m.CONVFLG == 1 || m.IFAIL != 0) break;
+        }
+        r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.converged = m.CONVFLG == 1;
+        for (std::int64_t e = 0; e < p.history_length && first[e] >= 0; ++e) ++r.inner;
+        m.io.open(7, list_, vld::FileStatus::Replace, vld::FileForm::Formatted);
+        return r;
+    }
+
 private:
+    // Writes a solver's input file beside the listing; returns its name.
+    std::string write_input(const char* suffix, const char* text) const {
+        const std::string name = tmp_ + suffix;
+        if (std::FILE* f = std::fopen(name.c_str(), "w")) {
+            std::fputs(text, f);
+            std::fclose(f);
+        }
+        return name;
+    }
+
     void fill(const Shape& s) {
         vld::Simulation& m = *sim_;
         std::mt19937 rng(20240601u);
@@ -164,6 +223,7 @@ private:
     std::unique_ptr<vld::Simulation> sim_;
     std::vector<double> start_;
     std::string tmp_, list_;
+    bool pcg_ready_ = false;
 };
 
 struct Variant {
@@ -188,7 +248,7 @@ int main(int argc, char** argv) {
     const Variant others[] = {{"ISC2", 0, 2, 0}, {"ISC3", 0, 3, 0}, {"ISC4", 0, 4, 0}, {"SGS-ISC0", 1, 0, 0}};
 
     std::printf("%-16s %-9s %6s %6s %9s %12s %10s %9s\n", "problem", "variant", "outer", "inner", "seconds",
-                "ns/cell/it", "vs MIC-CG", "max|dh|");
+                "ns/cell/it", "vs PCG2", "max|dh|");
     auto family = [&](const char* label, const Shape* shapes, int count, bool two_d) {
         int smallest[2] = {1 << 30, 1 << 30}, largest[2] = {0, 0};
         for (int p = 0; p < count; ++p) {
@@ -197,9 +257,9 @@ int main(int argc, char** argv) {
             Problem prob(s);
             char name[32];
             std::snprintf(name, sizeof name, "%dx%dx%d", s.nc, s.nr, s.nl);
-            const Result ref = full_only ? Result{0, 0, 1.0, true, 0.0} : prob.solve(mic.ism, mic.isc, mic.relax);
+            const Result ref = full_only ? Result{0, 0, 1.0, true, 0.0} : prob.solve_pcg();
             const std::vector<double> h(prob.heads(), prob.heads() + s.cells());
-            auto report = [&](const Variant& v, const Result& r) {
+            auto report = [&](const char* variant, const Result& r) {
                 double err = 0.0;
                 for (long n = 0; n < s.cells(); ++n) err = std::max(err, std::fabs(prob.heads()[n] - h[n]));
                 char ratio[16] = "-", diff[16] = "-";
@@ -207,22 +267,25 @@ int main(int argc, char** argv) {
                     std::snprintf(ratio, sizeof ratio, "%.3f", r.seconds / ref.seconds);
                     std::snprintf(diff, sizeof diff, "%.2e", err);
                 }
-                std::printf("%-16s %-9s %6d %6d %9.3f %12.2f %10s %9s%s\n", name, v.name, r.outer, r.inner, r.seconds,
+                std::printf("%-16s %-9s %6d %6d %9.3f %12.2f %10s %9s%s\n", name, variant, r.outer, r.inner, r.seconds,
                             1e9 * r.seconds / (static_cast<double>(s.cells()) * std::max(1, r.inner)), ratio, diff,
                             r.converged ? "" : "  NOT CONVERGED");
                 std::fflush(stdout);
             };
-            if (!full_only) report(mic, ref);
+            if (!full_only) {
+                report("PCG2-MIC", ref);
+                report(mic.name, prob.solve(mic.ism, mic.isc, mic.relax));
+            }
             for (int f = 0; f < (two_d ? 2 : 1); ++f) {
                 const Result r = prob.solve(full[f].ism, full[f].isc, full[f].relax);
-                report(full[f], r);
+                report(full[f].name, r);
                 smallest[f] = std::min(smallest[f], r.inner);
                 largest[f] = std::max(largest[f], r.inner);
             }
             if (!full_only && (all || s.cells() <= 200000))
                 for (const Variant& v : others) {
                     if (!two_d && v.isc == 4 && s.cells() > 200000) continue;
-                    report(v, prob.solve(v.ism, v.isc, v.relax));
+                    report(v.name, prob.solve(v.ism, v.isc, v.relax));
                 }
         }
         for (int f = 0; f < (two_d ? 2 : 1); ++f)

@@ -7,19 +7,24 @@
 // block-centred flow allocate phase on a file with item 1 and the layer
 // codes. The test then fills IBOUND, the starting heads and the layer
 // arrays directly, prepares them with SGWF1BCF6N and runs periods, steps
-// and outer iterations. The equations the packages assemble are solved here
-// by a direct band solve (Cholesky on the negated, symmetric system), so
-// that every result depends only on the packages and not on an iterative
-// solver.
+// and outer iterations. The equations the packages assemble are solved by a
+// direct band solve written here (Cholesky on the negated, symmetric
+// system), so that a result depends only on the packages, or by one of the
+// system's solvers, set up through its allocate and read phases on an input
+// file the test writes and called once per outer iteration as the driver
+// calls it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,7 +32,13 @@
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/simulation.hpp"
+#include "global/utl6_solve.hpp"
 #include "platform/stop.hpp"
+#include "solvers/de45.hpp"
+#include "solvers/gmg1.hpp"
+#include "solvers/pcg2.hpp"
+#include "solvers/sip5.hpp"
+#include "solvers/sor5.hpp"
 #include "support/sandbox.hpp"
 
 namespace ftest {
@@ -148,6 +159,181 @@ inline double solve_direct(Simulation& sim) {
         HN[n] = b[static_cast<std::size_t>(e)];
     }
     return change;
+}
+
+// --- the solver of a model ---------------------------------------------------
+
+enum class Method { Direct, PCG, SIP, SOR, DE4, GMG };
+
+// How the D4 solver iterates: not at all (one elimination and solve per
+// time step, MXITER 1), externally (the outer loop re-forms the equations
+// and the matrix is eliminated at every call, IFREQ 3) or internally (on one
+// elimination within a call, MXITER 1, IFREQ 1).
+enum class D4Iteration { None, External, Internal };
+
+// What a problem asks of every solver: the closure criteria and the
+// iteration limits of one time step. RCLOSE bounds the largest residual for
+// PCG and the L2 norm of the residuals for GMG (a tighter test); the other
+// solvers close on the head change alone. SIP and SOR make one sweep per
+// call and have a limit of their own.
+struct Closure {
+    double hclose = 1e-5;
+    double rclose = 1e-3;
+    int mxiter = 200;
+    int sweeps = 2000;
+};
+
+// A solver and the variant of it a test runs.
+struct SolverChoice {
+    Method method = Method::Direct;
+    int pcg_preconditioner = 1;  // PCGPREC: 1 modified incomplete Cholesky, 2 polynomial
+    int sip_seed_option = 0;     // SIPSEEDOPT: 0 the seed given, 1 seeds from the model
+    D4Iteration d4 = D4Iteration::None;
+    int gmg_smoother = 0;        // ISM
+    int gmg_coarsening = 0;      // ISC
+    double gmg_relax = 0.0;      // RELAX (ISC 4)
+
+    std::string name() const {
+        switch (method) {
+            case Method::Direct: return "Band";
+            case Method::PCG: return pcg_preconditioner == 1 ? "PCG_MIC" : "PCG_Polynomial";
+            case Method::SIP: return sip_seed_option == 0 ? "SIP_GivenSeed" : "SIP_ModelSeeds";
+            case Method::SOR: return "SOR";
+            case Method::DE4:
+                return d4 == D4Iteration::None ? "D4_NoIteration"
+                                               : d4 == D4Iteration::External ? "D4_External" : "D4_Internal";
+            case Method::GMG:
+                return "GMG_ISM" + std::to_string(gmg_smoother) + "_ISC" + std::to_string(gmg_coarsening) +
+                       (gmg_relax > 0.0 ? "_MIC" : "");
+        }
+        return "?";
+    }
+    // The head error the closure test leaves, in units of HCLOSE: one for
+    // the band solve, whose outer iterations close on the head change of an
+    // exact solve; a few for the methods that close on the change of a
+    // fast-converging iteration (and on the residual); fifty for SIP and SOR,
+    // which close on the head change of one sweep of a slower iteration. D4
+    // without iteration closes on nothing (see FlowModel::closure_error).
+    double closure_allowance() const {
+        switch (method) {
+            case Method::Direct: return 1.0;
+            case Method::SIP:
+            case Method::SOR: return 50.0;
+            default: return 5.0;
+        }
+    }
+    // The budget discrepancy, in percent, a run may leave: the rounding of
+    // single-precision conductances and rates, ten times that for SIP and
+    // SOR, which close on the head change alone and leave the residual of
+    // their slower iterations in the budget.
+    double budget_tolerance_percent() const {
+        return (method == Method::SIP || method == Method::SOR ? 10.0 : 1.0) * 5e-3;
+    }
+    // False for D4 without external iteration: it forms the equations once
+    // per time step, so it serves linear problems only.
+    bool reforms_equations() const { return method != Method::DE4 || d4 == D4Iteration::External; }
+};
+
+inline SolverChoice band_solve() { return {}; }
+inline SolverChoice pcg(int preconditioner) { return {.method = Method::PCG, .pcg_preconditioner = preconditioner}; }
+inline SolverChoice sip(int seed_option) { return {.method = Method::SIP, .sip_seed_option = seed_option}; }
+inline SolverChoice sor() { return {.method = Method::SOR}; }
+inline SolverChoice d4(D4Iteration mode) { return {.method = Method::DE4, .d4 = mode}; }
+inline SolverChoice gmg(int smoother, int coarsening, double relax = 0.0) {
+    return {.method = Method::GMG, .gmg_smoother = smoother, .gmg_coarsening = coarsening, .gmg_relax = relax};
+}
+
+// Every solver in every variant: the band solve, PCG with both
+// preconditioners, SIP with a given seed and with the model's seeds, SOR,
+// D4 in its three iteration modes, and GMG with both smoothers and every
+// coarsening (and the modified factorization of the single level).
+inline std::vector<SolverChoice> every_solver() {
+    std::vector<SolverChoice> all = {band_solve(), pcg(1), pcg(2), sip(0), sip(1), sor(),
+                                     d4(D4Iteration::None), d4(D4Iteration::External), d4(D4Iteration::Internal)};
+    for (int ism = 0; ism <= 1; ++ism)
+        for (int isc = 0; isc <= 4; ++isc) all.push_back(gmg(ism, isc));
+    all.push_back(gmg(0, 4, 0.97));
+    return all;
+}
+
+// The solvers for transient runs of many steps on plan grids of thousands
+// of cells: every solver but GMG with ISC 1 to 3. The semi-coarsening
+// variants (ISC 2 and 3) run W-cycles that cost a multiple of the cells on
+// every level and would take seconds there; on a grid of one layer ISC 1
+// coarsens exactly as ISC 0. They all solve the steady plan-view problems.
+inline std::vector<SolverChoice> every_solver_for_long_plan_runs() {
+    std::vector<SolverChoice> all;
+    for (const SolverChoice& s : every_solver())
+        if (s.method != Method::GMG || s.gmg_coarsening == 0 || s.gmg_coarsening == 4) all.push_back(s);
+    return all;
+}
+
+// The solvers that iterate on equations the outer loop re-forms, for
+// problems whose equations depend on the heads.
+inline std::vector<SolverChoice> every_nonlinear_solver() {
+    std::vector<SolverChoice> all;
+    for (const SolverChoice& s : every_solver())
+        if (s.reforms_equations()) all.push_back(s);
+    return all;
+}
+
+inline std::string solver_test_name(const ::testing::TestParamInfo<SolverChoice>& info) { return info.param.name(); }
+inline void PrintTo(const SolverChoice& s, std::ostream* os) { *os << s.name(); }
+
+// The solver's input file for a problem's closure, in fixed fields where the
+// file has them. SOR relaxes slices of rows at close to the best factor for
+// the rows swept (1 when one slice is the whole grid, which SOR then solves
+// directly); SIP's given seed suits grids of some tens of cells across.
+inline std::string solver_input(const SolverChoice& s, const Closure& c, const Simulation& sim) {
+    char buf[512] = "";
+    switch (s.method) {
+        case Method::Direct: return {};
+        case Method::PCG:
+            std::snprintf(buf, sizeof buf, "%10d%10d%10d\n%10.3e%10.3e%10.3f%10d%10d%10d%10.3f\n", c.mxiter, 400,
+                          s.pcg_preconditioner, c.hclose, c.rclose, 1.0, 0, 999, 2, 1.0);
+            break;
+        case Method::SIP:
+            std::snprintf(buf, sizeof buf, "%10d%10d\n%10.3f%10.3e%10d%10.3e%10d\n", c.sweeps, 5, 1.0, c.hclose,
+                          s.sip_seed_option, 1e-3, 999);
+            break;
+        case Method::SOR: {
+            const double w = sim.NUMROW == 1 ? 1.0 : std::min(1.9, 2.0 / (1.0 + std::sin(3.14159265 / sim.NUMROW)));
+            std::snprintf(buf, sizeof buf, "%10d\n%10.4f%10.3e%10d\n", c.sweeps, w, c.hclose, 999);
+            break;
+        }
+        case Method::DE4: {
+            // Internal iteration: up to 50 solves on one elimination.
+            const int itmax = s.d4 == D4Iteration::None ? 1 : s.d4 == D4Iteration::External ? c.mxiter : 50;
+            const int ifreq = s.d4 == D4Iteration::External ? 3 : 1;
+            // Twice the default band: gaps in the active cells (inactive,
+            // dry) shift the numbering of the upper part against the lower
+            // part, and the band width grows beyond that of the full grid.
+            int full_band = 0;
+            d4_ordering(sim.NUMCOL, sim.NUMROW, sim.NUMLAY, full_band);
+            std::snprintf(buf, sizeof buf, "%d 0 0 %d\n%d 2 1.0 %.3e 999\n", itmax, 2 * full_band, ifreq,
+                          c.hclose);
+            break;
+        }
+        case Method::GMG:
+            std::snprintf(buf, sizeof buf, "%.3e 400 %.3e %d\n1.0 0 0\n%d %d\n", c.rclose, c.hclose, c.mxiter,
+                          s.gmg_smoother, s.gmg_coarsening);
+            if (s.gmg_coarsening == 4) std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), "%.3f\n",
+                                                     s.gmg_relax);
+            break;
+    }
+    return buf;
+}
+
+inline int solver_slot(Method m) {
+    switch (m) {
+        case Method::PCG: return slot::PCG;
+        case Method::SIP: return slot::SIP;
+        case Method::SOR: return slot::SOR;
+        case Method::DE4: return slot::DE4;
+        case Method::GMG: return slot::GMG;
+        case Method::Direct: break;
+    }
+    return 0;
 }
 
 class FlowModel {
@@ -301,19 +487,104 @@ public:
         if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6FM(sim);
     }
 
-    double solve() { return solve_direct(sim); }
+    // Chooses the solver and the closure of every time step (without a
+    // call: the band solve with the default closure). A real solver is set
+    // up as the driver sets it up: its input file on its unit, its allocate
+    // phase, the work arrays X, Z and IX, and its read phase.
+    void use_solver(const SolverChoice& s, const Closure& c) {
+        solver_ = s;
+        closure_ = c;
+        if (s.method == Method::Direct) return;
+        const int unit = 15, type = solver_slot(s.method);
+        box.write("solver.in", solver_input(s, c, sim));
+        ASSERT_TRUE(
+            sim.io.open(unit, box.path("solver.in"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+        sim.TYPEUNIT[type] = unit;
+        switch (s.method) {
+            case Method::PCG: PCG2ALG(sim); break;
+            case Method::SIP: SIP5ALG(sim); break;
+            case Method::SOR: SOR5ALG(sim); break;
+            case Method::DE4: DE45ALG(sim); break;
+            case Method::GMG: GMG1ALG(sim); break;
+            case Method::Direct: break;
+        }
+        sim.X.allocate(sim.X.used());
+        sim.Z.allocate(sim.Z.used());
+        sim.IX.allocate(sim.IX.used());
+        switch (s.method) {
+            case Method::PCG: PCG2RPG(sim); break;
+            case Method::SIP: SIP5RPG(sim); break;
+            case Method::SOR: SOR5RPG(sim); break;
+            case Method::DE4: DE45RPG(sim); break;
+            default: break;  // the multigrid solver reads all its input when it allocates
+        }
+    }
+    const SolverChoice& solver() const { return solver_; }
+    // The head error the chosen solver's closure leaves. D4 without
+    // iteration solves once, in single precision: its error is rounding,
+    // allowed 32 single-precision epsilons of the largest head.
+    double closure_error() const {
+        if (solver_.method == Method::DE4 && solver_.d4 == D4Iteration::None) {
+            double scale = 0.0;
+            for (std::int64_t n = 0; n < sim.NUMCELL; ++n)
+                if (sim.IBOUND()[n] != 0) scale = std::max(scale, std::fabs(sim.HNEW()[n]));
+            return 32.0 * std::numeric_limits<float>::epsilon() * scale;
+        }
+        return solver_.closure_allowance() * closure_.hclose;
+    }
 
-    // Outer iterations of one time step until the head change falls below
-    // hclose; returns the number of iterations, or -1 without convergence.
-    int iterate(int mxiter = 200, double hclose = 1e-5) {
+    // One solve of the formulated equations; the band solve returns the
+    // largest head change, a real solver sets CONVFLG (and IFAIL).
+    double solve() {
+        sim.CONVFLG = 0;
+        switch (solver_.method) {
+            case Method::Direct: return solve_direct(sim);
+            case Method::PCG: PCG2AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::SIP: SIP5AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::SOR: SOR5AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::DE4: DE45AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::GMG: GMG1AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, 0); break;
+        }
+        return 0.0;
+    }
+
+    // Outer iterations of one time step; returns the number of iterations,
+    // or -1 without convergence (or after a solver failure). The band solve
+    // closes when the head change falls below HCLOSE after the first
+    // iteration; a real solver closes by its own test, and its iteration
+    // limit is the one its input gave (D4 without external iteration has 1).
+    int iterate() {
+        const bool band = solver_.method == Method::Direct;
+        const int mxiter = band ? closure_.mxiter : sim.MXITER;
         for (int it = 1; it <= mxiter; ++it) {
             sim.ITERNUM = it;
             formulate();
+            if (!band) {
+                UNOITER(sim.RIGHTSIDE(), sim.HNEW(), sim.NUMCELL, sim.SOLVEFLG);
+                if (sim.SOLVEFLG == 0) return it;
+            }
             const double change = solve();
             if (std::getenv("FLOW_TRACE")) std::fprintf(stderr, "iter %d change %g\n", it, change);
-            if (change < hclose && it > 1) return it;
+            if (band && change < closure_.hclose && it > 1) return it;
+            if (!band && sim.IFAIL != 0) return -1;
+            if (!band && sim.CONVFLG == 1) return it;
         }
         return -1;
+    }
+
+    // The largest difference between the heads and the band solution of the
+    // equations formed at them (the heads are kept): how far a solver's
+    // closure left the heads from the exact solution of its last equations.
+    double distance_to_band_solution() {
+        std::vector<double> heads(sim.HNEW(), sim.HNEW() + sim.NUMCELL);
+        formulate();
+        solve_direct(sim);
+        double d = 0.0;
+        for (std::int64_t n = 0; n < sim.NUMCELL; ++n) {
+            if (sim.IBOUND()[n] > 0) d = std::max(d, std::fabs(sim.HNEW()[n] - heads[static_cast<std::size_t>(n)]));
+            sim.HNEW()[n] = heads[static_cast<std::size_t>(n)];
+        }
+        return d;
     }
 
     // Budget terms of block-centred flow and of the wells.
@@ -338,7 +609,7 @@ public:
 
     // Runs every period and step; after each step calls on_step (when set).
     std::function<void()> on_step;
-    void run(int mxiter = 200, double hclose = 1e-5) {
+    void run() {
         for (int p = 1; p <= sim.NPER; ++p) {
             sim.PERNUM = p;
             GWF1BAS6ST(sim);
@@ -347,14 +618,14 @@ public:
                 sim.STEPNUM = k;
                 GWF1BAS6AD(sim);
                 GWF1BCF6AD(sim);
-                const int it = iterate(mxiter, hclose);
-                ASSERT_GT(it, 0) << "no convergence in period " << p << " step " << k;
+                const int it = iterate();
+                ASSERT_GT(it, 0) << solver_.name() << ": no convergence in period " << p << " step " << k;
                 budget();
                 if (on_step) on_step();
             }
         }
     }
-    void steady(int mxiter = 200, double hclose = 1e-5) { run(mxiter, hclose); }
+    void steady() { run(); }
 
     std::string listing() {
         sim.io.flush_all();
@@ -366,6 +637,8 @@ public:
 private:
     Run run_;
     std::unique_ptr<Simulation> sim_;
+    SolverChoice solver_;
+    Closure closure_;
 
 public:
     Simulation& sim;

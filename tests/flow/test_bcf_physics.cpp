@@ -1,6 +1,9 @@
 // Block-centred flow against closed-form solutions: the heads the package's
-// equations give (solved directly in the test) and the budgets its budget
-// routines compute. Every run's volumetric budget must close.
+// equations give and the budgets its budget routines compute. Every problem
+// runs with every solver (the band solve of the test among them); each
+// result must lie within the problem's own tolerance plus the head error the
+// solver's closure test leaves (FlowModel::closure_error), and every run's
+// volumetric budget must close.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,25 +12,30 @@
 
 #include "flow/flow_model.hpp"
 
+using ftest::Closure;
 using ftest::FlowModel;
 using ftest::Period;
+using ftest::SolverChoice;
 
 namespace {
 
 constexpr double PI = std::numbers::pi;
 
-// Every run's budget closes: the rate discrepancy of every step stays below
-// this percentage (single-precision conductances and rates).
-constexpr double BUDGET_TOLERANCE_PERCENT = 5e-3;
-
+// Every run's budget closes: the rate and volume discrepancies of every step
+// stay below the solver's budget tolerance.
 void expect_budget_closes(FlowModel& m) {
     m.on_step = [&m] {
-        EXPECT_LT(std::fabs(m.discrepancy(true)), BUDGET_TOLERANCE_PERCENT)
+        const double tolerance = m.solver().budget_tolerance_percent();
+        EXPECT_LT(std::fabs(m.discrepancy(true)), tolerance)
             << "rate discrepancy in period " << m.sim.PERNUM << " step " << m.sim.STEPNUM;
-        EXPECT_LT(std::fabs(m.discrepancy(false)), BUDGET_TOLERANCE_PERCENT)
+        EXPECT_LT(std::fabs(m.discrepancy(false)), tolerance)
             << "volume discrepancy in period " << m.sim.PERNUM << " step " << m.sim.STEPNUM;
     };
 }
+
+// The heads lie within the solver's closure of the exact (band) solution of
+// the equations formed at them.
+void expect_closed(FlowModel& m) { EXPECT_LE(m.distance_to_band_solution(), m.closure_error()); }
 
 // Rate term of the budget table by label.
 const std::array<float, 4>& term(FlowModel& m, std::string_view label) {
@@ -38,13 +46,21 @@ const std::array<float, 4>& term(FlowModel& m, std::string_view label) {
     return none;
 }
 
+// Problems whose equations do not depend on the heads run with every solver
+// (long transient runs on plan grids without GMG's ISC 1 to 3); the others
+// with every solver that re-forms the equations in the outer loop (not D4
+// without external iteration).
+class LinearBcf : public ::testing::TestWithParam<SolverChoice> {};
+class LinearBcfManySteps : public ::testing::TestWithParam<SolverChoice> {};
+class NonlinearBcf : public ::testing::TestWithParam<SolverChoice> {};
+
 }  // namespace
 
 // 1-D steady confined flow through three zones of transmissivity on an
 // uneven grid: the flux-weighted harmonic mean makes each interblock
 // conductance the exact series conductance of the two half cells, so the
 // nodal heads are those of the exact piecewise-linear solution.
-TEST(BcfPhysics, ZonedConfinedFlowIsExactWithHarmonicMeans) {
+TEST_P(LinearBcf, ZonedConfinedFlowIsExactWithHarmonicMeans) {
     const int N = 12;
     FlowModel m(N, 1, 1);
     m.bcf("0 -1E30 0 0 0 0", {0});
@@ -58,9 +74,12 @@ TEST(BcfPhysics, ZonedConfinedFlowIsExactWithHarmonicMeans) {
     m.ibound(N, 1, 1) = -1;
     m.start_heads([&](int J, int, int) { return J == 1 ? 10.0 : 0.0; });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-7, 1e-6});
     expect_budget_closes(m);
     m.steady();
+    expect_closed(m);
 
+    const double tolerance = 2e-5 + m.closure_error();
     std::vector<double> R(N - 1);
     double total = 0.0;
     for (int j = 0; j < N - 1; ++j) {
@@ -71,7 +90,7 @@ TEST(BcfPhysics, ZonedConfinedFlowIsExactWithHarmonicMeans) {
     double exact = 10.0;
     for (int J = 2; J <= N; ++J) {
         exact -= Q * R[J - 2];
-        EXPECT_NEAR(m.h(J, 1, 1), exact, 2e-5) << "column " << J;
+        EXPECT_NEAR(m.h(J, 1, 1), exact, tolerance) << "column " << J;
     }
     const auto& ch = term(m, "   CONSTANT HEAD");
     EXPECT_NEAR(ch[2], Q, 2e-5 * Q);
@@ -81,7 +100,7 @@ TEST(BcfPhysics, ZonedConfinedFlowIsExactWithHarmonicMeans) {
 // 2-D steady flow with a well on a telescoping grid with two transmissivity
 // zones and anisotropy, against a dense direct solve of the equations built
 // in the test from the cell widths and transmissivities.
-TEST(BcfPhysics, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
+TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     const int NC = 13, NR = 9;
     FlowModel m(NC, NR, 1);
     m.wells.push_back({NC / 2 + 1, NR / 2 + 1, 1, -150.0f});
@@ -102,8 +121,10 @@ TEST(BcfPhysics, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     }
     m.start_heads([&](int J, int, int) { return J == 1 ? 20.0 : 12.0; });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-7, 1e-5});
     expect_budget_closes(m);
     m.steady();
+    expect_closed(m);
 
     // Independent equations: unknowns are the interior columns.
     auto id = [&](int J, int I) { return I * NC + J; };
@@ -149,14 +170,15 @@ TEST(BcfPhysics, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
         for (int k = r + 1; k < n; ++k) s -= A[r * n + k] * b[k];
         b[r] = s / A[r * n + r];
     }
+    const double tolerance = 2e-5 + m.closure_error();
     for (int I = 1; I <= NR; ++I)
-        for (int J = 1; J <= NC; ++J) EXPECT_NEAR(m.h(J, I, 1), b[id(J - 1, I - 1)], 2e-5) << J << "," << I;
+        for (int J = 1; J <= NC; ++J) EXPECT_NEAR(m.h(J, I, 1), b[id(J - 1, I - 1)], tolerance) << J << "," << I;
 }
 
 // 1-D transient diffusion from a sudden rise of the head at one end of a
 // long confined strip: h = h0 erfc(x / (2 sqrt(D t))), D = T/S, with time
 // steps growing by a multiplier.
-TEST(BcfPhysics, TransientDiffusionFollowsErfc) {
+TEST_P(LinearBcf, TransientDiffusionFollowsErfc) {
     const int N = 120;
     const float perlen = 50.0f;
     FlowModel m(N, 1, 1, {Period{perlen, 80, 1.03f, 0}});
@@ -167,15 +189,17 @@ TEST(BcfPhysics, TransientDiffusionFollowsErfc) {
     m.ibound(1, 1, 1) = -1;
     m.start_heads([](int J, int, int) { return J == 1 ? 1.0 : 0.0; });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-7, 1e-6});
     expect_budget_closes(m);
     m.run();
+    expect_closed(m);
 
     EXPECT_FLOAT_EQ(m.sim.TPER, perlen);
     const double t = m.sim.TSIM;
     // Implicit steps and unit cells: 0.006 of the step covers both errors.
     for (int J = 2; J <= 40; ++J) {
         const double x = J - 1.0;
-        EXPECT_NEAR(m.h(J, 1, 1), std::erfc(x / (2.0 * std::sqrt(D * t))), 0.006) << "x = " << x;
+        EXPECT_NEAR(m.h(J, 1, 1), std::erfc(x / (2.0 * std::sqrt(D * t))), 0.006 + m.closure_error()) << "x = " << x;
     }
     // The water that entered through the fixed end is in storage.
     const auto& ch = term(m, "   CONSTANT HEAD");
@@ -193,7 +217,7 @@ TEST(BcfPhysics, TransientDiffusionFollowsErfc) {
 // bottom: h^2 is linear in x. The arithmetic mean of the transmissivities,
 // and the unconfined scheme (arithmetic mean of the thicknesses) make the
 // discrete flux K (h1^2 - h2^2) / (2 dx) exact; the harmonic mean is close.
-TEST(BcfPhysics, DupuitFlowBetweenTwoConstantHeads) {
+TEST_P(NonlinearBcf, DupuitFlowBetweenTwoConstantHeads) {
     struct Case {
         int code;
         double tolerance;  // on the head
@@ -215,11 +239,15 @@ TEST(BcfPhysics, DupuitFlowBetweenTwoConstantHeads) {
         m.ibound(N, 1, 1) = -1;
         m.start_heads([&](int J, int, int) { return J == 1 ? h1 : J == N ? h2 : 7.0; });
         m.prepare();
+        m.use_solver(GetParam(), Closure{1e-6, 1e-5});
         expect_budget_closes(m);
         m.steady();
+        expect_closed(m);
         for (int J = 1; J <= N; ++J) {
             const double x = (J - 1) * 50.0;
-            EXPECT_NEAR(m.h(J, 1, 1), std::sqrt(h1 * h1 - (h1 * h1 - h2 * h2) * x / L), c.tolerance) << J;
+            EXPECT_NEAR(m.h(J, 1, 1), std::sqrt(h1 * h1 - (h1 * h1 - h2 * h2) * x / L),
+                        c.tolerance + m.closure_error())
+                << J;
         }
         const double Q = K * (h1 * h1 - h2 * h2) / (2.0 * L) * 10.0;
         EXPECT_NEAR(term(m, "   CONSTANT HEAD")[2], Q, c.tolerance > 1e-3 ? 0.02 * Q : 1e-4 * Q);
@@ -230,7 +258,7 @@ TEST(BcfPhysics, DupuitFlowBetweenTwoConstantHeads) {
 // at a fixed head: with the head raised at one end, the head in the aquifer
 // falls off with the leakage factor B = sqrt(T / leakance), and the water
 // that enters at the end leaks away through the aquitard.
-TEST(BcfPhysics, LeakyAquiferDecaysWithTheLeakageFactor) {
+TEST_P(LinearBcf, LeakyAquiferDecaysWithTheLeakageFactor) {
     const int N = 160;
     const double dx = 25.0, T = 100.0, leakance = 4e-4;
     const double B = std::sqrt(T / leakance);  // 500
@@ -245,13 +273,16 @@ TEST(BcfPhysics, LeakyAquiferDecaysWithTheLeakageFactor) {
     m.ibound(1, 1, 2) = -1;
     m.start_heads([](int J, int, int K) { return K == 2 && J == 1 ? 1.0 : 0.0; });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-7, 1e-6});
     expect_budget_closes(m);
     m.steady();
+    expect_closed(m);
 
     const double Lp = (N - 1) * dx + dx / 2.0;  // from the fixed node to the no-flow end
     for (int J = 2; J <= N; J += 7) {
         const double x = (J - 1) * dx;
-        EXPECT_NEAR(m.h(J, 1, 2), std::cosh((Lp - x) / B) / std::cosh(Lp / B), 5e-4) << "x = " << x;
+        EXPECT_NEAR(m.h(J, 1, 2), std::cosh((Lp - x) / B) / std::cosh(Lp / B), 5e-4 + m.closure_error())
+            << "x = " << x;
     }
     // The inflow from the fixed node to its neighbour, T (h(0) - h(dx)) / dx,
     // all of which leaks into the fixed-head layer.
@@ -266,7 +297,7 @@ TEST(BcfPhysics, LeakyAquiferDecaysWithTheLeakageFactor) {
 // above its bottom, so the volume released is Sf1 A (h0 - top) + Sf2 A
 // (top - h_end) per cell, and it must equal both the cumulative storage term
 // and the cumulative flow into the fixed-head cell.
-TEST(BcfPhysics, DrainedColumnReleasesItsStorageVolume) {
+TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
     struct Case {
         std::vector<int> codes;  // the last layer holds the fixed head
         float h_fixed;
@@ -292,8 +323,10 @@ TEST(BcfPhysics, DrainedColumnReleasesItsStorageVolume) {
         const double h0 = 10.0 * nlay + 5.0;
         m.start_heads([&](int, int, int K) { return K == nlay ? c.h_fixed : h0; });
         m.prepare();
+        m.use_solver(GetParam(), Closure{1e-6, 1e-5});
         expect_budget_closes(m);
         m.run();
+        expect_closed(m);
 
         const double A = 200.0;
         double released = 0.0;
@@ -345,24 +378,29 @@ void build_step_model(FlowModel& m, bool wetting) {
 
 }  // namespace
 
-TEST(BcfPhysics, DryingAndRewettingEndAtTheHeadsOfTheFinalWetSet) {
+// The model with wetting runs with the chosen solver; the reference, with
+// the final dry set inactive, with the band solve.
+TEST_P(NonlinearBcf, DryingAndRewettingEndAtTheHeadsOfTheFinalWetSet) {
     FlowModel wet(20, 1, 2);
     build_step_model(wet, true);
     wet.prepare();
+    wet.use_solver(GetParam(), Closure{1e-6, 1e-5});
     expect_budget_closes(wet);
-    wet.steady(400);
+    wet.steady();
 
     FlowModel fixed(20, 1, 2);
     build_step_model(fixed, false);
     fixed.prepare();
+    fixed.use_solver(ftest::band_solve(), Closure{1e-6, 1e-5});
     expect_budget_closes(fixed);
-    fixed.steady(400);
+    fixed.steady();
 
     for (int J = 1; J <= 20; ++J) {
         EXPECT_EQ(wet.ibound(J, 1, 1) != 0, fixed.ibound(J, 1, 1) != 0) << "column " << J;
         for (int K = 1; K <= 2; ++K) {
             if (fixed.ibound(J, 1, K) == 0) continue;
-            EXPECT_NEAR(wet.h(J, 1, K), fixed.h(J, 1, K), 1e-4) << "column " << J << " layer " << K;
+            EXPECT_NEAR(wet.h(J, 1, K), fixed.h(J, 1, K), 1e-4 + wet.closure_error())
+                << "column " << J << " layer " << K;
         }
     }
     for (int J = 11; J <= 20; ++J) EXPECT_EQ(wet.h(J, 1, 1), -1e30f) << "dry cells carry HEADDRY";
@@ -385,7 +423,7 @@ double thiem(double Q, double T, double r, double R, double hR) { return hR - Q 
 // lattice differs from the logarithm by less than 1% of Q/(2 pi T); the well
 // cell itself stands at Thiem's head at the effective radius of a cell of a
 // uniform square grid, dx exp(-gamma) / (2 sqrt 2) = 0.1985 dx.
-TEST(BcfPhysics, SteadyRadialFlowFollowsThiem) {
+TEST_P(LinearBcf, SteadyRadialFlowFollowsThiem) {
     const int N = 41, c = 21;
     const double dx = 10.0, T = 250.0, Q = -2000.0, R = 1000.0, hR = 50.0;
     FlowModel m(N, N, 1);
@@ -401,16 +439,19 @@ TEST(BcfPhysics, SteadyRadialFlowFollowsThiem) {
         return m.ibound(J, I, 1) < 0 ? thiem(Q, T, radius(J, I), R, hR) : hR;
     });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-6, 1e-4});
     expect_budget_closes(m);
     m.steady();
+    expect_closed(m);
 
     const double scale = -Q / (2.0 * PI * T);  // head change per e-fold of radius
+    const double closure = m.closure_error();
     for (int J = c + 4; J <= N - 2; J += 2)
-        EXPECT_NEAR(m.h(J, c, 1), thiem(Q, T, radius(J, c), R, hR), 0.01 * scale) << "r = " << radius(J, c);
+        EXPECT_NEAR(m.h(J, c, 1), thiem(Q, T, radius(J, c), R, hR), 0.01 * scale + closure) << "r = " << radius(J, c);
     for (int k = 4; k <= 16; k += 4)
-        EXPECT_NEAR(m.h(c + k, c + k, 1), thiem(Q, T, radius(c + k, c + k), R, hR), 0.01 * scale);
+        EXPECT_NEAR(m.h(c + k, c + k, 1), thiem(Q, T, radius(c + k, c + k), R, hR), 0.01 * scale + closure);
     const double effective_radius = dx * std::exp(-std::numbers::egamma) / (2.0 * std::sqrt(2.0));
-    EXPECT_NEAR(m.h(c, c, 1), thiem(Q, T, effective_radius, R, hR), 0.002 * scale);
+    EXPECT_NEAR(m.h(c, c, 1), thiem(Q, T, effective_radius, R, hR), 0.002 * scale + closure);
     EXPECT_NEAR(term(m, "   CONSTANT HEAD")[2], -Q, 1e-4 * -Q);
 }
 
@@ -420,7 +461,7 @@ TEST(BcfPhysics, SteadyRadialFlowFollowsThiem) {
 // heads start at 0: with storage capacities of far cells a million times
 // the well's rate, single-precision heads of 20 would leave rounding noise
 // of that order in the storage term.
-TEST(BcfPhysics, TransientRadialFlowFollowsTheis) {
+TEST_P(LinearBcfManySteps, TransientRadialFlowFollowsTheis) {
     const int N = 51, c = 26;
     const double T = 100.0, S = 1e-4, Q = -500.0, h0 = 0.0;
     FlowModel m(N, N, 1, {Period{0.25f, 40, 1.15f, 0}});
@@ -437,6 +478,7 @@ TEST(BcfPhysics, TransientRadialFlowFollowsTheis) {
     m.fill(m.sf1(1), static_cast<float>(S));
     m.start_heads([&](int, int, int) { return h0; });
     m.prepare();
+    m.use_solver(GetParam(), Closure{1e-6, 1e-4});
     expect_budget_closes(m);
 
     auto theis = [&](double r, double t) {
@@ -453,10 +495,17 @@ TEST(BcfPhysics, TransientRadialFlowFollowsTheis) {
         for (int J = c + 4; J <= c + 16; J += 4) {
             const double r = x[J - 1];
             const double s = h0 - m.h(J, c, 1);
-            EXPECT_NEAR(s, theis(r, t), 0.02 * theis(r, t)) << "r = " << r << ", t = " << t;
+            EXPECT_NEAR(s, theis(r, t), 0.02 * theis(r, t) + m.closure_error()) << "r = " << r << ", t = " << t;
             ++checked;
         }
     };
     m.run();
+    expect_closed(m);
     EXPECT_GT(checked, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySolver, LinearBcf, ::testing::ValuesIn(ftest::every_solver()), ftest::solver_test_name);
+INSTANTIATE_TEST_SUITE_P(EverySolver, LinearBcfManySteps, ::testing::ValuesIn(ftest::every_solver_for_long_plan_runs()),
+                         ftest::solver_test_name);
+INSTANTIATE_TEST_SUITE_P(EverySolver, NonlinearBcf, ::testing::ValuesIn(ftest::every_nonlinear_solver()),
+                         ftest::solver_test_name);

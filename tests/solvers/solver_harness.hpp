@@ -18,6 +18,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "support/lcg.hpp"
 #include "support/sandbox.hpp"
 
 namespace vtest {
@@ -314,19 +315,6 @@ inline double max_abs_difference(const std::vector<double>& a, const std::vector
     for (std::size_t i = 0; i < a.size(); ++i) d = std::max(d, std::fabs(a[i] - b[i]));
     return d;
 }
-
-// A small deterministic generator for heterogeneous fields.
-class Lcg {
-public:
-    explicit Lcg(std::uint32_t seed) : s_(seed) {}
-    double uniform() {
-        s_ = s_ * 1664525u + 1013904223u;
-        return (s_ >> 8) / 16777216.0;
-    }
-
-private:
-    std::uint32_t s_;
-};
 
 // Harmonic-mean conductance of two cells of transmissivity ta, tb over a
 // face of width w between centres dx apart.

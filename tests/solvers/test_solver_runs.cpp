@@ -1,0 +1,136 @@
+// End-to-end runs of the executable: one small confined model, once with
+// each solver's input file. Every run ends normally with a budget that
+// closes and saves the same heads within the solvers' closure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/byte_reader.hpp"
+#include "support/sandbox.hpp"
+
+namespace {
+
+constexpr int NCOL = 12, NROW = 9, NLAY = 2;
+
+// A two-layer confined aquifer of 12 x 9 cells of uneven widths: a
+// transmissivity that changes by zones of rows and columns in each layer,
+// leakance between the layers, specified heads 50 on the west column of the
+// upper layer and 30 on the east column of the lower layer, and an inactive
+// cell in the lower layer. Steady.
+void write_model(const vtest::Sandbox& box, const std::string& solver_type, const std::string& solver_input) {
+    box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n" + solver_type +
+                           " 15 m.slv\nDATA(BINARY) 30 m.hds REPLACE\n");
+    box.write("m.dis",
+              "2 9 12 1 4 2\n0 0\nINTERNAL 1.0 (FREE) 0\n50 60 80 100 100 100 100 100 100 80 60 50\n"
+              "INTERNAL 1.0 (FREE) 0\n70 90 100 100 100 100 100 90 70\nCONSTANT 0.0\nCONSTANT -20.0\n"
+              "CONSTANT -60.0\n1.0 1 1.0 SS\n");
+    std::string ibound1, ibound2, strt1, strt2;
+    for (int I = 1; I <= NROW; ++I) {
+        for (int J = 1; J <= NCOL; ++J) {
+            ibound1 += J == 1 ? "-1 " : "1 ";
+            ibound2 += J == NCOL ? "-1 " : (J == 7 && I == 4) ? "0 " : "1 ";
+            strt1 += J == 1 ? "50 " : "40 ";
+            strt2 += J == NCOL ? "30 " : "40 ";
+        }
+        ibound1 += "\n", ibound2 += "\n", strt1 += "\n", strt2 += "\n";
+    }
+    box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound1 + "INTERNAL 1 (FREE) 0\n" + ibound2 +
+                           "-999.0\nINTERNAL 1.0 (FREE) 0\n" + strt1 + "INTERNAL 1.0 (FREE) 0\n" + strt2);
+    std::string t1, t2;
+    for (int I = 1; I <= NROW; ++I) {
+        for (int J = 1; J <= NCOL; ++J) {
+            t1 += std::to_string(J <= 6 ? (I <= 4 ? 200 : 80) : (I <= 6 ? 30 : 120)) + " ";
+            t2 += std::to_string(J <= 4 || I >= 7 ? 400 : 150) + " ";
+        }
+        t1 += "\n", t2 += "\n";
+    }
+    box.write("m.bcf", "0 -1E30 0 0 0 0\n0 0\nCONSTANT 0.8\nINTERNAL 1.0 (FREE) 0\n" + t1 +
+                           "CONSTANT 0.004\nINTERNAL 1.0 (FREE) 0\n" + t2);
+    box.write("m.oc", "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n");
+    box.write("m.slv", solver_input);
+}
+
+// The two layer records of the head file.
+std::vector<float> read_heads(const vtest::Sandbox& box) {
+    vtest::ByteReader b = vtest::ByteReader::from_file(box.path("m.hds"));
+    std::vector<float> h;
+    if (b.size() != static_cast<std::size_t>(NLAY * (44 + 4 * NCOL * NROW))) {
+        ADD_FAILURE() << "head file of " << b.size() << " bytes";
+        return h;
+    }
+    for (int K = 1; K <= NLAY; ++K) {
+        EXPECT_EQ(b.i32(), 1);  // time step
+        EXPECT_EQ(b.i32(), 1);  // stress period
+        b.f32();
+        b.f32();
+        EXPECT_EQ(b.text(16), "            HEAD");
+        EXPECT_EQ(b.i32(), NCOL);
+        EXPECT_EQ(b.i32(), NROW);
+        EXPECT_EQ(b.i32(), K);
+        for (int n = 0; n < NCOL * NROW; ++n) h.push_back(b.f32());
+    }
+    return h;
+}
+
+struct SolverFile {
+    const char* label;
+    const char* type;
+    const char* input;
+};
+
+// Each solver's input closes on head changes of 1e-6 (and residuals of 1e-5
+// for PCG and GMG). D4 is given room for a band of 40: the specified-head
+// columns leave gaps in the numbering that widen the band beyond the
+// default of the full grid (19).
+const SolverFile kSolvers[] = {
+    {"PCG, modified incomplete Cholesky", "PCG",
+     "        50        30         1\n    1.0E-6    1.0E-5       1.0         0         1         0       1.0\n"},
+    {"PCG, polynomial", "PCG",
+     "        50        60         2\n    1.0E-6    1.0E-5       1.0         0         1         0       1.0\n"},
+    {"SIP", "SIP", "       400         5\n       1.0    1.0E-6         0     0.001         1\n"},
+    {"SOR", "SOR", "       600\n       1.6    1.0E-6         1\n"},
+    {"D4, no iteration", "DE4", "1 0 0 40\n1 0 1.0 1.0E-6 1\n"},
+    {"D4, internal iteration", "DE4", "10 0 0 40\n1 0 1.0 1.0E-6 1\n"},
+    {"GMG", "GMG", "1.0E-5 50 1.0E-6 50\n1.0 0 1\n0 0\n"},
+};
+
+}  // namespace
+
+// Tolerance 1e-4: twice the 50 HCLOSE allowed to SIP and SOR, which close on
+// the head change alone, and more than the single-precision rounding of the
+// saved heads (4e-6 at 50).
+TEST(SolverRuns, EverySolverInputGivesTheSameHeads) {
+    std::vector<float> first;
+    for (const SolverFile& s : kSolvers) {
+        SCOPED_TRACE(s.label);
+        vtest::Sandbox box;
+        write_model(box, s.type, s.input);
+        const vtest::RunResult r = box.run({"m.nam"});
+        EXPECT_EQ(r.status, 0) << r.screen;
+        EXPECT_NE(r.screen.find(" Normal termination of VELDRAN"), std::string::npos) << r.screen;
+        // The budget's rate discrepancy (its second column) rounds to 0.00,
+        // of either sign.
+        const std::string list = box.read("m.lst");
+        const std::size_t at = list.rfind(" PERCENT DISCREPANCY =");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LT(std::fabs(std::stod(list.substr(at + 22, 15))), 0.005) << list.substr(at, 80);
+        const std::vector<float> h = read_heads(box);
+        ASSERT_EQ(h.size(), static_cast<std::size_t>(NLAY * NCOL * NROW));
+        // Between the specified heads, the inactive cell at HEADINACT.
+        for (std::size_t n = 0; n < h.size(); ++n) {
+            if (n == static_cast<std::size_t>(NCOL * NROW + 3 * NCOL + 6)) {
+                EXPECT_EQ(h[n], -999.0f);
+                continue;
+            }
+            EXPECT_GE(h[n], 30.0f) << "cell " << n;
+            EXPECT_LE(h[n], 50.0f) << "cell " << n;
+        }
+        if (first.empty()) {
+            first = h;
+            continue;
+        }
+        for (std::size_t n = 0; n < h.size(); ++n) EXPECT_NEAR(h[n], first[n], 1e-4) << "cell " << n;
+    }
+}
