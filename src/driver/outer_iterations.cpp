@@ -22,6 +22,33 @@ int iteration_limit(const Simulation& sim) {
     return any_solver_listed(sim) ? sim.MXITER : 1;
 }
 
+int start_solution(Simulation& sim) {
+    // Neither a convergence nor an empty solve left from the previous
+    // solution (the previous step, the previous attempt of a redo, or the
+    // previous parameter) may carry over to one that makes no formulation,
+    // whose output would otherwise also report all heads 0.
+    sim.CONVFLG = 0;
+    sim.SOLVEFLG = 1;
+    return iteration_limit(sim);
+}
+
+bool nothing_to_solve(Simulation& sim, WorkArray<double>& array, std::int64_t loc) {
+    const std::int64_t n = sim.NUMCELL;
+    UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(array, loc, n), n, sim.SOLVEFLG);
+    if (sim.SOLVEFLG != 0) return false;
+    sim.CONVFLG = 1;
+    return true;
+}
+
+void iteration_limit_reached(Simulation& sim) {
+    DriverState& d = sim.drv;
+    sim.ITERNUM = sim.MXITER;
+    if (sim.PESFLG > 0 || d.IBEFLG == 2) {
+        sim.CONVFLG = 1;
+        d.PASSCONV = 0;
+    }
+}
+
 void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& request, std::string_view equations) {
     if (!any_solver_listed(sim)) {
         const std::string message =
@@ -42,13 +69,7 @@ void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& requ
 
 void outer_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // Every step starts unconverged, with equations to solve: neither a
-    // convergence nor an empty solve left from the previous step (or from
-    // the previous attempt of a redo) may carry over to a step that makes no
-    // formulation, whose output would otherwise also report all heads 0.
-    sim.CONVFLG = 0;
-    sim.SOLVEFLG = 1;
-    const int iterations = iteration_limit(sim);
+    const int iterations = start_solution(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and
@@ -70,12 +91,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
-        const std::int64_t n = sim.NUMCELL;
-        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.GZ, sim.loc.HNEW, n), n, sim.SOLVEFLG);
-        if (sim.SOLVEFLG == 0) {
-            sim.CONVFLG = 1;
-            return;
-        }
+        if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {
             if (d.IBEFLG == 2) svc.PES1BAS6ER(sim);
@@ -83,13 +99,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         }
         if (sim.CONVFLG == 1) return;
     }
-    sim.ITERNUM = sim.MXITER;
-
     // Not converged within the iteration limit.
-    if (sim.PESFLG > 0 || d.IBEFLG == 2) {
-        sim.CONVFLG = 1;
-        d.PASSCONV = 0;
-    }
+    iteration_limit_reached(sim);
     if (sim.PROCMODE == -3) return;
     svc.UNOCONV(sim, sim.IULIST, 0);
     if (sim.PROCMODE == 1 || d.IBEFLG == 2)

@@ -71,6 +71,18 @@ inline bool show_progress(const Simulation& sim) { return (sim.PROGFLG & 1) != 0
 bool any_solver_listed(const Simulation& sim);
 // The outer iterations a solve may take: MXITER, or 1 without a solver.
 int iteration_limit(const Simulation& sim);
+// The start of a solution, of the heads of a time step or of one
+// sensitivity: unconverged, with equations to solve. Returns its iteration
+// limit.
+int start_solution(Simulation& sim);
+// The solve-need test of an outer iteration of the solution whose values are
+// the NUMCELL values at LOC of ARRAY (HNEW, or HSENS): sets SOLVEFLG and,
+// when there is nothing to solve, CONVFLG 1; true then.
+bool nothing_to_solve(Simulation& sim, WorkArray<double>& array, std::int64_t loc);
+// The end of a solution that used its iteration limit without converging:
+// ITERNUM is MXITER and, under parameter estimation, the step counts as
+// converged while the pass does not.
+void iteration_limit_reached(Simulation& sim);
 // The solve routine of every solver listed, in the order SIP, DE4, SOR, PCG,
 // LMG, GMG. Without a solver the run stops with a message naming the step
 // and what there was to solve (equations: "FLOW" or "SENSITIVITY").

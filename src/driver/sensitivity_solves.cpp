@@ -45,32 +45,19 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
 
 PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
-    // As for the head solution, neither a convergence nor an empty solve is
-    // carried into a position.
-    sim.CONVFLG = 0;
-    sim.SOLVEFLG = 1;
-    const int iterations = iteration_limit(sim);
+    const int iterations = start_solution(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         svc.SEN1BAS6FM(sim);
         derivative_terms(sim, svc);
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
-        const std::int64_t n = sim.NUMCELL;
-        UNOITER(segment(sim.GX, sim.loc.RIGHTSIDE, n), segment(sim.Z, d.HSENS, n), n, sim.SOLVEFLG);
-        if (sim.SOLVEFLG == 0) {
-            sim.CONVFLG = 1;
-            return PositionEnd::Solved;
-        }
+        if (nothing_to_solve(sim, sim.Z, d.HSENS)) return PositionEnd::Solved;
         call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SOLVE_SENSITIVITIES},
                      "SENSITIVITY");
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (sim.CONVFLG == 1) return PositionEnd::Solved;
     }
-    sim.ITERNUM = sim.MXITER;
-    if (sim.PESFLG > 0 || d.IBEFLG == 2) {
-        sim.CONVFLG = 1;
-        d.PASSCONV = 0;
-    }
+    iteration_limit_reached(sim);
     svc.UNOCONV(sim, sim.IUGLOB, d.ISENPOS);
     if (sim.PROCMODE == 1 || d.IBEFLG == 2) return PositionEnd::Solved;
     sim.IFAIL = 1;
