@@ -275,31 +275,26 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                     const double a = c.HC[n] - csum;
                     double t = c.R[n];
                     double square_sum = 0.0, relax_sum = 0.0;
-                    if (j > 0 && c.DIAG[n - 1] != 0.0f) {
-                        const std::int64_t m = n - 1;
-                        const double cm = c.CR[m];
+                    // A lower neighbour m with a pivot, coupled to this cell
+                    // by conductance cm and to its other upper neighbours by
+                    // the conductances summed in other.
+                    auto lower_neighbour = [&](std::int64_t m, double cm, double other) {
                         const double g = cm / c.DIAG[m];
                         t -= cm * c.PROD[m];
                         square_sum += cm * cm / c.DIAG[m];
-                        const double other = static_cast<double>(c.CC[m]) + (f.below ? c.CV[m] : 0.0f);
                         relax_sum += g * other;
+                    };
+                    if (j > 0 && c.DIAG[n - 1] != 0.0f) {
+                        const std::int64_t m = n - 1;
+                        lower_neighbour(m, c.CR[m], static_cast<double>(c.CC[m]) + (f.below ? c.CV[m] : 0.0f));
                     }
                     if (f.back && c.DIAG[n - c.NC] != 0.0f) {
                         const std::int64_t m = n - c.NC;
-                        const double cm = c.CC[m];
-                        const double g = cm / c.DIAG[m];
-                        t -= cm * c.PROD[m];
-                        square_sum += cm * cm / c.DIAG[m];
-                        const double other = static_cast<double>(c.CR[m]) + (f.below ? c.CV[m] : 0.0f);
-                        relax_sum += g * other;
+                        lower_neighbour(m, c.CC[m], static_cast<double>(c.CR[m]) + (f.below ? c.CV[m] : 0.0f));
                     }
                     if (f.above && c.DIAG[n - c.NRC] != 0.0f) {
                         const std::int64_t m = n - c.NRC;
-                        const double cm = c.CV[m];
-                        const double g = cm / c.DIAG[m];
-                        t -= cm * c.PROD[m];
-                        square_sum += cm * cm / c.DIAG[m];
-                        relax_sum += g * (static_cast<double>(c.CR[m]) + c.CC[m]);
+                        lower_neighbour(m, c.CV[m], static_cast<double>(c.CR[m]) + c.CC[m]);
                     }
                     const float D = static_cast<float>((1.0 + delta) * a - square_sum - relax * relax_sum);
                     if (sign_reference == 0.0f && D != 0.0f) sign_reference = D;
