@@ -1,4 +1,4 @@
-// The wetting pieces that block-centred and layer-property flow share: the
+// The wetting routines that block-centred and layer-property flow share: the
 // test that finds the neighbour rewetting a dry cell, the head the cell is
 // given, and the lines of the conversion list in the listing file.
 #pragma once
