@@ -13,6 +13,7 @@
 
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 
 namespace {
@@ -42,20 +43,7 @@ struct Model {
         sim.DELT = 1.0f;
         for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
         const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
-        auto& L = sim.loc;
-        L.DELR = sim.GX.reserve(n);
-        L.DELC = sim.GX.reserve(n);
-        L.BOTELEV = sim.GX.reserve(nrc * (nlay + 1));
-        L.HPREV = sim.GX.reserve(nijk);
-        L.CR = sim.GX.reserve(nijk);
-        L.CC = sim.GX.reserve(nijk);
-        L.CV = sim.GX.reserve(nrc * (nlay - 1));
-        L.HEADCOEF = sim.GX.reserve(nijk);
-        L.RIGHTSIDE = sim.GX.reserve(nijk);
-        L.BUFF = sim.GX.reserve(nijk);
-        L.STRT = sim.GX.reserve(nijk);
-        L.HNEW = sim.GZ.reserve(nijk);
-        L.IBOUND = sim.IG.reserve(nijk);
+        reserve_grid_arrays(sim);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "flow/gwf1lpf1.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 
 namespace {
@@ -25,18 +26,7 @@ struct Grid {
         for (int k = 1; k <= kLayers; ++k) sim.BOTIDX[k] = k;
         sim.NBOTELEV = kLayers;
         const std::int64_t nrc = std::int64_t{kCols} * kRows, n = nrc * kLayers;
-        auto& L = sim.loc;
-        L.DELR = sim.GX.reserve(kCols);
-        L.DELC = sim.GX.reserve(kRows);
-        L.BOTELEV = sim.GX.reserve(nrc * (kLayers + 1));
-        L.HPREV = sim.GX.reserve(n);
-        L.CR = sim.GX.reserve(n);
-        L.CC = sim.GX.reserve(n);
-        L.CV = sim.GX.reserve(n);
-        L.HEADCOEF = sim.GX.reserve(n);
-        L.RIGHTSIDE = sim.GX.reserve(n);
-        L.HNEW = sim.GZ.reserve(n);
-        L.IBOUND = sim.IG.reserve(n);
+        reserve_grid_arrays(sim);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());

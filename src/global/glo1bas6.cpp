@@ -342,20 +342,12 @@ void GLO1BAS6AL(Simulation& sim) {
     const int IUGLOB = sim.IUGLOB;
     const int IUDIS = sim.unit_of(slot::DIS);
     const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
-    const std::int64_t plane = static_cast<std::int64_t>(NC) * NR;
-    const std::int64_t ncell = plane * NL;
 
     io.write_line(IUGLOB, " THE GROUND-WATER TRANSPORT PROCESS IS INACTIVE");
     SGLO1BAS6IPAR(io, sim.SENFLG, sim.OBSFLG, sim.PESFLG, sim.ISENALL, sim.PESMAXIT, sim.PROCMODE, IUGLOB);
     SGLO1BAS6AL(io, NC, NR, IUGLOB, sim.unit_of(slot::ZONE), sim.unit_of(slot::MULT), sim.NMULTARR, sim.NZONEARR,
                 sim.MULTCOUNT, sim.ZONECOUNT, sim.GX, sim.loc.MULTARR, sim.IG, sim.loc.ZONEARR, sim.MULTNAME,
                 sim.ZONENAME);
-
-    auto reserve = [&](auto& work, std::int64_t n, const char* array) {
-        return reserve_grid(io, IUGLOB, work, n, array, "GLO1BAS6AL");
-    };
-    sim.loc.DELR = reserve(sim.GX, NC, "DELR");
-    sim.loc.DELC = reserve(sim.GX, NR, "DELC");
 
     // Item 2: one confining-bed flag per layer, in free format over as many
     // lines as needed. The bottom layer can have no bed below it.
@@ -376,8 +368,19 @@ void GLO1BAS6AL(Simulation& sim) {
         }
     }
     sim.NBOTELEV = sim.NCBED + NL;
+    reserve_grid_arrays(sim);
+}
 
+void reserve_grid_arrays(Simulation& sim) {
+    const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
+    const std::int64_t plane = static_cast<std::int64_t>(NC) * NR;
+    const std::int64_t ncell = plane * NL;
+    auto reserve = [&](auto& work, std::int64_t n, const char* array) {
+        return reserve_grid(sim.io, sim.IUGLOB, work, n, array, "GLO1BAS6AL");
+    };
     auto& loc = sim.loc;
+    loc.DELR = reserve(sim.GX, NC, "DELR");
+    loc.DELC = reserve(sim.GX, NR, "DELC");
     loc.BOTELEV = reserve(sim.GX, plane * (sim.NBOTELEV + 1), "BOTELEV");
     loc.HNEW = reserve(sim.GZ, ncell, "HNEW");
     loc.HPREV = reserve(sim.GX, ncell, "HPREV");

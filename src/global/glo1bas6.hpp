@@ -57,6 +57,11 @@ void GLO1BAS6DF(Simulation& sim);
 // Global allocate phase: run mode, zone and multiplier space, confining-bed
 // flags and the grid arrays in GX, GZ and IG.
 void GLO1BAS6AL(Simulation& sim);
+// The grid arrays of the model, reserved in GX, GZ and IG at their lengths
+// from NUMCOL, NUMROW, NUMLAY and NBOTELEV (CV holds NUMLAY-1 layers); a work
+// array that would pass 32-bit locations stops with a message naming the
+// array. GLO1BAS6AL calls it once the confining beds are known.
+void reserve_grid_arrays(Simulation& sim);
 // Global read phase: cell widths, elevations, the stress-period table and the
 // zone and multiplier arrays.
 void GLO1BAS6RP(Simulation& sim);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
@@ -49,20 +50,9 @@ struct BoundaryWorld {
         sim.TSIM = 1.0f;
         sim.par.reset();
         const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, n = nrc * nlay;
-        auto& L = sim.loc;
-        L.DELR = sim.GX.reserve(ncol);
-        L.DELC = sim.GX.reserve(nrow);
-        L.HPREV = sim.GX.reserve(n);
-        L.CR = sim.GX.reserve(n);
-        L.CC = sim.GX.reserve(n);
-        L.CV = sim.GX.reserve(n);
-        L.HEADCOEF = sim.GX.reserve(n);
-        L.RIGHTSIDE = sim.GX.reserve(n);
-        L.BUFF = sim.GX.reserve(n);
-        L.MULTARR = sim.GX.reserve(nrc);
-        L.HNEW = sim.GZ.reserve(n);
-        L.IBOUND = sim.IG.reserve(n);
-        L.ZONEARR = sim.IG.reserve(nrc);
+        reserve_grid_arrays(sim);
+        sim.loc.MULTARR = sim.GX.reserve(nrc);
+        sim.loc.ZONEARR = sim.IG.reserve(nrc);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());

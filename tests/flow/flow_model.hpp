@@ -31,6 +31,7 @@
 #include "boundaries/gwf1wel6.hpp"
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "global/utl6_solve.hpp"
 #include "platform/stop.hpp"
@@ -362,20 +363,7 @@ public:
         sim.SIMCLASS = transient == 0 ? 0 : steady == 0 ? 1 : -1;
 
         const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, nijk = nrc * nlay;
-        auto& L = sim.loc;
-        L.DELR = sim.GX.reserve(ncol);
-        L.DELC = sim.GX.reserve(nrow);
-        L.BOTELEV = sim.GX.reserve(nrc * (nlay + 1));
-        L.HPREV = sim.GX.reserve(nijk);
-        L.CR = sim.GX.reserve(nijk);
-        L.CC = sim.GX.reserve(nijk);
-        L.CV = sim.GX.reserve(nijk);
-        L.HEADCOEF = sim.GX.reserve(nijk);
-        L.RIGHTSIDE = sim.GX.reserve(nijk);
-        L.BUFF = sim.GX.reserve(nijk);
-        L.STRT = sim.GX.reserve(nijk);
-        L.HNEW = sim.GZ.reserve(nijk);
-        L.IBOUND = sim.IG.reserve(nijk);
+        reserve_grid_arrays(sim);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flow/gwf1lpf1.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/simulation.hpp"
 #include "support/sandbox.hpp"
 
@@ -44,22 +45,9 @@ struct Model {
         }
         sim.NBOTELEV = slice;
         const std::int64_t nrc = std::int64_t{nc} * nr, ncell = nrc * nl;
-        auto& L = sim.loc;
-        L.DELR = sim.GX.reserve(nc);
-        L.DELC = sim.GX.reserve(nr);
-        L.BOTELEV = sim.GX.reserve(nrc * (sim.NBOTELEV + 1));
-        L.HPREV = sim.GX.reserve(ncell);
-        L.CR = sim.GX.reserve(ncell);
-        L.CC = sim.GX.reserve(ncell);
-        L.CV = sim.GX.reserve(ncell);
-        L.HEADCOEF = sim.GX.reserve(ncell);
-        L.RIGHTSIDE = sim.GX.reserve(ncell);
-        L.BUFF = sim.GX.reserve(ncell);
-        L.STRT = sim.GX.reserve(ncell);
-        L.MULTARR = sim.GX.reserve(nrc);
-        L.HNEW = sim.GZ.reserve(ncell);
-        L.IBOUND = sim.IG.reserve(ncell);
-        L.ZONEARR = sim.IG.reserve(nrc);
+        reserve_grid_arrays(sim);
+        sim.loc.MULTARR = sim.GX.reserve(nrc);
+        sim.loc.ZONEARR = sim.IG.reserve(nrc);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());
