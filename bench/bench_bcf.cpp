@@ -14,7 +14,7 @@
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace {
 

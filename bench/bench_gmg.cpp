@@ -38,7 +38,7 @@
 #include <string>
 #include <vector>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
 

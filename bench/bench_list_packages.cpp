@@ -9,7 +9,7 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/list_engine.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace {
 

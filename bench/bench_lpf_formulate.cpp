@@ -7,7 +7,7 @@
 
 #include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace {
 

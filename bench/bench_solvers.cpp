@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"

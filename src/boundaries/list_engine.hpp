@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "boundaries/list_package.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vld {
 

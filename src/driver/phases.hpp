@@ -14,7 +14,7 @@
 
 #include "driver/services.hpp"
 #include "global/para_non.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vld {
 

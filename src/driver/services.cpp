@@ -9,7 +9,7 @@
 #include "boundaries/gwf1wel6.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"

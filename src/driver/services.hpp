@@ -20,7 +20,7 @@
 // its settings and location pointers.
 #pragma once
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/fixed_str.hpp"
 
 namespace vld {

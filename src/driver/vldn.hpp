@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vld {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "flow/flow_units.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/int_power.hpp"
 #include "platform/report_stop.hpp"

@@ -5,7 +5,7 @@
 #include "flow/flow_units.hpp"
 #include "flow/gwf1bas6.hpp"
 #include "global/one_record.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/report_stop.hpp"
 #include "platform/stop.hpp"

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "flow/gwf1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 
 namespace vld {

@@ -2,7 +2,7 @@
 // cells, the starting heads) and the start of output control.
 #include "flow/flow_units.hpp"
 #include "flow/gwf1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 
 namespace vld {

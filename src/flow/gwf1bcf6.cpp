@@ -6,7 +6,7 @@
 
 #include "flow/flow_units.hpp"
 #include "global/budget.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 

@@ -3,7 +3,7 @@
 // routines it shares with layer-property flow.
 #include "flow/flow_budget.hpp"
 #include "flow/gwf1bcf6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vld {
 

@@ -4,7 +4,7 @@
 
 #include "flow/flow_formulate.hpp"
 #include "flow/gwf1bcf6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include <sstream>
 #include <string>
 

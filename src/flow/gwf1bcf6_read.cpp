@@ -3,7 +3,7 @@
 #include <string>
 
 #include "flow/gwf1bcf6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/report_stop.hpp"
 

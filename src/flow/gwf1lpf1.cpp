@@ -9,7 +9,7 @@
 #include "flow/gwf1lpf1_cells.hpp"
 #include "global/budget.hpp"
 #include "global/parutl1.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 

@@ -3,7 +3,7 @@
 // shares with block-centred flow.
 #include "flow/flow_budget.hpp"
 #include "flow/gwf1lpf1.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vld {
 

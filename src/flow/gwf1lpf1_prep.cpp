@@ -5,7 +5,7 @@
 
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/report_stop.hpp"
 
 namespace vld {

@@ -11,7 +11,7 @@
 #include "flow/flow_wetting.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {

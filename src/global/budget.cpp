@@ -26,7 +26,7 @@ void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& 
     NBUDTERM = row + 1;
 }
 
-void add_budget_term(Simulation& sim, std::string_view TEXT, float RATIN, float RATOUT) {
+void add_budget_term(GlobalState& sim, std::string_view TEXT, float RATIN, float RATOUT) {
     add_budget_term(sim.io, sim.BUDVAL, sim.BUDNAM, sim.NBUDTERM, sim.DELT, TEXT, RATIN, RATOUT, sim.IULIST);
 }
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <string_view>
 
-#include "global/simulation.hpp"
+#include "global/global_state.hpp"
 
 namespace vld {
 
@@ -26,7 +26,7 @@ int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int IOUT);
 void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, float DELT,
                      std::string_view TEXT, float RATIN, float RATOUT, int IOUT);
 // The same on the simulation's table, with its DELT and listing file.
-void add_budget_term(Simulation& sim, std::string_view TEXT, float RATIN, float RATOUT);
+void add_budget_term(GlobalState& sim, std::string_view TEXT, float RATIN, float RATOUT);
 
 // Checks the cell-by-cell budget unit IUCB that a package read from its
 // input file on unit IN, at the moment it reads it: a positive unit must be

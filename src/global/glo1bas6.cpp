@@ -75,7 +75,7 @@ std::array<int, 8> date_and_time() {
 // Define phase
 // ---------------------------------------------------------------------------
 
-void GLO1BAS6DF(Simulation& sim) {
+void GLO1BAS6DF(GlobalState& sim) {
     Units& io = sim.io;
     Run& run = sim.run;
 
@@ -337,7 +337,7 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
     for (int i = 1; i <= NMULTARR; ++i) MULTNAME[i] = "";
 }
 
-void GLO1BAS6AL(Simulation& sim) {
+void GLO1BAS6AL(GlobalState& sim) {
     Units& io = sim.io;
     const int IUGLOB = sim.IUGLOB;
     const int IUDIS = sim.unit_of(slot::DIS);
@@ -371,7 +371,7 @@ void GLO1BAS6AL(Simulation& sim) {
     reserve_grid_arrays(sim);
 }
 
-void reserve_grid_arrays(Simulation& sim) {
+void reserve_grid_arrays(GlobalState& sim) {
     const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
     const std::int64_t plane = static_cast<std::int64_t>(NC) * NR;
     const std::int64_t ncell = plane * NL;
@@ -398,7 +398,7 @@ void reserve_grid_arrays(Simulation& sim) {
 // Read phase
 // ---------------------------------------------------------------------------
 
-void GLO1BAS6RP(Simulation& sim) {
+void GLO1BAS6RP(GlobalState& sim) {
     Units& io = sim.io;
     const int IUGLOB = sim.IUGLOB;
     const int IUDIS = sim.unit_of(slot::DIS);

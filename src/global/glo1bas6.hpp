@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "global/simulation.hpp"
+#include "global/global_state.hpp"
 
 namespace vld {
 
@@ -14,14 +14,14 @@ inline constexpr const char* PROGRAM_TITLE = "THREE-DIMENSIONAL FINITE-DIFFERENC
 // Reads the name file open on INUNIT, opens every file it lists, fills the
 // unit table (TYPEUNIT, TYPEREW), sets IUGLOB, IULIST and IUBASF, writes the
 // banners and logs every file opened. Every failure stops the run.
-void SGLO1BAS6OPEN(Simulation& sim, int INUNIT);
+void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT);
 
 }  // namespace vld
 
 namespace vld {
 
 // Opens the name file again and closes every unit it names.
-void CLOSEFILES(Simulation& sim, int IUNAMF, const FixedStr<200>& NAMEFILE);
+void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE);
 
 // A timing routine that sets T to 0.
 inline void CTIME(float& T) { T = 0.0f; }
@@ -53,23 +53,23 @@ std::array<int, 8> date_and_time();
 
 // Global define phase: run start time, the name file, the basic options and
 // the first item of the discretization file.
-void GLO1BAS6DF(Simulation& sim);
+void GLO1BAS6DF(GlobalState& sim);
 // Global allocate phase: run mode, zone and multiplier space, confining-bed
 // flags and the grid arrays in GX, GZ and IG.
-void GLO1BAS6AL(Simulation& sim);
+void GLO1BAS6AL(GlobalState& sim);
 // The grid arrays of the model, reserved in GX, GZ and IG at their lengths
 // from NUMCOL, NUMROW, NUMLAY and NBOTELEV (CV holds NUMLAY-1 layers); a work
 // array that would pass 32-bit locations stops with a message naming the
 // array. GLO1BAS6AL calls it once the confining beds are known.
-void reserve_grid_arrays(Simulation& sim);
+void reserve_grid_arrays(GlobalState& sim);
 // Global read phase: cell widths, elevations, the stress-period table and the
 // zone and multiplier arrays.
-void GLO1BAS6RP(Simulation& sim);
+void GLO1BAS6RP(GlobalState& sim);
 // Parameter count check once the packages have defined their parameters:
 // reports the count, and stops when the table overflowed or when one of the
 // first NPLIST slots is listed by the sensitivity input (SENFLG > 0) but
 // defined by no package.
-void GLO1BAS6CK(Simulation& sim, int IUGLOB, int SENFLG, int NPLIST);
+void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST);
 
 // Sets PROCMODE from the process flags, prints the process lines and the run
 // mode to IUGLOB, and stops when estimation lacks observations or

@@ -6,7 +6,7 @@
 
 namespace vld {
 
-void GLO1BAS6CK(Simulation& sim, int IUGLOB, int SENFLG, int NPLIST) {
+void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     if (par.NPARDEF == 1) {

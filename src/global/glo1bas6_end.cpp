@@ -4,7 +4,7 @@
 
 namespace vld {
 
-void CLOSEFILES(Simulation& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
+void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
     Units& io = sim.io;
     const OpenResult r = io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted,
                                  FileAction::Read);

@@ -44,7 +44,7 @@ struct Entry {
 };
 
 // Reads the type word and the unit of an entry line.
-void read_type_and_unit(Simulation& sim, int INUNIT, Entry& e, int msg_unit) {
+void read_type_and_unit(GlobalState& sim, int INUNIT, Entry& e, int msg_unit) {
     int istart = 0, istop = 0, n = 0;
     float r = 0.0f;
     e.icol = 1;
@@ -57,7 +57,7 @@ void read_type_and_unit(Simulation& sim, int INUNIT, Entry& e, int msg_unit) {
 
 }  // namespace
 
-void SGLO1BAS6OPEN(Simulation& sim, int INUNIT) {
+void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
     Units& io = sim.io;
     const auto& TYPENAME = type_names();
     sim.IUBASF = 0;

@@ -7,7 +7,7 @@
 // non-batch run deletes it.
 #pragma once
 
-#include "global/simulation.hpp"
+#include "global/global_state.hpp"
 
 namespace vld {
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "global/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 
@@ -42,7 +42,7 @@ FixedStr<10> upper10(std::string_view s) {
 
 // Stepping through the words of one input line.
 struct Words {
-    Simulation& sim;
+    GlobalState& sim;
     Line& line;
     int IOUT;  // unit of conversion messages
     int IN;    // unit the line came from
@@ -108,7 +108,7 @@ void read_definition(Words& w, FixedStr<10>& PN, FixedStr<4>& PTYP, float& value
 // Finds the slot of a name being defined, or enters it in the first free
 // slot with its value. A name that already has a type is a duplicate while
 // the table is being built.
-int enter_parameter(Simulation& sim, const FixedStr<10>& PN, float value, int IOUT, std::string_view overflow) {
+int enter_parameter(GlobalState& sim, const FixedStr<10>& PN, float value, int IOUT, std::string_view overflow) {
     ParameterTables& par = sim.par;
     const FixedStr<10> up = upper10(PN);
     for (int ip = 1; ip <= MXPAR; ++ip) {
@@ -132,7 +132,7 @@ int enter_parameter(Simulation& sim, const FixedStr<10>& PN, float value, int IO
 
 // The lines on the value of a new definition; a value listed earlier by the
 // sensitivity input prevails.
-void write_definition_value(Simulation& sim, int IP, float value, int IOUT) {
+void write_definition_value(GlobalState& sim, int IP, float value, int IOUT) {
     sim.io.write(IOUT, "(1X,'Parameter value from package file is: ',1P,G13.5)", value);
     if (value != sim.par.PARVALUE[IP]) {
         sim.io.write(IOUT,
@@ -142,7 +142,7 @@ void write_definition_value(Simulation& sim, int IP, float value, int IOUT) {
     }
 }
 
-[[noreturn]] void write_numinst_error(Simulation& sim, int IOUT, std::string_view name, std::string_view type,
+[[noreturn]] void write_numinst_error(GlobalState& sim, int IOUT, std::string_view name, std::string_view type,
                          std::string_view routine) {
     sim.io.write(IOUT,
                  "(/,1X,'*** ERROR: NUMINST SPECIFIED LESS THAN 1',' FOR PARAMETER \"',A,'\"',/,12X,'OF TYPE \"',A,"
@@ -158,7 +158,7 @@ int next_instance_slot(int NEXTINST, int N) {
     return static_cast<int>(std::min<std::int64_t>(next, std::numeric_limits<int>::max()));
 }
 
-[[noreturn]] void write_instance_overflow(Simulation& sim, int IOUT, int NEXTINST) {
+[[noreturn]] void write_instance_overflow(GlobalState& sim, int IOUT, int NEXTINST) {
     sim.io.write(IOUT,
                  "(1X,'EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:',/,1X,I5,' instances have been specified',/,1X,"
                  "'The maximum number of instances is',I5)",
@@ -166,7 +166,7 @@ int next_instance_slot(int NEXTINST, int N) {
     USTOP(" ");
 }
 
-[[noreturn]] void write_type_conflict(Simulation& sim, int IOUT, int IP, std::string_view PACK,
+[[noreturn]] void write_type_conflict(GlobalState& sim, int IOUT, int IP, std::string_view PACK,
                                       std::string_view PTYP) {
     sim.io.write(IOUT,
                  "(1X,'Parameter type conflict:',/,1X,'Named parameter:',A,' was defined as type:',A,/,1X,"
@@ -175,7 +175,7 @@ int next_instance_slot(int NEXTINST, int N) {
     USTOP(" ");
 }
 
-[[noreturn]] void write_blank_name(Simulation& sim, int IOUT, std::string_view PACK) {
+[[noreturn]] void write_blank_name(GlobalState& sim, int IOUT, std::string_view PACK) {
     sim.io.print(IOUT, " Blank parameter name in the ", PACK, " file.");
     USTOP(" ");
 }
@@ -192,7 +192,7 @@ int find_parameter(const ParameterTables& par, const FixedStr<10>& up, bool stop
 
 // The instance named next on an activation line, the already-activated check
 // and the activation itself. Returns the active instance (1 without instances).
-int activate_instance(Simulation& sim, Words& w, int IP, std::string_view PACK, int IOUT,
+int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK, int IOUT,
                       std::string_view routine) {
     ParameterTables& par = sim.par;
     const int n = par.PARSPAN[IP][3];
@@ -235,7 +235,7 @@ int activate_instance(Simulation& sim, Words& w, int IP, std::string_view PACK, 
 // Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
 // instance and the activation. Returns the slot; e receives the entries per
 // instance, k the active instance.
-int activate_list_parameter(Simulation& sim, Words& w, std::string_view PACK, int IOUT, std::string_view PTYPE,
+int activate_list_parameter(GlobalState& sim, Words& w, std::string_view PACK, int IOUT, std::string_view PTYPE,
                             bool blank_line_first, std::string_view routine, int& e, int& k) {
     ParameterTables& par = sim.par;
     const FixedStr<10> PNAME(w.next());
@@ -279,7 +279,7 @@ int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14)
 
 // --- array parameters -----------------------------------------------------------
 
-void UPARARRAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP) {
+void UPARARRAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP) {
     if (IN > 0) {
         NP = 0;
         Line copy = LINE;
@@ -297,7 +297,7 @@ void UPARARRAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP) 
     }
 }
 
-void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
                int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
@@ -426,7 +426,7 @@ void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4
     }
 }
 
-void UINSRP(Simulation& sim, int K, int IN, int IOUT, int IP, int IPASS) {
+void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS) {
     ParameterTables& par = sim.par;
     check_slot(IP, "UINSRP");
     const int first = par.PARSPAN[IP][4];
@@ -461,7 +461,7 @@ void UINSRP(Simulation& sim, int K, int IN, int IOUT, int IP, int IPASS) {
     }
 }
 
-void USUB2D(Simulation& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
     const ParameterTables& par = sim.par;
     check_slot(IP, "USUB2D");
@@ -510,7 +510,7 @@ void USUB2D(Simulation& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int
     }
 }
 
-void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
+void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
                  std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
@@ -527,7 +527,7 @@ void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::s
     ULAPRWC(sim.io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
 }
 
-void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
+void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
                int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP) {
     const ParameterTables& par = sim.par;
     Units& io = sim.io;
@@ -575,7 +575,7 @@ void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOU
     }
 }
 
-void UPARFIND(Simulation& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
               int IOUT) {
     const ParameterTables& par = sim.par;
     if (FixedStr<10>(PNAME).is_blank()) write_blank_name(sim, IOUT, PACK);
@@ -589,7 +589,7 @@ void UPARFIND(Simulation& sim, std::string_view PNAME, std::string_view PTYP, st
 
 // --- list parameters and activation -----------------------------------------------
 
-void UPARLSTAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL) {
+void UPARLSTAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL) {
     NP = 0;
     MXPL = 0;
     Line copy = LINE;
@@ -604,7 +604,7 @@ void UPARLSTAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, 
     }
 }
 
-void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
+void UPARLSTRP(GlobalState& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
                std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
@@ -667,7 +667,7 @@ void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& I
     par.PARSTATE[IP] = 0;
 }
 
-void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
     ParameterTables& par = sim.par;
@@ -716,7 +716,7 @@ void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::
     }
 }
 
-void UPARLSTLOC(Simulation& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
                 float& PV) {
     const ParameterTables& par = sim.par;
     IOUT = std::abs(IOUT);
@@ -730,7 +730,7 @@ void UPARLSTLOC(Simulation& sim, int IN, std::string_view PACK, int IOUT, std::s
     PV = par.PARVALUE[IP];
 }
 
-void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
+void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
                  std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     ParameterTables& par = sim.par;
@@ -777,7 +777,7 @@ void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP
     ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
 }
 
-void PRESET(Simulation& sim, std::string_view PTYP) {
+void PRESET(GlobalState& sim, std::string_view PTYP) {
     ParameterTables& par = sim.par;
     const FixedStr<4> type(PTYP);
     const int n = std::min(par.NPARDEF, MXPAR);
@@ -785,7 +785,7 @@ void PRESET(Simulation& sim, std::string_view PTYP) {
         if (par.PARTYP[ip] == type) par.PARSTATE[ip] = 0;
 }
 
-int INDXPTR(const Simulation& sim, int IP, int NPE) {
+int INDXPTR(const GlobalState& sim, int IP, int NPE) {
     const int n = std::min(NPE, MXPAR);
     for (int p = 1; p <= n; ++p)
         if (sim.par.SENORDER[p] == IP) return p;
@@ -794,7 +794,7 @@ int INDXPTR(const Simulation& sim, int IP, int NPE) {
 
 // --- the list engine as a stress package uses it ------------------------------------
 
-void read_list_parameter_definitions(Simulation& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
     int LSTSUM = LSTBEG;
     for (int p = 1; p <= NP; ++p) {
@@ -814,7 +814,7 @@ void read_list_parameter_definitions(Simulation& sim, const ListLayout& layout, 
     }
 }
 
-void activate_list_parameters(Simulation& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT) {
     PRESET(sim, layout.PTYPE);
     for (int p = 1; p <= NACT; ++p)

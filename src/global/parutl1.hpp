@@ -24,7 +24,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 inline constexpr int MXPAR = 500;    // parameter slots
 inline constexpr int MXCLU = 1000;   // clusters of all array parameters
@@ -68,22 +68,22 @@ struct ParameterTables {
 // the next line of IN replaces it, so LINE holds the package's next data line
 // either way. With IN <= 0 nothing is read and NP is taken as passed. Reports
 // the count on IOUT; a count below 1 becomes 0.
-void UPARARRAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP);
+void UPARARRAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP);
 
 // Reads one array-parameter definition from IN with its instances and
 // clusters. IP receives the slot, PTYP the type read (the caller checks it).
 // ILFLG nonzero: cluster lines begin with a layer. INSTFLG nonzero: the
 // package allows "INSTANCES n". IPASS 1 lays the definition out in the
 // tables; later passes only consume the same lines.
-void UPARARRRP(Simulation& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
                int& NEXTINST);
 
 // Reads the name line of instance K of the parameter in slot IP.
-void UINSRP(Simulation& sim, int K, int IN, int IOUT, int IP, int IPASS);
+void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS);
 
 // Builds A (NCOL x NROW) for layer ILAY from every parameter of type PTYP and
 // prints it under the 24-character name ANAME with print code IPRN.
-void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
+void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
                  std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR);
 
@@ -91,30 +91,30 @@ void UPARARRSUB1(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, std::s
 // it has more than one) to the clusters of layer ILAY; INIT nonzero clears A
 // first. ICNT receives the number of contributions made. A parameter with
 // more than one instance and none active contributes nothing.
-void USUB2D(Simulation& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
 
 // Stops the run when an active cell of layer LAY is covered by no parameter
 // of type PTYP, after listing every such cell. BUFF (NCOL x NROW) is work space.
-void UPARARRCK(Simulation& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
+void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
                int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP);
 
 // The slot of the parameter PNAME, which must be of type PTYP; PACK names the
 // package in the messages.
-void UPARFIND(Simulation& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
               int IOUT);
 
 // --- list parameters and activation -----------------------------------------------
 
 // Optional count line "PARAMETER NP MXPL" of a list package; as UPARARRAL,
 // with the number of list entries the definitions may hold in MXPL.
-void UPARLSTAL(Simulation& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL);
+void UPARLSTAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL);
 
 // Reads one list-parameter definition line. LSTSUM is the first free list
 // position for parameter entries and is advanced past this parameter's
 // entries; MXLST is the list length. PACK and PTYPE are the package's name
 // and parameter type. The entries themselves are read by the caller.
-void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
+void UPARLSTRP(GlobalState& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
                std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST);
 
 // Reads one activation line and appends the active instance's entries to the
@@ -123,28 +123,28 @@ void UPARLSTRP(Simulation& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& I
 // MXACT is the largest number of active entries. IOUTU < 0 suppresses the
 // echo of the entries (messages then go to -IOUTU). The auxiliary names CAUX
 // (their dimension is the span's size) and NAUX label the echo.
-void UPARLSTSUB(Simulation& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
-void UPARLSTLOC(Simulation& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
                 float& PV);
 
 // Reads NP activation lines of array parameters and builds A (NCOL x NROW)
 // for layer ILAY from them; prints it under ANAME with print code IPRN, which
 // an integer after a parameter (or instance) name replaces.
-void UPARARRSUB2(Simulation& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
+void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
                  std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
 // Deactivates every defined parameter of type PTYP.
-void PRESET(Simulation& sim, std::string_view PTYP);
+void PRESET(GlobalState& sim, std::string_view PTYP);
 
 // The position of slot IP among the first NPE sensitivity parameters, 0 when
 // it is not one of them.
-int INDXPTR(const Simulation& sim, int IP, int NPE);
+int INDXPTR(const GlobalState& sim, int IP, int NPE);
 
 // --- the list engine as a stress package uses it ------------------------------------
 
@@ -167,13 +167,13 @@ struct ListLayout {
 // Reads the NP list-parameter definitions of a package: each definition line,
 // then per instance its name line and its entries, into the parameter part of
 // RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
-void read_list_parameter_definitions(Simulation& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
 
 // Deactivates the package's parameters, then reads NACT activation lines and
 // appends each active block after entry NTOT (at most MXACT active entries).
 // IOUTU < 0 suppresses the echo of the entries.
-void activate_list_parameters(Simulation& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT);
 
 }  // namespace vld

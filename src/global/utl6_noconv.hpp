@@ -14,7 +14,7 @@ namespace vld {
 // (SOBS1BAS6OH), bound by the caller to the observation data and settings it
 // writes: the observation names and values, weights, plot symbols, the
 // output base name, the prior information and its counts. The observation
-// process keeps those in its own struct, held by Simulation, so the driver
+// process keeps those in its own struct, held by the simulation context, so the driver
 // passes a closure over that struct, for example
 //   [&](int IOUT, int IPRINT, int ITERPOS) { SOBS1BAS6OH(sim.io, sim.obs, IOUT, IPRINT, ITERPOS); }
 // UNOCONV calls it with the output unit, the print control 2 and the

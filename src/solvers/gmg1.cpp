@@ -5,7 +5,7 @@
 
 #include "global/one_record.hpp"
 #include "global/para_non.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"

@@ -1,6 +1,6 @@
 #include "solvers/lmg1.hpp"
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "solvers/solver_support.hpp"
 

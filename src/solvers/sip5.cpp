@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "solvers/solver_support.hpp"
 

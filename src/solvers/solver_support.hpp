@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/format.hpp"
 
 namespace vld::solver {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "solvers/solver_support.hpp"

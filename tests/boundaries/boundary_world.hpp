@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "global/glo1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "support/budget_file.hpp"

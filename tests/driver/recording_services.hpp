@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver/services.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 
 namespace vtest {
 

@@ -32,7 +32,7 @@
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6_solve.hpp"
 #include "platform/stop.hpp"
 #include "solvers/de45.hpp"

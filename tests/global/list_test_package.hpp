@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "global/parutl1.hpp"
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 

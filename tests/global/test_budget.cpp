@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "context/simulation.hpp"
 #include "global/budget.hpp"
 #include "platform/stop.hpp"
 #include "support/sandbox.hpp"

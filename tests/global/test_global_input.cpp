@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "context/simulation.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "platform/stop.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/pcg2.hpp"

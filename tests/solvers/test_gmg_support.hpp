@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "global/simulation.hpp"
+#include "context/simulation.hpp"
 #include "solvers/gmg1.hpp"
 #include "support/sandbox.hpp"
 

@@ -1,18 +1,17 @@
-// The state of one run and of one simulation.
+// The state of one run and the global process's state of one simulation.
 //
 // Run spans the whole process: the unit table, the fixed units of the error
 // file, the batch files and the name file, the highest unit in use and the
 // process identity of the (single-process) parallel-run interface.
 //
-// Simulation holds everything one name file sets up: the name-file unit
-// table, grid counts and clocks, the work arrays with the location pointers
-// of the shared segments, the per-layer and per-period tables, the budget
-// table, the parameter tables and the run flags. Every phase routine takes it
-// by reference; there are no global variables, so batch mode builds a fresh
-// Simulation for each name file.
-//
-// Each package keeps its own settings and location pointers in a struct of
-// its own, declared in the package's header and held here.
+// GlobalState holds what the global process sets up for one name file: the
+// name-file unit table, grid counts and clocks, the work arrays with the
+// location pointers of the shared segments, the per-layer and per-period
+// tables, the budget table, the parameter tables and the run flags. It knows
+// no package: the context of a simulation (context/simulation.hpp) composes
+// it with the state of every package, solver and the driver. The routines of
+// the global process take GlobalState; there are no global variables, so
+// batch mode builds a fresh context for each name file.
 #pragma once
 
 #include <array>
@@ -20,38 +19,12 @@
 #include <memory>
 #include <string>
 
-// ===== flow core: basic package and block-centred flow ======================
-#include "flow/gwf1bas6.hpp"
-#include "flow/gwf1bcf6.hpp"
-// ===== end flow core ===========================================================
-
-// --- members of other subsystems -----------------------------------------
-#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
-// ---------------------------------------------------------------------------
 #include "global/budget_types.hpp"
+#include "global/parutl1.hpp"  // parameter tables
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/units.hpp"
 #include "platform/work_array.hpp"
-
-// --- package and table structs held by Simulation ---------------------------
-#include "global/parutl1.hpp"  // parameter tables
-#include "flow/gwf1lpf1.hpp"   // layer-property flow
-// ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
-#include "boundaries/gwf1chd6.hpp"
-#include "boundaries/gwf1drn6.hpp"
-#include "boundaries/gwf1ghb6.hpp"
-#include "boundaries/gwf1rch6.hpp"
-#include "boundaries/gwf1riv6.hpp"
-#include "boundaries/gwf1wel6.hpp"
-// ===== end stress packages ====================================================================
-#include "solvers/gmg1.hpp"    // geometric multigrid solver
-// --- matrix solvers: settings and work-space locations ----------------------
-#include "solvers/de45.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
-// -----------------------------------------------------------------------------
 
 namespace vld {
 
@@ -104,10 +77,10 @@ struct Run {
     std::string first_argument;
 };
 
-struct Simulation {
-    explicit Simulation(Run& r) : run(r), io(r.io) {}
-    Simulation(const Simulation&) = delete;
-    Simulation& operator=(const Simulation&) = delete;
+struct GlobalState {
+    explicit GlobalState(Run& r) : run(r), io(r.io) {}
+    GlobalState(const GlobalState&) = delete;
+    GlobalState& operator=(const GlobalState&) = delete;
 
     Run& run;
     Units& io;
@@ -230,38 +203,10 @@ struct Simulation {
     int SOLVEFLG = 0;
     int REDOFLG = 0;
 
-    // ===== flow core: basic package and block-centred flow ==================
-    Gwf1Bas6 bas;  // set-up, clock state, output control
-    Gwf1Bcf6 bcf;  // block-centred flow settings and RX segments
-    // ===== end flow core =======================================================
-    Lpf lpf;  // layer-property flow
-
-    // ===== stress packages: wells, drains, rivers, general heads, specified heads, recharge =====
-    Gwf1Wel6 wel;  // WEL
-    Gwf1Drn6 drn;  // DRN
-    Gwf1Riv6 riv;  // RIV
-    Gwf1Ghb6 ghb;  // GHB
-    Gwf1Chd6 chd;  // CHD
-    Gwf1Rch6 rch;  // RCH
-    // ===== end stress packages =============================================================
-
     // --- solver settings shared with the driver -----------------------------------
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
-
-    // --- package settings ---------------------------------------------------------
-    Gmg1 gmg;  // geometric multigrid solver (GMG)
-    // --- end of package settings ----------------------------------------------------
-    // --- driver: estimation passes, process settings it reads, work-array lengths ---
-    DriverState drv;
-    double* HSENS() { return Z.ptr(drv.HSENS); }
-    // --- matrix solvers ------------------------------------------------------------
-    Sip5 sip;
-    De45 de4;
-    Sor5 sor;
-    Pcg2 pcg;
-    // -------------------------------------------------------------------------------
 };
 
 }  // namespace vld

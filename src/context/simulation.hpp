@@ -1,0 +1,59 @@
+// The context of one simulation: the global process's state composed with
+// the state struct of every package, solver and the driver.
+//
+// Every phase routine takes it by reference; routines of the global process
+// take the GlobalState base alone. Each package keeps its own settings and
+// location pointers in a struct of its own, declared in the package's header
+// and held here, so adding a package touches the package, this header and the
+// driver.
+#pragma once
+
+#include "global/global_state.hpp"
+
+#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+#include "flow/gwf1bas6.hpp"
+#include "flow/gwf1bcf6.hpp"
+#include "flow/gwf1lpf1.hpp"
+#include "boundaries/gwf1chd6.hpp"
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1ghb6.hpp"
+#include "boundaries/gwf1rch6.hpp"
+#include "boundaries/gwf1riv6.hpp"
+#include "boundaries/gwf1wel6.hpp"
+#include "solvers/de45.hpp"
+#include "solvers/gmg1.hpp"
+#include "solvers/pcg2.hpp"
+#include "solvers/sip5.hpp"
+#include "solvers/sor5.hpp"
+
+namespace vld {
+
+struct Simulation : GlobalState {
+    explicit Simulation(Run& r) : GlobalState(r) {}
+
+    // --- driver: estimation passes, process settings it reads, work-array lengths ---
+    DriverState drv;
+    double* HSENS() { return Z.ptr(drv.HSENS); }
+
+    // --- ground-water flow core --------------------------------------------------
+    Gwf1Bas6 bas;  // basic package: set-up, clock state, output control
+    Gwf1Bcf6 bcf;  // block-centred flow
+    Lpf lpf;       // layer-property flow
+
+    // --- matrix solvers ------------------------------------------------------------
+    Sip5 sip;
+    De45 de4;
+    Sor5 sor;
+    Pcg2 pcg;
+    Gmg1 gmg;
+
+    // --- boundary, stress and compaction packages ---------------------------------
+    Gwf1Wel6 wel;  // WEL
+    Gwf1Drn6 drn;  // DRN
+    Gwf1Riv6 riv;  // RIV
+    Gwf1Ghb6 ghb;  // GHB
+    Gwf1Chd6 chd;  // CHD
+    Gwf1Rch6 rch;  // RCH
+};
+
+}  // namespace vld
