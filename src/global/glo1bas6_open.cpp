@@ -24,6 +24,17 @@ const Array1<FixedStr<4>, NIUNIT>& type_names() {
 
 namespace {
 
+// Name-file types whose package or process this build does not have yet. An
+// entry of such a type would be opened and then never read, and the run would
+// end normally as if the package were not there; it stops instead. Each
+// package takes its type off this list when it is built.
+constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::FHB,  slot::RES,  slot::STR,  slot::IBS,  slot::HFB6, slot::LAK,
+                                 slot::SEN,  slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
+                                 slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
+                                 slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::KAVG, slot::KDEP, slot::SUB,  slot::REF,  slot::ATS,  slot::PND,  slot::SPF,
+                                 slot::SEV,  slot::RZE};
+
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 
 // The banner written at the head of the global and listing files.
@@ -56,6 +67,12 @@ void read_type_and_unit(GlobalState& sim, int INUNIT, Entry& e, int msg_unit) {
 }
 
 }  // namespace
+
+bool type_is_built(int type_slot) {
+    for (const int s : UNBUILT_TYPES)
+        if (s == type_slot) return false;
+    return true;
+}
 
 void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
     Units& io = sim.io;
@@ -195,6 +212,9 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
                 io.write(sim.IUGLOB, "(1X,'ILLEGAL FILE TYPE IN NAME FILE: ',A)", t);
                 USTOP(" ");
             }
+            if (!type_is_built(found))
+                refuse_entry("FILE TYPE " + std::string(trim_right(t)) +
+                             " IS NOT PART OF THIS BUILD OF VELDRAN: ITS PACKAGE OR PROCESS CANNOT BE RUN");
             sim.TYPEUNIT[found] = iu;
             status = FileStatus::Old;
             action = FileAction::Read;

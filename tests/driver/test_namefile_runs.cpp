@@ -6,6 +6,9 @@
 #include <regex>
 #include <string>
 
+#include "context/simulation.hpp"
+#include "global/glo1bas6.hpp"
+#include "global/utl6.hpp"
 #include "support/sandbox.hpp"
 
 using vtest::Sandbox;
@@ -331,6 +334,27 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", "",
                     " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
     [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
+
+// An entry whose package or process is not part of the build stops the run
+// naming the entry and its type, instead of being opened and never read.
+TEST(NameFileRun, TypeWhosePackageIsNotBuiltStopsNamingTheEntry) {
+    const auto& names = vld::type_names();
+    for (int t = 1; t <= vld::NIUNIT; ++t) {
+        const std::string type(vld::trim_right(names[t].view()));
+        if (vld::type_is_built(t) || type.empty()) continue;
+        SCOPED_TRACE(type);
+        Sandbox s;
+        write_inputs(s);
+        s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas\n" + type + " 14 a.dis\n");
+        const auto r = s.run({"x.nam"});
+        EXPECT_NE(r.status, 0);
+        const std::string msg = "\n *** ERROR: NAME-FILE ENTRY \"" + type + " 14 a.dis\"\n       FILE TYPE " + type +
+                                " IS NOT PART OF THIS BUILD OF VELDRAN: ITS PACKAGE OR PROCESS CANNOT BE RUN\n"
+                                "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n";
+        EXPECT_NE(r.screen.find(msg), std::string::npos) << r.screen;
+        EXPECT_NE(s.read("x.lst").find(msg), std::string::npos);
+    }
+}
 
 // Units other than those of the output files may be named again: the file
 // opened first is closed before the next one is opened. A type named twice
