@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -127,6 +128,17 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
+// The steps that every activation of a list parameter shares: reads the
+// activation line from IN, writes the parameter (and instance) name on IOUT,
+// checks the name, type, instance and that the parameter is not active yet
+// (ROUTINE names the caller in the messages), activates it and raises NTOT by
+// the instance's entries, stopping beyond MXACT active entries. Returns the
+// slot; ENTRIES receives the entries per instance and FIRST the list position
+// of the active instance's first entry (both checked against the list of
+// LSTDIM entries).
+int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE,
+                           std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first);
+
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
 void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
@@ -167,8 +179,11 @@ struct ListLayout {
 // Reads the NP list-parameter definitions of a package: each definition line,
 // then per instance its name line and its entries, into the parameter part of
 // RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
+// The entries of an instance are read by ULSTRD, or by read_entries(NLIST,
+// first entry) when the package has a list reader of its own.
 void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
-                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG,
+                                     const std::function<void(int, int)>& read_entries = {});
 
 // Deactivates the package's parameters, then reads NACT activation lines and
 // appends each active block after entry NTOT (at most MXACT active entries).

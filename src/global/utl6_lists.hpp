@@ -23,6 +23,21 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
             int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG);
 
+// Where the entries of a list come from: the package's unit, the unit of an
+// "EXTERNAL" line or the file of an "OPEN/CLOSE" line (opened on unit 99),
+// and the factor of an "SFAC" line (1 without one).
+struct ListSource {
+    int IN = 0;
+    bool close_after = false;  // the OPEN/CLOSE file is closed after the last entry
+    float SFAC = 1.0f;
+};
+// Reads the control lines of a list from INPACK and leaves the first entry's
+// line in LINE. IPRFLG 1 reports them on IOUT (with the scaled fields ISCLOC1
+// to ISCLOC2); ROUTINE names the caller in the messages of a bad control line.
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
+                            int IPRFLG, std::string_view routine);
+void close_list_source(Units& io, const ListSource& src);
+
 // Writes the heading of a list echo: LABEL, 9 blanks and the first NAUX
 // auxiliary names in 16 columns each, then a line of hyphens as long.
 void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);

@@ -1,0 +1,38 @@
+// Reading the item lines and the per-period counts and flags of the stress
+// packages, in the fixed form (10-column fields) or the free form.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/fixed_str.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// Integers in 10-column fields at the start of LINE (the fixed form of an
+// item line); a field that does not hold an integer stops the run naming
+// ITEM, the unit and the line.
+void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
+                         int IOUT, std::string_view item, std::string_view routine);
+
+// The leading integers of an item line that the caller has read from unit
+// IN: with FREEFLG 0 in 10-column fields (read_fixed_integers), otherwise
+// the first words of the line. Returns the column after the integers, where
+// the options of the line begin.
+int read_item_integers(Simulation& sim, FixedStr<200>& LINE, std::span<std::int32_t> values, int IN, int IOUT,
+                       std::string_view item, std::string_view routine);
+
+// The integer counts of a stress period from unit IN: in fixed form (FREEFLG
+// 0) 10-column fields of one line, in free form values over as many lines as
+// they need. A read that fails stops the run naming ITEM and the unit.
+void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
+                 std::string_view routine);
+
+// The unit for a message of a package: the listing unit IOUT when it is
+// open, else the screen.
+int stress_message_unit(const Simulation& sim, int IOUT);
+
+}  // namespace vld
