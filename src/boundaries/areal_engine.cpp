@@ -29,14 +29,15 @@ std::string routine_name(const ArealPackageTraits& s, std::string_view phase) {
     USTOP(" ");
 }
 
-// A negative flag: the reuse line, or the stop when there is nothing to reuse.
-void reuse(Simulation& sim, const ArealPackageTraits& s, bool was_read, std::string_view reuse_line,
-           std::string_view flag_name, std::string_view array_name) {
+}  // namespace
+
+bool reuse_areal_arrays(Simulation& sim, const ArealPackageTraits& s, int flag, bool was_read,
+                        std::string_view reuse_line, std::string_view flag_name, std::string_view array_name) {
+    if (flag >= 0) return false;
     if (!was_read) nothing_to_reuse(sim, s, flag_name, array_name);
     sim.io.write(sim.IULIST, reuse_line);
+    return true;
 }
-
-}  // namespace
 
 // --- allocate phase ---------------------------------------------------------------
 
@@ -82,10 +83,7 @@ void read_areal_flags(Simulation& sim, const ArealPackageTraits& s, std::span<st
 void read_areal_array(Simulation& sim, const ArealPackageTraits& s, float* a, int flag, bool& was_read,
                       std::string_view label, std::string_view reuse_line, std::string_view flag_name,
                       std::string_view array_name) {
-    if (flag < 0) {
-        reuse(sim, s, was_read, reuse_line, flag_name, array_name);
-        return;
-    }
+    if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
     U2DREL(sim.io, a, label, sim.NUMROW, sim.NUMCOL, 0, sim.TYPEUNIT[s.type_slot], sim.IULIST);
     was_read = true;
 }
@@ -97,11 +95,8 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    if (flag < 0) {
-        // The rates stay as they are: already multiplied by the cell areas.
-        reuse(sim, s, was_read, reuse_line, flag_name, array_name);
-        return;
-    }
+    // Reused rates stay as they are: already multiplied by the cell areas.
+    if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
     if (NPAR == 0) {
         U2DREL(io, a, s.rate_label, NROW, NCOL, 0, IN, IOUT);
     } else {
@@ -134,10 +129,7 @@ void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    if (flag < 0) {
-        reuse(sim, s, was_read, s.layer_reuse_line, flag_name, array_name);
-        return;
-    }
+    if (reuse_areal_arrays(sim, s, flag, was_read, s.layer_reuse_line, flag_name, array_name)) return;
     U2DINT(io, layers, s.layer_label, NROW, NCOL, 0, IN, IOUT);
     // A layer outside the grid would put the stress into some other cell, or
     // outside the grid arrays.

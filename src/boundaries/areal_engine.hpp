@@ -64,6 +64,13 @@ void read_areal_parameters(Simulation& sim, const ArealPackageTraits& s, int NPA
 // The flags line of a stress period.
 void read_areal_flags(Simulation& sim, const ArealPackageTraits& s, std::span<std::int32_t> flags);
 
+// Whether a period's flag reuses its arrays: with a negative flag the reuse
+// line (which carries its own blank line), or a stop when no array has been
+// read in this pass (was_read); flag_name and array_name name them in that
+// stop.
+bool reuse_areal_arrays(Simulation& sim, const ArealPackageTraits& s, int flag, bool was_read,
+                        std::string_view reuse_line, std::string_view flag_name, std::string_view array_name);
+
 // One real array of the period: with a negative flag the reuse line (which
 // carries its own blank line) and the array as it stands, or a stop when no
 // array has been read in this pass (was_read); else the array read by

@@ -89,8 +89,16 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
+        if (has(sim, slot::EVT)) {
+            // GWF1LAK3ST with flag 0 here when EVTOPT is 3 and LAK is listed.
+            svc.GWF1EVT6FM(sim);
+            // GWF1LAK3ST with flag 1 here, under the same condition.
+        }
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
+        // GWF1FHB1FM ... GWF1LAK3FM (each on its type) come here.
+        if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
+        if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

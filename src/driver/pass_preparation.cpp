@@ -20,14 +20,16 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6ALP(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6ALP(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6ALP(sim);
-    // GWF1EVT6ALP (EVT).
+    if (has(sim, slot::EVT)) svc.GWF1EVT6ALP(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
     // GWF1FHB1ALP (FHB), GWF1STR6ALP (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
     // Then, in this order: GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
-    // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
-    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
+    // (LAK), GWF1GAG5ALP (GAGE), then ETS and DRT,
+    if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
+    // then GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
@@ -60,12 +62,14 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6RPPD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6RPPD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6RPPD(sim);
-    // GWF1EVT6RPPD (EVT).
+    if (has(sim, slot::EVT)) svc.GWF1EVT6RPPD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     // GWF1FHB1RPP, GWF1SFR1RPP, GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP (each on its type).
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
-    // GWF1HFB6RPPA, GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+    // GWF1HFB6RPPA (HFB6), then ETS and DRT, then GWF1GAG5RPP (gages).
+    if (has(sim, slot::ETS)) svc.GWF1ETS1RPPD(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1RPPD(sim);
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

@@ -28,8 +28,12 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6BD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6BD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6BD(sim);
-    // GWF1EVT6BD (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and
-    // LAK is listed), UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
+    if (has(sim, slot::EVT)) {
+        // GWF1LAK3ST with flag 0 here when EVTOPT is 3 and LAK is listed.
+        svc.GWF1EVT6BD(sim);
+        // GWF1LAK3ST with flag 1 here, under the same condition.
+    }
+    // UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
     // BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
@@ -37,7 +41,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
     // Then, in this order: GWF1FHB1BD,
     // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
-    // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
+    // then ETS and DRT,
+    if (has(sim, slot::ETS)) svc.GWF1ETS1BD(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1BD(sim);
+    // then GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
 }
 
