@@ -8,13 +8,28 @@
 
 namespace vld {
 
+// C*S/X and C/X in double precision, each exactly its own division: the two
+// divisions are one vector operation where the compiler has vector types
+// (they are most of the cost of a column).
+struct EtQuotients {
+    double CS_X, C_X;
+};
+inline EtQuotients et_quotients(float C, float S, float X) {
+    const double c = C, x = X;
+#if defined(__GNUC__)
+    typedef double pair __attribute__((vector_size(16)));
+    const pair q = pair{c * static_cast<double>(S), c} / pair{x, x};
+    return {q[0], q[1]};
+#else
+    return {c * static_cast<double>(S) / x, c / x};
+#endif
+}
+
 // The flow into the cell (0 or less) of the linear function at head h below
 // S and above S - X: h * (-C/X) + (C*S/X - C), in double precision.
 inline double linear_et_flow(float C, float S, float X, double h) {
-    const double c = C, x = X;
-    const double P = -(c / x);
-    const double T = (c * static_cast<double>(S)) / x - c;
-    return h * P + T;
+    const EtQuotients q = et_quotients(C, S, X);
+    return h * -q.C_X + (q.CS_X - static_cast<double>(C));
 }
 
 // The segment of a piecewise-linear function that holds depth D (0 < D < X):

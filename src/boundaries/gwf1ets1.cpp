@@ -171,9 +171,9 @@ void GWF1ETS1FM(Simulation& sim) {
                             if (!(D < static_cast<double>(X))) return;
                             float T, P;
                             if (NSEG == 1) {
-                                const double c = C, x = X;
-                                T = static_cast<float>(c - (c * S) / x);
-                                P = static_cast<float>(-(c / x));
+                                const EtQuotients q = et_quotients(C, S, X);
+                                T = static_cast<float>(static_cast<double>(C) - q.CS_X);
+                                P = static_cast<float>(-q.C_X);
                             } else {
                                 const EtSegment g = find_et_segment(D, X, NSEG, a.PXDP + ic, a.PETM + ic, ncr);
                                 const EtTerms t = segment_et_terms(g, C, S, X);

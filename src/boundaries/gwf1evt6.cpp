@@ -112,10 +112,10 @@ void GWF1EVT6FM(Simulation& sim) {
                             // depth of 0 or less never gets here.
                             const double D = static_cast<double>(S) - h;
                             if (!(D < static_cast<double>(X))) return;
-                            const double c = C, x = X;
-                            RIGHTSIDE[cell] =
-                                static_cast<float>((c + static_cast<double>(RIGHTSIDE[cell])) - c * S / x);
-                            HEADCOEF[cell] = static_cast<float>(static_cast<double>(HEADCOEF[cell]) - c / x);
+                            const EtQuotients q = et_quotients(C, S, X);
+                            RIGHTSIDE[cell] = static_cast<float>(
+                                (static_cast<double>(C) + static_cast<double>(RIGHTSIDE[cell])) - q.CS_X);
+                            HEADCOEF[cell] = static_cast<float>(static_cast<double>(HEADCOEF[cell]) - q.C_X);
                         });
 }
 
