@@ -18,6 +18,11 @@ std::string routine_name(const ArealPackageTraits& s, std::string_view phase) {
     return std::string(s.routine) + std::string(phase);
 }
 
+// "THE <array> OF STRESS PERIOD <n>", where a read of a period's array stops.
+std::string array_of_period(const Simulation& sim, std::string_view array) {
+    return "THE " + std::string(array) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM);
+}
+
 // The period asks to reuse an array that this pass has not read: its
 // contents would be whatever the work array held.
 [[noreturn]] void nothing_to_reuse(Simulation& sim, const ArealPackageTraits& s, std::string_view flag,
@@ -62,15 +67,17 @@ void read_areal_parameters(Simulation& sim, const ArealPackageTraits& s, int NPA
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IUGLOB;
     if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, NPAR);
-    for (int n = 1; n <= NPAR; ++n) {
-        int IP = 0;
-        FixedStr<4> PTYP;
-        UPARARRRP(sim, IN, IOUT, IP, 0, PTYP, IPASS, 1, sim.par.NEXTINST);
-        if (!(PTYP == s.PACK)) {
-            sim.io.write(IOUT, "(1X,'Parameter type must be ',A)", s.PACK);
-            USTOP(" ");
+    reading_areal_input(sim, s, IOUT, "THE PARAMETER DEFINITIONS", [&] {
+        for (int n = 1; n <= NPAR; ++n) {
+            int IP = 0;
+            FixedStr<4> PTYP;
+            UPARARRRP(sim, IN, IOUT, IP, 0, PTYP, IPASS, 1, sim.par.NEXTINST);
+            if (!(PTYP == s.PACK)) {
+                sim.io.write(IOUT, "(1X,'Parameter type must be ',A)", s.PACK);
+                USTOP(" ");
+            }
         }
-    }
+    });
 }
 
 // --- stress period -----------------------------------------------------------------
@@ -84,7 +91,9 @@ void read_areal_array(Simulation& sim, const ArealPackageTraits& s, float* a, in
                       std::string_view label, std::string_view reuse_line, std::string_view flag_name,
                       std::string_view array_name) {
     if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
-    U2DREL(sim.io, a, label, sim.NUMROW, sim.NUMCOL, 0, sim.TYPEUNIT[s.type_slot], sim.IULIST);
+    reading_areal_input(sim, s, sim.IULIST, array_of_period(sim, array_name), [&] {
+        U2DREL(sim.io, a, label, sim.NUMROW, sim.NUMCOL, 0, sim.TYPEUNIT[s.type_slot], sim.IULIST);
+    });
     was_read = true;
 }
 
@@ -97,9 +106,11 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
     // Reused rates stay as they are: already multiplied by the cell areas.
     if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
-    if (NPAR == 0) {
-        U2DREL(io, a, s.rate_label, NROW, NCOL, 0, IN, IOUT);
-    } else {
+    reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name), [&] {
+        if (NPAR == 0) {
+            U2DREL(io, a, s.rate_label, NROW, NCOL, 0, IN, IOUT);
+            return;
+        }
         PRESET(sim, s.PACK);
         io.write(IOUT, "(1X,///1X,A,' array defined by the following parameters:')", s.rate_array);
         if (flag == 0) {
@@ -111,7 +122,7 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
         }
         UPARARRSUB2(sim, a, NCOL, NROW, 0, flag, IN, IOUT, s.PACK, s.rate_label, s.PACK, print_code, sim.MULTARR(),
                     sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
-    }
+    });
     // Rates per area to volumes per time.
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
@@ -130,7 +141,8 @@ void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_
     const int IOUT = sim.IULIST;
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
     if (reuse_areal_arrays(sim, s, flag, was_read, s.layer_reuse_line, flag_name, array_name)) return;
-    U2DINT(io, layers, s.layer_label, NROW, NCOL, 0, IN, IOUT);
+    reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name),
+                        [&] { U2DINT(io, layers, s.layer_label, NROW, NCOL, 0, IN, IOUT); });
     // A layer outside the grid would put the stress into some other cell, or
     // outside the grid arrays.
     std::string_view name = s.layer_label;

@@ -20,6 +20,7 @@
 #include "boundaries/stress_input.hpp"
 #include "context/simulation.hpp"
 #include "platform/fixed_str.hpp"
+#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -45,6 +46,18 @@ struct ArealPackageTraits {
     // The 24-character label of the layer array and its reuse line.
     std::string_view layer_label, layer_reuse_line;
 };
+
+// Runs read, part of reading the package's file; a stop in it gets one more
+// line on IOUT that names where in which file the input was being read.
+template <class F>
+void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int IOUT, std::string_view where, F&& read) {
+    try {
+        read();
+    } catch (const StopRun&) {
+        write_input_place(sim, IOUT, where, s.PACK, sim.TYPEUNIT[s.type_slot]);
+        throw;
+    }
+}
 
 // --- allocate phase ---------------------------------------------------------------
 

@@ -67,30 +67,32 @@ void GWF1ETS1ALP(Simulation& sim) {
 
     // Item 1: the option, the cell-by-cell unit, the parameter count and the
     // segment count.
-    FixedStr<200> line;
-    URDCOM(io, IN, IOUT, line);
-    std::int32_t v[4] = {0, 0, 0, 0};
-    read_item_integers(sim, line, v, IN, IOUT, "ITEM 1", "GWF1ETS1ALP");
-    e.ETSOPT = v[0];
-    e.IUETSCB = v[1];
-    e.NETSPAR = v[2];
-    e.NETSSEG = v[3];
-    report_areal_option(sim, ets_traits(), e.ETSOPT, e.IUETSCB);
-    UPARARRAL(sim, 0, IOUT, line, e.NETSPAR);
+    reading_areal_input(sim, ets_traits(), IOUT, "ITEM 1", [&] {
+        FixedStr<200> line;
+        URDCOM(io, IN, IOUT, line);
+        std::int32_t v[4] = {0, 0, 0, 0};
+        read_item_integers(sim, line, v, IN, IOUT, "ITEM 1", "GWF1ETS1ALP");
+        e.ETSOPT = v[0];
+        e.IUETSCB = v[1];
+        e.NETSPAR = v[2];
+        e.NETSSEG = v[3];
+        report_areal_option(sim, ets_traits(), e.ETSOPT, e.IUETSCB);
+        UPARARRAL(sim, 0, IOUT, line, e.NETSPAR);
 
-    if (e.NETSSEG < 1) {
-        io.write(IOUT,
-                 "(1X,'ERROR: EVAPOTRANSPIRATION RATE FUNCTION MUST CONTAIN AT',/,"
-                 "1X,'LEAST ONE SEGMENT -- STOP EXECUTION (GWF1ETS1ALP)')");
-        USTOP(" ");
-    }
-    if (e.NETSSEG == 1) {
-        io.write(IOUT, "(1X,'EVAPOTRANSPIRATION RATE FUNCTION IS LINEAR')");
-        e.NETSPNT = 1;
-    } else {
-        io.write(IOUT, "(1X,I5,' SEGMENTS DEFINE EVAPOTRANSPIRATION RATE FUNCTION')", e.NETSSEG);
-        e.NETSPNT = e.NETSSEG - 1;
-    }
+        if (e.NETSSEG < 1) {
+            io.write(IOUT,
+                     "(1X,'ERROR: EVAPOTRANSPIRATION RATE FUNCTION MUST CONTAIN AT',/,"
+                     "1X,'LEAST ONE SEGMENT -- STOP EXECUTION (GWF1ETS1ALP)')");
+            USTOP(" ");
+        }
+        if (e.NETSSEG == 1) {
+            io.write(IOUT, "(1X,'EVAPOTRANSPIRATION RATE FUNCTION IS LINEAR')");
+            e.NETSPNT = 1;
+        } else {
+            io.write(IOUT, "(1X,I5,' SEGMENTS DEFINE EVAPOTRANSPIRATION RATE FUNCTION')", e.NETSSEG);
+            e.NETSPNT = e.NETSSEG - 1;
+        }
+    });
 
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const std::int64_t inner = e.NETSSEG > 1 ? ncr * (e.NETSSEG - 1) : 0;
@@ -143,11 +145,18 @@ void GWF1ETS1RPSS(Simulation& sim) {
                            "SEGMENT FLAG", "PXDP AND PETM ARRAYS"))
         return;
     const int IN = sim.TYPEUNIT[slot::ETS];
-    for (int k = 1; k <= e.NETSSEG - 1; ++k) {
-        io.write(sim.IULIST, "(1X,/1X,'PXDP AND PETM ARRAYS FOR INTERSECTION ',I4,' OF HEAD/ET RELATION:')", k);
-        U2DREL(io, a.PXDP + (k - 1) * ncr, "EXTINCT. DEP. PROPORTION", sim.NUMROW, sim.NUMCOL, 0, IN, sim.IULIST);
-        U2DREL(io, a.PETM + (k - 1) * ncr, "      ET RATE PROPORTION", sim.NUMROW, sim.NUMCOL, 0, IN, sim.IULIST);
-    }
+    reading_areal_input(sim, s, sim.IULIST,
+                        "THE PXDP AND PETM ARRAYS OF STRESS PERIOD " + std::to_string(sim.PERNUM), [&] {
+                            for (int k = 1; k <= e.NETSSEG - 1; ++k) {
+                                io.write(sim.IULIST,
+                                         "(1X,/1X,'PXDP AND PETM ARRAYS FOR INTERSECTION ',I4,' OF HEAD/ET RELATION:')",
+                                         k);
+                                U2DREL(io, a.PXDP + (k - 1) * ncr, "EXTINCT. DEP. PROPORTION", sim.NUMROW,
+                                       sim.NUMCOL, 0, IN, sim.IULIST);
+                                U2DREL(io, a.PETM + (k - 1) * ncr, "      ET RATE PROPORTION", sim.NUMROW,
+                                       sim.NUMCOL, 0, IN, sim.IULIST);
+                            }
+                        });
     e.segments_read = true;
 }
 

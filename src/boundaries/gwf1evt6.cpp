@@ -59,14 +59,16 @@ void GWF1EVT6ALP(Simulation& sim) {
              "I4)",
              IN);
 
-    FixedStr<200> line;
-    URDCOM(io, IN, IOUT, line);
-    UPARARRAL(sim, IN, IOUT, line, e.NEVTPAR);
-    std::int32_t v[2] = {0, 0};
-    read_item_integers(sim, line, v, IN, IOUT, "ITEM 3", "GWF1EVT6ALP");
-    e.EVTOPT = v[0];
-    e.IUEVTCB = v[1];
-    report_areal_option(sim, evt_traits(), e.EVTOPT, e.IUEVTCB);
+    reading_areal_input(sim, evt_traits(), IOUT, "ITEMS 2 AND 3", [&] {
+        FixedStr<200> line;
+        URDCOM(io, IN, IOUT, line);
+        UPARARRAL(sim, IN, IOUT, line, e.NEVTPAR);
+        std::int32_t v[2] = {0, 0};
+        read_item_integers(sim, line, v, IN, IOUT, "ITEM 3", "GWF1EVT6ALP");
+        e.EVTOPT = v[0];
+        e.IUEVTCB = v[1];
+        report_areal_option(sim, evt_traits(), e.EVTOPT, e.IUEVTCB);
+    });
 
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     e.loc.EVTR = sim.RX.reserve(ncr);

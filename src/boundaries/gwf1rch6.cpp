@@ -49,14 +49,16 @@ void GWF1RCH6ALP(Simulation& sim) {
     r.irch_read = false;
     io.write(IOUT, "(1X,/1X,'RCH6 -- RECHARGE PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)", IN);
 
-    FixedStr<200> line;
-    URDCOM(io, IN, IOUT, line);
-    UPARARRAL(sim, IN, IOUT, line, r.NRCHPAR);
-    std::int32_t v[2] = {0, 0};
-    read_item_integers(sim, line, v, IN, IOUT, "ITEM 2", "GWF1RCH6ALP");
-    r.NRCHOP = v[0];
-    r.RCHCBUNIT = v[1];
-    report_areal_option(sim, rch_traits(), r.NRCHOP, r.RCHCBUNIT);
+    reading_areal_input(sim, rch_traits(), IOUT, "ITEMS 1 AND 2", [&] {
+        FixedStr<200> line;
+        URDCOM(io, IN, IOUT, line);
+        UPARARRAL(sim, IN, IOUT, line, r.NRCHPAR);
+        std::int32_t v[2] = {0, 0};
+        read_item_integers(sim, line, v, IN, IOUT, "ITEM 2", "GWF1RCH6ALP");
+        r.NRCHOP = v[0];
+        r.RCHCBUNIT = v[1];
+        report_areal_option(sim, rch_traits(), r.NRCHOP, r.RCHCBUNIT);
+    });
 
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     r.loc.RECH = sim.RX.reserve(ncr);

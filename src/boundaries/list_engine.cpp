@@ -54,8 +54,7 @@ void naming_the_input(Simulation& sim, ListPackage& p, int IOUT, const ListPacka
         const std::string at =
             p.entry_in_hand > 0 ? "ENTRY " + std::to_string(p.entry_in_hand) + " OF " + std::string(where)
                                 : std::string(where);
-        sim.io.write(stress_message_unit(sim, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')",
-                     at, s.PACK, IN, sim.io.name_of(IN));
+        write_input_place(sim, IOUT, at, s.PACK, IN);
         throw;
     }
     p.entry_in_hand = 0;
@@ -213,8 +212,7 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
         const int MXACT = p.PARFIRST - 1;
         if (p.NNONPAR > MXACT) {
             io.write(IOUT, s.overflow_line, p.NNONPAR, MXACT);
-            io.write(IOUT, "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, s.PACK, IN,
-                     io.name_of(IN));
+            write_input_place(sim, IOUT, where, s.PACK, IN);
             USTOP(" ");
         }
         naming_the_input(sim, p, IOUT, s, IN, where, [&] {

@@ -15,6 +15,11 @@ int stress_message_unit(const Simulation& sim, int IOUT) {
     return IOUT > 0 && sim.io.is_open(IOUT) ? IOUT : CONSOLE;
 }
 
+void write_input_place(Simulation& sim, int IOUT, std::string_view where, std::string_view PACK, int IN) {
+    sim.io.write(stress_message_unit(sim, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where,
+                 PACK, IN, sim.io.name_of(IN));
+}
+
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
                          int IOUT, std::string_view item, std::string_view routine) {
     char layout[32];

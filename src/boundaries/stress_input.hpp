@@ -35,4 +35,9 @@ void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> valu
 // open, else the screen.
 int stress_message_unit(const Simulation& sim, int IOUT);
 
+// The line that follows the message of a read of a package file that stops
+// the run: where in the file (for example "STRESS PERIOD 2"), the package,
+// its unit and its file.
+void write_input_place(Simulation& sim, int IOUT, std::string_view where, std::string_view PACK, int IN);
+
 }  // namespace vld

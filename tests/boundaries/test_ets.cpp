@@ -183,7 +183,7 @@ TEST(SegmentedEvapotranspiration, BadInputStops) {
         {"option 3", "3 0 0 1\n", " ILLEGAL ET OPTION CODE. SIMULATION ABORTING\n"},
         {"no segment", "1 0 0 0\n",
          " ERROR: EVAPOTRANSPIRATION RATE FUNCTION MUST CONTAIN AT\n"
-         " LEAST ONE SEGMENT -- STOP EXECUTION (GWF1ETS1ALP)\n"},
+         " LEAST ONE SEGMENT -- STOP EXECUTION (GWF1ETS1ALP)\n -- IN ITEM 1 OF THE ETS FILE ON UNIT  29 ("},
         {"segments beyond the work array", "1 0 0 2000000000\n",
          "WOULD TAKE THE RX ARRAY BEYOND 2147483647 ELEMENTS\n -- IN ITEM 1 OF THE ETS FILE ON UNIT  29 ("},
         {"parameter of another type", "1 0 1 1\nE1 EVT 1.0 1\nNONE ALL\n", " Parameter type must be ETS\n"},

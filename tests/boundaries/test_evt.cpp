@@ -181,12 +181,14 @@ struct ErrorCase {
 
 TEST(Evapotranspiration, BadInputStops) {
     const std::vector<ErrorCase> cases = {
-        {"option outside 1 to 3", "0 40\n", " ILLEGAL ET OPTION CODE. SIMULATION ABORTING\n"},
+        {"option outside 1 to 3", "0 40\n",
+         " ILLEGAL ET OPTION CODE. SIMULATION ABORTING\n -- IN ITEMS 2 AND 3 OF THE EVT FILE ON UNIT  26 ("},
         {"parameter of another type", "PARAMETER 1\n1 0\nR1 RCH 1.0 1\nNONE ALL\n", " Parameter type must be EVT\n"},
         {"parameters and a rate flag of 0", "PARAMETER 1\n1 0\nE1 EVT 1.0 1\nNONE ALL\n0 0 0\nCONSTANT 1.0\n",
          " EVTR array defined by the following parameters:\n"
          " ERROR: When parameters are defined for the EVT Package, at least one parameter\n"
-         " must be specified each stress period -- STOP EXECUTION (GWF1EVT6RPSS)\n"},
+         " must be specified each stress period -- STOP EXECUTION (GWF1EVT6RPSS)\n"
+         " -- IN THE EVAPOTRANSPIRATION RATE OF STRESS PERIOD 1 OF THE EVT FILE ON UNIT  26 ("},
         {"reuse of a surface never read", "1 0\n-1 0 0\n",
          " THE SURFACE FLAG OF STRESS PERIOD   1 OF THE EVT FILE ON UNIT  26 IS NEGATIVE, BUT NO ET SURFACE HAS"
          " BEEN READ TO REUSE\n -- STOP EXECUTION (GWF1EVT6RPSS)\n"},
@@ -203,6 +205,8 @@ TEST(Evapotranspiration, BadInputStops) {
          " -- IN STRESS PERIOD   1 OF THE EVT FILE ON UNIT  26 -- STOP EXECUTION (GWF1EVT6RPSS)\n"},
         {"flags that are not numbers", "1 0\nCONSTANT 1.0\n",
          "ERROR READING THE FLAGS OF STRESS PERIOD 1 ON UNIT  26"},
+        {"a bad array control line", "1 0\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTNT 1.0\n",
+         " -- IN THE EXTINCTION DEPTH OF STRESS PERIOD 1 OF THE EVT FILE ON UNIT  26 ("},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
