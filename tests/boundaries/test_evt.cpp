@@ -13,6 +13,7 @@
 #include "boundaries/boundary_world.hpp"
 #include "boundaries/gwf1evt6.hpp"
 #include "boundaries/gwf1rch6.hpp"
+#include "boundaries/tridiagonal.hpp"
 #include "flow/flow_model.hpp"
 
 using namespace vld;
@@ -261,14 +262,7 @@ std::vector<double> mound() {
             b[j] = -2.0 * cond + area * slope;
             d[j] = -area * (W + intercept);
         }
-        for (int j = 1; j < N; ++j) {
-            const double m = a[j] / b[j - 1];
-            b[j] -= m * e[j - 1];
-            d[j] -= m * d[j - 1];
-        }
-        std::vector<double> x(N);
-        x[N - 1] = d[N - 1] / b[N - 1];
-        for (int j = N - 2; j >= 0; --j) x[j] = (d[j] - e[j] * x[j + 1]) / b[j];
+        const std::vector<double> x = btest::solve_tridiagonal(a, b, e, d);
         bool same = true;
         for (int j = 0; j < N; ++j) {
             const auto piece = [](double v) { return v >= S ? 0 : S - v < X ? 1 : 2; };
