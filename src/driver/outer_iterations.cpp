@@ -106,7 +106,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
     if (sim.PROCMODE == 1 || d.IBEFLG == 2)
         svc.PES1BAS6NC(sim);
     else
-        error_stop(sim);
+        stop_unconverged(sim);
 }
 
 }  // namespace vld

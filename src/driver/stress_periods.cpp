@@ -107,7 +107,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
 
         // Without observation, sensitivity and estimation processes a step
         // that did not converge ends the run once its output is written.
-        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) error_stop(sim);
+        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) stop_unconverged(sim);
 
         if (has(sim, slot::ATS)) {
             svc.ATS1ADJ(sim);

@@ -27,8 +27,10 @@ void screen_banner(Run& run) {
 
 // Finds the next name file; a blank NAMEFILE ends the run. Returns false when
 // a name given by the user could not be found (the run still ends normally,
-// but the process reports the failure in its exit status).
-bool next_name_file(Run& run) {
+// but the process reports the failure in its exit status). A name of the
+// batch list that does not exist is skipped, and batch_name_missing set, so
+// that the exit status of the batch tells it too.
+bool next_name_file(Run& run, bool& batch_name_missing) {
     Units& io = run.io;
     if (!run.is_master()) return true;
     for (;;) {
@@ -74,9 +76,24 @@ bool next_name_file(Run& run) {
         if (!run.NAMEFILE.is_blank() && !Units::exists(std::string(run.NAMEFILE.trimmed()))) {
             io.print(run.IUBATRPT, " Specified name file does not exist.");
             io.print(run.IUBATRPT, " Processing will continue with the next ", "name file in veldran.bf.");
+            batch_name_missing = true;
             continue;
         }
         return true;
+    }
+}
+
+// After a stop whose message went only to the listing or global file, one
+// line on the screen names that file, and the time step and stress period
+// when the flow solution of a step did not converge.
+void point_to_the_message(Run& run) {
+    const std::string file = run.io.unseen_message_file();
+    if (run.failed_step > 0) {
+        const std::string where = file.empty() ? std::string() : " (see file \"" + file + "\")";
+        run.io.write(CONSOLE, "(1X,A,I0,A,I0,A)", "Run stopped: failed to converge in time step ", run.failed_step,
+                     " of stress period ", run.failed_period, where);
+    } else if (!file.empty()) {
+        run.io.write(CONSOLE, "(1X,A,A,A)", "Run stopped: the message is in file \"", file, "\"");
     }
 }
 
@@ -106,12 +123,15 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
                 run.io.print(run.IUBATRPT, " QORV VELDRAN MODEL BATCH-MODE REPORT");
             }
         }
+        bool batch_name_missing = false;
         for (;;) {
-            if (!next_name_file(run)) status = 1;
+            if (!next_name_file(run, batch_name_missing)) status = 1;
+            if (batch_name_missing) status = 1;
             PLL1FN(run, run.NAMEFILE);
             if (run.NAMEFILE.is_blank()) break;
             {
                 Simulation sim(run);
+                run.io.reset_message_trail();
                 PLL1OP(run, run.IUERRF, sim.IFAIL);
                 const std::string name(run.NAMEFILE.trimmed());
                 const OpenResult r =
@@ -129,7 +149,11 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         PLL1CL(run);
         run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
-        if (!trim_right(stop.message).empty()) run.io.write(CONSOLE, "(1X,A)", stop.message);
+        if (!trim_right(stop.message).empty()) {
+            run.io.write(CONSOLE, "(1X,A)", stop.message);
+        } else {
+            point_to_the_message(run);
+        }
         status = stop.status != 0 ? stop.status : 1;
     } catch (const fmt::FormatError& e) {
         // A layout given in an input file that does not compile, reached

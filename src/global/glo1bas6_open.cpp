@@ -263,6 +263,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             USTOP(" ");
         }
 
+        if (t == "GLOBAL" || t == "LIST") io.watch_messages(iu);
         if (opened == 0) {
             write_banner(io, sim.IUGLOB, sim.run.VERSION);
             if (NGL == 1) {

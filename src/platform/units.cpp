@@ -43,6 +43,7 @@ struct Units::Unit {
     FileAction action = FileAction::ReadWrite;
     std::FILE* fp = nullptr;
     bool scratch = false;
+    bool watched = false;  // a listing or global file: its last record is kept
     enum class Last { None, Read, Write } last = Last::None;
     bool tail_may_follow = false;  // data may lie beyond the position
     std::string line;              // record buffer for reads
@@ -80,20 +81,6 @@ bool read_record(std::FILE* fp, std::string& line) {
     return true;
 }
 
-class StringSink final : public fmt::RecordSink {
-public:
-    explicit StringSink(std::FILE* fp, bool flush) : fp_(fp), flush_(flush) {}
-    void record(std::string_view line) override {
-        if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp_);
-        std::fputc('\n', fp_);
-        if (flush_) std::fflush(fp_);
-    }
-
-private:
-    std::FILE* fp_;
-    bool flush_;
-};
-
 // The records of a read, taken one by one from a stream into a buffer.
 class StreamSource final : public fmt::RecordSource {
 public:
@@ -116,6 +103,17 @@ private:
 }
 
 }  // namespace
+
+// The sink of a formatted write: each record goes through put_record.
+class Units::RecordWriter final : public fmt::RecordSink {
+public:
+    RecordWriter(Units& io, Unit* u) : io_(io), u_(u) {}
+    void record(std::string_view line) override { io_.put_record(u_, line); }
+
+private:
+    Units& io_;
+    Unit* u_;
+};
 
 Units::Units() : console_out_(stdout), console_in_(stdin) {}
 
@@ -303,11 +301,49 @@ bool Units::at_end(int unit) {
     return false;
 }
 
-void Units::emit(Unit* u, std::string_view line) {
+void Units::emit(Unit* u, std::string_view line) { put_record(u, line); }
+
+namespace {
+constexpr std::size_t SCREEN_TAIL_LINES = 40;
+bool is_blank_record(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+}  // namespace
+
+void Units::put_record(Unit* u, std::string_view line) {
     std::FILE* fp = u ? u->fp : console_out_;
     if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp);
     std::fputc('\n', fp);
     if (u == nullptr) std::fflush(fp);
+    if (is_blank_record(line)) return;
+    if (u == nullptr) {
+        last_screen_record_ = ++records_;
+        if (screen_tail_.size() < SCREEN_TAIL_LINES) {
+            screen_tail_.emplace_back(line);
+        } else {
+            screen_tail_[screen_next_].assign(line);
+        }
+        screen_next_ = (screen_next_ + 1) % SCREEN_TAIL_LINES;
+    } else if (u->watched) {
+        last_watched_record_ = ++records_;
+        watched_text_.assign(line);
+        watched_file_ = u->name;
+    }
+}
+
+void Units::watch_messages(int unit) {
+    if (Unit* u = find(unit)) u->watched = true;
+}
+
+void Units::reset_message_trail() {
+    last_watched_record_ = 0;
+    watched_text_.clear();
+    watched_file_.clear();
+}
+
+std::string Units::unseen_message_file() const {
+    if (last_watched_record_ == 0 || last_watched_record_ < last_screen_record_) return {};
+    for (const std::string& shown : screen_tail_)
+        if (shown == watched_text_) return {};
+    return watched_file_;
 }
 
 void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::OutItem> items) {
@@ -316,7 +352,7 @@ void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::O
         u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
-    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    RecordWriter sink(*this, u);
     fmt::write_formatted(f, items, sink);
 }
 
@@ -326,7 +362,7 @@ void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
         u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
-    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    RecordWriter sink(*this, u);
     fmt::write_list(items, sink);
 }
 

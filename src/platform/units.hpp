@@ -141,12 +141,29 @@ public:
     // Enter, so a pause never holds up a run that nobody watches.
     void pause_for_enter();
 
+    // --- where the last message went -----------------------------------------
+    // A run that stops names on the screen the file that holds its message
+    // when the message did not reach the screen itself. The listing and
+    // global files are watched: the last non-blank record written to either
+    // is kept, with its file's name, beside the last lines of the screen.
+    void watch_messages(int unit);
+    // Forgets what was watched (the start of a simulation).
+    void reset_message_trail();
+    // The name of the watched file whose last record came after everything
+    // the screen showed and is not among the last lines of the screen; empty
+    // when the screen holds the last word or nothing was watched.
+    std::string unseen_message_file() const;
+
 private:
     struct Unit;
     Unit* find(int unit) const;
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
     void emit(Unit* u, std::string_view line);
+    // Every text record goes out here: to the unit's file, or to the screen
+    // when u is null.
+    void put_record(Unit* u, std::string_view line);
+    class RecordWriter;
     // Runs read on the records of the unit (the console's, or the file's
     // after switching it to reading).
     template <class Read>
@@ -155,6 +172,16 @@ private:
     std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1
     std::FILE* console_out_;
     std::FILE* console_in_;
+
+    // The message trail: a count of non-blank records, the last lines of the
+    // screen and the last record of a watched file.
+    std::uint64_t records_ = 0;
+    std::uint64_t last_screen_record_ = 0;
+    std::vector<std::string> screen_tail_;  // ring of the last screen lines
+    std::size_t screen_next_ = 0;
+    std::uint64_t last_watched_record_ = 0;
+    std::string watched_text_;
+    std::string watched_file_;
 };
 
 }  // namespace vld
