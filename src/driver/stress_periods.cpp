@@ -49,6 +49,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
     Units& io = sim.io;
     const int kper = sim.PERNUM;
     for (;;) {
+        stop_if_interrupted(sim);
         // Adaptive time stepping also ends the period when its clock reaches
         // the period's end (an unordered comparison ends it too). Without it
         // the period takes exactly its NTSTEP steps: the clock test would skip

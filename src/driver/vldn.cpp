@@ -7,6 +7,7 @@
 #include "global/glo1bas6.hpp"
 #include "global/para_non.hpp"
 #include "global/utl6.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -127,6 +128,10 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         for (;;) {
             if (!next_name_file(run, batch_name_missing)) status = 1;
             if (batch_name_missing) status = 1;
+            if (const int sig = pending_stop_signal(); sig != 0) {
+                clear_stop_signal();
+                USTOP(std::string("RUN INTERRUPTED BY ") + signal_name(sig) + " -- STOP EXECUTION");
+            }
             PLL1FN(run, run.NAMEFILE);
             if (run.NAMEFILE.is_blank()) break;
             {
@@ -147,6 +152,8 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
             if (run.IBATCH != 1) break;
         }
         PLL1CL(run);
+        // Every record reaches its file before the run calls itself normal.
+        run.io.flush_all();
         run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
         if (!trim_right(stop.message).empty()) {
@@ -161,7 +168,13 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         run.io.write(CONSOLE, "(1X,A,A)", "ERROR IN A FORMAT: ", e.what());
         status = 1;
     } catch (const std::bad_alloc&) {
-        run.io.write(CONSOLE, "(1X,A)", "NOT ENOUGH MEMORY FOR THIS SIMULATION -- STOP EXECUTION");
+        const char* message = "NOT ENOUGH MEMORY FOR THIS SIMULATION -- STOP EXECUTION";
+        run.io.write(CONSOLE, "(1X,A)", message);
+        try {
+            run.io.tell_message_files(message);
+        } catch (const StopRun&) {
+            // a listing that cannot take the message either: the screen has it
+        }
         status = 1;
     } catch (const std::exception& e) {
         run.io.write(CONSOLE, "(1X,A,A)", "RUN STOPPED BY AN UNEXPECTED ERROR: ", e.what());

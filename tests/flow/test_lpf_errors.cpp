@@ -225,7 +225,9 @@ TEST(LpfErrors, NegativePropertiesOfCellsThatConductStopNamingArrayCellAndSource
         if (const auto at = expected.find("@LPF@"); at != std::string::npos)
             expected.replace(at, 5, m.box.path("model.lpf"));
         EXPECT_EQ(message, expected);
-        if (!expected.empty()) EXPECT_NE(m.listing().find(" " + expected + "\n"), std::string::npos) << m.listing();
+        if (!expected.empty()) {
+            EXPECT_NE(m.listing().find(" " + expected + "\n"), std::string::npos) << m.listing();
+        }
     }
 }
 
