@@ -442,8 +442,11 @@ void GWF1FHB1AD(Simulation& sim) {
                 current_flow(L)[0] = (QB + QE) * 0.5f;
                 continue;
             }
+            // A step that ends past two equal last times takes the jump at
+            // them and then holds the last value.
+            const int last = e.jump ? e.m : e.m - 1;
             float S = 0.0f, TP = TB, QP = QB;
-            for (int m = b.m; m <= e.m - 1; ++m) {
+            for (int m = b.m; m <= last; ++m) {
                 S = (q[m - 1] + QP) * ((t[m - 1] - TP) * 0.5f) + S;
                 TP = t[m - 1];
                 QP = q[m - 1];

@@ -38,12 +38,28 @@ Barrier barrier_of(const float* rec) {
             static_cast<int>(rec[4])};
 }
 
-// The message of a layer, row or column outside the grid, or nullptr.
-const char* outside_grid(const Simulation& sim, int K, int I1, int J1, int I2, int J2) {
-    if (K < 1 || K > sim.NUMLAY) return " Layer number in list is outside of the grid";
-    if (I1 < 1 || I1 > sim.NUMROW || I2 < 1 || I2 > sim.NUMROW) return " Row number in list is outside of the grid";
-    if (J1 < 1 || J1 > sim.NUMCOL || J2 < 1 || J2 > sim.NUMCOL) return " Column number in list is outside of the grid";
-    return nullptr;
+// Stops the run with the message of a layer, row or column outside the grid.
+void check_inside_grid(const Simulation& sim, int IOUT, int K, int I1, int J1, int I2, int J2) {
+    const char* outside = nullptr;
+    if (K < 1 || K > sim.NUMLAY)
+        outside = " Layer number in list is outside of the grid";
+    else if (I1 < 1 || I1 > sim.NUMROW || I2 < 1 || I2 > sim.NUMROW)
+        outside = " Row number in list is outside of the grid";
+    else if (J1 < 1 || J1 > sim.NUMCOL || J2 < 1 || J2 > sim.NUMCOL)
+        outside = " Column number in list is outside of the grid";
+    if (outside == nullptr) return;
+    sim.io.print(IOUT, outside);
+    USTOP(" ");
+}
+
+// Fields 1 to 6 of a barrier record.
+void store_barrier(float* rec, int K, int I1, int J1, int I2, int J2, float hydchr) {
+    rec[0] = static_cast<float>(K);
+    rec[1] = static_cast<float>(I1);
+    rec[2] = static_cast<float>(J1);
+    rec[3] = static_cast<float>(I2);
+    rec[4] = static_cast<float>(J2);
+    rec[5] = hydchr;
 }
 
 // The series conductance of a face and its barrier: the face conductance
@@ -174,18 +190,9 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
         URWORD(io, LINE, lloc, istart, istop, 2, J2, factor, IOUT, unit);
         URWORD(io, LINE, lloc, istart, istop, 3, n, factor, IOUT, unit);
         float* rec = record(HFBLIST, FIRST + nn - 1);
-        rec[0] = static_cast<float>(K);
-        rec[1] = static_cast<float>(I1);
-        rec[2] = static_cast<float>(J1);
-        rec[3] = static_cast<float>(I2);
-        rec[4] = static_cast<float>(J2);
-        rec[5] = factor * SFAC;
+        store_barrier(rec, K, I1, J1, I2, J2, factor * SFAC);
         if (IPRFLG == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
-        if (const char* outside = outside_grid(sim, K, I1, J1, I2, J2)) {
-            io.print(IOUT, outside);
-            io.write(IOUT, "(1X,'BARRIER ',I6,' ON UNIT ',I4,': ',A)", nn, unit, LINE.trimmed());
-            USTOP(" ");
-        }
+        check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
     }
     if (source.close_after) io.close(source.unit);
 }
@@ -298,30 +305,19 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         h.NBARACT = h.NBARDIR;
         io.write(IOUT, "(1X,'BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2','    HYDCHR')");
         for (int L = 1; L <= h.NBARDIR; ++L) {
-            std::int32_t K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
-            float HYDCHR = 0.0f;
-            const fmt::ReadResult rr = io.read_list(IN, K, I1, J1, I2, J2, HYDCHR);
-            if (!rr.ok())
-                stop_on_read_error(io, IOUT, IN,
-                                   "BARRIER " + std::to_string(L) + " NOT DEFINED BY PARAMETERS (HFB6 FILE)", rr,
-                                   "GWF1HFB6RPPA");
-            if (h.IBARPRT != 1) io.write(IOUT, "(1X,I6,5(2X,I5),2X,G12.5,2X,A)", L, K, I1, J1, I2, J2, HYDCHR);
-            // The cells index the conductances: one outside the grid stops
-            // the run here, as it does for the barriers of a parameter.
-            if (const char* outside = outside_grid(sim, K, I1, J1, I2, J2)) {
-                io.print(IOUT, outside);
-                io.write(IOUT, "(1X,'-- BARRIER ',I6,' NOT DEFINED BY PARAMETERS IN THE HFB6 FILE ON UNIT',I4,' (',A,')')",
-                         L, IN, io.name_of(IN));
-                USTOP(" ");
-            }
-            float* rec = record(HFBLIST, L);
-            rec[0] = static_cast<float>(K);
-            rec[1] = static_cast<float>(I1);
-            rec[2] = static_cast<float>(J1);
-            rec[3] = static_cast<float>(I2);
-            rec[4] = static_cast<float>(J2);
-            rec[5] = HYDCHR;
-            rec[6] = 0.0f;
+            const std::string where = "BARRIER " + std::to_string(L) + " NOT DEFINED BY PARAMETERS";
+            naming_the_input(io, IOUT, "HFB6", IN, where, [&] {
+                std::int32_t K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
+                float HYDCHR = 0.0f;
+                const fmt::ReadResult rr = io.read_list(IN, K, I1, J1, I2, J2, HYDCHR);
+                if (!rr.ok()) stop_on_read_error(io, IOUT, IN, where, rr, "GWF1HFB6RPPA");
+                if (h.IBARPRT != 1) io.write(IOUT, "(1X,I6,5(2X,I5),2X,G12.5,2X,A)", L, K, I1, J1, I2, J2, HYDCHR);
+                // The cells index the conductances, as those of a parameter's barriers do.
+                check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
+                float* rec = record(HFBLIST, L);
+                store_barrier(rec, K, I1, J1, I2, J2, HYDCHR);
+                rec[6] = 0.0f;
+            });
         }
         SGWF1HFB6CK(sim, HFBLIST, 1, h.NBARDIR, IOUT);
     }
