@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -24,6 +27,18 @@ std::string words(const std::vector<double>& v) {
     std::string s;
     for (double x : v) s += " " + std::to_string(x);
     return s;
+}
+
+// The cumulative volume in of a term in the budget table of the step and
+// period (the first number after its label on the IN side).
+double cumulative_in(const std::string& listing, int step, int period, const std::string& label) {
+    char heading[96];
+    std::snprintf(heading, sizeof heading, "VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP%3d IN STRESS PERIOD%4d",
+                  step, period);
+    const std::size_t table = listing.find(heading);
+    if (table == std::string::npos) return -1.0;
+    const std::size_t at = listing.find(label + " =", table);
+    return at == std::string::npos ? -1.0 : std::strtod(listing.c_str() + at + label.size() + 2, nullptr);
 }
 
 // A strip of N cells between fixed heads hL (column 1) and hR (column N)
@@ -274,3 +289,54 @@ TEST(InterbedRuns, SteadyFirstPeriodThenTransientAndASteadyThirdPeriodStops) {
 }
 
 }  // namespace
+
+// The shipped example of a faulted basin with compacting interbeds, as a
+// user runs it: the pumped side of the fault draws down and subsides, the
+// other side hardly; the subsidence, inelastic, stays through the recovery;
+// the water the interbeds gave is the volume of the subsidence.
+TEST(InterbedRuns, FaultedBasinSubsidenceExample) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/faulted_basin_subsidence", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"fault.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string list = box.read("fault.lst");
+    const auto tables = printed_budgets(list);
+    expect_budgets_close(tables, 2);
+    EXPECT_NEAR(tables[0].out.at("WELLS"), 2000.0, 1e-3);
+
+    const int NC = 20, NR = 15;
+    const auto heads = btest::head_records(box.path("fault.hds"), NC, NR);
+    ASSERT_EQ(heads.size(), 2u);
+    for (int I = 1; I <= NR; ++I) {
+        const float west = heads[0][(I - 1) * NC + 11], east = heads[0][(I - 1) * NC + 12];
+        EXPECT_GT(east - west, 4.0f) << "row " << I;  // the fault holds the drawdown on its western side
+    }
+
+    // Subsidence saved at every step: layer records of layer 1.
+    vtest::ByteReader b = vtest::ByteReader::from_file(box.path("fault.sub"));
+    std::vector<std::vector<float>> subsidence;
+    while (!b.at_end()) {
+        b.i32();
+        b.i32();
+        b.f32();
+        b.f32();
+        EXPECT_EQ(b.text(16), "      SUBSIDENCE");
+        b.i32();
+        b.i32();
+        EXPECT_EQ(b.i32(), 1);
+        subsidence.emplace_back();
+        for (int n = 0; n < NC * NR; ++n) subsidence.back().push_back(b.f32());
+    }
+    ASSERT_EQ(subsidence.size(), 20u);
+    const std::vector<float>& pumped = subsidence[9];
+    const std::vector<float>& recovered = subsidence[19];
+    double volume = 0.0;
+    for (int n = 0; n < NC * NR; ++n) volume += pumped[static_cast<std::size_t>(n)] * 250.0 * 250.0;
+    EXPECT_NEAR(volume, cumulative_in(list, 10, 1, "INTERBED STORAGE"), 1e-3 * volume);
+    const int well = 7 * NC + 4;  // row 8, column 5
+    EXPECT_GT(pumped[well], 0.01f);
+    EXPECT_LT(pumped[7 * NC + 15], 0.1f * pumped[well]);  // east of the fault
+    EXPECT_GT(recovered[well], 0.95f * pumped[well]);     // elastic rebound only
+    EXPECT_LT(recovered[well], pumped[well]);
+}
