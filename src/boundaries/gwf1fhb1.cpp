@@ -194,6 +194,49 @@ void read_auxiliary_names(Simulation& sim, int IN, int count, int first, const c
     }
 }
 
+// The two kinds of cells: their names in the messages and the texts of
+// their group.
+struct CellKind {
+    const char* kind;      // "SPECIFIED-FLOW", in messages
+    const char* group;     // the group in messages
+    const char* announce;  // the lines that give the group's unit and factor
+    const char* heading;   // the heading of the printed cells
+};
+const CellKind FLOW_CELLS{
+    "SPECIFIED-FLOW", "SPECIFIED FLOWS",
+    "(1X/1X,'CELL INDICIES AND SPECIFIED-FLOW RATES ','WILL BE READ ON UNIT',I4,'. RATES WILL'/1X,"
+    "'BE MULTIPLIED BY',G12.4,'.')",
+    "(1X,'LAYER  ROW  COL IAUX              FLOW RATES')"};
+const CellKind HEAD_CELLS{
+    "SPECIFIED-HEAD", "SPECIFIED HEADS",
+    "(1X/1X,'CELL INDICIES AND SPECIFIED-HEAD VALUES ','WILL BE READ ON UNIT',I4,'. HEAD VALUES'/1X,"
+    "'WILL BE MULTIPLIED BY',G12.4,'.')",
+    "(1X,'LAYER  ROW  COL IAUX             HEAD VALUES')"};
+
+// The group of COUNT cells of one kind with their series, then the groups
+// of their NAUX auxiliary variables (names from slot FIRST_NAME + 1 on).
+// mark(cell) is called for each cell once it is read and says whether its
+// row is printed.
+template <class Mark>
+void read_cell_kind(Simulation& sim, int IN, const CellKind& k, std::int32_t* LST, float* SER, int count,
+                    int series_len, int naux, int first_name, Mark&& mark) {
+    Units& io = sim.io;
+    const Gwf1Fhb1& f = sim.fhb;
+    const int IOUT = sim.IULIST;
+    const Group g = read_group(sim, IN, k.group);
+    io.write(IOUT, k.announce, g.unit, g.factor);
+    if (g.print > 0) {
+        io.write(IOUT, k.heading);
+        io.write(IOUT, "(1X,A)", cell_dashes(f.NFHBTIM));
+    }
+    read_cells(sim, g, LST, SER, count, series_len, k.kind, [&](int, const std::int32_t* cell, const float* series) {
+        if (mark(cell) && g.print > 0) print_cell_row(io, IOUT, cell, series, f.NFHBTIM);
+    });
+    for (int n = 1; n <= naux; ++n)
+        read_auxiliary(sim, IN, LST, SER, count, series_len, n, f.FHBAUXNAM[static_cast<std::size_t>(first_name + n - 1)],
+                       k.kind);
+}
+
 }  // namespace
 
 // --- allocate phase ----------------------------------------------------------------------
@@ -205,16 +248,9 @@ void GWF1FHB1ALP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     io.write(IOUT, "('0FHB1 -- SPECIFIED FLOW PACKAGE, VERSION 1,12/3/96',' INPUT READ FROM',I3)", IN);
 
-    std::int32_t item1[7] = {};
-    const fmt::ReadResult rr = io.read_list(IN, item1[0], item1[1], item1[2], item1[3], item1[4], item1[5], item1[6]);
+    const fmt::ReadResult rr =
+        io.read_list(IN, f.NFHBTIM, f.NFHBFLW, f.NFHBHED, f.FHBSSFLG, f.IUFHBCB, f.NFHBFAUX, f.NFHBHAUX);
     if (!rr.ok()) stop_on_read_error(io, IOUT, IN, "ITEM 1 OF THE FHB FILE", rr, "GWF1FHB1ALP");
-    f.NFHBTIM = item1[0];
-    f.NFHBFLW = item1[1];
-    f.NFHBHED = item1[2];
-    f.FHBSSFLG = item1[3];
-    f.IUFHBCB = item1[4];
-    f.NFHBFAUX = item1[5];
-    f.NFHBHAUX = item1[6];
 
     if (f.NFHBFLW < 1 && f.NFHBHED < 1) {
         io.write(IOUT, "(1X,'SPECIFIED FLOW AND HEAD BOUNDARY OPTION ','CANCELLED.'/1X,'NO BOUNDARY CELLS WERE SPECIFIED.')");
@@ -332,57 +368,26 @@ void GWF1FHB1RPP(Simulation& sim) {
     if (bad) USTOP(" ");
 
     // Items 5 and 6: the flow cells and their auxiliary variables.
-    std::int32_t* FHBFLST = sim.IR.ptr(f.FHBFLST);
-    float* FHBFSER = sim.RX.ptr(f.FHBFSER);
-    if (f.NFHBFLW >= 1) {
-        const Group g = read_group(sim, IN, "SPECIFIED FLOWS");
-        io.write(IOUT,
-                 "(1X/1X,'CELL INDICIES AND SPECIFIED-FLOW RATES ','WILL BE READ ON UNIT',I4,'. RATES WILL'/1X,"
-                 "'BE MULTIPLIED BY',G12.4,'.')",
-                 g.unit, g.factor);
-        if (g.print > 0) {
-            io.write(IOUT, "(1X,'LAYER  ROW  COL IAUX              FLOW RATES')");
-            io.write(IOUT, "(1X,A)", cell_dashes(NTIM));
-        }
-        read_cells(sim, g, FHBFLST, FHBFSER, f.NFHBFLW, f.flow_series_len, "SPECIFIED-FLOW",
-                   [&](int, const std::int32_t* cell, const float* series) {
-                       if (g.print > 0) print_cell_row(io, IOUT, cell, series, NTIM);
-                   });
-        for (int n = 1; n <= f.NFHBFAUX; ++n)
-            read_auxiliary(sim, IN, FHBFLST, FHBFSER, f.NFHBFLW, f.flow_series_len, n,
-                           f.FHBAUXNAM[static_cast<std::size_t>(n - 1)], "SPECIFIED-FLOW");
-    }
+    if (f.NFHBFLW >= 1)
+        read_cell_kind(sim, IN, FLOW_CELLS, sim.IR.ptr(f.FHBFLST), sim.RX.ptr(f.FHBFSER), f.NFHBFLW, f.flow_series_len,
+                       f.NFHBFAUX, 0, [&](const std::int32_t*) { return true; });
 
     // Item 7: the head cells, which become specified-head cells.
-    std::int32_t* FHBHLST = sim.IR.ptr(f.FHBHLST);
-    float* FHBHSER = sim.RX.ptr(f.FHBHSER);
-    if (f.NFHBHED >= 1) {
-        const Group g = read_group(sim, IN, "SPECIFIED HEADS");
-        io.write(IOUT,
-                 "(1X/1X,'CELL INDICIES AND SPECIFIED-HEAD VALUES ','WILL BE READ ON UNIT',I4,'. HEAD VALUES'/1X,"
-                 "'WILL BE MULTIPLIED BY',G12.4,'.')",
-                 g.unit, g.factor);
-        if (g.print > 0) {
-            io.write(IOUT, "(1X,'LAYER  ROW  COL IAUX             HEAD VALUES')");
-            io.write(IOUT, "(1X,A)", cell_dashes(NTIM));
-        }
-        std::int32_t* IBOUND = sim.IBOUND();
-        read_cells(sim, g, FHBHLST, FHBHSER, f.NFHBHED, f.head_series_len, "SPECIFIED-HEAD",
-                   [&](int, const std::int32_t* cell, const float* series) {
-                       std::int32_t& ib = IBOUND[sim.cell(cell[2], cell[1], cell[0])];
-                       if (ib == 0) {
-                           io.write(IOUT,
-                                    "(1X,'SPECIFIED-HEAD VALUE IGNORED AT ROW',I5,', COLUMN',I5,', AND LAYER',I5,'.')",
-                                    cell[1], cell[2], cell[0]);
-                           return;
-                       }
-                       ib = -std::abs(ib);
-                       if (g.print > 0) print_cell_row(io, IOUT, cell, series, NTIM);
-                   });
-        for (int n = 1; n <= f.NFHBHAUX; ++n)
-            read_auxiliary(sim, IN, FHBHLST, FHBHSER, f.NFHBHED, f.head_series_len, n,
-                           f.FHBAUXNAM[static_cast<std::size_t>(MXFHBAUX + n - 1)], "SPECIFIED-HEAD");
-    }
+    std::int32_t* IBOUND = sim.IBOUND();
+    if (f.NFHBHED >= 1)
+        read_cell_kind(sim, IN, HEAD_CELLS, sim.IR.ptr(f.FHBHLST), sim.RX.ptr(f.FHBHSER), f.NFHBHED, f.head_series_len,
+                       f.NFHBHAUX, MXFHBAUX, [&](const std::int32_t* cell) {
+                           std::int32_t& ib = IBOUND[sim.cell(cell[2], cell[1], cell[0])];
+                           if (ib == 0) {
+                               io.write(IOUT,
+                                        "(1X,'SPECIFIED-HEAD VALUE IGNORED AT ROW',I5,', COLUMN',I5,', AND LAYER',I5,"
+                                        "'.')",
+                                        cell[1], cell[2], cell[0]);
+                               return false;
+                           }
+                           ib = -std::abs(ib);
+                           return true;
+                       });
 }
 
 // --- time step -----------------------------------------------------------------------------

@@ -127,6 +127,12 @@ TEST(Barriers, CellOutsideTheGridStopsTheRun) {
     }
 }
 
+TEST(Barriers, NegativeCountsStopTheRun) {
+    BarrierWorld w;
+    const std::string list = w.stops([&] { w.start("0 -2 1\n1 1 1 1 2 1.0\n"); });
+    EXPECT_NE(list.find("NEGATIVE COUNT IN ITEM 1 OF THE HFB6 FILE ON UNIT 21"), std::string::npos) << list;
+}
+
 TEST(Barriers, AFlowPackageWithoutHeadDependenceFlagsStopsTheRun) {
     BarrierWorld w;
     w.sim.LAYHDEP[1] = -1;
