@@ -183,14 +183,15 @@ TEST(InterbedRuns, TheisDrawdownWithTheStorageOfTheInterbeds) {
         const double St = S + k.interbed;
         const double perlen = 0.25 * St / S;
         Model m;
-        m.dis = "1 51 51 1 4 2\n0\nINTERNAL 1.0 (FREE) 0\n" + words(width) + "\nINTERNAL 1.0 (FREE) 0\n" +
+        const std::string n = std::to_string(N), centre = std::to_string(c);
+        m.dis = "1 " + n + " " + n + " 1 4 2\n0\nINTERNAL 1.0 (FREE) 0\n" + words(width) + "\nINTERNAL 1.0 (FREE) 0\n" +
                 words(width) + "\nCONSTANT 10.0\nCONSTANT 0.0\n" + std::to_string(perlen) + " 40 1.15 TR\n";
         m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT 0.0\n";
         m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-4\nCONSTANT 100.0\n";
         m.oc = "HEAD SAVE UNIT 30\n";
         for (int s : {20, 30, 40})
             m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
-        m.packages = {{"WEL", "1 0\n1\n1 26 26 -500.0\n"},
+        m.packages = {{"WEL", "1 0\n1\n1 " + centre + " " + centre + " -500.0\n"},
                       {"IBS", "        40         0\n 1\nCONSTANT " + std::to_string(k.HC) +
                                   "\nCONSTANT 1.0E-4\nCONSTANT 1.0E-3\nCONSTANT 0.0\n"}};
         m.run();
