@@ -25,6 +25,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1lak3.hpp"
 
 namespace vld {
 
@@ -54,6 +55,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+
+    // --- surface-water packages -----------------------------------------------------
+    Gwf1Lak3 lak;  // LAK
 };
 
 }  // namespace vld
