@@ -77,7 +77,12 @@ void formulate_pass(Simulation& sim, const Tables& t, const Grid& g, bool newton
             if (!(slope > 0.0f)) continue;
             const float S0 = t.LKSTGPREV(L);
             t.LKSTGPREV(L) = S0 + F / slope;
+            // A stage reset to the middle of its bounds balances nothing: it
+            // does not count as converged, so a lake whose balance lies
+            // outside its bounds keeps violating them until the limit.
+            bool reset = false;
             if (t.LKSTGPREV(L) > t.LKSSMAX(L) || t.LKSTGPREV(L) < t.LKSSMIN(L)) {
+                reset = true;
                 sim.io.write(sim.IULIST,
                              "(/1X,'ERROR -- COMPUTED STEADY-STATE STAGE EXCEEDS SPECIFIED MAXIMUM OR MINIMUM ',F10.2)",
                              t.LKSTGPREV(L));
@@ -90,7 +95,7 @@ void formulate_pass(Simulation& sim, const Tables& t, const Grid& g, bool newton
                 t.LKSTGPREV(L) = (t.LKSSMIN(L) + t.LKSSMAX(L)) / 2.0f;
             }
             t.LKSTAGE(L) = t.LKSTGPREV(L);
-            if (std::fabs(t.LKSTGPREV(L) - S0) <= k.SSLKTOL) t.LKCONVFLG(L) = 1;
+            if (!reset && std::fabs(t.LKSTGPREV(L) - S0) <= k.SSLKTOL) t.LKCONVFLG(L) = 1;
         } else if (transient) {
             const float D = sim.DELT / t.LKSURFAREA(L);
             const float theta1 = k.THETA;
