@@ -133,7 +133,8 @@ TEST(LakeBudget, WithoutAnActiveConfigurationTheTermIsZeroAndNothingElseChanges)
 TEST(LakeBudget, AnInactiveAquiferCellUnderTheLakeKeepsItsHead) {
     LakeWorld w(1, 1, 3, {30.0f, 20.0f, 10.0f, 0.0f});
     w.sim.FREEFLG = 1;
-    w.lake_file("1 40\n0.5\n25.0\n1 0 0\n" + int_layer({{1}}) + int_layer({{0}}) + int_layer({{0}}) +
+    // THETA 0: the seepage is driven by the start-of-step stage alone.
+    w.lake_file("1 40\n0.0\n25.0\n1 0 0\n" + int_layer({{1}}) + int_layer({{0}}) + int_layer({{0}}) +
                 "CONSTANT 0.5\nCONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
     w.block_centred({0, 0, 0});
     w.allocate();

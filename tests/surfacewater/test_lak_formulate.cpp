@@ -19,10 +19,12 @@ namespace {
 // the aquifer cell of column 2. Leakance 0.5 (lakebed conductance 50
 // vertically, 5 per unit thickness beside), block-centred flow without
 // wetting, stage S0, the given rates; steady with the bounds when STEADY.
+// THETA 0 keeps the weighted stage at the start-of-step stage, so the terms
+// of a transient step do not depend on the stage update.
 struct LakeColumn {
     LakeWorld w;
     LakeColumn(int nlay, bool side, float S0, const std::string& rates = "0 0 0 0", bool steady = false,
-               const std::string& bounds = " 0 100", int iterations = 50)
+               const std::string& bounds = " 0 100", int iterations = 50, const std::string& theta = "0.0")
         : w(side ? 2 : 1, 1, nlay, slices(nlay)) {
         w.sim.FREEFLG = 1;
         w.sim.SIMCLASS = steady ? 0 : 1;
@@ -31,7 +33,7 @@ struct LakeColumn {
         for (int k = 2; k <= nlay; ++k) ids += int_layer({side ? std::vector<int>{0, 0} : std::vector<int>{0}});
         std::string leak;
         for (int k = 1; k <= nlay; ++k) leak += "CONSTANT 0.5\n";
-        const std::string record2 = steady ? "0.5 " + std::to_string(iterations) + " 0.001\n" : "0.5\n";
+        const std::string record2 = theta + (steady ? " " + std::to_string(iterations) + " 0.001\n" : "\n");
         w.lake_file("1 0\n" + record2 + std::to_string(S0) + (steady ? bounds : "") + "\n1 0 0\n" + ids + leak +
                     "0\n" + rates + "\n");
         w.block_centred(std::vector<int>(static_cast<std::size_t>(nlay), 0));
@@ -115,7 +117,7 @@ TEST(LakeFormulate, HorizontalSeepageScalesWithTheSaturatedThickness) {
 TEST(LakeFormulate, TransientStageBalancesTheLakeBudgetWithTheCurrentHeads) {
     // Precipitation 0.01, evaporation 0.002, runoff 3, withdrawal 1 on 100 m2;
     // head 22 over the lakebed at 10: one implicit update over 2 days.
-    LakeColumn l(2, false, 25.0f, "0.01 0.002 3 1");
+    LakeColumn l(2, false, 25.0f, "0.01 0.002 3 1", false, "", 50, "0.5");
     l.w.sim.DELT = 2.0f;
     l.w.set_heads(22.0);
     GWF1LAK3FM(l.w.sim);
