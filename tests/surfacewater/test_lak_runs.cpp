@@ -298,3 +298,30 @@ TEST(LakeRuns, LakeVolumeAndAquiferBudgetCloseStepByStep) {
         previous = stage;
     }
 }
+
+// The shipped example runs as a user runs it and shows what its description
+// says: budgets that close, the stage of the steady period falling in the
+// dry year and rising in the wet one, no recharge under the lake.
+TEST(LakeRuns, TheLakeExampleRunsAsDescribed) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/lake_in_aquifer", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"lake.nam"});
+    const std::string listing = box.read("lake.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << listing;
+    const auto tables = vtest::printed_budgets(listing);
+    ASSERT_EQ(tables.size(), 3u);
+    for (const auto& t : tables) {
+        EXPECT_LE(std::fabs(t.discrepancy), 0.01);
+        EXPECT_NEAR(t.in.at("RECHARGE"), 200 * 1.0e4 * 0.0008, 1e-2);
+        EXPECT_GT(t.out.at("LAKE  SEEPAGE"), 0.0);  // ground water feeds the lake
+    }
+    // Stages at the end of the three periods: the lake cell (row 8,
+    // column 8) of layer 1 in the head records of each period's last step.
+    const auto heads = vtest::head_records(box.path("lake.hds"), 15, 15);
+    ASSERT_EQ(heads.size(), 2u * 25u);
+    const auto stage = [&](std::size_t step) { return heads[2 * step][7 * 15 + 7]; };
+    EXPECT_NEAR(stage(0), 45.38, 0.005);
+    EXPECT_NEAR(stage(12), 43.76, 0.005);
+    EXPECT_NEAR(stage(24), 45.14, 0.005);
+}
