@@ -135,12 +135,14 @@ inline bool is_horizontal(int type) {
 // the lake column reaches the bottom of the grid (in a grid of one layer the
 // interface always names the lake cell).
 inline bool names_lake_cell(const Tables& t, const Grid& g, const Interface& f) {
-    return f.K == 1 || t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1;
+    // The interface list names a lake cell only in the bottom layer.
+    return f.K == 1 || (f.K == g.NLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1);
 }
 
-// Geometry of one interface: the aquifer cell, its area, bottom and top, and
-// the lakebed of a vertical interface (the bottom of the lake cell above, or
-// the cell's own bottom where the lake occupies the cell).
+// Geometry of one interface: the aquifer cell and its area; for a
+// horizontal interface the cell's bottom and top, for a vertical one the
+// lakebed (the bottom of the lake cell above, or the cell's own bottom where
+// the lake occupies the cell).
 struct Geometry {
     std::int64_t cell;
     float A, Bc, Tc, Bl;
@@ -150,11 +152,13 @@ inline Geometry geometry_of(const Tables& t, const Grid& g, const Interface& f) 
     Geometry x{};
     x.cell = g.cell(f.J, f.I, f.K);
     x.A = g.area(f.J, f.I);
-    x.Bc = g.bottom(f.J, f.I, f.K);
-    x.Tc = g.top(f.J, f.I, f.K);
     x.vertical = !is_horizontal(f.type);
-    x.Bl = x.Bc;
-    if (x.vertical && !names_lake_cell(t, g, f)) x.Bl = g.bottom(f.J, f.I, f.K - 1);
+    if (x.vertical) {
+        x.Bl = names_lake_cell(t, g, f) ? g.bottom(f.J, f.I, f.K) : g.bottom(f.J, f.I, f.K - 1);
+    } else {
+        x.Bc = g.bottom(f.J, f.I, f.K);
+        x.Tc = g.top(f.J, f.I, f.K);
+    }
     return x;
 }
 
