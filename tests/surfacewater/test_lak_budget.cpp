@@ -160,24 +160,33 @@ TEST(LakeBudget, AnInactiveAquiferCellUnderTheLakeKeepsItsHead) {
 
 TEST(LakeBudget, AClosedLakeRisesByItsNetInflowOverItsAreaEveryStep) {
     // One layer: the lake cells are the interface cells, which have
-    // conductance 0. Precipitation 0.03, evaporation 0.01, runoff 40,
-    // withdrawal 10 over two cells of 100 m2; steps of 2 days.
-    LakeWorld w(2, 1, 1, {10.0f, 0.0f});
-    w.sim.FREEFLG = 1;
-    w.lake_file("1 0\n0.5\n4.0\n1 0 0\n" + int_layer({{1, 1}}) + "CONSTANT 0.7\n0\n0.03 0.01 40 10\n");
-    w.block_centred({0});
-    w.allocate();
-    GWF1LAK3RPS(w.sim);
-    GWF1LAK3BCF6RPS(w.sim);
-    w.sim.DELT = 2.0f;
-    const double rise = ((0.03 - 0.01) * 200.0 + 40.0 - 10.0) * 2.0 / 200.0;
-    for (int step = 1; step <= 3; ++step) {
-        w.sim.STEPNUM = step;
-        one_step(w);
-        EXPECT_NEAR(w.stage(1), 4.0 + step * rise, 1e-5) << "step " << step;
-        EXPECT_NEAR(w.lake_value(w.sim.lak.loc.LKVOLUME, 1), (w.stage(1) - 0.0) * 200.0, 1e-3) << "step " << step;
-        EXPECT_EQ(w.sim.BUDVAL[1][2], 0.0f);
-        EXPECT_EQ(w.sim.BUDVAL[1][3], 0.0f);
+    // conductance 0. Precipitation 0.03, evaporation 0.01 and withdrawal 10
+    // over two cells of 100 m2; runoff 40, or half the precipitation on the
+    // lake's area; steps of 2 days.
+    struct Case {
+        const char* runoff;
+        double R;
+    };
+    for (const Case c : {Case{"40", 40.0}, Case{"-0.5", 0.5 * 0.03 * 200.0}}) {
+        SCOPED_TRACE(c.runoff);
+        LakeWorld w(2, 1, 1, {10.0f, 0.0f});
+        w.sim.FREEFLG = 1;
+        w.lake_file("1 0\n0.5\n4.0\n1 0 0\n" + int_layer({{1, 1}}) + "CONSTANT 0.7\n0\n0.03 0.01 " + c.runoff +
+                    " 10\n");
+        w.block_centred({0});
+        w.allocate();
+        GWF1LAK3RPS(w.sim);
+        GWF1LAK3BCF6RPS(w.sim);
+        w.sim.DELT = 2.0f;
+        const double rise = ((0.03 - 0.01) * 200.0 + c.R - 10.0) * 2.0 / 200.0;
+        for (int step = 1; step <= 3; ++step) {
+            w.sim.STEPNUM = step;
+            one_step(w);
+            EXPECT_NEAR(w.stage(1), 4.0 + step * rise, 1e-5) << "step " << step;
+            EXPECT_NEAR(w.lake_value(w.sim.lak.loc.LKVOLUME, 1), (w.stage(1) - 0.0) * 200.0, 1e-3) << "step " << step;
+            EXPECT_EQ(w.sim.BUDVAL[1][2], 0.0f);
+            EXPECT_EQ(w.sim.BUDVAL[1][3], 0.0f);
+        }
     }
 }
 

@@ -338,3 +338,31 @@ TEST(LakeInput, LakeNumbersOutsideTheLakesMakeAquiferCells) {
     const std::vector<std::vector<int>> expected = {{1, 1, 1, 1, 2}, {2, 1, 2, 1, 6}, {1, 1, 3, 1, 1}};
     EXPECT_EQ(records(c.w), expected);
 }
+
+// Fixed-form records: a system of 17 lakes fills the 16 fields of the first
+// line of record 8a and goes on on the next; its 16 sills share one line.
+TEST(LakeInput, FixedFormRecordsContinueOverLinesAsTheirLayoutsDo) {
+    LakeWorld w(17, 1, 2, {30.0f, 20.0f, 0.0f});
+    std::string text = "        17         0\n      0.50\n";
+    for (int L = 1; L <= 17; ++L) text += "   25.0000\n";
+    text += "         1         0         0\n";
+    std::string ids = "INTERNAL 1 (FREE) 0\n";
+    for (int L = 1; L <= 17; ++L) ids += std::to_string(L) + " ";
+    text += ids + "\nCONSTANT 0\nCONSTANT 0.5\nCONSTANT 0.5\n    1\n   17";
+    for (int L = 1; L <= 15; ++L) text += fmt::sprint("(I5)", L);
+    text += "\n   16   17\n";
+    for (int m = 2; m <= 17; ++m) text += fmt::sprint("(F10.2)", 20.0f + static_cast<float>(m));
+    text += "\n";
+    for (int L = 1; L <= 17; ++L) text += "    0.0010    0.0020    5.0000    1.0000\n";
+    w.lake_file(text);
+    w.allocate();
+    GWF1LAK3RPS(w.sim);
+    ASSERT_EQ(w.sim.lak.NLKSYS, 1);
+    EXPECT_EQ(w.sim.lak.MXSYSLAKES, 17);
+    const std::int32_t* lakes = w.sim.IR.ptr(w.sim.lak.loc.SYSLAKES);
+    const float* sills = w.sim.RX.ptr(w.sim.lak.loc.SYSSILL);
+    for (int m = 1; m <= 17; ++m) EXPECT_EQ(lakes[(m - 1) * 17], m) << m;
+    for (int m = 2; m <= 17; ++m) EXPECT_FLOAT_EQ(sills[(m - 2) * 17], 20.0f + static_cast<float>(m)) << m;
+    EXPECT_FLOAT_EQ(w.lake_value(w.sim.lak.loc.LKRUNOFF, 17), 5.0f);
+    EXPECT_FLOAT_EQ(w.lake_value(w.sim.lak.loc.LKWITHDR, 17), 1.0f);
+}

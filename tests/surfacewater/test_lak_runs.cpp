@@ -171,6 +171,18 @@ TEST(LakeRuns, ALakeWithoutAnInternalFlowPackageStopsTheRun) {
     EXPECT_NE(m.listing.find("\n LAK Package requires BCF, LPF, or HUF\n"), std::string::npos) << m.listing;
 }
 
+TEST(LakeRuns, AnUnreadableLakeRecordEndsTheRunWithItsMessageInTheListing) {
+    Model m;
+    single_cell_lake(m, 0.5, 1.0, 1, true);
+    m.lak.replace(m.lak.find("1 0 0\n"), 6, "1 x 0\n");
+    m.run();
+    EXPECT_NE(m.result.status, 0);
+    EXPECT_NE(m.listing.find(" ERROR READING RECORD 4 FOR STRESS PERIOD 1 OF THE LAK FILE ON UNIT  16"),
+              std::string::npos)
+        << m.listing;
+    EXPECT_NE(m.listing.find(" LINE: 1 x 0\n"), std::string::npos);
+}
+
 // --- a lake in an aquifer: water balances of the lake and of the aquifer -------------
 
 namespace {
