@@ -3,6 +3,8 @@
 // cell's node, as block-centred, layer-property or hydrogeologic-unit flow
 // describe the aquifer, and the interface conductance table.
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
@@ -156,21 +158,27 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
     if (confined_note || wetting_note) io.write(IOUT, "(/)");
 }
 
-void GWF1LAK3LPF1RPS(Simulation& sim) {
-    const Gwf1Lak3& k = sim.lak;
+namespace {
+
+// The aquifer term of a vertical interface and the conductance it gives.
+struct VerticalTerm {
+    float ca, cond;
+};
+
+// The conductances and table of layer-property and unit flow: a vertical
+// interface's aquifer term comes from VERTICAL(f, cell, plane index, area,
+// lakebed conductance), which gives none where the interface keeps
+// conductance 0 without a table row; a horizontal interface combines the
+// lakebed with the half cell of the conductivities along rows and columns
+// that HORIZONTAL(f, cell, plane index) gives.
+template <class Vertical, class Horizontal>
+void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& horizontal) {
     Units& io = sim.io;
     const int IOUT = sim.IULIST;
     const Tables t(sim);
     const Grid g(sim);
-    const Lpf& lpf = sim.lpf;
-    const float* HK = sim.X.ptr(lpf.HK);
-    const float* VKA = sim.X.ptr(lpf.VKA);
-    const float* VKCB = sim.X.ptr(lpf.VKCB);
-    const float* HANI = sim.X.ptr(lpf.HANI);
-    const std::int64_t plane = g.plane();
-
     write_heading(io, IOUT);
-    for (int n = 1; n <= k.NLKIFACE; ++n) {
+    for (int n = 1; n <= sim.lak.NLKIFACE; ++n) {
         const Interface f = lake::interface_at(t, n);
         const float leak = t.LKIFLEAK(n);
         const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
@@ -183,70 +191,73 @@ void GWF1LAK3LPF1RPS(Simulation& sim) {
             }
             const float A = g.area(f.J, f.I);
             const float cb = leak * A;
-            // Vertical conductivity of the layer, or its ratio to HK.
-            float vk = VKA[c];
-            if (lpf.LAYVKA[f.K] != 0) vk = VKA[c] > 0.0f ? HK[c] / VKA[c] : 0.0f;
-            if (vk <= 0.0f) continue;
-            float ca = vk * A / ((g.top(f.J, f.I, f.K) - g.bottom(f.J, f.I, f.K)) * 0.5f);
-            // A confining bed between the lake cell's layer and this one.
-            const int bed = sim.CBDFLAG[f.K - 1];
-            if (bed > 0) {
-                const float vkcb = VKCB[(bed - 1) * plane + ij];
-                if (vkcb <= 0.0f) continue;
-                const float cbed = vkcb * A / (g.bottom(f.J, f.I, f.K - 1) - g.top(f.J, f.I, f.K));
-                ca = series(ca, cbed);
-            }
-            const float cond = series(ca, cb);
-            t.LKIFCOND(n) = cond;
-            write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
+            const std::optional<VerticalTerm> v = vertical(f, c, ij, A, cb);
+            if (!v) continue;
+            t.LKIFCOND(n) = v->cond;
+            write_row(io, IOUT, g, f, leak, cb, v->ca, v->cond, Row::full);
             continue;
         }
         const float cb = horizontal_lakebed(g, f, leak);
-        const float chani = lpf.CHANI[f.K];
-        const float a = chani > 0.0f ? chani : HANI[(static_cast<std::int64_t>(-chani) - 1) * plane + ij];
-        const float ca = horizontal_aquifer(g, f, HK[c], a * HK[c]);
+        const auto [kr, kc] = horizontal(f, c, ij);
+        const float ca = horizontal_aquifer(g, f, kr, kc);
         const float cond = combined(ca, cb);
         t.LKIFCOND(n) = cond;
         write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
     }
 }
 
+}  // namespace
+
+void GWF1LAK3LPF1RPS(Simulation& sim) {
+    const Lpf& lpf = sim.lpf;
+    const Grid g(sim);
+    const float* HK = sim.X.ptr(lpf.HK);
+    const float* VKA = sim.X.ptr(lpf.VKA);
+    const float* VKCB = sim.X.ptr(lpf.VKCB);
+    const float* HANI = sim.X.ptr(lpf.HANI);
+    const std::int64_t plane = g.plane();
+    layered_conductances(
+        sim,
+        [&](const Interface& f, std::int64_t c, std::int64_t ij, float A, float cb) -> std::optional<VerticalTerm> {
+            // Vertical conductivity of the layer, or its ratio to HK.
+            float vk = VKA[c];
+            if (lpf.LAYVKA[f.K] != 0) vk = VKA[c] > 0.0f ? HK[c] / VKA[c] : 0.0f;
+            if (vk <= 0.0f) return std::nullopt;
+            // The upper half of the aquifer cell.
+            float ca = vk * A / ((g.top(f.J, f.I, f.K) - g.bottom(f.J, f.I, f.K)) * 0.5f);
+            // A confining bed between the lake cell's layer and this one.
+            const int bed = sim.CBDFLAG[f.K - 1];
+            if (bed > 0) {
+                const float vkcb = VKCB[(bed - 1) * plane + ij];
+                if (vkcb <= 0.0f) return std::nullopt;
+                ca = series(ca, vkcb * A / (g.bottom(f.J, f.I, f.K - 1) - g.top(f.J, f.I, f.K)));
+            }
+            return VerticalTerm{ca, series(ca, cb)};
+        },
+        [&](const Interface& f, std::int64_t c, std::int64_t ij) {
+            const float chani = lpf.CHANI[f.K];
+            const float a = chani > 0.0f ? chani : HANI[(static_cast<std::int64_t>(-chani) - 1) * plane + ij];
+            return std::pair<float, float>{HK[c], a * HK[c]};
+        });
+}
+
 void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
                      std::span<const float> VKA, std::span<const float> UPPERRES) {
-    const Gwf1Lak3& k = sim.lak;
-    Units& io = sim.io;
-    const int IOUT = sim.IULIST;
-    const Tables t(sim);
-    const Grid g(sim);
-
-    write_heading(io, IOUT);
-    for (int n = 1; n <= k.NLKIFACE; ++n) {
-        const Interface f = lake::interface_at(t, n);
-        const float leak = t.LKIFLEAK(n);
-        const std::size_t c = static_cast<std::size_t>(g.cell(f.J, f.I, f.K));
-        t.LKIFCOND(n) = 0.0f;
-        if (!lake::is_horizontal(f.type)) {
-            if (closed_vertical(t, g, f, leak)) {
-                write_row(io, IOUT, g, f, leak, 0.0f, 0.0f, 0.0f, Row::full);
-                continue;
-            }
-            if (VKA[c] <= 0.0f) continue;
-            const float A = g.area(f.J, f.I);
-            const float cb = leak * A;
+    layered_conductances(
+        sim,
+        [&](const Interface&, std::int64_t c, std::int64_t, float A, float cb) -> std::optional<VerticalTerm> {
+            const auto i = static_cast<std::size_t>(c);
+            if (VKA[i] <= 0.0f) return std::nullopt;
             // The units between the top of the cell and its node; where that
             // half interval has no thickness it adds no resistance.
-            const float ca = UPPERRES[c] > 0.0f ? A / UPPERRES[c] : 0.0f;
-            const float cond = UPPERRES[c] > 0.0f ? series(ca, cb) : cb;
-            t.LKIFCOND(n) = cond;
-            write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
-            continue;
-        }
-        const float cb = horizontal_lakebed(g, f, leak);
-        const float ca = horizontal_aquifer(g, f, HK[c], HKCOL[c]);
-        const float cond = combined(ca, cb);
-        t.LKIFCOND(n) = cond;
-        write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
-    }
+            if (!(UPPERRES[i] > 0.0f)) return VerticalTerm{0.0f, cb};
+            const float ca = A / UPPERRES[i];
+            return VerticalTerm{ca, series(ca, cb)};
+        },
+        [&](const Interface&, std::int64_t c, std::int64_t) {
+            const auto i = static_cast<std::size_t>(c);
+            return std::pair<float, float>{HK[i], HKCOL[i]};
+        });
 }
 
 }  // namespace vld

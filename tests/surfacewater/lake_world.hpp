@@ -1,57 +1,41 @@
-// A small in-process simulation for the tests of the lake package: a grid of
-// layers with their elevations, a listing file, a binary budget file and
-// the lake file on its name-file slot. The test calls the lake phases
-// itself; the internal-flow arrays that the conductance routines read are
-// reserved and filled here directly.
+// A small in-process simulation for the tests of the lake package: the
+// stress packages' test world with the elevations of its layers (and
+// confining beds) and the lake file on its name-file slot. The test calls
+// the lake phases itself; the internal-flow arrays that the conductance
+// routines read are reserved and filled here directly.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "context/simulation.hpp"
-#include "global/glo1bas6.hpp"
-#include "platform/stop.hpp"
-#include "support/budget_file.hpp"
-#include "support/sandbox.hpp"
+#include "boundaries/boundary_world.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 
 namespace ltest {
 
 using namespace vld;
 
-struct LakeWorld {
-    static constexpr int LST = 12;  // listing and global file
-    static constexpr int CBC = 40;  // budget file (binary)
-    static constexpr int LAK = 20;  // lake file
+// The number of BOTELEV slices below the top for NLAY layers and the beds
+// flagged in BEDS.
+inline int slices_below_top(int nlay, const std::vector<int>& beds) {
+    int n = nlay;
+    for (int k = 1; k <= nlay; ++k) n += static_cast<std::size_t>(k) <= beds.size() && beds[k - 1] ? 1 : 0;
+    return n;
+}
 
-    vtest::Sandbox box;
-    Run run;
-    Simulation sim{run};
-    Units& io = sim.io;
+struct LakeWorld : btest::BoundaryWorld {
+    static constexpr int LAK = 20;  // lake file
 
     // A grid of NLAY layers; SLICES are the top of layer 1 and the bottom of
     // every layer (and of each confining bed, whose layer BEDS flags with 1).
     LakeWorld(int ncol, int nrow, int nlay, std::vector<float> slices, float delr = 10.0f, float delc = 10.0f,
-              std::vector<int> beds = {}) {
-        run.io.set_console(std::tmpfile(), nullptr);
-        sim.IULIST = sim.IUGLOB = LST;
-        EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        EXPECT_TRUE(io.open(CBC, box.path("run.cbc"), FileStatus::Replace, FileForm::Binary).ok);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
-        sim.NPER = 1;
-        sim.PERNUM = 1;
-        sim.STEPNUM = 1;
-        sim.ITERNUM = 1;
-        sim.PERLEN[1] = 1.0f;
+              std::vector<int> beds = {})
+        : BoundaryWorld(ncol, nrow, nlay, delr, delc, slices_below_top(nlay, beds)) {
         sim.NTSTEP[1] = 1;
-        sim.DELT = sim.TPER = sim.TSIM = 1.0f;
+        sim.ITERNUM = 1;
         sim.SIMCLASS = 1;
         sim.SSFLAG[1] = 0;
         int slice = 0, nbed = 0;
@@ -63,27 +47,17 @@ struct LakeWorld {
             if (bed) ++slice;
         }
         sim.NCBED = nbed;
-        sim.NBOTELEV = slice;
-        EXPECT_EQ(slices.size(), static_cast<std::size_t>(slice + 1));
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = delr;
-        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = delc;
+        EXPECT_EQ(slices.size(), static_cast<std::size_t>(sim.NBOTELEV + 1));
         const std::int64_t plane = static_cast<std::int64_t>(ncol) * nrow;
-        for (int s = 0; s <= slice; ++s)
+        for (int s = 0; s <= sim.NBOTELEV; ++s)
             for (std::int64_t c = 0; c < plane; ++c) sim.BOTELEV()[s * plane + c] = slices[static_cast<std::size_t>(s)];
-        for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
         sim.TYPEUNIT[slot::BCF6] = 1;
         GWF1LAK3DF(sim);
     }
 
     // The lake file; its allocate phase runs at once.
     void lake_file(const std::string& text) {
-        box.write("lake.txt", text);
-        ASSERT_TRUE(io.open(LAK, box.path("lake.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
-        sim.TYPEUNIT[slot::LAK] = LAK;
+        input(slot::LAK, LAK, text);
         GWF1LAK3ALP(sim);
     }
     // RX, IR and X at the lengths reserved so far.
@@ -133,21 +107,12 @@ struct LakeWorld {
         sim.TYPEUNIT[slot::LPF] = 2;
     }
 
-    std::int64_t cell(int K, int I, int J) const { return sim.cell(J, I, K); }
-    double& head(int K, int I, int J) { return sim.HNEW()[cell(K, I, J)]; }
-    std::int32_t& ibound(int K, int I, int J) { return sim.IBOUND()[cell(K, I, J)]; }
-    float rhs(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
-    float hcof(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
     void set_heads(double h) {
         for (int c = 0; c < sim.NUMCELL; ++c) sim.HNEW()[c] = h;
-    }
-    void clear_equations() {
-        for (int c = 0; c < sim.NUMCELL; ++c) sim.HEADCOEF()[c] = sim.RIGHTSIDE()[c] = 0.0f;
     }
 
     // Lake tables by lake number and interface records by number.
     float lake_value(std::int32_t loc, int L) { return sim.RX.ptr(loc)[L - 1]; }
-    float& lake_ref(std::int32_t loc, int L) { return sim.RX.ptr(loc)[L - 1]; }
     float stage(int L) { return lake_value(sim.lak.loc.LKSTAGE, L); }
     std::vector<int> record(int n) {
         const std::int32_t* p = sim.IR.ptr(sim.lak.loc.LKIFLIST) + 5 * (n - 1);
@@ -156,26 +121,12 @@ struct LakeWorld {
     float conductance(int n) { return sim.RX.ptr(sim.lak.loc.LKIFCOND)[n - 1]; }
     float leakance(int n) { return sim.RX.ptr(sim.lak.loc.LKIFLEAK)[n - 1]; }
 
-    std::string listing() {
-        io.flush_all();
-        return box.read("list.txt");
-    }
     std::vector<std::string> listing_lines() {
         std::vector<std::string> out;
         std::istringstream in(listing());
         std::string l;
         while (std::getline(in, l)) out.push_back(l);
         return out;
-    }
-    std::vector<vtest::BudgetRecord> records() {
-        io.flush_all();
-        return vtest::read_budget_file(box.path("run.cbc"));
-    }
-    // Runs f, which must stop the run; returns the listing it left.
-    template <class F>
-    std::string stops(F&& f) {
-        EXPECT_THROW(f(), StopRun);
-        return listing();
     }
 };
 

@@ -314,7 +314,7 @@ TEST(LakeInput, AnUnreadableRecordNamesTheFileTheRecordTheLakeAndTheLine) {
                  2);
     const std::string lst = c.w.stops([&] { GWF1LAK3RPS(c.w.sim); });
     const std::string msg = line_with(c.w, "ERROR READING RECORD 9a FOR LAKE 2 OF THE LAK FILE ON UNIT  20 (");
-    EXPECT_NE(msg.find("lake.txt"), std::string::npos) << lst;
+    EXPECT_NE(msg.find("pkg20.txt"), std::string::npos) << lst;
     EXPECT_NE(lst.find(" LINE: 0.001 wet 0 0\n"), std::string::npos) << lst;
 
     // The end of the file within the initial stages.
