@@ -103,12 +103,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
-        if (has(sim, slot::RCH)) {
-            const bool lake_marks = has(sim, slot::LAK) && sim.rch.NRCHOP == 3;
-            if (lake_marks) svc.GWF1LAK3ST(sim, 0);
-            svc.GWF1RCH6FM(sim);
-            if (lake_marks) svc.GWF1LAK3ST(sim, 1);
-        }
+        if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");

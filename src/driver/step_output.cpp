@@ -34,12 +34,7 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
-    if (has(sim, slot::RCH)) {
-        const bool lake_marks = has(sim, slot::LAK) && sim.rch.NRCHOP == 3;
-        if (lake_marks) svc.GWF1LAK3ST(sim, 0);
-        svc.GWF1RCH6BD(sim);
-        if (lake_marks) svc.GWF1LAK3ST(sim, 1);
-    }
+    if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     // Then, in this order: GWF1FHB1BD,
     // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
