@@ -159,31 +159,39 @@ TEST(LakeBudget, AnInactiveAquiferCellUnderTheLakeKeepsItsHead) {
 }
 
 TEST(LakeBudget, AClosedLakeRisesByItsNetInflowOverItsAreaEveryStep) {
-    // One layer: the lake cells are the interface cells, which have
-    // conductance 0. Precipitation 0.03, evaporation 0.01 and withdrawal 10
-    // over two cells of 100 m2; runoff 40, or half the precipitation on the
-    // lake's area; steps of 2 days.
+    // Precipitation 0.03, evaporation 0.01 and withdrawal 10 over two cells
+    // of 100 m2; runoff 40, or half the precipitation on the lake's area;
+    // steps of 2 days. In one layer the lake cells are the interface cells
+    // (conductance 0, bottom 0); in two layers a lakebed of leakance 0 over
+    // the bottom layer keeps the lake's bottom at its own cells (20).
     struct Case {
+        int layers;
         const char* runoff;
-        double R;
+        double R, bottom;
     };
-    for (const Case c : {Case{"40", 40.0}, Case{"-0.5", 0.5 * 0.03 * 200.0}}) {
-        SCOPED_TRACE(c.runoff);
-        LakeWorld w(2, 1, 1, {10.0f, 0.0f});
+    const Case cases[] = {{1, "40", 40.0, 0.0}, {1, "-0.5", 0.5 * 0.03 * 200.0, 0.0}, {2, "40", 40.0, 20.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.layers << " layers, runoff " << c.runoff);
+        const bool two = c.layers == 2;
+        LakeWorld w(2, 1, c.layers, two ? std::vector<float>{30.0f, 20.0f, 0.0f} : std::vector<float>{10.0f, 0.0f});
         w.sim.FREEFLG = 1;
-        w.lake_file("1 0\n0.5\n4.0\n1 0 0\n" + int_layer({{1, 1}}) + "CONSTANT 0.7\n0\n0.03 0.01 " + c.runoff +
-                    " 10\n");
-        w.block_centred({0});
+        w.lake_file("1 0\n0.5\n" + std::string(two ? "24.0" : "4.0") + "\n1 0 0\n" + int_layer({{1, 1}}) +
+                    (two ? int_layer({{0, 0}}) + "CONSTANT 0.0\nCONSTANT 0.0\n" : std::string("CONSTANT 0.7\n")) +
+                    "0\n0.03 0.01 " + c.runoff + " 10\n");
+        w.block_centred(std::vector<int>(static_cast<std::size_t>(c.layers), 0));
         w.allocate();
         GWF1LAK3RPS(w.sim);
         GWF1LAK3BCF6RPS(w.sim);
+        w.set_heads(5.0);
         w.sim.DELT = 2.0f;
+        const double S0 = c.bottom + 4.0;
         const double rise = ((0.03 - 0.01) * 200.0 + c.R - 10.0) * 2.0 / 200.0;
         for (int step = 1; step <= 3; ++step) {
             w.sim.STEPNUM = step;
             one_step(w);
-            EXPECT_NEAR(w.stage(1), 4.0 + step * rise, 1e-5) << "step " << step;
-            EXPECT_NEAR(w.lake_value(w.sim.lak.loc.LKVOLUME, 1), (w.stage(1) - 0.0) * 200.0, 1e-3) << "step " << step;
+            EXPECT_NEAR(w.stage(1), S0 + step * rise, 1e-5) << "step " << step;
+            EXPECT_NEAR(w.lake_value(w.sim.lak.loc.LKVOLUME, 1), (w.stage(1) - c.bottom) * 200.0, 1e-3)
+                << "step " << step;
             EXPECT_EQ(w.sim.BUDVAL[1][2], 0.0f);
             EXPECT_EQ(w.sim.BUDVAL[1][3], 0.0f);
         }
