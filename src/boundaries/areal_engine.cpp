@@ -27,7 +27,7 @@ std::string array_of_period(const Simulation& sim, std::string_view array) {
 // contents would be whatever the work array held.
 [[noreturn]] void nothing_to_reuse(Simulation& sim, const ArealPackageTraits& s, std::string_view flag,
                                    std::string_view array) {
-    sim.io.write(stress_message_unit(sim, sim.IULIST),
+    sim.io.write(stress_message_unit(sim.io, sim.IULIST),
                  "(1X,/1X,'THE ',A,' OF STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,' IS NEGATIVE, BUT NO ',A,"
                  "' HAS BEEN READ TO REUSE',/1X,'-- STOP EXECUTION (',A,')')",
                  flag, sim.PERNUM, s.PACK, sim.TYPEUNIT[s.type_slot], array, routine_name(s, "RPSS"));
@@ -152,7 +152,7 @@ void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_
         for (int J = 1; J <= NCOL; ++J) {
             const std::int32_t K = layers[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
             if (K >= 1 && K <= sim.NUMLAY) continue;
-            io.write(stress_message_unit(sim, IOUT),
+            io.write(stress_message_unit(sim.io, IOUT),
                      "(1X,/1X,A,' ',I10,' AT ROW ',I5,', COLUMN ',I5,' IS NOT A LAYER OF THE',"
                      "' GRID (1 TO ',I3,')',/1X,'-- IN STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,"
                      "' -- STOP EXECUTION (',A,')')",

@@ -51,12 +51,7 @@ struct ArealPackageTraits {
 // line on IOUT that names where in which file the input was being read.
 template <class F>
 void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int IOUT, std::string_view where, F&& read) {
-    try {
-        read();
-    } catch (const StopRun&) {
-        write_input_place(sim, IOUT, where, s.PACK, sim.TYPEUNIT[s.type_slot]);
-        throw;
-    }
+    naming_the_input(sim.io, IOUT, s.PACK, sim.TYPEUNIT[s.type_slot], where, read);
 }
 
 // --- allocate phase ---------------------------------------------------------------

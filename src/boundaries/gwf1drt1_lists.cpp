@@ -149,7 +149,7 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
 void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INPACK, int IOUT, int IPRFLG) {
     if (NLIST <= 0) return;
     Units& io = sim.io;
-    const int unit = stress_message_unit(sim, IOUT);
+    const int unit = stress_message_unit(sim.io, IOUT);
     if (LSTBEG < 1 || static_cast<std::int64_t>(LSTBEG) + NLIST - 1 > p.LISTMAX) {
         io.write(unit,
                  "(1X,/,1X,'A LIST OF ',I8,' ENTRIES FROM ENTRY ',I8,' ON UNIT ',I4,"
@@ -158,7 +158,9 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
         USTOP(" ");
     }
     FixedStr<200> line;
-    const ListSource src = open_list_source(io, INPACK, IOUT, line, 5, 5, IPRFLG, "SGWF1DRT1LR");
+    const ListSource src = open_list_source(io, INPACK, IOUT, line, IPRFLG, "SGWF1DRT1LR");
+    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Packed, IPRFLG,
+                                       "A LIST AFTER ITS SFAC LINE", "SGWF1DRT1LR");
     const bool print = IPRFLG == 1;
     if (print) {
         io.write_line(IOUT, " ");
@@ -170,10 +172,10 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
         const int nn = ii - LSTBEG + 1;
         p.entry_in_hand = nn;
         if (ii != LSTBEG)
-            read_input_line(io, src.IN, IOUT, line,
+            read_input_line(io, src.unit, IOUT, line,
                             "ENTRY " + std::to_string(nn) + " OF A LIST OF " + std::to_string(NLIST), "SGWF1DRT1LR");
         float* rec = package_record(sim, p, ii);
-        read_entry(io, p, line, src.IN, IOUT, unit, sim.FREEFLG, nn, src.SFAC, rec);
+        read_entry(io, p, line, src.unit, IOUT, unit, sim.FREEFLG, nn, SFAC, rec);
         if (print) write_drain_row(io, IOUT, p, nn, rec);
 
         const ListCell c = record_cell(rec);

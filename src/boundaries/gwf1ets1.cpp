@@ -101,7 +101,7 @@ void GWF1ETS1ALP(Simulation& sim) {
     // the message can name it and its file.
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     if (sim.RX.used() + reals > limit) {
-        io.write(stress_message_unit(sim, IOUT),
+        io.write(stress_message_unit(sim.io, IOUT),
                  "(1X,/,1X,I11,' SEGMENTS ON ',I10,' COLUMNS WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',"
                  "/,1X,'-- IN ITEM 1 OF THE ETS FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (GWF1ETS1ALP)')",
                  e.NETSSEG, ncr, limit, IN, io.name_of(IN));

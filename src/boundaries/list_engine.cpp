@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <string>
 
@@ -48,16 +47,21 @@ template <class F>
 void naming_the_input(Simulation& sim, ListPackage& p, int IOUT, const ListPackageTraits& s, int IN,
                       std::string_view where, F&& read) {
     p.entry_in_hand = 0;
-    try {
-        read();
-    } catch (const StopRun&) {
-        const std::string at =
-            p.entry_in_hand > 0 ? "ENTRY " + std::to_string(p.entry_in_hand) + " OF " + std::string(where)
-                                : std::string(where);
-        write_input_place(sim, IOUT, at, s.PACK, IN);
-        throw;
-    }
+    naming_the_input(sim.io, IOUT, s.PACK, IN, where, read, &p.entry_in_hand);
     p.entry_in_hand = 0;
+}
+
+// Reads NLIST entries into records LSTBEG onward from unit IN: by the
+// package's own reader, else by ULSTRD with the echo under HEADING.
+void read_entries(Simulation& sim, ListPackage& p, const ListPackageTraits& s, int NLIST, int LSTBEG, int IN,
+                  int IOUT, int IPRFLG, std::string_view heading) {
+    if (s.read_entries != nullptr) {
+        s.read_entries(sim, p, NLIST, LSTBEG, IN, IOUT, IPRFLG);
+        return;
+    }
+    ULSTRD(sim.io, NLIST, package_list(sim, p), LSTBEG, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT, heading,
+           std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
+           s.ISCLOC1, s.ISCLOC2, IPRFLG);
 }
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
@@ -148,7 +152,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     // message can name the counts and the file they came from.
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     if (sim.RX.used() + reals > limit) {
-        io.write(stress_message_unit(sim, IOUT),
+        io.write(stress_message_unit(sim.io, IOUT),
                  "(1X,/,1X,I11,' ENTRIES OF',I3,' VALUES (',I10,' ACTIVE AT ONE TIME AND',I11,' FOR PARAMETERS)',"
                  "' WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',/,1X,'-- IN ITEMS 1 AND 2 OF THE ',A,"
                  "' FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (',A,')')",
@@ -174,13 +178,12 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
     if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, p.NPAR);
     if (p.NPAR < 1) return;
     const int IPRFLG = p.NOPRINT == 1 ? 99 : IPASS;
-    const ListLayout layout = layout_of(sim, p, s, s.parameter_heading);
-    std::function<void(int, int)> own_reader;
-    if (s.read_entries != nullptr)
-        own_reader = [&](int NLIST, int LSTBEG) { s.read_entries(sim, p, NLIST, LSTBEG, IN, IOUT, IPRFLG); };
     naming_the_input(sim, p, IOUT, s, IN, "THE PARAMETER DEFINITIONS", [&] {
-        read_list_parameter_definitions(sim, layout, IN, IOUT, p.NPAR, package_list(sim, p), p.LISTMAX,
-                                        p.PARFIRST, IPASS, IPRFLG, own_reader);
+        read_list_parameter_definitions(sim, s.PACK, s.PTYPE, IN, IOUT, p.NPAR, p.LISTMAX, p.PARFIRST, IPASS,
+                                        [&](int first, int count) {
+                                            read_entries(sim, p, s, count, first, IN, IOUT, IPRFLG,
+                                                         s.parameter_heading);
+                                        });
     });
 }
 
@@ -212,18 +215,11 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
         const int MXACT = p.PARFIRST - 1;
         if (p.NNONPAR > MXACT) {
             io.write(IOUT, s.overflow_line, p.NNONPAR, MXACT);
-            write_input_place(sim, IOUT, where, s.PACK, IN);
+            write_input_place(sim.io, IOUT, where, s.PACK, IN);
             USTOP(" ");
         }
-        naming_the_input(sim, p, IOUT, s, IN, where, [&] {
-            if (s.read_entries != nullptr) {
-                s.read_entries(sim, p, p.NNONPAR, 1, IN, IOUT, IPRFLG);
-                return;
-            }
-            ULSTRD(io, p.NNONPAR, package_list(sim, p), 1, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT,
-                   s.period_heading, std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL,
-                   sim.NUMROW, sim.NUMLAY, s.ISCLOC1, s.ISCLOC2, IPRFLG);
-        });
+        naming_the_input(sim, p, IOUT, s, IN, where,
+                         [&] { read_entries(sim, p, s, p.NNONPAR, 1, IN, IOUT, IPRFLG, s.period_heading); });
     }
 
     p.NACT = p.NNONPAR;

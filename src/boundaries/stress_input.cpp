@@ -11,24 +11,22 @@
 
 namespace vld {
 
-int stress_message_unit(const Simulation& sim, int IOUT) {
-    return IOUT > 0 && sim.io.is_open(IOUT) ? IOUT : CONSOLE;
-}
+int stress_message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
 
-void write_input_place(Simulation& sim, int IOUT, std::string_view where, std::string_view PACK, int IN) {
-    sim.io.write(stress_message_unit(sim, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where,
-                 PACK, IN, sim.io.name_of(IN));
+void write_input_place(Units& io, int IOUT, std::string_view where, std::string_view PACK, int IN) {
+    io.write(stress_message_unit(io, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, PACK,
+             IN, io.name_of(IN));
 }
 
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
-                         int IOUT, std::string_view item, std::string_view routine) {
+                         int IOUT, std::string_view item, std::string_view routine, int width) {
     char layout[32];
-    std::snprintf(layout, sizeof layout, "(%zuI10)", values.size());
+    std::snprintf(layout, sizeof layout, "(%zuI%d)", values.size(), width);
     const fmt::InItem items[] = {fmt::InItem(values)};
     OneRecord src(LINE.view());
     const fmt::ReadResult rr = fmt::read_formatted(fmt::compile(layout), items, src);
     if (rr.ok()) return;
-    sim.io.write(stress_message_unit(sim, IOUT),
+    sim.io.write(stress_message_unit(sim.io, IOUT),
                  "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
                  item, IN, sim.io.name_of(IN), rr.message, LINE.trimmed(), routine);
     USTOP(" ");
@@ -58,7 +56,7 @@ void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> valu
     const fmt::InItem items[] = {fmt::InItem(values)};
     const fmt::ReadResult rr = io.read_list_items(IN, items);
     if (rr.ok()) return;
-    io.write(stress_message_unit(sim, IOUT),
+    io.write(stress_message_unit(sim.io, IOUT),
              "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,'-- STOP EXECUTION (',A,')')", item, IN,
              io.name_of(IN), rr.status == fmt::ReadStatus::End ? std::string("END OF FILE") : rr.message, routine);
     USTOP(" ");

@@ -6,13 +6,35 @@
 
 namespace vld {
 
+namespace {
+
+// The lake block of a period: the lake input, then the interface
+// conductances from exactly one internal-flow package.
+void lake_period_start(Simulation& sim, DriverServices& svc) {
+    svc.GWF1LAK3RPS(sim);
+    if (has(sim, slot::BCF6)) {
+        svc.GWF1LAK3BCF6RPS(sim);
+    } else if (has(sim, slot::LPF)) {
+        svc.GWF1LAK3LPF1RPS(sim);
+    } else if (has(sim, slot::HUF2)) {
+        svc.GWF1LAK3HUF1RPS(sim);
+    } else {
+        sim.io.print(sim.IULIST, "LAK Package requires BCF, LPF, or HUF");
+        USTOP(" ");
+    }
+    // GWF1LAK3SFR1RPS (SFR).
+}
+
+}  // namespace
+
 void stress_periods(Simulation& sim, DriverServices& svc) {
     // The number of periods is taken when the loop is entered.
     const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
     for (int kper = 1; kper <= periods; ++kper) {
         sim.PERNUM = kper;
         svc.GWF1BAS6ST(sim);
-        // GWF1IBS6ST (IBS), GWF1SUB1ST (SUB); then the stress data.
+        if (has(sim, slot::IBS)) svc.GWF1IBS6ST(sim);
+        // GWF1SUB1ST (SUB); then the stress data.
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
@@ -24,7 +46,9 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
         // else HUF2, and without any of them the stop "LAK Package requires
-        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), then ETS and DRT,
+        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR),
+        if (has(sim, slot::LAK)) lake_period_start(sim, svc);
+        // GWF1GAG5I (period 1, gages), then ETS and DRT,
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
@@ -78,6 +102,11 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
+        // GWF1HUF2AD (HUF2).
+        if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
+        // GWF1RES1AD (RES).
+        if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
+        // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 

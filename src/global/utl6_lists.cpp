@@ -43,39 +43,37 @@ void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedSt
     io.write(IOUT, "(1X,A)", std::string(line.size(), '-'));
 }
 
-ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
-                            int IPRFLG, std::string_view routine) {
-    const std::string r(routine);
-    ListSource src;
-    src.IN = INPACK;
+std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN) {
+    FixedStr<200> upper = LINE;
+    int istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    LLOC = 1;
+    URWORD(io, upper, LLOC, istart, istop, 1, n, r, IOUT, IN);
+    return std::string(word_at(upper, istart, istop));
+}
+
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int IPRFLG,
+                            std::string_view routine) {
     read_input_line(io, INPACK, IOUT, LINE, "A LIST", routine);
     int lloc = 1, istart = 0, istop = 0, n = 0;
-    float x = 0.0f;
-
-    // The first word in upper case, taken from a copy so the line is unchanged.
-    auto first_word = [&]() {
-        FixedStr<200> upper = LINE;
-        lloc = 1;
-        URWORD(io, upper, lloc, istart, istop, 1, n, x, IOUT, src.IN);
-        return std::string(word_at(upper, istart, istop));
-    };
-
-    const std::string control = first_word();
+    float r = 0.0f;
+    const std::string control = list_first_word(io, LINE, lloc, IOUT, INPACK);
     if (control == "EXTERNAL") {
-        URWORD(io, LINE, lloc, istart, istop, 2, n, x, IOUT, src.IN);
+        URWORD(io, LINE, lloc, istart, istop, 2, n, r, IOUT, INPACK);
         const int unit = n;
         if (IPRFLG == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
         if (unit <= 0 || !io.is_open(unit) || io.form_of(unit) != FileForm::Formatted) {
             io.write(message_unit(IOUT),
                      "(1X,/,1X,'EXTERNAL UNIT ',I4,' NAMED IN THE LIST ON UNIT ',I4,"
                      "' IS NOT AN OPEN TEXT FILE -- STOP EXECUTION (',A,')')",
-                     unit, INPACK, r);
+                     unit, INPACK, routine);
             USTOP(" ");
         }
-        src.IN = unit;
-        read_input_line(io, src.IN, IOUT, LINE, "AN EXTERNAL LIST", routine);
-    } else if (control == "OPEN/CLOSE") {
-        URWORD(io, LINE, lloc, istart, istop, 0, n, x, IOUT, src.IN);
+        read_input_line(io, unit, IOUT, LINE, "AN EXTERNAL LIST", routine);
+        return {unit, false};
+    }
+    if (control == "OPEN/CLOSE") {
+        URWORD(io, LINE, lloc, istart, istop, 0, n, r, IOUT, INPACK);
         const FixedStr<200> FNAME(word_at(LINE, istart, istop));
         if (IPRFLG == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
         const OpenResult opened =
@@ -85,30 +83,42 @@ ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE
             io.write(message_unit(IOUT),
                      "(1X,/,1X,'CANNOT OPEN THE LIST FILE \"',A,'\" NAMED ON UNIT ',I4,': ',A,"
                      "/,1X,'-- STOP EXECUTION (',A,')')",
-                     FNAME.trimmed(), INPACK, opened.message, r);
+                     FNAME.trimmed(), INPACK, opened.message, routine);
             USTOP(" ");
         }
-        src.IN = OPEN_CLOSE_UNIT;
-        src.close_after = true;
-        read_input_line(io, src.IN, IOUT, LINE, "AN OPEN/CLOSE LIST", routine);
+        read_input_line(io, OPEN_CLOSE_UNIT, IOUT, LINE, "AN OPEN/CLOSE LIST", routine);
+        return {OPEN_CLOSE_UNIT, true};
     }
-
-    if (first_word() == "SFAC") {
-        URWORD(io, LINE, lloc, istart, istop, 3, n, src.SFAC, IOUT, src.IN);
-        if (IPRFLG == 1) {
-            io.write(IOUT, "(1X,'LIST SCALING FACTOR=',1P,G12.5)", src.SFAC);
-            if (ISCLOC1 == ISCLOC2)
-                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD',I2,')')", ISCLOC1);
-            else
-                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS',I2,'-',I2,')')", ISCLOC1, ISCLOC2);
-        }
-        read_input_line(io, src.IN, IOUT, LINE, "A LIST AFTER ITS SFAC LINE", routine);
-    }
-    return src;
+    return {INPACK, false};
 }
 
-void close_list_source(Units& io, const ListSource& src) {
-    if (src.close_after) io.close(OPEN_CLOSE_UNIT);
+float read_list_scale(Units& io, const ListSource& source, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
+                      ScaleEcho echo, int IPRFLG, std::string_view what, std::string_view routine) {
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float SFAC = 1.0f;
+    if (list_first_word(io, LINE, lloc, IOUT, source.unit) != "SFAC") return SFAC;
+    URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, source.unit);
+    if (IPRFLG == 1) {
+        const bool spaced = echo == ScaleEcho::Spaced;
+        io.write(IOUT, spaced ? "(1X,'LIST SCALING FACTOR= ',1P,G12.5)" : "(1X,'LIST SCALING FACTOR=',1P,G12.5)",
+                 SFAC);
+        if (ISCLOC1 == ISCLOC2)
+            io.write(IOUT,
+                     spaced ? "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD ',I2,')')"
+                            : "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD',I2,')')",
+                     ISCLOC1);
+        else
+            io.write(IOUT,
+                     spaced ? "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS ',I2,'-',I2,')')"
+                            : "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS',I2,'-',I2,')')",
+                     ISCLOC1, ISCLOC2);
+    }
+    read_input_line(io, source.unit, IOUT, LINE, what, routine);
+    return SFAC;
+}
+
+void close_list_source(Units& io, const ListSource& source) {
+    if (source.close_after) io.close(source.unit);
 }
 
 void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
@@ -137,9 +147,10 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     }
 
     FixedStr<200> LINE;
-    const ListSource src = open_list_source(io, INPACK, IOUT, LINE, ISCLOC1, ISCLOC2, IPRFLG, "ULSTRD");
-    const int IN = src.IN;
-    const float SFAC = src.SFAC;
+    const ListSource source = open_list_source(io, INPACK, IOUT, LINE, IPRFLG, "ULSTRD");
+    const int IN = source.unit;
+    const float SFAC = read_list_scale(io, source, IOUT, LINE, ISCLOC1, ISCLOC2, ScaleEcho::Packed, IPRFLG,
+                                       "A LIST AFTER ITS SFAC LINE", "ULSTRD");
     int lloc = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
 
@@ -202,7 +213,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             USTOP(" ");
         }
     }
-    close_list_source(io, src);
+    close_list_source(io, source);
 }
 
 }  // namespace vld

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/fixed_str.hpp"
@@ -23,24 +24,41 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
             int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG);
 
-// Where the entries of a list come from: the package's unit, the unit of an
-// "EXTERNAL" line or the file of an "OPEN/CLOSE" line (opened on unit 99),
-// and the factor of an "SFAC" line (1 without one).
-struct ListSource {
-    int IN = 0;
-    bool close_after = false;  // the OPEN/CLOSE file is closed after the last entry
-    float SFAC = 1.0f;
-};
-// Reads the control lines of a list from INPACK and leaves the first entry's
-// line in LINE. IPRFLG 1 reports them on IOUT (with the scaled fields ISCLOC1
-// to ISCLOC2); ROUTINE names the caller in the messages of a bad control line.
-ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
-                            int IPRFLG, std::string_view routine);
-void close_list_source(Units& io, const ListSource& src);
-
 // Writes the heading of a list echo: LABEL, 9 blanks and the first NAUX
 // auxiliary names in 16 columns each, then a line of hyphens as long.
 void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
+
+// The unit a list is read from: its package file, the unit of an "EXTERNAL"
+// line, or the file of an "OPEN/CLOSE" line, opened on unit 99, which the
+// reader closes after the list (close_after).
+struct ListSource {
+    int unit = 0;
+    bool close_after = false;
+};
+// Reads the first line of a list from INPACK into LINE; when it is an
+// "EXTERNAL" or "OPEN/CLOSE" control line, switches to the source it names
+// and reads that source's first line into LINE instead. IPRFLG 1 reports
+// the source on IOUT. A unit that is not an open text file, or a file that
+// does not open, stops the run naming ROUTINE.
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int IPRFLG,
+                            std::string_view routine);
+// The first word of LINE in upper case, LINE itself unchanged; LLOC is left
+// after the word. IN names the input in a conversion message.
+std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN);
+// How a reader echoes the factor of an "SFAC" line and the fields it scales:
+// Packed as ULSTRD ("LIST SCALING FACTOR=" and "...TO FIELD" right before
+// the numbers), Spaced with a blank before each number, as the barrier
+// reader.
+enum class ScaleEcho { Packed, Spaced };
+// When LINE, the line in hand of the list from SOURCE, is an "SFAC" line:
+// reads its factor, echoes it and the scaled fields ISCLOC1..ISCLOC2 on IOUT
+// when IPRFLG is 1, and reads the next line of SOURCE into LINE (WHAT names
+// that line, ROUTINE the caller, in an end-of-file message). Returns the
+// factor, 1 when LINE is no SFAC line.
+float read_list_scale(Units& io, const ListSource& source, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
+                      ScaleEcho echo, int IPRFLG, std::string_view what, std::string_view routine);
+// Closes the file of an "OPEN/CLOSE" line after the last entry of its list.
+void close_list_source(Units& io, const ListSource& source);
 
 // Reads the next record of unit IN into LINE. The end of the file stops the
 // run with a message on IOUT (the screen when IOUT < 1) naming the unit, its
