@@ -25,6 +25,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
 
@@ -54,6 +55,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+
+    // --- variably saturated flow process --------------------------------------------
+    Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
 };
 
 }  // namespace vld

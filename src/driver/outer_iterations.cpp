@@ -85,7 +85,9 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // and REF, with BCF6 else LPF).
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
+        if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
