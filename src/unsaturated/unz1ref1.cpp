@@ -81,8 +81,16 @@ void UNZ1REF1AL(Simulation& sim) {
     ref.loc.SATRES = sim.RX.reserve(ref.NSOIL);
     ref.loc.POROS = sim.RX.reserve(ref.NSOIL);
     ref.loc.KRCELL = sim.RX.reserve(NIJK);
-    ref.loc.CRSAV = sim.RX.reserve(NIJK);
-    ref.loc.CCSAV = sim.RX.reserve(NIJK);
+    ref.loc.SOLDCELL = sim.RX.reserve(NIJK);
+    int fixed_layers = 0;  // layers whose conductances the flow package forms once per pass
+    for (int K = 1; K <= sim.NUMLAY; ++K)
+        if (sim.LAYHDEP[K] <= 0) ++fixed_layers;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    ref.loc.CRSAV = sim.RX.reserve(NRC * fixed_layers);
+    ref.loc.CCSAV = sim.RX.reserve(NRC * fixed_layers);
+    ref.loc.KRSLOPE = sim.RX.reserve(table);
+    ref.loc.SATSLOPE = sim.RX.reserve(table);
+    ref.loc.CAPSLOPE = sim.RX.reserve(table);
     const std::int64_t first_ir = sim.IR.next();
     ref.loc.SOILTYP = sim.IR.reserve(NIJK);
     ref.loc.ISC = sim.IR.reserve(ref.NSOIL);
@@ -99,6 +107,9 @@ SoilTables soil_tables(Simulation& sim) {
     t.KRTAB = sim.RX.ptr(ref.loc.KRTAB);
     t.SATTAB = sim.RX.ptr(ref.loc.SATTAB);
     t.CAPTAB = sim.RX.ptr(ref.loc.CAPTAB);
+    t.KRSLOPE = sim.RX.ptr(ref.loc.KRSLOPE);
+    t.SATSLOPE = sim.RX.ptr(ref.loc.SATSLOPE);
+    t.CAPSLOPE = sim.RX.ptr(ref.loc.CAPSLOPE);
     t.SOILPA = sim.RX.ptr(ref.loc.SOILPA);
     t.SOILPB = sim.RX.ptr(ref.loc.SOILPB);
     t.SATRES = sim.RX.ptr(ref.loc.SATRES);

@@ -42,7 +42,11 @@ struct Unz1Ref1 {
         std::int32_t SOILPA = 1, SOILPB = 1;  // (NSOIL, 2): column 1 conductivity pair, 2 retention pair
         std::int32_t SATRES = 1, POROS = 1;   // NSOIL each
         std::int32_t KRCELL = 1;  // NUMCELL: relative conductivity of each cell in the last formulation
-        std::int32_t CRSAV = 1, CCSAV = 1;  // NUMCELL each: CR and CC of the pass in layers not head-dependent
+        std::int32_t SOLDCELL = 1;  // NUMCELL: saturation of each soil cell at the start of the step
+        // CR and CC of the pass, one plane per layer whose conductances do not
+        // depend on head (LAYHDEP not positive), in layer order.
+        std::int32_t CRSAV = 1, CCSAV = 1;
+        std::int32_t KRSLOPE = 1, SATSLOPE = 1, CAPSLOPE = 1;  // (NTAB, NSOIL) each: slopes of the tables
         std::int32_t SOILTYP = 1;  // IR, NUMCELL: soil type of each cell, 0 for an ordinary cell
         std::int32_t ISC = 1;      // IR, NSOIL: form flag of each soil
     } loc;
@@ -66,16 +70,19 @@ void UNZ1REF1BD(Simulation& sim);
 // primary storage capacity per cell, or null when the run has none (every
 // period steady). On the first call of a pass (CONDSAVED 0) CV is copied to
 // CVSAV and, in the layers whose LAYHDEP is not positive (the flow package
-// does not form their CR and CC afresh), CR and CC to CRSAV and CCSAV; the
-// relative conductivities of every call scale those copies, so they never
-// compound. KRCELL receives the relative conductivity of every cell (1 for
-// a cell without soil).
+// does not form their CR and CC afresh), CR and CC to CRSAV and CCSAV (one
+// plane per such layer); the relative conductivities of every call scale
+// those copies, so they never compound. KRCELL receives the relative
+// conductivity of every cell (1 for a cell without soil); SOLDCELL holds the
+// start-of-step saturations, taken at the first iteration of a solve
+// (ITERNUM 1 or less) and on the first call of a pass, while HPREV cannot
+// change.
 void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const double* HNEW,
                 const float* BOTELEV, const int* BOTIDX, float* CVSAV, float* CV, int IKRAVG, float* CC, float* CR,
                 const SoilTables& soils, const std::int32_t* SOILTYP, float DELT, const float* HPREV,
                 const float* STOPRIM, const float* DELR, const float* DELC, float* HEADCOEF, float* RIGHTSIDE,
-                int STEPNUM, int PERNUM, int IULIST, int& CONDSAVED, float* CRSAV, float* CCSAV, const int* LAYHDEP,
-                float* KRCELL);
+                int STEPNUM, int PERNUM, int ITERNUM, int IULIST, int& CONDSAVED, float* CRSAV, float* CCSAV,
+                const int* LAYHDEP, float* KRCELL, float* SOLDCELL);
 
 // The budget of a time step. The cell-by-cell records go to IULPFCB when it
 // is positive, else to IUBCFCB. BUFF receives the saturation output, then

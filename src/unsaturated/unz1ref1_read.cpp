@@ -202,6 +202,9 @@ void UNZ1REF1RP(Simulation& sim) {
             SATTAB[e] = SUNZ1REF1SP(h, SATRES[j - 1], PA2, PB2, ISC[j - 1]);
         }
     }
+    table_slopes(NTAB, NSOIL, HTAB, KRTAB, sim.RX.ptr(ref.loc.KRSLOPE));
+    table_slopes(NTAB, NSOIL, HTAB, SATTAB, sim.RX.ptr(ref.loc.SATSLOPE));
+    table_slopes(NTAB, NSOIL, HTAB, CAPTAB, sim.RX.ptr(ref.loc.CAPSLOPE));
     const SoilTables soils = soil_tables(sim);
 
     auto centre = [&](std::int64_t n2d, int K) {

@@ -27,6 +27,11 @@ struct SoilTables {
     const float* KRTAB = nullptr;   // (NTAB, NSOIL)
     const float* SATTAB = nullptr;  // (NTAB, NSOIL)
     const float* CAPTAB = nullptr;  // (NTAB, NSOIL)
+    // The slope of each table between entries i and i + 1, at entry i (the
+    // last entry of each column unused): (NTAB, NSOIL) each.
+    const float* KRSLOPE = nullptr;
+    const float* SATSLOPE = nullptr;
+    const float* CAPSLOPE = nullptr;
     const float* SOILPA = nullptr;  // (NSOIL, 2): column 1 conductivity pair, column 2 retention pair
     const float* SOILPB = nullptr;  // (NSOIL, 2)
     const float* SATRES = nullptr;  // NSOIL
@@ -49,24 +54,25 @@ struct SoilTables {
         if (i < 1) i = 1;
         return i;
     }
-    // Table T of soil J interpolated linearly in pressure head over interval I.
-    float interpolate(const float* T, int J, int I, float HP) const {
-        const float* t = T + static_cast<std::int64_t>(J - 1) * NTAB;
-        return (HP - HTAB[I - 1]) * ((t[I] - t[I - 1]) / (HTAB[I] - HTAB[I - 1])) + t[I - 1];
+    // Table T of soil J interpolated linearly in pressure head over interval
+    // I, with the slopes SLOPE of that table.
+    float interpolate(const float* T, const float* SLOPE, int J, int I, float HP) const {
+        const std::int64_t e = static_cast<std::int64_t>(J - 1) * NTAB + (I - 1);
+        return (HP - HTAB[I - 1]) * SLOPE[e] + T[e];
     }
 
     // Values at the pressure head HP (< 0) of soil J, I = interval(HP).
     float saturation(int J, float HP, int I) const {
-        if (I > 0) return interpolate(SATTAB, J, I, HP);
+        if (I > 0) return interpolate(SATTAB, SATSLOPE, J, I, HP);
         return SUNZ1REF1SP(HP, SATRES[J - 1], first(J, 2), second(J, 2), ISC[J - 1]);
     }
     float capacity(int J, float HP, int I) const {
-        if (I > 0) return interpolate(CAPTAB, J, I, HP);
+        if (I > 0) return interpolate(CAPTAB, CAPSLOPE, J, I, HP);
         const float phi = POROS[J - 1];
         return SUNZ1REF1CP(HP, SATRES[J - 1] * phi, phi, first(J, 2), second(J, 2), ISC[J - 1]);
     }
     float conductivity(int J, float HP, int I) const {
-        if (I > 0) return interpolate(KRTAB, J, I, HP);
+        if (I > 0) return interpolate(KRTAB, KRSLOPE, J, I, HP);
         return SUNZ1REF1KP(HP, first(J, 1), second(J, 1), ISC[J - 1]);
     }
 
@@ -83,6 +89,18 @@ struct SoilTables {
         return conductivity(J, hp, interval(hp));
     }
 };
+
+// The slopes of a table of NTAB entries per soil for NSOIL soils:
+// SLOPE(i) = (T(i+1) - T(i)) / (HTAB(i+1) - HTAB(i)) for i below NTAB, in
+// single precision, as the interpolation would form it; 0 at the last entry.
+inline void table_slopes(int NTAB, int NSOIL, const float* HTAB, const float* T, float* SLOPE) {
+    for (int j = 0; j < NSOIL; ++j) {
+        const float* t = T + static_cast<std::int64_t>(j) * NTAB;
+        float* s = SLOPE + static_cast<std::int64_t>(j) * NTAB;
+        for (int i = 0; i + 1 < NTAB; ++i) s[i] = (t[i + 1] - t[i]) / (HTAB[i + 1] - HTAB[i]);
+        s[NTAB - 1] = 0.0f;
+    }
+}
 
 // The soil data of the simulation's Richards-equation package.
 SoilTables soil_tables(Simulation& sim);

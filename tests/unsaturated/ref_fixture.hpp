@@ -36,11 +36,12 @@ struct Fixture {
     std::vector<float> BOTELEV;  // slices 0..NL
     std::vector<int> BOTIDX, LAYHDEP;
     std::vector<double> HNEW;
-    std::vector<float> HPREV, STOPRIM, CR, CC, CV, CVSAV, CRSAV, CCSAV, KRCELL, HEADCOEF, RIGHTSIDE, DELR, DELC,
-        BUFF;
+    std::vector<float> HPREV, STOPRIM, CR, CC, CV, CVSAV, CRSAV, CCSAV, KRCELL, SOLDCELL, HEADCOEF, RIGHTSIDE, DELR,
+        DELC, BUFF;
     std::vector<std::int32_t> IBOUND, SOILTYP;
     // The soil and its tables.
     std::vector<float> HTAB{-1e-4f, -1e-3f}, KRTAB{1.0f, 1.0f}, SATTAB{1.0f, 1.0f}, CAPTAB{0.0f, 0.0f};
+    std::vector<float> SLOPES{0.0f, 0.0f};  // of every table: the entries are equal
     std::vector<float> SOILPA{1.0f, 2.0f}, SOILPB{1.0f, 1.5f}, SATRES{0.1f}, POROS{0.4f};
     std::vector<std::int32_t> ISC{-2};
     int IKRAVG = 2;
@@ -53,7 +54,7 @@ struct Fixture {
           BOTELEV(static_cast<std::size_t>(NRC * (nl + 1))), BOTIDX(static_cast<std::size_t>(nl)),
           LAYHDEP(static_cast<std::size_t>(nl), 1), HNEW(N, 0.0), HPREV(N, 0.0f), STOPRIM(N, 0.0f),
           CR(N, 0.0f), CC(N, 0.0f), CV(N, 0.0f), CVSAV(N, 0.0f), CRSAV(N, 0.0f), CCSAV(N, 0.0f), KRCELL(N, 1.0f),
-          HEADCOEF(N, 0.0f), RIGHTSIDE(N, 0.0f), DELR(static_cast<std::size_t>(nc), 2.0f),
+          SOLDCELL(N, 0.0f), HEADCOEF(N, 0.0f), RIGHTSIDE(N, 0.0f), DELR(static_cast<std::size_t>(nc), 2.0f),
           DELC(static_cast<std::size_t>(nr), 3.0f), BUFF(N, 0.0f), IBOUND(N, 1), SOILTYP(N, 1) {
         for (int s = 0; s <= nl; ++s)
             for (std::int64_t c = 0; c < NRC; ++c) BOTELEV[s * NRC + c] = 10.0f * static_cast<float>(nl - s);
@@ -74,6 +75,7 @@ struct Fixture {
         t.KRTAB = KRTAB.data();
         t.SATTAB = SATTAB.data();
         t.CAPTAB = CAPTAB.data();
+        t.KRSLOPE = t.SATSLOPE = t.CAPSLOPE = SLOPES.data();
         t.SOILPA = SOILPA.data();
         t.SOILPB = SOILPB.data();
         t.SATRES = SATRES.data();
@@ -84,14 +86,17 @@ struct Fixture {
         return t;
     }
 
-    // One call of the formulation, after clearing the equations.
+    // One call of the formulation, after clearing the equations, in outer
+    // iteration ITERNUM (the start-of-step saturations are taken in the
+    // first).
+    int ITERNUM = 1;
     void formulate() {
         std::fill(HEADCOEF.begin(), HEADCOEF.end(), 0.0f);
         std::fill(RIGHTSIDE.begin(), RIGHTSIDE.end(), 0.0f);
         UNZ1REF1FM(io, IBOUND.data(), NC, NR, NL, HNEW.data(), BOTELEV.data(), BOTIDX.data(), CVSAV.data(),
                    CV.data(), IKRAVG, CC.data(), CR.data(), soils(), SOILTYP.data(), DELT, HPREV.data(),
-                   STOPRIM.data(), DELR.data(), DELC.data(), HEADCOEF.data(), RIGHTSIDE.data(), 1, 1, 0, CONDSAVED,
-                   CRSAV.data(), CCSAV.data(), LAYHDEP.data(), KRCELL.data());
+                   STOPRIM.data(), DELR.data(), DELC.data(), HEADCOEF.data(), RIGHTSIDE.data(), 1, 1, ITERNUM, 0,
+                   CONDSAVED, CRSAV.data(), CCSAV.data(), LAYHDEP.data(), KRCELL.data(), SOLDCELL.data());
     }
 };
 

@@ -74,14 +74,33 @@ TEST(RefFormulation, NoStorageWithoutCapacitiesAndNothingForOtherCells) {
     std::fill(f.RIGHTSIDE.begin(), f.RIGHTSIDE.end(), 0.0f);
     UNZ1REF1FM(f.io, f.IBOUND.data(), 3, 1, 1, f.HNEW.data(), f.BOTELEV.data(), f.BOTIDX.data(), f.CVSAV.data(),
                f.CV.data(), 2, f.CC.data(), f.CR.data(), f.soils(), f.SOILTYP.data(), f.DELT, f.HPREV.data(), nullptr,
-               f.DELR.data(), f.DELC.data(), f.HEADCOEF.data(), f.RIGHTSIDE.data(), 1, 1, 0, f.CONDSAVED,
-               f.CRSAV.data(), f.CCSAV.data(), f.LAYHDEP.data(), f.KRCELL.data());
+               f.DELR.data(), f.DELC.data(), f.HEADCOEF.data(), f.RIGHTSIDE.data(), 1, 1, 1, 0, f.CONDSAVED,
+               f.CRSAV.data(), f.CCSAV.data(), f.LAYHDEP.data(), f.KRCELL.data(), f.SOLDCELL.data());
     const double CT = cap_of(3.0) * kVolumeRate;
     EXPECT_NEAR(f.HEADCOEF[0], -CT, 1e-5 * CT);
     EXPECT_EQ(f.HEADCOEF[1], 0.0f);
     EXPECT_EQ(f.RIGHTSIDE[1], 0.0f);
     EXPECT_EQ(f.HEADCOEF[2], 0.0f);
     EXPECT_EQ(f.RIGHTSIDE[2], 0.0f);
+}
+
+// The start-of-step saturation is taken in the first iteration of a solve
+// and kept for the later ones, in which the start-of-step head cannot
+// change.
+TEST(RefFormulation, StartOfStepSaturationOfTheSolve) {
+    Fixture f(1, 1, 1);
+    f.pressure(1, 1, 1, -3.0);
+    f.HPREV[0] = f.centre(1, 1, 1) - 2.0f;
+    f.formulate();
+    EXPECT_NEAR(f.SOLDCELL[0], sat_of(2.0), 1e-6);
+    const float rhs = f.RIGHTSIDE[0];
+    f.ITERNUM = 2;
+    f.formulate();
+    EXPECT_EQ(f.RIGHTSIDE[0], rhs);
+    f.HPREV[0] = f.centre(1, 1, 1) - 4.0f;  // the next step
+    f.ITERNUM = 1;
+    f.formulate();
+    EXPECT_NEAR(f.SOLDCELL[0], sat_of(4.0), 1e-6);
 }
 
 // The means of relative conductivity across a face: a saturated cell

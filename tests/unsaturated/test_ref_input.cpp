@@ -45,7 +45,7 @@ TEST(RefInput, TablesAndListing) {
     const std::string list = r.listing();
     EXPECT_NE(list.find("\n \n REF1 -- RICHARDS EQUATION FLOW PACKAGE, VERSION 1.0, 9/20/2004\n"
                         "         INPUT READ FROM UNIT 24\n \n NO VARIABLY SATURATED OUTPUT REQUESTED\n"
-                        "         63 ELEMENTS IN RX ARRAY ARE USED BY REF\n"
+                        "         97 ELEMENTS IN RX ARRAY ARE USED BY REF\n"
                         "          6 ELEMENTS IN IR ARRAY ARE USED BY REF\n"),
               std::string::npos)
         << list;
@@ -59,11 +59,11 @@ TEST(RefInput, TablesAndListing) {
     // gives its entry back at the entry's pressure head, to the rounding of
     // the interpolation over the interval the head falls in (relative to the
     // larger of the interval's two entries).
-    auto at_node = [&](const float* T, int j, int i) {
+    auto at_node = [&](const float* T, const float* SLOPE, int j, int i) {
         const float h = t.HTAB[i - 1];
         const int k = t.interval(h);
         const float* c = T + (j - 1) * 5;
-        EXPECT_NEAR(t.interpolate(T, j, k, h), c[i - 1], 2e-6f * std::max(std::fabs(c[k - 1]), std::fabs(c[k])))
+        EXPECT_NEAR(t.interpolate(T, SLOPE, j, k, h), c[i - 1], 2e-6f * std::max(std::fabs(c[k - 1]), std::fabs(c[k])))
             << "soil " << j << " entry " << i;
     };
     for (int j = 1; j <= 2; ++j)
@@ -71,9 +71,9 @@ TEST(RefInput, TablesAndListing) {
             const float h = t.HTAB[i - 1];
             EXPECT_EQ(t.SATTAB[(j - 1) * 5 + (i - 1)],
                       vld::SUNZ1REF1SP(h, t.SATRES[j - 1], t.first(j, 2), t.second(j, 2), t.ISC[j - 1]));
-            at_node(t.SATTAB, j, i);
-            at_node(t.KRTAB, j, i);
-            at_node(t.CAPTAB, j, i);
+            at_node(t.SATTAB, t.SATSLOPE, j, i);
+            at_node(t.KRTAB, t.KRSLOPE, j, i);
+            at_node(t.CAPTAB, t.CAPSLOPE, j, i);
         }
     // The flag -2 reads a retention pair of its own; the flag 1 copies its
     // conductivity pair.
