@@ -11,6 +11,7 @@
 
 #include "support/byte_reader.hpp"
 #include "unsaturated/ref_model.hpp"
+#include "unsaturated/unz1ref1_output.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
 #include "unsaturated/unz_files.hpp"
 
@@ -199,6 +200,14 @@ TEST(RefInput, DerivedFileNames) {
     for (const auto& [name, sat] : cases) EXPECT_EQ(vld::derived_file_name(vld::FixedStr<200>(name), ".sat"), sat) << name;
     const std::string full(200, 'n');
     EXPECT_EQ(vld::derived_file_name(vld::FixedStr<200>(full), ".tim"), full + ".tim");
+}
+
+// The row format of the text file: the column count in three digits, or in
+// as many as it takes beyond 999 columns.
+TEST(RefInput, RowFormatOfTheTextFile) {
+    EXPECT_EQ(vld::saturation_row_format(5), "(  5F8.4)");
+    EXPECT_EQ(vld::saturation_row_format(999), "(999F8.4)");
+    EXPECT_EQ(vld::saturation_row_format(1200), "(1200F8.4)");
 }
 
 // Bad input stops the run with a message that names the item and the file,

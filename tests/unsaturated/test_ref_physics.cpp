@@ -127,6 +127,10 @@ TEST(RefPhysics, SteadyInfiltrationProfile) {
     m.DZ = 0.1;
     m.TOP = 5.0;
     m.KS = KS;
+    // Convertible layers: every period steady, block-centred flow keeps the
+    // conductivities where its primary storage would lie, and the soil
+    // cells take no specific storage from them.
+    m.LAYCON = 3;
     m.ibound = [](int, int K) { return K == 50 ? -1 : 1; };
     // From rest at the water table.
     m.start = [&](int, int) { return m.centre_of(50); };
@@ -154,6 +158,9 @@ TEST(RefPhysics, SteadyInfiltrationProfile) {
         const double hp = r.head(1, K) - m.centre_of(K);
         EXPECT_NEAR(hp, exact[K], 1e-3) << "layer " << K;
     }
+
+    EXPECT_EQ(r.volumes("   UNSAT STORAGE").first, 0.0f);
+    EXPECT_EQ(r.volumes("   UNSAT STORAGE").second, 0.0f);
 
     bool found = false;
     for (const vtest::BudgetRecord& rec : r.budget_records()) {
