@@ -14,6 +14,7 @@
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
+#include "bench_grid.hpp"
 #include "context/simulation.hpp"
 
 namespace {
@@ -24,29 +25,8 @@ using namespace vld;
 // flow arrays prepared, heads that vary across the grid and a dry corner.
 struct Model {
     Model(int n, int nlay, bool convertible) : sim(run) {
-        char tmpl[] = "/tmp/veldran-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
-        sim.IULIST = 11;
-        run.io.open(11, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-        sim.NUMCOL = sim.NUMROW = n;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = n * n * nlay;
-        sim.NBOTELEV = nlay;
-        sim.NPER = 1;
-        sim.PERLEN[1] = 1.0f;
-        sim.NTSTEP[1] = 1;
-        sim.TSMULT[1] = 1.0f;
-        sim.SSFLAG[1] = 0;
-        sim.SIMCLASS = 1;
-        sim.PERNUM = sim.STEPNUM = sim.ITERNUM = 1;
-        sim.DELT = 1.0f;
-        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
+        dir = vbench::transient_grid(run, sim, n, nlay);
         const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
 
         const std::string bcf = dir + "/bcf.txt";
         std::FILE* f = std::fopen(bcf.c_str(), "w");
@@ -61,9 +41,6 @@ struct Model {
         sim.RX.allocate(sim.RX.used());
         sim.IR.allocate(1);
 
-        for (int j = 0; j < n; ++j) sim.DELR()[j] = sim.DELC()[j] = 10.0f;
-        for (int s = 0; s <= nlay; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 10.0f * s;
         Gwf1Bcf6& b = sim.bcf;
         float* T = convertible ? sim.RX.ptr(b.loc.BCFHY) : sim.CC();
         for (std::int64_t c = 0; c < nijk; ++c) {
@@ -105,10 +82,7 @@ void formulate(benchmark::State& state, bool convertible) {
         GWF1BCF6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 void BM_FormulateConfined(benchmark::State& state) { formulate(state, false); }
@@ -124,10 +98,7 @@ void BM_BudgetTerms(benchmark::State& state) {
         for (int d = 1; d <= 3; ++d) SGWF1BCF6B(m.sim, d);
         benchmark::DoNotOptimize(m.sim.BUFF());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 // Face flows of all three directions as a saved step computes them, without
@@ -142,20 +113,13 @@ void BM_FaceFlows(benchmark::State& state) {
                        m.sim.BOTELEV(), nlay, m.sim.BOTIDX.data(), m.sim.bcf.BCFTYP.data());
         benchmark::DoNotOptimize(m.sim.BUFF());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({100, 1})->Args({316, 1})->Args({1000, 1})->Args({100, 10})->Args({316, 10})->Unit(benchmark::kMillisecond);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 }  // namespace
 
-BENCHMARK(BM_FormulateConfined)->Apply(sizes);
-BENCHMARK(BM_FormulateConvertibleWithWetting)->Apply(sizes);
-BENCHMARK(BM_BudgetTerms)->Apply(sizes);
-BENCHMARK(BM_FaceFlows)->Apply(sizes);
+BENCHMARK(BM_FormulateConfined)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_FormulateConvertibleWithWetting)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_BudgetTerms)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_FaceFlows)->Apply(vbench::grid_sizes);
 BENCHMARK_MAIN();

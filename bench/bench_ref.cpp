@@ -6,7 +6,6 @@
 // linearly with the number of cells; the counter ref_bytes_per_cell reports
 // the Richards-equation package's own memory (at most 24 bytes per cell).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -14,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_grid.hpp"
 #include "context/simulation.hpp"
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
-#include "global/glo1bas6.hpp"
 #include "unsaturated/unz1bcf6.hpp"
 #include "unsaturated/unz1ref1.hpp"
 
@@ -30,32 +29,8 @@ using namespace vld;
 // suction between 0.5 and 5 (inside the soil tables).
 struct Model {
     Model(int n, int nlay, bool soil) : sim(run) {
-        char tmpl[] = "/tmp/veldran-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
-        sim.IULIST = 11;
-        run.io.open(11, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-        sim.NUMCOL = sim.NUMROW = n;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = n * n * nlay;
-        sim.NBOTELEV = nlay;
-        sim.NPER = 1;
-        sim.PERLEN[1] = 1.0f;
-        sim.NTSTEP[1] = 1;
-        sim.TSMULT[1] = 1.0f;
-        sim.SSFLAG[1] = 0;
-        sim.SIMCLASS = 1;
-        sim.PERNUM = sim.STEPNUM = sim.ITERNUM = 1;
-        sim.DELT = 1.0f;
-        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
+        dir = vbench::transient_grid(run, sim, n, nlay);
         const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int j = 0; j < n; ++j) sim.DELR()[j] = sim.DELC()[j] = 10.0f;
-        for (int s = 0; s <= nlay; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 10.0f * s;
         for (std::int64_t c = 0; c < nijk; ++c) {
             const std::int64_t col = c % n, row = (c / n) % n, K = c / nrc + 1;
             const double centre = 100.0 - 10.0 * K + 5.0;
@@ -114,13 +89,6 @@ struct Model {
     double ref_bytes = 0.0;
 };
 
-void per_cell(benchmark::State& state, const Model& m) {
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
-
 // Block-centred flow's formulation of convertible layers without soil.
 void BM_ConvertibleFormulate(benchmark::State& state) {
     Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), false);
@@ -129,7 +97,7 @@ void BM_ConvertibleFormulate(benchmark::State& state) {
         GWF1BCF6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
     }
-    per_cell(state, m);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 // The same layers, every cell a soil cell: the variant of block-centred
@@ -149,7 +117,7 @@ void BM_SoilCellFormulate(benchmark::State& state) {
         UNZ1REF1FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
     }
-    per_cell(state, m);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
     state.counters["ref_bytes_per_cell"] = m.ref_bytes / static_cast<double>(m.sim.NUMCELL);
 }
 
@@ -164,19 +132,12 @@ void BM_ThreeLogarithms(benchmark::State& state) {
             y[c] = std::log10(x[c]) + std::log10(x[c] + 1.0f) + std::log10(x[c] + 2.0f);
         benchmark::DoNotOptimize(y.data());
     }
-    state.counters["cells"] = static_cast<double>(cells);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(cells),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({100, 1})->Args({316, 1})->Args({1000, 1})->Args({100, 10})->Args({316, 10})->Unit(benchmark::kMillisecond);
+    vbench::count_cells(state, static_cast<double>(cells));
 }
 
 }  // namespace
 
-BENCHMARK(BM_ConvertibleFormulate)->Apply(sizes);
-BENCHMARK(BM_SoilCellFormulate)->Apply(sizes);
-BENCHMARK(BM_ThreeLogarithms)->Apply(sizes);
+BENCHMARK(BM_ConvertibleFormulate)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_SoilCellFormulate)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_ThreeLogarithms)->Apply(vbench::grid_sizes);
 BENCHMARK_MAIN();
