@@ -272,3 +272,18 @@ TEST(RefInput, RefWithoutBlockCentredFlowStops) {
     EXPECT_NE(run.screen.find(message), std::string::npos) << run.screen;
     EXPECT_NE(box.read("m.lst").find(message), std::string::npos);
 }
+
+// The moisture term divides by the step length in steady periods too: a
+// steady period of length 0 stops the run at its first formulation with a
+// message naming the step and the period, instead of forming infinite
+// coefficients.
+TEST(RefInput, StepOfLengthZeroStops) {
+    ColumnModel m = four_cells("0\n1 10\n2 0 0\n-0.01 -100.0\n" + kVanGenuchten + kFourTypes);
+    m.periods = {StressPeriod{0.0, 1, 1.0, true, 0.0}};
+    ModelRun r(m);
+    EXPECT_TRUE(r.stopped());
+    EXPECT_NE(r.listing().find(" TIME STEP 1 OF STRESS PERIOD 1 HAS THE LENGTH 0: THE MOISTURE OF SOIL CELLS NEEDS A "
+                               "POSITIVE STEP LENGTH -- STOP EXECUTION (UNZ1REF1FM)"),
+              std::string::npos)
+        << r.listing().substr(r.listing().size() - 400);
+}
