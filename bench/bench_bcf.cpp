@@ -57,13 +57,7 @@ struct Model {
             for (int row = 0; row < n / 10; ++row)
                 for (int col = 1; col < n / 10; ++col) sim.HNEW()[row * n + col] = 80.0;
         }
-        for (std::int64_t c = 0; c < nrc * (nlay - 1); ++c) sim.CV()[c] = 1e-3f;
-        for (std::int64_t c = 0; c < nijk; ++c) sim.HPREV()[c] = static_cast<float>(sim.HNEW()[c]) + 0.01f;
-        for (int K = 1; K <= nlay; ++K) sim.RX.ptr(b.loc.BCFTRPY)[K - 1] = 1.0f;
-        SGWF1BCF6N(sim.io, sim.HNEW(), sim.IBOUND(), sim.RX.ptr(b.loc.STOPRIM), sim.RX.ptr(b.loc.STOSEC), sim.CR(),
-                   sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), sim.RX.ptr(b.loc.BCFTRPY), sim.DELR(), sim.DELC(),
-                   b.BCFSTEADY, n, n, nlay, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
-                   sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
+        vbench::prepare_block_centred_flow(sim);
     }
     ~Model() {
         run.io.close_all();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
 
 namespace vbench {
@@ -48,6 +49,23 @@ inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, in
     for (int s = 0; s <= nlay; ++s)
         for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 10.0f * s;
     return dir;
+}
+
+// The preparation of block-centred flow once its arrays are filled: vertical
+// leakances of 1e-3, start-of-step heads 0.01 above the heads, no
+// anisotropy, then the package's own preparation.
+inline void prepare_block_centred_flow(vld::Simulation& sim) {
+    using namespace vld;
+    const int n = sim.NUMCOL, nlay = sim.NUMLAY;
+    const std::int64_t nrc = static_cast<std::int64_t>(n) * sim.NUMROW, nijk = nrc * nlay;
+    Gwf1Bcf6& b = sim.bcf;
+    for (std::int64_t c = 0; c < nrc * (nlay - 1); ++c) sim.CV()[c] = 1e-3f;
+    for (std::int64_t c = 0; c < nijk; ++c) sim.HPREV()[c] = static_cast<float>(sim.HNEW()[c]) + 0.01f;
+    for (int K = 1; K <= nlay; ++K) sim.RX.ptr(b.loc.BCFTRPY)[K - 1] = 1.0f;
+    SGWF1BCF6N(sim.io, sim.HNEW(), sim.IBOUND(), sim.RX.ptr(b.loc.STOPRIM), sim.RX.ptr(b.loc.STOSEC), sim.CR(),
+               sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), sim.RX.ptr(b.loc.BCFTRPY), sim.DELR(), sim.DELC(),
+               b.BCFSTEADY, n, sim.NUMROW, nlay, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
+               sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
 }
 
 // The counters of a benchmark over CELLS cells: the count and the time per
