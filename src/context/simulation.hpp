@@ -32,6 +32,7 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
 
@@ -70,6 +71,9 @@ struct Simulation : GlobalState {
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
+
+    // --- variably saturated flow process --------------------------------------------
+    Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
 };
 
 }  // namespace vld

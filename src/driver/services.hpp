@@ -265,6 +265,16 @@ public:
     virtual void UNZ1PND1FL(Simulation&) {}
     virtual void UNZ1PND1RST(Simulation&) {}  // REDOFLG after a converged solve; may stop the run
     virtual void UNZ1PND1BD(Simulation&) {}
+
+    // --- Richards-equation package and block-centred flow with soil cells ----------------
+    virtual void UNZ1REF1AL(Simulation&) {}
+    virtual void UNZ1REF1RP(Simulation&) {}  // soil types and tables; starting heads of soil cells
+    virtual void UNZ1BCF6FM(Simulation&) {}  // block-centred formulation honouring soil cells
+    virtual void UNZ1REF1FM(Simulation&) {}  // unsaturated storage, relative conductivity of faces
+    virtual void SUNZ1BCF6S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
+    virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
 };
 
 // The services of this build: every routine that exists.
@@ -369,6 +379,14 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void UNZ1REF1AL(Simulation& sim) override;
+    void UNZ1REF1RP(Simulation& sim) override;
+    void UNZ1BCF6FM(Simulation& sim) override;
+    void UNZ1REF1FM(Simulation& sim) override;
+    void SUNZ1BCF6S(Simulation& sim) override;
+    void SUNZ1BCF6F(Simulation& sim) override;
+    void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
+    void UNZ1REF1BD(Simulation& sim) override;
 };
 
 }  // namespace vld
