@@ -25,6 +25,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
 
 namespace vld {
 
@@ -54,6 +55,13 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+
+    // --- surface-water packages and hydrographs ----------------------------------
+    Gwf1Sfr1 sfr;  // SFR
+    // Print switch of the reach tables of the stream packages (above 0: none),
+    // set by the period input of each; with both packages on, the
+    // streamflow-routing input comes later in the period and governs.
+    int SFRPRTFLG = 0;
 };
 
 }  // namespace vld

@@ -91,6 +91,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
+        if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

@@ -110,6 +110,15 @@ public:
     virtual void GWF1CHD6RPSS(Simulation&) {}  // listed cells become specified-head cells
     virtual void GWF1CHD6AD(Simulation&) {}  // heads of the listed cells at the end of the step
 
+    // --- surface-water packages: streamflow routing ---------------------------------
+    virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
+    virtual void GWF1SFR1ALP(Simulation&) {}  // may switch the package off (SFR unit 0)
+    virtual void GWF1SFR1RPP(Simulation&) {}
+    virtual void GWF1SFR1RPS(Simulation&) {}
+    virtual void GWF1SFR1SEN(Simulation&) {}  // may stop the run
+    virtual void GWF1SFR1FM(Simulation&) {}
+    virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -290,6 +299,13 @@ public:
     void SGWF1LPF1S(Simulation& sim) override;
     void SGWF1LPF1F(Simulation& sim) override;
     void SGWF1LPF1B(Simulation& sim, int IDIR) override;
+    void GWF1SFR1DF(Simulation& sim) override;
+    void GWF1SFR1ALP(Simulation& sim) override;
+    void GWF1SFR1RPP(Simulation& sim) override;
+    void GWF1SFR1RPS(Simulation& sim) override;
+    void GWF1SFR1SEN(Simulation& sim) override;
+    void GWF1SFR1FM(Simulation& sim) override;
+    void GWF1SFR1BD(Simulation& sim) override;
 };
 
 }  // namespace vld

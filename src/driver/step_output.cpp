@@ -36,7 +36,9 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
     if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
     // Then, in this order: GWF1FHB1BD,
-    // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
+    // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD,
+    if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
+    // GWF1LAK3BD,
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
 }

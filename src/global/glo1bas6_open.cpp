@@ -31,7 +31,7 @@ namespace {
 constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::FHB,  slot::RES,  slot::STR,  slot::IBS,  slot::HFB6, slot::LAK,
                                  slot::SEN,  slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
-                                 slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::HYD,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::KDEP, slot::SUB,  slot::REF,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};
 
