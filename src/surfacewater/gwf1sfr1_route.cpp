@@ -465,6 +465,7 @@ void GWF1SFR1FM(Simulation& sim) {
                                 Channel::Flow at;
                                 double Wa, Pa;
                             };
+                            if (lo == hi) return Ahead{c, c.w, c.P};
                             return Ahead{c, c.w + (a.w - b.w) / (lo - hi) * dD, c.P + (a.P - b.P) / (lo - hi) * dD};
                         };
                         const auto a1 = around(D1), a2 = around(D2);
@@ -495,18 +496,25 @@ void GWF1SFR1FM(Simulation& sim) {
 
                     if (!bisection) {
                         double G = (F1 - F2) / (D1 - D2);
-                        if (std::fabs(G) <= HDIFFTOL) G = 0.0;
-                        dD = G != 0.0 ? -F1 / G : 0.0;
-                        DNEW = D1 + dD;
-                        if ((DNEW >= DHI || DNEW <= DLO) && (DNEW < 0.0 || std::fabs(dD) > std::fabs(dDprev))) {
+                        if (!std::isfinite(G)) {
+                            // Under a tolerance so small that D2 rounds to D1
+                            // the slope is not defined: bisect instead.
                             DNEW = midpoint();
                             bisection = true;
-                        }
-                        NSIGN = QL1 * QLprev < 0.0 ? NSIGN + 1 : 0;
-                        if (std::fabs(dD) > std::fabs(dDprev) || dD * dDprev < 0.0) ++NDIV;
-                        if (NSIGN > 7 || NDIV > 12) {
-                            DNEW = midpoint();
-                            bisection = true;
+                        } else {
+                            if (std::fabs(G) <= HDIFFTOL) G = 0.0;
+                            dD = G != 0.0 ? -F1 / G : 0.0;
+                            DNEW = D1 + dD;
+                            if ((DNEW >= DHI || DNEW <= DLO) && (DNEW < 0.0 || std::fabs(dD) > std::fabs(dDprev))) {
+                                DNEW = midpoint();
+                                bisection = true;
+                            }
+                            NSIGN = QL1 * QLprev < 0.0 ? NSIGN + 1 : 0;
+                            if (std::fabs(dD) > std::fabs(dDprev) || dD * dDprev < 0.0) ++NDIV;
+                            if (NSIGN > 7 || NDIV > 12) {
+                                DNEW = midpoint();
+                                bisection = true;
+                            }
                         }
                         if (ICALC == 1) {
                             QLn = leak(DNEW, C);
