@@ -58,8 +58,8 @@ void SfrItemReader::read_items(std::string_view item, std::span<const fmt::InIte
     const std::string why = rr.status == fmt::ReadStatus::End ? std::string("END OF FILE") : rr.message;
     sim_.io.write(message_unit(sim_.io, IOUT_),
                   "(1X,/,1X,'ERROR READING ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,'): ',A,/,1X,'LINE: ',A,/,1X,"
-                  "'-- STOP EXECUTION (SFR1)')",
-                  item, IN_, sim_.io.name_of(IN_), why, trim_right(last_line_));
+                  "'-- STOP EXECUTION (',A,')')",
+                  item, IN_, sim_.io.name_of(IN_), why, trim_right(last_line_), routine_);
     USTOP(" ");
 }
 
@@ -237,7 +237,7 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
                    "26X,'NUMBER   NUMBER    IN CELL',/,3X,50('-'))");
 
     // Item 2: the reach lines.
-    SfrItemReader reader(sim, IN, IOUT);
+    SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPP");
     int running = 0, counter = 0;
     for (int l = 1; l <= s.NSTRM; ++l) {
         std::int32_t K = 0, I = 0, J = 0, ISEG = 0, IRCH = 0;

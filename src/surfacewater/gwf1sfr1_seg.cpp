@@ -4,6 +4,7 @@
 // sensitivity process.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace vld {
 
 namespace {
 
-std::string number(double v) { return std::string(trim_blanks(fmt::sprint("(1P,G12.5)", v))); }
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    return text;
+}
 
 // Stops for a value of the segment data that would make the reach's terms
 // undefined (a division by zero, the root of a negative number).
@@ -39,7 +44,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
     const SfrTables t(sim);
-    SfrItemReader reader(sim, IN, IOUT);
+    SfrItemReader reader(sim, IN, IOUT, "SGWF1SFR1RDSEG");
     const bool definition = mode == SfrEntryMode::Definition;
     const std::string item = definition ? "ITEM 4" : "ITEM 6";
     for (int k = 1; k <= NENTRIES; ++k) {
@@ -584,7 +589,7 @@ void GWF1SFR1RPS(Simulation& sim) {
     const SfrTables t(sim);
 
     // Item 5.
-    SfrItemReader reader(sim, IN, IOUT);
+    SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPS");
     std::int32_t ITMP = 0, IRDFLG = 0, IPTFLG = 0, NP = 0;
     const std::string item5 = "ITEM 5 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")";
     if (s.NSFRPAR > 0)

@@ -83,7 +83,8 @@ struct SfrTables {
 // SFR file, the item and the last line read.
 class SfrItemReader {
 public:
-    SfrItemReader(Simulation& sim, int IN, int IOUT) : sim_(sim), IN_(IN), IOUT_(IOUT) {}
+    SfrItemReader(Simulation& sim, int IN, int IOUT, std::string_view routine)
+        : sim_(sim), IN_(IN), IOUT_(IOUT), routine_(routine) {}
 
     template <class... A>
     void read(std::string_view item, A&... refs) {
@@ -98,6 +99,7 @@ public:
 private:
     Simulation& sim_;
     int IN_, IOUT_;
+    std::string_view routine_;
     std::string last_line_;
 };
 
