@@ -74,6 +74,10 @@ struct Gwf1Sfr1 {
         std::int32_t LKVOLUME = 1, LKSTAGE0 = 1, LKCONC = 1, LKSTGPREV = 1, LKSTAGE = 1;
     } lake;
 
+    // Passes of the reach solutions in the last formulate call (for the
+    // benchmarks of the routing).
+    std::int64_t reach_passes = 0;
+
     // Per-period index of the network, built with the classification: the
     // diversions out of each segment and the tributaries into it, each in
     // increasing segment number (offsets are 1-based segment numbers, so the

@@ -27,6 +27,8 @@ struct Network {
     const float* LKVOLUME;
     const bool steady_lakes;  // LAKQDRV is computed (block-centred flow, every period steady)
     Phase phase;
+    const std::int32_t* IBOUND;
+    int NUMLAY;
 
     Network(Simulation& sm, Phase ph)
         : sim(sm),
@@ -37,7 +39,9 @@ struct Network {
           LKSTGPREV(sm.RX.ptr(sm.sfr.lake.LKSTGPREV)),
           LKVOLUME(sm.RX.ptr(sm.sfr.lake.LKVOLUME)),
           steady_lakes(sm.bcf.BCFSTEADY != 0),
-          phase(ph) {}
+          phase(ph),
+          IBOUND(sm.IBOUND()),
+          NUMLAY(sm.NUMLAY) {}
 
     // The outflow of segment p is complete: what its last reach passes on,
     // less what its diversions take, each in increasing segment number by
@@ -171,6 +175,9 @@ struct Network {
     // Completes the segment above when its last reach has been routed.
     double inflow(int l, double S) const {
         if (t.rloc(5, l) != 1) return t.rch(9, l - 1);
+        return segment_inflow(l, S);
+    }
+    double segment_inflow(int l, double S) const {
         const int n = t.rloc(4, l);
         const int cls = t.code(3, n);
         const int up = t.link(1, n);
@@ -211,9 +218,8 @@ struct Network {
     // The layer of the reach's cell: the first layer from the reach's own
     // downward whose IBOUND is not 0; 0 when the column has none.
     int cell_layer(int l) const {
-        const std::int32_t* IBOUND = sim.IBOUND();
         const int I = t.rloc(2, l), J = t.rloc(3, l);
-        for (int K = t.rloc(1, l); K <= sim.NUMLAY; ++K)
+        for (int K = t.rloc(1, l); K <= NUMLAY; ++K)
             if (IBOUND[sim.cell(J, I, K)] != 0) return K;
         return 0;
     }
@@ -298,9 +304,9 @@ struct Channel {
     }
 };
 
-Channel channel_of(const Network& net, int l, int n, double S) {
+// The channel of reach l of segment n, whose slope is S.
+void channel_of(Channel& c, const Network& net, int l, int n, double S) {
     const SfrTables& t = net.t;
-    Channel c{};
     c.ICALC = t.code(1, n);
     c.seg = n;
     c.reach = t.rloc(5, l);
@@ -312,15 +318,219 @@ Channel channel_of(const Network& net, int l, int n, double S) {
     c.ROUGHBK = t.seg(17, n);
     c.S = S;
     c.width = t.rch(5, l);
-    if (c.ICALC == 1)
-        c.Kc = static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.ROUGHCH));
+    c.Kc = c.ICALC == 1 ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.ROUGHCH))
+                        : 0.0;
     c.CDPTH = t.seg(9, n);
     c.FDPTH = t.seg(10, n);
     c.AWDTH = t.seg(14, n);
     c.BWDTH = t.seg(15, n);
     c.io = &net.sim.io;
     c.IOUT = net.sim.IULIST;
-    return c;
+}
+
+// One reach's solution: its inputs, and the depth, width, wetted
+// perimeter, conductance, leakage and flows it ends with.
+struct Reach {
+    double FLOWIN, L, top, bot, K, m, R, et, pp, h;
+    double Qav, Qm, d, w, P, C, QL, stage;
+};
+
+// The depth at which the section relation of the midpoint flow, after half
+// the leakage, gives the depth itself: Newton steps inside a bracket,
+// bisection when they fail, at most 100 passes. Kept out of the routing
+// loop, which most reaches go through without it.
+[[gnu::noinline]] void solve_reach_depth(Reach& r, const Channel& ch, double DELTA, double HDIFFTOL,
+                                         float* rchflow4, Simulation& sim, int seg, int reach,
+                                         std::int64_t& passes) {
+    const int ICALC = ch.ICALC;
+    const double FLOWIN = r.FLOWIN, L = r.L, top = r.top, bot = r.bot, K = r.K, m = r.m, R = r.R, et = r.et,
+                 pp = r.pp, h = r.h;
+    double &Qav = r.Qav, &Qm = r.Qm, &d = r.d, &w = r.w, &P = r.P, &C = r.C, &QL = r.QL, &stage = r.stage;
+    const auto conductance = [&](double perimeter) { return perimeter * K * L / m; };
+    const auto leak = [&](double x, double c) { return c * (top + x - std::max(h, bot)); };
+    double dD = DELTA, dDprev = 1.0e6;
+    // The depth at which the section relation of the midpoint
+    // flow, after half the leakage, gives the depth itself:
+    // Newton steps inside a bracket, bisection when they fail.
+    double DLO = 0.0, DHI;
+    if (d > 0.0)
+        DHI = top > h ? SFR_0_9 * d : SFR_1_1 * (d + h - top);
+    else
+        DHI = top > h ? 1.0 : SFR_0_99 * (h - top);
+    const double Qa = h > top ? Qm - (top - h) * C / 2.0 : Qm;
+    double Qb = Qm;
+    if (ICALC == 1) {
+        double QLhi = DHI > 0.0 ? leak(DHI, C) : (h > top ? (top - h) * C : 0.0);
+        QLhi = std::min(QLhi, Qav);
+        Qb = Qm - QLhi / 2.0;
+    } else {
+        const Channel::Flow hi = ch.of_depth(DHI, true);
+        double E, QLhi;
+        if (hi.w > 0.0) {
+            E = static_cast<float>((pp - et) * hi.w);
+            QLhi = leak(DHI, conductance(hi.P));
+        } else {
+            E = std::max(static_cast<float>(pp - et), 0.0f);
+            QLhi = h > top ? (top - h) * K * L / m : 0.0;
+        }
+        if (Qav + E <= QLhi) Qb = (Qav + E) / 2.0;
+    }
+    const double D1a = ch.of_flow(Qa).d, D2b = ch.of_flow(Qb).d;
+    double FLO = D1a > 0.0 ? DLO - D1a : 0.0;
+    if (D2b > DHI) DHI = D2b;
+    double DNEW = (DLO + DHI) / 2.0, Dx = DNEW, QLn = 0.0, QLprev = 0.0;
+    double cand_w = w, cand_P = P;
+    int NSIGN = 0, NDIV = 0;
+    float change_prev = 0.0f;
+    const auto midpoint = [&] { return (DLO + DHI) / 2.0; };
+    // What the reach ends with: its depth and leakage, and with a
+    // width from the channel the flows that follow from it.
+    const auto settle = [&](double depth, double leakage, double width, double perimeter) {
+        d = depth;
+        QL = leakage;
+        if (ICALC >= 2) {
+            w = width, P = perimeter;
+            Qav = FLOWIN + R + (pp - et) * w;
+            Qm = FLOWIN + (R + (pp - et) * w - QL) / 2.0;
+        }
+    };
+    for (int pass = 1;; ++pass) {
+        ++passes;
+        const double D1 = DNEW, D2 = D1 + 2.0 * DELTA;
+        bool bisection = false;
+        double F1 = 0.0, F2 = 0.0, QL1 = 0.0;
+        if (ICALC == 1) {
+            const double Q1 = ch.Kc * std::pow(D1, SFR_FIVE_THIRDS), Q2 = ch.Kc * std::pow(D2, SFR_FIVE_THIRDS);
+            QL1 = leak(D1 + dD, C);
+            const double QL2 = leak(D2 + dD, C);
+            if (QL1 >= Qav) {
+                bisection = true;
+                DHI = DNEW;
+                DNEW = midpoint();
+                QLn = leak(DNEW, C);
+                if (QLn / 2.0 > Qm) QLn = Qav;
+                Dx = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
+            } else {
+                F1 = Qm - QL1 / 2.0 - Q1;
+                F2 = Qm - QL2 / 2.0 - Q2;
+            }
+        } else {
+            // Widths and perimeters at D + dD from their slopes.
+            const auto around = [&](double D) {
+                const double lo = D > 0.0 ? D - DELTA * D : D, hi = D > 0.0 ? D + DELTA * D : DELTA;
+                const Channel::Flow a = ch.of_depth(lo), b = ch.of_depth(hi), c = ch.of_depth(D);
+                struct Ahead {
+                    Channel::Flow at;
+                    double Wa, Pa;
+                };
+                if (lo == hi) return Ahead{c, c.w, c.P};
+                return Ahead{c, c.w + (a.w - b.w) / (lo - hi) * dD, c.P + (a.P - b.P) / (lo - hi) * dD};
+            };
+            const auto a1 = around(D1), a2 = around(D2);
+            const double PE1 = (pp - et) * a1.Wa, PE2 = (pp - et) * a2.Wa;
+            QL1 = leak(D1 + dD, conductance(a1.Pa));
+            const double QL2 = leak(D2 + dD, conductance(a2.Pa));
+            const double E = a1.at.w > 0.0 ? static_cast<double>(static_cast<float>(PE1))
+                                            : std::max(static_cast<float>(pp - et), 0.0f);
+            if (Qav + E < QL1) {
+                bisection = true;
+                DNEW = midpoint();
+                const Channel::Flow nw = ch.of_depth(DNEW, true);
+                QLn = std::min(leak(DNEW, conductance(nw.P)), Qav + E);
+                const double Qn = Qm + E / 2.0 - QLn / 2.0;
+                const Channel::Shape sh = ch.of_flow(Qn);
+                Dx = sh.d;
+                cand_w = ICALC == 4 ? nw.w : sh.w;
+                cand_P = ICALC == 2 ? sh.P : nw.P;
+            } else {
+                F1 = Qm + (PE1 - QL1) / 2.0 - a1.at.Q;
+                F2 = Qm + (PE2 - QL2) / 2.0 - a2.at.Q;
+            }
+            if (DNEW == 0.0) {
+                settle(0.0, 0.0, 0.0, 1.0);
+                break;
+            }
+        }
+
+        if (!bisection) {
+            double G = (F1 - F2) / (D1 - D2);
+            if (!std::isfinite(G)) {
+                // Under a tolerance so small that D2 rounds to D1
+                // the slope is not defined: bisect instead.
+                DNEW = midpoint();
+                bisection = true;
+            } else {
+                if (std::fabs(G) <= HDIFFTOL) G = 0.0;
+                dD = G != 0.0 ? -F1 / G : 0.0;
+                DNEW = D1 + dD;
+                if ((DNEW >= DHI || DNEW <= DLO) && (DNEW < 0.0 || std::fabs(dD) > std::fabs(dDprev))) {
+                    DNEW = midpoint();
+                    bisection = true;
+                }
+                NSIGN = QL1 * QLprev < 0.0 ? NSIGN + 1 : 0;
+                if (std::fabs(dD) > std::fabs(dDprev) || dD * dDprev < 0.0) ++NDIV;
+                if (NSIGN > 7 || NDIV > 12) {
+                    DNEW = midpoint();
+                    bisection = true;
+                }
+            }
+            if (ICALC == 1) {
+                QLn = leak(DNEW, C);
+                if (QLn >= Qav) {
+                    QLn = Qav;
+                    if (DLO == DHI) DNEW = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
+                }
+                Dx = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
+            } else {
+                double Qn = 0.0, E = 0.0;
+                const auto evaluate = [&] {
+                    const Channel::Flow nw = ch.of_depth(DNEW, true);
+                    cand_P = nw.P, cand_w = nw.w;
+                    E = nw.w > 0.0 ? (pp - et) * nw.w : std::max(pp - et, 0.0);
+                    QLn = leak(DNEW, conductance(nw.P));
+                    Qn = Qm + E / 2.0 - QLn / 2.0;
+                };
+                evaluate();
+                if (Qav + E < QLn) {
+                    DNEW = midpoint();
+                    bisection = true;
+                    evaluate();
+                    QLn = std::min(QLn, Qav + E);
+                }
+                Dx = ch.of_flow(Qn).d;
+            }
+        }
+
+        const double Fn = DNEW - Dx;
+        double change = dD;
+        if (bisection) {
+            dD = Fn;
+            if (FLO * Fn < 0.0) {
+                DHI = DNEW;
+            } else {
+                DLO = DNEW;
+                FLO = Fn;
+            }
+            change = std::min(std::fabs(Fn), std::fabs(DHI - DLO));
+        }
+        const bool converged = std::fabs(change) < HDIFFTOL;
+        if (converged || pass == 100) {
+            if (!converged)
+                sim.io.write(sim.IULIST,
+                             "(//,5X,'*** WARNING *** SFR FAILED TO ','CONVERGE FOR SEGMENT ',I6,"
+                             "' REACH NO. ',I6,' VELDRAN ITERATION IS ',I6,' LAST ITERATION ',G20.10,"
+                             "' PREVIOUS ITERATION ',G20.10)",
+                             seg, reach, sim.ITERNUM, change, change_prev);
+            settle(DNEW, QLn, cand_w, cand_P);
+        }
+        dDprev = dD;
+        QLprev = bisection ? QLn : QL1;
+        *rchflow4 = static_cast<float>(ICALC >= 2 ? cand_w : w);
+        change_prev = static_cast<float>(change);
+        if (converged || pass == 100) break;
+    }
+    stage = top + d;
+    if (ICALC >= 2) C = conductance(P);
 }
 
 }  // namespace
@@ -343,13 +553,16 @@ void GWF1SFR1FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const double HDIFFTOL = s.HDIFFTOL;
     const double DELTA = static_cast<double>(0.999f * s.HDIFFTOL);
+    std::int64_t passes = 0;
 
     for (int l = 1; l <= s.NSTRM; ++l) {
         const int n = t.rloc(4, l);
         const int ICALC = t.code(1, n);
         const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(2, l)) : 0.0;
         const double FLOWIN = net.inflow(l, S);
-        const Channel ch = channel_of(net, l, n, S);
+        // Specified depths need no channel relations.
+        Channel ch;
+        if (ICALC >= 1) channel_of(ch, net, l, n, S);
 
         const int layer = net.cell_layer(l);
         const std::int64_t cell = layer > 0 ? sim.cell(t.rloc(3, l), t.rloc(2, l), layer) : -1;
@@ -362,10 +575,8 @@ void GWF1SFR1FM(Simulation& sim) {
 
         if (active) {
             const double h = HNEW[cell];
-            const auto leak = [&](double x, double c) { return c * (top + x - std::max(h, bot)); };
             d = std::max(static_cast<double>(t.rch(7, l)), 0.0);
             stage = top + d;
-            double dD = DELTA, dDprev = 1.0e6;
             if (ICALC == 0) {
                 Qm = std::max(FLOWIN + (R - et + pp) / 2.0, 0.0);
                 t.flow(4, l) = static_cast<float>(w);
@@ -392,187 +603,9 @@ void GWF1SFR1FM(Simulation& sim) {
             }
 
             if (ICALC >= 1 && !(Qav <= 0.0 && h <= top)) {
-                // The depth at which the section relation of the midpoint
-                // flow, after half the leakage, gives the depth itself:
-                // Newton steps inside a bracket, bisection when they fail.
-                double DLO = 0.0, DHI;
-                if (d > 0.0)
-                    DHI = top > h ? SFR_0_9 * d : SFR_1_1 * (d + h - top);
-                else
-                    DHI = top > h ? 1.0 : SFR_0_99 * (h - top);
-                const double Qa = h > top ? Qm - (top - h) * C / 2.0 : Qm;
-                double Qb = Qm;
-                if (ICALC == 1) {
-                    double QLhi = DHI > 0.0 ? leak(DHI, C) : (h > top ? (top - h) * C : 0.0);
-                    QLhi = std::min(QLhi, Qav);
-                    Qb = Qm - QLhi / 2.0;
-                } else {
-                    const Channel::Flow hi = ch.of_depth(DHI, true);
-                    double E, QLhi;
-                    if (hi.w > 0.0) {
-                        E = static_cast<float>((pp - et) * hi.w);
-                        QLhi = leak(DHI, conductance(hi.P));
-                    } else {
-                        E = std::max(static_cast<float>(pp - et), 0.0f);
-                        QLhi = h > top ? (top - h) * K * L / m : 0.0;
-                    }
-                    if (Qav + E <= QLhi) Qb = (Qav + E) / 2.0;
-                }
-                const double D1a = ch.of_flow(Qa).d, D2b = ch.of_flow(Qb).d;
-                double FLO = D1a > 0.0 ? DLO - D1a : 0.0;
-                if (D2b > DHI) DHI = D2b;
-                double DNEW = (DLO + DHI) / 2.0, Dx = DNEW, QLn = 0.0, QLprev = 0.0;
-                double cand_w = w, cand_P = P;
-                int NSIGN = 0, NDIV = 0;
-                float change_prev = 0.0f;
-                const auto midpoint = [&] { return (DLO + DHI) / 2.0; };
-                // What the reach ends with: its depth and leakage, and with a
-                // width from the channel the flows that follow from it.
-                const auto settle = [&](double depth, double leakage, double width, double perimeter) {
-                    d = depth;
-                    QL = leakage;
-                    if (ICALC >= 2) {
-                        w = width, P = perimeter;
-                        Qav = FLOWIN + R + (pp - et) * w;
-                        Qm = FLOWIN + (R + (pp - et) * w - QL) / 2.0;
-                    }
-                };
-                for (int pass = 1;; ++pass) {
-                    const double D1 = DNEW, D2 = D1 + 2.0 * DELTA;
-                    bool bisection = false;
-                    double F1 = 0.0, F2 = 0.0, QL1 = 0.0;
-                    if (ICALC == 1) {
-                        const double Q1 = ch.Kc * std::pow(D1, SFR_FIVE_THIRDS), Q2 = ch.Kc * std::pow(D2, SFR_FIVE_THIRDS);
-                        QL1 = leak(D1 + dD, C);
-                        const double QL2 = leak(D2 + dD, C);
-                        if (QL1 >= Qav) {
-                            bisection = true;
-                            DHI = DNEW;
-                            DNEW = midpoint();
-                            QLn = leak(DNEW, C);
-                            if (QLn / 2.0 > Qm) QLn = Qav;
-                            Dx = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
-                        } else {
-                            F1 = Qm - QL1 / 2.0 - Q1;
-                            F2 = Qm - QL2 / 2.0 - Q2;
-                        }
-                    } else {
-                        // Widths and perimeters at D + dD from their slopes.
-                        const auto around = [&](double D) {
-                            const double lo = D > 0.0 ? D - DELTA * D : D, hi = D > 0.0 ? D + DELTA * D : DELTA;
-                            const Channel::Flow a = ch.of_depth(lo), b = ch.of_depth(hi), c = ch.of_depth(D);
-                            struct Ahead {
-                                Channel::Flow at;
-                                double Wa, Pa;
-                            };
-                            if (lo == hi) return Ahead{c, c.w, c.P};
-                            return Ahead{c, c.w + (a.w - b.w) / (lo - hi) * dD, c.P + (a.P - b.P) / (lo - hi) * dD};
-                        };
-                        const auto a1 = around(D1), a2 = around(D2);
-                        const double PE1 = (pp - et) * a1.Wa, PE2 = (pp - et) * a2.Wa;
-                        QL1 = leak(D1 + dD, conductance(a1.Pa));
-                        const double QL2 = leak(D2 + dD, conductance(a2.Pa));
-                        const double E = a1.at.w > 0.0 ? static_cast<double>(static_cast<float>(PE1))
-                                                        : std::max(static_cast<float>(pp - et), 0.0f);
-                        if (Qav + E < QL1) {
-                            bisection = true;
-                            DNEW = midpoint();
-                            const Channel::Flow nw = ch.of_depth(DNEW, true);
-                            QLn = std::min(leak(DNEW, conductance(nw.P)), Qav + E);
-                            const double Qn = Qm + E / 2.0 - QLn / 2.0;
-                            const Channel::Shape sh = ch.of_flow(Qn);
-                            Dx = sh.d;
-                            cand_w = ICALC == 4 ? nw.w : sh.w;
-                            cand_P = ICALC == 2 ? sh.P : nw.P;
-                        } else {
-                            F1 = Qm + (PE1 - QL1) / 2.0 - a1.at.Q;
-                            F2 = Qm + (PE2 - QL2) / 2.0 - a2.at.Q;
-                        }
-                        if (DNEW == 0.0) {
-                            settle(0.0, 0.0, 0.0, 1.0);
-                            break;
-                        }
-                    }
-
-                    if (!bisection) {
-                        double G = (F1 - F2) / (D1 - D2);
-                        if (!std::isfinite(G)) {
-                            // Under a tolerance so small that D2 rounds to D1
-                            // the slope is not defined: bisect instead.
-                            DNEW = midpoint();
-                            bisection = true;
-                        } else {
-                            if (std::fabs(G) <= HDIFFTOL) G = 0.0;
-                            dD = G != 0.0 ? -F1 / G : 0.0;
-                            DNEW = D1 + dD;
-                            if ((DNEW >= DHI || DNEW <= DLO) && (DNEW < 0.0 || std::fabs(dD) > std::fabs(dDprev))) {
-                                DNEW = midpoint();
-                                bisection = true;
-                            }
-                            NSIGN = QL1 * QLprev < 0.0 ? NSIGN + 1 : 0;
-                            if (std::fabs(dD) > std::fabs(dDprev) || dD * dDprev < 0.0) ++NDIV;
-                            if (NSIGN > 7 || NDIV > 12) {
-                                DNEW = midpoint();
-                                bisection = true;
-                            }
-                        }
-                        if (ICALC == 1) {
-                            QLn = leak(DNEW, C);
-                            if (QLn >= Qav) {
-                                QLn = Qav;
-                                if (DLO == DHI) DNEW = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
-                            }
-                            Dx = std::pow(std::max(Qm - QLn / 2.0, 0.0) / ch.Kc, SFR_0_6);
-                        } else {
-                            double Qn = 0.0, E = 0.0;
-                            const auto evaluate = [&] {
-                                const Channel::Flow nw = ch.of_depth(DNEW, true);
-                                cand_P = nw.P, cand_w = nw.w;
-                                E = nw.w > 0.0 ? (pp - et) * nw.w : std::max(pp - et, 0.0);
-                                QLn = leak(DNEW, conductance(nw.P));
-                                Qn = Qm + E / 2.0 - QLn / 2.0;
-                            };
-                            evaluate();
-                            if (Qav + E < QLn) {
-                                DNEW = midpoint();
-                                bisection = true;
-                                evaluate();
-                                QLn = std::min(QLn, Qav + E);
-                            }
-                            Dx = ch.of_flow(Qn).d;
-                        }
-                    }
-
-                    const double Fn = DNEW - Dx;
-                    double change = dD;
-                    if (bisection) {
-                        dD = Fn;
-                        if (FLO * Fn < 0.0) {
-                            DHI = DNEW;
-                        } else {
-                            DLO = DNEW;
-                            FLO = Fn;
-                        }
-                        change = std::min(std::fabs(Fn), std::fabs(DHI - DLO));
-                    }
-                    const bool converged = std::fabs(change) < HDIFFTOL;
-                    if (converged || pass == 100) {
-                        if (!converged)
-                            sim.io.write(sim.IULIST,
-                                         "(//,5X,'*** WARNING *** SFR FAILED TO ','CONVERGE FOR SEGMENT ',I6,"
-                                         "' REACH NO. ',I6,' VELDRAN ITERATION IS ',I6,' LAST ITERATION ',G20.10,"
-                                         "' PREVIOUS ITERATION ',G20.10)",
-                                         n, t.rloc(5, l), sim.ITERNUM, change, change_prev);
-                        settle(DNEW, QLn, cand_w, cand_P);
-                    }
-                    dDprev = dD;
-                    QLprev = bisection ? QLn : QL1;
-                    t.flow(4, l) = static_cast<float>(ICALC >= 2 ? cand_w : w);
-                    change_prev = static_cast<float>(change);
-                    if (converged || pass == 100) break;
-                }
-                stage = top + d;
-                if (ICALC >= 2) C = conductance(P);
+                Reach r{FLOWIN, L, top, bot, K, m, R, et, pp, h, Qav, Qm, d, w, P, C, QL, stage};
+                solve_reach_depth(r, ch, DELTA, HDIFFTOL, &t.flow(4, l), sim, n, t.rloc(5, l), passes);
+                Qav = r.Qav, Qm = r.Qm, d = r.d, w = r.w, P = r.P, C = r.C, QL = r.QL, stage = r.stage;
             } else {
                 // No iteration: ICALC 0, or a reach with no flow above an
                 // aquifer that does not rise into its bed.
@@ -641,6 +674,7 @@ void GWF1SFR1FM(Simulation& sim) {
         }
     }
     net.close_network();
+    s.reach_passes = passes;
 }
 
 // --- budget phase ------------------------------------------------------------------------
