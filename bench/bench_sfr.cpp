@@ -18,6 +18,7 @@
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 
@@ -68,12 +69,7 @@ struct Network {
         sim.NUMLAY = 1;
         sim.NUMCELL = ncol * nrow;
         sim.FREEFLG = 1;
-        auto& L = sim.loc;
-        L.HEADCOEF = sim.GX.reserve(sim.NUMCELL);
-        L.RIGHTSIDE = sim.GX.reserve(sim.NUMCELL);
-        L.BUFF = sim.GX.reserve(sim.NUMCELL);
-        L.HNEW = sim.GZ.reserve(sim.NUMCELL);
-        L.IBOUND = sim.IG.reserve(sim.NUMCELL);
+        reserve_grid_arrays(sim);
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());

@@ -152,6 +152,18 @@ int table_interval(const float* column, int N, double v) {
 
 }  // namespace
 
+namespace {
+
+// Above the first point of a rating table: the two columns a and b at the
+// value v of column `from`, interpolated in logarithms.
+void from_table(const float* from, const float* a, const float* b, int N, double v, double& ra, double& rb) {
+    const int i = table_interval(from, N, v);
+    ra = log_interpolate(from, a, i, v);
+    rb = log_interpolate(from, b, i, v);
+}
+
+}  // namespace
+
 void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int NPTS) {
     const float* F = TABLE;
     const float* D = TABLE + NPTS;
@@ -161,9 +173,7 @@ void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH
         TOPWDTH = static_cast<double>(W[0] / F[0]) * FLOW;
         return;
     }
-    const int i = table_interval(F, NPTS, FLOW);
-    DEPTH = log_interpolate(F, D, i, FLOW);
-    TOPWDTH = log_interpolate(F, W, i, FLOW);
+    from_table(F, D, W, NPTS, FLOW, DEPTH, TOPWDTH);
 }
 
 void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH, int NPTS) {
@@ -175,9 +185,7 @@ void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH
         TOPWDTH = static_cast<double>(W[0] / F[0]) * FLOW;
         return;
     }
-    const int i = table_interval(D, NPTS, DEPTH);
-    FLOW = log_interpolate(D, F, i, DEPTH);
-    TOPWDTH = log_interpolate(D, W, i, DEPTH);
+    from_table(D, F, W, NPTS, DEPTH, FLOW, TOPWDTH);
 }
 
 }  // namespace vld

@@ -183,51 +183,44 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
 
     // The tables of the segments with a cross section, power functions or a
     // rating table, each heading before its first row.
-    const auto section = [&](int row, int from) {
-        return std::span<const float>(t.section(row) + from, 8);
+    const auto rows_of = [&](int icalc, std::string_view heading, auto&& write_row) {
+        bool first = true;
+        for (int row = FIRSTROW; row <= last; ++row) {
+            if (t.code(1, row) != icalc) continue;
+            if (first) io.write(IOUT, heading);
+            first = false;
+            write_row(row);
+        }
     };
-    bool heading = false;
-    for (int row = FIRSTROW; row <= last; ++row) {
-        if (t.code(1, row) != 2) continue;
-        if (!heading)
-            io.write(IOUT, "(/,' EIGHT POINT CROSS SECTION DATA ','FOR SEGMENTS WITH ICALC = 2',/,3X,' X VALUES',"
-                           "' X VALUES START FROM LEFT SIDE LOOKING ','DOWNSTREAM',//,5X,'SEGMENT NO.',"
-                           "'        X1        X2        X3        X4','        X5        X6        X7        X8')");
-        heading = true;
-        io.write(IOUT, "(7X,I6,5X,8E10.3)", number_of(row), section(row, 0));
-    }
-    heading = false;
-    for (int row = FIRSTROW; row <= last; ++row) {
-        if (t.code(1, row) != 2) continue;
-        if (!heading)
-            io.write(IOUT, "(/,3X,' Z VALUES ARE RELATIVE TO STREAM','BED ELEVATION',//,5X,'SEGMENT NO.          ',"
-                           "'Z1        Z2        Z3        Z4        Z5','        Z6        Z7        Z8')");
-        heading = true;
-        io.write(IOUT, "(7X,I6,5X,8E10.3)", number_of(row), section(row, 8));
-    }
-    heading = false;
-    for (int row = FIRSTROW; row <= last; ++row) {
-        if (t.code(1, row) != 3) continue;
-        if (!heading)
-            io.write(IOUT, "(/,'STREAMFLOW RELATION WITH DEPTH IS ','BASED ON EQUATION Q = CDPTH*(DEPTH)**FDPTH',/,"
-                           "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
-                           "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)");
-        heading = true;
-        io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(9, row), t.seg(10, row), t.seg(14, row),
-                 t.seg(15, row));
-    }
-    heading = false;
-    for (int row = FIRSTROW; row <= last; ++row) {
-        if (t.code(1, row) != 4) continue;
-        if (!heading)
-            io.write(IOUT, "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
-                           "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)");
-        heading = true;
-        const int N = t.code(2, row);
-        const float* tab = t.table(row);
-        for (int j = 0; j < N; ++j)
-            io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
-    }
+    const auto section = [&](int row, int from) {
+        io.write(IOUT, "(7X,I6,5X,8E10.3)", number_of(row), std::span<const float>(t.section(row) + from, 8));
+    };
+    rows_of(2,
+            "(/,' EIGHT POINT CROSS SECTION DATA ','FOR SEGMENTS WITH ICALC = 2',/,3X,' X VALUES',"
+            "' X VALUES START FROM LEFT SIDE LOOKING ','DOWNSTREAM',//,5X,'SEGMENT NO.',"
+            "'        X1        X2        X3        X4','        X5        X6        X7        X8')",
+            [&](int row) { section(row, 0); });
+    rows_of(2,
+            "(/,3X,' Z VALUES ARE RELATIVE TO STREAM','BED ELEVATION',//,5X,'SEGMENT NO.          ',"
+            "'Z1        Z2        Z3        Z4        Z5','        Z6        Z7        Z8')",
+            [&](int row) { section(row, 8); });
+    rows_of(3,
+            "(/,'STREAMFLOW RELATION WITH DEPTH IS ','BASED ON EQUATION Q = CDPTH*(DEPTH)**FDPTH',/,"
+            "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
+            "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)",
+            [&](int row) {
+                io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(9, row), t.seg(10, row), t.seg(14, row),
+                         t.seg(15, row));
+            });
+    rows_of(4,
+            "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
+            "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)",
+            [&](int row) {
+                const int N = t.code(2, row);
+                const float* tab = t.table(row);
+                for (int j = 0; j < N; ++j)
+                    io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
+            });
 }
 
 // --- parameter activation ------------------------------------------------------------

@@ -86,6 +86,15 @@ struct SfrWorld : btest::BoundaryWorld {
         ADD_FAILURE() << "the heads did not settle in " << limit << " iterations";
         return limit;
     }
+    // One reach over cell (1,1,1) tied to h0 through C: the file read, the
+    // period's data, and the step solved from heads at h0.
+    void settle_one_cell(const std::string& text, double C, double h0) {
+        load(text);
+        period();
+        tie(1, 1, 1, C, h0);
+        set_heads(h0);
+        solve();
+    }
     // The budget phase of the step, on a fresh budget table.
     void budget(int icbcfl = 0) {
         sim.ICBCFL = icbcfl;

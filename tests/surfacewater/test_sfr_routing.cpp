@@ -57,11 +57,7 @@ TEST(SfrRouting, SpecifiedDepthReachInClosedForm) {
     for (const Icalc0Case& c : cases) {
         SCOPED_TRACE(c.what);
         SfrWorld w(1, 1);
-        w.load(one_reach_icalc0(c.inflow));
-        w.period();
-        w.tie(1, 1, 1, c.Cg, c.h0);
-        w.set_heads(c.h0);
-        w.solve();
+        w.settle_one_cell(one_reach_icalc0(c.inflow), c.Cg, c.h0);
         EXPECT_NEAR(w.head(1, 1, 1), c.head, 1e-5 * std::fabs(c.head) + 1e-6);
         EXPECT_NEAR(w.rch(11, 1), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-4);
         EXPECT_NEAR(w.rch(15, 1), c.stage, 1e-6);
@@ -102,6 +98,15 @@ double bisect(F f, double a, double b) {
     return 0.5 * (a + b);
 }
 
+// Manning's depth of the reach of one_reach_icalc1 carrying Q less half of
+// leakage(d), solved for d by bisection.
+template <class F>
+double manning_depth(double Q, F leakage) {
+    return bisect(
+        [&](double x) { return x - std::pow((Q - leakage(x) / 2.0) * 0.03 / (5.0 * std::sqrt(0.01) * 1.486), 0.6); },
+        0.0, 5.0);
+}
+
 }  // namespace
 
 // ICALC 1: the depth is Manning's depth of a wide channel for the flow at
@@ -111,18 +116,13 @@ double bisect(F f, double a, double b) {
 // bisection on the depth; the package's reach solution must agree to its
 // closure (1e-7) within 1e-5.
 TEST(SfrRouting, ManningReachSolvesDepthAndLeakageTogether) {
-    const double Q = 20.0, K = 0.02, Cg = 5.0, h0 = 8.0, top = 10.0, n = 0.03, w = 5.0, S = 0.01, M = 1.486;
-    const double C = K * w * 100.0 / 1.0;
+    const double Q = 20.0, K = 0.02, Cg = 5.0, h0 = 8.0, top = 10.0;
+    const double C = K * 5.0 * 100.0 / 1.0;
     const auto leakage = [&](double d) { return C * Cg / (C + Cg) * (top + d - h0); };
-    const double d = bisect(
-        [&](double x) { return x - std::pow((Q - leakage(x) / 2.0) * n / (w * std::sqrt(S) * M), 0.6); }, 0.0, 5.0);
+    const double d = manning_depth(Q, leakage);
 
     SfrWorld world(1, 1);
-    world.load(one_reach_icalc1(Q, K));
-    world.period();
-    world.tie(1, 1, 1, Cg, h0);
-    world.set_heads(h0);
-    world.solve();
+    world.settle_one_cell(one_reach_icalc1(Q, K), Cg, h0);
     EXPECT_NEAR(world.rch(7, 1), d, 1e-5);
     EXPECT_NEAR(world.rch(15, 1), top + d, 1e-5);
     EXPECT_NEAR(world.rch(11, 1), leakage(d), 1e-5 * leakage(d));
@@ -136,11 +136,7 @@ TEST(SfrRouting, ManningReachSolvesDepthAndLeakageTogether) {
 TEST(SfrRouting, ManningReachLeakageLimits) {
     {
         SfrWorld w(1, 1);
-        w.load(one_reach_icalc1(2.0, 0.02));
-        w.period();
-        w.tie(1, 1, 1, 5.0, 8.0);
-        w.set_heads(8.0);
-        w.solve();
+        w.settle_one_cell(one_reach_icalc1(2.0, 0.02), 5.0, 8.0);
         EXPECT_NEAR(w.rch(11, 1), 2.0, 1e-6);
         EXPECT_EQ(w.rch(9, 1), 0.0f);
         EXPECT_NEAR(w.head(1, 1, 1), 8.0 + 2.0 / 5.0, 1e-6);
@@ -149,15 +145,9 @@ TEST(SfrRouting, ManningReachLeakageLimits) {
     {
         const double Q = 20.0, K = 0.02, Cg = 5.0, h0 = -50.0, top = 10.0, bot = 9.0, C = K * 5.0 * 100.0;
         const auto leakage = [&](double d) { return C * (top + d - bot); };
-        const double d = bisect(
-            [&](double x) { return x - std::pow((Q - leakage(x) / 2.0) * 0.03 / (5.0 * 0.1 * 1.486), 0.6); }, 0.0,
-            5.0);
+        const double d = manning_depth(Q, leakage);
         SfrWorld w(1, 1);
-        w.load(one_reach_icalc1(Q, K));
-        w.period();
-        w.tie(1, 1, 1, Cg, h0);
-        w.set_heads(h0);
-        w.solve();
+        w.settle_one_cell(one_reach_icalc1(Q, K), Cg, h0);
         EXPECT_NEAR(w.rch(7, 1), d, 1e-5);
         EXPECT_NEAR(w.rch(11, 1), leakage(d), 1e-5 * leakage(d));
         EXPECT_NEAR(w.head(1, 1, 1), h0 + leakage(d) / Cg, 1e-5);
@@ -192,11 +182,7 @@ TEST(SfrRouting, ChannelReachSettlesOnItsMidpointFlow) {
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);
         SfrWorld w(1, 1);
-        w.load(item1(1, 1, 1.486, 1e-7) + "1 1 1 1 1 100.0\n1 0 0\n" + c.entry);
-        w.period();
-        w.tie(1, 1, 1, 5.0, 8.0);
-        w.set_heads(8.0);
-        w.solve();
+        w.settle_one_cell(item1(1, 1, 1.486, 1e-7) + "1 1 1 1 1 100.0\n1 0 0\n" + c.entry, 5.0, 8.0);
         const SfrTables t = w.tables();
         const double Qm = w.flow(1, 1), QL = w.rch(11, 1), d = w.rch(7, 1), width = w.rch(5, 1);
         ASSERT_GT(QL, 0.5);
