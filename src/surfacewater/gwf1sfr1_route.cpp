@@ -215,13 +215,21 @@ struct Network {
         if (s.NSTRM > 0) close_segment(t.rloc(4, s.NSTRM), t.rch(9, s.NSTRM));
     }
 
-    // The layer of the reach's cell: the first layer from the reach's own
-    // downward whose IBOUND is not 0; 0 when the column has none.
-    int cell_layer(int l) const {
-        const int I = t.rloc(2, l), J = t.rloc(3, l);
-        for (int K = t.rloc(1, l); K <= NUMLAY; ++K)
-            if (IBOUND[sim.cell(J, I, K)] != 0) return K;
-        return 0;
+    // The reach's cell: the first from the reach's own layer downward whose
+    // IBOUND is not 0, with its layer; layer 0 and the cell of the reach's
+    // own layer when the column has none.
+    struct Cell {
+        int layer;
+        std::int64_t index;
+    };
+    Cell cell_of(int l) const {
+        const int K0 = t.rloc(1, l);
+        const std::int64_t own = sim.cell(t.rloc(3, l), t.rloc(2, l), K0);
+        const std::int64_t plane = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+        std::int64_t c = own;
+        for (int K = K0; K <= NUMLAY; ++K, c += plane)
+            if (IBOUND[c] != 0) return {K, c};
+        return {0, own};
     }
 };
 
@@ -564,9 +572,9 @@ void GWF1SFR1FM(Simulation& sim) {
         Channel ch;
         if (ICALC >= 1) channel_of(ch, net, l, n, S);
 
-        const int layer = net.cell_layer(l);
-        const std::int64_t cell = layer > 0 ? sim.cell(t.rloc(3, l), t.rloc(2, l), layer) : -1;
-        const bool active = cell >= 0 && IBOUND[cell] > 0;
+        const Network::Cell found = net.cell_of(l);
+        const std::int64_t cell = found.index;
+        const bool active = found.layer > 0 && IBOUND[cell] > 0;
 
         const double L = t.rch(1, l), top = t.rch(3, l), bot = t.rch(4, l), K = t.rch(6, l), m = t.rch(8, l);
         const double R = t.rch(12, l), et = t.rch(13, l), pp = t.rch(14, l);
@@ -664,12 +672,12 @@ void GWF1SFR1FM(Simulation& sim) {
         t.flow(5, l) = static_cast<float>(FLOWIN);
 
         if (active && QL != 0.0) {
-            const float QLf = t.rch(11, l);
             if (HNEW[cell] <= bot || QL >= Qav) {
-                RIGHTSIDE[cell] -= QLf;
+                RIGHTSIDE[cell] -= static_cast<float>(QL);
             } else {
-                RIGHTSIDE[cell] -= t.rch(16, l) * t.rch(15, l);
-                HEADCOEF[cell] -= t.rch(16, l);
+                const float Cf = static_cast<float>(C);
+                RIGHTSIDE[cell] -= Cf * static_cast<float>(stage);
+                HEADCOEF[cell] -= Cf;
             }
         }
     }
@@ -725,14 +733,14 @@ void GWF1SFR1BD(Simulation& sim) {
         const int ICALC = t.code(1, n);
         const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(2, l)) : 0.0;
         const double FLOWIN = net.inflow(l, S);
-        const int found = net.cell_layer(l);
-        const int layer = found > 0 ? found : t.rloc(1, l);
-        const std::int64_t cell = sim.cell(t.rloc(3, l), t.rloc(2, l), layer);
+        const Network::Cell found = net.cell_of(l);
+        const int layer = found.layer > 0 ? found.layer : t.rloc(1, l);
+        const std::int64_t cell = found.index;
 
         const double stage = t.rch(15, l), C = t.rch(16, l), w = t.rch(5, l), bot = t.rch(4, l);
         const double depth = ICALC == 0 ? static_cast<double>(t.rch(15, l) - t.rch(3, l)) : t.rch(7, l);
         double QL = 0.0, dH = 0.0, gradient = 0.0;
-        if (found > 0 && IBOUND[cell] > 0) {
+        if (found.layer > 0 && IBOUND[cell] > 0) {
             const double h = HNEW[cell];
             dH = h < bot ? stage - bot : stage - h;
             gradient = dH / static_cast<double>(t.rch(8, l));
