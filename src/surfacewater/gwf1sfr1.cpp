@@ -35,19 +35,6 @@ private:
     std::string& last_;
 };
 
-// Runs read, which may stop the run with a message of its own (the word
-// parser's); the stop then gets one more line naming the item and the file.
-template <class F>
-void naming_the_item(Simulation& sim, int IN, int IOUT, std::string_view item, F&& read) {
-    try {
-        read();
-    } catch (const StopRun&) {
-        sim.io.write(message_unit(sim.io, IOUT), "(1X,'-- IN ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,')')", item, IN,
-                     sim.io.name_of(IN));
-        throw;
-    }
-}
-
 }  // namespace
 
 void SfrItemReader::read_items(std::string_view item, std::span<const fmt::InItem> items) {
@@ -64,6 +51,11 @@ void SfrItemReader::read_items(std::string_view item, std::span<const fmt::InIte
 }
 
 void SfrItemReader::step_back() { sim_.io.backspace(IN_); }
+
+void sfr_item_stopped(Simulation& sim, int IN, int IOUT, std::string_view item) {
+    sim.io.write(message_unit(sim.io, IOUT), "(1X,'-- IN ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,')')", item, IN,
+                 sim.io.name_of(IN));
+}
 
 void sfr_input_error(Simulation& sim, int IN, int IOUT, std::string_view what, std::string_view routine) {
     sim.io.write(message_unit(sim.io, IOUT),
@@ -318,11 +310,14 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
     for (int p = 1; p <= s.NSFRPAR; ++p) {
         const int first = next_row;
         int IP = 0, NUMINST = 0;
-        UPARLSTRP(sim, next_row, s.NSEGALL, IN, IOUT, IP, "SFR", "SFR", IPASS, NUMINST, sim.par.NEXTINST);
+        const std::string item = "ITEM 3 (PARAMETER " + std::to_string(p) + ")";
+        naming_the_item(sim, IN, IOUT, item, [&] {
+            UPARLSTRP(sim, next_row, s.NSEGALL, IN, IOUT, IP, "SFR", "SFR", IPASS, NUMINST, sim.par.NEXTINST);
+        });
         const int instances = std::max(1, NUMINST);
         const int N = (next_row - first) / instances;
         for (int i = 1; i <= instances; ++i) {
-            if (NUMINST > 0) UINSRP(sim, i, IN, IOUT, IP, IPASS);
+            if (NUMINST > 0) naming_the_item(sim, IN, IOUT, item, [&] { UINSRP(sim, i, IN, IOUT, IP, IPASS); });
             const int row = first + (i - 1) * N;
             SGWF1SFR1RDSEG(sim, N, row, IN, IOUT, SfrEntryMode::Definition);
             SGWF1SFR1PRSEG(sim, N, row, IOUT);

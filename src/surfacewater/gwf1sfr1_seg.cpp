@@ -613,7 +613,9 @@ void GWF1SFR1RPS(Simulation& sim) {
 
     if (ITMP > 0) SGWF1SFR1RDSEG(sim, ITMP, 1, IN, IOUT, SfrEntryMode::Period);
     PRESET(sim, "SFR");
-    for (int p = 1; p <= NP; ++p) SGWF1SFR1PARMOV(sim, IN, IOUT);
+    for (int p = 1; p <= NP; ++p)
+        naming_the_item(sim, IN, IOUT, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
+                        [&] { SGWF1SFR1PARMOV(sim, IN, IOUT); });
 
     std::vector<int> reaches_of(static_cast<std::size_t>(s.NSS) + 1, 0);
     for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(4, l))];

@@ -9,6 +9,7 @@
 
 #include "context/simulation.hpp"
 #include "platform/format.hpp"
+#include "platform/stop.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 
 namespace vld {
@@ -102,6 +103,22 @@ private:
     std::string_view routine_;
     std::string last_line_;
 };
+
+// The line that a stop within the reading of ITEM of the SFR file on unit
+// IN adds to its own message on IOUT.
+void sfr_item_stopped(Simulation& sim, int IN, int IOUT, std::string_view item);
+// Runs read, which may stop the run with a message of its own (the word
+// parser's, the parameter routines'); the stop then names the item and the
+// file too.
+template <class F>
+void naming_the_item(Simulation& sim, int IN, int IOUT, std::string_view item, F&& read) {
+    try {
+        read();
+    } catch (const StopRun&) {
+        sfr_item_stopped(sim, IN, IOUT, item);
+        throw;
+    }
+}
 
 // Stops the run after a message on IOUT that names the SFR file on unit IN.
 [[noreturn]] void sfr_input_error(Simulation& sim, int IN, int IOUT, std::string_view what, std::string_view routine);

@@ -644,3 +644,15 @@ TEST(SfrSensitivity, IncompatibleSegmentsAndParametersStop) {
                   std::string::npos);
     }
 }
+
+// A definition the parameter routines refuse names item 3 of the SFR file.
+TEST(SfrParameters, DefinitionErrorNamesTheItem) {
+    std::string text = parameter_input("");
+    text.replace(text.find("SEGK SFR"), 8, "SEGK RIV");
+    SfrWorld w(3, 1);
+    const std::string listing = w.stops([&] { w.load(text); });
+    EXPECT_NE(listing.find("Parameter type must be:SFR in the SFR Package\n"
+                           " -- IN ITEM 3 (PARAMETER 1) OF THE SFR FILE ON UNIT  30 ("),
+              std::string::npos)
+        << listing;
+}
