@@ -216,7 +216,7 @@ namespace {
 // A world with the lake package's slot on and two lakes whose arrays the
 // test holds in RX where the lake package would keep them.
 struct LakeWorld : SfrWorld {
-    LakeWorld() : SfrWorld(3, 1) {}
+    LakeWorld() : SfrWorld(3, 1) {}  // segments 3 and 4 share the third cell
     void load_with_lakes(const std::string& text, float theta) {
         input(slot::SFR, IN, text);
         sim.TYPEUNIT[slot::LAK] = 90;
@@ -237,14 +237,16 @@ struct LakeWorld : SfrWorld {
 };
 
 // Segment 1 takes a specified 7 out of lake 1 into a Manning channel that
-// ends in lake 2; segment 2 (the outlet of lake 2, bed top at 10) carries
-// Manning's flow of the head over its outlet; segment 3 asks a negative
-// flow of lake 1. The reaches leak nothing.
+// ends in lake 2, less the 2 that segment 4 diverts from it; segment 2 (the
+// outlet of lake 2, bed top at 10) carries Manning's flow of the head over
+// its outlet; segment 3 asks a negative flow of lake 1. The reaches leak
+// nothing.
 std::string lake_network() {
-    return item1(3, 3, 1.486) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n1 1 3 3 1 100.0\n3 0 0\n"
+    return item1(4, 4, 1.486) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n1 1 3 3 1 100.0\n1 1 3 4 1 100.0\n4 0 0\n"
                                "1 1 -2 -1 7.0 0 0 0 0.03\n0.0 1.0 11.0 4.0\n0.0 1.0 10.0 4.0\n"
                                "2 1 0 -2 0.0 0 0 0 0.03\n0.0 1.0 10.0 4.0\n0.0 1.0 9.0 4.0\n"
-                               "3 0 0 -1 -2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n";
+                               "3 0 0 -1 -2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n"
+                               "4 0 0 1 0 2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n";
 }
 
 }  // namespace
@@ -254,7 +256,7 @@ std::string lake_network() {
 // bed at the stage weighted by THETA, with its derivative for the lake's
 // steady solution only under block-centred flow with every period steady; a
 // negative specified outflow becomes 0 with a warning; what a segment ends
-// with goes to its lake.
+// with, after its diversions, goes to its lake.
 TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
     for (int steady : {0, 1}) {
         SCOPED_TRACE(steady ? "steady block-centred flow" : "other flow");
@@ -271,7 +273,8 @@ TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
         const SfrTables t = w.tables();
         EXPECT_FLOAT_EQ(t.LAKQOUT[0], 7.0f);
         EXPECT_FLOAT_EQ(t.rch(10, 1), 7.0f);
-        EXPECT_FLOAT_EQ(t.LAKQIN[0], 7.0f);
+        EXPECT_FLOAT_EQ(t.SEGQDIV[3], 2.0f);
+        EXPECT_FLOAT_EQ(t.LAKQIN[0], 5.0f);
         // Head over the outlet 10.4 - 10; slope 0.01; Kc = 1.486 / 0.03 * 4.
         const double H = static_cast<double>(static_cast<float>(0.5 * 10.6f + 0.5 * 10.2f)) - 10.0;
         const double Q = static_cast<double>(1.486f / 0.03f * 4.0f) * std::pow(H, 5.0 / 3.0) * 0.1;
@@ -283,4 +286,21 @@ TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
         EXPECT_NE(w.listing().find("*** WARNING *** NEGATIVE LAKE OUTFLOW NOT ALLOWED; SEG =      3", before),
                   std::string::npos);
     }
+}
+
+// Segment 1 fed by segment 2, which is routed after it, takes in each call
+// what segment 2 gave in the call before, like every link to a segment
+// routed later.
+TEST(SfrRouting, FirstSegmentFedByALaterOne) {
+    SfrWorld w(2, 1);
+    w.load(item1(2, 2) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n2 0 0\n"
+                         "1 0 0 0 1.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n"
+                         "2 0 1 0 5.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n");
+    w.period();
+    EXPECT_EQ(w.tables().code(3, 1), 7);
+    w.formulate();
+    EXPECT_FLOAT_EQ(w.rch(10, 1), 1.0f);
+    w.formulate();
+    EXPECT_FLOAT_EQ(w.rch(10, 1), 6.0f);
+    EXPECT_FLOAT_EQ(w.segqout(2), 5.0f);
 }

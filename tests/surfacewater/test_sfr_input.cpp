@@ -113,6 +113,21 @@ TEST(SfrInput, ItemOneListing) {
                            "         71 ELEMENTS IN IR ARRAY ARE USED BY SFR\n");
 }
 
+// The streamflow-out table goes to a formatted file the name file opened
+// for writing, nowhere else.
+TEST(SfrInput, StreamflowOutUnitMustBeAFormattedOutputFile) {
+    for (int unit : {77, SfrWorld::CBC}) {
+        SfrWorld w(10, 1);
+        w.input(slot::SFR, SfrWorld::IN, item1(10, 3, 1.0, 1e-6, 0, unit));
+        GWF1SFR1DF(w.sim);
+        const std::string text = w.stops([&] { GWF1SFR1ALP(w.sim); });
+        EXPECT_NE(text.find("*** ERROR *** STREAMFLOW-OUT UNIT " + std::to_string(unit) + " OF ITEM 1 IS NOT " +
+                            (unit == 77 ? "OPENED BY THE NAME FILE" : "A FORMATTED OUTPUT FILE OF THE NAME FILE")),
+                  std::string::npos)
+            << text;
+    }
+}
+
 // No reaches, no segments, or parameters without segment rows for them:
 // the package switches itself off and reserves nothing. Parameter rows
 // asked for without parameters count as none.
@@ -369,6 +384,9 @@ TEST(SfrPeriod, EntryChecks) {
          "*** ERROR *** ICALC OF STREAM SEGMENT 1 IS 5 IN ENTRY 1 OF ITEM 6A; IT MUST BE 0, 1, 2, 3 OR 4", true},
         {"an unreadable entry", two_reaches() + "1 0 0\n1 0 0 0 10.0 0 0 0\n1.0 x 10.0 5.0 1.0\n",
          "ERROR READING ITEM 6B (SEGMENT 1) OF THE SFR FILE ON UNIT  30", true},
+        {"an entry whose first values span two lines",
+         two_reaches() + "1 0 0\n1 0\n0 0 10 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n",
+         "ENTRY 1 OF ITEM 6A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE", true},
         {"a segment not defined in period 1 that has no reaches", two_reaches() + "1 0 0\n" + icalc0_entry(1),
          "\n     *** WARNING ***  INPUT DATA FOR SEGMENT     2 WERE NOT DEFINED\n", false},
         {"a segment with reaches not defined in period 1", two_reaches() + "1 0 0\n" + def2,
