@@ -171,13 +171,22 @@ TEST(SfrBudget, ReachTableLayout) {
               "\n");
 }
 
+namespace {
+
+// Two level segments of one reach each, cells (1,1,1) and (1,1,2), whose
+// bed leaks nothing; each entry's first values up to its inflow are given.
+std::string two_level_segments(const std::string& first, const std::string& second) {
+    const std::string ends = " 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n";
+    return item1(2, 2) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n2 0 0\n" + first + ends + second + ends;
+}
+
+}  // namespace
+
 // A tributary whose specified flow takes more than its tributaries bring
 // starts with no flow, with a warning in each phase's words.
 TEST(SfrRouting, NegativeTributaryInflowWarns) {
     SfrWorld w(2, 1);
-    w.load(item1(2, 2) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n2 0 0\n"
-                         "1 0 2 0 10.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n"
-                         "2 0 0 0 -50.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n");
+    w.load(two_level_segments("1 0 2 0 10.0", "2 0 0 0 -50.0"));
     w.period();
     std::size_t before = w.listing().size();
     w.formulate();
@@ -293,9 +302,7 @@ TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
 // routed later.
 TEST(SfrRouting, FirstSegmentFedByALaterOne) {
     SfrWorld w(2, 1);
-    w.load(item1(2, 2) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n2 0 0\n"
-                         "1 0 0 0 1.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n"
-                         "2 0 1 0 5.0 0 0 0\n0.0 1.0 10.0 5.0 1.0\n0.0 1.0 10.0 5.0 1.0\n");
+    w.load(two_level_segments("1 0 0 0 1.0", "2 0 1 0 5.0"));
     w.period();
     EXPECT_EQ(w.tables().code(3, 1), 7);
     w.formulate();
