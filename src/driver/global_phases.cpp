@@ -70,7 +70,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     svc.SEN1BAS6DF(sim);
     svc.PES1BAS6DF(sim);
     svc.GWF1SFR1DF(sim);
-    // GWF1LAK3DF, GWF1GAG5DF, GWF1MNW1DF.
+    svc.GWF1LAK3DF(sim);
     refuse_several_solvers(sim);
 
     // Global allocation and read.

@@ -184,6 +184,13 @@ void GWF1SFR1ALP(Simulation& sim) {
         L.LAKQIN = sim.RX.reserve(ns);
         L.LAKQOUT = sim.RX.reserve(ns);
         L.LAKQDRV = sim.RX.reserve(ns);
+        // The lake package, whose allocate phase comes next, reads them.
+        Gwf1Lak3::StreamLinks& k = sim.lak.sfr;
+        k.NSS = s.NSS;
+        k.NSSDIM = s.NSSDIM;
+        k.LAKQIN = L.LAKQIN;
+        k.LAKQOUT = L.LAKQOUT;
+        k.LAKQDRV = L.LAKQDRV;
     } else {
         Gwf1Sfr1::LakeArrays& k = s.lake;
         k.LKVOLUME = sim.RX.reserve(1);

@@ -65,8 +65,8 @@ struct Gwf1Sfr1 {
     // The lake package's data that routing and budget read: its count and
     // dimension, its stage weighting and the locations of its per-lake
     // arrays in RX. Without the lake package they are the define phase's
-    // presets and the one-element placeholders of the allocate phase; the
-    // lake-stream coupling points them at the lake package's arrays.
+    // presets and the one-element placeholders of the allocate phase; with
+    // it, the period input takes them from the lake package.
     struct LakeArrays {
         int NLAKES = 0;
         int NLAKEDIM = 1;

@@ -13,16 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "boundaries/stress_model.hpp"
 #include "support/budget_file.hpp"
-#include "support/model_run.hpp"
 #include "support/sandbox.hpp"
 
 namespace {
 
-using vtest::expect_budgets_close;
-using vtest::Model;
-using vtest::PrintedBudget;
-using vtest::printed_budgets;
+using btest::expect_budgets_close;
+using btest::Model;
+using btest::PrintedBudget;
+using btest::printed_budgets;
 
 // Each list package's and the recharge's printed term, period by period,
 // equals the sums of the inflows and of the outflows in the record it wrote

@@ -222,25 +222,33 @@ TEST(SfrRouting, ToleranceBelowWhatDepthsResolveStillSettles) {
 
 namespace {
 
-// A world with the lake package's slot on and two lakes whose arrays the
-// test holds in RX where the lake package would keep them.
+// A world with the lake package's slot on and two lakes, whose count,
+// weighting and stage and volume arrays the test lays out in the lake
+// package's state. The period input runs with the lake slot off: its stop
+// for segments linked to lakes (the lake package cannot list them yet) is
+// left out, so that the routing's lake flows can be seen.
 struct LakeWorld : SfrWorld {
     LakeWorld() : SfrWorld(3, 1) {}  // segments 3 and 4 share the third cell
     void load_with_lakes(const std::string& text, float theta) {
         input(slot::SFR, IN, text);
         sim.TYPEUNIT[slot::LAK] = 90;
         GWF1SFR1DF(sim);
-        Gwf1Sfr1::LakeArrays& k = sim.sfr.lake;
+        Gwf1Lak3& k = sim.lak;
         k.NLAKES = 2;
         k.NLAKEDIM = 2;
         k.THETA = theta;
-        k.LKVOLUME = sim.RX.reserve(2);
-        k.LKSTAGE0 = sim.RX.reserve(2);
-        k.LKSTGPREV = sim.RX.reserve(2);
-        k.LKSTAGE = sim.RX.reserve(2);
+        k.loc.LKVOLUME = sim.RX.reserve(2);
+        k.loc.LKSTAGE0 = sim.RX.reserve(2);
+        k.loc.LKSTGPREV = sim.RX.reserve(2);
+        k.loc.LKSTAGE = sim.RX.reserve(2);
         GWF1SFR1ALP(sim);
         allocate_lists();
         GWF1SFR1RPP(sim, 1);
+        sim.sfr.lake = {k.NLAKES, k.NLAKEDIM, k.THETA, k.loc.LKVOLUME, k.loc.LKSTAGE0, 1, k.loc.LKSTGPREV,
+                        k.loc.LKSTAGE};
+        sim.TYPEUNIT[slot::LAK] = 0;
+        period();
+        sim.TYPEUNIT[slot::LAK] = 90;
     }
     float* lake(std::int32_t loc) { return sim.RX.ptr(loc); }
 };
@@ -271,12 +279,14 @@ TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
         SCOPED_TRACE(steady ? "steady block-centred flow" : "other flow");
         LakeWorld w;
         w.load_with_lakes(lake_network(), 0.5f);
-        w.period();
         w.sim.bcf.BCFSTEADY = steady;
-        Gwf1Sfr1::LakeArrays& k = w.sim.sfr.lake;
+        const Gwf1Lak3::Locations& k = w.sim.lak.loc;
         w.lake(k.LKVOLUME)[0] = 100.0f;
         w.lake(k.LKSTGPREV)[1] = 10.2f;
         w.lake(k.LKSTAGE)[1] = 10.6f;
+        // The lake package reads the stream flows where this package keeps them.
+        EXPECT_EQ(w.sim.lak.sfr.LAKQIN, w.sim.sfr.loc.LAKQIN);
+        EXPECT_EQ(w.sim.lak.sfr.NSS, 4);
         const std::size_t before = w.listing().size();
         w.formulate();
         const SfrTables t = w.tables();

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "boundaries/stress_model.hpp"
 #include "support/budget_file.hpp"
-#include "support/model_run.hpp"
+#include "support/printed_output.hpp"
 #include "support/sandbox.hpp"
 
 namespace {
@@ -62,7 +63,7 @@ std::vector<std::vector<ReachRow>> reach_tables(const std::string& text, const s
 TEST(SfrRuns, StreamDepletionByAWellFollowsGlover) {
     const int NCOL = 41, NROW = 81, NSTP = 60;
     const double T = 500.0, S = 0.2, d = 200.0, Q = 1000.0, PERLEN = 50.0, MULT = 1.06;
-    vtest::Model m;
+    btest::Model m;
     m.dis = "1 " + std::to_string(NROW) + " " + std::to_string(NCOL) +
             " 1 4 2\n0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT -30.0\n50.0 60 1.06 TR\n";
     m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT 1.0\n";
@@ -109,7 +110,7 @@ TEST(SfrRuns, StreamNetworkExample) {
     EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
 
     const auto budgets = vtest::printed_budgets(listing);
-    vtest::expect_budgets_close(budgets, 2);
+    btest::expect_budgets_close(budgets, 2);
     const auto tables = reach_tables(box.read("stream.sfq"), "STREAMFLOW OUT  ");
     ASSERT_EQ(tables.size(), 2u);
     std::vector<const vtest::BudgetRecord*> records;
