@@ -167,3 +167,26 @@ TEST(SfrRuns, BadInputStopsTheRun) {
         << listing;
     EXPECT_NE(listing.find(" LINE: 0.5 one 56.0 10.0\n"), std::string::npos);
 }
+
+// A stream and a lake in one simulation: the lake example with a stream
+// across its northern edge that touches no lake. Both packages run through
+// the steady period and the two transient years with closed budgets.
+TEST(SfrRuns, StreamBesideALake) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/lake_in_aquifer", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    box.write("lake.nam", box.read("lake.nam") + "SFR 18 lake.sfr\n");
+    box.write("lake.sfr", "3 1 0 0 86400.0 0.0001 0 0\n1 2 1 1 1 100.0\n1 2 2 1 2 100.0\n1 2 3 1 3 100.0\n"
+                          "1 0 0\n1 1 0 0 5000.0 0 0 0 0.035\n0.5 1.0 48.0 5.0\n0.5 1.0 47.5 5.0\n-1 0 0\n-1 0 0\n");
+    const vtest::RunResult r = box.run({"lake.nam"});
+    const std::string listing = box.read("lake.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << listing;
+    const auto budgets = vtest::printed_budgets(listing);
+    ASSERT_FALSE(budgets.empty());
+    for (const vtest::PrintedBudget& b : budgets) {
+        EXPECT_LT(std::fabs(b.discrepancy), 0.05);
+        EXPECT_EQ(b.in.count("STREAM LEAKAGE"), 1u);
+        EXPECT_EQ(b.in.count("LAKE  SEEPAGE"), 1u);
+    }
+    EXPECT_GT(budgets.front().in.at("STREAM LEAKAGE"), 100.0);
+}
