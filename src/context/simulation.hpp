@@ -20,6 +20,7 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -54,6 +55,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+
+    // --- observation process -----------------------------------------------------
+    Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 };
 
 }  // namespace vld
