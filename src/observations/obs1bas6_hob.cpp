@@ -546,11 +546,17 @@ void OBS1BAS6HRP(Simulation& sim) {
         }
         r.raise_last_step(N);
     }
+    // A series announced by the last observation starts there; one that
+    // needs more times than NH leaves room for is an input error.
     if (o.NH > 0 && r.rec(4, o.NH) < 0) {
+        r.start_series(o.NH);
+        if (r.series_read >= r.series_nt) io.write(IOUT, "(A)", " ");
+    }
+    if (r.series_read < r.series_nt) {
         io.write(IOUT,
-                 "(/,' FOR OBS',I5,' THE LOCATION RECORD OF A TIME SERIES IS THE LAST OF THE NH OBSERVATIONS;',/,"
-                 "' NH MUST COUNT EVERY TIME RECORD -- STOP EXECUTION (OBS1BAS6HRP)',/)",
-                 o.NH);
+                 "(/,' FOR OBS',I5,' THE TIME SERIES HAS',I5,' TIMES BUT ONLY',I5,' OF THE NH OBSERVATIONS ARE LEFT"
+                 " FOR THEM;',/,' NH MUST COUNT EVERY TIME RECORD -- STOP EXECUTION (OBS1BAS6HRP)',/)",
+                 r.series_n0, r.series_nt, r.series_read);
         r.failed = true;
     }
 
