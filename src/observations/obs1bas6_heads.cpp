@@ -38,22 +38,38 @@ struct HeadStencil {
     std::int64_t plane = 0;
 
     int layer(int k) const { return layers == nullptr ? single_layer : layers[k]; }
+    // True when every cell the interpolation gives weight to is active.
+    bool usable(const std::int32_t* IBOUND) const {
+        auto layer_usable = [&](std::int64_t c) {
+            // All four tests at once: the loads do not wait for one another.
+            return !((IBOUND[c] == 0) | ((coef[3] != 0.0f) & (IBOUND[c + row_step + column_step] == 0)) |
+                     ((coef[1] != 0.0f) & (IBOUND[c + column_step] == 0)) |
+                     ((coef[2] != 0.0f) & (IBOUND[c + row_step] == 0)));
+        };
+        if (layers == nullptr) return layer_usable(cell(single_layer));
+        for (int k = 0; k < slots; ++k) {
+            if (layers[k] == 0) break;
+            if (!layer_usable(cell(layers[k]))) return false;
+        }
+        return true;
+    }
     float proportion(int k) const { return layers == nullptr ? 1.0f : proportions[k]; }
     std::int64_t cell(int L) const { return own + static_cast<std::int64_t>(L - 1) * plane; }
 
     // The interpolated value of an array of the grid, summed in double.
     template <class T>
     double value(const T* X) const {
+        const double c1 = coef[0], c2 = coef[1], c3 = coef[2], c4 = coef[3];
+        auto layer_value = [&](const T* x) {
+            return c1 * static_cast<double>(x[0]) + c2 * static_cast<double>(x[column_step]) +
+                   c3 * static_cast<double>(x[row_step]) + c4 * static_cast<double>(x[row_step + column_step]);
+        };
+        if (layers == nullptr) return layer_value(X + cell(single_layer));
         double v = 0.0;
         for (int k = 0; k < slots; ++k) {
-            const int L = layer(k);
+            const int L = layers[k];
             if (L == 0) break;
-            const std::int64_t c = cell(L);
-            v += static_cast<double>(proportion(k)) *
-                 (static_cast<double>(coef[0]) * static_cast<double>(X[c]) +
-                  static_cast<double>(coef[1]) * static_cast<double>(X[c + column_step]) +
-                  static_cast<double>(coef[2]) * static_cast<double>(X[c + row_step]) +
-                  static_cast<double>(coef[3]) * static_cast<double>(X[c + row_step + column_step]));
+            v += static_cast<double>(proportions[k]) * layer_value(X + cell(L));
         }
         return v;
     }
@@ -62,7 +78,7 @@ struct HeadStencil {
 struct HeadWalk {
     Simulation& sim;
     HeadObservationArrays h;
-    int NUMCOL, NUMROW;
+    int NUMCOL, NUMROW, MAXM;
 
     std::int32_t rec(int field, int N) const { return h.HOBREC[5 * (N - 1) + (field - 1)]; }
 
@@ -79,10 +95,10 @@ struct HeadWalk {
         if (LAYER >= 0) {
             st.single_layer = LAYER;
         } else {
-            const std::size_t MAXM = static_cast<std::size_t>(sim.obs.MAXM);
-            st.layers = h.MLAY + static_cast<std::size_t>(MREC - 1) * MAXM;
-            st.proportions = h.MLPR + static_cast<std::size_t>(MREC - 1) * MAXM;
-            st.slots = sim.obs.MAXM;
+            const std::size_t slots = static_cast<std::size_t>(MAXM);
+            st.layers = h.MLAY + static_cast<std::size_t>(MREC - 1) * slots;
+            st.proportions = h.MLPR + static_cast<std::size_t>(MREC - 1) * slots;
+            st.slots = MAXM;
         }
         return st;
     }
@@ -106,51 +122,43 @@ constexpr const char* MESSAGE_D =
     "' REQUIRED FOR INTERPOLATION AND OBSERVATION IS MULTILAYER OR INVOLVES',/,"
     "' TEMPORAL INTERPOLATION (OBS1BAS6HFM)')";
 
-// The check pass of step s: observations whose cells are dry or inactive
-// are re-interpolated or omitted.
-void check_cells(Simulation& sim, const HeadWalk& w, int s) {
+// The check of observation N, due in step s: an observation that needs a
+// dry or inactive cell is re-interpolated or omitted. True when N was
+// re-interpolated.
+bool check_cells(Simulation& sim, const HeadWalk& w, int N, const HeadStencil& st, float f, float* OBSWT) {
     Obs1Bas6& o = sim.obs;
-    float* OBSWT = sim.X.ptr(o.loc.OBSWT);
-    const float* OBSFRAC = sim.X.ptr(o.loc.OBSFRAC);
     const std::int32_t* IBOUND = sim.IBOUND();
-    int MREC = 0;
-    for (int N = 1; N <= o.NH; ++N) {
-        if (w.rec(1, N) < 0) ++MREC;
-        const int k = w.rec(4, N);
-        const float f = OBSFRAC[N - 1];
-        if (!(OBSWT[N - 1] > 0.0f) || !due(k, f, s)) continue;
-        const int R = w.rec(5, N);
-        if (R > 0 && !(o.HOBMOVED[static_cast<std::size_t>(R - 1)] == 0 && OBSWT[R - 1] >= 0.0f)) {
-            omit(sim, OBSWT, N, MESSAGE_A);
-            continue;
-        }
-        const HeadStencil st = w.stencil(N, MREC);
-        const float* c = st.coef;
-        for (int slot = 0; slot < st.slots; ++slot) {
-            const int L = st.layer(slot);
-            if (L == 0) break;
-            const std::int64_t cell = st.cell(L);
-            if (IBOUND[cell] == 0) {
-                omit(sim, OBSWT, N, MESSAGE_B);
-                break;
-            }
-            const bool neighbour_dry = (c[3] != 0.0f && IBOUND[cell + st.row_step + st.column_step] == 0) ||
-                                       (c[1] != 0.0f && IBOUND[cell + st.column_step] == 0) ||
-                                       (c[2] != 0.0f && IBOUND[cell + st.row_step] == 0);
-            if (!neighbour_dry) continue;
-            const bool single_layer = w.rec(1, N) > 0 || o.MAXM == 1;
-            if (single_layer && !(f > 0.0f)) {
-                sim.io.write(sim.IULIST, MESSAGE_C, N, sim.drv.OBSNAM.at(N));
-                SOBS1BAS6HIB(w.rec(2, N), w.rec(3, N), st.layer(0), w.h.HOBROFF[N - 1], w.h.HOBCOFF[N - 1],
-                             sim.NUMCOL, sim.NUMROW, sim.DELR(), sim.DELC(), IBOUND, w.h.HOBCOEF + 4 * (N - 1),
-                             w.h.HOBRDIR[N - 1], w.h.HOBCDIR[N - 1]);
-                o.HOBMOVED[static_cast<std::size_t>(N - 1)] = 1;
-                break;
-            }
-            omit(sim, OBSWT, N, MESSAGE_D);
-            break;
-        }
+    const int R = w.rec(5, N);
+    if (R > 0 && !(o.HOBMOVED[static_cast<std::size_t>(R - 1)] == 0 && OBSWT[R - 1] >= 0.0f)) {
+        omit(sim, OBSWT, N, MESSAGE_A);
+        return false;
     }
+    const float* c = st.coef;
+    for (int slot = 0; slot < st.slots; ++slot) {
+        const int L = st.layer(slot);
+        if (L == 0) return false;
+        const std::int64_t cell = st.cell(L);
+        if (IBOUND[cell] == 0) {
+            omit(sim, OBSWT, N, MESSAGE_B);
+            return false;
+        }
+        const bool neighbour_dry = (c[3] != 0.0f && IBOUND[cell + st.row_step + st.column_step] == 0) ||
+                                   (c[1] != 0.0f && IBOUND[cell + st.column_step] == 0) ||
+                                   (c[2] != 0.0f && IBOUND[cell + st.row_step] == 0);
+        if (!neighbour_dry) continue;
+        const bool single_layer = w.rec(1, N) > 0 || o.MAXM == 1;
+        if (single_layer && !(f > 0.0f)) {
+            sim.io.write(sim.IULIST, MESSAGE_C, N, sim.drv.OBSNAM.at(N));
+            SOBS1BAS6HIB(w.rec(2, N), w.rec(3, N), st.layer(0), w.h.HOBROFF[N - 1], w.h.HOBCOFF[N - 1], sim.NUMCOL,
+                         sim.NUMROW, sim.DELR(), sim.DELC(), IBOUND, w.h.HOBCOEF + 4 * (N - 1), w.h.HOBRDIR[N - 1],
+                         w.h.HOBCDIR[N - 1]);
+            o.HOBMOVED[static_cast<std::size_t>(N - 1)] = 1;
+            return true;
+        }
+        omit(sim, OBSWT, N, MESSAGE_D);
+        return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -160,9 +168,40 @@ void OBS1BAS6HFM(Simulation& sim) {
     const DriverState& d = sim.drv;
     const int s = sim.bas.ISTEPALL;
     if (s == 1) o.NHOMIT = 0;
-    const HeadWalk w{sim, head_observation_arrays(sim), sim.NUMCOL, sim.NUMROW};
+    const HeadWalk w{sim, head_observation_arrays(sim), sim.NUMCOL, sim.NUMROW, sim.obs.MAXM};
+    float* OBSSIM = sim.X.ptr(o.loc.OBSSIM);
+    float* OBSWT = sim.X.ptr(o.loc.OBSWT);
+    const float* OBSFRAC = sim.X.ptr(o.loc.OBSFRAC);
+    const double* HNEW = sim.HNEW();
+    const float* STRT = sim.STRT();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const bool estimating = sim.PROCMODE >= 1;
 
-    check_cells(sim, w, s);
+    // Each due observation is checked, then valued. A value depends only on
+    // the observation's own check and on its reference observation, which
+    // comes before it, so one walk gives what a check pass over all
+    // observations followed by a value pass gives.
+    int MREC = 0;
+    for (int N = 1; N <= o.NH; ++N) {
+        if (w.rec(1, N) < 0) ++MREC;
+        const int k = w.rec(4, N);
+        const float f = OBSFRAC[N - 1];
+        if (!due(k, f, s)) continue;
+        HeadStencil st = w.stencil(N, MREC);
+        // The full check only where something may be wrong.
+        if (OBSWT[N - 1] > 0.0f && (w.rec(5, N) > 0 || !st.usable(IBOUND)) && check_cells(sim, w, N, st, f, OBSWT))
+            st = w.stencil(N, MREC);
+        if (estimating && OBSWT[N - 1] < 0.0f) continue;
+        const double V = st.value(HNEW);
+        float& value = OBSSIM[N - 1];
+        if (k == s) value = static_cast<float>(V);
+        if (s == 1 && k == 0) value = static_cast<float>(st.value(STRT));
+        if (f > 0.0f && k == s - 1)
+            value = static_cast<float>(static_cast<double>(value) + (V - static_cast<double>(value)) * static_cast<double>(f));
+        const int R = w.rec(5, N);
+        if (R > 0 && complete(k, f, s)) value = value - OBSSIM[R - 1];
+    }
+
     if (o.NHOMIT > 0) {
         sim.io.write(sim.IULIST,
                      "(/,I6,' OF',I5,' OBSERVATIONS OMITTED.  EXECUTION STOPS IF NUMBER OF REMAINING',/,"
@@ -173,32 +212,6 @@ void OBS1BAS6HFM(Simulation& sim) {
         sim.io.write(sim.IULIST, "(/,'THE NUMBER OF PARAMETERS TO BE ESTIMATED EQUALS OR EXCEEDS THE NUMBER OF "
                                  "OBSERVATIONS -- STOP EXECUTION')");
         USTOP(" ");
-    }
-
-    // Value pass.
-    float* OBSSIM = sim.X.ptr(o.loc.OBSSIM);
-    const float* OBSWT = sim.X.ptr(o.loc.OBSWT);
-    const float* OBSFRAC = sim.X.ptr(o.loc.OBSFRAC);
-    const double* HNEW = sim.HNEW();
-    const float* STRT = sim.STRT();
-    const bool estimating = sim.PROCMODE >= 1;
-    int MREC = 0;
-    for (int N = 1; N <= o.NH; ++N) {
-        if (w.rec(1, N) < 0) ++MREC;
-        if (estimating && OBSWT[N - 1] < 0.0f) continue;
-        const int k = w.rec(4, N);
-        const float f = OBSFRAC[N - 1];
-        if (!due(k, f, s)) continue;
-        const HeadStencil st = w.stencil(N, MREC);
-        const double V = st.value(HNEW);
-        float& sim_value = OBSSIM[N - 1];
-        if (k == s) sim_value = static_cast<float>(V);
-        if (s == 1 && k == 0) sim_value = static_cast<float>(st.value(STRT));
-        if (f > 0.0f && k == s - 1)
-            sim_value = static_cast<float>(static_cast<double>(sim_value) +
-                                           (V - static_cast<double>(sim_value)) * static_cast<double>(f));
-        const int R = w.rec(5, N);
-        if (R > 0 && complete(k, f, s)) sim_value = sim_value - OBSSIM[R - 1];
     }
 }
 
@@ -212,7 +225,7 @@ void OBS1BAS6HDR(Simulation& sim) {
     const std::int64_t ln_at = static_cast<std::int64_t>(d.LN) + P - 1;
     const bool logarithm = P >= 1 && ln_at <= sim.IX.length() && sim.IX.at(ln_at) > 0;
     const double scale = logarithm ? static_cast<double>(sim.par.PARVALUE[P]) : 1.0;
-    const HeadWalk w{sim, head_observation_arrays(sim), sim.NUMCOL, sim.NUMROW};
+    const HeadWalk w{sim, head_observation_arrays(sim), sim.NUMCOL, sim.NUMROW, sim.obs.MAXM};
 
     float* OBSSENS = sim.X.ptr(o.loc.OBSSENS);
     const float* OBSWT = sim.X.ptr(o.loc.OBSWT);
