@@ -190,6 +190,38 @@ ObservationArrays observation_arrays(Simulation& sim) {
     return a;
 }
 
+// --- weights ---------------------------------------------------------------------------------
+
+bool observation_used(const Obs1Bas6& obs, const ObservationArrays& a, int N) {
+    if (N <= obs.NHTOT) return get(a.OBSWT, N) >= 0.0f;
+    const int J = N - obs.NHTOT;
+    return matrix(a.FLOWWT, obs.NDMHDIM, J, J) >= 0.0f;
+}
+
+WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full,
+                                         int first, int last) {
+    WeightedObservation w;
+    const float OBSVAL = get(a.OBSVAL, N), OBSSIM = get(a.OBSSIM, N);
+    w.residual = OBSVAL - OBSSIM;
+    if (!full) {
+        w.root_weight = N <= obs.NHTOT ? std::sqrt(get(a.OBSWT, N))
+                                       : matrix(a.FLOWWTSQ, obs.NDMHDIM, N - obs.NHTOT, N - obs.NHTOT);
+        w.weighted_residual = w.residual * w.root_weight;
+        w.weighted_simulated = w.root_weight * OBSSIM;
+        w.weighted_observed = w.root_weight * OBSVAL;
+        return w;
+    }
+    const int J = N - obs.NHTOT;
+    for (int M = first; M <= last; ++M) {
+        if (!observation_used(obs, a, M)) continue;
+        const float s = matrix(a.FLOWWTSQ, obs.NDMHDIM, J, M - obs.NHTOT);
+        w.weighted_residual += (get(a.OBSVAL, M) - get(a.OBSSIM, M)) * s;
+        w.weighted_simulated += s * get(a.OBSSIM, M);
+        w.weighted_observed += s * get(a.OBSVAL, M);
+    }
+    return w;
+}
+
 // --- head table -------------------------------------------------------------------------------
 
 void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
@@ -205,10 +237,9 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
     TypeStatistics st;
     int used = 0;
     for (int N = obs.IFIRSTHD; N < obs.IFIRSTHD + obs.NH; ++N) {
-        const float W = get(a.OBSWT, N);
         const FixedStr<12> name = name_of(a.OBSNAM, N);
         const float OBSVAL = get(a.OBSVAL, N);
-        if (W < 0.0f) {
+        if (!observation_used(obs, a, N)) {
             if (print) io.write(IULIST, "(1X,I6,1X,A12,2X,G10.3,'     OMITTED')", N, name, OBSVAL);
             ++t.omitted_heads;
             continue;
@@ -216,13 +247,13 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
         ++t.NRESUSED;
         put(a.IOBSUSED, t.NRESUSED, N);
         const float OBSSIM = get(a.OBSSIM, N);
-        const float RES = OBSVAL - OBSSIM;
-        const float SW = std::sqrt(W);
-        const float WTRES = RES * SW;
-        if (print) io.write(IULIST, "(1X,I6,1X,A12,5(1X,G10.3))", N, name, OBSVAL, OBSSIM, RES, SW, WTRES);
+        const WeightedObservation w = weighted_observation(obs, a, N, false, N, N);
+        const float WTRES = w.weighted_residual;
+        if (print)
+            io.write(IULIST, "(1X,I6,1X,A12,5(1X,G10.3))", N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
         if (graphs) {
-            graph_rows(io, g, OBSSIM, OBSVAL, SW * OBSSIM, SW * OBSVAL, RES, WTRES, get(a.PLOTSYM, N), name,
-                       get(a.OBSTIME, N));
+            graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
+                       get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
             put(a.WTRESV, t.NRESUSED, WTRES);
         }
         t.SSWROBS += WTRES * WTRES;
@@ -260,7 +291,6 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
     const bool print = IOUTFLG == 1 || IOUTFLG == 2;
     const bool graphs = print && g.writing();
     const bool full = c.full >= 1;
-    const int dim = obs.NDMHDIM;
     const std::string m = std::to_string(x.indent);
     const std::string m5 = std::to_string(x.indent - 5);
     const std::string number = x.number_width == 5 ? "I5" : "I6";
@@ -284,10 +314,9 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
     int type_used = 0, type_omitted = 0, type_runs = 1;
     const int last = c.first + c.count - 1;
     for (int N = c.first; N <= last; ++N) {
-        const int J = N - obs.NHTOT;
         const FixedStr<12> name = name_of(a.OBSNAM, N);
         const float OBSVAL = get(a.OBSVAL, N);
-        if (matrix(a.FLOWWT, dim, J, J) < 0.0f) {
+        if (!observation_used(obs, a, N)) {
             if (print) io.write(IULIST, omitted_row, N, name, OBSVAL);
             ++t.omitted_flows;
             ++type_omitted;
@@ -297,29 +326,17 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
         ++type_used;
         put(a.IOBSUSED, t.NRESUSED, N);
         const float OBSSIM = get(a.OBSSIM, N);
-        const float RES = OBSVAL - OBSSIM;
-        float WTRES, weighted_simulated, weighted_observed;
-        if (!full) {
-            const float SW = matrix(a.FLOWWTSQ, dim, J, J);
-            WTRES = RES * SW;
-            weighted_observed = SW * OBSVAL;
-            weighted_simulated = SW * OBSSIM;
-            if (print) io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, RES, SW, WTRES);
-        } else {
-            WTRES = weighted_simulated = weighted_observed = 0.0f;
-            for (int M = c.first; M <= last; ++M) {
-                const int JM = M - obs.NHTOT;
-                if (matrix(a.FLOWWT, dim, JM, JM) < 0.0f) continue;
-                const float w = matrix(a.FLOWWTSQ, dim, J, JM);
-                WTRES += (get(a.OBSVAL, M) - get(a.OBSSIM, M)) * w;
-                weighted_simulated += w * get(a.OBSSIM, M);
-                weighted_observed += w * get(a.OBSVAL, M);
-            }
-            if (print) io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, RES, WTRES);
+        const WeightedObservation w = weighted_observation(obs, a, N, full, c.first, last);
+        const float WTRES = w.weighted_residual;
+        if (print) {
+            if (full)
+                io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, w.residual, WTRES);
+            else
+                io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
         }
         if (graphs) {
-            graph_rows(io, g, OBSSIM, OBSVAL, weighted_simulated, weighted_observed, RES, WTRES, get(a.PLOTSYM, N),
-                       name, get(a.OBSTIME, N));
+            graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
+                       get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
             put(a.WTRESV, t.NRESUSED, WTRES);
         }
         t.SSWROBS += WTRES * WTRES;

@@ -50,6 +50,23 @@ struct ObservationArrays {
 // allocated and the observation readers have run).
 ObservationArrays observation_arrays(Simulation& sim);
 
+// Whether observation N takes part in the current pass: its weight (OBSWT
+// for a head observation, the diagonal of FLOWWT for the others) is not
+// negative.
+bool observation_used(const Obs1Bas6& obs, const ObservationArrays& a, int N);
+
+// The residual of observation N (observed - simulated) and its weighted
+// values. A head observation and one with diagonal weights take the square
+// root of its own weight; with a full weight matrix (FULL) N's row of
+// FLOWWTSQ mixes the values of the used observations FIRST..LAST.
+struct WeightedObservation {
+    float residual = 0.0f;
+    float root_weight = 0.0f;  // the square-root weight (not with a full matrix)
+    float weighted_residual = 0.0f, weighted_simulated = 0.0f, weighted_observed = 0.0f;
+};
+WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full,
+                                         int first, int last);
+
 // --- residual output ------------------------------------------------------------------
 
 // Running totals of one residual output, carried from type to type and

@@ -273,34 +273,16 @@ void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
 void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior,
                 int IUGLOB, int IULIST, int PROCMODE) {
     auto at = [](std::span<const float> s, std::size_t k) { return k < s.size() ? s[k] : 0.0f; };
-    const int dim = obs.NDMHDIM;
-    auto weight_matrix = [&](std::span<const float> m, int I, int J) {
-        return at(m, static_cast<std::size_t>(J - 1) * static_cast<std::size_t>(dim) + static_cast<std::size_t>(I - 1));
-    };
 
-    // 1. The weighted residuals of the used observations.
+    // 1. The weighted residuals of the used observations; a full weight
+    // matrix mixes the residuals of the used observations only.
     ResidualList list;
     list.value.reserve(static_cast<std::size_t>(obs.ND + prior.MPR + prior.IPR));
     list.number.reserve(list.value.capacity());
-    for (int N = 1; N <= obs.NHTOT; ++N) {
-        const float W = at(a.OBSWT, static_cast<std::size_t>(N - 1));
-        if (W < 0.0f) continue;
-        const std::size_t k = static_cast<std::size_t>(N - 1);
-        list.add((at(a.OBSVAL, k) - at(a.OBSSIM, k)) * std::sqrt(W), N);
-    }
-    for (int I = 1; I <= obs.NDMH; ++I) {
-        if (weight_matrix(a.FLOWWT, I, I) < 0.0f) continue;
-        float entry = 0.0f;
-        // A full weight matrix mixes the residuals of the used observations
-        // only, as the residual tables do.
-        const int first = obs.IFULLCOV == 1 ? 1 : I;
-        const int last = obs.IFULLCOV == 1 ? obs.NDMH : I;
-        for (int K = first; K <= last; ++K) {
-            if (weight_matrix(a.FLOWWT, K, K) < 0.0f) continue;
-            const std::size_t n = static_cast<std::size_t>(obs.NHTOT + K - 1);
-            entry += (at(a.OBSVAL, n) - at(a.OBSSIM, n)) * weight_matrix(a.FLOWWTSQ, I, K);
-        }
-        list.add(entry, obs.NHTOT + I);
+    for (int N = 1; N <= obs.ND; ++N) {
+        if (!observation_used(obs, a, N)) continue;
+        const bool full = N > obs.NHTOT && obs.IFULLCOV == 1;
+        list.add(weighted_observation(obs, a, N, full, obs.NHTOT + 1, obs.ND).weighted_residual, N);
     }
 
     // 2-4. Ordered, listed, correlated with the normal order statistics.

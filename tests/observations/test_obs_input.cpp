@@ -330,3 +330,38 @@ TEST(ObservationProcessInput, EachPassStartsFromTheWeightsAsRead) {
     EXPECT_EQ(w.obssim(1), 0.0f);
     EXPECT_EQ(w.obssim(2), 0.0f);
 }
+
+// The statistics of a pass come at its last step: the residual output with
+// tables and graph files when estimation is off, the sums of the iteration
+// kept, the total on the screen.
+TEST(ObservationProcessInput, EndOfPassStatistics) {
+    ObsWorld w(2, 2, 1, {{2.0f, 2, 1.0f, 1}});
+    std::FILE* screen = std::tmpfile();
+    w.run.io.set_console(screen, nullptr);
+    w.sim.PESMAXIT = 2;
+    w.setup(w.obs_file(), "1 0 0\n1.0 1.0\nA 1 1 1 1 2.0 0 0 5.0 0.25 0 1\n");
+    w.sim.drv.PESITER = 1;
+    w.sim.X.at(w.sim.obs.loc.OBSSIM) = 4.5f;
+    w.sim.PERNUM = 1;
+    w.sim.STEPNUM = 1;
+    const std::size_t before = w.listing().size();
+    OBS1BAS6SS(w.sim);
+    EXPECT_EQ(w.listing().size(), before);  // not the last step
+    w.sim.STEPNUM = 2;
+    OBS1BAS6SS(w.sim);
+    const std::string out = w.listing_from(before);
+    EXPECT_NE(out.find(" DATA AT HEAD LOCATIONS"), std::string::npos);
+    EXPECT_FLOAT_EQ(w.sim.obs.SSWROBS, 1.0f);  // (5.0 - 4.5)^2 / 0.25
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.SSWROBSH), 1.0f);
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.SSWRTOTH), 1.0f);
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.SSWRHD), 1.0f);
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.SSWRIT), 1.0f);
+    EXPECT_TRUE(w.box.exists("run._os"));
+    std::fflush(screen);
+    std::rewind(screen);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), screen));
+    EXPECT_NE(text.find("\n   TOTAL SUM OF SQUARED, WEIGHTED RESIDUALS:  1.00    \n\n"), std::string::npos) << text;
+    std::fclose(screen);
+    w.run.io.set_console(nullptr, nullptr);
+}

@@ -123,6 +123,19 @@ TEST(ResidualOutput, PrintFlagZeroOnlySums) {
     EXPECT_EQ(o.NRESUSED, 1);
     EXPECT_EQ(x.used[0], 1);
     EXPECT_FLOAT_EQ(x.history[0][0], 4.0f);
+    EXPECT_FLOAT_EQ(x.history[9][0], 4.0f);
+
+    // With prior information the second sum line follows, and the total
+    // history takes the sum with the prior information.
+    Output prior;
+    ResidualOutputSettings s = settings(0, 2);
+    s.MPR = 1;
+    s.PESFLG = 1;
+    SOBS1BAS6OH(prior.io, o, a, s);
+    EXPECT_EQ(prior.text(), "\n SUM OF SQUARED WEIGHTED RESIDUALS (ALL DEPENDENT VARIABLES)   4.0000    \n"
+                            " SUM OF SQUARED WEIGHTED RESIDUALS (WITH PARAMETERS)  4.0000    \n");
+    EXPECT_FLOAT_EQ(x.history[9][1], o.SSWRTOT);
+    EXPECT_EQ(x.history[8][1], 0.0f);  // the prior-information history is started at 0
 }
 
 TEST(ResidualOutput, GraphFiles) {
