@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "observations/obs1bas6_output.hpp"
+#include "support/text_unit.hpp"
 
 namespace otest {
 
@@ -57,6 +58,17 @@ struct Arrays {
                                  &a.SSWRCH, &a.SSWRDT, &a.SSWRAD, &a.SSWRPI, &a.SSWRIT};
         for (int k = 0; k < 10; ++k) *h[k] = history[static_cast<std::size_t>(k)];
         return a;
+    }
+};
+
+// A formatted unit whose whole text a test reads back.
+struct Output : vtest::TextUnit {
+    static constexpr int UNIT = 6;
+    Output() : TextUnit(UNIT) {}
+    std::string text() {
+        std::string s;
+        for (const auto& l : lines()) s += l + "\n";
+        return s;
     }
 };
 

@@ -10,23 +10,14 @@
 #include "observations/obs_arrays.hpp"
 #include "platform/stop.hpp"
 #include "support/lcg.hpp"
-#include "support/text_unit.hpp"
 
 using namespace vld;
 using otest::Arrays;
+using otest::Output;
 
 namespace {
 
-constexpr int OUT = 6;
-
-struct Output : vtest::TextUnit {
-    Output() : TextUnit(OUT) {}
-    std::string text() {
-        std::string s;
-        for (const auto& l : lines()) s += l + "\n";
-        return s;
-    }
-};
+constexpr int OUT = Output::UNIT;
 
 // Selection with exchange, as the order is defined: the last of equal
 // smallest values goes first.

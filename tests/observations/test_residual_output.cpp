@@ -10,23 +10,14 @@
 
 #include "observations/obs_arrays.hpp"
 #include "support/sandbox.hpp"
-#include "support/text_unit.hpp"
 
 using namespace vld;
 using otest::Arrays;
+using otest::Output;
 
 namespace {
 
-constexpr int LST = 6;
-
-struct Output : vtest::TextUnit {
-    Output() : TextUnit(LST) {}
-    std::string text() {
-        std::string s;
-        for (const auto& l : lines()) s += l + "\n";
-        return s;
-    }
-};
+constexpr int LST = Output::UNIT;
 
 ResidualOutputSettings settings(int print, int slot = 1) {
     ResidualOutputSettings s;
@@ -204,7 +195,8 @@ namespace {
 struct FlowCase {
     Arrays x;
     Obs1Bas6 o;
-    FlowCase(FlowObservationType type, int full, const std::vector<float>& wsq) {
+    FlowObservationType type;
+    FlowCase(FlowObservationType t, int full, const std::vector<float>& wsq) : type(t) {
         x.add("HEAD", 5.0f, 4.0f, 1.0f);
         x.add("Q1", -10.0f, -8.0f, 0.0f);
         x.add("Q2", -6.0f, -7.0f, 0.0f);
@@ -219,10 +211,20 @@ struct FlowCase {
         int* count[] = {&o.NQTDR, &o.NQTRV, &o.NQTGB, &o.NQTST, &o.NQTCH, &o.NQTDT};
         int* first[] = {&o.IFIRSTDR, &o.IFIRSTRV, &o.IFIRSTGB, &o.IFIRSTST, &o.IFIRSTCH, &o.IFIRSTDT};
         int* cov[] = {&o.IFULLDR, &o.IFULLRV, &o.IFULLGB, &o.IFULLST, &o.IFULLCH, &o.IFULLDT};
-        const int t = static_cast<int>(type);
-        *count[t] = 3;
-        *first[t] = 2;
-        *cov[t] = full;
+        const int k = static_cast<int>(type);
+        *count[k] = 3;
+        *first[k] = 2;
+        *cov[k] = full;
+    }
+    // The type's table (print flag PRINT, history slot SLOT, no graph
+    // files) after the totals T.
+    std::string write(int print, int slot, ResidualTotals& t) {
+        ObservationArrays a = x.view();
+        Output out;
+        GraphFiles g;
+        g.OUTNAM = "NONE";
+        SOBS1FLOWOH(out.io, type, o, a, t, g, LST, print, slot);
+        return out.text();
     }
 };
 
@@ -230,14 +232,9 @@ struct FlowCase {
 
 TEST(ResidualOutput, DrainTableWithDiagonalWeights) {
     FlowCase c(FlowObservationType::Drain, 0, {0.5f, 0, 0, 0, 2.0f, 0, 0, 0, 1.0f});
-    ObservationArrays a = c.x.view();
-    Output out;
     ResidualTotals t;
-    GraphFiles g;
-    g.OUTNAM = "NONE";
     t.WRPREV = 1.0f;  // the head's weighted residual
-    SOBS1FLOWOH(out.io, FlowObservationType::Drain, c.o, a, t, g, LST, 1, 1);
-    EXPECT_EQ(out.text(),
+    EXPECT_EQ(c.write(1, 1, t),
               "\n"
               " DATA FOR FLOWS REPRESENTED USING THE DRAIN PACKAGE\n"
               "\n"
@@ -267,13 +264,8 @@ TEST(ResidualOutput, DrainTableWithDiagonalWeights) {
 TEST(ResidualOutput, FullWeightMatrixMixesTheUsedResidualsOfTheType) {
     // Row 1 of the square root couples Q1 with Q2 and with the omitted Q3.
     FlowCase c(FlowObservationType::River, 1, {0.5f, 0.1f, 0.3f, 0.2f, 2.0f, 0.0f, 0.7f, 0.0f, 1.0f});
-    ObservationArrays a = c.x.view();
-    Output out;
     ResidualTotals t;
-    GraphFiles g;
-    g.OUTNAM = "NONE";
-    SOBS1FLOWOH(out.io, FlowObservationType::River, c.o, a, t, g, LST, 1, 0);
-    const std::string text = out.text();
+    const std::string text = c.write(1, 0, t);
     EXPECT_NE(text.find("        OBSERVATION      MEAS.      CALC.              WEIGHTED\n"
                         "   OBS#    NAME          FLOW       FLOW    RESIDUAL   RESIDUAL\n\n"
                         "      2 Q1            -10.0      -8.00      -2.00     -0.800    \n"
@@ -290,12 +282,8 @@ TEST(ResidualOutput, FullMatrixThatIsDiagonalEqualsTheDiagonalCase) {
     const std::vector<float> wsq = {0.5f, 0, 0, 0, 2.0f, 0, 0, 0, 1.0f};
     FlowCase diagonal(FlowObservationType::GeneralHead, 0, wsq), full(FlowObservationType::GeneralHead, 1, wsq);
     ResidualTotals td, tf;
-    GraphFiles g;
-    g.OUTNAM = "NONE";
-    Output od, of;
-    ObservationArrays ad = diagonal.x.view(), af = full.x.view();
-    SOBS1FLOWOH(od.io, FlowObservationType::GeneralHead, diagonal.o, ad, td, g, LST, 0, 0);
-    SOBS1FLOWOH(of.io, FlowObservationType::GeneralHead, full.o, af, tf, g, LST, 0, 0);
+    diagonal.write(0, 0, td);
+    full.write(0, 0, tf);
     EXPECT_EQ(td.SSWROBS, tf.SSWROBS);
     EXPECT_EQ(td.NRUNS, tf.NRUNS);
     EXPECT_EQ(td.SUMWR, tf.SUMWR);
@@ -345,13 +333,8 @@ TEST(ResidualOutput, EveryFlowWriterHasItsTexts) {
 TEST(ResidualOutput, AFlowTypeWithEveryObservationOmittedHasNoStatistics) {
     FlowCase c(FlowObservationType::Drain, 0, {0.5f, 0, 0, 0, 2.0f, 0, 0, 0, 1.0f});
     for (const int j : {0, 4}) c.x.flowwt[static_cast<std::size_t>(j)] = -1.0f;
-    ObservationArrays a = c.x.view();
-    Output out;
     ResidualTotals t;
-    GraphFiles g;
-    g.OUTNAM = "NONE";
-    SOBS1FLOWOH(out.io, FlowObservationType::Drain, c.o, a, t, g, LST, 1, 1);
-    const std::string text = out.text();
+    const std::string text = c.write(1, 1, t);
     EXPECT_EQ(text.find("STATISTICS"), std::string::npos);
     EXPECT_EQ(text.find("SUM OF SQUARED"), std::string::npos);
     EXPECT_EQ(c.x.history[1][0], 0.0f);
@@ -364,15 +347,10 @@ TEST(ResidualOutput, OwnRunsOfATypeStartAfterAnOmittedFirstObservation) {
     c.x.flowwt[0] = -0.25f;  // Q1 omitted
     c.x.flowwt[8] = 1.0f;    // Q3 used: weighted residual +0.5
     c.x.val[2] = -8.0f;      // Q2: weighted residual -2.0
-    ObservationArrays a = c.x.view();
-    Output out;
     ResidualTotals t;
-    GraphFiles g;
-    g.OUTNAM = "NONE";
     t.WRPREV = 1.0f;  // the head's
-    t.NRUNS = 1;
-    SOBS1FLOWOH(out.io, FlowObservationType::Drain, c.o, a, t, g, LST, 1, 0);
+    const std::string text = c.write(1, 0, t);
     // Q2 against the head's +1 starts a run of the type, Q3 another.
-    EXPECT_NE(out.text().find(" NUMBER OF RUNS:      3  IN      2 OBSERVATIONS\n"), std::string::npos) << out.text();
+    EXPECT_NE(text.find(" NUMBER OF RUNS:      3  IN      2 OBSERVATIONS\n"), std::string::npos) << text;
     EXPECT_EQ(t.NRUNS, 3);
 }
