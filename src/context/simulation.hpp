@@ -23,6 +23,7 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -68,6 +69,8 @@ struct Simulation : GlobalState {
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
+    // --- observation process -----------------------------------------------------
+    Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 };
 
 }  // namespace vld

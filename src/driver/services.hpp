@@ -357,6 +357,20 @@ public:
     void SUNZ1BCF6F(Simulation& sim) override;
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
     void UNZ1REF1BD(Simulation& sim) override;
+    void OBS1BAS6DF(Simulation& sim) override;
+    void OBS1BAS6AL(Simulation& sim) override;
+    void OBS1BAS6AC(Simulation& sim) override;
+    void OBS1BAS6RP(Simulation& sim) override;
+    void OBS1BAS6CK(Simulation& sim) override;
+    void OBS1BAS6FM(Simulation& sim) override;
+    void OBS1BAS6DR(Simulation& sim) override;
+    void OBS1BAS6IQ(Simulation& sim) override;
+    void OBS1BAS6SS(Simulation& sim) override;
+    void OBS1BAS6RE(Simulation& sim) override;
+    void observation_allocate(Simulation& sim, int slot) override;
+    void observation_read(Simulation& sim, int slot) override;
+    void observation_simulate(Simulation& sim, int slot) override;
+    void observation_derivatives(Simulation& sim, int slot) override;
 };
 
 }  // namespace vld
