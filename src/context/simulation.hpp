@@ -23,6 +23,7 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -30,6 +31,7 @@
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
 
@@ -70,6 +72,11 @@ struct Simulation : GlobalState {
     // set by the period input of each; with both packages on, the
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
+
+    // --- variably saturated flow process --------------------------------------------
+    Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
+    // --- observation process -----------------------------------------------------
+    Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 };
 
 }  // namespace vld
