@@ -30,7 +30,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
     // GWF1RES1ALP (RES).
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
-    // GWF1SFR1ALP (SFR).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
     // GWF1GAG5ALP (GAGE).
     if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
@@ -74,7 +74,8 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
-    // GWF1SFR1RPP, GWF1STR6RPPD (each on its type).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
+    // GWF1STR6RPPD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
     // GWF1SUB1RPP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
