@@ -25,6 +25,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
 
@@ -39,6 +40,9 @@ struct Simulation : GlobalState {
     Gwf1Bas6 bas;  // basic package: set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow
     Lpf lpf;       // layer-property flow
+
+    // --- hydrogeologic-unit flow --------------------------------------------------
+    Gwf1Huf2 huf;  // HUF2 with depth decay (KDEP)
 
     // --- matrix solvers ------------------------------------------------------------
     Sip5 sip;

@@ -86,6 +86,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        if (has(sim, slot::HUF2)) svc.GWF1HUF2FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);

@@ -75,6 +75,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
+        if (has(sim, slot::HUF2)) svc.GWF1HUF2AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 
