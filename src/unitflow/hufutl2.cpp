@@ -133,7 +133,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
         io.write(IOUT,
                  "(1X,/,1X,'NUMBER OF CLUSTERS (',I6,') OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                  "' IS NEGATIVE -- STOP EXECUTION (UHUF2PARRP)')",
-                 NCLU, PN, IN);
+                 NCLU, PN.trimmed(), IN);
         USTOP(" ");
     }
     if (par.PARSPAN[IP][1] == 0) {
