@@ -157,6 +157,13 @@ public:
         ASSERT_TRUE(run.io.open(unit, box.path(name), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
     }
 
+    // An output file on UNIT, binary or formatted, before read().
+    void open_output(int unit, const std::string& name, bool binary = true) {
+        ASSERT_TRUE(run.io.open(unit, box.path(name), FileStatus::Replace,
+                                binary ? FileForm::Binary : FileForm::Formatted, FileAction::Write)
+                        .ok);
+    }
+
     // --- cells ------------------------------------------------------------------
     std::int64_t plane() const { return std::int64_t{sim.NUMCOL} * sim.NUMROW; }
     std::int64_t at(int J, int I, int K) const { return sim.cell(J, I, K); }
