@@ -32,7 +32,8 @@ using vld::SolveRequest;
     X(PES1BAS6DF) X(PES1BAS6AL) X(PES1BAS6RP) X(PES1BAS6CK) X(PES1BAS6RW) X(PES1BAS6WB) X(PES1BAS6NC)               \
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
-    X(UNZ1PND1RST) X(UNZ1PND1BD)
+    X(UNZ1PND1RST) X(UNZ1PND1BD) X(GWF1HUF2ALG) X(GWF1HUF2KDEP1ALG) X(GWF1HUF2RPGD) X(GWF1HUF2KDEP1RPGD)          \
+    X(GWF1HUF2SP) X(GWF1HUF2AD) X(GWF1HUF2FM) X(SGWF1HUF2S) X(SGWF1HUF2F) X(GWF1HUF2OT)
 
 class RecordingServices : public vld::DriverServices {
 public:
@@ -112,6 +113,7 @@ public:
     void observation_derivatives(Simulation& sim, int slot) override {
         record(observation_routine(slot, "DR"), sim);
     }
+    void SGWF1HUF2B(Simulation& sim, int IDIR) override { record("SGWF1HUF2B(" + std::to_string(IDIR) + ")", sim); }
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }
