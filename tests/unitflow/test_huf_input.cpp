@@ -219,3 +219,29 @@ TEST(HufInput, PrintLinesSetTheFiveCodesOfTheUnitsTheyName) {
                                          "PRINT U3 1 HK\n")); });
     EXPECT_TRUE(contains(bad.listing(), "\nUNIT U3        NOT FOUND (STOP EXECUTION)\n"));
 }
+
+TEST(HufInput, OutputUnitsMustBeFilesOfTheirKind) {
+    // The cell-by-cell unit and the unit of flows by unit are binary; the
+    // unit of heads by unit is binary unless output control gives a format.
+    struct Case {
+        std::string item1;
+        bool formatted_file;
+        std::string message;
+    };
+    for (const Case& c : {Case{"40 -1E30 2 2 0 0", true, "CELL-BY-CELL BUDGET UNIT 40"},
+                          Case{"0 -1E30 2 2 0 40", true, "FLOWS IN HYDROGEOLOGIC UNITS SAVE UNIT 40"},
+                          Case{"0 -1E30 2 2 40 0", true, "HEADS IN HYDROGEOLOGIC UNITS SAVE UNIT 40"},
+                          Case{"0 -1E30 2 2 40 0", false, ""}}) {
+        HufModel m(3, 1, {20, 10, 0});
+        m.open_output(40, "out.bin", !c.formatted_file);
+        const std::string text = two_units(c.item1 + "\n0 0\n0 0\n", "ALL 0 0\n",
+                                           "HK HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n");
+        const std::string message = expect_stop([&] {
+            m.read(text);
+            m.property_pass();
+            throw StopRun{"", 0};  // ran through
+        });
+        if (c.message.empty()) EXPECT_EQ(message, "");
+        else EXPECT_TRUE(contains(message, c.message)) << message;
+    }
+}

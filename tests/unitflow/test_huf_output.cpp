@@ -247,3 +247,79 @@ TEST(HufOutput, AStepWithoutEquationsOrConvergenceIsReportedAndWritesNothing) {
     EXPECT_EQ(m.box.read("model.uhd").size(), 0u);
     EXPECT_EQ(m.box.read("model.ufl").size(), 0u);
 }
+
+TEST(HufOutput, AUnitWhoseMiddleLiesInNoLayerHasNoHead) {
+    // Layers 30..20..10..0; U1 from 60 down to 12 crosses two node
+    // intervals, and its middle (36) lies above the model.
+    HufModel m(1, 1, {30, 20, 10, 0});
+    m.allocate_grid();
+    m.ibound(1, 1, 1) = m.ibound(1, 1, 3) = -1;
+    m.head(1, 1, 1) = 30.0;
+    m.head(1, 1, 2) = 15.0;
+    m.head(1, 1, 3) = 0.0;
+    m.sim.HEADINACT = -999.0f;
+    m.open_output(HEADS, "model.uhd");
+    m.read("0 -1E30 2 2 41 0\n0 0 0\n0 0 0\nU1\nCONSTANT 60\nCONSTANT 48\nU2\nCONSTANT 12\nCONSTANT 12\nALL 0 0\n"
+           "K HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.property_pass();
+    ASSERT_LE(m.iterate(), 100);
+    m.sim.SOLVEFLG = m.sim.CONVFLG = 1;
+    GWF1HUF2OT(m.sim);
+    EXPECT_EQ(m.unit_plane(1, 1, 1), -999.0f);
+    // U2 starts from the head handed down to its top (12) and takes the
+    // head at its middle (6), on the line between the nodes.
+    EXPECT_NEAR(m.unit_plane(1, 1, 2), 30.0 * (6.0 - 5.0) / 20.0, 1e-4);
+}
+
+TEST(HufOutput, ConductanceWithinAUnitTakesTheNeighboursUnitsWhereTheUnitIsMissing) {
+    // One layer (10..0) of 3 columns. U1 fills the layer at columns 1 and 2
+    // and is missing at column 3, where U2 (HK 4) fills it and U3 (HK 100)
+    // lies below the layer. Between columns 2 and 3 U1's conductance takes
+    // U2 over U1's range at column 2.
+    HufModel m(3, 1, {10, 0});
+    m.allocate_grid();
+    m.sim.DELR()[0] = m.sim.DELR()[1] = m.sim.DELR()[2] = 10.0f;
+    m.sim.DELC()[0] = 5.0f;
+    m.read("0 -1E30 3 3 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n10 6 0\n"
+           "U2\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n0 0 10\nU3\nCONSTANT 0\nCONSTANT 5\nU1 0.5 0\nU2 0 0\nU3 0 0\n"
+           "K1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\nK3 HK 100.0 1\nU3 NONE ALL\n");
+    const HufTables T = huf_tables(m.sim);
+    float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
+    auto conductances = [&](int J) {
+        SGWF1HUF2C(m.sim.io, 1, J, 1, 1, cjm1, cjp1, cim1, cip1, thk0, tjm1, tjp1, tim1, tip1, m.sim.HNEW(),
+                   m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), 3, 1, 1, HufModel::IOUT, 3, 1, m.sim.MULTARR(),
+                   m.sim.ZONEARR(), 1, 1, m.sim.X.ptr(m.sim.huf.UNITGEOM), m.sim.X.ptr(m.sim.huf.GRNDSURF), T);
+    };
+    conductances(1);
+    // U1: 10 thick at column 1, 6 at column 2 (TX 20 and 12).
+    EXPECT_FLOAT_EQ(thk0, 10.0f);
+    EXPECT_FLOAT_EQ(tjp1, 6.0f);
+    EXPECT_NEAR(cjp1, 2.0 * 20 * 12 * 5 / (20 * 10 + 12 * 10), 1e-5);
+    EXPECT_EQ(cjm1, 0.0f);  // no column 0
+    EXPECT_EQ(cip1, 0.0f);  // one row
+    conductances(2);
+    // Column 3 lacks U1: U2 over U1's range at column 2 (10..4), 6 thick
+    // but at most U1's 6 at column 2: TX 4 x 6 = 24 against U1's 12.
+    EXPECT_FLOAT_EQ(tjp1, 6.0f);
+    EXPECT_NEAR(cjp1, 2.0 * 24 * 12 * 5 / (12 * 10 + 24 * 10), 1e-5);
+}
+
+TEST(HufOutput, AUnitRangeThatTheNeighboursLayerDoesNotReachGivesNoConductance) {
+    // Column 1: layer 10..0 holding U1 (10..4); column 2: layer 3..-10,
+    // without U1, with U2 from 5 to 2. U1's range at column 1 lies above the
+    // layer at column 2 (an empty range): the face carries nothing, rather
+    // than a negative conductance from U2's part between 3 and 4.
+    HufModel m(2, 1, {10, 0});
+    m.allocate_grid();
+    m.slice(2, 1, 0) = 3.0f;
+    m.slice(2, 1, 1) = -10.0f;
+    m.read("0 -1E30 2 2 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n6 0\n"
+           "U2\nCONSTANT 5\nINTERNAL 1.0 (FREE) -1\n0 3\nALL 0 0\nK1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\n");
+    const HufTables T = huf_tables(m.sim);
+    float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
+    SGWF1HUF2C(m.sim.io, 1, 1, 1, 1, cjm1, cjp1, cim1, cip1, thk0, tjm1, tjp1, tim1, tip1, m.sim.HNEW(), m.sim.DELR(),
+               m.sim.DELC(), m.sim.BOTELEV(), 2, 1, 1, HufModel::IOUT, 2, 1, m.sim.MULTARR(), m.sim.ZONEARR(), 1, 1,
+               m.sim.X.ptr(m.sim.huf.UNITGEOM), m.sim.X.ptr(m.sim.huf.GRNDSURF), T);
+    EXPECT_FLOAT_EQ(thk0, 6.0f);
+    EXPECT_EQ(cjp1, 0.0f);
+}
