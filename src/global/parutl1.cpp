@@ -32,14 +32,6 @@ namespace {
 using Line = FixedStr<200>;
 constexpr int LL = 200;  // length of an input line; column LL never holds a word
 
-// A name in upper case over its first 10 characters, as parameter, instance,
-// zone and multiplier names are compared.
-FixedStr<10> upper10(std::string_view s) {
-    FixedStr<10> t(s);
-    UPCASE(t);
-    return t;
-}
-
 // Stepping through the words of one input line.
 struct Words {
     GlobalState& sim;
@@ -264,6 +256,12 @@ const Array1<int, 14>& cluster(const ParameterTables& par, int IC, std::string_v
 int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14); }
 
 }  // namespace
+
+FixedStr<10> upper10(std::string_view s) {
+    FixedStr<10> t(s);
+    UPCASE(t);
+    return t;
+}
 
 int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, const FixedStr<10>& up) {
     if (up.is_blank()) return 0;

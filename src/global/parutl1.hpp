@@ -61,6 +61,10 @@ struct ParameterTables {
     void reset();
 };
 
+// A name in upper case over its first 10 characters, as parameter, instance,
+// zone, multiplier and unit names are compared.
+FixedStr<10> upper10(std::string_view s);
+
 // The slot of the multiplier or zone array named UP (upper case, 10
 // characters) among NAMES (MULTNAME or ZONENAME), 0 when there is none. Only
 // the arrays that exist can be named: slots beyond the COUNT of arrays read,

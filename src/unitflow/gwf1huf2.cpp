@@ -20,19 +20,6 @@ namespace {
 
 constexpr int LL = 200;  // length of an input line; its last column holds no word
 
-FixedStr<10> upper10(std::string_view s) {
-    FixedStr<10> t(s);
-    UPCASE(t);
-    return t;
-}
-
-// The unit whose name (upper case) equals WORD, 0 when none does.
-int find_unit(const Gwf1Huf2& huf, const FixedStr<10>& word) {
-    for (int u = 1; u <= huf.NHGU; ++u)
-        if (upper10(huf.UNITNAM[u]) == word) return u;
-    return 0;
-}
-
 // Reads one layer-flag list of NUMLAY values.
 void read_layer_flags(Simulation& sim, int IN, HufLayerInts& table, std::string_view name) {
     std::span<int> values(table.data(), static_cast<std::size_t>(sim.NUMLAY));
@@ -234,7 +221,7 @@ void GWF1HUF2RPGD(Simulation& sim) {
             }
             break;
         }
-        const int u = find_unit(huf, word);
+        const int u = find_unit(huf.UNITNAM, huf.NHGU, word);
         if (u == 0) {
             io.write(IOUT, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION(GWF1HUF2RPGD))')", word);
             USTOP(" ");
@@ -309,7 +296,7 @@ void GWF1HUF2RPGD(Simulation& sim) {
         const FixedStr<10> which = first_word(io, line, lloc, IOUT, IN);
         int unit = 0;
         if (!(which == "ALL")) {
-            unit = find_unit(huf, which);
+            unit = find_unit(huf.UNITNAM, huf.NHGU, which);
             if (unit == 0) {
                 io.write(IOUT, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", which);
                 USTOP(" ");

@@ -21,8 +21,8 @@ void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT
             const Array1<int, 14>& cl = par.CLUSTAB[ic];
             const int u = cl[1];
             if (u < 1 || u > NHGU) continue;
-            float TU = UNITGEOM[(2 * std::int64_t{u} - 2) * NRC + c];
-            float BU = TU - UNITGEOM[(2 * std::int64_t{u} - 1) * NRC + c];
+            float TU = unit_top(UNITGEOM, NRC, u, c);
+            float BU = TU - unit_thickness(UNITGEOM, NRC, u, c);
             if ((TU > TOP && BU >= TOP) || (TU <= BOT && BU < BOT)) continue;  // above or below the layer
             if (TU > TOP) TU = TOP;
             if (BU < BOT) BU = BOT;

@@ -55,6 +55,28 @@ float decay(float gamma, float TOP, float BOT, float GS) {
 // conductance.
 inline float face_flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
 
+// Visits every unit of nonzero thickness in every column, rows outer and
+// units inner: VISIT(value, col, I, J, u, top, bottom), VALUE being the
+// unit's element of the buffer, which is 0 for every unit first.
+template <class Visit>
+void each_unit_in_each_column(float* UNITHEAD, const float* UNITGEOM, int NHGU, int NUMCOL, int NUMROW,
+                              const float* BOTELEV, const double* HNEW, const std::int32_t* IBOUND, const HufTables& T,
+                              Visit&& visit) {
+    const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const Column col(BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
+            for (int u = 1; u <= NHGU; ++u) {
+                float& value = UNITHEAD[(u - 1) * NRC + col.c];
+                value = 0.0f;
+                const float thk = unit_thickness(UNITGEOM, NRC, u, col.c);
+                if (thk == 0.0f) continue;
+                const float top = unit_top(UNITGEOM, NRC, u, col.c);
+                visit(value, col, I, J, u, top, top - thk);
+            }
+        }
+}
+
 }  // namespace
 
 void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CONJP1, float& CONIM1, float& CONIP1,
@@ -66,8 +88,8 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
     THKJM1 = THKJP1 = THKIM1 = THKIP1 = 0.0f;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     std::array<float, MXHGU> list{};
-    auto top_of = [&](int U, std::int64_t c) { return UNITGEOM[(2 * std::int64_t{U} - 2) * NRC + c]; };
-    auto thk_of = [&](int U, std::int64_t c) { return UNITGEOM[(2 * std::int64_t{U} - 1) * NRC + c]; };
+    auto top_of = [&](int U, std::int64_t c) { return unit_top(UNITGEOM, NRC, U, c); };
+    auto thk_of = [&](int U, std::int64_t c) { return unit_thickness(UNITGEOM, NRC, U, c); };
 
     // The cell itself. Outside the contract (the unit has no piece in the
     // layer here) every result is 0.
@@ -80,7 +102,7 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
                                        NMULTARR, IULIST, T, list);
     const float TXc = thk * own.hk * decay(own.kdep, ptop, pbot, GRNDSURF[self.c]);
     const float TYc = TXc * own.hani;
-    const float unit_top = top_of(NU, self.c), unit_bot = unit_top - thk_of(NU, self.c);
+    const float own_top = top_of(NU, self.c), own_bot = own_top - thk_of(NU, self.c);
 
     // A neighbour's transmissivities along rows and columns.
     auto neighbour = [&](int JN, int IN, float& THKN, float& TXn, float& TYn) {
@@ -102,8 +124,8 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
         // the unit at the cell. A range that the neighbour's layer does not
         // reach holds nothing.
         THKN = THK0;
-        const float rtop = unit_top < ltop ? unit_top : ltop;
-        const float rbot = unit_bot > lbot ? unit_bot : lbot;
+        const float rtop = own_top < ltop ? own_top : ltop;
+        const float rbot = own_bot > lbot ? own_bot : lbot;
         if (!(rtop > rbot)) return;
         for (int U = 1; U <= NHGU; ++U) {
             if (std::fabs(thk_of(U, x.c)) < THIN) continue;
@@ -152,48 +174,40 @@ void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::
                      int ICBCFL, int STEPNUM, int PERNUM, int CHTOCHFLG, const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     auto qualifies = [&](std::int64_t m) { return IBOUND[m] != 0 && (CHTOCHFLG != 0 || IBOUND[m] >= 0); };
-    for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) {
-            const Column col(BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
-            for (int u = 1; u <= NHGU; ++u) {
-                float& value = UNITHEAD[(u - 1) * NRC + col.c];
-                value = 0.0f;
-                const float thk = UNITGEOM[(2 * std::int64_t{u} - 1) * NRC + col.c];
-                if (thk == 0.0f) continue;
-                float TOPU = UNITGEOM[(2 * std::int64_t{u} - 2) * NRC + col.c], BOTU = TOPU - thk;
-                int KT = 0, KB = 0, IFLG = 1;
-                SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB, IFLG,
-                               T);
-                if (IFLG == 1) continue;
-                float RATE = 0.0f;
-                for (int K = KT; K <= KB; ++K) {
-                    const std::int64_t n = col.n(K);
-                    if (IBOUND[n] >= 0) continue;
-                    float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
-                    SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW, DELR, DELC,
-                               BOTELEV, NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV, MULTARR, ZONEARR, NMULTARR,
-                               NZONEARR, UNITGEOM, GRNDSURF, T);
-                    const float HD = static_cast<float>(HNEW[n]);
-                    float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
-                    if (J > 1 && qualifies(n - 1)) X1 = face_flow(HD, HNEW[n - 1], CJM1);
-                    if (J < NUMCOL && qualifies(n + 1)) X2 = face_flow(HD, HNEW[n + 1], CJP1);
-                    if (I > 1 && qualifies(n - NUMCOL)) X3 = face_flow(HD, HNEW[n - NUMCOL], CIM1);
-                    if (I < NUMROW && qualifies(n + NUMCOL)) X4 = face_flow(HD, HNEW[n + NUMCOL], CIP1);
-                    if (K > 1 && K == KT && qualifies(n - NRC)) {
-                        const float top = col.top(K);
-                        const float H = col.convertible(K) && HD < top ? top : HD;
-                        X5 = face_flow(H, HNEW[n - NRC], CV[n - NRC]);
-                    }
-                    if (K < NUMLAY && K == KB && qualifies(n + NRC)) {
-                        const float top = col.top(K + 1);
-                        const double H = col.convertible(K + 1) && HNEW[n + NRC] < top ? top : HNEW[n + NRC];
-                        X6 = face_flow(HNEW[n], H, CV[n]);
-                    }
-                    RATE = RATE + X1 + X2 + X3 + X4 + X5 + X6;
+    each_unit_in_each_column(
+        UNITHEAD, UNITGEOM, NHGU, NUMCOL, NUMROW, BOTELEV, HNEW, IBOUND, T,
+        [&](float& value, const Column& col, int I, int J, int u, float TOPU, float BOTU) {
+            int KT = 0, KB = 0, IFLG = 1;
+            SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB, IFLG, T);
+            if (IFLG == 1) return;
+            float RATE = 0.0f;
+            for (int K = KT; K <= KB; ++K) {
+                const std::int64_t n = col.n(K);
+                if (IBOUND[n] >= 0) continue;
+                float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
+                SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW, DELR, DELC, BOTELEV,
+                           NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV, MULTARR, ZONEARR, NMULTARR, NZONEARR,
+                           UNITGEOM, GRNDSURF, T);
+                const float HD = static_cast<float>(HNEW[n]);
+                float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
+                if (J > 1 && qualifies(n - 1)) X1 = face_flow(HD, HNEW[n - 1], CJM1);
+                if (J < NUMCOL && qualifies(n + 1)) X2 = face_flow(HD, HNEW[n + 1], CJP1);
+                if (I > 1 && qualifies(n - NUMCOL)) X3 = face_flow(HD, HNEW[n - NUMCOL], CIM1);
+                if (I < NUMROW && qualifies(n + NUMCOL)) X4 = face_flow(HD, HNEW[n + NUMCOL], CIP1);
+                if (K > 1 && K == KT && qualifies(n - NRC)) {
+                    const float top = col.top(K);
+                    const float H = col.convertible(K) && HD < top ? top : HD;
+                    X5 = face_flow(H, HNEW[n - NRC], CV[n - NRC]);
                 }
-                value = RATE;
+                if (K < NUMLAY && K == KB && qualifies(n + NRC)) {
+                    const float top = col.top(K + 1);
+                    const double H = col.convertible(K + 1) && HNEW[n + NRC] < top ? top : HNEW[n + NRC];
+                    X6 = face_flow(HNEW[n], H, CV[n]);
+                }
+                RATE = RATE + X1 + X2 + X3 + X4 + X5 + X6;
             }
-        }
+            value = RATE;
+        });
     if (ICBCFL == 1)
         UBUDSV(io, STEPNUM, PERNUM, "   CONSTANT HEAD", IOHUFFLWS, UNITHEAD, NUMCOL, NUMROW, NHGU, IULIST);
 }
@@ -207,46 +221,38 @@ void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     for (int dir = 1; dir <= 3; ++dir) {
         if (dir == 3 && NUMLAY == 1) break;
-        for (int I = 1; I <= NUMROW; ++I)
-            for (int J = 1; J <= NUMCOL; ++J) {
-                const Column col(BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
-                for (int u = 1; u <= NHGU; ++u) {
-                    float& value = UNITHEAD[(u - 1) * NRC + col.c];
-                    value = 0.0f;
-                    const float thk = UNITGEOM[(2 * std::int64_t{u} - 1) * NRC + col.c];
-                    if (thk == 0.0f) continue;
-                    float TOPU = UNITGEOM[(2 * std::int64_t{u} - 2) * NRC + col.c], BOTU = TOPU - thk;
-                    int KT = 0, KB = 0, IFLG = 1;
-                    if (dir == 3) {
-                        // The whole vertical flow of the interval that holds
-                        // the unit's bottom, positive upward.
-                        SGWF1HUF2VSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT,
-                                       KB, IFLG, T);
-                        if (IFLG == 1 || KB >= NUMLAY) continue;
-                        const std::int64_t a = col.n(KB), b = col.n(KB + 1);
-                        const bool flows = CHTOCHFLG == 0 ? !(IBOUND[a] <= 0 && IBOUND[b] <= 0)
-                                                          : IBOUND[a] != 0 && IBOUND[b] != 0;
-                        if (flows) value = face_flow(HNEW[b], HNEW[a], CV[a]);
-                        continue;
-                    }
-                    SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB,
+        each_unit_in_each_column(
+            UNITHEAD, UNITGEOM, NHGU, NUMCOL, NUMROW, BOTELEV, HNEW, IBOUND, T,
+            [&](float& value, const Column& col, int I, int J, int u, float TOPU, float BOTU) {
+                int KT = 0, KB = 0, IFLG = 1;
+                if (dir == 3) {
+                    // The whole vertical flow of the interval that holds the
+                    // unit's bottom, positive upward.
+                    SGWF1HUF2VSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB,
                                    IFLG, T);
-                    if (IFLG == 1) continue;
-                    if ((dir == 1 && J == NUMCOL) || (dir == 2 && I == NUMROW)) continue;
-                    float FLOW = 0.0f;
-                    for (int K = KT; K <= KB; ++K) {
-                        const std::int64_t n = col.n(K), m = dir == 1 ? n + 1 : n + NUMCOL;
-                        if (IBOUND[n] == 0 || IBOUND[m] == 0) continue;
-                        if (CHTOCHFLG == 0 && IBOUND[n] < 0 && IBOUND[m] < 0) continue;
-                        float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
-                        SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW, DELR, DELC,
-                                   BOTELEV, NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV, MULTARR, ZONEARR,
-                                   NMULTARR, NZONEARR, UNITGEOM, GRNDSURF, T);
-                        FLOW += face_flow(HNEW[n], HNEW[m], dir == 1 ? CJP1 : CIP1);
-                    }
-                    value = FLOW;
+                    if (IFLG == 1 || KB >= NUMLAY) return;
+                    const std::int64_t a = col.n(KB), b = col.n(KB + 1);
+                    const bool flows =
+                        CHTOCHFLG == 0 ? !(IBOUND[a] <= 0 && IBOUND[b] <= 0) : IBOUND[a] != 0 && IBOUND[b] != 0;
+                    if (flows) value = face_flow(HNEW[b], HNEW[a], CV[a]);
+                    return;
                 }
-            }
+                SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB, IFLG,
+                               T);
+                if (IFLG == 1 || (dir == 1 && J == NUMCOL) || (dir == 2 && I == NUMROW)) return;
+                float FLOW = 0.0f;
+                for (int K = KT; K <= KB; ++K) {
+                    const std::int64_t n = col.n(K), m = dir == 1 ? n + 1 : n + NUMCOL;
+                    if (IBOUND[n] == 0 || IBOUND[m] == 0) continue;
+                    if (CHTOCHFLG == 0 && IBOUND[n] < 0 && IBOUND[m] < 0) continue;
+                    float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
+                    SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW, DELR, DELC,
+                               BOTELEV, NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV, MULTARR, ZONEARR, NMULTARR,
+                               NZONEARR, UNITGEOM, GRNDSURF, T);
+                    FLOW += face_flow(HNEW[n], HNEW[m], dir == 1 ? CJP1 : CIP1);
+                }
+                value = FLOW;
+            });
         const std::string_view label = FACE_LABELS[dir - 1];
         if (ICBCFL == 1) {
             UBUDSV(io, STEPNUM, PERNUM, label, IOHUFFLWS, UNITHEAD, NUMCOL, NUMROW, NHGU, IULIST);
@@ -287,7 +293,7 @@ void SGWF1HUF2IND(int NUMCOL, int NUMROW, int NHGU, const float* UNITGEOM, int J
         if (R - L < 7) {
             for (int j = L + 1; j <= R; ++j) {
                 const int held = INDX[j - 1];
-                const float a = UNITGEOM[(2 * std::int64_t{held} - 2) * NRC + c];
+                const float a = unit_top(UNITGEOM, NRC, held, c);
                 int i = j - 1;
                 for (; i >= L; --i) {
                     if (key(i) <= a) break;
@@ -341,8 +347,8 @@ void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
                    const std::int32_t* ZONEARR, int NZONEARR, float HEADINACT, int IULIST, const float* GRNDSURF,
                    const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
-    auto top_of = [&](int u, std::int64_t c) { return UNITGEOM[(2 * std::int64_t{u} - 2) * NRC + c]; };
-    auto thk_of = [&](int u, std::int64_t c) { return UNITGEOM[(2 * std::int64_t{u} - 1) * NRC + c]; };
+    auto top_of = [&](int u, std::int64_t c) { return unit_top(UNITGEOM, NRC, u, c); };
+    auto thk_of = [&](int u, std::int64_t c) { return unit_thickness(UNITGEOM, NRC, u, c); };
 
     // 1.-2. The units by the elevation of their tops at the first cell, with
     // the units absent there placed by the cells where they are present.

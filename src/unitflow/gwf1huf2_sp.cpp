@@ -368,8 +368,8 @@ void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER) {
             }
             const std::int64_t c = std::int64_t{I - 1} * NUMCOL + (J - 1);
             for (int u = 1; u <= NHGU; ++u) {
-                const float TOP = UNITGEOM[(2 * std::int64_t{u} - 2) * NRC + c];
-                const float THK = UNITGEOM[(2 * std::int64_t{u} - 1) * NRC + c];
+                const float TOP = unit_top(UNITGEOM, NRC, u, c);
+                const float THK = unit_thickness(UNITGEOM, NRC, u, c);
                 if (std::fabs(THK) < THIN) continue;
                 float TOPU = TOP, BOTU = TOP - THK;
                 int KT = 0, KB = 0, IFLG = 1;

@@ -17,12 +17,6 @@ namespace {
 constexpr std::string_view TYPE_NAMES[UNIT_PARTYPE_COUNT] = {"HK", "HANI", "VK", "VANI", "SS", "SY",
                                                              "SYTP", "KDEP", "LVDA", "PRST", "PRCB"};
 
-FixedStr<10> upper10(std::string_view s) {
-    FixedStr<10> t(s);
-    UPCASE(t);
-    return t;
-}
-
 // Stepping through the words of one line with URWORD.
 struct LineWords {
     Units& io;
@@ -50,14 +44,13 @@ struct LineWords {
     }
 };
 
-// The unit whose name (upper case) equals WORD, 0 when none does.
+}  // namespace
+
 int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word) {
     for (int u = 1; u <= NHGU && u <= MXHGU; ++u)
         if (upper10(UNITNAM[u]) == word) return u;
     return 0;
 }
-
-}  // namespace
 
 bool unit_parameter_type(std::string_view PTYP, UnitParType& type) {
     for (int t = 0; t < UNIT_PARTYPE_COUNT; ++t) {
@@ -277,7 +270,7 @@ void UHUF2POP(Units& io, float* LIST, UnitParType type, int NUMCOL, int NUMROW, 
             if (u < 1 || u > NHGU || (IUNIT >= 1 && u != IUNIT)) continue;
             float f = 0.0f;
             UHUF2RMLT(f, J, I, cl[3], cl[2], ic, ZONEARR, NZONEARR, MULTARR, NMULTARR, NUMROW, NUMCOL, par);
-            const float thickness = UNITGEOM[(2 * static_cast<std::int64_t>(u) - 1) * NRC + c];
+            const float thickness = unit_thickness(UNITGEOM, NRC, u, c);
             if (!(f * thickness > 0.0f)) continue;
             float& entry = LIST[u - 1];
             if (vani && f != 0.0f && entry != 0.0f) {

@@ -34,6 +34,19 @@ inline constexpr int MXHGU = 999;  // hydrogeologic units at most
 using UnitReals = Array1<float, MXHGU>;
 using UnitNames = Array1<FixedStr<10>, MXHGU>;
 
+// The top and the thickness of unit u at place c of a plane: UNITGEOM holds
+// a plane of tops and a plane of thicknesses (NRC values each) per unit.
+inline float unit_top(const float* UNITGEOM, std::int64_t NRC, int u, std::int64_t c) {
+    return UNITGEOM[(2 * static_cast<std::int64_t>(u) - 2) * NRC + c];
+}
+inline float unit_thickness(const float* UNITGEOM, std::int64_t NRC, int u, std::int64_t c) {
+    return UNITGEOM[(2 * static_cast<std::int64_t>(u) - 1) * NRC + c];
+}
+
+// The first of units 1..NHGU whose name, in upper case over 10 characters,
+// is WORD (itself in upper case); 0 when none is.
+int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word);
+
 // The parameter types of the unit-flow family.
 enum class UnitParType : int { HK, HANI, VK, VANI, SS, SY, SYTP, KDEP, LVDA, PRST, PRCB };
 inline constexpr int UNIT_PARTYPE_COUNT = 11;

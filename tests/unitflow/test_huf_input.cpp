@@ -191,7 +191,9 @@ TEST(HufInput, StorageParametersMustSuitTheKindOfSimulation) {
             m.read(text);
         }
         const std::string list = m.listing();
-        if (!c.message.empty()) EXPECT_TRUE(contains(list, "\n\n\n" + c.message + "\n")) << c.name << "\n" << list;
+        if (!c.message.empty()) {
+            EXPECT_TRUE(contains(list, "\n\n\n" + c.message + "\n")) << c.name << "\n" << list;
+        }
     }
 }
 
@@ -241,7 +243,10 @@ TEST(HufInput, OutputUnitsMustBeFilesOfTheirKind) {
             m.property_pass();
             throw StopRun{"", 0};  // ran through
         });
-        if (c.message.empty()) EXPECT_EQ(message, "");
-        else EXPECT_TRUE(contains(message, c.message)) << message;
+        if (c.message.empty()) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_TRUE(contains(message, c.message)) << message;
+        }
     }
 }

@@ -76,23 +76,29 @@ TEST(HufLpfEquivalence, UnitsThatAreTheLayersGiveTheConductancesAndHeadsOfLayerP
     // The same as three units with their parameters over multiplier arrays.
     HufModel huf(Block::NC, Block::NR, {0, 0, 0, 0});
     for (int K = 1; K <= Block::NL; ++K) {
-        huf.multipliers.push_back({"H" + std::to_string(K), b.plane([&](int J, int I) { return b.hk(J, I, K); })});
-        huf.multipliers.push_back({"V" + std::to_string(K), b.plane([&](int J, int I) { return b.vk(J, I, K); })});
+        const std::string k = std::to_string(K);
+        huf.multipliers.push_back({std::string("H").append(k), b.plane([&](int J, int I) { return b.hk(J, I, K); })});
+        huf.multipliers.push_back({std::string("V").append(k), b.plane([&](int J, int I) { return b.vk(J, I, K); })});
     }
     huf.allocate_grid();
     for (int J = 1; J <= Block::NC; ++J) huf.sim.DELR()[J - 1] = b.delr[J - 1];
     for (int I = 1; I <= Block::NR; ++I) huf.sim.DELC()[I - 1] = b.delc[I - 1];
     std::string text = "0 -1E30 3 6 0 0\n" + layer_flags(3);
+    char line[160];
     for (int K = 1; K <= Block::NL; ++K) {
         const std::vector<float> top = b.plane([&](int J, int I) { return b.slice(K - 1, J, I); });
         const std::vector<float> thk =
             b.plane([&](int J, int I) { return b.slice(K - 1, J, I) - b.slice(K, J, I); });
-        text += "L" + std::to_string(K) + "\n" + internal_array(top, Block::NC) + internal_array(thk, Block::NC);
+        std::snprintf(line, sizeof line, "L%d\n", K);
+        text += line + internal_array(top, Block::NC) + internal_array(thk, Block::NC);
     }
-    for (int K = 1; K <= Block::NL; ++K) text += "L" + std::to_string(K) + " " + std::to_string(b.hani(K)) + " 0\n";
     for (int K = 1; K <= Block::NL; ++K) {
-        const std::string k = std::to_string(K);
-        text += "HK" + k + " HK 1.0 1\nL" + k + " H" + k + " ALL\nVK" + k + " VK 1.0 1\nL" + k + " V" + k + " ALL\n";
+        std::snprintf(line, sizeof line, "L%d %g 0\n", K, static_cast<double>(b.hani(K)));
+        text += line;
+    }
+    for (int K = 1; K <= Block::NL; ++K) {
+        std::snprintf(line, sizeof line, "HK%d HK 1.0 1\nL%d H%d ALL\nVK%d VK 1.0 1\nL%d V%d ALL\n", K, K, K, K, K, K);
+        text += line;
     }
     for (int I = 1; I <= Block::NR; ++I)
         for (int J = 1; J <= Block::NC; ++J) {

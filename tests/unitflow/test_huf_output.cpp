@@ -173,8 +173,11 @@ TEST(HufOutput, HeadsAtTheMiddleOfEachUnitFollowTheLinearVerticalProfile) {
     m.open_output(HEADS, "model.uhd");
     std::string units;
     // Written from the bottom up, so that the sort has work to do.
-    for (int u = 6; u >= 1; --u)
-        units += "U" + std::to_string(u) + "\nCONSTANT " + std::to_string(5 * u) + "\nCONSTANT 5\n";
+    for (int u = 6; u >= 1; --u) {
+        char line[64];
+        std::snprintf(line, sizeof line, "U%d\nCONSTANT %d\nCONSTANT 5\n", u, 5 * u);
+        units += line;
+    }
     m.read("0 -1E30 6 2 41 0\n0 0 0\n0 0 0\n" + units +
            "ALL 0 0\nK HK 1.0 6\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\nU5 NONE ALL\nU6 NONE ALL\n"
            "V VK 0.5 6\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\nU5 NONE ALL\nU6 NONE ALL\n");
