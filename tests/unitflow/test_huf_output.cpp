@@ -50,6 +50,18 @@ struct Tiled {
     }
 };
 
+// One column of layers 30..20..10..0, the top layer held at 30 and the
+// bottom one at 0, with a file for the heads in the units.
+void vertical_column(HufModel& m) {
+    m.allocate_grid();
+    m.ibound(1, 1, 1) = m.ibound(1, 1, 3) = -1;
+    m.head(1, 1, 1) = 30.0;
+    m.head(1, 1, 2) = 15.0;
+    m.head(1, 1, 3) = 0.0;
+    m.sim.HEADINACT = -999.0f;
+    m.open_output(HEADS, "model.uhd");
+}
+
 }  // namespace
 
 TEST(HufOutput, FlowsOfUnitsThatTileTheLayersAddUpToTheLayerFlows) {
@@ -164,13 +176,7 @@ TEST(HufOutput, HeadsAtTheMiddleOfEachUnitFollowTheLinearVerticalProfile) {
     // unit takes the head at its middle. The top unit lies above the first
     // node and the bottom unit below the last: they have no head.
     HufModel m(1, 1, {30, 20, 10, 0});
-    m.allocate_grid();
-    m.ibound(1, 1, 1) = m.ibound(1, 1, 3) = -1;
-    m.head(1, 1, 1) = 30.0;
-    m.head(1, 1, 2) = 15.0;
-    m.head(1, 1, 3) = 0.0;
-    m.sim.HEADINACT = -999.0f;
-    m.open_output(HEADS, "model.uhd");
+    vertical_column(m);
     std::string units;
     // Written from the bottom up, so that the sort has work to do.
     for (int u = 6; u >= 1; --u) {
@@ -255,13 +261,7 @@ TEST(HufOutput, AUnitWhoseMiddleLiesInNoLayerHasNoHead) {
     // Layers 30..20..10..0; U1 from 60 down to 12 crosses two node
     // intervals, and its middle (36) lies above the model.
     HufModel m(1, 1, {30, 20, 10, 0});
-    m.allocate_grid();
-    m.ibound(1, 1, 1) = m.ibound(1, 1, 3) = -1;
-    m.head(1, 1, 1) = 30.0;
-    m.head(1, 1, 2) = 15.0;
-    m.head(1, 1, 3) = 0.0;
-    m.sim.HEADINACT = -999.0f;
-    m.open_output(HEADS, "model.uhd");
+    vertical_column(m);
     m.read("0 -1E30 2 2 41 0\n0 0 0\n0 0 0\nU1\nCONSTANT 60\nCONSTANT 48\nU2\nCONSTANT 12\nCONSTANT 12\nALL 0 0\n"
            "K HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n");
     m.property_pass();
