@@ -86,7 +86,7 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
 
     if (sim.PROCMODE != -3 && d.ND > 0) {
         // A step that was not accepted has no observations to give.
-        if (sim.CONVFLG == 0) error_stop(sim);
+        if (sim.CONVFLG == 0) stop_unconverged(sim);
         if (progress && sim.PESFLG > 0 && first_step) clear_progress_line(sim);
         if (sim.PESFLG > 0) svc.PES1BAS6WB(sim);
         if (progress) {

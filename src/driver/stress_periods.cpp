@@ -49,6 +49,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
     Units& io = sim.io;
     const int kper = sim.PERNUM;
     for (;;) {
+        stop_if_interrupted(sim);
         // Adaptive time stepping also ends the period when its clock reaches
         // the period's end (an unordered comparison ends it too). Without it
         // the period takes exactly its NTSTEP steps: the clock test would skip
@@ -108,7 +109,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
 
         // Without observation, sensitivity and estimation processes a step
         // that did not converge ends the run once its output is written.
-        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) error_stop(sim);
+        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) stop_unconverged(sim);
 
         if (has(sim, slot::ATS)) {
             svc.ATS1ADJ(sim);

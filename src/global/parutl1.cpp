@@ -455,6 +455,25 @@ void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS) {
     }
 }
 
+namespace {
+// The clusters of array parameter IP that take part now: all of them, or
+// those of the active instance. False when the parameter has instances and
+// none is active.
+bool active_clusters(const ParameterTables& par, int IP, int& first, int& last) {
+    first = par.PARSPAN[IP][1];
+    last = par.PARSPAN[IP][2];
+    const int n = par.PARSPAN[IP][3];
+    if (n > 1) {
+        const int k = par.PARSTATE[IP];
+        if (k < 1 || k > n) return false;
+        const int c = (last - first + 1) / n;
+        first += (k - 1) * c;
+        last = first + c - 1;
+    }
+    return true;
+}
+}  // namespace
+
 void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
     const ParameterTables& par = sim.par;
@@ -463,18 +482,10 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
     if (INIT != 0) std::fill(A, A + ncell, 0.0f);
     ICNT = 0;
 
-    int first = par.PARSPAN[IP][1];
-    int last = par.PARSPAN[IP][2];
-    const int n = par.PARSPAN[IP][3];
-    if (n > 1) {
-        // Only the active instance contributes; with none active there is no
-        // instance to take the clusters from.
-        const int k = par.PARSTATE[IP];
-        if (k < 1 || k > n) return;
-        const int c = (last - first + 1) / n;
-        first += (k - 1) * c;
-        last = first + c - 1;
-    }
+    // Only the active instance contributes; with none active there is no
+    // instance to take the clusters from.
+    int first = 0, last = 0;
+    if (!active_clusters(par, IP, first, last)) return;
     const float value = par.PARVALUE[IP];
     for (int ic = first; ic <= last; ++ic) {
         const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
@@ -814,6 +825,34 @@ void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN
     for (int p = 1; p <= NACT; ++p)
         UPARLSTSUB(sim, IN, layout.PACK, IOUTU, layout.PTYPE, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
                    MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX, layout.NAUX);
+}
+
+int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
+                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+    const ParameterTables& par = sim.par;
+    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    int nonzero = 0;
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        if (par.PARNAM[ip].is_blank() || !(par.PARTYP[ip] == PTYP) || par.PARSTATE[ip] == 0) continue;
+        int first = 0, last = 0;
+        if (!active_clusters(par, ip, first, last)) continue;
+        float part = 0.0f;
+        for (int ic = first; ic <= last && ic >= 1 && ic <= MXCLU; ++ic) {
+            const Array1<int, 14>& cl = par.CLUSTAB[ic];
+            if (cl[1] != ILAY || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
+            const float m = cl[2] > 0 ? MULTARR[(cl[2] - 1) * ncell + cell] : 1.0f;
+            if (cl[3] <= 0) {
+                part += m * par.PARVALUE[ip];
+                continue;
+            }
+            const std::int32_t zone = ZONEARR[(cl[3] - 1) * ncell + cell];
+            for (int f = 5; f <= last_zone_field(cl); ++f)
+                if (zone == cl[f]) part += m * par.PARVALUE[ip];
+        }
+        if (part < 0.0f) return ip;
+        if (part != 0.0f && nonzero == 0) nonzero = ip;
+    }
+    return nonzero;
 }
 
 }  // namespace vld

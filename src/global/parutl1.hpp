@@ -150,6 +150,13 @@ void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int N
                  std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
+// The active array parameter of type PTYP that gives cell CELL (0-based in
+// the NCOL by NROW plane) of layer ILAY a negative share of its value, else
+// the first that gives it any share; 0 when none does. Names the parameter
+// in a message about a value that parameters defined.
+int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
+                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+
 // Deactivates every defined parameter of type PTYP.
 void PRESET(GlobalState& sim, std::string_view PTYP);
 
