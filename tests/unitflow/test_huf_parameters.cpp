@@ -116,6 +116,7 @@ TEST(HufParameters, DefinitionErrorsStopWithTheirMessages) {
         {"A KDEP 1.0 1\nU1 NONE ALL\n", "  Invalid parameter type for HUF Package\n"},
         {"A HK 1.0 -1\n", "NUMBER OF CLUSTERS (    -1) OF PARAMETER \"A\" ON UNIT   11 IS NEGATIVE"},
         {"A HK 1.0 2\nU1 NONE ALL\n", "END OF FILE ON UNIT   11 (FILE"},
+        {"\nU1 NONE ALL\n", "BLANK PARAMETER NAME IN A PARAMETER DEFINITION ON UNIT   11"},
     };
     for (const Case& c : cases) {
         TwoUnits w;
