@@ -136,12 +136,11 @@ void SGWF1HUF2VSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, in
     }
 }
 
-void SGWF1HUF2HK(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int /*NBOTELEV*/, int I, int J, float TOPU,
+void SGWF1HUF2HK(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, int /*NBOTELEV*/, int I, int J, float TOPU,
                  float BOTU, int KT, int KB, float* HK, float* HKCOL, const float* CELLHK, const float* CELLHANI,
                  float RMLTKDEP, int /*NHGU*/, int NU, const double* HNEW, const float* GRNDSURF,
                  const HufTables& T) {
     const Column col(BOTELEV, HNEW, nullptr, NUMCOL, NUMROW, J, I, T);
-    (void)NUMLAY;
     const float hk = CELLHK[NU - 1], hani = CELLHANI[NU - 1];
     if (KT == KB) {
         const float P = (TOPU - BOTU) * decay(RMLTKDEP, TOPU, BOTU, GRNDSURF, col.c) * hk;

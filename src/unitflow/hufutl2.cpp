@@ -2,7 +2,6 @@
 #include "unitflow/hufutl2.hpp"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "global/global_state.hpp"
