@@ -20,11 +20,15 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "boundaries/gwf1fhb1.hpp"
+#include "boundaries/gwf1hfb6.hpp"
+#include "boundaries/gwf1ibs6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1lak3.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -58,6 +62,12 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+    Gwf1Fhb1 fhb;  // FHB
+    Gwf1Hfb6 hfb;  // HFB6
+    Gwf1Ibs6 ibs;  // IBS
+
+    // --- surface-water packages -----------------------------------------------------
+    Gwf1Lak3 lak;  // LAK
 };
 
 }  // namespace vld

@@ -39,9 +39,13 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
-    if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
-    // Then, in this order: GWF1FHB1BD,
-    // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
+    if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
+    if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
+    // GWF1RES1BD (RES), GWF1STR6BD (STR).
+    if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
+    // GWF1SUB1BD (SUB), GWF1SFR1BD (SFR).
+    if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
+    // Then, in this order:
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
 }
@@ -78,7 +82,8 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     // GWF1BAS6OT (always), GWF1IBS6OT (IBS), GWF1SUB1OT (SUB) and GWF1HUF2OT
     // (HUF2 with a unit-head or unit-flow output unit) come first.
     svc.GWF1BAS6OT(sim);
-    // GWF1IBS6OT (IBS), GWF1SUB1OT (SUB).
+    if (has(sim, slot::IBS)) svc.GWF1IBS6OT(sim);
+    // GWF1SUB1OT (SUB).
     if (has(sim, slot::HUF2) && (sim.huf.IOHUFHEADS != 0 || sim.huf.IOHUFFLWS != 0)) svc.GWF1HUF2OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;

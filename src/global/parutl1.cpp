@@ -799,24 +799,32 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE) {
 
 // --- the list engine as a stress package uses it ------------------------------------
 
-void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
-                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
+void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
+                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+                                     const std::function<void(int, int)>& read_entries) {
     int LSTSUM = LSTBEG;
     for (int p = 1; p <= NP; ++p) {
         int first = LSTSUM;
         int IP = 0, NUMINST = 0;
-        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, layout.PACK, layout.PTYPE, IPASS, NUMINST,
-                  sim.par.NEXTINST);
+        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, PACK, PTYPE, IPASS, NUMINST, sim.par.NEXTINST);
         const int NLST = LSTSUM - first;
         const int per_instance = NUMINST > 0 ? NLST / NUMINST : NLST;
         for (int i = 1; i <= std::max(NUMINST, 1); ++i) {
             if (NUMINST > 0) UINSRP(sim, i, IN, IOUT, IP, IPASS);
-            ULSTRD(sim.io, per_instance, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT, layout.LABEL,
-                   layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layout.ISCLOC1,
-                   layout.ISCLOC2, IPRFLG);
+            read_entries(first, per_instance);
             first += per_instance;
         }
     }
+}
+
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
+    read_list_parameter_definitions(sim, layout.PACK, layout.PTYPE, IN, IOUT, NP, MXLIST, LSTBEG, IPASS,
+                                    [&](int first, int count) {
+                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT,
+                                               layout.LABEL, layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL,
+                                               sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2, IPRFLG);
+                                    });
 }
 
 void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,

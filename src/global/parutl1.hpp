@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -187,6 +188,14 @@ struct ListLayout {
 // RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
 void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
+
+// The same for a package with a list reader of its own: read_entries(first,
+// count) reads the count entries of one instance (of a parameter without
+// instances: all its entries) into the list from entry first on. PACK and
+// PTYPE are the package's name and parameter type.
+void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
+                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+                                     const std::function<void(int, int)>& read_entries);
 
 // Deactivates the package's parameters, then reads NACT activation lines and
 // appends each active block after entry NTOT (at most MXACT active entries).

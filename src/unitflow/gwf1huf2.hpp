@@ -186,6 +186,12 @@ void SGWF1HUF2SC1(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int 
 void SGWF1HUF2SYTP(float* STOPRIM, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY,
                    const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
                    const HufTables& T);
+// The vertical resistance of the units between the top of every cell and
+// its node (the length of each unit's part there over its vertical
+// conductivity, summed), NUMCELL values into UPPERRES: the aquifer part of
+// the vertical connection of a cell to a lake above it. 0 for inactive
+// cells; infinite where a unit part there has no vertical conductivity.
+void unit_resistance_above_nodes(Simulation& sim, float* UPPERRES);
 // STOPRIM of active cells times the cell area.
 void SGWF1HUF2SC(const std::int32_t* IBOUND, float* STOPRIM, const float* DELR, const float* DELC, int NUMCOL,
                  int NUMROW, int NUMLAY);

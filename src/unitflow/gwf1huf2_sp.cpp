@@ -6,6 +6,7 @@
 // double precision and used in single precision.
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "context/simulation.hpp"
@@ -245,6 +246,55 @@ void SGWF1HUF2SC(const std::int32_t* IBOUND, float* STOPRIM, const float* DELR, 
                 const std::int64_t n = (std::int64_t{K - 1} * NUMROW + (I - 1)) * NUMCOL + (J - 1);
                 if (IBOUND[n] != 0) STOPRIM[n] = STOPRIM[n] * DELR[J - 1] * DELC[I - 1];
             }
+}
+
+void unit_resistance_above_nodes(Simulation& sim, float* UPPERRES) {
+    Gwf1Huf2& huf = sim.huf;
+    const HufTables T = huf_tables(sim);
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY, NHGU = huf.NHGU;
+    const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
+    const float* UNITGEOM = sim.X.ptr(huf.UNITGEOM);
+    const float* GRNDSURF = sim.X.ptr(huf.GRNDSURF);
+    std::array<float, MXHGU> hk{}, vertical{}, kdep{};
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const Column col(sim.BOTELEV(), sim.HNEW(), sim.IBOUND(), NUMCOL, NUMROW, J, I, T);
+            for (int u = 0; u < NHGU; ++u) hk[u] = vertical[u] = kdep[u] = 0.0f;
+            auto pop = [&](float* list, UnitParType t) {
+                UHUF2POP(sim.io, list, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, sim.ZONEARR(), sim.NZONEARR,
+                         sim.MULTARR(), sim.NMULTARR, 0, sim.IULIST, T.params);
+            };
+            pop(hk.data(), UnitParType::HK);
+            pop(vertical.data(), UnitParType::VK);
+            pop(vertical.data(), UnitParType::VANI);
+            pop(kdep.data(), UnitParType::KDEP);
+            for (int K = 1; K <= NUMLAY; ++K) {
+                float& R = UPPERRES[col.n(K)];
+                R = 0.0f;
+                if (!col.active(K)) continue;
+                const float top = col.top(K), node = col.node(K);
+                for (int u = 1; u <= NHGU; ++u) {
+                    const float thk = unit_thickness(UNITGEOM, NRC, u, col.c);
+                    if (std::fabs(thk) < THIN) continue;
+                    const float T0 = unit_top(UNITGEOM, NRC, u, col.c);
+                    const float U = T0 < top ? T0 : top;
+                    const float L = T0 - thk > node ? T0 - thk : node;
+                    const float length = U - L;
+                    if (!(length > 0.0f)) continue;
+                    float vk = vertical[u - 1];
+                    if (T.UNITVANI[u] > 0.0f && vk == 0.0f) vk = T.UNITVANI[u];
+                    float part;
+                    if (T.UNITVANI[u] == 0.0f) {
+                        part = vk != 0.0f ? length / vk : std::numeric_limits<float>::infinity();
+                    } else {
+                        const float m = decay(kdep[u - 1], U, L, GRNDSURF, col.c);
+                        part = m * hk[u - 1] != 0.0f ? length * vk / (m * hk[u - 1])
+                                                     : std::numeric_limits<float>::infinity();
+                    }
+                    R += part;
+                }
+            }
+        }
 }
 
 namespace {
