@@ -20,7 +20,8 @@ namespace vld {
 class Units;
 
 // Storage term "         STORAGE" of a time step (zero in steady periods);
-// CBCUNIT is the package's cell-by-cell unit.
+// CBCUNIT is the package's cell-by-cell unit. Soil cells of convertible
+// layers hold 0: their storage is the Richards-equation package's.
 void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                     const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
                     const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
@@ -59,7 +60,7 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
             const std::int64_t layer = (K - 1) * NRC;
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || (convertible && layers.soil(n))) continue;
                 const float h = static_cast<float>(HNEW[n]);
                 const float h0 = HPREV[n];
                 const float Q = convertible ? rule.convertible(n, n2d, K, q, h0, h, TLED)

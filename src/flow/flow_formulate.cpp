@@ -28,7 +28,7 @@ void vertical_flow_correction(float* RIGHTSIDE, const double* HNEW, const std::i
             const float* top = layers.top(BOTELEV, NRC, K);
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || layers.soil(n)) continue;
                 const float H = static_cast<float>(HNEW[n]);
                 const float TP = top[n2d];
                 if (H < TP) RIGHTSIDE[n] += (TP - H) * CV[n - NRC];
@@ -38,7 +38,7 @@ void vertical_flow_correction(float* RIGHTSIDE, const double* HNEW, const std::i
             const float* top_below = layers.top(BOTELEV, NRC, K + 1);
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || layers.soil(n + NRC)) continue;
                 const float H = static_cast<float>(HNEW[n + NRC]);
                 const float TP = top_below[n2d];
                 if (H < TP) RIGHTSIDE[n] -= (TP - H) * CV[n];
