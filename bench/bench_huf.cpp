@@ -5,7 +5,6 @@
 // iteration of layer-property flow per cell in the same run; and the whole
 // unit-flow formulation per cell. Both must grow linearly with the cells.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +25,14 @@ constexpr int kUnits = 6;
 struct Lpf {
     Run run;
     Simulation sim{run};
+    std::string dir;
     explicit Lpf(int n) {
-        bench::benchmark_grid(sim, run, n);
+        dir = bench::benchmark_grid(sim, run, n);
         bench::benchmark_lpf(sim, n);
+    }
+    ~Lpf() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -38,9 +42,7 @@ struct Huf {
     Simulation sim{run};
     std::filesystem::path dir;
     explicit Huf(int n) {
-        bench::benchmark_grid(sim, run, n);
-        char tmpl[] = "/tmp/veldran-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
+        dir = bench::benchmark_grid(sim, run, n);
         std::string text = "0 -1E30 6 30 0 0\n1 0 0\n1 0 0\n1.0 1 0\nCONSTANT 0.5\n";
         char buf[128];
         for (int u = 1; u <= kUnits; ++u) {

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "flow/gwf1lpf1.hpp"
 #include "lpf_bench_grid.hpp"
@@ -17,9 +19,14 @@ constexpr int kCols = 400;
 struct Grid {
     Run run;
     Simulation sim{run};
+    std::string dir;
     Grid() {
-        bench::benchmark_grid(sim, run, kCols);
+        dir = bench::benchmark_grid(sim, run, kCols);
         bench::benchmark_lpf(sim, kCols);
+    }
+    ~Grid() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 };
 

@@ -6,10 +6,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
+#include "bench_grid.hpp"
 #include "context/simulation.hpp"
-#include "global/glo1bas6.hpp"
 
 namespace bench {
 
@@ -17,31 +17,12 @@ using namespace vld;
 
 inline constexpr int kLayers = 3;
 
-// The grid arrays with their values; the listing goes nowhere.
-inline void benchmark_grid(Simulation& sim, Run& run, int n) {
-    run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
-    sim.IULIST = sim.IUGLOB = 11;
-    run.io.open(11, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-    sim.NUMCOL = sim.NUMROW = n;
-    sim.NUMLAY = kLayers;
-    sim.NUMCELL = n * n * kLayers;
-    for (int k = 1; k <= kLayers; ++k) sim.BOTIDX[k] = k;
-    sim.NBOTELEV = kLayers;
-    sim.NPER = 1;
-    sim.PERLEN[1] = 1.0f;
-    sim.NTSTEP[1] = 1;
-    sim.TSMULT[1] = 1.0f;
-    sim.SSFLAG[1] = 0;
-    sim.PERNUM = sim.STEPNUM = 1;
-    sim.DELT = 1.0f;
-    reserve_grid_arrays(sim);
+// The grid arrays with their values (on the flow benchmarks' grid, with
+// layers of 30 m); returns the scratch directory, which the caller removes.
+inline std::string benchmark_grid(Simulation& sim, Run& run, int n) {
+    const std::string dir = vbench::transient_grid(run, sim, n, kLayers);
+    sim.IUGLOB = sim.IULIST;
     const std::int64_t nrc = std::int64_t{n} * n;
-    sim.loc.MULTARR = sim.GX.reserve(nrc);
-    sim.loc.ZONEARR = sim.IG.reserve(nrc);
-    sim.GX.allocate(sim.GX.used());
-    sim.GZ.allocate(sim.GZ.used());
-    sim.IG.allocate(sim.IG.used());
-    for (int j = 0; j < n; ++j) sim.DELR()[j] = sim.DELC()[j] = 10.0f;
     for (int s = 0; s <= kLayers; ++s)
         for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 30.0f * static_cast<float>(s);
     for (std::int64_t c = 0; c < nrc * kLayers; ++c) {
@@ -49,6 +30,7 @@ inline void benchmark_grid(Simulation& sim, Run& run, int n) {
         sim.HNEW()[c] = 90.0 - static_cast<double>(c % 97) * 0.01;
         sim.HPREV()[c] = 90.0f;
     }
+    return dir;
 }
 
 // The layer-property flow flags and arrays on that grid.
