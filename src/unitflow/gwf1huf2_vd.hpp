@@ -37,6 +37,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 
 namespace vld {
 
@@ -110,8 +111,27 @@ void SGWF1HUF2VDA4(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, 
 // The heads of the 3 x 3 block around cell (J,I) of layer K, 0 (and
 // activity 0) outside the grid and where IBOUND is 0; the activity of a
 // neighbour is |IBOUND|.
-void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int J, int I, int K, int NUMROW, int NUMCOL,
-                     int NUMLAY, BlockHeads& H, BlockActivity& M);
+inline void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int J, int I, int K, int NUMROW,
+                            int NUMCOL, int /*NUMLAY*/, BlockHeads& H, BlockActivity& M) {
+    static constexpr int DJ[9] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr int DI[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
+    const std::int64_t layer = std::int64_t{K - 1} * NUMCOL * NUMROW;
+    H[0] = HNEW[layer + std::int64_t{I - 1} * NUMCOL + (J - 1)];
+    for (int p = 1; p <= 8; ++p) {
+        const int col = J + DJ[p], row = I + DI[p];
+        double h = 0.0;
+        int m = 0;
+        if (col >= 1 && col <= NUMCOL && row >= 1 && row <= NUMROW) {
+            const std::int64_t n = layer + std::int64_t{row - 1} * NUMCOL + (col - 1);
+            if (IBOUND[n] != 0) {
+                h = HNEW[n];
+                m = std::abs(IBOUND[n]);
+            }
+        }
+        H[static_cast<std::size_t>(p)] = h;
+        M[static_cast<std::size_t>(p - 1)] = m;
+    }
+}
 
 // --- nine-point flows ------------------------------------------------------------------
 

@@ -17,7 +17,6 @@
 // weights follow by Cramer's rule from its adjugate. Everything is formed in
 // double precision from the single-precision tensor values.
 #include <cstdint>
-#include <cstdlib>
 
 #include "unitflow/gwf1huf2_vd.hpp"
 
@@ -205,28 +204,6 @@ void SGWF1HUF2VDA4(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, 
                    int K, float DIV, CornerWeights& N4, CornerWeights& W4) {
     float own[3];
     set_up_corner(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, DIV, 4, N, W, N4, W4, own);
-}
-
-void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int J, int I, int K, int NUMROW, int NUMCOL,
-                     int /*NUMLAY*/, BlockHeads& H, BlockActivity& M) {
-    static constexpr int DJ[9] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
-    static constexpr int DI[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
-    const std::int64_t layer = std::int64_t{K - 1} * NUMCOL * NUMROW;
-    H[0] = HNEW[layer + std::int64_t{I - 1} * NUMCOL + (J - 1)];
-    for (int p = 1; p <= 8; ++p) {
-        const int col = J + DJ[p], row = I + DI[p];
-        double h = 0.0;
-        int m = 0;
-        if (col >= 1 && col <= NUMCOL && row >= 1 && row <= NUMROW) {
-            const std::int64_t n = layer + std::int64_t{row - 1} * NUMCOL + (col - 1);
-            if (IBOUND[n] != 0) {
-                h = HNEW[n];
-                m = std::abs(IBOUND[n]);
-            }
-        }
-        H[static_cast<std::size_t>(p)] = h;
-        M[static_cast<std::size_t>(p - 1)] = m;
-    }
 }
 
 }  // namespace vld

@@ -100,6 +100,11 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW, NCELL = NRC * NUMLAY;
     const float* XX = VDTENSOR;
     const float* YY = VDTENSOR + 2 * NCELL;
+    const float* ST1 = VDSTENCIL;
+    const float* ST2 = VDSTENCIL + NCELL;
+    const float* ST3 = VDSTENCIL + 2 * NCELL;
+    const float* ST4 = VDSTENCIL + 3 * NCELL;
+    const float* ST5 = VDSTENCIL + 4 * NCELL;
     // The harmonic mean of two diagonal components; 0 for two cells without
     // transmissivity in that direction.
     auto harmonic = [](float a, float b) {
@@ -117,8 +122,24 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
                 }
                 CR[n] = J == NUMCOL || IBOUND[n + 1] == 0 ? 0.0f : harmonic(XX[n], XX[n + 1]);
                 CC[n] = I == NUMROW || IBOUND[n + NUMCOL] == 0 ? 0.0f : harmonic(YY[n], YY[n + NUMCOL]);
+                // F9 as SGWF1HUF2VDA9F9 gives it, in the same order; away
+                // from the edge of the grid without its bounds tests.
                 double F9 = 0.0;
-                SGWF1HUF2VDA9F9(I, J, K, VDSTENCIL, HNEW, IBOUND, NUMLAY, NUMROW, NUMCOL, F9);
+                if (I > 1 && I < NUMROW && J > 1 && J < NUMCOL) {
+                    auto head = [&](std::int64_t m) { return IBOUND[m] != 0 ? HNEW[m] : 0.0; };
+                    const std::int64_t up = n - NUMCOL, down = n + NUMCOL;
+                    F9 += head(up - 1) * ST5[up - 1];
+                    F9 += head(up) * ST4[up];
+                    F9 += head(up + 1) * ST3[up + 1];
+                    F9 += head(n - 1) * ST2[n - 1];
+                    F9 += HNEW[n] * ST1[n];
+                    F9 += head(n + 1) * ST2[n];
+                    F9 += head(down - 1) * ST3[n];
+                    F9 += head(down) * ST4[n];
+                    F9 += head(down + 1) * ST5[n];
+                } else {
+                    SGWF1HUF2VDA9F9(I, J, K, VDSTENCIL, HNEW, IBOUND, NUMLAY, NUMROW, NUMCOL, F9);
+                }
                 // The five-point inflow with the conductances of this sweep
                 // (those of the column and the row before are already set);
                 // a face without conductance adds nothing whatever the head
