@@ -36,6 +36,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
+    if (has(sim, slot::GAGE)) svc.GWF1GAG5ALP(sim);
     if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
@@ -81,6 +82,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // The barriers change the conductances that the flow packages have just formed.
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);
     // GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+    if (sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5RPP(sim);
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

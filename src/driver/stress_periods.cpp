@@ -22,7 +22,7 @@ void lake_period_start(Simulation& sim, DriverServices& svc) {
         sim.io.print(sim.IULIST, "LAK Package requires BCF, LPF, or HUF");
         USTOP(" ");
     }
-    // GWF1LAK3SFR1RPS (SFR).
+    if (has(sim, slot::SFR)) svc.GWF1LAK3SFR1RPS(sim);
 }
 
 }  // namespace
@@ -52,6 +52,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
         // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
+        if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
