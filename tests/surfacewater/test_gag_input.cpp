@@ -223,6 +223,19 @@ TEST(LakeStreams, ListsTheSegmentsOfEachLake) {
     }
 }
 
+// A hundred segments to a line; the line after goes on under them.
+TEST(LakeStreams, ListsMoreThanAHundredSegmentsOnFurtherLines) {
+    LakeStreamWorld w(51, 1, std::vector<std::string>(101, "-1 0"));
+    const std::size_t before = w.listing().size();
+    GWF1LAK3SFR1RPS(w.sim);
+    EXPECT_EQ(w.sim.lak.MXLKINSEG, 101);
+    std::string first = "         1              ";
+    for (int s = 1; s <= 100; ++s) first += (s < 10 ? "    " : s < 100 ? "   " : "  ") + std::to_string(s);
+    EXPECT_EQ(w.listing().substr(before).find("      LAKE     INFLOWING STREAM SEGMENT\n" + first + "\n" +
+                                              std::string(24, ' ') + "  101\n\n"),
+              0u);
+}
+
 // The counts of the lakes' segments need two cells of the grid per lake.
 TEST(LakeStreams, MoreLakesThanHalfTheCellsStop) {
     LakeStreamWorld two(2, 2, {"-2 -1"});

@@ -461,3 +461,50 @@ TEST(GageRuns, GageRowsHoldTheValuesOfTheTablesOfTheirStep) {
         previous_volume = r.volume;
     }
 }
+
+// The shipped example runs as a user runs it and shows what its description
+// says: closed budgets, the stage over the outlet's sill at the end of the
+// spring and the autumn and below it (the outlet dry) at the end of the
+// summer, the canal taking its 500 m3/d, the creek delivering the rest to
+// the lake, and the lake's volume changing by the volumes of its gage rows.
+TEST(GageRuns, TheLakeWithStreamsExampleRunsAsDescribed) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/lake_with_streams", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"lake.nam"});
+    const std::string listing = box.read("lake.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << listing;
+    const auto budgets = vtest::printed_budgets(listing);
+    ASSERT_EQ(budgets.size(), 3u);
+    for (const auto& b : budgets) EXPECT_LE(std::fabs(b.discrepancy), 0.01);
+    const auto rows = [&](const std::string& file, std::size_t head) {
+        std::vector<std::vector<double>> v;
+        const auto lines = box.lines(file);
+        for (std::size_t i = head; i < lines.size(); ++i) v.push_back(numbers(lines[i]));
+        return v;
+    };
+    const auto lake = rows("lake.ggl", 3), creek = rows("creek.ggs", 2), canal = rows("canal.ggs", 4);
+    ASSERT_EQ(lake.size(), 36u);
+    ASSERT_EQ(creek.size(), 36u);
+    ASSERT_EQ(canal.size(), 36u);
+    const double dt = 10.0;
+    for (std::size_t n = 0; n < 36; ++n) {
+        SCOPED_TRACE(testing::Message() << "step " << n + 1);
+        const auto& g = lake[n];
+        ASSERT_EQ(g.size(), 17u);
+        EXPECT_EQ(canal[n][3], 500.0);
+        EXPECT_NEAR(g[8], (creek[n][2] - 500.0) * dt, 1e-3 * g[8]);
+        // Runoff is 0.3 of the precipitation on the lake's area (all of it
+        // stays wet); the rates of seepage and withdrawal act over the step.
+        const double net = 1.3 * g[3] - g[4] + (g[6] - g[7] - g[10]) * dt + g[8] - g[9];
+        const double gross = 1.3 * g[3] + g[4] + (g[6] + g[7] + g[10]) * dt + g[8] + g[9];
+        EXPECT_NEAR(g[14], net, 1e-3 * gross);
+    }
+    // The ends of the three seasons: stage, and what the outlet takes.
+    EXPECT_NEAR(lake[11][1], 45.35, 0.005);
+    EXPECT_NEAR(lake[23][1], 44.78, 0.01);
+    EXPECT_NEAR(lake[35][1], 45.44, 0.005);
+    EXPECT_NEAR(lake[11][9] / dt, 2390.0, 10.0);
+    EXPECT_EQ(lake[23][9], 0.0);
+    EXPECT_NEAR(lake[35][9] / dt, 5100.0, 10.0);
+}
