@@ -508,3 +508,78 @@ TEST(GageRuns, TheLakeWithStreamsExampleRunsAsDescribed) {
     EXPECT_EQ(lake[23][9], 0.0);
     EXPECT_NEAR(lake[35][9] / dt, 5100.0, 10.0);
 }
+
+// The gages run with only one of streamflow routing and lakes: with the
+// stream example alone its stream gage records the first reach as the
+// reach table does and the lake gage is not located; with the lake example
+// alone its lake gage records every step from the initial row on and the
+// stream gage is not located. Neither run leaves rows in an unplaced
+// gage's file.
+TEST(GageRuns, GagesRunWithStreamsOrLakesAlone) {
+    struct Case {
+        const char* example;
+        const char* name;
+        const char* gages;
+        const char* missing;  // the listing's warning of the gage that finds no place
+    };
+    for (const Case c : {Case{"stream_network", "stream", "2\n1 1 60 1\n-1 61\n",
+                              "\n  *** WARNING ***   GAGE   2 NOT LOCATED ON ACTIVE LAKE\n"
+                              "          NO DATA WILL BE WRITTEN TO UNIT  61\n\n"},
+                         Case{"lake_in_aquifer", "lake", "2\n1 1 60 0\n-1 -61 2\n",
+                              "\n  *** WARNING ***   GAGE   1 NOT LOCATED ON ACTIVE STREAM REACH\n"
+                              "          NO DATA WILL BE WRITTEN TO UNIT  60\n\n"}}) {
+        SCOPED_TRACE(c.example);
+        vtest::Sandbox box;
+        std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/" + c.example, box.dir(),
+                              std::filesystem::copy_options::recursive);
+        const std::string nam = std::string(c.name) + ".nam";
+        box.write(nam, box.read(nam) + "GAGE 70 g.gag\nDATA 60 g60.txt\nDATA 61 g61.txt\n");
+        box.write("g.gag", c.gages);
+        const vtest::RunResult r = box.run({nam});
+        const std::string listing = box.read(std::string(c.name) + ".lst");
+        ASSERT_EQ(r.status, 0) << r.screen << listing;
+        EXPECT_NE(listing.find(c.missing), std::string::npos) << listing;
+        const bool streams = std::string(c.example) == "stream_network";
+        EXPECT_TRUE(box.lines(streams ? "g61.txt" : "g60.txt").empty());
+        const auto lines = box.lines(streams ? "g60.txt" : "g61.txt");
+        if (streams) {
+            // Two steady periods of one step each; the reach table of each.
+            const auto tables = stest::reach_tables(box.read("stream.sfq"), "STREAMFLOW OUT  ");
+            ASSERT_EQ(tables.size(), 2u);
+            ASSERT_EQ(lines.size(), 4u);
+            EXPECT_EQ(lines[1], " \"DATA:  Time       Stage        Flow       Depth       Width      M-P Flow\"");
+            for (std::size_t p = 0; p < 2; ++p) {
+                const auto g = numbers(lines[2 + p]);
+                const stest::ReachRow& reach = tables[p][0];
+                ASSERT_EQ(g.size(), 6u);
+                EXPECT_EQ(g[0], static_cast<double>(p + 1));
+                EXPECT_NEAR(g[1], reach.stage, 1e-3 * std::fabs(reach.stage));
+                EXPECT_NEAR(g[2], reach.outflow, 1.2e-3 * reach.outflow);
+                EXPECT_NEAR(g[3], reach.depth, 1e-2 * reach.depth);
+                EXPECT_NEAR(g[4], reach.width, 1e-2 * reach.width);
+                EXPECT_LE(g[5], reach.inflow * (1.0 + 1e-3));
+                EXPECT_GE(g[5], reach.outflow * (1.0 - 1e-3));
+            }
+        } else {
+            // The headings, the initial row, then the 25 steps of the three
+            // periods; the printed lake tables are those of the first step
+            // and the last step of each transient period.
+            ASSERT_EQ(lines.size(), 3u + 25u);
+            const auto initial = numbers(lines[2]);
+            ASSERT_EQ(initial.size(), 7u);
+            const auto tables = stest::lake_rows(listing);
+            ASSERT_FALSE(tables.empty());
+            const auto first = numbers(lines[3]), last = numbers(lines.back());
+            ASSERT_EQ(last.size(), 7u);
+            EXPECT_EQ(first[0], 1.0);
+            EXPECT_EQ(last[0], 1.0 + 2 * 365.0);
+            // The lake table prints the stage to two decimals.
+            EXPECT_NEAR(first[1], tables.front().stage, 5.1e-3);
+            EXPECT_NEAR(last[1], tables.back().stage, 5.1e-3);
+            EXPECT_NEAR(last[2], tables.back().volume, 1e-3 * tables.back().volume);
+            // Del-H-Cum and Del-V-Cum from the initial stage and volume.
+            EXPECT_NEAR(last[5], last[1] - initial[1], 2e-3);
+            EXPECT_NEAR(last[6], last[2] - initial[2], 1e-3 * std::fabs(last[6]) + 1e-3 * last[2]);
+        }
+    }
+}
