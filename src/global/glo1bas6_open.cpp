@@ -33,8 +33,7 @@ constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,
                                  slot::SEN,  slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
                                  slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
-                                 slot::KAVG, slot::KDEP, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
-                                 slot::SEV,  slot::RZE};
+                                 slot::KAVG, slot::KDEP, slot::SUB};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 

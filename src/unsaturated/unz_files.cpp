@@ -4,6 +4,7 @@
 #include <string>
 
 #include "global/utl6.hpp"
+#include "global/utl6_cbc.hpp"
 #include "platform/report_stop.hpp"
 #include "platform/units.hpp"
 
@@ -24,9 +25,23 @@ bool truncates_to(float x, int N) { return std::trunc(static_cast<double>(x)) ==
 
 }  // namespace
 
-ItemLine::ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine)
+ItemLine::ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+                   bool echo_comments)
     : io_(io), IN_(IN), IOUT_(IOUT), package_(package), routine_(routine) {
-    URDCOM(io_, IN_, IOUT_, LINE_);
+    if (echo_comments) {
+        URDCOM(io_, IN_, IOUT_, LINE_);
+        return;
+    }
+    std::string line;
+    for (;;) {
+        if (!io_.read_line(IN_, line).ok())
+            stop_with_message(io_, IOUT_,
+                              "END OF THE " + input_file(io_, IN_, package_) +
+                                  " WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (" +
+                                  std::string(routine_) + ")");
+        if (line.empty() || line[0] != '#') break;
+    }
+    LINE_ = line;
 }
 
 void ItemLine::next(std::string_view item, int code, int& N, float& R) {
@@ -59,9 +74,9 @@ float ItemLine::real(std::string_view item) {
 }
 
 void read_output_times(Units& io, int IN, int IOUT, float* TIMES, int NTIMES, std::string_view package,
-                       std::string_view routine) {
+                       std::string_view routine, bool echo_comments) {
     for (int i = 1; i <= NTIMES; ++i) {
-        ItemLine line(io, IN, IOUT, package, routine);
+        ItemLine line(io, IN, IOUT, package, routine, echo_comments);
         const std::string entry = " OF OUTPUT TIME " + std::to_string(i);
         TIMES[i - 1] = line.real("STRESS PERIOD" + entry);
         TIMES[NTIMES + i - 1] = line.real("TIME" + entry);
@@ -112,6 +127,54 @@ void open_output_file(Units& io, int UNIT, const std::string& NAME, int IOUT, st
         stop_with_message(io, IOUT,
                           "THE " + std::string(what) + " FILE \"" + NAME + "\" CANNOT BE OPENED ON UNIT " +
                               std::to_string(unit) + ": " + r.message + tail);
+}
+
+void read_output_cells(Units& io, int IN, int IOUT, std::int32_t* CELLS, int NCELLS, int NUMCOL, int NUMROW,
+                       std::string_view package, std::string_view routine) {
+    for (int i = 1; i <= NCELLS; ++i) {
+        ItemLine line(io, IN, IOUT, package, routine, false);
+        const std::string entry = " OF OUTPUT CELL " + std::to_string(i);
+        const int J = line.integer("COLUMN" + entry);
+        const int I = line.integer("ROW" + entry);
+        if (J < 1 || J > NUMCOL || I < 1 || I > NUMROW)
+            stop_with_message(io, IOUT,
+                              "OUTPUT CELL " + std::to_string(i) + " (COLUMN " + std::to_string(J) + ", ROW " +
+                                  std::to_string(I) + ") LIES OUTSIDE THE GRID OF " + std::to_string(NUMCOL) +
+                                  " COLUMNS AND " + std::to_string(NUMROW) + " ROWS IN THE " +
+                                  input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+        CELLS[i - 1] = J;
+        CELLS[NCELLS + i - 1] = I;
+    }
+}
+
+bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I) {
+    if (NCELLS <= 0) return true;
+    for (int i = 0; i < NCELLS; ++i)
+        if (CELLS[i] == J && CELLS[NCELLS + i] == I) return true;
+    return false;
+}
+
+bool read_anew(Units& io, int IN, int IOUT, int FLAG, bool READ, std::string_view name, std::string_view package,
+               std::string_view routine) {
+    if (FLAG >= 0) return true;
+    if (!READ)
+        stop_with_message(io, IOUT,
+                          "THE REUSE FLAG OF " + std::string(name) + " IS " + std::to_string(FLAG) +
+                              ", BUT NO STRESS PERIOD BEFORE HAS READ " + std::string(name) + " IN THE " +
+                              input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+    io.write(IOUT, "(1X/1X,'REUSING ',A,' FROM LAST STRESS PERIOD')", name);
+    return false;
+}
+
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
+                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
+                      float TOTIM, const std::int32_t* IBOUND) {
+    const int unit = IULPFCB > 0 ? IULPFCB : IUBCFCB;
+    if (unit <= 0) return;
+    if (ICBCFL == 1)
+        UBUDSV(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT);
+    else if (ICBCFL == 2)
+        UBDSV1(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM, IBOUND);
 }
 
 }  // namespace vld

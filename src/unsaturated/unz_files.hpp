@@ -4,6 +4,7 @@
 // file, and the opening of those files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,10 +17,12 @@ class Units;
 // One line of free-format items of a package file, read past comment lines
 // (echoed to IOUT) and taken word by word. An item that is missing from the
 // line, or that is not a number of its kind, stops the run with a message
-// that names the item, the line, the package file and the routine.
+// that names the item, the line, the package file and the routine. Without
+// ECHO_COMMENTS the comment lines are skipped and not echoed.
 class ItemLine {
 public:
-    ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine);
+    ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+             bool echo_comments = true);
     int integer(std::string_view item);
     float real(std::string_view item);
 
@@ -38,7 +41,7 @@ private:
 // column 1 a stress period, column 2 a total simulated time when 0 or more,
 // else minus a time-step number. One line of two reals per entry.
 void read_output_times(Units& io, int IN, int IOUT, float* TIMES, int NTIMES, std::string_view package,
-                       std::string_view routine);
+                       std::string_view routine, bool echo_comments = true);
 // Whether the list asks for output after time step STEPNUM of period PERNUM
 // ending at TSIM: always when NTIMES is 0 or less; else when an entry names
 // the period (truncated toward zero) and either the step (minus column 2,
@@ -59,5 +62,34 @@ std::string derived_file_name(const FixedStr<200>& NAMEFILE, std::string_view SU
 // opened.
 void open_output_file(Units& io, int UNIT, const std::string& NAME, int IOUT, std::string_view what,
                       std::string_view routine);
+
+// An output-cell list of NCELLS entries, (NCELLS, 2) in column order: column
+// 1 a column number, column 2 a row number. One line of two integers per
+// entry; a cell outside the grid stops the run naming the entry.
+void read_output_cells(Units& io, int IN, int IOUT, std::int32_t* CELLS, int NCELLS, int NUMCOL, int NUMROW,
+                       std::string_view package, std::string_view routine);
+// Whether column J of row I takes part in the output: always when NCELLS
+// is 0 or less, else when the list names it.
+bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I);
+
+// The per-period reuse flag FLAG of the array NAME: true when the array is
+// to be read (FLAG >= 0). A negative flag keeps the array of the previous
+// stress period and writes the notice "REUSING NAME FROM LAST STRESS
+// PERIOD" after a blank line; when nothing has been read in this pass
+// (READ false) there is nothing to keep and the run stops naming the flag.
+bool read_anew(Units& io, int IN, int IOUT, int FLAG, bool READ, std::string_view name, std::string_view package,
+               std::string_view routine);
+
+// The cell-by-cell record of a soil-cell budget term TEXT, with the rates
+// BUFF of the whole grid: on IULPFCB when that is positive, else on
+// IUBCFCB; a full record when ICBCFL is 1, a compact one of the whole grid
+// when it is 2; nothing when the unit is 0 or less or ICBCFL 0.
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
+                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
+                      float TOTIM, const std::int32_t* IBOUND);
+
+// The line of one cell and its flow in the output files of ponding, seepage
+// faces, soil evaporation and root-zone uptake.
+inline constexpr std::string_view CELL_FLOW_LINE = "(1X,'LAYER',I4,'   ROW',I4,'   COL',I4,'   FLOW',G15.6)";
 
 }  // namespace vld

@@ -1,0 +1,334 @@
+#include "unsaturated/unz1rze1.hpp"
+
+#include <string>
+
+#include "context/simulation.hpp"
+#include "global/budget.hpp"
+#include "global/utl6_arrays.hpp"
+#include "global/utl6_cbc.hpp"
+#include "platform/report_stop.hpp"
+#include "unsaturated/unz1ref1_tables.hpp"
+#include "unsaturated/unz_cells.hpp"
+#include "unsaturated/unz_files.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr std::string_view LABEL = "    ROOT ZONE ET";
+
+// The uptake offers of each column, the same in the formulation and the
+// budget.
+struct RootZone {
+    const float* PET;
+    const float* RDPTH;
+    const float* RTTOP;
+    const float* RTBOT;
+    const float* HROOT;
+    const std::int32_t* RZL;
+    const double* HNEW;
+    const float* BOTELEV;
+    const int* BOTIDX;
+    const std::int32_t* IBOUND;
+    const LayerConductivity& KH;
+    const float* DELC;
+    const float* DELR;
+    int NUMCOL, NUMROW, NUMLAY;
+    float* BUFF;
+    const SoilTables& soils;
+    const std::int32_t* SOILTYP;
+    int* KHMISSING;
+
+    std::int64_t NRC() const { return static_cast<std::int64_t>(NUMCOL) * NUMROW; }
+
+    // The offers of the rooted cells of column J of row I into BUFF (cleared
+    // before), returning their sum; LAST receives the lowest layer that the
+    // visit reached before the root depth ended it (below RZL when none).
+    float offers(int J, int I, int& LAST) const {
+        const std::int64_t nrc = NRC();
+        const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+        LAST = RZL[c] - 1;
+        float S = 0.0f;
+        if (PET[c] <= 0.0f) return S;
+        const float surface = layer_top(BOTELEV, BOTIDX, nrc, 1)[c];
+        for (int K = RZL[c]; K <= NUMLAY; ++K) {
+            const std::int64_t n = (K - 1) * nrc + c;
+            if (IBOUND[n] <= 0) continue;
+            if (!KH.exists(K)) {
+                if (KHMISSING[K - 1] == 0) KHMISSING[K - 1] = 1;
+                continue;
+            }
+            const float kh = KH.at(K, c);
+            if (kh <= 0.0f) continue;
+            const float top = layer_top(BOTELEV, BOTIDX, nrc, K)[c];
+            const float bot = layer_bottom(BOTELEV, BOTIDX, nrc, K)[c];
+            const float zc = (top + bot) / 2.0f;
+            const float dep = surface - zc;
+            if (dep > RDPTH[c]) break;
+            LAST = K;
+            const int s = SOILTYP[n];
+            if (s <= 0) continue;
+            const float h = static_cast<float>(HNEW[n]);
+            const float hp = h - zc;
+            if (hp <= HROOT[c]) continue;
+            const float kr = soils.cell_conductivity(s, h, zc);
+            const float th = top - bot;
+            const double r = UNZRDF(dep, th, RDPTH[c], RTTOP[c], RTBOT[c]);
+            const double cond = -((((kh * kr) * DELC[I - 1]) * DELR[J - 1]) * r * th);
+            BUFF[n] = static_cast<float>((HROOT[c] - hp) * cond);
+            S += BUFF[n];
+        }
+        return S;
+    }
+
+    // Scales the offers of the column (layers RZL to LAST) to PET when they
+    // sum to more; returns what the column takes.
+    float scale(int J, int I, int LAST, float S) const {
+        const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+        if (!(S > PET[c])) return S;
+        const float ratio = PET[c] / S;
+        for (int K = RZL[c]; K <= LAST; ++K) BUFF[(K - 1) * NRC() + c] *= ratio;
+        return PET[c];
+    }
+};
+
+}  // namespace
+
+double UNZRDF(float A, float B, float C, float D, float E) {
+    if (C <= 0.0f || C <= A) return 0.0;
+    double ZM = 0.0, FR = 1.0;
+    if (A + B > C) {
+        ZM = (static_cast<double>(A) + C) * 0.5;
+        FR = (static_cast<double>(C) - A) / B;
+    } else {
+        ZM = B * 0.5 + static_cast<double>(A);
+    }
+    return ((ZM * E + (C - ZM) * D) * FR) / C;
+}
+
+void UNZ1RZE1AL(Simulation& sim) {
+    Units& io = sim.io;
+    Unz1Rze1& rze = sim.rze;
+    const int IN = sim.TYPEUNIT[slot::RZE];
+    const int IOUT = sim.IULIST;
+    constexpr std::string_view ROUTINE = "UNZ1RZE1AL";
+
+    rze.IURZE = ItemLine(io, IN, IOUT, "RZE", ROUTINE, false).integer("IURZE");
+    if (rze.IURZE == 0) {
+        rze.NRZETIM = 0;
+        rze.NRZECEL = 0;
+        io.write(IOUT, "(1X,'NO ROOT ZONE EVAPOTRANSPIRATION OUTPUT REQUESTED')");
+    } else {
+        ItemLine line(io, IN, IOUT, "RZE", ROUTINE, false);
+        rze.NRZETIM = line.integer("NRZETIM");
+        rze.NRZECEL = line.integer("NRZECEL");
+        io.write(IOUT, "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','ON UNIT',I4)",
+                 rze.IURZE < 0 ? -static_cast<long long>(rze.IURZE) : rze.IURZE);
+        if (rze.NRZETIM > 0)
+            io.write(IOUT,
+                     "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR',1X,I5,1X,'USER-DEFINED "
+                     "TIMES DURING THE SIMULATION')",
+                     rze.NRZETIM);
+        else
+            io.write(IOUT,
+                     "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR ALL TIME STEPS IN EACH "
+                     "STRESS PERIOD')");
+        if (rze.NRZECEL > 0)
+            io.write(IOUT, "(1X,'RZE FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
+                     rze.NRZECEL);
+        else
+            io.write(IOUT, "(1X,'RZE FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')");
+    }
+
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
+    const bool output = rze.IURZE != 0;
+    rze.loc.RZETIM = output && rze.NRZETIM > 0 ? sim.RX.reserve(2 * static_cast<std::int64_t>(rze.NRZETIM)) : 1;
+    rze.loc.PET = sim.RX.reserve(NRC);
+    rze.loc.HROOT = sim.RX.reserve(NRC);
+    rze.loc.RDPTH = sim.RX.reserve(NRC);
+    rze.loc.RTBOT = sim.RX.reserve(NRC);
+    rze.loc.RTTOP = sim.RX.reserve(NRC);
+    rze.loc.RZECEL = output && rze.NRZECEL > 0 ? sim.IR.reserve(2 * static_cast<std::int64_t>(rze.NRZECEL)) : 1;
+    rze.loc.RZL = sim.IR.reserve(NRC);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RZE')", sim.RX.next() - first_rx);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY RZE')", sim.IR.next() - first_ir);
+
+    rze.read = {};
+    conductivity_planes(sim, rze.KHPLANE.data());
+    rze.OFFERSUM.assign(static_cast<std::size_t>(NRC), 0.0f);
+}
+
+void UNZ1RZE1RPP(Simulation& sim) {
+    Units& io = sim.io;
+    Unz1Rze1& rze = sim.rze;
+    const int IN = sim.TYPEUNIT[slot::RZE];
+    const int IOUT = sim.IULIST;
+    constexpr std::string_view ROUTINE = "UNZ1RZE1RPP";
+    if (rze.IURZE == 0) return;
+    if (rze.NRZETIM > 0)
+        read_output_times(io, IN, IOUT, sim.RX.ptr(rze.loc.RZETIM), rze.NRZETIM, "RZE", ROUTINE, false);
+    if (rze.NRZECEL > 0)
+        read_output_cells(io, IN, IOUT, sim.IR.ptr(rze.loc.RZECEL), rze.NRZECEL, sim.NUMCOL, sim.NUMROW, "RZE",
+                          ROUTINE);
+    open_output_file(io, rze.IURZE, derived_file_name(sim.run.NAMEFILE, ".RZO"), IOUT, "ROOT ZONE", ROUTINE);
+}
+
+void UNZ1RZE1RP(Simulation& sim) {
+    Units& io = sim.io;
+    Unz1Rze1& rze = sim.rze;
+    const int IN = sim.TYPEUNIT[slot::RZE];
+    const int IOUT = sim.IULIST;
+    constexpr std::string_view ROUTINE = "UNZ1RZE1RP";
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+
+    static constexpr std::string_view names[6] = {"PET", "RDPTH", "RTBOT", "RTTOP", "HROOT", "RZL"};
+    int flag[6];
+    {
+        ItemLine line(io, IN, IOUT, "RZE", ROUTINE, false);
+        for (int i = 0; i < 6; ++i) flag[i] = line.integer("REUSE FLAG OF " + std::string(names[i]));
+    }
+    auto anew = [&](int i) {
+        const bool r = read_anew(io, IN, IOUT, flag[i], rze.read[i], names[i], "RZE", ROUTINE);
+        if (r) rze.read[i] = true;
+        return r;
+    };
+    if (anew(0)) {
+        float* PET = sim.RX.ptr(rze.loc.PET);
+        U2DREL(io, PET, "  POTENTIAL ROOT ZONE ET", NUMROW, NUMCOL, 0, IN, IOUT);
+        // A positive flag gives rates per unit area.
+        if (flag[0] > 0)
+            for (int I = 1; I <= NUMROW; ++I)
+                for (int J = 1; J <= NUMCOL; ++J)
+                    PET[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= sim.DELR()[J - 1] * sim.DELC()[I - 1];
+    }
+    if (anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (anew(5)) {
+        std::int32_t* RZL = sim.IR.ptr(rze.loc.RZL);
+        U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, IOUT);
+        for (int I = 1; I <= NUMROW; ++I)
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const int K = RZL[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)];
+                if (K < 1 || K > sim.NUMLAY)
+                    stop_with_message(io, IOUT,
+                                      "RZL = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) + "," +
+                                          std::to_string(J) +
+                                          "): THE TOP LAYER OF THE ROOT ZONE LIES BETWEEN 1 AND NLAY = " +
+                                          std::to_string(sim.NUMLAY) + " IN THE RZE FILE ON UNIT " +
+                                          std::to_string(IN) + " -- STOP EXECUTION (UNZ1RZE1RP)");
+            }
+    }
+}
+
+void UNZ1RZE1FM(const float* PET, const float* RDPTH, const float* RTTOP, const float* RTBOT, const float* HROOT,
+                const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX,
+                float* RIGHTSIDE, const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC,
+                const float* DELR, int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils,
+                const std::int32_t* SOILTYP, float* OFFERSUM, int* KHMISSING) {
+    const RootZone zone{PET,    RDPTH,  RTTOP,  RTBOT, HROOT, RZL,     HNEW,     BOTELEV, BOTIDX, IBOUND, KH,
+                        DELC,   DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, KHMISSING};
+    const std::int64_t NRC = zone.NRC();
+    for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
+    for (std::int64_t c = 0; c < NRC; ++c) OFFERSUM[c] = 0.0f;
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+            int last = 0;
+            OFFERSUM[c] = zone.offers(J, I, last);
+            zone.scale(J, I, last, OFFERSUM[c]);
+            for (int K = RZL[c]; K <= last; ++K) {
+                const std::int64_t n = (K - 1) * NRC + c;
+                if (BUFF[n] != 0.0f) RIGHTSIDE[n] += BUFF[n];
+            }
+        }
+}
+
+void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOUND, const double* HNEW, int NUMCOL,
+                int NUMROW, int NUMLAY, float DELT, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM,
+                int STEPNUM, int PERNUM, float* BUFF, int IULIST, const float* DELR, const float* DELC, float TPER,
+                float TSIM, const float* BOTELEV, const int* BOTIDX, const float* RDPTH, const float* RTTOP,
+                const float* RTBOT, const float* HROOT, const std::int32_t* RZL, const SoilTables& soils,
+                const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM,
+                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB, float* OFFERSUM,
+                int* KHMISSING) {
+    const RootZone zone{PET,    RDPTH,  RTTOP,  RTBOT, HROOT, RZL,     HNEW,     BOTELEV, BOTIDX, IBOUND, KH,
+                        DELC,   DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, KHMISSING};
+    const std::int64_t NRC = zone.NRC();
+    for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
+    double total = 0.0;
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+            int last = 0;
+            OFFERSUM[c] = zone.offers(J, I, last);
+            OFFERSUM[c] = zone.scale(J, I, last, OFFERSUM[c]);
+            total += static_cast<double>(OFFERSUM[c]);
+        }
+
+    save_soil_budget(io, ICBCFL, IULPFCB, IUBCFCB, STEPNUM, PERNUM, LABEL, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT,
+                     TPER, TSIM, IBOUND);
+    add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, LABEL, 0.0f, static_cast<float>(total), IULIST);
+
+    if (IURZE == 0 || !output_time_due(RZETIM, NRZETIM, PERNUM, STEPNUM, TSIM, 0.0f)) return;
+    if (IURZE < 0) {
+        UBUDSV(io, STEPNUM, PERNUM, LABEL, -IURZE, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+        return;
+    }
+    bool header = false;
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            if (!output_cell_listed(RZECEL, NRZECEL, J, I)) continue;
+            const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+            for (int L = RZL[c]; L <= NUMLAY; ++L) {
+                const float q = BUFF[(L - 1) * NRC + c];
+                if (q == 0.0f) continue;
+                if (!header) {
+                    io.write(IURZE,
+                             "('STRESS PERIOD ',I4,'   STEP',I4,' ELAPSED TIME',G15.6,' TOTAL RZE FLOW FOR THIS TIME "
+                             "STEP =',G15.6)",
+                             PERNUM, STEPNUM, TSIM, total);
+                    header = true;
+                }
+                io.write(IURZE, CELL_FLOW_LINE, L, I, J, q);
+            }
+        }
+}
+
+namespace {
+
+LayerConductivity rze_conductivity(Simulation& sim) {
+    return LayerConductivity{conductivity_array(sim), sim.rze.KHPLANE.data(),
+                             static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW};
+}
+
+}  // namespace
+
+void UNZ1RZE1FM(Simulation& sim) {
+    Unz1Rze1& rze = sim.rze;
+    UNZ1RZE1FM(sim.RX.ptr(rze.loc.PET), sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP),
+               sim.RX.ptr(rze.loc.RTBOT), sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), sim.HNEW(),
+               sim.BOTELEV(), sim.BOTIDX.data(), sim.RIGHTSIDE(), sim.IBOUND(), rze_conductivity(sim), sim.DELC(),
+               sim.DELR(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.BUFF(), soil_tables(sim),
+               sim.IR.ptr(sim.ref.loc.SOILTYP), rze.OFFERSUM.data(), rze.KHMISSING.data());
+    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
+                                     "ROOT-ZONE UPTAKE");
+}
+
+void UNZ1RZE1BD(Simulation& sim) {
+    Unz1Rze1& rze = sim.rze;
+    UNZ1RZE1BD(sim.io, rze.IURZE, sim.RX.ptr(rze.loc.PET), sim.IBOUND(), sim.HNEW(), sim.NUMCOL, sim.NUMROW,
+               sim.NUMLAY, sim.DELT, sim.BUDVAL, sim.BUDNAM, sim.NBUDTERM, sim.STEPNUM, sim.PERNUM, sim.BUFF(),
+               sim.IULIST, sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.BOTELEV(), sim.BOTIDX.data(),
+               sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP), sim.RX.ptr(rze.loc.RTBOT),
+               sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), soil_tables(sim), sim.IR.ptr(sim.ref.loc.SOILTYP),
+               rze_conductivity(sim), rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL,
+               sim.IR.ptr(rze.loc.RZECEL), sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, rze.OFFERSUM.data(),
+               rze.KHMISSING.data());
+    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
+                                     "ROOT-ZONE UPTAKE");
+}
+
+}  // namespace vld
