@@ -104,10 +104,16 @@ void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CON
     REDOFLG = 1;
 }
 
+void restart_from_step_start(double* HNEW, const float* HPREV, const std::int32_t* IBOUND, std::int64_t NUMCELL) {
+    for (std::int64_t n = 0; n < NUMCELL; ++n)
+        if (IBOUND[n] > 0) HNEW[n] = HPREV[n];
+}
+
 void ATS1RST(Simulation& sim) {
     const Ats1& ats = sim.ats;
     ATS1RST(sim.DELT, ats.ATSMINDT, ats.ATSSHRINK, sim.REDOFLG, sim.CONVFLG, sim.RX.ptr(ats.loc.ATSSTEPS),
             sim.NSTPLIM, sim.STEPNUM, ats.ATSTIMUNIT, sim.TPER, sim.TSIM, sim.PCLOCK);
+    if (sim.REDOFLG == 1) restart_from_step_start(sim.HNEW(), sim.HPREV(), sim.IBOUND(), sim.NUMCELL);
 }
 
 void ATS1ADJ(Units& io, float& DELT, float ATSMAXDT, float ATSMINDT, float ATSGROW, float ATSSHRINK, int ITERNUM,

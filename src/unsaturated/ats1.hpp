@@ -64,6 +64,12 @@ void ATS1ADV(double PCLOCK, int& STEPNUM, float DTUNIF);
 void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CONVFLG, float* ATSSTEPS,
              int NSTPLIM, int STEPNUM, int ATSTIMUNIT, float& TPER, float& TSIM, double& PCLOCK);
 
+// The start of a step solved again after a failure: every variable-head cell
+// takes its head at the start of the step, HPREV, again. The iterate that
+// failed is no start for the shorter step (a sharp wetting front left
+// oscillating there oscillates at every shorter length).
+void restart_from_step_start(double* HNEW, const float* HPREV, const std::int32_t* IBOUND, std::int64_t NUMCELL);
+
 // The length of the next step from the share ITERNUM/MXITER of the iteration
 // limit (below 0.35 times ATSGROW, above 0.65 divided by ATSSHRINK), kept
 // within [ATSMINDT, ATSMAXDT] (the minimum wins), cut so that it ends no
