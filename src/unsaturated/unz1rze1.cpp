@@ -54,16 +54,18 @@ struct RootZone {
         for (int K = RZL[c]; K <= NUMLAY; ++K) {
             const std::int64_t n = (K - 1) * nrc + c;
             if (IBOUND[n] <= 0) continue;
-            if (!KH.exists(K)) {
-                if (KHMISSING[K - 1] == 0) KHMISSING[K - 1] = 1;
-                continue;
-            }
-            const float kh = KH.at(K, c);
-            if (kh <= 0.0f) continue;
             const float top = layer_top(BOTELEV, BOTIDX, nrc, K)[c];
             const float bot = layer_bottom(BOTELEV, BOTIDX, nrc, K)[c];
             const float zc = (top + bot) / 2.0f;
             const float dep = surface - zc;
+            // A layer without conductivity is passed over; it is reported
+            // when the roots reach it.
+            if (!KH.exists(K)) {
+                if (KHMISSING[K - 1] == 0 && !(dep > RDPTH[c])) KHMISSING[K - 1] = 1;
+                continue;
+            }
+            const float kh = KH.at(K, c);
+            if (kh <= 0.0f) continue;
             if (dep > RDPTH[c]) break;
             LAST = K;
             const int s = SOILTYP[n];
