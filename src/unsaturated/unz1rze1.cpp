@@ -18,7 +18,12 @@ namespace {
 constexpr std::string_view LABEL = "    ROOT ZONE ET";
 
 // The uptake offers of each column, the same in the formulation and the
-// budget.
+// budget. The columns are visited layer by layer, so that the cells of a
+// layer are read in order, each column keeping where its visit stands; a
+// column's offers are summed in layer order, as a visit down the column
+// would. Within a layer the cells go in blocks: first the table interval of
+// each pressure head that needs a relative conductivity (a logarithm each,
+// independent of one another), then the offers.
 struct RootZone {
     const float* PET;
     const float* RDPTH;
@@ -37,60 +42,102 @@ struct RootZone {
     float* BUFF;
     const SoilTables& soils;
     const std::int32_t* SOILTYP;
+    RootZoneColumns& columns;
     int* KHMISSING;
 
     std::int64_t NRC() const { return static_cast<std::int64_t>(NUMCOL) * NUMROW; }
 
-    // The offers of the rooted cells of column J of row I into BUFF (cleared
-    // before), returning their sum; LAST receives the lowest layer that the
-    // visit reached before the root depth ended it (below RZL when none).
-    float offers(int J, int I, int& LAST) const {
+    // Clears BUFF and fills it with the offers of the rooted cells; each
+    // column's sum goes to OFFERSUM and the lowest layer its visit reached
+    // before the root depth ended it (below RZL when none) to LAST.
+    void offers() const {
         const std::int64_t nrc = NRC();
-        const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-        LAST = RZL[c] - 1;
-        float S = 0.0f;
-        if (PET[c] <= 0.0f) return S;
-        const float surface = layer_top(BOTELEV, BOTIDX, nrc, 1)[c];
-        for (int K = RZL[c]; K <= NUMLAY; ++K) {
-            const std::int64_t n = (K - 1) * nrc + c;
-            if (IBOUND[n] <= 0) continue;
-            const float top = layer_top(BOTELEV, BOTIDX, nrc, K)[c];
-            const float bot = layer_bottom(BOTELEV, BOTIDX, nrc, K)[c];
-            const float zc = (top + bot) / 2.0f;
-            const float dep = surface - zc;
-            // A layer without conductivity is passed over; it is reported
-            // when the roots reach it.
-            if (!KH.exists(K)) {
-                if (KHMISSING[K - 1] == 0 && !(dep > RDPTH[c])) KHMISSING[K - 1] = 1;
-                continue;
-            }
-            const float kh = KH.at(K, c);
-            if (kh <= 0.0f) continue;
-            if (dep > RDPTH[c]) break;
-            LAST = K;
-            const int s = SOILTYP[n];
-            if (s <= 0) continue;
-            const float h = static_cast<float>(HNEW[n]);
-            const float hp = h - zc;
-            if (hp <= HROOT[c]) continue;
-            const float kr = soils.cell_conductivity(s, h, zc);
-            const float th = top - bot;
-            const double r = UNZRDF(dep, th, RDPTH[c], RTTOP[c], RTBOT[c]);
-            const double cond = -((((kh * kr) * DELC[I - 1]) * DELR[J - 1]) * r * th);
-            BUFF[n] = static_cast<float>((HROOT[c] - hp) * cond);
-            S += BUFF[n];
+        float* S = columns.OFFERSUM.data();
+        std::int32_t* LAST = columns.LAST.data();
+        unsigned char* ENDED = columns.ENDED.data();
+        for (std::int64_t n = 0; n < nrc * NUMLAY; ++n) BUFF[n] = 0.0f;
+        for (std::int64_t c = 0; c < nrc; ++c) {
+            S[c] = 0.0f;
+            LAST[c] = RZL[c] - 1;
+            ENDED[c] = PET[c] <= 0.0f ? 1 : 0;  // a column without potential rate offers nothing
         }
-        return S;
+        const float* surface = layer_top(BOTELEV, BOTIDX, nrc, 1);
+        constexpr std::int64_t BLOCK = 256;
+        int interval_of[BLOCK];
+        for (int K = 1; K <= NUMLAY; ++K) {
+            const float* top = layer_top(BOTELEV, BOTIDX, nrc, K);
+            const float* bot = layer_bottom(BOTELEV, BOTIDX, nrc, K);
+            const std::int64_t layer = (K - 1) * nrc;
+            const bool conductive = KH.exists(K);
+            for (std::int64_t first = 0; first < nrc; first += BLOCK) {
+                const std::int64_t last = first + BLOCK < nrc ? first + BLOCK : nrc;
+                // The cells whose visit takes a relative conductivity below
+                // saturation: the interval of their pressure head.
+                for (std::int64_t c = first; c < last; ++c) {
+                    const std::int64_t n = layer + c;
+                    int i = -1;
+                    if (!ENDED[c] && K >= RZL[c] && IBOUND[n] > 0 && SOILTYP[n] > 0 && conductive) {
+                        const float zc = (top[c] + bot[c]) / 2.0f;
+                        const float h = static_cast<float>(HNEW[n]);
+                        const float hp = h - zc;
+                        if (!(h >= zc) && hp > HROOT[c]) i = soils.interval(hp);
+                    }
+                    interval_of[c - first] = i;
+                }
+                // Row and column of the block's first cell, then cell by cell.
+                int I = static_cast<int>(first / NUMCOL) + 1;
+                int J = static_cast<int>(first % NUMCOL);
+                for (std::int64_t c = first; c < last; ++c) {
+                    if (++J > NUMCOL) {
+                        J = 1;
+                        ++I;
+                    }
+                    const std::int64_t n = layer + c;
+                    if (ENDED[c] || K < RZL[c] || IBOUND[n] <= 0) continue;
+                    const float zc = (top[c] + bot[c]) / 2.0f;
+                    const float dep = surface[c] - zc;
+                    // A layer without conductivity is passed over; it is
+                    // reported when the roots reach it.
+                    if (!conductive) {
+                        if (KHMISSING[K - 1] == 0 && !(dep > RDPTH[c])) KHMISSING[K - 1] = 1;
+                        continue;
+                    }
+                    const float kh = KH.at(K, c);
+                    if (kh <= 0.0f) continue;
+                    if (dep > RDPTH[c]) {
+                        ENDED[c] = 1;
+                        continue;
+                    }
+                    LAST[c] = K;
+                    const int s = SOILTYP[n];
+                    if (s <= 0) continue;
+                    const float h = static_cast<float>(HNEW[n]);
+                    const float hp = h - zc;
+                    if (hp <= HROOT[c]) continue;
+                    const int i = interval_of[c - first];
+                    const float kr = h >= zc ? 1.0f : soils.conductivity(s, hp, i);
+                    const float th = top[c] - bot[c];
+                    const double r = UNZRDF(dep, th, RDPTH[c], RTTOP[c], RTBOT[c]);
+                    const double cond = -((((kh * kr) * DELC[I - 1]) * DELR[J - 1]) * r * th);
+                    BUFF[n] = static_cast<float>((HROOT[c] - hp) * cond);
+                    S[c] += BUFF[n];
+                }
+            }
+        }
     }
 
-    // Scales the offers of the column (layers RZL to LAST) to PET when they
-    // sum to more; returns what the column takes.
-    float scale(int J, int I, int LAST, float S) const {
-        const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-        if (!(S > PET[c])) return S;
-        const float ratio = PET[c] / S;
-        for (int K = RZL[c]; K <= LAST; ++K) BUFF[(K - 1) * NRC() + c] *= ratio;
-        return PET[c];
+    // Scales the offers of each column (layers RZL to LAST) to PET where they
+    // sum to more; OFFERSUM then holds what each column takes.
+    void scale() const {
+        const std::int64_t nrc = NRC();
+        float* S = columns.OFFERSUM.data();
+        const std::int32_t* LAST = columns.LAST.data();
+        for (std::int64_t c = 0; c < nrc; ++c) {
+            if (!(S[c] > PET[c])) continue;
+            const float ratio = PET[c] / S[c];
+            for (int K = RZL[c]; K <= LAST[c]; ++K) BUFF[(K - 1) * nrc + c] *= ratio;
+            S[c] = PET[c];
+        }
     }
 };
 
@@ -158,7 +205,7 @@ void UNZ1RZE1AL(Simulation& sim) {
 
     rze.read = {};
     conductivity_planes(sim, rze.KHPLANE.data());
-    rze.OFFERSUM.assign(static_cast<std::size_t>(NRC), 0.0f);
+    rze.columns.size(NRC);
 }
 
 void UNZ1RZE1RPP(Simulation& sim) {
@@ -229,23 +276,14 @@ void UNZ1RZE1FM(const float* PET, const float* RDPTH, const float* RTTOP, const 
                 const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX,
                 float* RIGHTSIDE, const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC,
                 const float* DELR, int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils,
-                const std::int32_t* SOILTYP, float* OFFERSUM, int* KHMISSING) {
-    const RootZone zone{PET,    RDPTH,  RTTOP,  RTBOT, HROOT, RZL,     HNEW,     BOTELEV, BOTIDX, IBOUND, KH,
-                        DELC,   DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, KHMISSING};
-    const std::int64_t NRC = zone.NRC();
-    for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
-    for (std::int64_t c = 0; c < NRC; ++c) OFFERSUM[c] = 0.0f;
-    for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) {
-            const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-            int last = 0;
-            OFFERSUM[c] = zone.offers(J, I, last);
-            zone.scale(J, I, last, OFFERSUM[c]);
-            for (int K = RZL[c]; K <= last; ++K) {
-                const std::int64_t n = (K - 1) * NRC + c;
-                if (BUFF[n] != 0.0f) RIGHTSIDE[n] += BUFF[n];
-            }
-        }
+                const std::int32_t* SOILTYP, RootZoneColumns& COLUMNS, int* KHMISSING) {
+    const RootZone zone{PET,  RDPTH,  RTTOP,  RTBOT,  HROOT, RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
+                        DELC, DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
+    zone.offers();
+    zone.scale();
+    const std::int64_t N = zone.NRC() * NUMLAY;
+    for (std::int64_t n = 0; n < N; ++n)
+        if (BUFF[n] != 0.0f) RIGHTSIDE[n] += BUFF[n];
 }
 
 void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOUND, const double* HNEW, int NUMCOL,
@@ -254,21 +292,16 @@ void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOU
                 float TSIM, const float* BOTELEV, const int* BOTIDX, const float* RDPTH, const float* RTTOP,
                 const float* RTBOT, const float* HROOT, const std::int32_t* RZL, const SoilTables& soils,
                 const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM,
-                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB, float* OFFERSUM,
-                int* KHMISSING) {
-    const RootZone zone{PET,    RDPTH,  RTTOP,  RTBOT, HROOT, RZL,     HNEW,     BOTELEV, BOTIDX, IBOUND, KH,
-                        DELC,   DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, KHMISSING};
+                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB,
+                RootZoneColumns& COLUMNS, int* KHMISSING) {
+    const RootZone zone{PET,  RDPTH,  RTTOP,  RTBOT,  HROOT, RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
+                        DELC, DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
     const std::int64_t NRC = zone.NRC();
-    for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
+    zone.offers();
+    zone.scale();
+    // Column by column, rows in order.
     double total = 0.0;
-    for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) {
-            const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-            int last = 0;
-            OFFERSUM[c] = zone.offers(J, I, last);
-            OFFERSUM[c] = zone.scale(J, I, last, OFFERSUM[c]);
-            total += static_cast<double>(OFFERSUM[c]);
-        }
+    for (std::int64_t c = 0; c < NRC; ++c) total += static_cast<double>(COLUMNS.OFFERSUM[static_cast<std::size_t>(c)]);
 
     save_soil_budget(io, ICBCFL, IULPFCB, IUBCFCB, STEPNUM, PERNUM, LABEL, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT,
                      TPER, TSIM, IBOUND);
@@ -314,7 +347,7 @@ void UNZ1RZE1FM(Simulation& sim) {
                sim.RX.ptr(rze.loc.RTBOT), sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), sim.HNEW(),
                sim.BOTELEV(), sim.BOTIDX.data(), sim.RIGHTSIDE(), sim.IBOUND(), rze_conductivity(sim), sim.DELC(),
                sim.DELR(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.BUFF(), soil_tables(sim),
-               sim.IR.ptr(sim.ref.loc.SOILTYP), rze.OFFERSUM.data(), rze.KHMISSING.data());
+               sim.IR.ptr(sim.ref.loc.SOILTYP), rze.columns, rze.KHMISSING.data());
     warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
                                      "ROOT-ZONE UPTAKE");
 }
@@ -327,7 +360,7 @@ void UNZ1RZE1BD(Simulation& sim) {
                sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP), sim.RX.ptr(rze.loc.RTBOT),
                sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), soil_tables(sim), sim.IR.ptr(sim.ref.loc.SOILTYP),
                rze_conductivity(sim), rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL,
-               sim.IR.ptr(rze.loc.RZECEL), sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, rze.OFFERSUM.data(),
+               sim.IR.ptr(rze.loc.RZECEL), sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, rze.columns,
                rze.KHMISSING.data());
     warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
                                      "ROOT-ZONE UPTAKE");

@@ -22,6 +22,20 @@ struct SoilTables;
 struct LayerConductivity;
 class Units;
 
+// What the uptake of one call keeps per column (NUMCOL x NUMROW each), sized
+// once: the sum of its offers, the lowest layer its roots reach, and whether
+// the root depth has ended it.
+struct RootZoneColumns {
+    std::vector<float> OFFERSUM;
+    std::vector<std::int32_t> LAST;
+    std::vector<unsigned char> ENDED;
+    void size(std::int64_t NRC) {
+        OFFERSUM.assign(static_cast<std::size_t>(NRC), 0.0f);
+        LAST.assign(static_cast<std::size_t>(NRC), 0);
+        ENDED.assign(static_cast<std::size_t>(NRC), 0);
+    }
+};
+
 struct Unz1Rze1 {
     int IURZE = 0;    // output: 0 none; > 0 text on that unit; < 0 byte stream on -IURZE
     int NRZETIM = 0;  // entries of the output-time list; <= 0 output at every time step
@@ -34,8 +48,7 @@ struct Unz1Rze1 {
     // (2).
     std::array<int, 999> KHPLANE{};
     std::array<int, 999> KHMISSING{};
-    // The sum of the offers of each column (NUMCOL x NUMROW), sized once.
-    std::vector<float> OFFERSUM;
+    RootZoneColumns columns;
     struct Locations {
         std::int32_t RZETIM = 1;  // RX (NRZETIM, 2): stress period, time or minus a step number
         // RX, NUMCOL x NUMROW each: potential evapotranspiration (volume per
@@ -66,14 +79,15 @@ void UNZ1RZE1BD(Simulation& sim);
 double UNZRDF(float A, float B, float C, float D, float E);
 
 // The uptake of every rooted cell, added to RIGHTSIDE; BUFF holds the
-// uptakes (scaled to PET where the offers exceed it), OFFERSUM the column
-// sums of the offers. KH gives the conductivity of each layer; a layer
-// without it is marked in KHMISSING when an active cell of it is reached.
+// uptakes (scaled to PET where the offers exceed it), COLUMNS.OFFERSUM the
+// column sums of the offers. KH gives the conductivity of each layer; a
+// layer without it is marked in KHMISSING when an active cell of it lies
+// within the roots.
 void UNZ1RZE1FM(const float* PET, const float* RDPTH, const float* RTTOP, const float* RTBOT, const float* HROOT,
                 const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX,
                 float* RIGHTSIDE, const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC,
                 const float* DELR, int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils,
-                const std::int32_t* SOILTYP, float* OFFERSUM, int* KHMISSING);
+                const std::int32_t* SOILTYP, RootZoneColumns& COLUMNS, int* KHMISSING);
 
 // The budget term "    ROOT ZONE ET" of a time step (the uptakes in BUFF,
 // positive for water taken out), its cell-by-cell record and the output
@@ -84,7 +98,7 @@ void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOU
                 float TSIM, const float* BOTELEV, const int* BOTIDX, const float* RDPTH, const float* RTTOP,
                 const float* RTBOT, const float* HROOT, const std::int32_t* RZL, const SoilTables& soils,
                 const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM,
-                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB, float* OFFERSUM,
-                int* KHMISSING);
+                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB,
+                RootZoneColumns& COLUMNS, int* KHMISSING);
 
 }  // namespace vld

@@ -18,7 +18,9 @@ namespace {
 constexpr std::string_view LABEL = "SOIL EVAPORATION";
 
 // The evaporation of each column, the same in the formulation and the
-// budget.
+// budget. The columns go in blocks: first the table interval of each
+// evaporating cell's pressure head below saturation (a logarithm each,
+// independent of one another), then the rates.
 struct Columns {
     const float* PEV;
     float HA;
@@ -36,26 +38,56 @@ struct Columns {
     const std::int32_t* SOILTYP;
     int* KHMISSING;
 
-    // The rate E (>= 0) of column J of row I from its cell N (0-based); 0
-    // when the cell is inactive, not a soil cell, or its pressure head does
-    // not exceed HA.
-    float rate(int J, int I, std::int64_t& N) const {
+    // Calls VISIT(N, E) for the evaporating cell N (0-based) of every
+    // column, rows in order, with its rate E (> 0, or 0 when the cell is
+    // inactive, not a soil cell, or its pressure head does not exceed HA).
+    template <class Visit>
+    void rates(Visit&& visit) const {
         const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-        const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-        const int K = SEL[c];
-        N = (K - 1) * NRC + c;
-        if (IBOUND[N] <= 0 || SOILTYP[N] <= 0) return 0.0f;
-        if (!KH.exists(K)) {
-            if (KHMISSING[K - 1] == 0) KHMISSING[K - 1] = 1;
-            return 0.0f;
+        constexpr std::int64_t BLOCK = 256;
+        int interval_of[BLOCK];
+        auto centre = [&](int K, std::int64_t c) {
+            return (layer_top(BOTELEV, BOTIDX, NRC, K)[c] + layer_bottom(BOTELEV, BOTIDX, NRC, K)[c]) / 2.0f;
+        };
+        for (std::int64_t first = 0; first < NRC; first += BLOCK) {
+            const std::int64_t last = first + BLOCK < NRC ? first + BLOCK : NRC;
+            for (std::int64_t c = first; c < last; ++c) {
+                const int K = SEL[c];
+                const std::int64_t n = (K - 1) * NRC + c;
+                int i = -1;
+                if (IBOUND[n] > 0 && SOILTYP[n] > 0 && KH.exists(K)) {
+                    const float h = static_cast<float>(HNEW[n]);
+                    const float zc = centre(K, c);
+                    if (!(h >= zc)) i = soils.interval(h - zc);
+                }
+                interval_of[c - first] = i;
+            }
+            // Row and column of the block's first cell, then cell by cell.
+            int I = static_cast<int>(first / NUMCOL) + 1;
+            int J = static_cast<int>(first % NUMCOL);
+            for (std::int64_t c = first; c < last; ++c) {
+                if (++J > NUMCOL) {
+                    J = 1;
+                    ++I;
+                }
+                const int K = SEL[c];
+                const std::int64_t n = (K - 1) * NRC + c;
+                float E = 0.0f;
+                if (IBOUND[n] > 0 && SOILTYP[n] > 0) {
+                    if (!KH.exists(K)) {
+                        if (KHMISSING[K - 1] == 0) KHMISSING[K - 1] = 1;
+                    } else {
+                        const float h = static_cast<float>(HNEW[n]);
+                        const float zc = centre(K, c);
+                        const float kr = h >= zc ? 1.0f : soils.conductivity(SOILTYP[n], h - zc, interval_of[c - first]);
+                        const float hp = h - zc;
+                        const float q = ((hp - HA) * (kr * KH.at(K, c) * SRES[c])) * DELC[I - 1] * DELR[J - 1];
+                        if (q > 0.0f) E = q < PEV[c] ? q : PEV[c];
+                    }
+                }
+                visit(n, E);
+            }
         }
-        const float h = static_cast<float>(HNEW[N]);
-        const float zc = (layer_top(BOTELEV, BOTIDX, NRC, K)[c] + layer_bottom(BOTELEV, BOTIDX, NRC, K)[c]) / 2.0f;
-        const float kr = soils.cell_conductivity(SOILTYP[N], h, zc);
-        const float hp = h - zc;
-        const float q = ((hp - HA) * (kr * KH.at(K, c) * SRES[c])) * DELC[I - 1] * DELR[J - 1];
-        if (!(q > 0.0f)) return 0.0f;
-        return q < PEV[c] ? q : PEV[c];
     }
 };
 
@@ -179,12 +211,9 @@ void UNZ1SEV1FM(const float* PEV, float HA, const float* SRES, const std::int32_
                 const SoilTables& soils, const std::int32_t* SOILTYP, int* KHMISSING) {
     const Columns columns{PEV,    HA,     SRES, SEL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,
                           NUMCOL, NUMROW, KH,   DELR, DELC,  soils,   SOILTYP, KHMISSING};
-    for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) {
-            std::int64_t n = 0;
-            const float E = columns.rate(J, I, n);
-            if (E != 0.0f) RIGHTSIDE[n] += E;
-        }
+    columns.rates([&](std::int64_t n, float E) {
+        if (E != 0.0f) RIGHTSIDE[n] += E;
+    });
 }
 
 void UNZ1SEV1BD(Units& io, int IUSEV, const float* PEV, float HA, const float* SRES, const std::int32_t* SEL,
@@ -199,14 +228,11 @@ void UNZ1SEV1BD(Units& io, int IUSEV, const float* PEV, float HA, const float* S
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
     double total = 0.0;
-    for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) {
-            std::int64_t n = 0;
-            const float E = columns.rate(J, I, n);
-            if (E == 0.0f) continue;
-            BUFF[n] = -E;
-            total += static_cast<double>(E);
-        }
+    columns.rates([&](std::int64_t n, float E) {
+        if (E == 0.0f) return;
+        BUFF[n] = -E;
+        total += static_cast<double>(E);
+    });
 
     save_soil_budget(io, ICBCFL, IULPFCB, IUBCFCB, STEPNUM, PERNUM, LABEL, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT,
                      TPER, TSIM, IBOUND);

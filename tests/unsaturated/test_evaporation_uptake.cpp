@@ -150,10 +150,11 @@ TEST(RootZone, OffersOfTheRootedCellsScaledToThePotentialRate) {
         for (int K = 1; K <= 4; ++K) f.pressure(1, 1, K, -4.0);
         const std::vector<float> PET{c.PET}, RDPTH{20.0f}, RTTOP{1.0f}, RTBOT{0.5f}, HROOT{c.HROOT};
         const std::vector<std::int32_t> RZL{c.RZL};
-        std::vector<float> OFFERSUM(1, 0.0f);
+        RootZoneColumns columns;
+        columns.size(1);
         UNZ1RZE1FM(PET.data(), RDPTH.data(), RTTOP.data(), RTBOT.data(), HROOT.data(), RZL.data(), f.HNEW.data(),
                    f.BOTELEV.data(), f.BOTIDX.data(), f.RIGHTSIDE.data(), f.IBOUND.data(), kh.view, f.DELC.data(),
-                   f.DELR.data(), 1, 1, 4, f.BUFF.data(), f.soils(), f.SOILTYP.data(), OFFERSUM.data(),
+                   f.DELR.data(), 1, 1, 4, f.BUFF.data(), f.soils(), f.SOILTYP.data(), columns,
                    kh.KHMISSING.data());
         EXPECT_NEAR(f.RIGHTSIDE[0], c.first, 2e-6 * 2376.0f);
         EXPECT_NEAR(f.RIGHTSIDE[1], c.second, 2e-6 * 2376.0f);
@@ -166,7 +167,7 @@ TEST(RootZone, OffersOfTheRootedCellsScaledToThePotentialRate) {
         UNZ1RZE1BD(f.io, 0, PET.data(), f.IBOUND.data(), f.HNEW.data(), 1, 1, 4, 1.0f, BUDVAL, BUDNAM, NBUDTERM, 1, 1,
                    f.BUFF.data(), 0, f.DELR.data(), f.DELC.data(), 1.0f, 1.0f, f.BOTELEV.data(), f.BOTIDX.data(),
                    RDPTH.data(), RTTOP.data(), RTBOT.data(), HROOT.data(), RZL.data(), f.soils(), f.SOILTYP.data(),
-                   kh.view, 0, nullptr, 0, nullptr, 0, 0, 0, OFFERSUM.data(), kh.KHMISSING.data());
+                   kh.view, 0, nullptr, 0, nullptr, 0, 0, 0, columns, kh.KHMISSING.data());
         EXPECT_EQ(BUDNAM[1], std::string_view("    ROOT ZONE ET"));
         EXPECT_NEAR(BUDVAL[1][3], c.first + c.second, 4e-6 * 2376.0f);
         EXPECT_EQ(f.BUFF[0], f.RIGHTSIDE[0]);  // positive for water taken out
