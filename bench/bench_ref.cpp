@@ -165,35 +165,27 @@ void BM_RichardsFormulate(benchmark::State& state) {
     vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
-// The seepage-face switches of one outer iteration, per candidate cell.
-void BM_SeepageSwitching(benchmark::State& state) {
+// One routine of the packages built on the soil cells, called once per
+// benchmark iteration on a model with every cell a seepage candidate and
+// rooted; the count is its cells (COLUMNS: its columns).
+template <void (*ROUTINE)(Simulation&)>
+void surface_routine(benchmark::State& state, bool columns) {
     Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, true);
     for (auto _ : state) {
-        UNZ1SPF1FM(m.sim);
+        ROUTINE(m.sim);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
         benchmark::DoNotOptimize(m.sim.IBOUND());
     }
-    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
+    const double cells = static_cast<double>(m.sim.NUMCOL) * m.sim.NUMROW * (columns ? 1 : m.sim.NUMLAY);
+    vbench::count_cells(state, cells);
 }
 
+// The seepage-face switches of one outer iteration, per candidate cell.
+void BM_SeepageSwitching(benchmark::State& state) { surface_routine<UNZ1SPF1FM>(state, false); }
 // Soil evaporation of one outer iteration, per column.
-void BM_SoilEvaporation(benchmark::State& state) {
-    Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, true);
-    for (auto _ : state) {
-        UNZ1SEV1FM(m.sim);
-        benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
-    }
-    vbench::count_cells(state, static_cast<double>(m.sim.NUMCOL) * m.sim.NUMROW);
-}
-
+void BM_SoilEvaporation(benchmark::State& state) { surface_routine<UNZ1SEV1FM>(state, true); }
 // Root-zone uptake of one outer iteration, per rooted cell.
-void BM_RootZoneUptake(benchmark::State& state) {
-    Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, true);
-    for (auto _ : state) {
-        UNZ1RZE1FM(m.sim);
-        benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
-    }
-    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
-}
+void BM_RootZoneUptake(benchmark::State& state) { surface_routine<UNZ1RZE1FM>(state, false); }
 
 // The allowance beyond the convertible formulation: three single-precision
 // base-10 logarithms per cell.

@@ -24,30 +24,26 @@ void UNZ1PND1AL(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1PND1AL";
 
-    pnd.IUPND = ItemLine(io, IN, IOUT, "PND", ROUTINE, false).integer("IUPND");
-    if (pnd.IUPND != 0) pnd.NPNDTIM = ItemLine(io, IN, IOUT, "PND", ROUTINE, false).integer("NPNDTIM");
-    if (pnd.IUPND == 0) {
-        io.write(IOUT, "(1X,'NO SURFACE PONDING OUTPUT REQUESTED')");
-        pnd.NPNDTIM = 0;
-    } else {
-        io.write(IOUT, "(1X,'PONDED CELL LOCATIONS WILL BE SAVED ON',' UNIT',I4)",
-                 pnd.IUPND < 0 ? -static_cast<long long>(pnd.IUPND) : pnd.IUPND);
-        if (pnd.NPNDTIM > 0)
-            io.write(IOUT,
-                     "(1X,'PONDED CELL LOCATIONS WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED POINTS DURING THE "
-                     "SIMULATION')",
-                     pnd.NPNDTIM);
-        else
-            io.write(IOUT, "(1X,'PONDED CELL LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')");
-    }
+    static constexpr OutputChoiceText text{
+        "IUPND",
+        "NPNDTIM",
+        "",
+        "(1X,'NO SURFACE PONDING OUTPUT REQUESTED')",
+        "(1X,'PONDED CELL LOCATIONS WILL BE SAVED ON',' UNIT',I4)",
+        "(1X,'PONDED CELL LOCATIONS WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED POINTS DURING THE SIMULATION')",
+        "(1X,'PONDED CELL LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
+        "",
+        ""};
+    const OutputChoice choice = read_output_choice(io, IN, IOUT, "PND", ROUTINE, text);
+    pnd.IUPND = choice.unit;
+    pnd.NPNDTIM = choice.times;
 
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
     pnd.loc.PNDTIM = pnd.IUPND != 0 && pnd.NPNDTIM > 0 ? sim.RX.reserve(2 * static_cast<std::int64_t>(pnd.NPNDTIM)) : 1;
     pnd.loc.PNDDEPTH = sim.RX.reserve(NRC);
     pnd.loc.IPNDFLG = sim.IR.reserve(NRC);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY PND')", sim.RX.next() - first_rx);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY PND')", sim.IR.next() - first_ir);
+    print_list_array_use(io, IOUT, "PND", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     // The switching tests compare the recharge of each column with what the
     // soil takes; without the recharge package there is none.

@@ -6,7 +6,6 @@
 #include "global/budget.hpp"
 #include "global/utl6_arrays.hpp"
 #include "global/utl6_cbc.hpp"
-#include "platform/report_stop.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
 #include "unsaturated/unz_cells.hpp"
 #include "unsaturated/unz_files.hpp"
@@ -162,32 +161,22 @@ void UNZ1RZE1AL(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1AL";
 
-    rze.IURZE = ItemLine(io, IN, IOUT, "RZE", ROUTINE, false).integer("IURZE");
-    if (rze.IURZE == 0) {
-        rze.NRZETIM = 0;
-        rze.NRZECEL = 0;
-        io.write(IOUT, "(1X,'NO ROOT ZONE EVAPOTRANSPIRATION OUTPUT REQUESTED')");
-    } else {
-        ItemLine line(io, IN, IOUT, "RZE", ROUTINE, false);
-        rze.NRZETIM = line.integer("NRZETIM");
-        rze.NRZECEL = line.integer("NRZECEL");
-        io.write(IOUT, "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','ON UNIT',I4)",
-                 rze.IURZE < 0 ? -static_cast<long long>(rze.IURZE) : rze.IURZE);
-        if (rze.NRZETIM > 0)
-            io.write(IOUT,
-                     "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR',1X,I5,1X,'USER-DEFINED "
-                     "TIMES DURING THE SIMULATION')",
-                     rze.NRZETIM);
-        else
-            io.write(IOUT,
-                     "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR ALL TIME STEPS IN EACH "
-                     "STRESS PERIOD')");
-        if (rze.NRZECEL > 0)
-            io.write(IOUT, "(1X,'RZE FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
-                     rze.NRZECEL);
-        else
-            io.write(IOUT, "(1X,'RZE FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')");
-    }
+    static constexpr OutputChoiceText text{
+        "IURZE",
+        "NRZETIM",
+        "NRZECEL",
+        "(1X,'NO ROOT ZONE EVAPOTRANSPIRATION OUTPUT REQUESTED')",
+        "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','ON UNIT',I4)",
+        "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR',1X,I5,1X,'USER-DEFINED TIMES "
+        "DURING THE SIMULATION')",
+        "(1X,'ROOT ZONE EVAPOTRANSPIRATION FLOW RATES WILL BE SAVED ','FOR ALL TIME STEPS IN EACH STRESS "
+        "PERIOD')",
+        "(1X,'RZE FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
+        "(1X,'RZE FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')"};
+    const OutputChoice choice = read_output_choice(io, IN, IOUT, "RZE", ROUTINE, text);
+    rze.IURZE = choice.unit;
+    rze.NRZETIM = choice.times;
+    rze.NRZECEL = choice.cells;
 
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
@@ -200,8 +189,7 @@ void UNZ1RZE1AL(Simulation& sim) {
     rze.loc.RTTOP = sim.RX.reserve(NRC);
     rze.loc.RZECEL = output && rze.NRZECEL > 0 ? sim.IR.reserve(2 * static_cast<std::int64_t>(rze.NRZECEL)) : 1;
     rze.loc.RZL = sim.IR.reserve(NRC);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RZE')", sim.RX.next() - first_rx);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY RZE')", sim.IR.next() - first_ir);
+    print_list_array_use(io, IOUT, "RZE", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     rze.read = {};
     conductivity_planes(sim, rze.KHPLANE.data());
@@ -246,10 +234,7 @@ void UNZ1RZE1RP(Simulation& sim) {
         float* PET = sim.RX.ptr(rze.loc.PET);
         U2DREL(io, PET, "  POTENTIAL ROOT ZONE ET", NUMROW, NUMCOL, 0, IN, IOUT);
         // A positive flag gives rates per unit area.
-        if (flag[0] > 0)
-            for (int I = 1; I <= NUMROW; ++I)
-                for (int J = 1; J <= NUMCOL; ++J)
-                    PET[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= sim.DELR()[J - 1] * sim.DELC()[I - 1];
+        if (flag[0] > 0) multiply_by_cell_area(PET, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
     if (anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, IOUT);
     if (anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
@@ -258,17 +243,8 @@ void UNZ1RZE1RP(Simulation& sim) {
     if (anew(5)) {
         std::int32_t* RZL = sim.IR.ptr(rze.loc.RZL);
         U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, IOUT);
-        for (int I = 1; I <= NUMROW; ++I)
-            for (int J = 1; J <= NUMCOL; ++J) {
-                const int K = RZL[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)];
-                if (K < 1 || K > sim.NUMLAY)
-                    stop_with_message(io, IOUT,
-                                      "RZL = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) + "," +
-                                          std::to_string(J) +
-                                          "): THE TOP LAYER OF THE ROOT ZONE LIES BETWEEN 1 AND NLAY = " +
-                                          std::to_string(sim.NUMLAY) + " IN THE RZE FILE ON UNIT " +
-                                          std::to_string(IN) + " -- STOP EXECUTION (UNZ1RZE1RP)");
-            }
+        check_layer_numbers(io, IN, IOUT, RZL, NUMCOL, NUMROW, sim.NUMLAY, "RZL", "THE TOP LAYER OF THE ROOT ZONE",
+                            "RZE", ROUTINE);
     }
 }
 

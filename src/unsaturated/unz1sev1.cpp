@@ -6,7 +6,6 @@
 #include "global/budget.hpp"
 #include "global/utl6_arrays.hpp"
 #include "global/utl6_cbc.hpp"
-#include "platform/report_stop.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
 #include "unsaturated/unz_cells.hpp"
 #include "unsaturated/unz_files.hpp"
@@ -100,32 +99,21 @@ void UNZ1SEV1AL(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1AL";
 
-    sev.IUSEV = ItemLine(io, IN, IOUT, "SEV", ROUTINE, false).integer("IUSEV");
-    if (sev.IUSEV == 0) {
-        sev.NSEVTIM = 0;
-        sev.NSEVCEL = 0;
-        io.write(IOUT, "(1X,'NO SURFACE EVAPORATION OUTPUT REQUESTED')");
-    } else {
-        ItemLine line(io, IN, IOUT, "SEV", ROUTINE, false);
-        sev.NSEVTIM = line.integer("NSEVTIM");
-        sev.NSEVCEL = line.integer("NSEVCEL");
-        io.write(IOUT, "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED ON',' UNIT',I4)",
-                 sev.IUSEV < 0 ? -static_cast<long long>(sev.IUSEV) : sev.IUSEV);
-        if (sev.NSEVTIM > 0)
-            io.write(IOUT,
-                     "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED TIMES DURING "
-                     "THE SIMULATION')",
-                     sev.NSEVTIM);
-        else
-            io.write(IOUT,
-                     "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS "
-                     "PERIOD')");
-        if (sev.NSEVCEL > 0)
-            io.write(IOUT, "(1X,'SEV FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
-                     sev.NSEVCEL);
-        else
-            io.write(IOUT, "(1X,'SEV FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')");
-    }
+    static constexpr OutputChoiceText text{
+        "IUSEV",
+        "NSEVTIM",
+        "NSEVCEL",
+        "(1X,'NO SURFACE EVAPORATION OUTPUT REQUESTED')",
+        "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED ON',' UNIT',I4)",
+        "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED TIMES DURING THE "
+        "SIMULATION')",
+        "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
+        "(1X,'SEV FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
+        "(1X,'SEV FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')"};
+    const OutputChoice choice = read_output_choice(io, IN, IOUT, "SEV", ROUTINE, text);
+    sev.IUSEV = choice.unit;
+    sev.NSEVTIM = choice.times;
+    sev.NSEVCEL = choice.cells;
 
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
@@ -135,8 +123,7 @@ void UNZ1SEV1AL(Simulation& sim) {
     sev.loc.SRES = sim.RX.reserve(NRC);
     sev.loc.SEVCEL = output && sev.NSEVCEL > 0 ? sim.IR.reserve(2 * static_cast<std::int64_t>(sev.NSEVCEL)) : 1;
     sev.loc.SEL = sim.IR.reserve(NRC);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY SEV')", sim.RX.next() - first_rx);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY SEV')", sim.IR.next() - first_ir);
+    print_list_array_use(io, IOUT, "SEV", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     sev.read = {};
     conductivity_planes(sim, sev.KHPLANE.data());
@@ -182,26 +169,15 @@ void UNZ1SEV1RP(Simulation& sim) {
         float* PEV = sim.RX.ptr(sev.loc.PEV);
         U2DREL(io, PEV, "    POTENTIAL EVAPORATIO", NUMROW, NUMCOL, 0, IN, IOUT);
         // A positive flag gives rates per unit area.
-        if (flag[0] > 0)
-            for (int I = 1; I <= NUMROW; ++I)
-                for (int J = 1; J <= NUMCOL; ++J)
-                    PEV[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= sim.DELR()[J - 1] * sim.DELC()[I - 1];
+        if (flag[0] > 0) multiply_by_cell_area(PEV, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
     if (anew(1, "HA")) sev.HA = ItemLine(io, IN, IOUT, "SEV", ROUTINE, false).real("HA");
     if (anew(2, "SRES")) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, IOUT);
     if (anew(3, "SEL")) {
         std::int32_t* SEL = sim.IR.ptr(sev.loc.SEL);
         U2DINT(io, SEL, "            SEV TOP LAYE", NUMROW, NUMCOL, 0, IN, IOUT);
-        for (int I = 1; I <= NUMROW; ++I)
-            for (int J = 1; J <= NUMCOL; ++J) {
-                const int K = SEL[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)];
-                if (K < 1 || K > sim.NUMLAY)
-                    stop_with_message(io, IOUT,
-                                      "SEL = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) + "," +
-                                          std::to_string(J) + "): THE EVAPORATING LAYER LIES BETWEEN 1 AND NLAY = " +
-                                          std::to_string(sim.NUMLAY) + " IN THE SEV FILE ON UNIT " +
-                                          std::to_string(IN) + " -- STOP EXECUTION (UNZ1SEV1RP)");
-            }
+        check_layer_numbers(io, IN, IOUT, SEL, NUMCOL, NUMROW, sim.NUMLAY, "SEL", "THE EVAPORATING LAYER", "SEV",
+                            ROUTINE);
     }
 }
 

@@ -23,28 +23,24 @@ void UNZ1SPF1AL(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SPF1AL";
 
-    spf.IUSPF = ItemLine(io, IN, IOUT, "SPF", ROUTINE, false).integer("IUSPF");
-    if (spf.IUSPF != 0) spf.NSPFTIM = ItemLine(io, IN, IOUT, "SPF", ROUTINE, false).integer("NSPFTIM");
-    if (spf.IUSPF == 0) {
-        io.write(IOUT, "(1X,'NO SEEPAGE FACE OUTPUT REQUESTED')");
-        spf.NSPFTIM = 0;
-    } else {
-        io.write(IOUT, "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED ON',' UNIT',I4)",
-                 spf.IUSPF < 0 ? -static_cast<long long>(spf.IUSPF) : spf.IUSPF);
-        if (spf.NSPFTIM > 0)
-            io.write(IOUT,
-                     "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED POINTS DURING THE "
-                     "SIMULATION')",
-                     spf.NSPFTIM);
-        else
-            io.write(IOUT, "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')");
-    }
+    static constexpr OutputChoiceText text{
+        "IUSPF",
+        "NSPFTIM",
+        "",
+        "(1X,'NO SEEPAGE FACE OUTPUT REQUESTED')",
+        "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED ON',' UNIT',I4)",
+        "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED POINTS DURING THE SIMULATION')",
+        "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
+        "",
+        ""};
+    const OutputChoice choice = read_output_choice(io, IN, IOUT, "SPF", ROUTINE, text);
+    spf.IUSPF = choice.unit;
+    spf.NSPFTIM = choice.times;
 
     const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
     spf.loc.SPFTIM = spf.IUSPF != 0 && spf.NSPFTIM > 0 ? sim.RX.reserve(2 * static_cast<std::int64_t>(spf.NSPFTIM)) : 1;
     spf.loc.ISPFFLG = sim.IR.reserve(sim.NUMCELL);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY SPF')", sim.RX.next() - first_rx);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY SPF')", sim.IR.next() - first_ir);
+    print_list_array_use(io, IOUT, "SPF", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 }
 
 void UNZ1SPF1RP(Simulation& sim) {

@@ -177,4 +177,55 @@ void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP,
         UBDSV1(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM, IBOUND);
 }
 
+OutputChoice read_output_choice(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+                                const OutputChoiceText& text) {
+    OutputChoice c;
+    c.unit = ItemLine(io, IN, IOUT, package, routine, false).integer(text.unit_item);
+    if (c.unit == 0) {
+        io.write(IOUT, text.none);
+        return c;
+    }
+    {
+        ItemLine line(io, IN, IOUT, package, routine, false);
+        c.times = line.integer(text.times_item);
+        if (!text.cells_item.empty()) c.cells = line.integer(text.cells_item);
+    }
+    io.write(IOUT, text.unit, c.unit < 0 ? -static_cast<long long>(c.unit) : c.unit);
+    if (c.times > 0)
+        io.write(IOUT, text.some_times, c.times);
+    else
+        io.write(IOUT, text.every_time);
+    if (text.cells_item.empty()) return c;
+    if (c.cells > 0)
+        io.write(IOUT, text.some_cells, c.cells);
+    else
+        io.write(IOUT, text.every_cell);
+    return c;
+}
+
+void print_list_array_use(Units& io, int IOUT, std::string_view package, std::int64_t rx, std::int64_t ir) {
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY ',A)", rx, package);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY ',A)", ir, package);
+}
+
+void multiply_by_cell_area(float* A, const float* DELR, const float* DELC, int NUMCOL, int NUMROW) {
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) A[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= DELR[J - 1] * DELC[I - 1];
+}
+
+void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,
+                         std::string_view name, std::string_view what, std::string_view package,
+                         std::string_view routine) {
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const int K = L[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)];
+            if (K >= 1 && K <= NUMLAY) continue;
+            stop_with_message(io, IOUT,
+                              std::string(name) + " = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) +
+                                  "," + std::to_string(J) + "): " + std::string(what) +
+                                  " LIES BETWEEN 1 AND NLAY = " + std::to_string(NUMLAY) + " IN THE " +
+                                  input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+        }
+}
+
 }  // namespace vld

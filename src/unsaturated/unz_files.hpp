@@ -88,6 +88,40 @@ void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP,
                       const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
                       float TOTIM, const std::int32_t* IBOUND);
 
+// The output choice that ponding, seepage faces, soil evaporation and
+// root-zone uptake read first: the unit of their output file (0 none, > 0
+// text, < 0 byte stream on -unit), the number of output times and, for the
+// packages with an output-cell list, of output cells (both 0 without a
+// unit).
+struct OutputChoice {
+    int unit = 0;
+    int times = 0;
+    int cells = 0;
+};
+// The names of the three items (the third empty without a cell list) and
+// the formats of the listing lines that tell the choice: none; the unit
+// (|unit| as I4); some times and every time (the count as I5); some cells
+// and every cell.
+struct OutputChoiceText {
+    std::string_view unit_item, times_item, cells_item;
+    std::string_view none, unit, some_times, every_time, some_cells, every_cell;
+};
+// Reads the unit's line and, when the unit is not 0, the line of the counts;
+// writes the choice to IOUT. Comment lines are skipped without an echo.
+OutputChoice read_output_choice(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+                                const OutputChoiceText& text);
+// The lines " n ELEMENTS IN RX ARRAY ARE USED BY PACKAGE" and the same for IR.
+void print_list_array_use(Units& io, int IOUT, std::string_view package, std::int64_t rx, std::int64_t ir);
+
+// Multiplies each value of a layer array of rates per unit area by the area
+// of its cell, DELR(J) x DELC(I).
+void multiply_by_cell_area(float* A, const float* DELR, const float* DELC, int NUMCOL, int NUMROW);
+// Stops the run, naming the first cell, when a layer number of the layer
+// array L (NAME, the layer of WHAT) lies outside 1 to NUMLAY.
+void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,
+                         std::string_view name, std::string_view what, std::string_view package,
+                         std::string_view routine);
+
 // The line of one cell and its flow in the output files of ponding, seepage
 // faces, soil evaporation and root-zone uptake.
 inline constexpr std::string_view CELL_FLOW_LINE = "(1X,'LAYER',I4,'   ROW',I4,'   COL',I4,'   FLOW',G15.6)";

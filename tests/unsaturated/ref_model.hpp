@@ -201,6 +201,13 @@ private:
     std::string stop_message_;
 };
 
+// The number of times WHAT stands in TEXT.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // A REF file of one soil and soil types 1 in every layer.
 inline std::string ref_file(const std::string& head_lines, const std::string& soil_lines, int NLAY,
                             const std::string& soil_types = "") {

@@ -53,12 +53,6 @@ std::vector<double> step_ends(const std::string& text, int NLAY) {
     return out;
 }
 
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 // Nominal steps of length 1 in a period of 10: a step carries the number of

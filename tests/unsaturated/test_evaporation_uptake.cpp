@@ -20,12 +20,6 @@ using namespace vld;
 
 namespace {
 
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // The fixture's column with conductivities: KH of every cell 2 (DELR 2,
 // DELC 3: area 6); layers without a plane where PLANES says 0.
 struct Conductivity {

@@ -18,12 +18,6 @@ using namespace vld;
 
 namespace {
 
-int occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // One call of the switching routine on the fixture's grid.
 struct Switching {
     Fixture& f;
