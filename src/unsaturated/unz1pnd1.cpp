@@ -59,8 +59,8 @@ void UNZ1PND1RP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1PND1RP";
 
-    if (pnd.NPNDTIM > 0)
-        read_output_times(io, IN, IOUT, sim.RX.ptr(pnd.loc.PNDTIM), pnd.NPNDTIM, "PND", ROUTINE, false);
+    read_output_lists(io, IN, IOUT, pnd.NPNDTIM, sim.RX.ptr(pnd.loc.PNDTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "PND",
+                      ROUTINE);
     U2DREL(io, sim.RX.ptr(pnd.loc.PNDDEPTH), "SURFACE PONDING DEPTH   ", sim.NUMROW, sim.NUMCOL, 1, IN, IOUT);
     // Only a top cell that is an ordinary active cell (IBOUND exactly 1) can
     // pond.
@@ -133,7 +133,8 @@ void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTID
         }
     if (REDOFLG == 1) ++PNDREDOCNT;
     if (PNDREDOCNT > 20) {
-        io.write(CONSOLE, "('ERROR: EXCESSIVE OSCILLATION OF PONDING BOUNDARY',' CONDITION.'/1X,'SIMULATION ABORTED.')");
+        io.write(CONSOLE,
+                 "('ERROR: EXCESSIVE OSCILLATION OF PONDING BOUNDARY',' CONDITION.'/1X,'SIMULATION ABORTED.')");
         USTOP(" ");
     }
 }

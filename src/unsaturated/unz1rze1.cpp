@@ -203,11 +203,8 @@ void UNZ1RZE1RPP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1RPP";
     if (rze.IURZE == 0) return;
-    if (rze.NRZETIM > 0)
-        read_output_times(io, IN, IOUT, sim.RX.ptr(rze.loc.RZETIM), rze.NRZETIM, "RZE", ROUTINE, false);
-    if (rze.NRZECEL > 0)
-        read_output_cells(io, IN, IOUT, sim.IR.ptr(rze.loc.RZECEL), rze.NRZECEL, sim.NUMCOL, sim.NUMROW, "RZE",
-                          ROUTINE);
+    read_output_lists(io, IN, IOUT, rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL, sim.IR.ptr(rze.loc.RZECEL),
+                      sim.NUMCOL, sim.NUMROW, "RZE", ROUTINE);
     open_output_file(io, rze.IURZE, derived_file_name(sim.run.NAMEFILE, ".RZO"), IOUT, "ROOT ZONE", ROUTINE);
 }
 
@@ -220,27 +217,18 @@ void UNZ1RZE1RP(Simulation& sim) {
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
 
     static constexpr std::string_view names[6] = {"PET", "RDPTH", "RTBOT", "RTTOP", "HROOT", "RZL"};
-    int flag[6];
-    {
-        ItemLine line(io, IN, IOUT, "RZE", ROUTINE, false);
-        for (int i = 0; i < 6; ++i) flag[i] = line.integer("REUSE FLAG OF " + std::string(names[i]));
-    }
-    auto anew = [&](int i) {
-        const bool r = read_anew(io, IN, IOUT, flag[i], rze.read[i], names[i], "RZE", ROUTINE);
-        if (r) rze.read[i] = true;
-        return r;
-    };
-    if (anew(0)) {
+    PeriodArrays arrays(io, IN, IOUT, names, rze.read.data(), "RZE", ROUTINE);
+    if (arrays.anew(0)) {
         float* PET = sim.RX.ptr(rze.loc.PET);
         U2DREL(io, PET, "  POTENTIAL ROOT ZONE ET", NUMROW, NUMCOL, 0, IN, IOUT);
         // A positive flag gives rates per unit area.
-        if (flag[0] > 0) multiply_by_cell_area(PET, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
+        if (arrays.flag(0) > 0) multiply_by_cell_area(PET, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
-    if (anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (anew(5)) {
+    if (arrays.anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(5)) {
         std::int32_t* RZL = sim.IR.ptr(rze.loc.RZL);
         U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, IOUT);
         check_layer_numbers(io, IN, IOUT, RZL, NUMCOL, NUMROW, sim.NUMLAY, "RZL", "THE TOP LAYER OF THE ROOT ZONE",

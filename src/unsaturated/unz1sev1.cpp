@@ -78,8 +78,8 @@ struct Columns {
                     } else {
                         const float h = static_cast<float>(HNEW[n]);
                         const float zc = centre(K, c);
-                        const float kr = h >= zc ? 1.0f : soils.conductivity(SOILTYP[n], h - zc, interval_of[c - first]);
                         const float hp = h - zc;
+                        const float kr = h >= zc ? 1.0f : soils.conductivity(SOILTYP[n], hp, interval_of[c - first]);
                         const float q = ((hp - HA) * (kr * KH.at(K, c) * SRES[c])) * DELC[I - 1] * DELR[J - 1];
                         if (q > 0.0f) E = q < PEV[c] ? q : PEV[c];
                     }
@@ -136,11 +136,8 @@ void UNZ1SEV1RPP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1RPP";
     if (sev.IUSEV == 0) return;
-    if (sev.NSEVTIM > 0)
-        read_output_times(io, IN, IOUT, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVTIM, "SEV", ROUTINE, false);
-    if (sev.NSEVCEL > 0)
-        read_output_cells(io, IN, IOUT, sim.IR.ptr(sev.loc.SEVCEL), sev.NSEVCEL, sim.NUMCOL, sim.NUMROW, "SEV",
-                          ROUTINE);
+    read_output_lists(io, IN, IOUT, sev.NSEVTIM, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVCEL, sim.IR.ptr(sev.loc.SEVCEL),
+                      sim.NUMCOL, sim.NUMROW, "SEV", ROUTINE);
     open_output_file(io, sev.IUSEV, derived_file_name(sim.run.NAMEFILE, ".SEO"), IOUT, "SOIL EVAPORATION", ROUTINE);
 }
 
@@ -152,28 +149,17 @@ void UNZ1SEV1RP(Simulation& sim) {
     constexpr std::string_view ROUTINE = "UNZ1SEV1RP";
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
 
-    int flag[4];
-    {
-        ItemLine line(io, IN, IOUT, "SEV", ROUTINE, false);
-        flag[0] = line.integer("REUSE FLAG OF PEV");
-        flag[1] = line.integer("REUSE FLAG OF HA");
-        flag[2] = line.integer("REUSE FLAG OF SRES");
-        flag[3] = line.integer("REUSE FLAG OF SEL");
-    }
-    auto anew = [&](int i, std::string_view name) {
-        const bool r = read_anew(io, IN, IOUT, flag[i], sev.read[i], name, "SEV", ROUTINE);
-        if (r) sev.read[i] = true;
-        return r;
-    };
-    if (anew(0, "PEV")) {
+    static constexpr std::string_view names[4] = {"PEV", "HA", "SRES", "SEL"};
+    PeriodArrays arrays(io, IN, IOUT, names, sev.read.data(), "SEV", ROUTINE);
+    if (arrays.anew(0)) {
         float* PEV = sim.RX.ptr(sev.loc.PEV);
         U2DREL(io, PEV, "    POTENTIAL EVAPORATIO", NUMROW, NUMCOL, 0, IN, IOUT);
         // A positive flag gives rates per unit area.
-        if (flag[0] > 0) multiply_by_cell_area(PEV, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
+        if (arrays.flag(0) > 0) multiply_by_cell_area(PEV, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
-    if (anew(1, "HA")) sev.HA = ItemLine(io, IN, IOUT, "SEV", ROUTINE, false).real("HA");
-    if (anew(2, "SRES")) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (anew(3, "SEL")) {
+    if (arrays.anew(1)) sev.HA = ItemLine(io, IN, IOUT, "SEV", ROUTINE, false).real("HA");
+    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(3)) {
         std::int32_t* SEL = sim.IR.ptr(sev.loc.SEL);
         U2DINT(io, SEL, "            SEV TOP LAYE", NUMROW, NUMCOL, 0, IN, IOUT);
         check_layer_numbers(io, IN, IOUT, SEL, NUMCOL, NUMROW, sim.NUMLAY, "SEL", "THE EVAPORATING LAYER", "SEV",

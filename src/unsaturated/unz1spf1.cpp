@@ -50,8 +50,8 @@ void UNZ1SPF1RP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SPF1RP";
 
-    if (spf.NSPFTIM > 0)
-        read_output_times(io, IN, IOUT, sim.RX.ptr(spf.loc.SPFTIM), spf.NSPFTIM, "SPF", ROUTINE, false);
+    read_output_lists(io, IN, IOUT, spf.NSPFTIM, sim.RX.ptr(spf.loc.SPFTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "SPF",
+                      ROUTINE);
     std::int32_t* ISPFFLG = sim.IR.ptr(spf.loc.ISPFFLG);
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     for (int K = 1; K <= sim.NUMLAY; ++K)

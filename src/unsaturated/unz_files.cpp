@@ -154,16 +154,34 @@ bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I) {
     return false;
 }
 
-bool read_anew(Units& io, int IN, int IOUT, int FLAG, bool READ, std::string_view name, std::string_view package,
-               std::string_view routine) {
-    if (FLAG >= 0) return true;
-    if (!READ)
-        stop_with_message(io, IOUT,
-                          "THE REUSE FLAG OF " + std::string(name) + " IS " + std::to_string(FLAG) +
-                              ", BUT NO STRESS PERIOD BEFORE HAS READ " + std::string(name) + " IN THE " +
-                              input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
-    io.write(IOUT, "(1X/1X,'REUSING ',A,' FROM LAST STRESS PERIOD')", name);
+PeriodArrays::PeriodArrays(Units& io, int IN, int IOUT, std::span<const std::string_view> names, bool* READ,
+                           std::string_view package, std::string_view routine)
+    : io_(io), IN_(IN), IOUT_(IOUT), names_(names), READ_(READ), package_(package), routine_(routine) {
+    ItemLine line(io, IN, IOUT, package, routine, false);
+    for (std::size_t i = 0; i < names.size() && i < flags_.size(); ++i)
+        flags_[i] = line.integer("REUSE FLAG OF " + std::string(names[i]));
+}
+
+bool PeriodArrays::anew(int i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const std::string name(names_[k]);
+    if (flags_[k] >= 0) {
+        READ_[k] = true;
+        return true;
+    }
+    if (!READ_[k])
+        stop_with_message(io_, IOUT_,
+                          "THE REUSE FLAG OF " + name + " IS " + std::to_string(flags_[k]) +
+                              ", BUT NO STRESS PERIOD BEFORE HAS READ " + name + " IN THE " +
+                              input_file(io_, IN_, package_) + " -- STOP EXECUTION (" + std::string(routine_) + ")");
+    io_.write(IOUT_, "(1X/1X,'REUSING ',A,' FROM LAST STRESS PERIOD')", name);
     return false;
+}
+
+void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, int NCELLS, std::int32_t* CELLS,
+                       int NUMCOL, int NUMROW, std::string_view package, std::string_view routine) {
+    if (NTIMES > 0) read_output_times(io, IN, IOUT, TIMES, NTIMES, package, routine, false);
+    if (NCELLS > 0) read_output_cells(io, IN, IOUT, CELLS, NCELLS, NUMCOL, NUMROW, package, routine);
 }
 
 void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
@@ -210,7 +228,8 @@ void print_list_array_use(Units& io, int IOUT, std::string_view package, std::in
 
 void multiply_by_cell_area(float* A, const float* DELR, const float* DELC, int NUMCOL, int NUMROW) {
     for (int I = 1; I <= NUMROW; ++I)
-        for (int J = 1; J <= NUMCOL; ++J) A[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= DELR[J - 1] * DELC[I - 1];
+        for (int J = 1; J <= NUMCOL; ++J)
+            A[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= DELR[J - 1] * DELC[I - 1];
 }
 
 void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,

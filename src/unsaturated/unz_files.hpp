@@ -4,7 +4,9 @@
 // file, and the opening of those files.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -72,13 +74,33 @@ void read_output_cells(Units& io, int IN, int IOUT, std::int32_t* CELLS, int NCE
 // is 0 or less, else when the list names it.
 bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I);
 
-// The per-period reuse flag FLAG of the array NAME: true when the array is
-// to be read (FLAG >= 0). A negative flag keeps the array of the previous
-// stress period and writes the notice "REUSING NAME FROM LAST STRESS
-// PERIOD" after a blank line; when nothing has been read in this pass
-// (READ false) there is nothing to keep and the run stops naming the flag.
-bool read_anew(Units& io, int IN, int IOUT, int FLAG, bool READ, std::string_view name, std::string_view package,
-               std::string_view routine);
+// The per-period arrays NAMES of a package (at most eight) and their reuse
+// flags, one integer each, read from one line. anew(i) tells whether array
+// i is to be read: its flag is 0 or more. A negative flag keeps the array of
+// the previous stress period and writes the notice "REUSING NAME FROM LAST
+// STRESS PERIOD" after a blank line; when nothing has been read in this
+// pass there is nothing to keep and the run stops naming the flag. READ[i]
+// records that array i has been read.
+class PeriodArrays {
+public:
+    PeriodArrays(Units& io, int IN, int IOUT, std::span<const std::string_view> names, bool* READ,
+                 std::string_view package, std::string_view routine);
+    bool anew(int i);
+    int flag(int i) const { return flags_[static_cast<std::size_t>(i)]; }
+
+private:
+    Units& io_;
+    int IN_, IOUT_;
+    std::span<const std::string_view> names_;
+    bool* READ_;
+    std::string_view package_, routine_;
+    std::array<int, 8> flags_{};
+};
+
+// The output times and the output cells that a package reads after its
+// output choice (none of either when its count is 0 or less).
+void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, int NCELLS, std::int32_t* CELLS,
+                       int NUMCOL, int NUMROW, std::string_view package, std::string_view routine);
 
 // The cell-by-cell record of a soil-cell budget term TEXT, with the rates
 // BUFF of the whole grid: on IULPFCB when that is positive, else on
