@@ -109,14 +109,18 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
+        if (has(sim, slot::EVT)) within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.GWF1EVT6FM(sim); });
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
         // GWF1RES1FM (RES), GWF1STR6FM (STR).
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
-        // GWF1SUB1FM (SUB), GWF1SFR1FM (SFR).
+        // GWF1SUB1FM (SUB).
+        if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
-        // GWF1ETS1FM (ETS), GWF1DRT1FM (DRT), GWF1KAV1FM (KAV), GWF1MNW1FM (MNW1).
+        if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
+        if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
+        // GWF1KAV1FM (KAV), GWF1MNW1FM (MNW1).
         const bool soil_flow = has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF));
         if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1FM(sim);
         if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1FM(sim);
