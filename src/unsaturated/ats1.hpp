@@ -42,7 +42,8 @@ void ATS1AL(Simulation& sim);
 // Start of every time step (not of a redo): STEPNUM from the period clock.
 void ATS1ADV(Simulation& sim);
 // After the solution of every time step: records a converged step, or moves
-// the clocks back and asks for the step again with a shorter length.
+// the clocks back and asks for the step again with a shorter length, from
+// the heads at the step's start.
 void ATS1RST(Simulation& sim);
 // End of every time step that the run goes on from: the next step length and
 // the end of the period.
