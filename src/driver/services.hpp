@@ -12,8 +12,8 @@
 // sensitivity and estimation processes and every solver but the geometric
 // multigrid one), and the call then has no effect. A package that has no
 // method here is not called at all; a new package adds its methods and its
-// call sites (the driver's phase
-// functions name every call of their stretch in its place, see phases.hpp).
+// call sites (the driver's phase functions name every call of their stretch
+// in its place, see phases.hpp).
 //
 // All arguments beyond the simulation are what the driver decides itself; a
 // method takes everything else from the simulation, where the package keeps
