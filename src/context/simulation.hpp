@@ -40,6 +40,7 @@
 #include "unsaturated/unz1rze1.hpp"
 #include "unsaturated/unz1sev1.hpp"
 #include "unsaturated/unz1spf1.hpp"
+#include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
 
@@ -54,6 +55,9 @@ struct Simulation : GlobalState {
     Gwf1Bas6 bas;  // basic package: set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow
     Lpf lpf;       // layer-property flow
+
+    // --- hydrogeologic-unit flow --------------------------------------------------
+    Gwf1Huf2 huf;  // HUF2 with depth decay (KDEP)
 
     // --- matrix solvers ------------------------------------------------------------
     Sip5 sip;
