@@ -371,6 +371,7 @@ public:
     void observation_read(Simulation& sim, int slot) override;
     void observation_simulate(Simulation& sim, int slot) override;
     void observation_derivatives(Simulation& sim, int slot) override;
+    void OBS1BAS6QM(Simulation& sim) override;
 };
 
 }  // namespace vld
