@@ -360,6 +360,10 @@ void flow_cell_not_found(Simulation& sim, const FlowWalkTexts& t, int IC, int J)
     USTOP(" ");
 }
 
+void print_affected_cell(Units& io, int unit, const float* rec) {
+    io.write(unit, "(3I7)", static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]));
+}
+
 void flow_warning_heading(Simulation& sim, const FlowWalkTexts& t, bool& header_done, int affected, int N) {
     Units& io = sim.io;
     if (!header_done) {

@@ -69,7 +69,7 @@ void OBS1DRN6AL(Simulation& sim) { flow_observation_allocate(sim, drain_input())
 void OBS1DRN6RP(Simulation& sim) { flow_observation_read(sim, drain_input()); }
 
 void OBS1DRN6FM(Simulation& sim, const BoundaryList& DRNLIST) {
-    boundary_flow_equivalents(sim, drain_walk(), ListBoundary{DRNLIST, sim, drain_flow});
+    boundary_flow_equivalents(sim, drain_walk(), ListBoundary<drain_flow>(DRNLIST, sim));
 }
 void OBS1DRN6FM(Simulation& sim) { OBS1DRN6FM(sim, boundary_list(sim, sim.drn.list)); }
 

@@ -70,7 +70,7 @@ void OBS1DRT1AL(Simulation& sim) { flow_observation_allocate(sim, drain_return_i
 void OBS1DRT1RP(Simulation& sim) { flow_observation_read(sim, drain_return_input()); }
 
 void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST) {
-    boundary_flow_equivalents(sim, drain_return_walk(), ListBoundary{DRTLIST, sim, drain_flow});
+    boundary_flow_equivalents(sim, drain_return_walk(), ListBoundary<drain_flow>(DRTLIST, sim));
 }
 
 }  // namespace vld

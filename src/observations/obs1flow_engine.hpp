@@ -68,9 +68,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t);
 
 // Layer, row, column, segment or reach held as a real, truncated toward
 // zero; 0 (never a valid number) for a value that no integer holds.
-inline int truncated(float x) {
-    return x > -2.0e9f && x < 2.0e9f ? static_cast<int>(x) : 0;
-}
+inline int truncated(float x) { return x > -2.0e9f && x < 2.0e9f ? static_cast<int>(x) : 0; }
 
 // --- simulated equivalents of the head-dependent boundaries ---------------------
 
@@ -137,16 +135,19 @@ void omit_flow_observation(Simulation& sim, const FlowRecords& r, int J);
 // observation's heading before its first affected cell.
 void flow_warning_heading(Simulation& sim, const FlowWalkTexts& t, bool& header_done, int affected, int N);
 
+// The line of an affected cell of a package list: its layer, row and column.
+void print_affected_cell(Units& io, int unit, const float* rec);
+
 // The walk after a time step: for every observation of the groups of type
 // t.group_code taken at this step, each cell found in the boundary's active
 // entries (searched on from the last match), its flow from the head at its
 // cell weighted by time and factor into OBSSIM; inactive cells add nothing
 // and an observation whose cells are all inactive is omitted for the pass.
 //
-// Boundary gives active() (the active entries), matches(L, q1, q2, q3)
-// (entry L against the truncated QCELL fields 1 to 3), cell(L) (the 0-based
-// cell of entry L), flow(L, h) and print(io, unit, L, limited) (the line of
-// an affected cell).
+// Boundary gives active() (the active entries), find(L, q1, q2, q3) (the
+// 0-based cell of entry L when it matches the truncated QCELL fields 1 to
+// 3, else -1), flow(L, h) and print(io, unit, L, limited) (the line of an
+// affected cell).
 template <class Boundary>
 void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Boundary& b) {
     const Obs1Bas6& o = sim.obs;
@@ -168,32 +169,35 @@ void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Bo
                 const float W = flow_time_weight(r, J, N, ISTEPALL);
                 if (W < 0.0f) continue;
                 int affected = 0, inactive = 0, P = 0;
-                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
-                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
+                // The equivalent is held in single precision after every cell.
+                float simulated = r.OBSSIM[N - 1];
+                const float* first = r.QCELL + 5 * static_cast<std::ptrdiff_t>(cells_passed);
+                const float* end = first + 5 * static_cast<std::ptrdiff_t>(NC);
+                for (const float* q = first; q != end; q += 5) {
                     const int q1 = truncated(q[0]), q2 = truncated(q[1]), q3 = truncated(q[2]);
-                    int L = 0;
-                    for (int e = 0; e < A; ++e) {
+                    std::int64_t c = -1;
+                    for (int e = 0; e < A && c < 0; ++e) {
                         P = P >= A ? 1 : P + 1;
-                        if (b.matches(P, q1, q2, q3)) {
-                            L = P;
-                            break;
-                        }
+                        c = b.find(P, q1, q2, q3);
                     }
-                    if (L == 0) flow_cell_not_found(sim, t, IC, J);
-                    const std::int64_t c = b.cell(L);
+                    if (c < 0) {
+                        r.OBSSIM[N - 1] = simulated;
+                        flow_cell_not_found(sim, t, cells_passed + 1 + static_cast<int>((q - first) / 5), J);
+                    }
                     if (IBOUND[c] == 0) {
                         ++inactive;
                         continue;
                     }
-                    const BoundaryFlow f = b.flow(L, HNEW[c]);
+                    const BoundaryFlow f = b.flow(P, HNEW[c]);
                     if (f.affected) {
                         flow_warning_heading(sim, t, header_done, affected, N);
                         ++affected;
-                        b.print(io, sim.IULIST, L, f.limited);
+                        b.print(io, sim.IULIST, P, f.limited);
                     }
-                    r.OBSSIM[N - 1] = static_cast<float>(static_cast<double>(r.OBSSIM[N - 1]) +
-                                                         f.Q * static_cast<double>(W) * static_cast<double>(q[3]));
+                    simulated = static_cast<float>(static_cast<double>(simulated) +
+                                                   f.Q * static_cast<double>(W) * static_cast<double>(q[3]));
                 }
+                r.OBSSIM[N - 1] = simulated;
                 if (affected > 0) io.write(sim.IULIST, t.count_line, affected, NC);
                 if (inactive == NC) omit_flow_observation(sim, r, J);
             }
@@ -204,31 +208,26 @@ void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Bo
 }
 
 // A boundary of a package list (drains, drain returns, general heads,
-// rivers): entries matched by their cell; FORMULA(rec, h) the flow.
-template <class Formula>
+// rivers): entries matched by their cell, whose layer, row and column the
+// package's reader has checked; FORMULA(rec, h) the flow.
+template <BoundaryFlow (*Formula)(const float*, double)>
 struct ListBoundary {
-    const BoundaryList& list;
-    const Simulation& sim;
-    Formula formula;
+    const float* LIST;
+    int NACT, RECLEN, NUMCOL, NUMROW;
 
-    const float* rec(int L) const { return list.LIST + static_cast<std::ptrdiff_t>(L - 1) * list.RECLEN; }
-    int active() const { return list.NACT; }
-    bool matches(int L, int K, int I, int J) const {
+    ListBoundary(const BoundaryList& list, const Simulation& sim)
+        : LIST(list.LIST), NACT(list.NACT), RECLEN(list.RECLEN), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW) {}
+
+    const float* rec(int L) const { return LIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN; }
+    int active() const { return NACT; }
+    std::int64_t find(int L, int K, int I, int J) const {
         const float* e = rec(L);
-        return truncated(e[0]) == K && truncated(e[1]) == I && truncated(e[2]) == J;
+        if (static_cast<int>(e[0]) != K || static_cast<int>(e[1]) != I || static_cast<int>(e[2]) != J) return -1;
+        return (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
     }
-    std::int64_t cell(int L) const {
-        const float* e = rec(L);
-        return sim.cell(truncated(e[2]), truncated(e[1]), truncated(e[0]));
-    }
-    BoundaryFlow flow(int L, double h) const { return formula(rec(L), h); }
-    void print(Units& io, int unit, int L, bool) const {
-        const float* e = rec(L);
-        io.write(unit, "(3I7)", truncated(e[0]), truncated(e[1]), truncated(e[2]));
-    }
+    BoundaryFlow flow(int L, double h) const { return Formula(rec(L), h); }
+    void print(Units& io, int unit, int L, bool) const { print_affected_cell(io, unit, rec(L)); }
 };
-template <class Formula>
-ListBoundary(const BoundaryList&, const Simulation&, Formula) -> ListBoundary<Formula>;
 
 // The flow of a drain or drain-return entry: (elevation - h) x conductance
 // above the elevation, else 0 with the cell affected.

@@ -71,7 +71,7 @@ void OBS1GHB6AL(Simulation& sim) { flow_observation_allocate(sim, general_head_i
 void OBS1GHB6RP(Simulation& sim) { flow_observation_read(sim, general_head_input()); }
 
 void OBS1GHB6FM(Simulation& sim, const BoundaryList& GHBLIST) {
-    boundary_flow_equivalents(sim, general_head_walk(), ListBoundary{GHBLIST, sim, general_head_flow});
+    boundary_flow_equivalents(sim, general_head_walk(), ListBoundary<general_head_flow>(GHBLIST, sim));
 }
 void OBS1GHB6FM(Simulation& sim) { OBS1GHB6FM(sim, boundary_list(sim, sim.ghb.list)); }
 

@@ -78,7 +78,7 @@ void OBS1RIV6AL(Simulation& sim) { flow_observation_allocate(sim, river_input())
 void OBS1RIV6RP(Simulation& sim) { flow_observation_read(sim, river_input()); }
 
 void OBS1RIV6FM(Simulation& sim, const BoundaryList& RIVLIST) {
-    boundary_flow_equivalents(sim, river_walk(), ListBoundary{RIVLIST, sim, river_flow});
+    boundary_flow_equivalents(sim, river_walk(), ListBoundary<river_flow>(RIVLIST, sim));
 }
 void OBS1RIV6FM(Simulation& sim) { OBS1RIV6FM(sim, boundary_list(sim, sim.riv.list)); }
 

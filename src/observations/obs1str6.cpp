@@ -67,6 +67,15 @@ const FlowWalkTexts& stream_walk() {
     return t;
 }
 
+// The line of an affected reach: its segment and reach, marked when the
+// reach's leakage takes all of its inflow.
+void print_reach(Units& io, int unit, const std::int32_t* id, bool limited) {
+    if (limited)
+        io.write(unit, "(' *',I5,I7)", id[3], id[4]);
+    else
+        io.write(unit, "(2I7)", id[3], id[4]);
+}
+
 // The reaches of the stream list, matched by segment and reach.
 struct StreamBoundary {
     const StreamList& reaches;
@@ -75,8 +84,10 @@ struct StreamBoundary {
     const float* values(int L) const { return reaches.STRLIST + 11 * static_cast<std::ptrdiff_t>(L - 1); }
     const std::int32_t* ids(int L) const { return reaches.STRCELL + 5 * static_cast<std::ptrdiff_t>(L - 1); }
     int active() const { return reaches.NSTRACT; }
-    bool matches(int L, int segment, int reach, int) const { return ids(L)[3] == segment && ids(L)[4] == reach; }
-    std::int64_t cell(int L) const { return sim.cell(ids(L)[2], ids(L)[1], ids(L)[0]); }
+    std::int64_t find(int L, int segment, int reach, int) const {
+        const std::int32_t* id = ids(L);
+        return id[3] == segment && id[4] == reach ? sim.cell(id[2], id[1], id[0]) : -1;
+    }
     // The stream head is the stage while the reach has inflow, else the top
     // of its bed. Below the bottom of the bed the head is taken there; a
     // reach whose leakage takes all of its inflow gives the inflow.
@@ -92,12 +103,7 @@ struct StreamBoundary {
         }
         return f;
     }
-    void print(Units& io, int unit, int L, bool limited) const {
-        if (limited)
-            io.write(unit, "(' *',I5,I7)", ids(L)[3], ids(L)[4]);
-        else
-            io.write(unit, "(2I7)", ids(L)[3], ids(L)[4]);
-    }
+    void print(Units& io, int unit, int L, bool limited) const { print_reach(io, unit, ids(L), limited); }
 };
 
 }  // namespace

@@ -89,6 +89,7 @@ struct FlowWorld : ObsWorld {
 // A package list in the layout the flow observations read: records of
 // RECLEN reals, the first five (or six) given per entry.
 struct TestList {
+    explicit TestList(int record_length) : reclen(record_length) {}
     int reclen;
     std::vector<float> values;
     void add(std::vector<float> rec) {
