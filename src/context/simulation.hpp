@@ -16,6 +16,9 @@
 #include "flow/gwf1lpf1.hpp"
 #include "boundaries/gwf1chd6.hpp"
 #include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1drt1.hpp"
+#include "boundaries/gwf1ets1.hpp"
+#include "boundaries/gwf1evt6.hpp"
 #include "boundaries/gwf1ghb6.hpp"
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
@@ -30,6 +33,7 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
 #include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
@@ -60,12 +64,20 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+    Gwf1Evt6 evt;  // EVT
+    Gwf1Ets1 ets;  // ETS
+    Gwf1Drt1 drt;  // DRT
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
+    Gwf1Sfr1 sfr;  // SFR
+    // Print switch of the reach tables of the stream packages (above 0: none),
+    // set by the period input of each; with both packages on, the
+    // streamflow-routing input comes later in the period and governs.
+    int SFRPRTFLG = 0;
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters

@@ -109,6 +109,21 @@ public:
     virtual void GWF1CHD6RPPD(Simulation&) {}
     virtual void GWF1CHD6RPSS(Simulation&) {}  // listed cells become specified-head cells
     virtual void GWF1CHD6AD(Simulation&) {}  // heads of the listed cells at the end of the step
+    virtual void GWF1EVT6ALP(Simulation&) {}
+    virtual void GWF1EVT6RPPD(Simulation&) {}
+    virtual void GWF1EVT6RPSS(Simulation&) {}
+    virtual void GWF1EVT6FM(Simulation&) {}
+    virtual void GWF1EVT6BD(Simulation&) {}  // budget term "              ET"; IEVT of option 3
+    virtual void GWF1ETS1ALP(Simulation&) {}
+    virtual void GWF1ETS1RPPD(Simulation&) {}
+    virtual void GWF1ETS1RPSS(Simulation&) {}
+    virtual void GWF1ETS1FM(Simulation&) {}
+    virtual void GWF1ETS1BD(Simulation&) {}  // budget term "     ET SEGMENTS"
+    virtual void GWF1DRT1ALP(Simulation&) {}
+    virtual void GWF1DRT1RPPD(Simulation&) {}
+    virtual void GWF1DRT1RPSS(Simulation&) {}  // also counts the entries with a recipient (NDRTRET)
+    virtual void GWF1DRT1FM(Simulation&) {}
+    virtual void GWF1DRT1BD(Simulation&) {}  // budget term "    DRAINS (DRT)"
     virtual void GWF1FHB1ALP(Simulation&) {}  // may switch the package off (FHB unit 0)
     virtual void GWF1FHB1RPP(Simulation&) {}  // the series; head cells become specified-head cells
     virtual void GWF1FHB1AD(Simulation&) {}   // flows, heads and auxiliary values of the step
@@ -135,6 +150,15 @@ public:
     virtual void GWF1LAK3ST(Simulation&, int /*MODE*/) {}  // 0 marks lake cells, 1 clears them
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
+
+    // --- surface-water packages: streamflow routing ---------------------------------
+    virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
+    virtual void GWF1SFR1ALP(Simulation&) {}  // may switch the package off (SFR unit 0)
+    virtual void GWF1SFR1RPP(Simulation&) {}
+    virtual void GWF1SFR1RPS(Simulation&) {}
+    virtual void GWF1SFR1SEN(Simulation&) {}  // may stop the run
+    virtual void GWF1SFR1FM(Simulation&) {}
+    virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
 
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
@@ -312,6 +336,21 @@ public:
     void GWF1CHD6RPPD(Simulation& sim) override;
     void GWF1CHD6RPSS(Simulation& sim) override;
     void GWF1CHD6AD(Simulation& sim) override;
+    void GWF1EVT6ALP(Simulation& sim) override;
+    void GWF1EVT6RPPD(Simulation& sim) override;
+    void GWF1EVT6RPSS(Simulation& sim) override;
+    void GWF1EVT6FM(Simulation& sim) override;
+    void GWF1EVT6BD(Simulation& sim) override;
+    void GWF1ETS1ALP(Simulation& sim) override;
+    void GWF1ETS1RPPD(Simulation& sim) override;
+    void GWF1ETS1RPSS(Simulation& sim) override;
+    void GWF1ETS1FM(Simulation& sim) override;
+    void GWF1ETS1BD(Simulation& sim) override;
+    void GWF1DRT1ALP(Simulation& sim) override;
+    void GWF1DRT1RPPD(Simulation& sim) override;
+    void GWF1DRT1RPSS(Simulation& sim) override;
+    void GWF1DRT1FM(Simulation& sim) override;
+    void GWF1DRT1BD(Simulation& sim) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
     FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;
@@ -371,6 +410,13 @@ public:
     void observation_read(Simulation& sim, int slot) override;
     void observation_simulate(Simulation& sim, int slot) override;
     void observation_derivatives(Simulation& sim, int slot) override;
+    void GWF1SFR1DF(Simulation& sim) override;
+    void GWF1SFR1ALP(Simulation& sim) override;
+    void GWF1SFR1RPP(Simulation& sim) override;
+    void GWF1SFR1RPS(Simulation& sim) override;
+    void GWF1SFR1SEN(Simulation& sim) override;
+    void GWF1SFR1FM(Simulation& sim) override;
+    void GWF1SFR1BD(Simulation& sim) override;
     void OBS1BAS6QM(Simulation& sim) override;
 };
 

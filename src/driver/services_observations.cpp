@@ -61,9 +61,9 @@ void ProductionServices::observation_simulate(Simulation& sim, int type_slot) {
         case slot::RVOB: vld::OBS1RIV6FM(sim); break;
         case slot::GBOB: vld::OBS1GHB6FM(sim); break;
         case slot::CHOB: vld::OBS1BAS6FFM(sim); break;
+        case slot::DTOB: vld::OBS1DRT1FM(sim); break;
         // STOB: OBS1STR6FM(sim, the stream package's reaches) once the
-        // stream package is built; DTOB: OBS1DRT1FM(sim, its list) once the
-        // drain-return package is.
+        // stream package is built.
         default: break;
     }
 }

@@ -89,6 +89,7 @@ void OBS1GHB6FM(Simulation& sim);
 void OBS1DRN6FM(Simulation& sim, const BoundaryList& DRNLIST);
 void OBS1RIV6FM(Simulation& sim, const BoundaryList& RIVLIST);
 void OBS1GHB6FM(Simulation& sim, const BoundaryList& GHBLIST);
+void OBS1DRT1FM(Simulation& sim);
 void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST);
 void OBS1STR6FM(Simulation& sim, const StreamList& reaches);
 // Constant-head cells, from the conductances of the internal-flow package.

@@ -72,5 +72,6 @@ void OBS1DRT1RP(Simulation& sim) { flow_observation_read(sim, drain_return_input
 void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST) {
     boundary_flow_equivalents(sim, drain_return_walk(), ListBoundary<drain_flow>(DRTLIST, sim));
 }
+void OBS1DRT1FM(Simulation& sim) { OBS1DRT1FM(sim, boundary_list(sim, sim.drt.list)); }
 
 }  // namespace vld

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <algorithm>
@@ -449,4 +451,68 @@ TEST(FlowEquivalents, ConstantHeadCellsThatGiveNothingOrAreNotConstantHead) {
     EXPECT_EQ(lst.substr(before), "\n *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (  1,    1,    3),\n"
                                   "            BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD    3\n"
                                   "            -- STOP EXECUTION (OBS1BAS6FFM)\n");
+}
+
+// The tile drains of the irrigation example, observed: an observation of
+// all of them equals the outflow of the drain-return term (its OUT; the
+// water returned to the fields is no part of it) and one drain its own
+// cell-by-cell flow, in both periods. The budget forms conductance x
+// elevation in single precision (500 x 28.8 rounds by 3.8E-4), the
+// observation (elevation - head) x conductance in double precision: they
+// agree within half a unit in the last place of that product per drain,
+// and 1e-6 relative.
+TEST(FlowEquivalents, DrainReturnObservationsEqualTheDrainOutflow) {
+    const std::string example = std::string(VELDRAN_SOURCE_DIR) + "/examples/irrigation_return/";
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : {"return.bas", "return.bcf", "return.dis", "return.drt", "return.evt", "return.oc",
+                             "return.pcg", "return.rch", "return.riv"}) {
+        std::ifstream in(example + name);
+        std::stringstream text;
+        text << in.rdbuf();
+        files.emplace_back(name, text.str());
+    }
+    std::ifstream in(example + "return.nam");
+    std::stringstream nam;
+    nam << in.rdbuf();
+    files.emplace_back("return.obs", "NONE 0\n");
+    std::string dtob = "2 9 4\n1.0 1.0 0\n2 -8\nALL_P1 1 0.0 -100.0 1.0 0 1\nALL_P2 2 0.0 -100.0 1.0 0 1\n";
+    for (int I = 3; I <= 6; ++I)
+        for (int J = 7; J <= 8; ++J) dtob += "1 " + std::to_string(I) + " " + std::to_string(J) + " 0.0\n";
+    dtob += "2 1\nONE_P1 1 0.0 -10.0 1.0 0 2\nONE_P2 2 0.0 -10.0 1.0 0 2\n1 5 7 1.0\n";
+    files.emplace_back("return.dtob", dtob);
+    FlowDeck d;
+    d.run_files(nam.str() + "OBS 40 return.obs\nDTOB 41 return.dtob\n", files);
+    ASSERT_FALSE(d.stopped) << d.box.read("return.lst");
+
+    const int NCOL = 12;
+    auto is_drain = [&](int cell) {
+        const int I = (cell - 1) / NCOL + 1, J = (cell - 1) % NCOL + 1;
+        return cell <= 8 * NCOL && I >= 3 && I <= 6 && J >= 7 && J <= 8;
+    };
+    std::vector<double> outflow, one;
+    for (const vtest::BudgetRecord& r : vtest::read_budget_file(d.box.path("return.cbc"))) {
+        if (r.label != "    DRAINS (DRT)") continue;
+        double sum = 0.0, own = 0.0;
+        for (const auto& e : r.entries) {
+            if (is_drain(e.cell)) sum += e.q;
+            if (e.cell == 4 * NCOL + 7) own += e.q;
+        }
+        outflow.push_back(sum);
+        one.push_back(own);
+    }
+    ASSERT_EQ(outflow.size(), 2u);
+    const double product_rounding = 0.5 * (std::nextafter(14400.0f, 1.0e9f) - 14400.0f);
+    for (int p = 0; p < 2; ++p) {
+        const double all = outflow[static_cast<std::size_t>(p)];
+        EXPECT_NEAR(d.obssim(1 + p), all, 1e-6 * std::fabs(all) + 8 * product_rounding);
+        EXPECT_NEAR(d.obssim(3 + p), one[static_cast<std::size_t>(p)], 1e-6 * std::fabs(all) + product_rounding);
+        EXPECT_LT(all, 0.0);
+    }
+    // The last step's budget row: the observation is its OUT alone.
+    Simulation& sim = *d.sim;
+    for (int t = 1; t < sim.NBUDTERM; ++t) {
+        if (!(sim.BUDNAM[t] == "    DRAINS (DRT)")) continue;
+        EXPECT_GT(sim.BUDVAL[t][2], 0.0f);  // the returns
+        EXPECT_NEAR(d.obssim(2), -sim.BUDVAL[t][3], 1e-6 * sim.BUDVAL[t][3] + 8 * product_rounding);
+    }
 }

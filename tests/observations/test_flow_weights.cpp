@@ -22,13 +22,13 @@ const char* kHob = "1 0 0\n1.0 1.0\nH 1 1 1 1 0.0 0 0 5.0 0.5 0 1\n";
 // MATRIX is not empty (rows of n values read by (3F10.0)).
 std::string river_file(const std::vector<float>& variances, const std::string& matrix = {}, int print = 0) {
     const int n = static_cast<int>(variances.size());
-    std::string f = "1 1 " + std::to_string(n) + "\n1.0 1.0 " + (matrix.empty() ? "0" : "1") + "\n" +
+    std::string f = std::string("1 1 ") + std::to_string(n) + "\n1.0 1.0 " + (matrix.empty() ? "0" : "1") + "\n" +
                     std::to_string(n) + " 1\n";
     for (int k = 0; k < n; ++k)
-        f += "R" + std::to_string(k + 1) + " 1 0.0 -5.0 " + std::to_string(variances[static_cast<std::size_t>(k)]) +
+        f += std::string("R") + std::to_string(k + 1) + " 1 0.0 -5.0 " + std::to_string(variances[static_cast<std::size_t>(k)]) +
              " 0 1\n";
     f += "1 1 1 1.0\n";
-    if (!matrix.empty()) f += "'(3F10.0)' " + std::to_string(print) + "\n" + matrix;
+    if (!matrix.empty()) f += std::string("'(3F10.0)' ") + std::to_string(print) + "\n" + matrix;
     return f;
 }
 
