@@ -41,6 +41,8 @@
 #include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
 
+#include "bench_grid.hpp"
+
 namespace {
 
 using namespace vld;
@@ -61,6 +63,31 @@ double evict_caches() {
     double sum = 0.0;
     for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i];
     return sum;
+}
+
+// Writes TEXT to file NAME in DIR and opens it on UNIT as the name file's
+// entry of TYPE_SLOT.
+void input_file(Simulation& sim, const std::string& dir, int unit, int type_slot, const std::string& name,
+                const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    sim.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
+    sim.TYPEUNIT[type_slot] = unit;
+}
+
+// After the types' allocate phases: the reservation, the work arrays and
+// name tables allocated, the presets before the readers.
+void reserve_and_preset(Simulation& sim) {
+    OBS1BAS6AC(sim);
+    sim.X.allocate(sim.X.used());
+    sim.Z.allocate(sim.Z.used());
+    sim.IX.allocate(sim.IX.used());
+    sim.drv.NDD = sim.drv.ND;
+    sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + 2);
+    sim.drv.OBSNAM.allocate(sim.drv.NDD);
+    OBS1BAS6RP(sim);
 }
 
 // A grid with every cell active and the observation process read from an
@@ -116,14 +143,7 @@ struct Model {
         OBS1BAS6DF(sim);
         OBS1BAS6AL(sim);
         OBS1BAS6HAL(sim);
-        OBS1BAS6AC(sim);
-        sim.X.allocate(sim.X.used());
-        sim.Z.allocate(sim.Z.used());
-        sim.IX.allocate(sim.IX.used());
-        sim.drv.NDD = sim.drv.ND;
-        sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + 2);
-        sim.drv.OBSNAM.allocate(sim.drv.NDD);
-        OBS1BAS6RP(sim);
+        reserve_and_preset(sim);
         OBS1BAS6HRP(sim);
         sim.bas.ISTEPALL = 1;
         OBS1BAS6HFM(sim);
@@ -132,12 +152,7 @@ struct Model {
     ~Model() { std::filesystem::remove_all(dir); }
 
     void write(int unit, int type_slot, const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        run.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
-        sim.TYPEUNIT[type_slot] = unit;
+        input_file(sim, dir, unit, type_slot, name, text);
     }
 
     // The heads each observation reads (its cell and the three neighbours
@@ -249,41 +264,23 @@ constexpr int FCELLS = FCOL * FROW;  // drains and rivers: every cell of layer 1
 
 // Drains and rivers at every cell of layer 1, constant heads on a
 // checkerboard of layers 2 and 3, and one observation of each type over all
-// of its cells, in the order of the package lists.
+// of its cells, in the order of the package lists, taken at the end of the
+// first step.
 struct FlowModel {
     Run run;
     Simulation sim{run};
     std::string dir;
 
     explicit FlowModel(int observed_cells = FCELLS) {
-        char tmpl[] = "/tmp/veldran-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
-        sim.IULIST = sim.IUGLOB = 12;
-        run.io.open(12, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-        sim.NUMCOL = FCOL;
-        sim.NUMROW = FROW;
-        sim.NUMLAY = FLAY;
-        sim.NUMCELL = FCOL * FROW * FLAY;
-        sim.NBOTELEV = FLAY;
-        for (int K = 1; K <= FLAY; ++K) sim.BOTIDX[K] = K;
-        sim.NPER = 1;
-        sim.PERLEN[1] = 1.0f;
-        sim.NTSTEP[1] = 1;
-        sim.TSMULT[1] = 1.0f;
-        sim.SSFLAG[1] = 1;
-        sim.SIMCLASS = 0;
+        dir = vbench::transient_grid(run, sim, FCOL, FLAY);
+        sim.IUGLOB = sim.IULIST;
         sim.PROCMODE = -1;
-        reserve_grid_arrays(sim);
         sim.drn.list.RECLEN = 5;
         sim.riv.list.RECLEN = 6;
         for (ListPackage* p : {&sim.drn.list, &sim.riv.list}) {
             p->LISTMAX = p->NACT = p->MXACT = FCELLS;
             p->LIST = sim.RX.reserve(static_cast<std::int64_t>(FCELLS) * p->RECLEN);
         }
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
         sim.RX.allocate(sim.RX.used());
         const int plane = FCOL * FROW;
         for (int c = 0; c < sim.NUMCELL; ++c) {
@@ -293,8 +290,6 @@ struct FlowModel {
             sim.CR()[c] = sim.CC()[c] = 100.0f;
             if (K < FLAY) sim.CV()[c] = 10.0f;
         }
-        for (int k = 0; k <= FLAY; ++k)
-            for (int n = 0; n < plane; ++n) sim.BOTELEV()[k * plane + n] = 200.0f - 50.0f * static_cast<float>(k);
         float* drn = sim.RX.ptr(sim.drn.list.LIST);
         float* riv = sim.RX.ptr(sim.riv.list.LIST);
         const std::string count = std::to_string(observed_cells);
@@ -333,14 +328,7 @@ struct FlowModel {
         OBS1DRN6AL(sim);
         OBS1RIV6AL(sim);
         OBS1BAS6FAL(sim);
-        OBS1BAS6AC(sim);
-        sim.X.allocate(sim.X.used());
-        sim.Z.allocate(sim.Z.used());
-        sim.IX.allocate(sim.IX.used());
-        sim.drv.NDD = sim.drv.ND;
-        sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + 2);
-        sim.drv.OBSNAM.allocate(sim.drv.NDD);
-        OBS1BAS6RP(sim);
+        reserve_and_preset(sim);
         OBS1DRN6RP(sim);
         OBS1RIV6RP(sim);
         OBS1BAS6FRP(sim);
@@ -351,12 +339,7 @@ struct FlowModel {
     ~FlowModel() { std::filesystem::remove_all(dir); }
 
     void write(int unit, int type_slot, const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        run.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
-        sim.TYPEUNIT[type_slot] = unit;
+        input_file(sim, dir, unit, type_slot, name, text);
     }
     void constant_head_budget() {
         sim.NBUDTERM = 1;
@@ -371,21 +354,23 @@ void BM_FlowEquivalents(benchmark::State& state) {
     FlowModel m;
     double drain = 0.0, river = 0.0, constant_head = 0.0;
     for (auto _ : state) {
-        // Each pair alternates in rounds, so that both see the same load.
-        double t_drn = 0, t_drn_fm = 0, t_riv = 0, t_riv_fm = 0, t_ch = 0, t_ch_bd = 0;
-        for (int r = 0; r < 20; ++r) {
-            t_drn += seconds_of([&] { OBS1DRN6FM(m.sim); }, 5);
-            t_drn_fm += seconds_of([&] { GWF1DRN6FM(m.sim); }, 5);
-            t_riv += seconds_of([&] { OBS1RIV6FM(m.sim); }, 5);
-            t_riv_fm += seconds_of([&] { GWF1RIV6FM(m.sim); }, 5);
-            t_ch += seconds_of([&] { OBS1BAS6FFM(m.sim); }, 5);
-            t_ch_bd += seconds_of([&] { m.constant_head_budget(); }, 5);
+        // Each pair alternates in rounds, so that both see the same load;
+        // the fastest round of each counts, the others being slowed by
+        // whatever else the machine runs.
+        double t_drn = 1e9, t_drn_fm = 1e9, t_riv = 1e9, t_riv_fm = 1e9, t_ch = 1e9, t_ch_bd = 1e9;
+        for (int r = 0; r < 50; ++r) {
+            t_drn = std::min(t_drn, seconds_of([&] { OBS1DRN6FM(m.sim); }, 5));
+            t_drn_fm = std::min(t_drn_fm, seconds_of([&] { GWF1DRN6FM(m.sim); }, 5));
+            t_riv = std::min(t_riv, seconds_of([&] { OBS1RIV6FM(m.sim); }, 5));
+            t_riv_fm = std::min(t_riv_fm, seconds_of([&] { GWF1RIV6FM(m.sim); }, 5));
+            t_ch = std::min(t_ch, seconds_of([&] { OBS1BAS6FFM(m.sim); }, 5));
+            t_ch_bd = std::min(t_ch_bd, seconds_of([&] { m.constant_head_budget(); }, 5));
         }
         benchmark::DoNotOptimize(m.sim.X.ptr(m.sim.obs.loc.OBSSIM));
         drain = t_drn / t_drn_fm;
         river = t_riv / t_riv_fm;
         constant_head = t_ch / t_ch_bd;
-        state.SetIterationTime(t_drn / 100);
+        state.SetIterationTime(t_drn);
     }
     state.counters["drain_walk_per_formulate"] = drain;
     state.counters["river_walk_per_formulate"] = river;

@@ -5,6 +5,7 @@
 // Included by the files of the types only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t);
 
 // Layer, row, column, segment or reach held as a real, truncated toward
 // zero; 0 (never a valid number) for a value that no integer holds.
-inline int truncated(float x) { return x > -2.0e9f && x < 2.0e9f ? static_cast<int>(x) : 0; }
+inline int truncated(float x) { return std::fabs(x) < 2.0e9f ? static_cast<int>(x) : 0; }
 
 // --- simulated equivalents of the head-dependent boundaries ---------------------
 

@@ -53,14 +53,7 @@ struct FlowWorld : ObsWorld {
         for (const Type& t : types())
             if (sim.TYPEUNIT[t.obs_slot] > 0) t.AL(sim);
         if (sim.OBSFLG < 1) return;
-        OBS1BAS6AC(sim);
-        sim.X.allocate(sim.X.used());
-        sim.Z.allocate(sim.Z.used());
-        sim.IX.allocate(sim.IX.used());
-        sim.drv.NDD = sim.drv.ND > 0 ? sim.drv.ND : 1;
-        sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + sim.drv.IPR + sim.drv.MPR);
-        sim.drv.OBSNAM.allocate(sim.drv.NDD);
-        OBS1BAS6RP(sim);
+        reserve_and_preset();
         if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HRP(sim);
         for (const Type& t : types())
             if (sim.TYPEUNIT[t.obs_slot] > 0) t.RP(sim);

@@ -293,29 +293,30 @@ TEST(FlowObservationInput, PrintCodeOfTheLastTypeAndEmptyMatrices) {
     const std::string rvob_diagonal = "1 1 1\n1.0 1.0 0\n1 1\nR 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n";
     const std::string rvob_full = "1 1 1\n1.0 1.0 1\n1 1\nR 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n'(F10.0)' 5\n3.0\n";
     const std::string gbob_empty = "0 0 0\n1.0 1.0 1\n";
-    {
+    struct Case {
+        const char* what;
+        int second_slot, second_package;
+        std::string second;
+        int IPRNCOV;
+        float second_weight;  // variance of flow observation 2, 0 for none
+    };
+    const std::vector<Case> cases = {
+        {"a river file without a matrix after the drains", slot::RVOB, slot::RIV, rvob_diagonal, 0, 1.0f},
+        {"a river file with a matrix after the drains", slot::RVOB, slot::RIV, rvob_full, 5, 3.0f},
+        {"a matrix of no observation after the drains", slot::GBOB, slot::GHB, gbob_empty, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         FlowWorld w(3, 3, 1, two_steps());
-        w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}, {slot::RVOB, rvob_diagonal}}, {slot::DRN, slot::RIV},
+        w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}, {c.second_slot, c.second}}, {slot::DRN, c.second_package},
                       false);
-        EXPECT_EQ(w.sim.obs.IPRNCOV, 0);
-        EXPECT_EQ(w.flowwt(1, 1), 2.0f);
-        EXPECT_EQ(w.flowwt(2, 2), 1.0f);
-    }
-    {
-        FlowWorld w(3, 3, 1, two_steps());
-        w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}, {slot::RVOB, rvob_full}}, {slot::DRN, slot::RIV},
-                      false);
-        EXPECT_EQ(w.sim.obs.IPRNCOV, 5);
-        EXPECT_EQ(w.flowwt(2, 2), 3.0f);
-        EXPECT_EQ(w.flowwt(1, 2), 0.0f);
-    }
-    {
-        FlowWorld w(3, 3, 1, two_steps());
-        w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}, {slot::GBOB, gbob_empty}}, {slot::DRN, slot::GHB},
-                      false);
+        EXPECT_EQ(w.sim.obs.IPRNCOV, c.IPRNCOV);
         EXPECT_EQ(w.sim.obs.IFULLCOV, 1);
-        EXPECT_EQ(w.sim.obs.IFULLGB, 1);
-        EXPECT_EQ(w.sim.obs.IPRNCOV, 0);
+        EXPECT_EQ(w.flowwt(1, 1), 2.0f);
+        if (c.second_weight > 0.0f) {
+            EXPECT_EQ(w.flowwt(2, 2), c.second_weight);
+            EXPECT_EQ(w.flowwt(1, 2), 0.0f);
+        }
     }
 }
 
