@@ -408,6 +408,9 @@ TEST(FlowObservationInput, BadInputStopsNamingTheFileAndItem) {
         {"a row that does not read with its format",
          one + "1.0 1\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n'(F8.0)' 0\n   abc\n",
          "ERROR READING ITEM 7 OF THE DROB FILE ON UNIT   32"},
+        {"a format without a field for a value",
+         one + "1.0 1\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n'(10X)' 0\n       1.0\n",
+         "ERROR READING ITEM 7 OF THE DROB FILE ON UNIT   32"},
         {"a matrix that ends early", one + "1.0 1\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n'(F8.0)' 0\n",
          " IN ROW     1 OF THE COVARIANCE MATRIX: END OF FILE"},
     };
