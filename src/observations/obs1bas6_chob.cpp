@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "flow/flow_budget.hpp"
+#include "unitflow/gwf1huf2.hpp"
 #include "observations/obs1flow_engine.hpp"
 #include "platform/stop.hpp"
 
@@ -68,6 +69,7 @@ FlowLayers internal_flow_layers(Simulation& sim) {
     // a top elevation), as its constant-head budget does.
     if (sim.TYPEUNIT[slot::BCF6] > 0) return bcf_layers(sim.bcf.BCFTYP.data(), sim.BOTIDX.data(), soil);
     if (sim.TYPEUNIT[slot::LPF] > 0) return lpf_layers(lpf_tables(sim));
+    if (sim.TYPEUNIT[slot::HUF2] > 0) return huf_layers(huf_tables(sim));
     return FlowLayers{sim.LAYHDEP.data(), head_dependent, sim.BOTIDX.data(), soil};
 }
 
@@ -75,7 +77,7 @@ double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBO
                      const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
                      int NUMROW, int NUMLAY, const FlowLayers& layers) {
     double Q = 0.0;
-    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
+    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers, true,
                         [&](int, std::int64_t m, float dh, float C) {
                             if (CHTOCHFLG != 0 || IBOUND[m] > 0)
                                 Q += static_cast<double>(dh) * static_cast<double>(C);
