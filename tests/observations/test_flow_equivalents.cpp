@@ -151,8 +151,8 @@ namespace {
 // next to constant-head cells; a well in layer 3 draws on them.
 struct ConstantHeadCase {
     const char* what;
-    bool lpf;
-    const char* codes;  // block-centred layer types or LAYTYP
+    const char* package;  // "BCF6", "LPF" or "HUF2"
+    const char* codes;    // block-centred layer types, LAYTYP or LTHUF
     bool chtoch;
 };
 
@@ -161,7 +161,7 @@ const int kCh[6][3] = {{1, 1, 1}, {1, 2, 1}, {1, 1, 4}, {2, 1, 5}, {2, 2, 5}, {3
 void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     std::string nam = "LIST 10 d.lst\nBAS6 11 d.bas\nDIS 12 d.dis\nOC 14 d.oc\nGMG 15 d.gmg\nWEL 16 d.wel\nOBS 20 d.obs\n"
                       "CHOB 24 d.chob\nDATA(BINARY) 40 d.cbc REPLACE\n";
-    nam += c.lpf ? "LPF 13 d.lpf\n" : "BCF6 13 d.bcf\n";
+    nam += std::string(c.package) + " 13 d.flow\n";
     const std::string ibound = "INTERNAL 1 (FREE) 0\n-1 1 1 -1 1\n-1 1 1 1 1\n"
                                "INTERNAL 1 (FREE) 0\n1 1 1 1 -1\n1 1 1 1 -1\n"
                                "INTERNAL 1 (FREE) 0\n1 1 -1 1 1\n1 1 1 1 1\n";
@@ -177,6 +177,14 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     }
     const std::string lpf = "40 -1E30 0\n" + std::string(c.codes) + "\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\n" +
                             "CONSTANT 100.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\n";
+    // One hydrogeologic unit per layer with the layer-property deck's conductivities.
+    const std::string huf = "40 -1E30 3 3 0 0\n" + std::string(c.codes) + "\n0 0 0\n" +
+                            "U1\nCONSTANT 100.0\nCONSTANT 40.0\nU2\nCONSTANT 60.0\nCONSTANT 30.0\n"
+                            "U3\nCONSTANT 30.0\nCONSTANT 30.0\nU1 1.0 0\nU2 1.0 0\nU3 1.0 0\n"
+                            "HK_TOP HK 100.0 1\nU1 NONE ALL\nHK_LOW HK 10.0 2\nU2 NONE ALL\nU3 NONE ALL\n"
+                            "VK_ALL VK 0.005 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n";
+    const std::string package = c.package;
+    const std::string& flow = package == "BCF6" ? bcf : package == "LPF" ? lpf : huf;
     // One group of all constant-head cells, then one group per cell.
     std::string chob = "7 12 7\n1.0 1.0 0\n1 6\nCALL 1 0.0 100.0 1.0 0 1\n";
     for (const auto& ch : kCh) chob += std::to_string(ch[0]) + " " + std::to_string(ch[1]) + " " + std::to_string(ch[2]) + " 1.0\n";
@@ -186,8 +194,7 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     d.run_files(nam, {{"d.dis", "3 2 5 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 100.0\n"
                                 "CONSTANT 60.0\nCONSTANT 30.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n"},
                       {"d.bas", std::string(c.chtoch ? "FREE CHTOCH\n" : "FREE\n") + ibound + "-999.0\n" + strt},
-                      {"d.bcf", bcf},
-                      {"d.lpf", lpf},
+                      {"d.flow", flow},
                       {"d.oc", "PERIOD 1 STEP 1\n  SAVE BUDGET\n"},
                       {"d.wel", "1 0\n1\n3 2 2 -2000.0\n"},
                       {"d.gmg", "1.0E-4 50 1.0E-5 200\n1.0 0 0\n0 0\n"},
@@ -202,17 +209,19 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
 // record, with and without flows between constant-head cells, in every
 // layer type: the lower cell of a vertical pair takes its top where the
 // package's budget does (block-centred layers of types 2 and 3, convertible
-// layer-property layers). 1e-6 relative.
+// layer-property and hydrogeologic-unit layers). 1e-6 relative.
 TEST(FlowEquivalents, ConstantHeadObservationsEqualTheConstantHeadBudget) {
     const std::vector<ConstantHeadCase> cases = {
-        {"block-centred, confined layers", false, "0 0 0", false},
-        {"block-centred, types 1 2 3", false, "1 2 3", false},
-        {"block-centred, types 1 2 3, CHTOCH", false, "1 2 3", true},
-        {"block-centred, types 3 3 2", false, "3 3 2", false},
-        {"block-centred, types 2 0 3, CHTOCH", false, "2 0 3", true},
-        {"layer-property, convertible layers", true, "1 1 1", false},
-        {"layer-property, convertible layers, CHTOCH", true, "1 1 1", true},
-        {"layer-property, a convertible middle layer", true, "0 1 0", false},
+        {"block-centred, confined layers", "BCF6", "0 0 0", false},
+        {"block-centred, types 1 2 3", "BCF6", "1 2 3", false},
+        {"block-centred, types 1 2 3, CHTOCH", "BCF6", "1 2 3", true},
+        {"block-centred, types 3 3 2", "BCF6", "3 3 2", false},
+        {"block-centred, types 2 0 3, CHTOCH", "BCF6", "2 0 3", true},
+        {"layer-property, convertible layers", "LPF", "1 1 1", false},
+        {"layer-property, convertible layers, CHTOCH", "LPF", "1 1 1", true},
+        {"layer-property, a convertible middle layer", "LPF", "0 1 0", false},
+        {"hydrogeologic units, convertible layers", "HUF2", "1 1 1", false},
+        {"hydrogeologic units, a convertible middle layer, CHTOCH", "HUF2", "0 1 0", true},
     };
     for (const ConstantHeadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,12 +229,18 @@ TEST(FlowEquivalents, ConstantHeadObservationsEqualTheConstantHeadBudget) {
         run_constant_head_deck(d, c);
         ASSERT_FALSE(d.stopped) << d.listing();
         const auto total = d.term("   CONSTANT HEAD");
-        EXPECT_NEAR(d.obssim(1), total(1), 1e-6 * std::fabs(total(1)));
         EXPECT_NEAR(total(1), 2000.0, 0.02);  // the well, within the closure of the solve
+        double magnitude = 0.0;
         for (int k = 0; k < 6; ++k) {
             const auto cell = d.cell_flow("   CONSTANT HEAD", kCh[k][0], kCh[k][1], kCh[k][2]);
             EXPECT_NEAR(d.obssim(2 + k), cell(1), 1e-6 * std::max(std::fabs(cell(1)), 2000.0)) << "cell " << k + 1;
+            magnitude += std::fabs(cell(1));
         }
+        // The observation's sum is kept in single precision cell by cell:
+        // under CHTOCH the flows between constant-head cells enter it and
+        // cancel, so its rounding is bounded by the cells' rates, not by
+        // their net sum.
+        EXPECT_NEAR(d.obssim(1), total(1), 1e-6 * std::max(std::fabs(total(1)), magnitude)) << magnitude;
         // Heads below the tops of layers 2 and 3 under and next to the
         // constant-head cells, so that the top rule takes part.
         Simulation& sim = *d.sim;
