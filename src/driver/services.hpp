@@ -499,6 +499,7 @@ public:
     void GWF1LAK3HUF1RPS(Simulation& sim) override;
     void GWF1HUF2LVDA1ALG(Simulation& sim) override;
     void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
+    void OBS1BAS6QM(Simulation& sim) override;
 };
 
 }  // namespace vld
