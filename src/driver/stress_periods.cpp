@@ -55,6 +55,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
         // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
@@ -109,6 +110,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         // GWF1RES1AD (RES).
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
         // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 
