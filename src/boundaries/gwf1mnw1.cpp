@@ -176,7 +176,10 @@ void GWF1MNW1AL(Simulation& sim) {
     U = mnw_upper(line);
     const int kp = mnw_find(U, "PREFIX:");
     if (kp > 0) {
-        std::string prefix = word_at(line, kp - 1 + 7);
+        // Blanks after the colon do not make an empty prefix.
+        int from = kp - 1 + 7;
+        while (from < 256 && line[static_cast<std::size_t>(from)] == ' ') ++from;
+        std::string prefix = word_at(line, from);
         std::string up = prefix;
         for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (up.find("FILEPREFIX") != std::string::npos) {

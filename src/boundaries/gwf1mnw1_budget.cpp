@@ -198,12 +198,16 @@ struct SumLine {
 
 // The lines after the heading of a formatted unit, up to the end marker.
 std::vector<std::string> lines_of(Units& io, int unit) {
+    // The file is complete for this pass: it is closed and read back by name.
     io.write(unit, "(A32)", END_MARK);
-    io.rewind(unit);
+    const std::string name = io.name_of(unit);
+    io.close(unit);
+    std::ifstream in(name);
     std::vector<std::string> out;
     std::string line;
-    if (!io.read_line(unit, line).ok()) return out;
-    while (io.read_line(unit, line).ok()) {
+    if (!std::getline(in, line)) return out;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(0, 32, END_MARK) == 0) break;
         out.push_back(line);
     }
