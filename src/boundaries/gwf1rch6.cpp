@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "boundaries/column_cell.hpp"
 #include "boundaries/list_engine.hpp"
 #include "global/budget.hpp"
 #include "global/parutl1.hpp"
@@ -167,29 +168,9 @@ void GWF1RCH6FM(Simulation& sim) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const int NLAY = sim.NUMLAY;
-    switch (r.NRCHOP) {
-        case 1:
-            for (std::int64_t ic = 0; ic < ncr; ++ic)
-                if (IBOUND[ic] > 0) RIGHTSIDE[ic] -= rech[ic];
-            break;
-        case 2:
-            for (std::int64_t ic = 0; ic < ncr; ++ic) {
-                const std::int64_t cell = static_cast<std::int64_t>(irch[ic] - 1) * ncr + ic;
-                if (IBOUND[cell] > 0) RIGHTSIDE[cell] -= rech[ic];
-            }
-            break;
-        case 3:
-            for (std::int64_t ic = 0; ic < ncr; ++ic) {
-                for (int K = 1; K <= NLAY; ++K) {
-                    const std::int64_t cell = static_cast<std::int64_t>(K - 1) * ncr + ic;
-                    if (IBOUND[cell] == 0) continue;
-                    if (IBOUND[cell] > 0) RIGHTSIDE[cell] -= rech[ic];
-                    break;
-                }
-            }
-            break;
-        default:
-            break;
+    for (std::int64_t ic = 0; ic < ncr; ++ic) {
+        const std::int64_t cell = receiving_cell(r.NRCHOP, IBOUND, irch, ic, ncr, NLAY);
+        if (cell >= 0) RIGHTSIDE[cell] -= rech[ic];
     }
 }
 
@@ -207,24 +188,10 @@ void GWF1RCH6BD(Simulation& sim) {
     const int mode = r.RCHCBUNIT > 0 ? sim.ICBCFL : 0;
 
     for (std::int64_t ic = 0; ic < ncr; ++ic) {
-        std::int64_t cell = -1;
-        if (r.NRCHOP == 1) {
-            cell = ic;
-        } else if (r.NRCHOP == 2) {
-            cell = static_cast<std::int64_t>(irch[ic] - 1) * ncr + ic;
-        } else {
-            irch[ic] = 1;
-            for (int K = 1; K <= NLAY; ++K) {
-                const std::int64_t c = static_cast<std::int64_t>(K - 1) * ncr + ic;
-                if (IBOUND[c] == 0) continue;
-                if (IBOUND[c] > 0) {
-                    cell = c;
-                    irch[ic] = K;
-                }
-                break;
-            }
-        }
-        if (cell < 0 || IBOUND[cell] <= 0) continue;
+        const std::int64_t cell = receiving_cell(r.NRCHOP, IBOUND, irch, ic, ncr, NLAY);
+        // The layer indicator of a compact record: the receiving layer, 1 for none.
+        if (r.NRCHOP == 3) irch[ic] = cell >= 0 ? static_cast<std::int32_t>(cell / ncr) + 1 : 1;
+        if (cell < 0) continue;
         const float Q = rech[ic];
         BUFF[cell] = Q;
         if (Q < 0.0f) ratout -= static_cast<double>(Q);

@@ -23,6 +23,8 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "boundaries/gwf1res1.hpp"
+#include "boundaries/gwf1sub1.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -61,6 +63,8 @@ struct Simulation : GlobalState {
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
+    Gwf1Res1 res;  // RES
+    Gwf1Sub1 sub;  // SUB
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK

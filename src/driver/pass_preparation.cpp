@@ -26,9 +26,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
     // GWF1STR6ALP (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
-    // GWF1SUB1ALP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1ALP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
-    // GWF1RES1ALP (RES).
+    if (has(sim, slot::RES)) svc.GWF1RES1ALP(sim);
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     // Then, in this order: GWF1SFR1ALP (SFR), GWF1LAK3ALP
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
@@ -72,7 +72,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
     // GWF1SFR1RPP, GWF1STR6RPPD (each on its type).
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
-    // GWF1SUB1RPP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1RPP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
     // The barriers change the conductances that the flow packages have just formed.
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);

@@ -123,6 +123,19 @@ public:
     virtual void GWF1IBS6FM(Simulation&) {}
     virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
     virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
+    virtual void GWF1RES1ALP(Simulation&) {}
+    virtual void GWF1RES1RPS(Simulation&) {}   // rewrites PERLEN of the period
+    virtual void GWF1RES1AD(Simulation&) {}    // stages of the step
+    virtual void GWF1RES1FM(Simulation&) {}
+    virtual void GWF1RES1BD(Simulation&) {}    // budget term " RESERV. LEAKAGE"
+    virtual void GWF1SUB1ALP(Simulation&) {}   // stops with a steady period after period 1 or with sensitivities
+    virtual void GWF1SUB1RPP(Simulation&) {}
+    virtual void GWF1SUB1ST(Simulation&) {}
+    virtual void GWF1SUB1FM(Simulation&) {}    // reads the SIP solver's head change
+    virtual void GWF1SUB1BD(Simulation&) {}    // budget terms "INST. IB STORAGE", "DELAY IB STORAGE"
+    virtual void GWF1SUB1OT(Simulation&) {}
+    virtual void GWF1SUB1SV(Simulation&) {}    // restart records of the delay beds
+    virtual void GWF1SUB1DA(Simulation&) {}    // releases the package's arrays
 
     // --- lakes ------------------------------------------------------------------------
     virtual void GWF1LAK3DF(Simulation&) {}
@@ -339,6 +352,19 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void GWF1RES1ALP(Simulation& sim) override;
+    void GWF1RES1RPS(Simulation& sim) override;
+    void GWF1RES1AD(Simulation& sim) override;
+    void GWF1RES1FM(Simulation& sim) override;
+    void GWF1RES1BD(Simulation& sim) override;
+    void GWF1SUB1ALP(Simulation& sim) override;
+    void GWF1SUB1RPP(Simulation& sim) override;
+    void GWF1SUB1ST(Simulation& sim) override;
+    void GWF1SUB1FM(Simulation& sim) override;
+    void GWF1SUB1BD(Simulation& sim) override;
+    void GWF1SUB1OT(Simulation& sim) override;
+    void GWF1SUB1SV(Simulation& sim) override;
+    void GWF1SUB1DA(Simulation& sim) override;
 };
 
 }  // namespace vld
