@@ -173,7 +173,7 @@ void GWF1SUB1ALP(Simulation& sim) {
     }
 
     // Item 1.
-    {
+    reading(sim, "ITEM 1", [&] {
         ItemLine line(sim, "ITEM 1", "GWF1SUB1ALP");
         p.SUBCBUNIT = line.integer();
         p.SUBOCCOUNT = line.integer();
@@ -186,7 +186,7 @@ void GWF1SUB1ALP(Simulation& sim) {
         p.MINITDLY = line.integer();
         p.IUDLYSAVE = line.integer();
         p.IUDLYREAD = line.integer();
-    }
+    });
     if (p.DHRELAX == 0.0f) p.DHRELAX = 1.0f;
     if (p.NSYSNODLY < 1) p.NSYSNODLY = 0;
     if (p.NSYSDLY < 1) {
@@ -471,13 +471,13 @@ void read_output_control(Simulation& sim) {
     Gwf1Sub1& p = sim.sub;
     const int IN = input_unit(sim);
     const int IOUT = sim.IULIST;
-    {
+    reading(sim, "ITEM 8", [&] {
         ItemLine line(sim, "ITEM 8 (PRINT FORMATS AND SAVE UNITS)", "GWF1SUB1RPP");
         for (int k = 1; k <= 6; ++k) {
             p.SUBPRFMT[k] = line.integer();
             p.SUBSVUNIT[k] = line.integer();
         }
-    }
+    });
     io.write(IOUT,
              "(/,'             SUBSIDENCE PRINT FORMAT IS NUMBER',I4,/,"
              "'                 UNIT FOR SAVING SUBSIDENCE IS',I4,/,"
@@ -511,7 +511,9 @@ void read_output_control(Simulation& sim) {
         int v[17] = {};
         int lloc = 1, istart = 0, istop = 0;
         float r = 0.0f;
-        for (int& n : v) URWORD(io, text, lloc, istart, istop, 2, n, r, IOUT, IN);
+        reading(sim, "OUTPUT-CONTROL RECORD " + std::to_string(record), [&] {
+            for (int& n : v) URWORD(io, text, lloc, istart, istop, 2, n, r, IOUT, IN);
+        });
         const int P2 = std::clamp(v[1], 1, sim.NPER);
         int P1 = std::clamp(v[0], 1, sim.NPER);
         if (P2 < P1) P1 = P2;
