@@ -348,6 +348,23 @@ TEST(ReservoirRuns, ReservoirAndSubsidenceExample) {
         EXPECT_GT(t.in.at("DELAY IB STORAGE"), 0.0);
     }
     EXPECT_GT(tables[0].in.at("RESERV. LEAKAGE"), 100.0 * tables[1].in.at("RESERV. LEAKAGE"));
+    // Compact budgets asked for: the reservoir and interbed records are full
+    // ones, and hold the terms.
+    const std::vector<vtest::BudgetRecord> records = vtest::read_budget_file(box.path("basin.cbc"));
+    int found = 0;
+    for (const auto& rec : records) {
+        const std::string label = rec.label.substr(rec.label.find_first_not_of(' '));
+        if (label != "RESERV. LEAKAGE" && label != "INST. IB STORAGE" && label != "DELAY IB STORAGE") continue;
+        SCOPED_TRACE(label + " of period " + std::to_string(rec.kper));
+        ++found;
+        EXPECT_EQ(rec.method, 0);
+        EXPECT_EQ(rec.nlay, 2);
+        const auto& t = tables[static_cast<std::size_t>(rec.kper - 1)];
+        const btest::Sides sides = btest::sides_of(rec);
+        EXPECT_NEAR(sides.in, t.in.at(label), 1e-4 * std::max(1.0, t.in.at(label)));
+        EXPECT_NEAR(sides.out, t.out.at(label), 1e-4 * std::max(1.0, t.out.at(label)));
+    }
+    EXPECT_EQ(found, 6);
 
     const auto subsidence = layer_records(box.path("basin.cmp"));
     ASSERT_EQ(subsidence.size(), 20u);

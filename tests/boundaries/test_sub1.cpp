@@ -107,6 +107,90 @@ TEST(DelayBedString, EliminationAgreesWithADenseSolveAndTheNodeBalances) {
     }
 }
 
+// The formulation of a delay cell: a string of 3 nodes at 10 over beds
+// whose critical head is 9.5, in a cell now at 9, the second of a row whose
+// first (delay beds too) is inactive, so that its string is nodes 4 to 6.
+// The string is solved again at the predicted head HNEW + HPREDFAC d, d the
+// solver's last change with the strongly implicit procedure once the strings
+// have been walked (0 before, and with any other solver), unless that change
+// is below HCLOSE after the first MINITDLY iterations; DHRELAX scales the
+// corrections. The release enters the right-hand side alone, and is what
+// the budget phase finds for the same heads.
+TEST(DelayBedString, FormulationOfADelayCell) {
+    struct Case {
+        const char* name;
+        bool sip, walked;
+        float change;  // the solver's last change at the cell
+        int iteration, MINITDLY;
+        float HPREDFAC, DHRELAX;
+        bool solved;
+        float ha;  // the predicted head the string is solved at
+    };
+    const std::vector<Case> cases = {
+        {"FirstWalkUsesNoHeadChange", true, false, 0.5f, 1, 1, 1.0f, 1.0f, true, 9.0f},
+        {"FirstWalkAfterTheEarlyIterations", true, false, 0.5f, 1, 0, 1.0f, 1.0f, false, 0.0f},
+        {"LargeChangeExtrapolated", true, true, 0.5f, 3, 0, 1.0f, 1.0f, true, 9.5f},
+        {"PartOfTheChange", true, true, 0.5f, 3, 0, 0.5f, 1.0f, true, 9.25f},
+        {"SmallChangeKeepsTheHeads", true, true, 0.001f, 3, 2, 1.0f, 1.0f, false, 0.0f},
+        {"EarlyIterationsSolveEveryString", true, true, 0.001f, 2, 2, 1.0f, 1.0f, true, 9.001f},
+        {"OtherSolverSolvesEveryString", false, true, 0.5f, 5, 0, 1.0f, 1.0f, true, 9.0f},
+        {"HalfTheCorrection", false, true, 0.0f, 5, 0, 1.0f, 0.5f, true, 9.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SubsidenceWorld w(2, 1, 1);
+        for (int J = 1; J <= 2; ++J) w.head(1, 1, J) = 10.0;
+        char item1[96];
+        std::snprintf(item1, sizeof item1, "40 0 0 1 1 3 %g %g %d 0 0\n", c.HPREDFAC, c.DHRELAX, c.MINITDLY);
+        w.start(std::string(item1) + "1\nCONSTANT 2.0\n1.0E-3 1.0E-4 1.0E-3\n"
+                "CONSTANT 10.0\nCONSTANT 9.5\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n");
+        ASSERT_EQ(w.p().NDNODES, 6);
+        w.ibound(1, 1, 1) = 0;
+        w.sim.HCLOSE = 0.01f;
+        w.sim.DELT = 2.0f;
+        w.sim.ITERNUM = c.iteration;
+        w.p().delay_walked = c.walked;
+        w.sim.sip.SIPV = w.sim.X.reserve(w.sim.NUMCELL);
+        w.sim.X.allocate(w.sim.X.used());
+        w.sim.X.ptr(w.sim.sip.SIPV)[1] = c.change;
+        w.sim.TYPEUNIT[slot::SIP] = c.sip ? 9 : 0;
+        w.head(1, 1, 2) = 9.0;
+        w.sim.HPREV()[1] = 9.0f;
+
+        std::vector<float> h(w.p().DLYHEAD.begin() + 3, w.p().DLYHEAD.end());
+        if (c.solved) {
+            const float dz = w.p().DZ[1];
+            std::vector<float> D(3), O(3), R(3);
+            SGWF1SUB1A(c.ha, 0.5f, 1.0e-3f / dz, 1.0e-4f, 1.0e-3f, dz, h.data(), w.p().DLYHEADOLD.data() + 3,
+                       w.p().DLYPCHEAD.data() + 3, 3, D.data(), O.data(), R.data());
+            SGWF1SUB1S(3, D.data(), O.data(), R.data());
+            for (int i = 0; i < 3; ++i) h[i] = h[i] + c.DHRELAX * R[i];
+        }
+        w.clear_equations();
+        GWF1SUB1FM(w.sim);
+        EXPECT_TRUE(w.p().delay_walked);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w.p().DLYHEAD[3 + i], h[i]) << "node " << i + 1;
+            EXPECT_EQ(w.p().DLYHEAD[i], 10.0f);  // the inactive cell's string is left
+        }
+        EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);
+        EXPECT_EQ(w.rhs(1, 1, 1), 0.0f);
+        const float released = -w.rhs(1, 1, 2);
+        if (!c.solved) EXPECT_EQ(released, 0.0f);  // heads still those of the step's start
+        if (c.solved) EXPECT_GT(released, 0.0f);   // the falling beds give water
+
+        w.sim.NBUDTERM = 1;
+        w.sim.ICBCFL = 1;
+        GWF1SUB1BD(w.sim);
+        EXPECT_EQ(w.label(1), "DELAY IB STORAGE");
+        EXPECT_NEAR(w.rate_in(1), released, 1e-6 * std::max(released, 1.0f));
+        const auto r = w.records().back();
+        EXPECT_NEAR(r.values[1], released, 1e-6 * std::max(released, 1.0f));
+        // The step's compaction: the volume over the cell's area.
+        EXPECT_NEAR(w.p().DLYCOMP[1], released * 2.0f / 200.0f, 1e-6 * std::max(released, 1.0f));
+    }
+}
+
 // --- no-delay interbeds --------------------------------------------------------------------------
 
 // Interbeds with a critical head of 8, elastic storage coefficient 1e-3 and
@@ -229,6 +313,29 @@ TEST(Subsidence, InterbedsTakeUpTheHeadsOfASteadyFirstPeriod) {
     for (int J = 1; J <= 3; ++J) w.head(1, 1, J) = w.head(2, 1, J) = 10.0;
     w.start(kBothKinds);
     w.sim.SSFLAG[1] = 1;
+    const std::string list = w.listing();
+    EXPECT_NE(list.find("\nSUB1 -- SUBSIDENCE PACKAGE, VERSION 1, 06/21/88 INPUT READ FROM UNIT 23\n\n"
+                        "         NUMBER OF SYSTEMS OF NO-DELAYED INTERBEDS:  1\n"
+                        "              NUMBER OF SYSTEMS OF DELAY INTERBEDS:  1\n"
+                        "                          NUMBER OF MATERIAL ZONES:  1\n"
+                        "                    NUMBER OF NODES IN EACH STRING:  3\n"
+                        " RESTART INFORMATION WILL NOT BE SAVED FOR DELAY INTERBEDS\n"
+                        " RESTART INFORMATION WILL NOT BE READ FOR DELAY INTERBEDS\n\n"
+                        " MODEL LAYER ASSIGNMENTS FOR EACH OF  1 NO-DELAY SYSTEMS OF INTERBEDS:\n    1\n\n"
+                        " MODEL LAYER ASSIGNMENTS FOR EACH OF  1 DELAY SYSTEMS OF INTERBEDS:\n    2\n\n"
+                        "  SYSTEM   1 OF DELAY BEDS:\n"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("\n  SYSTEM   1 OF NO-DELAY BEDS:\n \n    PRECONSOLIDATION HEAD =   9.00000     FOR LAYER   1\n"),
+              std::string::npos);
+    EXPECT_NE(list.find("\n MATERIAL PROPERTIES OF INTERBEDS WITH DELAY PROPERTIES\n\n"
+                        "   ZONE        HYDRAULIC           ELASTIC            INELASTIC       \n"
+                        "  NUMBER      CONDUCTIVITY     SPECIFIC STORAGE    SPECIFIC STORAGE   \n"
+                        " ---------------------------------------------------------------------\n"
+                        "    1        0.10000E-02         0.10000E-03         0.10000E-02\n"),
+              std::string::npos);
+    EXPECT_NE(list.find("\n  SYSTEM   1 OF DELAY BEDS:\n \n    MATERIAL ZONE INDICES =              1 FOR LAYER   2\n"),
+              std::string::npos);
     // The starting heads: critical heads no higher than the node heads.
     EXPECT_EQ(w.p().NDNODES, 6);
     EXPECT_EQ(w.p().DLYPCHEAD, (std::vector<float>{9.5f, 9.5f, 9.5f, 10.0f, 10.0f, 10.0f}));
@@ -372,6 +479,12 @@ TEST(Subsidence, OutputOfOneStep) {
     w.sim.TPER = w.sim.TSIM = 1.0f;
     GWF1SUB1OT(w.sim);
     const std::string list = w.listing();
+    EXPECT_NE(list.find("\n             SUBSIDENCE PRINT FORMAT IS NUMBER  -1\n"
+                        "                 UNIT FOR SAVING SUBSIDENCE IS  40\n"
+                        "    COMPACTION BY LAYER PRINT FORMAT IS NUMBER   0\n"
+                        "        UNIT FOR SAVING COMPACTION BY LAYER IS  40\n"),
+              std::string::npos);
+    EXPECT_NE(list.find("        UNIT FOR SAVING DELAY CRITICAL HEAD IS  40\n"), std::string::npos);
     EXPECT_EQ(list.find("VOLUMETRIC BUDGET FOR SYSTEMS OF DELAY INTERBEDS"), std::string::npos);
     EXPECT_NE(list.find("\n  SYSTEM OR SYSTEMS OF NO-DELAY BEDS:  1  2\n"), std::string::npos) << list;
     for (const char* heading : {"      SUBSIDENCE IN LAYER   1", "LAYER COMPACTION IN LAYER   1",
