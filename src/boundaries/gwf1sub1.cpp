@@ -236,7 +236,7 @@ void GWF1SUB1ALP(Simulation& sim) {
         same_as_allocated(sim, p.NSYSNODLY, p.SYSLAYND.size(), "THE NUMBER OF NO-DELAY SYSTEMS");
         same_as_allocated(sim, p.NSYSDLY, p.SYSLAYD.size(), "THE NUMBER OF DELAY SYSTEMS");
         same_as_allocated(sim, p.NMATZONE, p.ZONEPROP.size() / 3, "THE NUMBER OF MATERIAL ZONES");
-        same_as_allocated(sim, p.NN, p.TRIDIAG.size(), "THE NUMBER OF NODES IN EACH STRING");
+        same_as_allocated(sim, p.NN, p.TRIDIAG.size() / STRING_LANES, "THE NUMBER OF NODES IN EACH STRING");
     }
     if (p.NSYSNODLY > 0) {
         if (first) size_array(sim, p.SYSLAYND, p.NSYSNODLY, "SYSLAYND");
@@ -290,9 +290,10 @@ void GWF1SUB1ALP(Simulation& sim) {
             size_array(sim, p.DLYPCHEAD, p.NDNODES, "DLYPCHEAD");
             size_array(sim, p.ZONEPROP, 3 * static_cast<std::int64_t>(p.NMATZONE), "ZONEPROP");
             size_array(sim, p.DLYBUDGET, 4 * static_cast<std::int64_t>(p.NSYSDLY), "DLYBUDGET");
-            size_array(sim, p.TRIDIAG, p.NN, "TRIDIAG");
-            size_array(sim, p.TRIOFF, p.NN, "TRIOFF");
-            size_array(sim, p.TRIRHS, p.NN, "TRIRHS");
+            const std::int64_t work = static_cast<std::int64_t>(p.NN) * STRING_LANES;
+            size_array(sim, p.TRIDIAG, work, "TRIDIAG");
+            size_array(sim, p.TRIOFF, work, "TRIOFF");
+            size_array(sim, p.TRIRHS, work, "TRIRHS");
         }
         size_array(sim, p.SUBOCFLAG, 13 * static_cast<std::int64_t>(p.NSTEPTOT), "SUBOCFLAG");
         size_array(sim, p.LAYHASIB, sim.NUMLAY, "LAYHASIB");

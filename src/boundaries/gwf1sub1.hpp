@@ -23,6 +23,9 @@ namespace vld {
 
 struct Simulation;
 
+// Delay-bed strings whose equations the formulate phase solves side by side.
+inline constexpr int STRING_LANES = 8;
+
 struct Gwf1Sub1 {
     // --- counts and settings (item 1 and what follows from it) ----------------------
     int SUBCBUNIT = 0;   // > 0 unit of the cell-by-cell budget file
@@ -73,7 +76,7 @@ struct Gwf1Sub1 {
     std::vector<float> DLYPCHEAD;          // preconsolidation head of each node
     std::vector<float> ZONEPROP;           // per zone: vertical conductivity, elastic and inelastic specific storage
     std::vector<float> DLYBUDGET;          // per delay system: cumulative storage change and boundary flow, their rates
-    std::vector<float> TRIDIAG, TRIOFF, TRIRHS;  // one string's tridiagonal system
+    std::vector<float> TRIDIAG, TRIOFF, TRIRHS;  // the tridiagonal systems of STRING_LANES strings
     std::vector<std::uint8_t> SUBOCFLAG;   // 13 output flags of every step (step n at 13 (n-1))
     std::vector<std::uint8_t> LAYHASIB;    // scratch: layers that hold systems
     std::vector<std::int32_t> SYSLIST;     // scratch: systems of one layer

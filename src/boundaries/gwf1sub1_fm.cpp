@@ -35,46 +35,85 @@ void GWF1SUB1ST(Simulation& sim) {
     });
 }
 
-void SGWF1SUB1A(float HA, float RDT, float C, float SE, float SV, float DZ, const float* H, const float* HOLD,
-                const float* PC, int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS) {
+namespace {
+
+// The equations of one string in correction form, into the elements
+// i STRIDE of TRIDIAG, TRIOFF and TRIRHS (i = 0 .. n-1). Each right-hand
+// side gathers -h C from both neighbours around its own terms; the sums are
+// carried from node to node in the order the equations are written: the
+// node's storage residual plus the term of the node before it, less h times
+// its diagonal, then the term of the node after it.
+void assemble(float HA, float RDT, float C, float SE, float SV, float DZ, const float* H, const float* HOLD,
+              const float* PC, int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS, int stride) {
     const float ST = DZ * RDT;
     const float C2 = 2.0f * C;
-    auto B = [&](int i) { return ((PC[i] - HOLD[i]) * SE - PC[i] * node_storage(H[i], PC[i], SE, SV)) * ST; };
     // Node 1, half a spacing from the aquifer face.
+    float S = node_storage(H[0], PC[0], SE, SV);
     TRIOFF[0] = C;
-    TRIDIAG[0] = -(3.0f * C + ST * node_storage(H[0], PC[0], SE, SV));
-    TRIRHS[0] = B(0) - C2 * HA - H[0] * TRIDIAG[0];
-    TRIRHS[1] = -(H[0] * C);
+    TRIDIAG[0] = -(3.0f * C + ST * S);
+    float pending = ((PC[0] - HOLD[0]) * SE - PC[0] * S) * ST - C2 * HA - H[0] * TRIDIAG[0];
+    float before = -(H[0] * C);
     // Inner nodes.
     for (int i = 1; i < n - 1; ++i) {
-        TRIOFF[i] = C;
+        const std::int64_t at = static_cast<std::int64_t>(i) * stride;
+        S = node_storage(H[i], PC[i], SE, SV);
+        TRIOFF[at] = C;
         const float T = -(H[i] * C);
-        TRIRHS[i - 1] = T + TRIRHS[i - 1];
-        TRIRHS[i + 1] = T;
-        TRIDIAG[i] = -(ST * node_storage(H[i], PC[i], SE, SV) + C2);
-        TRIRHS[i] = B(i) + TRIRHS[i] - H[i] * TRIDIAG[i];
+        TRIRHS[at - stride] = T + pending;
+        const float D = -(ST * S + C2);
+        TRIDIAG[at] = D;
+        pending = ((PC[i] - HOLD[i]) * SE - PC[i] * S) * ST + before - H[i] * D;
+        before = T;
     }
     // The centre plane: no flow across it, half a slice.
     const int m = n - 1;
-    const float Sm = node_storage(H[m], PC[m], SE, SV);
-    TRIOFF[m] = C;
-    TRIRHS[m - 1] = TRIRHS[m - 1] - H[m] * C;
-    TRIDIAG[m] = -(ST * 0.5f * Sm + C);
-    TRIRHS[m] = ST * 0.5f * ((PC[m] - HOLD[m]) * SE - PC[m] * Sm) + TRIRHS[m] - H[m] * TRIDIAG[m];
+    const std::int64_t at = static_cast<std::int64_t>(m) * stride;
+    S = node_storage(H[m], PC[m], SE, SV);
+    TRIOFF[at] = C;
+    TRIRHS[at - stride] = pending - H[m] * C;
+    const float D = -(ST * 0.5f * S + C);
+    TRIDIAG[at] = D;
+    TRIRHS[at] = ST * 0.5f * ((PC[m] - HOLD[m]) * SE - PC[m] * S) + before - H[m] * D;
 }
 
-void SGWF1SUB1S(int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS) {
+// Tridiagonal elimination without pivoting of LANES systems of n equations
+// side by side, element i of system k at i STRIDE + k: each system gets the
+// operations of its own elimination, so that several strings are solved at
+// the pace of one.
+void eliminate(int n, int lanes, int stride, float* __restrict TRIDIAG, float* __restrict TRIOFF,
+               float* __restrict TRIRHS) {
     for (int i = 0; i < n - 1; ++i) {
-        const float R = 1.0f / TRIDIAG[i];
-        const float F = R * TRIOFF[i];
-        TRIDIAG[i + 1] = TRIDIAG[i + 1] - F * TRIOFF[i];
-        TRIOFF[i] = F;
-        TRIRHS[i + 1] = TRIRHS[i + 1] - F * TRIRHS[i];
-        TRIRHS[i] = R * TRIRHS[i];
+        float* D = TRIDIAG + static_cast<std::int64_t>(i) * stride;
+        float* O = TRIOFF + static_cast<std::int64_t>(i) * stride;
+        float* R = TRIRHS + static_cast<std::int64_t>(i) * stride;
+        for (int k = 0; k < lanes; ++k) {
+            const float r = 1.0f / D[k];
+            const float off = O[k];
+            const float F = r * off;
+            D[stride + k] = D[stride + k] - F * off;
+            O[k] = F;
+            R[stride + k] = R[stride + k] - F * R[k];
+            R[k] = r * R[k];
+        }
     }
-    TRIRHS[n - 1] = TRIRHS[n - 1] / TRIDIAG[n - 1];
-    for (int i = n - 2; i >= 0; --i) TRIRHS[i] = TRIRHS[i] - TRIOFF[i] * TRIRHS[i + 1];
+    float* D = TRIDIAG + static_cast<std::int64_t>(n - 1) * stride;
+    float* R = TRIRHS + static_cast<std::int64_t>(n - 1) * stride;
+    for (int k = 0; k < lanes; ++k) R[k] = R[k] / D[k];
+    for (int i = n - 2; i >= 0; --i) {
+        const float* O = TRIOFF + static_cast<std::int64_t>(i) * stride;
+        float* Ri = TRIRHS + static_cast<std::int64_t>(i) * stride;
+        for (int k = 0; k < lanes; ++k) Ri[k] = Ri[k] - O[k] * Ri[stride + k];
+    }
 }
+
+}  // namespace
+
+void SGWF1SUB1A(float HA, float RDT, float C, float SE, float SV, float DZ, const float* H, const float* HOLD,
+                const float* PC, int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS) {
+    assemble(HA, RDT, C, SE, SV, DZ, H, HOLD, PC, n, TRIDIAG, TRIOFF, TRIRHS, 1);
+}
+
+void SGWF1SUB1S(int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS) { eliminate(n, 1, 1, TRIDIAG, TRIOFF, TRIRHS); }
 
 void GWF1SUB1FM(Simulation& sim) {
     if (sim.SSFLAG[sim.PERNUM] == 1) return;
@@ -90,7 +129,9 @@ void GWF1SUB1FM(Simulation& sim) {
     // Delay interbeds: each string solved at the cell head of the last
     // iteration (extrapolated by the solver's last change with the strongly
     // implicit procedure, once the strings have been walked), and its
-    // release a source of the cell.
+    // release a source of the cell. The strings to solve are gathered in
+    // batches of STRING_LANES and solved together; the heads, releases and
+    // right-hand sides are then taken up cell by cell in walking order.
     const bool sip = sim.TYPEUNIT[slot::SIP] > 0;
     const float* change = sip && p.delay_walked ? SIPV(sim) : nullptr;
     const double* HNEW = sim.HNEW();
@@ -98,36 +139,66 @@ void GWF1SUB1FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    const int n = p.NN;
+    const int n = p.NN, NCOL = sim.NUMCOL;
+    const float HPREDFAC = p.HPREDFAC, DHRELAX = p.DHRELAX;
+    // Every string is solved unless the solver's change at its cell falls
+    // below the closure criterion after the first MINITDLY iterations.
+    const bool solve_all = !sip || sim.ITERNUM <= p.MINITDLY;
+    const float HCLOSE = sim.HCLOSE;
     float* TRIDIAG = p.TRIDIAG.data();
     float* TRIOFF = p.TRIOFF.data();
     float* TRIRHS = p.TRIRHS.data();
+
+    struct Cell {
+        std::int64_t g, node, sj;  // grid cell, first node, system cell
+        int lane;                  // of its solution in the batch, -1 when not solved
+    };
+    Cell queue[STRING_LANES];
+    int queued = 0, lanes = 0;
+    auto take_up = [&] {
+        if (lanes > 0) eliminate(n, lanes, STRING_LANES, TRIDIAG, TRIOFF, TRIRHS);
+        for (int q = 0; q < queued; ++q) {
+            const Cell& c = queue[q];
+            const float* prop = p.ZONEPROP.data() + 3 * (p.MATZONE[c.sj] - 1);
+            const float SE = prop[1], SV = prop[2];
+            const float dz = p.DZ[c.sj], rnb = p.RNB[c.sj];
+            float* h = p.DLYHEAD.data() + c.node;
+            const float* ho = p.DLYHEADOLD.data() + c.node;
+            const float* pc = p.DLYPCHEAD.data() + c.node;
+            if (c.lane >= 0)
+                for (int i = 0; i < n; ++i)
+                    h[i] = h[i] + DHRELAX * TRIRHS[static_cast<std::int64_t>(i) * STRING_LANES + c.lane];
+            // The release, node by node from the face to the centre plane.
+            float sum = 0.0f;
+            for (int i = 0; i < n - 1; ++i) sum = sum + node_release(h[i], ho[i], pc[i], SE, SV, dz, rnb, false);
+            sum = sum + node_release(h[n - 1], ho[n - 1], pc[n - 1], SE, SV, dz, rnb, true);
+            const std::int64_t j = c.g % ncl;
+            const float A = DELR[j % NCOL] * DELC[j / NCOL];
+            const float Q = sum * A * RDT;
+            RIGHTSIDE[c.g] = RIGHTSIDE[c.g] - Q;
+        }
+        queued = lanes = 0;
+    };
     for_each_delay_cell(p, ncl, [&](int s, std::int64_t j, std::int64_t node) {
         const std::int64_t g = static_cast<std::int64_t>(p.SYSLAYD[s - 1] - 1) * ncl + j;
         if (IBOUND[g] <= 0) return;
         const std::int64_t sj = static_cast<std::int64_t>(s - 1) * ncl + j;
-        const float* prop = p.ZONEPROP.data() + 3 * (p.MATZONE[sj] - 1);
-        const float K = prop[0], SE = prop[1], SV = prop[2];
-        const float dz = p.DZ[sj];
-        const float rnb = p.RNB[sj];
-        float* h = p.DLYHEAD.data() + node;
-        const float* ho = p.DLYHEADOLD.data() + node;
-        const float* pc = p.DLYPCHEAD.data() + node;
         const float d = change != nullptr ? change[g] : 0.0f;
-        const float C = K / dz;
-        if (std::fabs(d) >= sim.HCLOSE || !sip || sim.ITERNUM <= p.MINITDLY) {
-            const float ha = static_cast<float>(HNEW[g] + static_cast<double>(p.HPREDFAC * d));
-            SGWF1SUB1A(ha, RDT, C, SE, SV, dz, h, ho, pc, n, TRIDIAG, TRIOFF, TRIRHS);
-            SGWF1SUB1S(n, TRIDIAG, TRIOFF, TRIRHS);
-            for (int i = 0; i < n; ++i) h[i] = h[i] + p.DHRELAX * TRIRHS[i];
+        int lane = -1;
+        if (solve_all || std::fabs(d) >= HCLOSE) {
+            const float* prop = p.ZONEPROP.data() + 3 * (p.MATZONE[sj] - 1);
+            const float K = prop[0], SE = prop[1], SV = prop[2];
+            const float dz = p.DZ[sj];
+            const float C = K / dz;
+            const float ha = static_cast<float>(HNEW[g] + static_cast<double>(HPREDFAC * d));
+            lane = lanes++;
+            assemble(ha, RDT, C, SE, SV, dz, p.DLYHEAD.data() + node, p.DLYHEADOLD.data() + node,
+                     p.DLYPCHEAD.data() + node, n, TRIDIAG + lane, TRIOFF + lane, TRIRHS + lane, STRING_LANES);
         }
-        const std::int64_t row = j / sim.NUMCOL, column = j % sim.NUMCOL;
-        const float A = DELR[column] * DELC[row];
-        float sum = 0.0f;
-        for (int i = 0; i < n; ++i) sum = sum + node_release(h[i], ho[i], pc[i], SE, SV, dz, rnb, i == n - 1);
-        const float Q = sum * A * RDT;
-        RIGHTSIDE[g] = RIGHTSIDE[g] - Q;
+        queue[queued++] = Cell{g, node, sj, lane};
+        if (queued == STRING_LANES) take_up();
     });
+    take_up();
     p.delay_walked = true;
 }
 

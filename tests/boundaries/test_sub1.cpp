@@ -191,6 +191,46 @@ TEST(DelayBedString, FormulationOfADelayCell) {
     }
 }
 
+// Two delay systems in the same layer of a row of eleven cells, each cell at
+// its own head: every string's new heads are those of its own solution
+// alone, and the right-hand side of each cell loses the release of both its
+// strings, which is what the budget phase records for the cell.
+TEST(DelayBedString, EveryStringOfAFormulateAsIfSolvedAlone) {
+    const int N = 11;
+    SubsidenceWorld w(N, 1, 1);
+    for (int J = 1; J <= N; ++J) w.head(1, 1, J) = 10.0;
+    w.start("40 0 0 2 2 4 0.0 1.0 0 0 0\n1 1\nCONSTANT 1.0\nCONSTANT 2.0\n"
+            "1.0E-3 1.0E-4 1.0E-3\n5.0E-4 2.0E-4 3.0E-3\n"
+            "CONSTANT 10.0\nCONSTANT 9.7\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"
+            "CONSTANT 10.0\nCONSTANT 9.9\nCONSTANT 0.0\nCONSTANT 1.5\nCONSTANT 2\n");
+    for (int J = 1; J <= N; ++J) w.head(1, 1, J) = 9.0 + 0.08 * J;  // all below the start
+    const std::vector<float> before = w.p().DLYHEAD;
+    w.clear_equations();
+    GWF1SUB1FM(w.sim);
+    const float props[2][3] = {{1.0e-3f, 1.0e-4f, 1.0e-3f}, {5.0e-4f, 2.0e-4f, 3.0e-3f}};
+    for (int s = 0; s < 2; ++s)
+        for (int J = 0; J < N; ++J) {
+            SCOPED_TRACE("system " + std::to_string(s + 1) + ", column " + std::to_string(J + 1));
+            const int node = (s * N + J) * 4;
+            const float dz = w.p().DZ[s * N + J];
+            std::vector<float> h(before.begin() + node, before.begin() + node + 4), D(4), O(4), R(4);
+            SGWF1SUB1A(static_cast<float>(w.head(1, 1, J + 1)), 1.0f, props[s][0] / dz, props[s][1], props[s][2], dz,
+                       h.data(), w.p().DLYHEADOLD.data() + node, w.p().DLYPCHEAD.data() + node, 4, D.data(), O.data(),
+                       R.data());
+            SGWF1SUB1S(4, D.data(), O.data(), R.data());
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(w.p().DLYHEAD[node + i], h[i] + R[i]) << "node " << i + 1;
+        }
+    const std::vector<float> rhs(w.sim.RIGHTSIDE(), w.sim.RIGHTSIDE() + N);
+    w.sim.NBUDTERM = 1;
+    w.sim.ICBCFL = 1;
+    GWF1SUB1BD(w.sim);
+    const auto r = w.records().back();
+    for (int J = 0; J < N; ++J) {
+        EXPECT_LT(rhs[J], 0.0f);
+        EXPECT_EQ(rhs[J], -r.values[J]) << "column " << J + 1;
+    }
+}
+
 // --- no-delay interbeds --------------------------------------------------------------------------
 
 // Interbeds with a critical head of 8, elastic storage coefficient 1e-3 and
