@@ -6,6 +6,7 @@
 #include <string>
 
 #include "boundaries/column_cell.hpp"
+#include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "flow/flow_units.hpp"
 #include "global/budget.hpp"
@@ -91,7 +92,9 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     const std::int64_t ncr = plane(sim);
     const std::int32_t* IBOUND = sim.IBOUND();
 
-    U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NROW, NCOL, 1, IN, IOUT);
+    naming_the_input(io, IOUT, "RES", IN, "ITEM 2", [&] {
+        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NROW, NCOL, 1, IN, IOUT);
+    });
     // Columns whose top cell is not active drop out of their reservoir.
     for (std::int64_t ic = 0; ic < ncr; ++ic)
         if (IBOUND[ic] <= 0) t.RESCELL[ic] = 0;
@@ -105,7 +108,9 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     }
 
     if (r.RESOPT == 2) {
-        U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NROW, NCOL, 0, IN, IOUT);
+        naming_the_input(io, IOUT, "RES", IN, "ITEM 3", [&] {
+            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NROW, NCOL, 0, IN, IOUT);
+        });
         // A layer outside the grid would put the leakage outside the grid arrays.
         for_each_reservoir_column(sim, t, [&](std::int64_t ic, int I, int J, int n) {
             const int K = t.RESLAYER[ic];
@@ -117,9 +122,11 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
         });
     }
 
-    U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NROW, NCOL, 1, IN, IOUT);
-    U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NROW, NCOL, 1, IN, IOUT);
-    U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NROW, NCOL, 1, IN, IOUT);
+    naming_the_input(io, IOUT, "RES", IN, "ITEMS 4 TO 6", [&] {
+        U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NROW, NCOL, 1, IN, IOUT);
+        U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NROW, NCOL, 1, IN, IOUT);
+        U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NROW, NCOL, 1, IN, IOUT);
+    });
 
     // Conductivity to conductance over the cell area, thickness to the
     // elevation of the bed's bottom. A bed without thickness would divide by

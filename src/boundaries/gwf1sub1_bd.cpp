@@ -187,22 +187,19 @@ void GWF1SUB1OT(Simulation& sim) {
 
     // Compaction of each system: printed under its layer, saved under its number.
     if (flag(5) || flag(6)) {
-        for (int s = 1; s <= p.NSYSNODLY; ++s) {
-            const float* c = block(p.COMPND, s, ncl);
-            if (flag(5)) {
-                system_line(sim, s, false);
-                print_layer_by_code(sim, c, "NDSYS COMPACTION", p.SYSLAYND[s - 1], p.SUBPRFMT[3]);
+        auto each_system = [&](std::vector<float>& comp, int count, const std::vector<std::int32_t>& layers,
+                               bool delay, const char* label) {
+            for (int s = 1; s <= count; ++s) {
+                const float* c = block(comp, s, ncl);
+                if (flag(5)) {
+                    system_line(sim, s, delay);
+                    print_layer_by_code(sim, c, label, layers[s - 1], p.SUBPRFMT[3]);
+                }
+                if (flag(6)) save_layer(sim, c, label, s, p.SUBSVUNIT[3]);
             }
-            if (flag(6)) save_layer(sim, c, "NDSYS COMPACTION", s, p.SUBSVUNIT[3]);
-        }
-        for (int s = 1; s <= p.NSYSDLY; ++s) {
-            const float* c = block(p.DLYCOMP, s, ncl);
-            if (flag(5)) {
-                system_line(sim, s, true);
-                print_layer_by_code(sim, c, " DSYS COMPACTION", p.SYSLAYD[s - 1], p.SUBPRFMT[3]);
-            }
-            if (flag(6)) save_layer(sim, c, " DSYS COMPACTION", s, p.SUBSVUNIT[3]);
-        }
+        };
+        each_system(p.COMPND, p.NSYSNODLY, p.SYSLAYND, false, "NDSYS COMPACTION");
+        each_system(p.DLYCOMP, p.NSYSDLY, p.SYSLAYD, true, " DSYS COMPACTION");
     }
 
     // Compaction by layer, and the vertical displacement of every layer: the

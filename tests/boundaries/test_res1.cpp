@@ -276,6 +276,8 @@ TEST(Reservoir, InputThePackageCannotUseStops) {
          " RESERVOIR   1 AT ROW    1, COLUMN    2: THE BED THICKNESS IS NOT GREATER THAN 0\n"},
         {"NegativeBedConductivity", item1 + "CONSTANT 1\nCONSTANT 1\nCONSTANT 10.0\nCONSTANT -0.5\nCONSTANT 2.0\n",
          " RESERVOIR   1 AT ROW    1, COLUMN    1: THE BED'S VERTICAL HYDRAULIC CONDUCTIVITY IS NEGATIVE\n"},
+        {"ArrayEndsEarly", item1 + "CONSTANT 1\nCONSTANT 1\nCONSTANT 10.0\n",
+         " -- IN ITEMS 4 TO 6 OF THE RES FILE ON UNIT  22"},
         {"StagesMissing", item1 + "CONSTANT 1\nCONSTANT 1\n" + beds,
          "ERROR READING ITEM 7 (STAGES OF RESERVOIR 1 IN STRESS PERIOD 1) OF THE RES FILE FROM UNIT 22"},
         {"StageThatDoesNotRead", item1 + "CONSTANT 1\nCONSTANT 1\n" + beds + "       1.0      x2.0\n",
