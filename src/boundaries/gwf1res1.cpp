@@ -263,7 +263,9 @@ void GWF1RES1AD(Simulation& sim) {
     Units& io = sim.io;
     const Gwf1Res1& r = sim.res;
     const Tables t = tables(sim);
-    const float F = sim.TPER / sim.PERLEN[sim.PERNUM];
+    // A period without length (steps of length 0) stands at its end stage.
+    const float PERLEN = sim.PERLEN[sim.PERNUM];
+    const float F = PERLEN > 0.0f ? sim.TPER / PERLEN : 1.0f;
     for (int n = 1; n <= r.NRESERV; ++n) {
         const float S0 = t.RESSTAGESE[2 * (n - 1)];
         const float S1 = t.RESSTAGESE[2 * (n - 1) + 1];

@@ -249,6 +249,17 @@ TEST(Reservoir, StageThroughAPeriodOfGrowingSteps) {
     w.sim.TPER = 3.0f;
     GWF1RES1AD(w.sim);
     EXPECT_EQ(w.stage(1), 10.0f);
+
+    // A period of steps of length 0 stands at its end stage (not 0 / 0).
+    w.input(slot::RES, RES, "       3.0       5.0\n");
+    w.sim.NTSTEP[3] = 1;
+    w.sim.TSMULT[3] = 1.0f;
+    w.sim.DELT = 0.0f;
+    w.period(3);
+    EXPECT_EQ(w.sim.PERLEN[3], 0.0f);
+    w.sim.TPER = 0.0f;
+    GWF1RES1AD(w.sim);
+    EXPECT_EQ(w.stage(1), 5.0f);
 }
 
 TEST(Reservoir, InputThePackageCannotUseStops) {
