@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "boundaries/column_cell.hpp"
+#include "boundaries/areal_engine.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "flow/flow_units.hpp"
@@ -120,6 +120,10 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
                            std::to_string(sim.NUMLAY) + ")",
                        3);
         });
+        // Columns of no reservoir never leak and may give any layer; the walk
+        // of the columns still looks at their cell, so it must be one of the grid.
+        for (std::int64_t ic = 0; ic < ncr; ++ic)
+            if (t.RESLAYER[ic] < 1 || t.RESLAYER[ic] > sim.NUMLAY) t.RESLAYER[ic] = 1;
     }
 
     naming_the_input(io, IOUT, "RES", IN, "ITEMS 4 TO 6", [&] {
@@ -288,20 +292,18 @@ void GWF1RES1AD(Simulation& sim) {
 namespace {
 
 // Calls leak(ic, cell, HR) for every column of a reservoir whose stage lies
-// above its land surface and that has a receiving cell (0-based grid index).
+// above its land surface and whose cell by the option takes the leakage, the
+// cell found as the areal packages find theirs (cell the 0-based grid index).
 template <class F>
 void for_each_leaking_column(Simulation& sim, const Tables& t, F&& leak) {
-    const Gwf1Res1& r = sim.res;
-    const std::int64_t ncr = plane(sim);
-    const std::int32_t* IBOUND = sim.IBOUND();
-    for (std::int64_t ic = 0; ic < ncr; ++ic) {
-        const int n = t.RESCELL[ic];
-        if (n < 1 || n > r.NRESERV) continue;
-        const float HR = t.RESSTAGE[n - 1];
-        if (!(HR > t.RESLAND[ic])) continue;
-        const std::int64_t cell = receiving_cell(r.RESOPT, IBOUND, t.RESLAYER, ic, ncr, sim.NUMLAY);
-        if (cell >= 0) leak(ic, cell, HR);
-    }
+    const int NRESERV = sim.res.NRESERV;
+    for_each_areal_cell(sim, sim.res.RESOPT, t.RESLAYER, false, RecordedLayer::receiving,
+                        [&](std::int64_t ic, std::int64_t cell) {
+                            const int n = t.RESCELL[ic];
+                            if (n < 1 || n > NRESERV) return;
+                            const float HR = t.RESSTAGE[n - 1];
+                            if (HR > t.RESLAND[ic]) leak(ic, cell, HR);
+                        });
 }
 
 }  // namespace

@@ -133,6 +133,7 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
         int layer;  // of the leaking cell, 0 none
         double Q;   // leakage into the aquifer
         bool head_dependent;
+        int reslayer = 2;  // RESLAYER of column 2 under option 2
     };
     const std::vector<Case> cases = {
         {"AboveTheBedBottom", 1, 1, 1, 1, 12.0, 9.0, 3.0, 1, C * (12.0 - 9.0), true},
@@ -143,6 +144,7 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
         {"StageBelowTheLand", 1, 1, 1, 1, 9.5, 9.0, 3.0, 0, 0.0, false},
         {"ReservoirNumberAboveTheCount", 1, 1, 1, 2, 12.0, 9.0, 3.0, 0, 0.0, false},
         {"LayerGivenPerColumn", 2, 1, 1, 1, 12.0, 9.0, 9.5, 2, C * (12.0 - 9.5), true},
+        {"NoLayerWhereNoReservoir", 2, 1, 1, 2, 12.0, 9.0, 9.5, 0, 0.0, false, 0},
         {"TopCellDriedUpHighestActive", 3, 0, 1, 1, 12.0, 9.0, 9.5, 2, C * (12.0 - 9.5), true},
         {"SpecifiedHeadAboveTheActiveCell", 3, -1, 1, 1, 12.0, 9.0, 9.5, 0, 0.0, false},
         {"TopCellInactiveUnderOption1", 1, 0, 1, 1, 12.0, 9.0, 9.5, 0, 0.0, false},
@@ -151,7 +153,7 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
         SCOPED_TRACE(c.name);
         ReservoirWorld w(2, 1, 2, 10.0f, 10.0f);
         std::string text = fields({1, 40, c.option, 0, 0}) + "INTERNAL 1 (FREE) 0\n1 " + std::to_string(c.reservoir) + "\n";
-        if (c.option == 2) text += "CONSTANT 2\n";
+        if (c.option == 2) text += "INTERNAL 1 (FREE) 0\n2 " + std::to_string(c.reslayer) + "\n";
         text += "INTERNAL 1.0 (FREE) 0\n30.0 10.0\nCONSTANT 0.5\nCONSTANT 2.0\n" + real_fields({0.0, c.stage});
         w.start(text);
         w.period(1);
