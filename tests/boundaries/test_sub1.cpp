@@ -15,6 +15,7 @@
 #include "boundaries/boundary_world.hpp"
 #include "boundaries/gwf1sub1.hpp"
 #include "support/byte_reader.hpp"
+#include "support/dense_system.hpp"
 
 using namespace vld;
 using btest::BoundaryWorld;
@@ -64,7 +65,7 @@ TEST(DelayBedString, EliminationAgreesWithADenseSolveAndTheNodeBalances) {
         SGWF1SUB1A(HA, RDT, C, SE, SV, DZ, h.data(), ho.data(), pc.data(), n, D.data(), O.data(), R.data());
         for (int i = 0; i < n; ++i) EXPECT_EQ(O[i], C);
 
-        // Dense Gaussian elimination with partial pivoting, in double.
+        // The same equations solved densely in double precision.
         std::vector<std::vector<double>> A(n, std::vector<double>(n + 1, 0.0));
         for (int i = 0; i < n; ++i) {
             A[i][i] = D[i];
@@ -72,22 +73,7 @@ TEST(DelayBedString, EliminationAgreesWithADenseSolveAndTheNodeBalances) {
             if (i < n - 1) A[i][i + 1] = C;
             A[i][n] = R[i];
         }
-        for (int k = 0; k < n; ++k) {
-            int piv = k;
-            for (int i = k + 1; i < n; ++i)
-                if (std::fabs(A[i][k]) > std::fabs(A[piv][k])) piv = i;
-            std::swap(A[k], A[piv]);
-            for (int i = k + 1; i < n; ++i) {
-                const double f = A[i][k] / A[k][k];
-                for (int j = k; j <= n; ++j) A[i][j] -= f * A[k][j];
-            }
-        }
-        std::vector<double> e(n);
-        for (int i = n - 1; i >= 0; --i) {
-            double s = A[i][n];
-            for (int j = i + 1; j < n; ++j) s -= A[i][j] * e[j];
-            e[i] = s / A[i][i];
-        }
+        const std::vector<double> e = vtest::solve_augmented(A);
 
         SGWF1SUB1S(n, D.data(), O.data(), R.data());
         double emax = 0.0;
