@@ -162,8 +162,11 @@ TEST(DelayBedString, FormulationOfADelayCell) {
         EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);
         EXPECT_EQ(w.rhs(1, 1, 1), 0.0f);
         const float released = -w.rhs(1, 1, 2);
-        if (!c.solved) EXPECT_EQ(released, 0.0f);  // heads still those of the step's start
-        if (c.solved) EXPECT_GT(released, 0.0f);   // the falling beds give water
+        if (c.solved) {
+            EXPECT_GT(released, 0.0f);  // the falling beds give water
+        } else {
+            EXPECT_EQ(released, 0.0f);  // heads still those of the step's start
+        }
 
         w.sim.NBUDTERM = 1;
         w.sim.ICBCFL = 1;
