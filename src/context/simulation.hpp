@@ -27,6 +27,8 @@
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
 #include "boundaries/gwf1mnw1.hpp"
+#include "boundaries/gwf1res1.hpp"
+#include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -82,6 +84,8 @@ struct Simulation : GlobalState {
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
     Gwf1Mnw1 mnw;  // MNW1
+    Gwf1Res1 res;  // RES
+    Gwf1Sub1 sub;  // SUB
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK

@@ -113,9 +113,10 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
-        // GWF1RES1FM (RES), GWF1STR6FM (STR).
+        if (has(sim, slot::RES)) svc.GWF1RES1FM(sim);
+        // GWF1STR6FM (STR).
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
-        // GWF1SUB1FM (SUB).
+        if (has(sim, slot::SUB)) svc.GWF1SUB1FM(sim);
         if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);

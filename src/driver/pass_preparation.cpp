@@ -49,9 +49,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
     // GWF1STR6ALP (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
-    // GWF1SUB1ALP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1ALP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
-    // GWF1RES1ALP (RES).
+    if (has(sim, slot::RES)) svc.GWF1RES1ALP(sim);
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
@@ -109,7 +109,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
     // GWF1STR6RPPD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
-    // GWF1SUB1RPP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1RPP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
     // The barriers change the conductances that the flow packages have just formed.
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);

@@ -146,6 +146,19 @@ public:
     virtual void GWF1MNW1FM(Simulation&) {}
     virtual void GWF1MNW1BD(Simulation&) {}  // budget term "             MNW"
     virtual void GWF1MNW1OT(Simulation&) {}  // site files at the end of a pass
+    virtual void GWF1RES1ALP(Simulation&) {}
+    virtual void GWF1RES1RPS(Simulation&) {}   // rewrites PERLEN of the period
+    virtual void GWF1RES1AD(Simulation&) {}    // stages of the step
+    virtual void GWF1RES1FM(Simulation&) {}
+    virtual void GWF1RES1BD(Simulation&) {}    // budget term " RESERV. LEAKAGE"
+    virtual void GWF1SUB1ALP(Simulation&) {}   // stops with a steady period after period 1 or with sensitivities
+    virtual void GWF1SUB1RPP(Simulation&) {}
+    virtual void GWF1SUB1ST(Simulation&) {}
+    virtual void GWF1SUB1FM(Simulation&) {}    // reads the SIP solver's head change
+    virtual void GWF1SUB1BD(Simulation&) {}    // budget terms "INST. IB STORAGE", "DELAY IB STORAGE"
+    virtual void GWF1SUB1OT(Simulation&) {}
+    virtual void GWF1SUB1SV(Simulation&) {}    // restart records of the delay beds
+    virtual void GWF1SUB1DA(Simulation&) {}    // releases the package's arrays
 
     // --- lakes ------------------------------------------------------------------------
     virtual void GWF1LAK3DF(Simulation&) {}
@@ -516,6 +529,19 @@ public:
     void GWF1MNW1FM(Simulation& sim) override;
     void GWF1MNW1BD(Simulation& sim) override;
     void GWF1MNW1OT(Simulation& sim) override;
+    void GWF1RES1ALP(Simulation& sim) override;
+    void GWF1RES1RPS(Simulation& sim) override;
+    void GWF1RES1AD(Simulation& sim) override;
+    void GWF1RES1FM(Simulation& sim) override;
+    void GWF1RES1BD(Simulation& sim) override;
+    void GWF1SUB1ALP(Simulation& sim) override;
+    void GWF1SUB1RPP(Simulation& sim) override;
+    void GWF1SUB1ST(Simulation& sim) override;
+    void GWF1SUB1FM(Simulation& sim) override;
+    void GWF1SUB1BD(Simulation& sim) override;
+    void GWF1SUB1OT(Simulation& sim) override;
+    void GWF1SUB1SV(Simulation& sim) override;
+    void GWF1SUB1DA(Simulation& sim) override;
 };
 
 }  // namespace vld

@@ -47,9 +47,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
     if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
-    // GWF1RES1BD (RES), GWF1STR6BD (STR).
+    if (has(sim, slot::RES)) svc.GWF1RES1BD(sim);
+    // GWF1STR6BD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
-    // GWF1SUB1BD (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1BD(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1BD(sim);
@@ -93,7 +94,7 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     // (HUF2 with a unit-head or unit-flow output unit) come first.
     svc.GWF1BAS6OT(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6OT(sim);
-    // GWF1SUB1OT (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1OT(sim);
     if (has(sim, slot::HUF2) && (sim.huf.IOHUFHEADS != 0 || sim.huf.IOHUFFLWS != 0)) svc.GWF1HUF2OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;

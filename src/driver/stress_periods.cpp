@@ -34,14 +34,16 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         sim.PERNUM = kper;
         svc.GWF1BAS6ST(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6ST(sim);
-        // GWF1SUB1ST (SUB); then the stress data.
+        if (has(sim, slot::SUB)) svc.GWF1SUB1ST(sim);
+        // Then the stress data.
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
         if (has(sim, slot::EVT)) svc.GWF1EVT6RPSS(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
-        // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
+        if (has(sim, slot::RES)) svc.GWF1RES1RPS(sim);
+        // GWF1STR6RPSS (STR).
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
@@ -111,7 +113,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
         if (has(sim, slot::HUF2)) svc.GWF1HUF2AD(sim);
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
-        // GWF1RES1AD (RES).
+        if (has(sim, slot::RES)) svc.GWF1RES1AD(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
         // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::MNW1)) svc.GWF1MNW1AD(sim);

@@ -44,6 +44,11 @@ using vld::SolveRequest;
     X(GWF1FHB1ALP) X(GWF1FHB1RPP) X(GWF1FHB1AD) X(GWF1FHB1FM) X(GWF1FHB1BD) X(GWF1HFB6ALP) X(GWF1HFB6RPPA)         \
     X(GWF1HFB6FM) X(GWF1IBS6ALP) X(GWF1IBS6RPP) X(GWF1IBS6ST) X(GWF1IBS6FM) X(GWF1IBS6BD) X(GWF1IBS6OT)
 
+// The reservoir and subsidence routines.
+#define VTEST_RES_SUB_ROUTINES(X)                                                                                     \
+    X(GWF1RES1ALP) X(GWF1RES1RPS) X(GWF1RES1AD) X(GWF1RES1FM) X(GWF1RES1BD) X(GWF1SUB1ALP) X(GWF1SUB1RPP)            \
+    X(GWF1SUB1ST) X(GWF1SUB1FM) X(GWF1SUB1BD) X(GWF1SUB1OT) X(GWF1SUB1SV) X(GWF1SUB1DA)
+
 class RecordingServices : public vld::DriverServices {
 public:
     using Hook = std::function<void(Simulation&)>;
@@ -90,6 +95,7 @@ public:
     void NAME(Simulation& sim) override { record(#NAME, sim); }
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
+    VTEST_RES_SUB_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {

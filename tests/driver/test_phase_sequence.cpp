@@ -228,6 +228,32 @@ TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
                      step));
 }
 
+// The reservoir and subsidence phases in their places, beside the
+// specified-flow and interbed-storage ones: allocate and read phases in the
+// order of the pass, the subsidence period start before the reservoirs'
+// stress data, the stages after the specified flows' advance, reservoirs and
+// both kinds of interbeds in every iteration, their budgets and output after
+// each step, and the restart records at the end; a batch simulation releases
+// the subsidence arrays.
+TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
+    model.units[slot::FHB] = 41;
+    model.units[slot::IBS] = 42;
+    model.units[slot::SUB] = 43;
+    model.units[slot::RES] = 44;
+    model.nstp = {1};
+    run.IBATCH = 1;
+    Trace step = {"GWF1IBS6ST", "GWF1SUB1ST", "GWF1RES1RPS", "GWF1FHB1AD", "GWF1RES1AD"};
+    for (int i = 1; i <= 2; ++i)
+        step = concat(step, {"GWF1FHB1FM", "GWF1RES1FM", "GWF1IBS6FM", "GWF1SUB1FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+    step = concat(step, {"GWF1FHB1BD", "GWF1RES1BD", "GWF1IBS6BD", "GWF1SUB1BD", "GWF1IBS6OT", "GWF1SUB1OT",
+                         "GWF1SUB1SV", "GWF1SUB1DA"});
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(package_and_solver_calls(svc.trace),
+              concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1SUB1ALP", "GWF1RES1ALP", "GWF1FHB1RPP", "GWF1IBS6RPP",
+                      "GWF1SUB1RPP"},
+                     step));
+}
+
 // A specified-flow package that switches itself off in its allocate phase
 // (no cells) is called no more.
 TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) {
