@@ -36,6 +36,7 @@
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 #include "unsaturated/unz1ref1.hpp"
+#include "routing/gwf1kav1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -84,6 +85,9 @@ struct Simulation : GlobalState {
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
     Gwf1Gag5 gag;  // GAGE
+
+    // --- stream-routing link ---------------------------------------------------------
+    Gwf1Kav1 kav;  // KAV and KAVG
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters

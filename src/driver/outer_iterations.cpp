@@ -119,6 +119,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
+        if (has(sim, slot::KAV)) svc.GWF1KAV1FM(sim);
+        // GWF1MNW1FM (MNW1).
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

@@ -108,7 +108,8 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
         // GWF1RES1AD (RES).
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
-        // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        if (has(sim, slot::KAV)) svc.GWF1KAV1AD(sim);
+        // GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 
