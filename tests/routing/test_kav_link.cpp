@@ -78,6 +78,21 @@ struct KavWorld : btest::BoundaryWorld {
         input(slot::KAV, KAV, k.text());
         input(slot::KAVG, KAVG, l.text());
     }
+    // Reads the files, starts a time step of DELT hours and formulates once
+    // with the heads HPREV and HNEW of cell (1,1,1); BEDK > 0 replaces the
+    // bed conductivity of node 2.
+    void formulate(const KavText& k, const LinkText& l, float delt, double hprev, double hnew, float bedk = 0.0f) {
+        files(k, l);
+        GWF1KAV1ALP(sim);
+        sim.DELT = delt;
+        GWF1KAV1AD(sim);
+        sim.HPREV()[0] = static_cast<float>(hprev);
+        sim.HNEW()[0] = hnew;
+        if (bedk > 0.0f) ln().BEDHYDK[1][2] = bedk;
+        clear_equations();
+        sim.ITERNUM = 1;
+        GWF1KAV1FM(sim);
+    }
     KavState& st() { return sim.kav.area->st; }
     KavLink& ln() { return sim.kav.area->ln; }
     std::vector<std::string> flow_lines() {
@@ -300,15 +315,7 @@ TEST(KavSeepage, TheTermsOfEachRoutingStepWeightTheHeadsOfTheStep) {
         for (int n = 1; n < c.rsteps; ++n) k.blocks += block({});
         LinkText l;
         l.last = "0 0 " + std::to_string(c.backdiff);
-        w.files(k, l);
-        GWF1KAV1ALP(w.sim);
-        w.sim.DELT = static_cast<float>(c.rsteps);
-        GWF1KAV1AD(w.sim);
-        w.sim.HPREV()[0] = static_cast<float>(c.hprev);
-        w.sim.HNEW()[0] = c.hnew;
-        w.clear_equations();
-        w.sim.ITERNUM = 1;
-        GWF1KAV1FM(w.sim);
+        w.formulate(k, l, static_cast<float>(c.rsteps), c.hprev, c.hnew);
         double hcof = 0.0, rhs = 0.0, sum = 0.0, last = 0.0;
         for (int s = 1; s <= c.rsteps; ++s) {
             // F = (k - 1/2) / RSTEPS: 1/8, 3/8, 5/8, 7/8 for four steps.
@@ -344,15 +351,7 @@ TEST(KavSeepage, BelowTheStreambedTheLossIsFixedAndADryChannelTakesGroundWater) 
         KavWorld w;
         KavText k;
         k.blocks = block({{1, 1, "100."}});
-        w.files(k, LinkText{});
-        GWF1KAV1ALP(w.sim);
-        w.sim.DELT = 1.0f;
-        GWF1KAV1AD(w.sim);
-        w.sim.HPREV()[0] = 30.0f;
-        w.sim.HNEW()[0] = 30.0;
-        w.clear_equations();
-        w.sim.ITERNUM = 1;
-        GWF1KAV1FM(w.sim);
+        w.formulate(k, LinkText{}, 1.0f, 30.0, 30.0);
         const double A = 10.0 * std::pow(100.0, 0.6), W = 20.0 * std::pow(100.0, 0.3), D = A / W;
         const double loss = -(D + 1.0) * 1.0e-5 * 5280.0 * W / 1.0;
         EXPECT_NEAR(w.ln().SEEPFIXED[1][2], loss, 1e-4 * std::fabs(loss));
@@ -367,15 +366,7 @@ TEST(KavSeepage, BelowTheStreambedTheLossIsFixedAndADryChannelTakesGroundWater) 
         k.blocks = block({{1, 1, "0."}});
         LinkText l;
         l.last = "0 0 1";
-        w.files(k, l);
-        GWF1KAV1ALP(w.sim);
-        w.sim.DELT = 1.0f;
-        GWF1KAV1AD(w.sim);
-        w.sim.HPREV()[0] = 40.5f;
-        w.sim.HNEW()[0] = 40.5;
-        w.clear_equations();
-        w.sim.ITERNUM = 1;
-        GWF1KAV1FM(w.sim);
+        w.formulate(k, l, 1.0f, 40.5, 40.5);
         // A2 = 2 W2: the wetted area is 2 DH L with DH = 0.5.
         const double C = 2.0 * 0.5 * 5280.0 * 1.0e-5;
         EXPECT_NEAR(w.ln().SEEPFLOW[1][2], 0.5 * C, 1e-5);
@@ -395,17 +386,8 @@ TEST(KavSeepage, AChannelThatWouldGoDryLimitsTheSeepageOfItsNode) {
     k.blocks = block({{1, 1, "1."}});
     LinkText l;
     l.last = "0 0 1";
-    w.files(k, l);
-    GWF1KAV1ALP(w.sim);
-    w.sim.DELT = 1.0f;
-    GWF1KAV1AD(w.sim);
     // The head far below the bed: a fixed loss larger than the 1 cfs.
-    w.sim.HPREV()[0] = 0.0f;
-    w.sim.HNEW()[0] = 0.0;
-    w.ln().BEDHYDK[1][2] = 1.0e-3f;
-    w.clear_equations();
-    w.sim.ITERNUM = 1;
-    GWF1KAV1FM(w.sim);
+    w.formulate(k, l, 1.0f, 0.0, 0.0, 1.0e-3f);
     const KavLink& ln = w.ln();
     EXPECT_LT(ln.SEEPFLOW[1][2], 0.0f);
     EXPECT_GE(ln.SEEPFLOW[1][2], -1.01f);  // at most what arrives
@@ -421,15 +403,7 @@ TEST(KavBudget, TheTermIsTheMeanSeepageIntoTheAquiferAndEveryInteriorNodeHasAnEn
     k.blocks = block({{1, 1, "100."}}) + block({});
     LinkText l;
     l.last = "40 0 0";
-    w.files(k, l);
-    GWF1KAV1ALP(w.sim);
-    w.sim.DELT = 2.0f;
-    GWF1KAV1AD(w.sim);
-    w.sim.HPREV()[0] = 41.0f;
-    w.sim.HNEW()[0] = 42.0;
-    w.clear_equations();
-    w.sim.ITERNUM = 1;
-    GWF1KAV1FM(w.sim);
+    w.formulate(k, l, 2.0f, 41.0, 42.0);
     w.sim.ICBCFL = 2;
     w.sim.NBUDTERM = 1;
     GWF1KAV1BD(w.sim);
