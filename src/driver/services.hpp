@@ -138,6 +138,14 @@ public:
     virtual void GWF1IBS6FM(Simulation&) {}
     virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
     virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
+    virtual void GWF1MNW1DF(Simulation&) {}
+    virtual void GWF1MNW1AL(Simulation&) {}
+    virtual void allocate_MNWSITE(Simulation&) {}  // first pass, after GWF1MNW1AL
+    virtual void GWF1MNW1RP(Simulation&) {}
+    virtual void GWF1MNW1AD(Simulation&) {}
+    virtual void GWF1MNW1FM(Simulation&) {}
+    virtual void GWF1MNW1BD(Simulation&) {}  // budget term "             MNW"
+    virtual void GWF1MNW1OT(Simulation&) {}  // site files at the end of a pass
 
     // --- lakes ------------------------------------------------------------------------
     virtual void GWF1LAK3DF(Simulation&) {}
@@ -203,6 +211,8 @@ public:
     virtual void SGWF1HUF2F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SGWF1HUF2B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void GWF1HUF2OT(Simulation&) {}         // heads and flows in the hydrogeologic units
+    virtual void GWF1HUF2LVDA1ALG(Simulation&) {}   // rotated anisotropy: first item, arrays (LVDA unit only)
+    virtual void GWF1HUF2LVDA1RPGD(Simulation&) {}  // rotated anisotropy: angle parameters
 
     // --- observation process ------------------------------------------------------
     virtual void OBS1BAS6DF(Simulation&) {}
@@ -501,6 +511,17 @@ public:
     void SGWF1HUF2B(Simulation& sim, int IDIR) override;
     void GWF1HUF2OT(Simulation& sim) override;
     void GWF1LAK3HUF1RPS(Simulation& sim) override;
+    void GWF1HUF2LVDA1ALG(Simulation& sim) override;
+    void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
+    void OBS1BAS6QM(Simulation& sim) override;
+    void GWF1MNW1DF(Simulation& sim) override;
+    void GWF1MNW1AL(Simulation& sim) override;
+    void allocate_MNWSITE(Simulation& sim) override;
+    void GWF1MNW1RP(Simulation& sim) override;
+    void GWF1MNW1AD(Simulation& sim) override;
+    void GWF1MNW1FM(Simulation& sim) override;
+    void GWF1MNW1BD(Simulation& sim) override;
+    void GWF1MNW1OT(Simulation& sim) override;
     void GWF1KAV1ALP(Simulation& sim) override;
     void GWF1KAV1AD(Simulation& sim) override;
     void GWF1KAV1FM(Simulation& sim) override;
