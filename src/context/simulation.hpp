@@ -44,6 +44,7 @@
 #include "unsaturated/unz1rze1.hpp"
 #include "unsaturated/unz1sev1.hpp"
 #include "unsaturated/unz1spf1.hpp"
+#include "routing/gwf1kav1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -95,6 +96,9 @@ struct Simulation : GlobalState {
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
     Gwf1Gag5 gag;  // GAGE
+
+    // --- stream-routing link ---------------------------------------------------------
+    Gwf1Kav1 kav;  // KAV and KAVG
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters

@@ -188,6 +188,12 @@ public:
     virtual void GWF1GAG5RPP(Simulation&) {}
     virtual void GWF1GAG5I(Simulation&) {}    // heading lines of every gage file
 
+    // --- stream-routing link ----------------------------------------------------------
+    virtual void GWF1KAV1ALP(Simulation&) {}  // routing input and link file; stops on bad input
+    virtual void GWF1KAV1AD(Simulation&) {}   // routing steps of the time step, boundary inflows
+    virtual void GWF1KAV1FM(Simulation&) {}   // reroutes the step, adds the seepage terms
+    virtual void GWF1KAV1BD(Simulation&) {}   // budget term "          KAVREN", routed flows
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -542,6 +548,10 @@ public:
     void GWF1SUB1OT(Simulation& sim) override;
     void GWF1SUB1SV(Simulation& sim) override;
     void GWF1SUB1DA(Simulation& sim) override;
+    void GWF1KAV1ALP(Simulation& sim) override;
+    void GWF1KAV1AD(Simulation& sim) override;
+    void GWF1KAV1FM(Simulation& sim) override;
+    void GWF1KAV1BD(Simulation& sim) override;
 };
 
 }  // namespace vld

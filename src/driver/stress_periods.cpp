@@ -115,7 +115,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
         if (has(sim, slot::RES)) svc.GWF1RES1AD(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
-        // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        if (has(sim, slot::KAV)) svc.GWF1KAV1AD(sim);
         if (has(sim, slot::MNW1)) svc.GWF1MNW1AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FL(sim);

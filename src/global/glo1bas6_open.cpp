@@ -32,8 +32,7 @@ namespace {
 constexpr int UNBUILT_TYPES[] = {slot::STR,
                                  slot::SEN,  slot::PES,  slot::ADV2,
                                  slot::STOB,
-                                 slot::HYD,  slot::LMT6, slot::KAV,
-                                 slot::KAVG};
+                                 slot::HYD,  slot::LMT6};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 
