@@ -1,6 +1,6 @@
 // Richards-equation package: soil cells whose water content follows soil
 // characteristic functions, inside the finite-difference equations of
-// block-centred flow. Its soil types, soil tables and parameters are read
+// block-centred or layer-property flow. Its soil types, soil tables and parameters are read
 // by the package's formulation and budget, by the soil-cell variants of the
 // flow packages and by the packages built on them (ponding, seepage faces,
 // soil evaporation, root-zone uptake); they live in the work arrays at the
@@ -63,6 +63,14 @@ void UNZ1REF1FM(Simulation& sim);
 // Last of the budget routines of a time step: "   SOIL MOISTURE" and
 // "   UNSAT STORAGE", their cell-by-cell records and the saturation output.
 void UNZ1REF1BD(Simulation& sim);
+
+// The soil type of every cell (IR), for the flow packages that honour the
+// soil cells.
+const std::int32_t* soil_types(Simulation& sim);
+// The primary storage capacity per cell of the flow package the soil cells
+// live in: block-centred flow's when it takes part, else layer-property
+// flow's; null when that package reserves none (every period steady).
+const float* soil_primary_storage(Simulation& sim);
 
 // --- the routines with their arguments ---------------------------------------------
 

@@ -193,9 +193,7 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
 
 void UNZ1REF1FM(Simulation& sim) {
     Unz1Ref1& ref = sim.ref;
-    // The primary storage of block-centred flow; a run whose every period is
-    // steady has none (its space holds the conductivities).
-    const float* STOPRIM = sim.bcf.BCFSTEADY != 0 ? nullptr : sim.RX.ptr(sim.bcf.loc.STOPRIM);
+    const float* STOPRIM = soil_primary_storage(sim);
     UNZ1REF1FM(sim.io, sim.IBOUND(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.HNEW(), sim.BOTELEV(), sim.BOTIDX.data(),
                sim.RX.ptr(ref.loc.CVSAV), sim.CV(), ref.IKRAVG, sim.CC(), sim.CR(), soil_tables(sim),
                sim.IR.ptr(ref.loc.SOILTYP), sim.DELT, sim.HPREV(), STOPRIM, sim.DELR(), sim.DELC(), sim.HEADCOEF(),

@@ -33,7 +33,7 @@ using vld::SolveRequest;
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
     X(UNZ1PND1RST) X(UNZ1PND1BD) X(UNZ1REF1AL) X(UNZ1REF1RP) X(UNZ1BCF6FM) X(UNZ1REF1FM) X(SUNZ1BCF6S)             \
-    X(SUNZ1BCF6F) X(UNZ1REF1BD)
+    X(SUNZ1BCF6F) X(UNZ1REF1BD) X(UNZ1LPF1SP) X(UNZ1LPF1FM) X(SUNZ1LPF1S) X(SUNZ1LPF1F)
 
 // The barrier, specified-flow and interbed-storage routines.
 #define VTEST_BARRIER_FHB_IBS_ROUTINES(X)                                                                            \
@@ -123,6 +123,7 @@ public:
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override { record("SUNZ1BCF6B(" + std::to_string(IDIR) + ")", sim); }
+    void SUNZ1LPF1B(Simulation& sim, int IDIR) override { record("SUNZ1LPF1B(" + std::to_string(IDIR) + ")", sim); }
 
     int default_mxiter = 5;
 

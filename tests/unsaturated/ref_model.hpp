@@ -4,15 +4,17 @@
 // the run leaves behind as well as the files it writes.
 //
 // The model is a grid of NCOL columns of one row, NLAY layers of thickness
-// DZ from TOP down, cells of DX by 1, with block-centred flow, optional
-// recharge to layer 1, the Richards-equation package, output control and
-// the conjugate-gradient solver.
+// DZ from TOP down, cells of DX by 1, with block-centred flow (or
+// layer-property flow with the same properties), optional recharge to
+// layer 1, the Richards-equation package, output control and the
+// conjugate-gradient solver.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -57,6 +59,18 @@ struct ColumnModel {
     std::string name_file = "m.nam";
     bool with_bcf = true;           // false: the name file lists no flow package
 
+    // The flow package: block-centred flow, or layer-property flow with the
+    // same properties (every layer of a convertible block-centred type
+    // convertible, the others confined), its arrays read directly or built
+    // from named parameters over a zone array and multiplier arrays. The
+    // parameter values and multipliers are powers of two apart, so that
+    // both forms give the same arrays bit for bit.
+    enum class Flow { Bcf, Lpf, LpfParameters };
+    Flow flow = Flow::Bcf;
+    // Layer-property flow only: vertical conductivity of each layer (KS when
+    // not given).
+    std::function<double(int K)> kv;
+
     double bottom_of(int K) const { return TOP - DZ * K; }
     double centre_of(int K) const { return TOP - DZ * (K - 0.5); }
 
@@ -67,9 +81,11 @@ struct ColumnModel {
             return false;
         }();
         std::ostringstream nam;
-        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? "BCF6 11 m.bcf\n" : "")
+        const bool lpf = flow != Flow::Bcf;
+        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? (lpf ? "LPF 11 m.lpf\n" : "BCF6 11 m.bcf\n") : "")
             << "REF 24 m.ref\nOC 22 m.oc\nPCG 19 m.pcg\nDATA(BINARY) 50 m.hds REPLACE\nDATA(BINARY) 51 m.cbc REPLACE\n";
         if (recharge) nam << "RCH 18 m.rch\n";
+        if (flow == Flow::LpfParameters) nam << "MULT 27 m.mlt\nZONE 28 m.zon\n";
         box.write(name_file, nam.str());
 
         std::ostringstream dis;
@@ -113,7 +129,8 @@ struct ColumnModel {
             if (K < NLAY) bcf << "CONSTANT " << KS / DZ << "\n";
             if (transient && (type == 2 || type == 3)) bcf << "CONSTANT " << SY << "\n";
         }
-        box.write("m.bcf", bcf.str());
+        if (lpf) write_lpf(box, transient);
+        else box.write("m.bcf", bcf.str());
 
         if (recharge) {
             std::ostringstream rch;
@@ -127,6 +144,83 @@ struct ColumnModel {
         std::ostringstream pcg;
         pcg << mxiter << " 50 1\n" << hclose << " " << rclose << " 1.0 2 999 1 1.0\n";
         box.write("m.pcg", pcg.str());
+    }
+
+private:
+    // A single-precision value as text that reads back to the same value.
+    static std::string exact(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(static_cast<float>(v)));
+        return text;
+    }
+
+    void write_lpf(vtest::Sandbox& box, bool transient) const {
+        const bool convertible = LAYCON % 10 != 0;
+        const bool by_parameters = flow == Flow::LpfParameters;
+        auto vertical = [&](int K) { return kv ? kv(K) : KS; };
+        const double ss = SS / DZ;  // specific storage: the coefficient per thickness
+
+        // Parameters: HK over two zones (odd and even columns), each value
+        // scaled back by a multiplier; VK, one parameter for each distinct
+        // value; SS and SY over every cell.
+        std::ostringstream par;
+        int npar = 0;
+        std::string clusters_a, clusters_b;
+        for (int K = 1; K <= NLAY; ++K) {
+            clusters_a += std::to_string(K) + " HALF SIDES 1\n";
+            clusters_b += std::to_string(K) + " FOUR SIDES 2\n";
+        }
+        if (by_parameters) {
+            par << "HK_ODD HK " << exact(2.0 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_a;
+            par << "HK_EVEN HK " << exact(0.25 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_b;
+            npar = 2;
+            std::map<double, std::vector<int>> by_value;
+            for (int K = 1; K <= NLAY; ++K) by_value[vertical(K)].push_back(K);
+            for (const auto& [value, layers] : by_value) {
+                par << "VK_" << ++npar << " VK " << exact(2.0 * static_cast<float>(value)) << " " << layers.size()
+                    << "\n";
+                for (int K : layers) par << K << " HALF ALL\n";
+            }
+            if (transient) {
+                par << "SS_ALL SS " << exact(2.0 * static_cast<float>(ss)) << " " << NLAY << "\n";
+                for (int K = 1; K <= NLAY; ++K) par << K << " HALF ALL\n";
+                ++npar;
+                if (convertible) {
+                    par << "SY_ALL SY " << exact(0.25 * static_cast<float>(SY)) << " " << NLAY << "\n";
+                    for (int K = 1; K <= NLAY; ++K) par << K << " FOUR SIDES 1 2\n";
+                    ++npar;
+                }
+            }
+        }
+
+        std::ostringstream lpf;
+        lpf << bcfcb << " -888.0 " << npar << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << (convertible ? "1 " : "0 ");
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "1.0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n" << par.str();
+        auto array = [&](double value) { return by_parameters ? std::string("0\n") : "CONSTANT " + exact(value) + "\n"; };
+        for (int K = 1; K <= NLAY; ++K) {
+            lpf << array(KS) << array(vertical(K));
+            if (transient) lpf << array(ss);
+            if (transient && convertible) lpf << array(SY);
+        }
+        box.write("m.lpf", lpf.str());
+
+        if (by_parameters) {
+            box.write("m.mlt", "2\nHALF\nCONSTANT 0.5\nFOUR\nCONSTANT 4.0\n");
+            std::ostringstream zon;
+            zon << "1\nSIDES\nINTERNAL 1 (FREE) 0\n";
+            for (int J = 1; J <= NCOL; ++J) zon << (J % 2 == 1 ? 1 : 2) << " ";
+            zon << "\n";
+            box.write("m.zon", zon.str());
+        }
     }
 };
 
