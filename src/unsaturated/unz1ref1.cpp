@@ -6,6 +6,8 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
+#include "flow/gwf1lpf1.hpp"
 #include "platform/report_stop.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
 #include "unsaturated/unz_files.hpp"
@@ -107,6 +109,11 @@ const float* soil_primary_storage(Simulation& sim) {
     // array.
     if (sim.TYPEUNIT[slot::BCF6] > 0) return sim.bcf.BCFSTEADY != 0 ? nullptr : sim.RX.ptr(sim.bcf.loc.STOPRIM);
     return sim.SIMCLASS == 0 ? nullptr : sim.X.ptr(sim.lpf.STOPRIM);
+}
+
+FlowLayers soil_flow_layers(Simulation& sim) {
+    if (sim.TYPEUNIT[slot::BCF6] > 0) return bcf_layers(sim.bcf.BCFTYP.data(), sim.BOTIDX.data(), soil_types(sim));
+    return lpf_layers(lpf_tables(sim), soil_types(sim));
 }
 
 SoilTables soil_tables(Simulation& sim) {
