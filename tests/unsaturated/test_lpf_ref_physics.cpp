@@ -315,55 +315,55 @@ TEST(LpfRefPhysics, SoilCellsMeetingPartlySaturatedCells) {
 // The storage and constant-head records sum to their budget rows and the
 // discrepancy stays below 0.01 %.
 TEST(LpfRefPhysics, DrainageAcrossASoilAndOrdinaryFaceBalancesCellByCell) {
-  for (Flow flow : {Flow::Lpf, Flow::Bcf}) {
-    SCOPED_TRACE(flow == Flow::Lpf ? "layer-property flow" : "block-centred flow");
-    ColumnModel m = meeting_column("SSSSSOOOOO", {{10, 0.85}}, {});
-    m.flow = flow;
-    m.start = [](int, int K) { return K == 10 ? 0.85 : 0.95; };
-    m.periods = {StressPeriod{1.0, 20, 1.0, false, 0.0}};
-    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 1 STEP 2\n  SAVE BUDGET\n"
-           "PERIOD 1 STEP 4\n  SAVE BUDGET\nPERIOD 1 STEP 20\n  SAVE BUDGET\n";
-    ModelRun r(m);
-    ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
-    EXPECT_EQ(r.listing().find("FAILED TO CONVERGE"), std::string::npos);
-    EXPECT_LT(r.head(1, 6), m.bottom_of(6) + m.DZ);  // the ordinary cell under the soil is partly saturated
+    for (Flow flow : {Flow::Lpf, Flow::Bcf}) {
+        SCOPED_TRACE(flow == Flow::Lpf ? "layer-property flow" : "block-centred flow");
+        ColumnModel m = meeting_column("SSSSSOOOOO", {{10, 0.85}}, {});
+        m.flow = flow;
+        m.start = [](int, int K) { return K == 10 ? 0.85 : 0.95; };
+        m.periods = {StressPeriod{1.0, 20, 1.0, false, 0.0}};
+        m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 1 STEP 2\n  SAVE BUDGET\n"
+               "PERIOD 1 STEP 4\n  SAVE BUDGET\nPERIOD 1 STEP 20\n  SAVE BUDGET\n";
+        ModelRun r(m);
+        ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
+        EXPECT_EQ(r.listing().find("FAILED TO CONVERGE"), std::string::npos);
+        EXPECT_LT(r.head(1, 6), m.bottom_of(6) + m.DZ);  // the ordinary cell under the soil is partly saturated
 
-    const double closure = 10.0 * m.hclose;
-    const std::vector<vtest::BudgetRecord> records = r.budget_records();
-    for (int step : {1, 2, 4}) {
-        SCOPED_TRACE(step);
-        auto term = [&](const std::string& label) -> const std::vector<float>& {
-            for (const auto& rec : records)
-                if (rec.label == label && rec.kstp == step) return rec.values;
-            ADD_FAILURE() << "no record \"" << label << "\"";
-            static const std::vector<float> none(10, 0.0f);
-            return none;
-        };
-        const std::vector<float>& faces = term("FLOW LOWER FACE ");
-        const std::vector<float>& storage = term("         STORAGE");
-        const std::vector<float>& moisture = term("   SOIL MOISTURE");
-        const std::vector<float>& unsat = term("   UNSAT STORAGE");
-        double largest = 0.0;
-        for (int K = 1; K <= 9; ++K) {
-            const double from_above = K > 1 ? faces[K - 2] : 0.0;
-            const double terms[] = {from_above, -faces[K - 1], storage[K - 1], moisture[K - 1], unsat[K - 1]};
-            double sum = 0.0;
-            for (double t : terms) {
-                sum += t;
-                largest = std::max(largest, std::fabs(t));
+        const double closure = 10.0 * m.hclose;
+        const std::vector<vtest::BudgetRecord> records = r.budget_records();
+        for (int step : {1, 2, 4}) {
+            SCOPED_TRACE(step);
+            auto term = [&](const std::string& label) -> const std::vector<float>& {
+                for (const auto& rec : records)
+                    if (rec.label == label && rec.kstp == step) return rec.values;
+                ADD_FAILURE() << "no record \"" << label << "\"";
+                static const std::vector<float> none(10, 0.0f);
+                return none;
+            };
+            const std::vector<float>& faces = term("FLOW LOWER FACE ");
+            const std::vector<float>& storage = term("         STORAGE");
+            const std::vector<float>& moisture = term("   SOIL MOISTURE");
+            const std::vector<float>& unsat = term("   UNSAT STORAGE");
+            double largest = 0.0;
+            for (int K = 1; K <= 9; ++K) {
+                const double from_above = K > 1 ? faces[K - 2] : 0.0;
+                const double terms[] = {from_above, -faces[K - 1], storage[K - 1], moisture[K - 1], unsat[K - 1]};
+                double sum = 0.0;
+                for (double t : terms) {
+                    sum += t;
+                    largest = std::max(largest, std::fabs(t));
+                }
+                EXPECT_NEAR(sum, 0.0, closure) << "layer " << K;
             }
-            EXPECT_NEAR(sum, 0.0, closure) << "layer " << K;
+            EXPECT_GT(largest, 100.0 * closure);
         }
-        EXPECT_GT(largest, 100.0 * closure);
+        for (const char* label : {"   CONSTANT HEAD", "         STORAGE"}) {
+            const vtest::BudgetRecord* rec = record(records, label, 1);
+            ASSERT_NE(rec, nullptr) << label;
+            const auto [in, out] = in_and_out(rec->values);
+            EXPECT_NEAR(in, r.rates(label).first, 1e-6 * in + 1e-12) << label;
+            EXPECT_NEAR(out, r.rates(label).second, 1e-6 * out + 1e-12) << label;
+        }
+        EXPECT_GT(r.rates("         STORAGE").first, 0.0f);
+        EXPECT_LT(discrepancy(r), 1e-4);
     }
-    for (const char* label : {"   CONSTANT HEAD", "         STORAGE"}) {
-        const vtest::BudgetRecord* rec = record(records, label, 1);
-        ASSERT_NE(rec, nullptr) << label;
-        const auto [in, out] = in_and_out(rec->values);
-        EXPECT_NEAR(in, r.rates(label).first, 1e-6 * in + 1e-12) << label;
-        EXPECT_NEAR(out, r.rates(label).second, 1e-6 * out + 1e-12) << label;
-    }
-    EXPECT_GT(r.rates("         STORAGE").first, 0.0f);
-    EXPECT_LT(discrepancy(r), 1e-4);
-  }
 }

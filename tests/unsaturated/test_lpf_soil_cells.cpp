@@ -129,12 +129,12 @@ TEST(LpfSoilCells, VerticalConductanceOfSoilCellsUsesTheirFullThickness) {
 // The formulation and the budget as the driver calls them with the
 // Richards-equation package (soil types from IR), in a transient step: a
 // confined layer over a convertible one, an ordinary cell over a soil cell
-// in column 1 and a soil cell over an ordinary one in column 2, every head below its top in the convertible
-// layer. The
-// soil cell of the confined layer takes its confined storage, that of the
-// convertible layer none; the ordinary cell below the soil cell is corrected
-// for in both equations of the face, the soil cell below the ordinary cell
-// in neither; the storage record and row follow the same rule.
+// in column 1 and a soil cell over an ordinary one in column 2, every head
+// of the convertible layer below its top. The soil cell of the confined
+// layer takes its confined storage, that of the convertible layer none; the
+// ordinary cell below the soil cell is corrected for in both equations of
+// the face, the soil cell below the ordinary cell in neither; the storage
+// row follows the same rule.
 TEST(LpfSoilCells, FormulationAndBudgetWithTheSoilTypesOfThePackage) {
     SoilModel m(2, 1, 2);
     m.lpf().LAYTYP[2] = 1;
