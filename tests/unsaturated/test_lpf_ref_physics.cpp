@@ -52,18 +52,6 @@ struct ThreeRuns {
     }
 };
 
-struct VanGenuchten {
-    double alpha, n;
-    double kr(double hp) const {
-        if (hp >= 0.0) return 1.0;
-        const double m = 1.0 - 1.0 / n;
-        const double se = std::pow(1.0 + std::pow(-alpha * hp, n), -m);
-        return std::sqrt(se) * std::pow(1.0 - std::pow(1.0 - std::pow(se, 1.0 / m), m), 2.0);
-    }
-};
-
-const char* const kLoamySand = "1\n2.0 2.0\n0.1 0.35\n";  // ISC, alpha n, Sr porosity
-
 // The sum of the positive and of the negative values of a record.
 std::pair<double, double> in_and_out(const std::vector<float>& values) {
     double in = 0.0, out = 0.0;
@@ -80,29 +68,12 @@ const vtest::BudgetRecord* record(const std::vector<vtest::BudgetRecord>& record
     return found;
 }
 
-// Cumulative budget discrepancy of the run, relative to the mean of the
-// inflows and outflows.
-double discrepancy(ModelRun& r) {
-    double in = 0.0, out = 0.0;
-    for (int t = 1; t < r.sim().NBUDTERM; ++t) {
-        in += r.sim().BUDVAL[t][0];
-        out += r.sim().BUDVAL[t][1];
-    }
-    return std::fabs(in - out) / (0.5 * (in + out));
-}
-
 }  // namespace
 
 // The column of 20 soil cells over a water table at 1.0 (confined layers)
 // stays at rest under layer-property flow, its moisture terms zero.
 TEST(LpfRefPhysics, HydrostaticColumnStaysAtRest) {
-    ColumnModel m;
-    m.NLAY = 20;
-    m.DZ = 0.5;
-    m.ibound = [](int, int K) { return K == 20 ? -1 : 1; };
-    m.start = [](int, int K) { return K >= 18 ? 1.0 : 0.9; };
-    m.periods = {StressPeriod{2.0, 4, 1.0, false, 0.0}};
-    m.ref = ref_file("0\n1 50\n2 0 1\n-0.01 -100.0\n", kLoamySand, 20);
+    const ColumnModel m = hydrostatic_column("0\n1 50\n2 0 1\n-0.01 -100.0\n");
     ThreeRuns runs(m);
     ASSERT_TRUE(runs.ran()) << runs.why();
     for (int K = 1; K <= 20; ++K) EXPECT_NEAR(runs.lpf->head(1, K), 1.0, m.hclose) << "layer " << K;
@@ -121,33 +92,14 @@ TEST(LpfRefPhysics, HydrostaticColumnStaysAtRest) {
 // flow: the soil cells take none, so "UNSAT STORAGE" stays 0.
 TEST(LpfRefPhysics, SteadyInfiltrationProfile) {
     const double q = 0.1, KS = 1.0;
-    const VanGenuchten soil{0.5, 2.0};
-    ColumnModel m;
-    m.NLAY = 50;
-    m.DZ = 0.1;
-    m.TOP = 5.0;
-    m.KS = KS;
-    m.LAYCON = 3;
-    m.ibound = [](int, int K) { return K == 50 ? -1 : 1; };
-    m.start = [&](int, int) { return m.centre_of(50); };
-    m.periods = {StressPeriod{1.0e4, 10, 1.0, true, q}};
-    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 10\n  SAVE BUDGET\n";
-    m.ref = ref_file("0\n1 400\n2 0 0\n-0.0001 -100.0\n", "1\n0.5 2.0\n0.1 0.35\n", 50);
+    const VanGenuchten soil{0.5, 2.0, 0.1};
+    const ColumnModel m = steady_flux_column(q, KS);
     ThreeRuns runs(m);
     ASSERT_TRUE(runs.ran()) << runs.why();
 
-    auto slope = [&](double h) { return q / (KS * soil.kr(h)) - 1.0; };
-    double h = 0.0;
-    for (int K = 49; K >= 1; --K) {
-        const int sub = 1000;
-        const double dz = m.DZ / sub;
-        for (int s = 0; s < sub; ++s) {
-            const double k1 = slope(h), k2 = slope(h + 0.5 * dz * k1), k3 = slope(h + 0.5 * dz * k2),
-                         k4 = slope(h + dz * k3);
-            h += dz * (k1 + 2 * k2 + 2 * k3 + k4) / 6.0;
-        }
-        EXPECT_NEAR(runs.lpf->head(1, K) - m.centre_of(K), h, 1e-3) << "layer " << K;
-    }
+    const std::vector<double> exact = steady_flux_profile(soil, q, KS, 50, m.DZ);
+    for (int K = 1; K < 50; ++K)
+        EXPECT_NEAR(runs.lpf->head(1, K) - m.centre_of(K), exact[K], 1e-3) << "layer " << K;
     EXPECT_EQ(runs.lpf->volumes("   UNSAT STORAGE").first, 0.0f);
     EXPECT_EQ(runs.lpf->volumes("   UNSAT STORAGE").second, 0.0f);
     const std::vector<vtest::BudgetRecord> records = runs.lpf->budget_records();
@@ -165,40 +117,15 @@ TEST(LpfRefPhysics, SteadyInfiltrationProfile) {
 // soil cells stay active while the ordinary cells beside them dry, and the
 // heads are those of block-centred flow within the closure.
 TEST(LpfRefPhysics, InfiltrationIntoDrySandBalances) {
-    ColumnModel m;
-    m.NLAY = 40;
-    m.NCOL = 2;
-    m.DZ = 1.0;
-    m.TOP = 40.0;
-    m.LAYCON = 3;
-    m.KS = 0.00944;
-    m.SS = 1e-6;
-    m.SY = 0.2;
-    m.hclose = 1e-4;
-    m.rclose = 1e-6;
-    m.time_units = "1";
-    m.length_units = "3";
-    m.ibound = [](int J, int K) { return J == 1 && (K == 1 || K == 40) ? -1 : 1; };
-    m.start = [&](int, int K) { return m.centre_of(K) + (K == 1 ? -20.7 : -61.5); };
-    m.periods = {StressPeriod{360.0, 72, 1.0, false, 0.0}};
+    ColumnModel m = dry_sand_column();
     m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 72\n  PRINT BUDGET\n  SAVE BUDGET\n";
-    std::string types;
-    for (int K = 1; K <= 40; ++K) types += "INTERNAL 1 (FREE) 0\n1 0\n";
-    m.ref = ref_file("0\n1 200\n2 0 0\n-1.0 -1000.0\n", "-2\n1.175e6 4.74\n1.611e6 3.96\n0.26132 0.287\n", 40,
-                     types);
     ThreeRuns runs(m);
     ASSERT_TRUE(runs.ran()) << runs.why();
     ModelRun& r = *runs.lpf;
 
-    EXPECT_GT(r.head(1, 3) - m.centre_of(3), -55.0);
-    const auto moisture = r.volumes("   SOIL MOISTURE");
-    const auto unsat = r.volumes("   UNSAT STORAGE");
-    const auto heads = r.volumes("   CONSTANT HEAD");
-    const double taken_up = (moisture.second - moisture.first) + (unsat.second - unsat.first);
-    const double inflow = heads.first - heads.second;
-    EXPECT_GT(inflow, 1.0);
-    EXPECT_NEAR(taken_up, inflow, 1e-4 * inflow);
-    EXPECT_LT(discrepancy(r), 1e-4);
+    expect_dry_sand_results(m, r,
+                            "CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=   1   (ROW,COL)\n"
+                            "    DRY(  1,  2)");
 
     const std::vector<vtest::BudgetRecord> records = r.budget_records();
     for (const char* label : {"   CONSTANT HEAD", "         STORAGE"}) {
@@ -209,14 +136,6 @@ TEST(LpfRefPhysics, InfiltrationIntoDrySandBalances) {
         EXPECT_NEAR(out, r.rates(label).second, 1e-6 * (out + 1e-30)) << label;
     }
 
-    for (int K = 2; K < 40; ++K) {
-        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(1, 1, K)], 1) << "soil cell of layer " << K;
-        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(2, 1, K)], 0) << "ordinary cell of layer " << K;
-        EXPECT_EQ(r.head(2, K), -888.0);
-    }
-    EXPECT_NE(r.listing().find("CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=   1   (ROW,COL)\n"
-                               "    DRY(  1,  2)"),
-              std::string::npos);
     runs.expect_same_heads(m, m.hclose);
 }
 
@@ -298,7 +217,7 @@ TEST(LpfRefPhysics, SoilCellsMeetingPartlySaturatedCells) {
         EXPECT_NEAR(out, r.rates("   CONSTANT HEAD").second, 1e-6 * out);
         for (int K = 1; K < m.NLAY; ++K)
             EXPECT_NEAR(faces->values[K - 1], out, 1e-4 * out) << "face below layer " << K;
-        EXPECT_LT(discrepancy(r), 1e-4);
+        EXPECT_LT(budget_discrepancy(r), 1e-4);
     }
 }
 
@@ -364,6 +283,6 @@ TEST(LpfRefPhysics, DrainageAcrossASoilAndOrdinaryFaceBalancesCellByCell) {
             EXPECT_NEAR(out, r.rates(label).second, 1e-6 * out + 1e-12) << label;
         }
         EXPECT_GT(r.rates("         STORAGE").first, 0.0f);
-        EXPECT_LT(discrepancy(r), 1e-4);
+        EXPECT_LT(budget_discrepancy(r), 1e-4);
     }
 }
