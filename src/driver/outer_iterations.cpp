@@ -100,6 +100,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        if (has(sim, slot::LPF) && has(sim, slot::REF)) svc.UNZ1LPF1FM(sim);
         if (has(sim, slot::HUF2)) svc.GWF1HUF2FM(sim);
         if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
         if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FM(sim);

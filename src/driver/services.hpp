@@ -333,6 +333,11 @@ public:
     virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
+    virtual void UNZ1LPF1SP(Simulation&) {}  // layer-property parameters, node check, confined conductances
+    virtual void UNZ1LPF1FM(Simulation&) {}  // layer-property formulation honouring soil cells
+    virtual void SUNZ1LPF1S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SUNZ1LPF1F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SUNZ1LPF1B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
 
     // --- seepage faces, soil evaporation and root-zone uptake ---------------------------
     virtual void UNZ1SPF1AL(Simulation&) {}
@@ -462,6 +467,11 @@ public:
     void SUNZ1BCF6F(Simulation& sim) override;
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
     void UNZ1REF1BD(Simulation& sim) override;
+    void UNZ1LPF1SP(Simulation& sim) override;
+    void UNZ1LPF1FM(Simulation& sim) override;
+    void SUNZ1LPF1S(Simulation& sim) override;
+    void SUNZ1LPF1F(Simulation& sim) override;
+    void SUNZ1LPF1B(Simulation& sim, int IDIR) override;
     void ATS1AL(Simulation& sim) override;
     void ATS1ADV(Simulation& sim) override;
     void ATS1RST(Simulation& sim) override;

@@ -24,6 +24,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
         svc.SGWF1LPF1S(sim);
         svc.SGWF1LPF1F(sim);
         for (int direction = 1; direction <= 3; ++direction) svc.SGWF1LPF1B(sim, direction);
+    } else if (has(sim, slot::LPF) && has(sim, slot::REF)) {
+        svc.SUNZ1LPF1S(sim);
+        svc.SUNZ1LPF1F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SUNZ1LPF1B(sim, direction);
     }
     if (has(sim, slot::HUF2)) {
         svc.SGWF1HUF2S(sim);

@@ -303,7 +303,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
     }
 }
 
-void GWF1LPF1SP(Simulation& sim) {
+void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP) {
     Lpf& lpf = sim.lpf;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const int IULIST = sim.IULIST;
@@ -355,9 +355,12 @@ void GWF1LPF1SP(Simulation& sim) {
     }
 
     check_property_signs(sim);
+    // A confined cell of zero thickness dries here: with soil cells it takes
+    // the dry-cell head as every cell that dries; without, head 0.
     SGWF1LPF1N(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.X.ptr(lpf.HK),
                sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), sim.X.ptr(lpf.VKCB), sim.DELR(), sim.DELC(), NUMCOL, NUMROW,
-               NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T);
+               NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T, SOILTYP,
+               SOILTYP != nullptr ? lpf.HEADDRY : 0.0f);
 }
 
 }  // namespace vld

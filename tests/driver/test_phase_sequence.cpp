@@ -145,6 +145,21 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
                       "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD"}));
 }
 
+TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
+    // The same places under layer-property flow: its soil-cell variant of
+    // parameter substitution after the package has read the soil types,
+    // then formulation and budget as under block-centred flow.
+    model.units[slot::LPF] = 41;
+    model.units[slot::REF] = 42;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace,
+              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
+                      "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK"},
+                     {"UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
+                      "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)", "SUNZ1LPF1B(3)", "UNZ1REF1BD"}));
+}
+
 TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
     // Allocation and preparation after ponding; the period arrays of soil
     // evaporation and root uptake at every period start; the seepage
