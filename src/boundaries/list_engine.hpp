@@ -8,6 +8,7 @@
 
 #include "boundaries/list_package.hpp"
 #include "context/simulation.hpp"
+#include "platform/format.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -39,6 +40,11 @@ inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) {
 // naming ITEM, the unit and the line.
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
                          int IOUT, std::string_view item, std::string_view routine, int width = 10);
+// The items of LINE through the fixed-field LAYOUT; a field that does not
+// hold its item stops the run naming ITEM, the unit and the line.
+void read_fixed_fields(Simulation& sim, const FixedStr<200>& LINE, std::string_view layout,
+                       std::span<const fmt::InItem> items, int IN, int IOUT, std::string_view item,
+                       std::string_view routine);
 // Runs read, which reads part of the file of package PACK on unit IN and
 // may stop the run with a message of its own; a stop then gets one more
 // line on IOUT (the screen when that is not open) that says where in which

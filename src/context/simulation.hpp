@@ -29,6 +29,8 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1str6.hpp"
+#include "surfacewater/gwf1hyd1.hpp"
 
 namespace vld {
 
@@ -64,6 +66,8 @@ struct Simulation : GlobalState {
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
+    Gwf1Str6 str;  // STR
+    Gwf1Hyd1 hyd;  // HYD
 };
 
 }  // namespace vld

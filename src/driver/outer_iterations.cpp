@@ -108,7 +108,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
-        // GWF1RES1FM (RES), GWF1STR6FM (STR).
+        // GWF1RES1FM (RES).
+        if (has(sim, slot::STR)) svc.GWF1STR6FM(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
         // GWF1SUB1FM (SUB), GWF1SFR1FM (SFR).
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);

@@ -24,7 +24,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
-    // GWF1STR6ALP (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6ALP(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
     // GWF1SUB1ALP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
@@ -35,6 +35,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
+    if (has(sim, slot::HYD)) svc.GWF1HYD1ALP(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
     // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).
@@ -70,7 +71,8 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
-    // GWF1SFR1RPP, GWF1STR6RPPD (each on its type).
+    // GWF1SFR1RPP (SFR).
+    if (has(sim, slot::STR)) svc.GWF1STR6RPPD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
     // GWF1SUB1RPP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
@@ -82,7 +84,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (IPASS == 1) svc.GLO1BAS6CK(sim);
     if (IPASS == 1 && (sim.SENFLG > 0 || d.IBEFLG == 2)) svc.SEN1BAS6CP(sim);
     if (sim.PESFLG > 0) svc.PES1BAS6CK(sim);
-    // GWF1HYD1RPP (HYD) and GWF1HYD1IBS2RPP (HYD, IBS) end the preparation.
+    // The hydrograph points end the preparation.
+    if (has(sim, slot::HYD)) svc.GWF1HYD1RPP(sim);
+    if (has(sim, slot::HYD) && has(sim, slot::IBS)) svc.GWF1HYD1IBS2RPP(sim);
 }
 
 }  // namespace vld

@@ -136,6 +136,18 @@ public:
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
 
+    // --- streams and hydrographs -------------------------------------------------------
+    virtual void GWF1STR6ALP(Simulation&) {}
+    virtual void GWF1STR6RPPD(Simulation&) {}
+    virtual void GWF1STR6RPSS(Simulation&) {}  // sets the active reach count
+    virtual void GWF1STR6FM(Simulation&) {}
+    virtual void GWF1STR6BD(Simulation&) {}  // budget term "  STREAM LEAKAGE"
+    virtual void GWF1HYD1ALP(Simulation&) {}
+    virtual void GWF1HYD1RPP(Simulation&) {}      // starts the point table anew
+    virtual void GWF1HYD1IBS2RPP(Simulation&) {}
+    virtual void GWF1HYD1STR6RPS(Simulation&) {}
+    virtual void GWF1HYD1OT(Simulation&, float /*time*/) {}  // the values of every point at the time
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -339,6 +351,16 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void GWF1STR6ALP(Simulation& sim) override;
+    void GWF1STR6RPPD(Simulation& sim) override;
+    void GWF1STR6RPSS(Simulation& sim) override;
+    void GWF1STR6FM(Simulation& sim) override;
+    void GWF1STR6BD(Simulation& sim) override;
+    void GWF1HYD1ALP(Simulation& sim) override;
+    void GWF1HYD1RPP(Simulation& sim) override;
+    void GWF1HYD1IBS2RPP(Simulation& sim) override;
+    void GWF1HYD1STR6RPS(Simulation& sim) override;
+    void GWF1HYD1OT(Simulation& sim, float time) override;
 };
 
 }  // namespace vld

@@ -36,13 +36,15 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
     if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
-    // GWF1RES1BD (RES), GWF1STR6BD (STR).
+    // GWF1RES1BD (RES).
+    if (has(sim, slot::STR)) svc.GWF1STR6BD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
     // GWF1SUB1BD (SUB), GWF1SFR1BD (SFR).
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
     // Then, in this order:
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+    if (has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, sim.TSIM);
 }
 
 void step_link_output(Simulation& sim, DriverServices&) {

@@ -41,7 +41,8 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // GWF1EVT6RPSS (EVT).
         if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
-        // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
+        // GWF1RES1RPS (RES).
+        if (has(sim, slot::STR)) svc.GWF1STR6RPSS(sim);
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
@@ -50,6 +51,9 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
         // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
+        // The stream points and the values at time 0 start the hydrograph file.
+        if (sim.PERNUM == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
+        if (sim.PERNUM == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
