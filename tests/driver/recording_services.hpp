@@ -39,6 +39,12 @@ using vld::SolveRequest;
     X(GWF1FHB1ALP) X(GWF1FHB1RPP) X(GWF1FHB1AD) X(GWF1FHB1FM) X(GWF1FHB1BD) X(GWF1HFB6ALP) X(GWF1HFB6RPPA)         \
     X(GWF1HFB6FM) X(GWF1IBS6ALP) X(GWF1IBS6RPP) X(GWF1IBS6ST) X(GWF1IBS6FM) X(GWF1IBS6BD) X(GWF1IBS6OT)
 
+// The stream and hydrograph routines (the hydrograph output is recorded
+// with its time, below).
+#define VTEST_STREAM_HYDROGRAPH_ROUTINES(X)                                                                          \
+    X(GWF1STR6ALP) X(GWF1STR6RPPD) X(GWF1STR6RPSS) X(GWF1STR6FM) X(GWF1STR6BD) X(GWF1HYD1ALP) X(GWF1HYD1RPP)       \
+    X(GWF1HYD1IBS2RPP) X(GWF1HYD1STR6RPS)
+
 class RecordingServices : public vld::DriverServices {
 public:
     using Hook = std::function<void(Simulation&)>;
@@ -85,7 +91,12 @@ public:
     void NAME(Simulation& sim) override { record(#NAME, sim); }
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
+    VTEST_STREAM_HYDROGRAPH_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
+    // "GWF1HYD1OT t=<time>"
+    void GWF1HYD1OT(Simulation& sim, float time) override {
+        record("GWF1HYD1OT t=" + std::to_string(static_cast<int>(time)), sim);
+    }
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
         record("UNOCONV(" + std::to_string(ISENPOS) + ")", sim);
