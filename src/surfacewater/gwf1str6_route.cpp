@@ -54,6 +54,9 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
     const bool computed_stages = s.STRICALC > 0;
     const float CONST = s.STRMANCONST;
 
+    // The outflow of the slot before (its field 9 as this pass left it),
+    // carried from reach to reach.
+    float before = 0.0f;
     for (int L = 0; L < n; ++L) {
         float* r = D + static_cast<std::ptrdiff_t>(L) * NDAT;
         const std::int32_t* c = LOC + static_cast<std::ptrdiff_t>(L) * NLOC;
@@ -66,7 +69,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
                 // The slot before is the last reach of the preceding
                 // segment: its outflow, less the diversions drawn from it.
                 P = LOC[static_cast<std::ptrdiff_t>(L - 1) * NLOC + 3];
-                float left = D[static_cast<std::ptrdiff_t>(L - 1) * NDAT + 8];
+                float left = before;
                 if (diversions) {
                     for (std::int32_t k = divfirst[P - 1]; k < divfirst[P]; ++k) {
                         const float rest = left - D[static_cast<std::ptrdiff_t>(divslot[k]) * NDAT];
@@ -89,7 +92,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
                 }
             }
         } else {
-            QIN = D[static_cast<std::ptrdiff_t>(L - 1) * NDAT + 8];
+            QIN = before;
         }
 
         if (computed_stages) {
@@ -129,7 +132,8 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
         // The recorded outflow of the preceding segment is its flow after
         // the diversions.
         if (S > 1 && R == 1) D[static_cast<std::ptrdiff_t>(L - 1) * NDAT + 8] = SEGQOUT[P - 1];
-        r[8] = QIN - x.QLEAK;
+        before = QIN - x.QLEAK;
+        r[8] = before;
         r[9] = QIN;
         r[10] = x.QLEAK;
         after(x);
