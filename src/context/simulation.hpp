@@ -23,6 +23,7 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -31,6 +32,7 @@
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1str6.hpp"
 #include "surfacewater/gwf1hyd1.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
 
@@ -68,6 +70,11 @@ struct Simulation : GlobalState {
     Gwf1Lak3 lak;  // LAK
     Gwf1Str6 str;  // STR
     Gwf1Hyd1 hyd;  // HYD
+
+    // --- variably saturated flow process --------------------------------------------
+    Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
+    // --- observation process -----------------------------------------------------
+    Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 };
 
 }  // namespace vld

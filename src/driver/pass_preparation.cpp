@@ -36,6 +36,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
     if (has(sim, slot::HYD)) svc.GWF1HYD1ALP(sim);
+    if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
     // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).
@@ -58,6 +59,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // Read-and-prepare phase, in this order: GWF1BAS6RPP (always), UNZ1REF1RP
     // (REF with BCF6 or LPF), then ponding.
     svc.GWF1BAS6RPP(sim);
+    if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1RP(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1RP(sim);
     // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE), then
     // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
