@@ -148,14 +148,18 @@ bool place_in_grid(Simulation& sim, const PointRecord& rec, bool layer_ok, std::
 
 // Whether every element the point will read lies in its work array: the
 // value nodes (for a sum over interbed layers those of every slice summed)
-// and the IBOUND nodes.
-bool within_arrays(const Simulation& sim, const Point& p) {
+// and the IBOUND nodes. A point that reaches outside them is rejected as
+// outside the grid.
+bool within_arrays(Simulation& sim, const PointRecord& rec, const Point& p) {
     const std::int64_t length = p.code == 2 ? sim.GZ.length() : sim.RX.length();
     const std::int64_t down = p.kind == 3 ? static_cast<std::int64_t>(p.layer - 1) * plane(sim) : 0;
     for (int n = 0; n < p.nodes; ++n) {
         if (p.kind == 3 && p.layer < 1) break;  // nothing summed
-        if (p.value[n] - down < 1 || p.value[n] > length) return false;
-        if (p.ibound[n] != 0 && (p.ibound[n] < 1 || p.ibound[n] > sim.IG.length())) return false;
+        if (p.value[n] - down < 1 || p.value[n] > length ||
+            (p.ibound[n] != 0 && (p.ibound[n] < 1 || p.ibound[n] > sim.IG.length()))) {
+            reject(sim, rec, OUTSIDE_GRID);
+            return false;
+        }
     }
     return true;
 }
@@ -366,9 +370,7 @@ void GWF1HYD1RPP(Simulation& sim) {
                                 STRT[p.value[static_cast<std::size_t>(n)] - sim.loc.HNEW];
             p.reference = ref;
         }
-        if (within_arrays(sim, p)) return true;
-        reject(sim, rec, OUTSIDE_GRID);
-        return false;
+        return within_arrays(sim, rec, p);
     });
 }
 
@@ -401,9 +403,7 @@ void GWF1HYD1IBS2RPP(Simulation& sim) {
         }
         if (!place_in_grid(sim, rec, layer_ok, loc, slice, checked, p)) return false;
         p.code = 1;
-        if (within_arrays(sim, p)) return true;
-        reject(sim, rec, OUTSIDE_GRID);
-        return false;
+        return within_arrays(sim, rec, p);
     });
 }
 
@@ -457,9 +457,7 @@ void GWF1HYD1STR6RPS(Simulation& sim) {
         p.layer = K;
         p.kind = 1;
         p.nodes = 1;
-        if (within_arrays(sim, p)) return true;
-        reject(sim, rec, OUTSIDE_GRID);
-        return false;
+        return within_arrays(sim, rec, p);
     });
 }
 
