@@ -1,7 +1,5 @@
-# Every cell active; the heads start at 17 m
+# Every cell active; heads start at 50 m
 FREE
 CONSTANT 1
-CONSTANT 1
 -999.0
-CONSTANT 17.0
-CONSTANT 17.0
+CONSTANT 50.0

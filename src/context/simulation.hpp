@@ -30,6 +30,7 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
 #include "surfacewater/gwf1str6.hpp"
 #include "surfacewater/gwf1hyd1.hpp"
 #include "unsaturated/unz1ref1.hpp"
@@ -68,6 +69,11 @@ struct Simulation : GlobalState {
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
+    Gwf1Sfr1 sfr;  // SFR
+    // Print switch of the reach tables of the stream packages (above 0: none),
+    // set by the period input of each; with both packages on, the
+    // streamflow-routing input comes later in the period and governs.
+    int SFRPRTFLG = 0;
     Gwf1Str6 str;  // STR
     Gwf1Hyd1 hyd;  // HYD
 

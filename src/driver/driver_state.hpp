@@ -70,12 +70,6 @@ struct DriverState {
     int IULINK = 0;      // unit of the link file; 0 when there is none
     int LINKHDRFLG = 0;  // header form: 0 STANDARD, 1 EXTENDED
 
-    // --- stream packages ----------------------------------------------------------------
-    // Print flag of the current stress period, set by the period input of the
-    // stream package and of the streamflow-routing package (whichever reads
-    // last governs): above 0 suppresses the reach tables of their budget phases.
-    int SFRPRTFLG = 0;
-
     // --- allocated lengths of the work arrays ------------------------------------------
     std::int64_t LENGX = 0, LENGZ = 0, LENIG = 0;
     std::int64_t LENX = 1, LENZ = 1, LENIX = 1, LENXHS = 1;

@@ -114,7 +114,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // GWF1RES1FM (RES).
         if (has(sim, slot::STR)) svc.GWF1STR6FM(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
-        // GWF1SUB1FM (SUB), GWF1SFR1FM (SFR).
+        // GWF1SUB1FM (SUB).
+        if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");

@@ -31,6 +31,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1RES1ALP (RES).
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     // Then, in this order: GWF1SFR1ALP (SFR), GWF1LAK3ALP
+    if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
@@ -73,7 +74,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
-    // GWF1SFR1RPP (SFR).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
     if (has(sim, slot::STR)) svc.GWF1STR6RPPD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
     // GWF1SUB1RPP (SUB).

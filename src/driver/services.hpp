@@ -136,6 +136,15 @@ public:
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
 
+    // --- surface-water packages: streamflow routing ---------------------------------
+    virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
+    virtual void GWF1SFR1ALP(Simulation&) {}  // may switch the package off (SFR unit 0)
+    virtual void GWF1SFR1RPP(Simulation&) {}
+    virtual void GWF1SFR1RPS(Simulation&) {}
+    virtual void GWF1SFR1SEN(Simulation&) {}  // may stop the run
+    virtual void GWF1SFR1FM(Simulation&) {}
+    virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
+
     // --- streams and hydrographs -------------------------------------------------------
     virtual void GWF1STR6ALP(Simulation&) {}
     virtual void GWF1STR6RPPD(Simulation&) {}
@@ -393,6 +402,13 @@ public:
     void observation_read(Simulation& sim, int slot) override;
     void observation_simulate(Simulation& sim, int slot) override;
     void observation_derivatives(Simulation& sim, int slot) override;
+    void GWF1SFR1DF(Simulation& sim) override;
+    void GWF1SFR1ALP(Simulation& sim) override;
+    void GWF1SFR1RPP(Simulation& sim) override;
+    void GWF1SFR1RPS(Simulation& sim) override;
+    void GWF1SFR1SEN(Simulation& sim) override;
+    void GWF1SFR1FM(Simulation& sim) override;
+    void GWF1SFR1BD(Simulation& sim) override;
 };
 
 }  // namespace vld

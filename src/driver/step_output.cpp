@@ -43,7 +43,8 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1RES1BD (RES).
     if (has(sim, slot::STR)) svc.GWF1STR6BD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
-    // GWF1SUB1BD (SUB), GWF1SFR1BD (SFR).
+    // GWF1SUB1BD (SUB).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
     // Then, in this order:
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),

@@ -32,7 +32,7 @@ namespace {
 constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,
                                  slot::SEN,  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
-                                 slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::KDEP, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};
 

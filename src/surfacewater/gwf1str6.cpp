@@ -377,7 +377,7 @@ void GWF1STR6RPSS(Simulation& sim) {
         const fmt::InItem items[] = {ITMP, IRDFLG, IPTFLG};
         Line line;
         read_str_line(sim, IOUT, line, "(3I10)", items, "THE FIRST LINE", "GWF1STR6RPSS");
-        sim.drv.SFRPRTFLG = IPTFLG;
+        sim.SFRPRTFLG = IPTFLG;
         const int MXACTS = s.STRPARBEG - 1;
 
         if (s.NSTRPAR < 1) {

@@ -239,7 +239,7 @@ void GWF1STR6BD(Simulation& sim) {
                sim.IULIST);
     }
 
-    if (s.STRCBUNIT < 0 && sim.ICBCFL > 0 && sim.drv.SFRPRTFLG < 1) print_reach_table(sim);
+    if (s.STRCBUNIT < 0 && sim.ICBCFL > 0 && sim.SFRPRTFLG < 1) print_reach_table(sim);
 }
 
 }  // namespace vld

@@ -1,4 +1,4 @@
-// The shipped example stream_network as a user runs it: the executable on
+// The shipped example creek_hydrographs as a user runs it: the executable on
 // its name file in a scratch copy of its folder. Every budget closes, and
 // the hydrograph file shows what the example describes: the well draws
 // down the heads, the interbeds compact, the stream loses more to the
@@ -15,16 +15,16 @@
 
 namespace {
 
-TEST(StreamNetworkExample, RunsAndItsHydrographsTellTheStory) {
+TEST(CreekHydrographsExample, RunsAndItsHydrographsTellTheStory) {
     vtest::Sandbox box;
-    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/stream_network", box.dir(),
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/creek_hydrographs", box.dir(),
                           std::filesystem::copy_options::recursive);
-    const vtest::RunResult r = box.run({"stream.nam"});
+    const vtest::RunResult r = box.run({"creek.nam"});
     ASSERT_EQ(r.status, 0) << r.screen;
-    const std::string list = box.read("stream.lst");
+    const std::string list = box.read("creek.lst");
     btest::expect_budgets_close(vtest::printed_budgets(list), 2);
 
-    const htest::HydrographFile f = htest::read_hydrograph_file(box.path("stream.hyo"));
+    const htest::HydrographFile f = htest::read_hydrograph_file(box.path("creek.hyo"));
     ASSERT_EQ(f.points, 11);
     ASSERT_EQ(f.times.size(), 14u);  // time 0, the steady period, 12 steps
     EXPECT_EQ(f.labels[0], "HDC002well-head     ");
