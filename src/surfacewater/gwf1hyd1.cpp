@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "boundaries/list_engine.hpp"
+#include "boundaries/stress_input.hpp"
 #include "context/simulation.hpp"
 #include "global/budget.hpp"
 #include "global/utl6.hpp"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "boundaries/list_engine.hpp"
+#include "boundaries/stress_input.hpp"
 #include "context/simulation.hpp"
 #include "global/budget.hpp"
 #include "global/parutl1.hpp"
@@ -23,8 +23,6 @@ using Line = FixedStr<200>;
 
 constexpr int NDAT = 11;  // reals per reach slot
 constexpr int NLOC = 5;   // integers per reach slot
-
-int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
 
 int str_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::STR]; }
 
@@ -50,7 +48,7 @@ void read_str_line(Simulation& sim, int IOUT, Line& line, std::string_view layou
 // and the line, then the stop.
 [[noreturn]] void unusable_value(Simulation& sim, int IOUT, const std::string& problem, const Line& line,
                                  std::string_view routine) {
-    sim.io.write(message_unit(sim.io, IOUT), "(1X,/,1X,A,/,1X,'LINE: ',A,/,1X,'-- STOP EXECUTION (',A,')')", problem,
+    sim.io.write(stress_message_unit(sim.io, IOUT), "(1X,/,1X,A,/,1X,'LINE: ',A,/,1X,'-- STOP EXECUTION (',A,')')", problem,
                  line.trimmed(), routine);
     USTOP(" ");
 }
@@ -107,7 +105,7 @@ void SGWF1STR6R(Simulation& sim, int count, int first, int IOUT, int echo) {
                               : J < 1 || J > sim.NUMCOL ? "Column number in list is outside of the grid"
                                                         : nullptr;
         if (outside != nullptr) {
-            io.print(message_unit(io, IOUT), outside);
+            io.print(stress_message_unit(io, IOUT), outside);
             USTOP(" ");
         }
         if (SEG < 1 || SEG > s.NSTRSEG)
@@ -319,7 +317,7 @@ void GWF1STR6ALP(Simulation& sim) {
         io.write(IOUT, "(1X,'STREAM STAGES WILL BE CALCULATED USING A CONSTANT OF ',F10.4)", s.STRMANCONST);
         // The Manning depth divides by the constant.
         if (!(s.STRMANCONST > 0.0f)) {
-            io.write(message_unit(io, IOUT),
+            io.write(stress_message_unit(io, IOUT),
                      "(1X,/,1X,'THE CONSTANT OF THE MANNING FORMULA (COLUMNS 51-60 OF ITEM 2 OF THE STR FILE ON "
                      "UNIT',I4,' (',A,')) MUST BE ABOVE 0 WHEN STAGES ARE COMPUTED',/,1X,'LINE: ',A,/,1X,"
                      "'-- STOP EXECUTION (GWF1STR6ALP)')",
