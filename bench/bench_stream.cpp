@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "boundaries/gwf1riv6.hpp"
+#include "bench_grid.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "global/glo1bas6.hpp"
@@ -51,13 +52,7 @@ struct Model {
         sim.IULIST = sim.IUGLOB = 12;
         run.io.open(12, "/tmp/veldran_bench_stream.lst", FileStatus::Replace, FileForm::Formatted);
         reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int c = 0; c < sim.NUMCELL; ++c) {
-            sim.IBOUND()[c] = 1;
-            sim.HNEW()[c] = (c % 7 == 0) ? 1.0 : 5.0;  // every seventh head below the streambed
-        }
+        vbench::allocate_active_cells(sim);
 
         // The STR file: reach L in cell L, stages computed, one tributary.
         {
