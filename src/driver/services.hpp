@@ -9,11 +9,11 @@
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
 // package or process that is not part of this build yet (the observation,
-// sensitivity and estimation processes, adaptive time stepping, ponding and
-// every solver but the geometric multigrid one), and the call then has no
-// effect. A package that has no method here is not called at all;
-// a new package adds its methods and its call sites (the driver's phase
-// functions name every call of their stretch in its place, see phases.hpp).
+// sensitivity and estimation processes and every solver but the geometric
+// multigrid one), and the call then has no effect. A package that has no
+// method here is not called at all; a new package adds its methods and its
+// call sites (the driver's phase functions name every call of their stretch
+// in its place, see phases.hpp).
 //
 // All arguments beyond the simulation are what the driver decides itself; a
 // method takes everything else from the simulation, where the package keeps
@@ -150,6 +150,7 @@ public:
     virtual void GWF1LAK3ST(Simulation&, int /*MODE*/) {}  // 0 marks lake cells, 1 clears them
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
+    virtual void GWF1LAK3SFR1RPS(Simulation&) {}  // stream segments of each lake
 
     // --- surface-water packages: streamflow routing ---------------------------------
     virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
@@ -171,6 +172,12 @@ public:
     virtual void GWF1HYD1IBS2RPP(Simulation&) {}
     virtual void GWF1HYD1STR6RPS(Simulation&) {}
     virtual void GWF1HYD1OT(Simulation&, float /*time*/) {}  // the values of every point at the time
+
+    // --- surface-water packages: gages ----------------------------------------------
+    virtual void GWF1GAG5DF(Simulation&) {}
+    virtual void GWF1GAG5ALP(Simulation&) {}  // may switch the gages off (GAGE unit 0)
+    virtual void GWF1GAG5RPP(Simulation&) {}
+    virtual void GWF1GAG5I(Simulation&) {}    // heading lines of every gage file
 
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
@@ -309,6 +316,23 @@ public:
     virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
+
+    // --- seepage faces, soil evaporation and root-zone uptake ---------------------------
+    virtual void UNZ1SPF1AL(Simulation&) {}
+    virtual void UNZ1SPF1RP(Simulation&) {}  // candidates become variable-head cells
+    virtual void UNZ1SPF1FL(Simulation&) {}
+    virtual void UNZ1SPF1FM(Simulation&) {}  // candidates switch between seepage and variable head
+    virtual void UNZ1SPF1BD(Simulation&) {}
+    virtual void UNZ1SEV1AL(Simulation&) {}
+    virtual void UNZ1SEV1RPP(Simulation&) {}
+    virtual void UNZ1SEV1RP(Simulation&) {}
+    virtual void UNZ1SEV1FM(Simulation&) {}
+    virtual void UNZ1SEV1BD(Simulation&) {}  // budget term "SOIL EVAPORATION"
+    virtual void UNZ1RZE1AL(Simulation&) {}
+    virtual void UNZ1RZE1RPP(Simulation&) {}
+    virtual void UNZ1RZE1RP(Simulation&) {}
+    virtual void UNZ1RZE1FM(Simulation&) {}
+    virtual void UNZ1RZE1BD(Simulation&) {}  // budget term "    ROOT ZONE ET"
 };
 
 // The services of this build: every routine that exists.
@@ -431,6 +455,30 @@ public:
     void SUNZ1BCF6F(Simulation& sim) override;
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
     void UNZ1REF1BD(Simulation& sim) override;
+    void ATS1AL(Simulation& sim) override;
+    void ATS1ADV(Simulation& sim) override;
+    void ATS1RST(Simulation& sim) override;
+    void ATS1ADJ(Simulation& sim) override;
+    void UNZ1PND1AL(Simulation& sim) override;
+    void UNZ1PND1RP(Simulation& sim) override;
+    void UNZ1PND1FL(Simulation& sim) override;
+    void UNZ1PND1RST(Simulation& sim) override;
+    void UNZ1PND1BD(Simulation& sim) override;
+    void UNZ1SPF1AL(Simulation& sim) override;
+    void UNZ1SPF1RP(Simulation& sim) override;
+    void UNZ1SPF1FL(Simulation& sim) override;
+    void UNZ1SPF1FM(Simulation& sim) override;
+    void UNZ1SPF1BD(Simulation& sim) override;
+    void UNZ1SEV1AL(Simulation& sim) override;
+    void UNZ1SEV1RPP(Simulation& sim) override;
+    void UNZ1SEV1RP(Simulation& sim) override;
+    void UNZ1SEV1FM(Simulation& sim) override;
+    void UNZ1SEV1BD(Simulation& sim) override;
+    void UNZ1RZE1AL(Simulation& sim) override;
+    void UNZ1RZE1RPP(Simulation& sim) override;
+    void UNZ1RZE1RP(Simulation& sim) override;
+    void UNZ1RZE1FM(Simulation& sim) override;
+    void UNZ1RZE1BD(Simulation& sim) override;
     void OBS1BAS6DF(Simulation& sim) override;
     void OBS1BAS6AL(Simulation& sim) override;
     void OBS1BAS6AC(Simulation& sim) override;
@@ -452,6 +500,11 @@ public:
     void GWF1SFR1SEN(Simulation& sim) override;
     void GWF1SFR1FM(Simulation& sim) override;
     void GWF1SFR1BD(Simulation& sim) override;
+    void GWF1LAK3SFR1RPS(Simulation& sim) override;
+    void GWF1GAG5DF(Simulation& sim) override;
+    void GWF1GAG5ALP(Simulation& sim) override;
+    void GWF1GAG5RPP(Simulation& sim) override;
+    void GWF1GAG5I(Simulation& sim) override;
     void GWF1HUF2ALG(Simulation& sim) override;
     void GWF1HUF2KDEP1ALG(Simulation& sim) override;
     void GWF1HUF2RPGD(Simulation& sim) override;

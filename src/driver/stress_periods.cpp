@@ -22,7 +22,7 @@ void lake_period_start(Simulation& sim, DriverServices& svc) {
         sim.io.print(sim.IULIST, "LAK Package requires BCF, LPF, or HUF");
         USTOP(" ");
     }
-    // GWF1LAK3SFR1RPS (SFR).
+    if (has(sim, slot::SFR)) svc.GWF1LAK3SFR1RPS(sim);
 }
 
 }  // namespace
@@ -51,14 +51,16 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // else HUF2, and without any of them the stop "LAK Package requires
         // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR),
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
-        // GWF1GAG5I (period 1, gages), then ETS and DRT,
+        if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then the stream points and the values at time 0 that start the
         // hydrograph file (period 1, HYD),
-        if (sim.PERNUM == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
-        if (sim.PERNUM == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
-        // then GWF1MNW1RP (MNW1), UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        if (kper == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
+        if (kper == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
+        // then GWF1MNW1RP (MNW1), then the soil-water packages.
+        if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
+        if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
@@ -66,6 +68,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (!ats) sim.NSTPLIM = sim.NTSTEP[kper];
         sim.PCLOCK = 0.0;
         sim.STEPNUM = 0;
+        sim.drv.period_steps_begun = 0;
         if (ats) {
             // Adaptive time stepping starts every period with the uniform step
             // length and never multiplies it.
@@ -99,6 +102,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
             svc.ATS1ADV(sim);
         else
             ++sim.STEPNUM;
+        ++sim.drv.period_steps_begun;
 
         // Advance phase, in this order: GWF1BAS6AD (always), GWF1CHD6AD (CHD),
         // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
@@ -114,7 +118,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
         // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
-        // UNZ1SPF1FL (REF, SPF).
+        if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FL(sim);
 
         // Re-solve point: a redo by adaptive time stepping or ponding comes
         // back here, without repeating the clocks or the advance phase.
