@@ -54,6 +54,19 @@ inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, in
     return dir;
 }
 
+// The work arrays reserved so far, allocated, over cells that are all
+// active, with heads of 5 and 1 in every seventh cell (below the streambed
+// of the list benchmarks' rivers and streams).
+inline void allocate_active_cells(vld::Simulation& sim) {
+    sim.GX.allocate(sim.GX.used());
+    sim.GZ.allocate(sim.GZ.used());
+    sim.IG.allocate(sim.IG.used());
+    for (int c = 0; c < sim.NUMCELL; ++c) {
+        sim.IBOUND()[c] = 1;
+        sim.HNEW()[c] = (c % 7 == 0) ? 1.0 : 5.0;
+    }
+}
+
 // The preparation of block-centred flow once its arrays are filled: vertical
 // leakances of 1e-3, start-of-step heads 0.01 above the heads, no
 // anisotropy, then the package's own preparation.

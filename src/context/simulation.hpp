@@ -38,6 +38,8 @@
 #include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
+#include "surfacewater/gwf1str6.hpp"
+#include "surfacewater/gwf1hyd1.hpp"
 #include "unsaturated/unz1ref1.hpp"
 #include "unsaturated/ats1.hpp"
 #include "unsaturated/unz1pnd1.hpp"
@@ -95,6 +97,8 @@ struct Simulation : GlobalState {
     // set by the period input of each; with both packages on, the
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
+    Gwf1Str6 str;  // STR
+    Gwf1Hyd1 hyd;  // HYD
     Gwf1Gag5 gag;  // GAGE
 
     // --- stream-routing link ---------------------------------------------------------

@@ -182,6 +182,18 @@ public:
     virtual void GWF1SFR1FM(Simulation&) {}
     virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
 
+    // --- streams and hydrographs -------------------------------------------------------
+    virtual void GWF1STR6ALP(Simulation&) {}
+    virtual void GWF1STR6RPPD(Simulation&) {}
+    virtual void GWF1STR6RPSS(Simulation&) {}  // sets the active reach count
+    virtual void GWF1STR6FM(Simulation&) {}
+    virtual void GWF1STR6BD(Simulation&) {}  // budget term "  STREAM LEAKAGE"
+    virtual void GWF1HYD1ALP(Simulation&) {}
+    virtual void GWF1HYD1RPP(Simulation&) {}      // starts the point table anew
+    virtual void GWF1HYD1IBS2RPP(Simulation&) {}
+    virtual void GWF1HYD1STR6RPS(Simulation&) {}
+    virtual void GWF1HYD1OT(Simulation&, float /*time*/) {}  // the values of every point at the time
+
     // --- surface-water packages: gages ----------------------------------------------
     virtual void GWF1GAG5DF(Simulation&) {}
     virtual void GWF1GAG5ALP(Simulation&) {}  // may switch the gages off (GAGE unit 0)
@@ -459,6 +471,16 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void GWF1STR6ALP(Simulation& sim) override;
+    void GWF1STR6RPPD(Simulation& sim) override;
+    void GWF1STR6RPSS(Simulation& sim) override;
+    void GWF1STR6FM(Simulation& sim) override;
+    void GWF1STR6BD(Simulation& sim) override;
+    void GWF1HYD1ALP(Simulation& sim) override;
+    void GWF1HYD1RPP(Simulation& sim) override;
+    void GWF1HYD1IBS2RPP(Simulation& sim) override;
+    void GWF1HYD1STR6RPS(Simulation& sim) override;
+    void GWF1HYD1OT(Simulation& sim, float time) override;
     void UNZ1REF1AL(Simulation& sim) override;
     void UNZ1REF1RP(Simulation& sim) override;
     void UNZ1BCF6FM(Simulation& sim) override;

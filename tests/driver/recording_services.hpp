@@ -49,6 +49,11 @@ using vld::SolveRequest;
 #define VTEST_RES_SUB_ROUTINES(X)                                                                                     \
     X(GWF1RES1ALP) X(GWF1RES1RPS) X(GWF1RES1AD) X(GWF1RES1FM) X(GWF1RES1BD) X(GWF1SUB1ALP) X(GWF1SUB1RPP)            \
     X(GWF1SUB1ST) X(GWF1SUB1FM) X(GWF1SUB1BD) X(GWF1SUB1OT) X(GWF1SUB1SV) X(GWF1SUB1DA)
+// The stream and hydrograph routines (the hydrograph output is recorded
+// with its time, below).
+#define VTEST_STREAM_HYDROGRAPH_ROUTINES(X)                                                                          \
+    X(GWF1STR6ALP) X(GWF1STR6RPPD) X(GWF1STR6RPSS) X(GWF1STR6FM) X(GWF1STR6BD) X(GWF1HYD1ALP) X(GWF1HYD1RPP)       \
+    X(GWF1HYD1IBS2RPP) X(GWF1HYD1STR6RPS)
 
 class RecordingServices : public vld::DriverServices {
 public:
@@ -97,7 +102,12 @@ public:
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
     VTEST_RES_SUB_ROUTINES(VTEST_OVERRIDE)
+    VTEST_STREAM_HYDROGRAPH_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
+    // "GWF1HYD1OT t=<time>"
+    void GWF1HYD1OT(Simulation& sim, float time) override {
+        record("GWF1HYD1OT t=" + std::to_string(static_cast<int>(time)), sim);
+    }
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
         record("UNOCONV(" + std::to_string(ISENPOS) + ")", sim);
