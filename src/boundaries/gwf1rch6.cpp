@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "boundaries/areal_cells.hpp"
 #include "boundaries/list_engine.hpp"
 #include "global/budget.hpp"
 #include "global/parutl1.hpp"
@@ -166,30 +167,9 @@ void GWF1RCH6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const std::int32_t* IBOUND = sim.IBOUND();
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
-    const int NLAY = sim.NUMLAY;
-    switch (r.NRCHOP) {
-        case 1:
-            for (std::int64_t ic = 0; ic < ncr; ++ic)
-                if (IBOUND[ic] > 0) RIGHTSIDE[ic] -= rech[ic];
-            break;
-        case 2:
-            for (std::int64_t ic = 0; ic < ncr; ++ic) {
-                const std::int64_t cell = static_cast<std::int64_t>(irch[ic] - 1) * ncr + ic;
-                if (IBOUND[cell] > 0) RIGHTSIDE[cell] -= rech[ic];
-            }
-            break;
-        case 3:
-            for (std::int64_t ic = 0; ic < ncr; ++ic) {
-                for (int K = 1; K <= NLAY; ++K) {
-                    const std::int64_t cell = static_cast<std::int64_t>(K - 1) * ncr + ic;
-                    if (IBOUND[cell] == 0) continue;
-                    if (IBOUND[cell] > 0) RIGHTSIDE[cell] -= rech[ic];
-                    break;
-                }
-            }
-            break;
-        default:
-            break;
+    for (std::int64_t ic = 0; ic < ncr; ++ic) {
+        const std::int64_t cell = areal_stress_cell(r.NRCHOP, irch, IBOUND, ic, ncr, sim.NUMLAY);
+        if (cell >= 0) RIGHTSIDE[cell] -= rech[ic];
     }
 }
 

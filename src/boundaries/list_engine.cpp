@@ -61,6 +61,11 @@ std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::
 
 }  // namespace
 
+void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX) {
+    USTOP("RECORDS OF THE ACTIVE INSTANCE OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
+          " LIE OUTSIDE THE LIST OF " + std::to_string(LISTMAX) + " RECORDS -- STOP EXECUTION");
+}
+
 // --- input helpers --------------------------------------------------------------
 
 void read_fixed_integers(Simulation& sim, const Line& LINE, std::span<std::int32_t> values, int IN, int IOUT,

@@ -20,6 +20,7 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "sensitivity/sen1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -54,6 +55,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+
+    // --- sensitivity process ---------------------------------------------------------
+    Sen1Bas6 sen;  // SEN
 };
 
 }  // namespace vld

@@ -77,6 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {slot::LPF, slot::HUF2},
                      {"SEN1LPF1FM", "SEN1HUF2FM", "SEN1LPF1UN", "SEN1HUF2UN"}},
         DispatchCase{"GhbWithLpf", "GHB ", {slot::LPF}, {"SEN1GHB6FM", "SEN1LPF1UN"}},
+        DispatchCase{"RchWithBcf", "RCH ", {slot::BCF6}, {"bcf_sensitivity_terms", "SEN1RCH6FM"}},
+        DispatchCase{"HkWithBcf", "HK  ", {slot::BCF6}, {"bcf_sensitivity_terms"}},
         DispatchCase{"QFollowedByMore", "QX  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"Porosity", "PRST", {}, {}}),
