@@ -374,7 +374,7 @@ void SEN1BAS6CP(Simulation& sim) {
         std::string layers;
         for (int K = 1; K <= sim.NUMLAY; ++K) {
             const int type = sim.bcf.BCFTYP[K];
-            if (type == 1 || type == 3) layers += (layers.empty() ? "" : ",") + std::to_string(K);
+            if (bcf_head_dependent(type)) layers += (layers.empty() ? "" : ",") + std::to_string(K);
         }
         if (!layers.empty())
             io.write(IOUT,

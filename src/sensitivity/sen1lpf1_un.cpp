@@ -112,8 +112,13 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
         }
     }
     // Vertically: the half-cell resistance of the upper cell, through its
-    // saturated thickness.
+    // saturated thickness, times the head difference the flow takes. Into a
+    // cell of a convertible layer whose head is below its top the flow runs
+    // from the upper head to that top (the flow formulation's vertical-flow
+    // correction), so the top stands for the lower head there.
     if (NUMLAY > 1 && K < NUMLAY) {
+        const bool lower_convertible = T.LAYTYP[K + 1] != 0;
+        const float* lower_top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K + 1] - 1) * NRC;
         for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
             const std::int64_t n = layer + n2d, m = n + NRC;
             if (IBOUND[n] == 0 || IBOUND[m] == 0 || !below_top(n2d)) continue;
@@ -124,7 +129,9 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
             if (den == 0.0 || CV[n] == 0.0f) continue;
             const double D = -static_cast<double>(CV[n]) * static_cast<double>(CV[n]) / den;
             const double DC = HSENS[n] * D;
-            const double hk = HNEW[n], hb = HNEW[m];
+            const double hk = HNEW[n];
+            double hb = HNEW[m];
+            if (lower_convertible && static_cast<float>(hb) < lower_top[n2d]) hb = lower_top[n2d];
             RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - (hb - hk) * DC);
             RIGHTSIDE[m] = static_cast<float>(RIGHTSIDE[m] - (hk - hb) * DC);
         }

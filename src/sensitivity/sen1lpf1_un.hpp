@@ -52,8 +52,10 @@ void SEN1LPF1UN(Simulation& sim);
 // The thickness terms of convertible layer K: the derivative of each face
 // conductance with respect to the saturated thickness (head minus bottom) of
 // a cell whose head is below its top, times that cell's HSENS, times the head
-// difference across the face. A face of a cell whose saturated thickness (or
-// conductivity) is 0 gets no term from that cell.
+// difference across the face (for the face to a cell of a convertible layer
+// below whose head is under its top, the difference to that top). A face of
+// a cell whose saturated thickness (or conductivity) is 0 gets no term from
+// that cell.
 void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
                  const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
                  const float* BOTELEV, int NBOTELEV, const float* CR, const float* CC, const float* CV, int K,
