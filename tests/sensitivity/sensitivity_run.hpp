@@ -149,6 +149,8 @@ struct Model {
     // of the right-hand side, which the criteria of the forward runs that the
     // differences need would ask to go below.
     std::pair<std::string, std::string> sensitivity_solver;
+    // The SEN file as it stands, when given (in place of PARAMS and OPTIONS).
+    std::string sen_text;
 
     void set(const std::string& type, const std::string& text) {
         for (auto& f : files)
@@ -169,7 +171,7 @@ struct Model {
             box.write(file, text);
         }
         nam += "SEN " + std::to_string(unit++) + " m.sen\n";
-        box.write("m.sen", sen_file(ps, o));
+        box.write("m.sen", sen_text.empty() ? sen_file(ps, o) : sen_text);
         for (const std::string& e : extra_entries) nam += e + "\n";
         box.write("m.nam", nam);
     }
@@ -225,6 +227,15 @@ inline std::vector<std::string> lines_from(const std::string& text, const std::s
             return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(i),
                                             all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), i + count)));
     return {};
+}
+
+// True when the lines of WANTED stand one after the other in TEXT.
+inline bool has_lines(const std::string& text, const std::vector<std::string>& wanted) {
+    const std::vector<std::string> all = lines_of(text);
+    if (wanted.empty()) return true;
+    for (std::size_t i = 0; i + wanted.size() <= all.size(); ++i)
+        if (std::equal(wanted.begin(), wanted.end(), all.begin() + static_cast<std::ptrdiff_t>(i))) return true;
+    return false;
 }
 
 // --- text of the input files -------------------------------------------------------
