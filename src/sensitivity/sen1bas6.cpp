@@ -26,6 +26,17 @@ int sen_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::SEN]; }
 // The message unit of the process: the global file, the screen before it is open.
 int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_open(sim.IUGLOB) ? sim.IUGLOB : CONSOLE; }
 
+// The parameter types whose derivative terms this program forms. The
+// sensitivities of a parameter of another type would leave out its own
+// terms, so such a parameter is refused when its sensitivities are wanted.
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "GHB", "RIV", "CHD", "RCH"};
+
+bool differentiated(const FixedStr<4>& type) {
+    for (const char* t : DIFFERENTIATED_TYPES)
+        if (type == t) return true;
+    return false;
+}
+
 // The first data line of the SEN file, after its comment lines (echoed to
 // IOUT when it is above 0). A file that ends first stops the run naming the
 // file and the line that was looked for.
@@ -352,6 +363,21 @@ void SEN1BAS6CP(Simulation& sim) {
     if (undefined) USTOP(" ");
     sim.par.IPARSET = 1;
 
+    if (sim.SENFLG > 0) {
+        const SensitivityArrays a = sensitivity_arrays(sim);
+        bool refused = false;
+        for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
+            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i])) continue;
+            io.write(IOUT,
+                     "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
+                     "' CALCULATED:',/,' THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION',"
+                     "' (SEN1BAS6CP)')",
+                     par.PARNAM[i], par.PARTYP[i]);
+            refused = true;
+        }
+        if (refused) USTOP(" ");
+    }
+
     const int ISENSU = sim.sen.ISENSU;
     if (ISENSU > 0) {
         const bool binary_format = sim.bas.oc.CHEDFM.is_blank();
@@ -374,7 +400,9 @@ void SEN1BAS6CP(Simulation& sim) {
         std::string layers;
         for (int K = 1; K <= sim.NUMLAY; ++K) {
             const int type = sim.bcf.BCFTYP[K];
-            if (bcf_head_dependent(type)) layers += (layers.empty() ? "" : ",") + std::to_string(K);
+            if (!bcf_head_dependent(type)) continue;
+            if (!layers.empty()) layers += ',';
+            layers += std::to_string(K);
         }
         if (!layers.empty())
             io.write(IOUT,

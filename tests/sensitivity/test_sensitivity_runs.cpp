@@ -488,3 +488,53 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
     EXPECT_NE(r.listing.find(" *** ERROR: Sensitivity for parameter HK_1       cannot be calculated"), std::string::npos)
         << r.listing;
 }
+
+TEST(SensitivityRuns, AParameterOfATypeWithoutDerivativeTermsIsRefused) {
+    vtest::Sandbox box;
+    Model m = row_model();
+    m.set("LPF", "0 -1.0E30 1\n0\n0\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
+    m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
+    const RunOutput r = m.sensitivities(box);
+    EXPECT_NE(r.status, 0);
+    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"HK  \" CANNOT BE CALCULATED:",
+                                      " THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION (SEN1BAS6CP)"}))
+        << r.listing;
+    // Listed without sensitivities, its value still replaces the package's.
+    vtest::Sandbox box2;
+    m.params[1].isens = 0;
+    const RunOutput s = m.sensitivities(box2);
+    EXPECT_EQ(s.status, 0) << s.listing;
+}
+
+// --- the example ---------------------------------------------------------------------------
+
+TEST(SensitivityRuns, TheShippedExampleRunsAndSavesEveryParametersArrays) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/sensitivities", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult run = box.run({"sens.nam"});
+    const std::string listing = box.read("sens.lst");
+    ASSERT_EQ(run.status, 0) << run.screen << listing;
+    for (double e : sensitivity_discrepancies(listing)) EXPECT_LE(std::fabs(e), 0.01);
+    EXPECT_NE(listing.find(" LARGEST (ABSOLUTE VALUE) SOLVER DISCREPANCY FOR SENSITIVITIES"), std::string::npos);
+    // Six parameters by two layers; at the lake's cells (layer 1, rows 9 and
+    // 10, columns 3 and 4) the head is the lake's, so its one-percent
+    // sensitivity is 36 / 100.
+    vtest::ByteReader b = vtest::ByteReader::from_file(box.path("sens.bin"));
+    int records = 0;
+    while (!b.at_end()) {
+        b.text(16);
+        const std::string label = b.text(16);
+        EXPECT_EQ(b.i32(), 15);
+        EXPECT_EQ(b.i32(), 10);
+        const int layer = b.i32();
+        std::vector<float> v;
+        for (int c = 0; c < 150; ++c) v.push_back(b.f32());
+        if (label == "LAKE       SENS." && layer == 1) {
+            for (int c : {8 * 15 + 2, 8 * 15 + 3, 9 * 15 + 2, 9 * 15 + 3})
+                EXPECT_FLOAT_EQ(v[static_cast<std::size_t>(c)], 0.36f);
+        }
+        ++records;
+    }
+    EXPECT_EQ(records, 12);
+}
