@@ -1,5 +1,6 @@
 // Sensitivity terms of drain parameters.
 #include "boundaries/list_engine.hpp"
+#include "sensitivity/list_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
 namespace vld {
@@ -16,10 +17,6 @@ void SEN1DRN6FM(const ParameterTables& par, int LISTMAX, const float* DRNLIST, c
                                    });
 }
 
-void SEN1DRN6FM(Simulation& sim) {
-    const ListPackage& p = sim.drn.list;
-    SEN1DRN6FM(sim.par, p.LISTMAX, sim.RX.ptr(p.LIST), sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IBOUND(),
-               sim.RIGHTSIDE(), sim.drv.SENPIDX, p.RECLEN);
-}
+void SEN1DRN6FM(Simulation& sim) { with_package_list(sim, sim.drn.list, SEN1DRN6FM); }
 
 }  // namespace vld

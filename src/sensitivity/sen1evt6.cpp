@@ -1,5 +1,4 @@
 // Sensitivity terms of evapotranspiration parameters.
-#include "boundaries/areal_cells.hpp"
 #include "sensitivity/areal_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
@@ -9,22 +8,12 @@ void SEN1EVT6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
                 const float* MULTARR, int EVTOPT, const std::int32_t* IEVT, const std::int32_t* IBOUND,
                 float* RIGHTSIDE, const float* SURF, const float* EXDP, const double* HNEW,
                 const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX) {
-    const std::int64_t ncr = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    for_each_active_instance_column(par, SENPIDX, NUMCOL, NUMROW, MULTARR, ZONEARR, NMULTARR, NZONEARR,
-                                    [&](std::int64_t ic, float m) {
-                                        const std::int64_t cell = areal_stress_cell(EVTOPT, IEVT, IBOUND, ic, ncr, NUMLAY);
-                                        if (cell < 0) return;
-                                        const float A = m * DELR[ic % NUMCOL] * DELC[ic / NUMCOL];
-                                        const float h = static_cast<float>(HNEW[cell]);
-                                        const float S = SURF[ic], X = EXDP[ic];
-                                        if (h >= S) {
-                                            RIGHTSIDE[cell] += A;
-                                            return;
-                                        }
-                                        const float D = S - h;
-                                        if (X <= D) return;
-                                        RIGHTSIDE[cell] += (h / X - (S - X) / X) * A;
-                                    });
+    evapotranspiration_terms(par, SENPIDX, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, EVTOPT, IEVT, IBOUND, RIGHTSIDE,
+                             SURF, EXDP, HNEW, ZONEARR, NMULTARR, NZONEARR,
+                             [](float A, float h, float S, float X, float, std::int64_t) {
+                                 // A (h - (S - X)) / X.
+                                 return (h / X - (S - X) / X) * A;
+                             });
 }
 
 }  // namespace vld

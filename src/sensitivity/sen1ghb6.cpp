@@ -1,5 +1,6 @@
 // Sensitivity terms of general-head boundary parameters.
 #include "boundaries/list_engine.hpp"
+#include "sensitivity/list_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
 namespace vld {
@@ -14,10 +15,6 @@ void SEN1GHB6FM(const ParameterTables& par, int LISTMAX, const float* GHBLIST, c
                                    });
 }
 
-void SEN1GHB6FM(Simulation& sim) {
-    const ListPackage& p = sim.ghb.list;
-    SEN1GHB6FM(sim.par, p.LISTMAX, sim.RX.ptr(p.LIST), sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IBOUND(),
-               sim.RIGHTSIDE(), sim.drv.SENPIDX, p.RECLEN);
-}
+void SEN1GHB6FM(Simulation& sim) { with_package_list(sim, sim.ghb.list, SEN1GHB6FM); }
 
 }  // namespace vld

@@ -1,5 +1,6 @@
 // Sensitivity terms of river parameters.
 #include "boundaries/list_engine.hpp"
+#include "sensitivity/list_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
 namespace vld {
@@ -16,10 +17,6 @@ void SEN1RIV6FM(const ParameterTables& par, int LISTMAX, const float* RIVLIST, c
                                    });
 }
 
-void SEN1RIV6FM(Simulation& sim) {
-    const ListPackage& p = sim.riv.list;
-    SEN1RIV6FM(sim.par, p.LISTMAX, sim.RX.ptr(p.LIST), sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IBOUND(),
-               sim.RIGHTSIDE(), sim.drv.SENPIDX, p.RECLEN);
-}
+void SEN1RIV6FM(Simulation& sim) { with_package_list(sim, sim.riv.list, SEN1RIV6FM); }
 
 }  // namespace vld
