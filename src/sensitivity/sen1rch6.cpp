@@ -1,5 +1,4 @@
 // Sensitivity terms of recharge parameters.
-#include "boundaries/areal_cells.hpp"
 #include "context/simulation.hpp"
 #include "sensitivity/areal_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
@@ -9,15 +8,9 @@ namespace vld {
 void SEN1RCH6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC,
                 const float* MULTARR, int NRCHOP, const std::int32_t* IRCH, const std::int32_t* IBOUND,
                 float* RIGHTSIDE, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX) {
-    const std::int64_t ncr = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    for_each_active_instance_column(par, SENPIDX, NUMCOL, NUMROW, MULTARR, ZONEARR, NMULTARR, NZONEARR,
-                                    [&](std::int64_t ic, float m) {
-                                        const std::int64_t cell =
-                                            areal_stress_cell(NRCHOP, IRCH, IBOUND, ic, ncr, NUMLAY);
-                                        if (cell < 0) return;
-                                        const float A = m * DELR[ic % NUMCOL] * DELC[ic / NUMCOL];
-                                        RIGHTSIDE[cell] -= A;
-                                    });
+    // The recharge B m A enters the cell: -dQ/dB = -m A.
+    for_each_areal_cell(par, SENPIDX, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, NRCHOP, IRCH, IBOUND, ZONEARR,
+                        NMULTARR, NZONEARR, [&](std::int64_t cell, float A, std::int64_t) { RIGHTSIDE[cell] -= A; });
 }
 
 void SEN1RCH6FM(Simulation& sim) {
