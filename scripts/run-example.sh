@@ -1,21 +1,37 @@
 #!/usr/bin/env bash
-# Builds VELDRAN (Release) and runs a shipped example simulation in a scratch
-# copy of its folder, whose name it prints at the end. Usage:
+# Builds the VELDRAN executable (Release; a C++ compiler and CMake are all it
+# needs) and runs a shipped example simulation in a scratch copy of its
+# folder. Usage:
 #   scripts/run-example.sh [example-name]     (default: the first example)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target veldran >/dev/null
-name=${1:-$(ls examples | grep -v README | head -n 1)}
+
+examples=$(cd examples && for d in */; do echo "${d%/}"; done)
+name=${1:-$(echo "$examples" | head -n 1)}
+if [ ! -d "examples/$name" ] || [ -z "$name" ]; then
+  echo "No example \"$name\". The examples are:" >&2
+  echo "$examples" | sed 's/^/  /' >&2
+  exit 2
+fi
+
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF >/dev/null
+cmake --build build-run -j"$(nproc)" --target veldran >/dev/null
+
 work=$(mktemp -d)
 cp -r "examples/$name/." "$work/"
 cd "$work"
 nam=$(ls *.nam | head -n 1)
+echo "Running example $name ($nam) in $work"
 set +e
-"$root/build/veldran" "$nam"
+"$root/build-run/veldran" "$nam"
 rc=$?
 set -e
+# The listing file is the LIST entry of the name file, else its GLOBAL entry.
+listing=$(awk 'toupper($1) == "LIST" { print $3; exit }' "$nam")
+[ -n "$listing" ] || listing=$(awk 'toupper($1) == "GLOBAL" { print $3; exit }' "$nam")
 echo
+echo "Example $name: exit status $rc"
+echo "Listing file: $work/$listing"
 echo "Output files are in $work"
 exit $rc

@@ -48,13 +48,7 @@ ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPack
 // where in which file the input was being read.
 template <class F>
 void naming_the_input(Simulation& sim, int IOUT, const ListPackageTraits& s, int IN, std::string_view where, F&& read) {
-    try {
-        read();
-    } catch (const StopRun&) {
-        sim.io.write(message_unit(sim.io, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')",
-                     where, s.PACK, IN, sim.io.name_of(IN));
-        throw;
-    }
+    naming_the_input(sim.io, IOUT, s.PACK, IN, where, read);
 }
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
@@ -69,9 +63,9 @@ void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX) {
 // --- input helpers --------------------------------------------------------------
 
 void read_fixed_integers(Simulation& sim, const Line& LINE, std::span<std::int32_t> values, int IN, int IOUT,
-                         std::string_view item, std::string_view routine) {
+                         std::string_view item, std::string_view routine, int width) {
     char layout[32];
-    std::snprintf(layout, sizeof layout, "(%zuI10)", values.size());
+    std::snprintf(layout, sizeof layout, "(%zuI%d)", values.size(), width);
     const fmt::InItem items[] = {fmt::InItem(values)};
     OneRecord src(LINE.view());
     const fmt::ReadResult rr = fmt::read_formatted(fmt::compile(layout), items, src);

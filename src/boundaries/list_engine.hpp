@@ -8,6 +8,7 @@
 
 #include "boundaries/list_package.hpp"
 #include "context/simulation.hpp"
+#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -34,11 +35,26 @@ inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) { retur
 
 // --- input helpers of the stress packages ---------------------------------------
 
-// Integers in 10-column fields at the start of LINE (the fixed form of an
-// item line); a field that does not hold an integer stops the run naming
-// ITEM, the unit and the line.
+// Integers in fields of WIDTH columns at the start of LINE (the fixed form
+// of an item line); a field that does not hold an integer stops the run
+// naming ITEM, the unit and the line.
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
-                         int IOUT, std::string_view item, std::string_view routine);
+                         int IOUT, std::string_view item, std::string_view routine, int width = 10);
+// Runs read, which reads part of the file of package PACK on unit IN and
+// may stop the run with a message of its own; a stop then gets one more
+// line on IOUT (the screen when that is not open) that says where in which
+// file the input was being read.
+template <class F>
+void naming_the_input(Units& io, int IOUT, std::string_view PACK, int IN, std::string_view where, F&& read) {
+    try {
+        read();
+    } catch (const StopRun&) {
+        io.write(IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE,
+                 "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, PACK, IN, io.name_of(IN));
+        throw;
+    }
+}
+
 // The integer counts of a stress period from unit IN: in fixed form (FREEFLG
 // 0) 10-column fields of one line, in free form values over as many lines as
 // they need. A read that fails stops the run naming ITEM and the unit.

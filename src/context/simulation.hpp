@@ -20,6 +20,9 @@
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "boundaries/gwf1fhb1.hpp"
+#include "boundaries/gwf1hfb6.hpp"
+#include "boundaries/gwf1ibs6.hpp"
 #include "sensitivity/sen1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -55,6 +58,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+    Gwf1Fhb1 fhb;  // FHB
+    Gwf1Hfb6 hfb;  // HFB6
+    Gwf1Ibs6 ibs;  // IBS
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN

@@ -55,6 +55,7 @@ int allocation_status(const std::function<void()>& allocate) {
 
 void allocation_failed(Simulation& sim, std::string_view layout, int status) {
     sim.io.write(CONSOLE, layout, status);
+    if (sim.IULIST > 0 && sim.io.is_open(sim.IULIST)) sim.io.write(sim.IULIST, layout, status);
     USTOP(" ");
 }
 

@@ -4,9 +4,21 @@
 
 #include "driver/phases.hpp"
 #include "global/utl6_solve.hpp"
+#include "platform/interrupt.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
+
+void stop_if_interrupted(Simulation& sim) {
+    const int sig = pending_stop_signal();
+    if (sig == 0) return;
+    clear_stop_signal();
+    stop_with_message(sim.io, sim.IULIST,
+                      std::string("RUN INTERRUPTED BY ") + signal_name(sig) + " IN TIME STEP " +
+                          std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM) +
+                          " -- STOP EXECUTION");
+}
 
 bool any_solver_listed(const Simulation& sim) {
     for (int s : SOLVER_SLOTS)
@@ -72,6 +84,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
     const int iterations = start_solution(sim);
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
+        stop_if_interrupted(sim);
         // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and
         // RIGHTSIDE), GWF1BCF6FM (BCF6, no REF), UNZ1BCF6FM (BCF6, REF),
         // GWF1LPF1FM (LPF, no REF), UNZ1LPF1FM (LPF, REF), GWF1HUF2FM (HUF2),
@@ -86,11 +99,17 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        // GWF1HUF2FM, UNZ1REF1FM, UNZ1SPF1FM; the barriers come after every
+        // package that forms the conductances of head-dependent layers.
+        if (has(sim, slot::HFB6)) svc.GWF1HFB6FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
+        if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
+        // GWF1RES1FM (RES), GWF1STR6FM (STR).
+        if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {
@@ -106,7 +125,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
     if (sim.PROCMODE == 1 || d.IBEFLG == 2)
         svc.PES1BAS6NC(sim);
     else
-        error_stop(sim);
+        stop_unconverged(sim);
 }
 
 }  // namespace vld

@@ -23,9 +23,14 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1EVT6ALP (EVT).
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
-    // GWF1FHB1ALP (FHB), GWF1STR6ALP (STR), GWF1IBS6ALP (IBS), GWF1SUB1ALP (SUB).
+    if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
+    // GWF1STR6ALP (STR).
+    if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
+    // GWF1SUB1ALP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
-    // Then, in this order: GWF1RES1ALP (RES), GWF1HFB6ALP (HFB6), GWF1SFR1ALP (SFR), GWF1LAK3ALP
+    // GWF1RES1ALP (RES).
+    if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
+    // Then, in this order: GWF1SFR1ALP (SFR), GWF1LAK3ALP
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
@@ -63,9 +68,14 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1EVT6RPPD (EVT).
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
-    // GWF1FHB1RPP, GWF1SFR1RPP, GWF1STR6RPPD, GWF1IBS6RPP, GWF1SUB1RPP (each on its type).
+    if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
+    // GWF1SFR1RPP, GWF1STR6RPPD (each on its type).
+    if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
+    // GWF1SUB1RPP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
-    // GWF1HFB6RPPA, GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+    // The barriers change the conductances that the flow packages have just formed.
+    if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);
+    // GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

@@ -67,6 +67,19 @@ inline bool show_progress(const Simulation& sim) { return (sim.PROGFLG & 1) != 0
     PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
 }
 
+// The error stop of a time step whose flow solution did not converge: the
+// screen names the step and period when the run has ended.
+[[noreturn]] inline void stop_unconverged(Simulation& sim) {
+    sim.run.failed_step = sim.STEPNUM;
+    sim.run.failed_period = sim.PERNUM;
+    error_stop(sim);
+}
+
+// Stops the run when an interrupt or termination signal has come, with a
+// line on the screen and in the listing file. Called where no record of any
+// file is half written: before each time step and each outer iteration.
+void stop_if_interrupted(Simulation& sim);
+
 // True when the name file lists at least one solver.
 bool any_solver_listed(const Simulation& sim);
 // The outer iterations a solve may take: MXITER, or 1 without a solver.

@@ -109,6 +109,20 @@ public:
     virtual void GWF1CHD6RPPD(Simulation&) {}
     virtual void GWF1CHD6RPSS(Simulation&) {}  // listed cells become specified-head cells
     virtual void GWF1CHD6AD(Simulation&) {}  // heads of the listed cells at the end of the step
+    virtual void GWF1FHB1ALP(Simulation&) {}  // may switch the package off (FHB unit 0)
+    virtual void GWF1FHB1RPP(Simulation&) {}  // the series; head cells become specified-head cells
+    virtual void GWF1FHB1AD(Simulation&) {}   // flows, heads and auxiliary values of the step
+    virtual void GWF1FHB1FM(Simulation&) {}
+    virtual void GWF1FHB1BD(Simulation&) {}   // budget term " SPECIFIED FLOWS"
+    virtual void GWF1HFB6ALP(Simulation&) {}
+    virtual void GWF1HFB6RPPA(Simulation&) {}  // barriers of layers that do not depend on head applied
+    virtual void GWF1HFB6FM(Simulation&) {}    // barriers of head-dependent layers applied
+    virtual void GWF1IBS6ALP(Simulation&) {}   // stops when SUB is also active
+    virtual void GWF1IBS6RPP(Simulation&) {}
+    virtual void GWF1IBS6ST(Simulation&) {}    // stops at a steady period after period 1
+    virtual void GWF1IBS6FM(Simulation&) {}
+    virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
+    virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
 
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
@@ -294,6 +308,20 @@ public:
     void SGWF1LPF1S(Simulation& sim) override;
     void SGWF1LPF1F(Simulation& sim) override;
     void SGWF1LPF1B(Simulation& sim, int IDIR) override;
+    void GWF1FHB1ALP(Simulation& sim) override;
+    void GWF1FHB1RPP(Simulation& sim) override;
+    void GWF1FHB1AD(Simulation& sim) override;
+    void GWF1FHB1FM(Simulation& sim) override;
+    void GWF1FHB1BD(Simulation& sim) override;
+    void GWF1HFB6ALP(Simulation& sim) override;
+    void GWF1HFB6RPPA(Simulation& sim) override;
+    void GWF1HFB6FM(Simulation& sim) override;
+    void GWF1IBS6ALP(Simulation& sim) override;
+    void GWF1IBS6RPP(Simulation& sim) override;
+    void GWF1IBS6ST(Simulation& sim) override;
+    void GWF1IBS6FM(Simulation& sim) override;
+    void GWF1IBS6BD(Simulation& sim) override;
+    void GWF1IBS6OT(Simulation& sim) override;
     void SEN1BAS6DF(Simulation& sim) override;
     void SEN1BAS6AL(Simulation& sim) override;
     void SEN1BAS6RP(Simulation& sim) override;

@@ -35,8 +35,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
     if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
-    // Then, in this order: GWF1FHB1BD,
-    // GWF1RES1BD, GWF1STR6BD, GWF1IBS6BD, GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
+    if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
+    // GWF1RES1BD (RES), GWF1STR6BD (STR).
+    if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
+    // Then, in this order: GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
 }
@@ -73,13 +75,14 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     // GWF1BAS6OT (always), GWF1IBS6OT (IBS), GWF1SUB1OT (SUB) and GWF1HUF2OT
     // (HUF2 with a unit-head or unit-flow output unit) come first.
     svc.GWF1BAS6OT(sim);
+    if (has(sim, slot::IBS)) svc.GWF1IBS6OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;
     const bool last_step = sim.PERNUM == sim.NPER && sim.STEPNUM == sim.NTSTEP[sim.PERNUM];
 
     if (sim.PROCMODE != -3 && d.ND > 0) {
         // A step that was not accepted has no observations to give.
-        if (sim.CONVFLG == 0) error_stop(sim);
+        if (sim.CONVFLG == 0) stop_unconverged(sim);
         if (progress && sim.PESFLG > 0 && first_step) clear_progress_line(sim);
         if (sim.PESFLG > 0) svc.PES1BAS6WB(sim);
         if (progress) {

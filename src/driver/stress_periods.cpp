@@ -12,7 +12,8 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
     for (int kper = 1; kper <= periods; ++kper) {
         sim.PERNUM = kper;
         svc.GWF1BAS6ST(sim);
-        // GWF1IBS6ST (IBS), GWF1SUB1ST (SUB); then the stress data.
+        if (has(sim, slot::IBS)) svc.GWF1IBS6ST(sim);
+        // GWF1SUB1ST (SUB); then the stress data.
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
@@ -49,6 +50,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
     Units& io = sim.io;
     const int kper = sim.PERNUM;
     for (;;) {
+        stop_if_interrupted(sim);
         // Adaptive time stepping also ends the period when its clock reaches
         // the period's end (an unordered comparison ends it too). Without it
         // the period takes exactly its NTSTEP steps: the clock test would skip
@@ -75,6 +77,9 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
+        // GWF1HUF2AD (HUF2).
+        if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
+        // GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 
@@ -107,7 +112,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
 
         // Without observation, sensitivity and estimation processes a step
         // that did not converge ends the run once its output is written.
-        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) error_stop(sim);
+        if (sim.PROCMODE == -3 && sim.CONVFLG == 0) stop_unconverged(sim);
 
         if (has(sim, slot::ATS)) {
             svc.ATS1ADJ(sim);

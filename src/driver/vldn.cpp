@@ -7,6 +7,7 @@
 #include "global/glo1bas6.hpp"
 #include "global/para_non.hpp"
 #include "global/utl6.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -27,8 +28,10 @@ void screen_banner(Run& run) {
 
 // Finds the next name file; a blank NAMEFILE ends the run. Returns false when
 // a name given by the user could not be found (the run still ends normally,
-// but the process reports the failure in its exit status).
-bool next_name_file(Run& run) {
+// but the process reports the failure in its exit status). A name of the
+// batch list that does not exist is skipped, and batch_name_missing set, so
+// that the exit status of the batch tells it too.
+bool next_name_file(Run& run, bool& batch_name_missing) {
     Units& io = run.io;
     if (!run.is_master()) return true;
     for (;;) {
@@ -74,9 +77,24 @@ bool next_name_file(Run& run) {
         if (!run.NAMEFILE.is_blank() && !Units::exists(std::string(run.NAMEFILE.trimmed()))) {
             io.print(run.IUBATRPT, " Specified name file does not exist.");
             io.print(run.IUBATRPT, " Processing will continue with the next ", "name file in veldran.bf.");
+            batch_name_missing = true;
             continue;
         }
         return true;
+    }
+}
+
+// After a stop whose message went only to the listing or global file, one
+// line on the screen names that file, and the time step and stress period
+// when the flow solution of a step did not converge.
+void point_to_the_message(Run& run) {
+    const std::string file = run.io.unseen_message_file();
+    if (run.failed_step > 0) {
+        const std::string where = file.empty() ? std::string() : " (see file \"" + file + "\")";
+        run.io.write(CONSOLE, "(1X,A,I0,A,I0,A)", "Run stopped: failed to converge in time step ", run.failed_step,
+                     " of stress period ", run.failed_period, where);
+    } else if (!file.empty()) {
+        run.io.write(CONSOLE, "(1X,A,A,A)", "Run stopped: the message is in file \"", file, "\"");
     }
 }
 
@@ -106,12 +124,19 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
                 run.io.print(run.IUBATRPT, " QORV VELDRAN MODEL BATCH-MODE REPORT");
             }
         }
+        bool batch_name_missing = false;
         for (;;) {
-            if (!next_name_file(run)) status = 1;
+            if (!next_name_file(run, batch_name_missing)) status = 1;
+            if (batch_name_missing) status = 1;
+            if (const int sig = pending_stop_signal(); sig != 0) {
+                clear_stop_signal();
+                USTOP(std::string("RUN INTERRUPTED BY ") + signal_name(sig) + " -- STOP EXECUTION");
+            }
             PLL1FN(run, run.NAMEFILE);
             if (run.NAMEFILE.is_blank()) break;
             {
                 Simulation sim(run);
+                run.io.reset_message_trail();
                 PLL1OP(run, run.IUERRF, sim.IFAIL);
                 const std::string name(run.NAMEFILE.trimmed());
                 const OpenResult r =
@@ -127,9 +152,15 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
             if (run.IBATCH != 1) break;
         }
         PLL1CL(run);
+        // Every record reaches its file before the run calls itself normal.
+        run.io.flush_all();
         run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
-        if (!trim_right(stop.message).empty()) run.io.write(CONSOLE, "(1X,A)", stop.message);
+        if (!trim_right(stop.message).empty()) {
+            run.io.write(CONSOLE, "(1X,A)", stop.message);
+        } else {
+            point_to_the_message(run);
+        }
         status = stop.status != 0 ? stop.status : 1;
     } catch (const fmt::FormatError& e) {
         // A layout given in an input file that does not compile, reached
@@ -137,7 +168,13 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         run.io.write(CONSOLE, "(1X,A,A)", "ERROR IN A FORMAT: ", e.what());
         status = 1;
     } catch (const std::bad_alloc&) {
-        run.io.write(CONSOLE, "(1X,A)", "NOT ENOUGH MEMORY FOR THIS SIMULATION -- STOP EXECUTION");
+        const char* message = "NOT ENOUGH MEMORY FOR THIS SIMULATION -- STOP EXECUTION";
+        run.io.write(CONSOLE, "(1X,A)", message);
+        try {
+            run.io.tell_message_files(message);
+        } catch (const StopRun&) {
+            // a listing that cannot take the message either: the screen has it
+        }
         status = 1;
     } catch (const std::exception& e) {
         run.io.write(CONSOLE, "(1X,A,A)", "RUN STOPPED BY AN UNEXPECTED ERROR: ", e.what());

@@ -353,6 +353,7 @@ void GWF1LPF1SP(Simulation& sim) {
         if (sim.CBDFLAG[K] != 0 && vkcb) substitute(plane(lpf.VKCB, sim.CBDFLAG[K]), K, "VKCB", LABEL_VKCB, FLAG_VKCB);
     }
 
+    check_property_signs(sim);
     SGWF1LPF1N(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.X.ptr(lpf.HK),
                sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), sim.X.ptr(lpf.VKCB), sim.DELR(), sim.DELC(), NUMCOL, NUMROW,
                NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T);

@@ -121,6 +121,13 @@ void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP);
 // those sensitivities need the harmonic mean.
 void check_sensitivity_averaging(Simulation& sim, int IOUT, int NP, std::span<const std::int32_t> ISENS);
 
+// Stops when a hydraulic conductivity, horizontal anisotropy, vertical
+// conductivity or anisotropy ratio, confining-bed vertical conductivity,
+// specific storage or specific yield is negative at a cell that takes part
+// in flow, naming the array, the cell, the LPF file and the parameter that
+// set the value, if one did. Runs once the arrays hold this pass's values.
+void check_property_signs(Simulation& sim);
+
 // Specific storage (ISPST != 0) or yield (ISPST 0) of layer K turned into
 // storage capacity in place.
 void SGWF1LPF1SC(float* SC, int NUMCOL, int NUMROW, int K, const float* BOTELEV, int NBOTELEV, const float* DELR,

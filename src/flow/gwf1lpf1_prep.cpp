@@ -6,6 +6,8 @@
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "context/simulation.hpp"
+#include "global/parutl1.hpp"
+#include "global/utl6.hpp"
 #include "platform/report_stop.hpp"
 
 namespace vld {
@@ -57,6 +59,72 @@ void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, co
 }
 
 }  // namespace
+
+void check_property_signs(Simulation& sim) {
+    const Lpf& lpf = sim.lpf;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const Grid g(NUMCOL, NUMROW, NUMLAY);
+    const LpfTables T = lpf_tables(sim);
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* WETDRY = sim.X.ptr(lpf.WETDRY);
+    const float* BOTELEV = sim.BOTELEV();
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const int IN = sim.TYPEUNIT[slot::LPF];
+
+    // Plane P of the array at LOC, for layer K (and K2, the layer below a
+    // confining bed, when not 0). STORAGE 1 or 0: the array holds storage
+    // capacities of specific storage or yield, whose sign is that of the
+    // value given.
+    auto check = [&](std::int32_t loc, int P, int K, int K2, std::string_view label, std::string_view type,
+                     bool by_parameters, int storage) {
+        const float* A = sim.X.ptr(loc) + g.at(1, 1, P);
+        const int top = T.BOTIDX[K] - 1, bot = T.BOTIDX[K];
+        for (int I = 1; I <= NUMROW; ++I) {
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const std::int64_t c2 = g.at(J, I, 1);
+                float v = A[c2];
+                if (storage >= 0 && v != 0.0f) {
+                    float factor = DELR[J - 1] * DELC[I - 1];
+                    if (storage == 1) factor *= BOTELEV[g.slice(J, I, top)] - BOTELEV[g.slice(J, I, bot)];
+                    v = factor != 0.0f ? v / factor : 0.0f;
+                }
+                if (!(v < 0.0f)) continue;
+                if (!may_conduct(IBOUND, WETDRY, g, J, I, K, T)) continue;
+                if (K2 > 0 && !may_conduct(IBOUND, WETDRY, g, J, I, K2, T)) continue;
+                std::string source = "THE LPF FILE";
+                if (by_parameters) {
+                    const int ip = array_parameter_at_cell(sim, type, K, c2, NUMCOL, NUMROW, sim.MULTARR(),
+                                                           sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
+                    if (ip > 0)
+                        source = "PARAMETER " + std::string(sim.par.PARNAM[ip].trimmed()) + " OF THE LPF FILE";
+                }
+                const std::string value(trim_blanks(fmt::sprint("(1P,G12.5)", v)));
+                stop_with_message(sim.io, sim.IULIST,
+                                  "NEGATIVE " + std::string(trim_blanks(label)) + " AT (LAYER,ROW,COL) (" +
+                                      std::to_string(K) + "," + std::to_string(I) + "," + std::to_string(J) +
+                                      "): " + value + " SET BY " + source + " \"" + sim.io.name_of(IN) +
+                                      "\" ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (GWF1LPF1SP)");
+            }
+        }
+    };
+    for (int K = 1; K <= NUMLAY; ++K) {
+        check(lpf.HK, K, K, 0, "HYD. COND. ALONG ROWS", "HK  ", lpf.hk_defined, -1);
+        if (lpf.CHANI[K] <= 0.0f)
+            check(lpf.HANI, static_cast<int>(-lpf.CHANI[K]), K, 0, "HORIZ. ANI. (COL./ROW)", "HANI",
+                  lpf.hani_defined, -1);
+        if (lpf.LAYVKA[K] == 0)
+            check(lpf.VKA, K, K, 0, "VERTICAL HYD. COND.", "VK  ", lpf.vk_defined, -1);
+        else
+            check(lpf.VKA, K, K, 0, "HORIZ. TO VERTICAL ANI.", "VANI", lpf.vani_defined, -1);
+        if (sim.SIMCLASS != 0) {
+            check(lpf.STOPRIM, K, K, 0, "SPECIFIC STORAGE", "SS  ", lpf.ss_defined, 1);
+            if (lpf.LAYTYP[K] != 0) check(lpf.STOSEC, lpf.LAYTYP[K], K, 0, "SPECIFIC YIELD", "SY  ", lpf.sy_defined, 0);
+        }
+        if (K < NUMLAY && sim.CBDFLAG[K] != 0)
+            check(lpf.VKCB, sim.CBDFLAG[K], K, K + 1, "QUASI3D VERT. HYD. COND.", "VKCB", lpf.vkcb_defined, -1);
+    }
+}
 
 void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* HK,
                 const float* HANI, const float* VKA, const float* VKCB, const float* DELR, const float* DELC,

@@ -6,6 +6,9 @@ namespace vld {
 
 void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
     Units& io = sim.io;
+    // Every file hands its last records over while the listing is still
+    // open, so that a write that fails now is reported there too.
+    io.flush_all();
     const OpenResult r = io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted,
                                  FileAction::Read);
     if (!r.ok) {

@@ -1,4 +1,5 @@
 // Reading the name file and opening the files it lists.
+#include <algorithm>
 #include <string>
 
 #include "global/glo1bas6.hpp"
@@ -28,7 +29,7 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::FHB,  slot::RES,  slot::STR,  slot::IBS,  slot::HFB6, slot::LAK,
+constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,  slot::LAK,
                                  slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
                                  slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
@@ -36,6 +37,32 @@ constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::FHB,  slot::RES,  slot::STR, 
                                  slot::SEV,  slot::RZE};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
+
+// A control character other than the tab, which separates words.
+bool is_control_character(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && u != '\t') || u == 0x7F;
+}
+
+// An entry that holds a control character (a carriage return used as a line
+// end, a form feed, a zero byte) would carry it into a file name that then
+// swallows the entries after it: the run stops naming the entry, on the
+// screen and, once it is open, in the global file.
+void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB) {
+    const std::string_view v = trim_right(line.view());
+    const auto bad = std::find_if(v.begin(), v.end(), is_control_character);
+    if (bad == v.end()) return;
+    std::string entry(v);
+    for (char& c : entry)
+        if (is_control_character(c)) c = '?';
+    const char* f = "(/,1X,'*** ERROR: NAME-FILE ENTRY \"',A,'\"',/,7X,A,/,2X,'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
+    const std::string what = "THE ENTRY HOLDS THE CONTROL CHARACTER OF CODE " +
+                             std::to_string(static_cast<unsigned char>(*bad)) +
+                             " (A LINE END OTHER THAN A LINE FEED, OR A DAMAGED FILE?)";
+    io.write(CONSOLE, f, entry, what);
+    if (IUGLOB > 0 && io.is_open(IUGLOB)) io.write(IUGLOB, f, entry, what);
+    USTOP(" ");
+}
 
 // The banner written at the head of the global and listing files.
 void write_banner(Units& io, int unit, const FixedStr<40>& version) {
@@ -119,6 +146,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
                 return;
             }
             if (line_is_blank(e.line) || e.line[0] == '#') continue;
+            refuse_control_characters(io, e.line, 0);
             read_type_and_unit(sim, INUNIT, e, CONSOLE);
             ++entries;
             if (entries == 1) {
@@ -148,6 +176,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             continue;
         }
         const int msg_unit = sim.IULIST > 0 ? sim.IULIST : CONSOLE;
+        refuse_control_characters(io, e.line, opened > 0 ? sim.IUGLOB : 0);
         read_type_and_unit(sim, INUNIT, e, msg_unit);
         const int iu = e.unit;
 
@@ -229,6 +258,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         const std::string fname(trim_right(word_at(e.line, istart, istop)));
         if (fname.empty()) refuse_entry("THE ENTRY GIVES NO FILE NAME");
 
+
         if (io.is_open(iu)) io.close(iu);
 
         if (status == FileStatus::Unknown) {
@@ -263,6 +293,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             USTOP(" ");
         }
 
+        if (t == "GLOBAL" || t == "LIST") io.watch_messages(iu);
         if (opened == 0) {
             write_banner(io, sim.IUGLOB, sim.run.VERSION);
             if (NGL == 1) {

@@ -73,6 +73,10 @@ struct Run {
     std::array<int, 501> IPARPROC{};  // index 0..500
     bool is_master() const { return IMYPROC == IMASTER; }
 
+    // A time step whose flow solution did not converge and so ended the run
+    // (0 when none): the screen names it when the run stops.
+    int failed_step = 0, failed_period = 0;
+
     // Arguments of the process: argv[1] when given.
     std::string first_argument;
 };

@@ -488,6 +488,16 @@ void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS) {
     }
 }
 
+namespace {
+// The clusters of array parameter IP that take part now: all of them, or
+// those of the active instance (none when the parameter has instances and
+// none is active).
+InstanceBlock active_clusters(const ParameterTables& par, int IP) {
+    const int n = par.PARSPAN[IP][3];
+    return instance_block(par, IP, n > 1 ? par.PARSTATE[IP] : 1);
+}
+}  // namespace
+
 void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
     const ParameterTables& par = sim.par;
@@ -498,8 +508,7 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
 
     // With instances only the active one contributes; with none active there
     // is no instance to take the clusters from.
-    const int n = par.PARSPAN[IP][3];
-    const InstanceBlock b = instance_block(par, IP, n > 1 ? par.PARSTATE[IP] : 1);
+    const InstanceBlock b = active_clusters(par, IP);
     const float value = par.PARVALUE[IP];
     for (int ic = b.first; ic < b.first + b.count; ++ic) {
         const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
@@ -808,24 +817,32 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE) {
 
 // --- the list engine as a stress package uses it ------------------------------------
 
-void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
-                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
+void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
+                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+                                     const std::function<void(int, int)>& read_entries) {
     int LSTSUM = LSTBEG;
     for (int p = 1; p <= NP; ++p) {
         int first = LSTSUM;
         int IP = 0, NUMINST = 0;
-        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, layout.PACK, layout.PTYPE, IPASS, NUMINST,
-                  sim.par.NEXTINST);
+        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, PACK, PTYPE, IPASS, NUMINST, sim.par.NEXTINST);
         const int NLST = LSTSUM - first;
         const int per_instance = NUMINST > 0 ? NLST / NUMINST : NLST;
         for (int i = 1; i <= std::max(NUMINST, 1); ++i) {
             if (NUMINST > 0) UINSRP(sim, i, IN, IOUT, IP, IPASS);
-            ULSTRD(sim.io, per_instance, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT, layout.LABEL,
-                   layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layout.ISCLOC1,
-                   layout.ISCLOC2, IPRFLG);
+            read_entries(first, per_instance);
             first += per_instance;
         }
     }
+}
+
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
+    read_list_parameter_definitions(sim, layout.PACK, layout.PTYPE, IN, IOUT, NP, MXLIST, LSTBEG, IPASS,
+                                    [&](int first, int count) {
+                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT,
+                                               layout.LABEL, layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL,
+                                               sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2, IPRFLG);
+                                    });
 }
 
 void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
@@ -834,6 +851,33 @@ void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN
     for (int p = 1; p <= NACT; ++p)
         UPARLSTSUB(sim, IN, layout.PACK, IOUTU, layout.PTYPE, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
                    MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX, layout.NAUX);
+}
+
+int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
+                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+    const ParameterTables& par = sim.par;
+    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    int nonzero = 0;
+    for (int ip = 1; ip <= MXPAR; ++ip) {
+        if (par.PARNAM[ip].is_blank() || !(par.PARTYP[ip] == PTYP) || par.PARSTATE[ip] == 0) continue;
+        const InstanceBlock b = active_clusters(par, ip);
+        float part = 0.0f;
+        for (int ic = b.first; ic < b.first + b.count && ic >= 1 && ic <= MXCLU; ++ic) {
+            const Array1<int, 14>& cl = par.CLUSTAB[ic];
+            if (cl[1] != ILAY || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
+            const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell,
+                                                        "array_parameter_at_cell");
+            const float m = planes.mult != nullptr ? planes.mult[cell] : 1.0f;
+            if (planes.zone == nullptr) {
+                part += m * par.PARVALUE[ip];
+                continue;
+            }
+            for (int k = zone_matches(cl, planes.zone[cell]); k > 0; --k) part += m * par.PARVALUE[ip];
+        }
+        if (part < 0.0f) return ip;
+        if (part != 0.0f && nonzero == 0) nonzero = ip;
+    }
+    return nonzero;
 }
 
 }  // namespace vld

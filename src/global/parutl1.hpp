@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -166,6 +167,13 @@ void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int N
                  std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
+// The active array parameter of type PTYP that gives cell CELL (0-based in
+// the NCOL by NROW plane) of layer ILAY a negative share of its value, else
+// the first that gives it any share; 0 when none does. Names the parameter
+// in a message about a value that parameters defined.
+int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
+                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+
 // Deactivates every defined parameter of type PTYP.
 void PRESET(GlobalState& sim, std::string_view PTYP);
 
@@ -196,6 +204,14 @@ struct ListLayout {
 // RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
 void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
+
+// The same for a package with a list reader of its own: read_entries(first,
+// count) reads the count entries of one instance (of a parameter without
+// instances: all its entries) into the list from entry first on. PACK and
+// PTYPE are the package's name and parameter type.
+void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
+                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+                                     const std::function<void(int, int)>& read_entries);
 
 // Deactivates the package's parameters, then reads NACT activation lines and
 // appends each active block after entry NTOT (at most MXACT active entries).

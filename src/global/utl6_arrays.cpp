@@ -7,6 +7,7 @@
 // U1DREL a one-dimensional real array. Every package reads its arrays through
 // them, one call per layer, so the value loops read whole rows at a time with
 // a format compiled once per array.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -200,6 +201,25 @@ void multiply(std::int32_t* A, std::int64_t n, std::int32_t m) {
         A[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(A[k]) * m));
 }
 
+// Every value of a real array must be finite once stored: a binary record
+// may hold infinities or NaN, and a product with the constant of the control
+// record may overflow. The first value that is not stops the run naming its
+// row and column (JJ values a row; a one-dimensional array is one row).
+void require_finite(Units& io, const float* A, std::int64_t II, std::int64_t JJ, const FixedStr<24>& name, int K,
+                    int unit, int IOUT, const char* routine) {
+    for (std::int64_t i = 0; i < II; ++i)
+        for (std::int64_t j = 0; j < JJ; ++j) {
+            const float v = A[i * JJ + j];
+            if (std::isfinite(v)) continue;
+            stop_reading(io, IOUT, routine, name, K, unit,
+                         "ROW " + std::to_string(i + 1) + ", COLUMN " + std::to_string(j + 1) + ": THE VALUE " +
+                             (std::isnan(v) ? "NaN" : v > 0.0f ? "Infinity" : "-Infinity") +
+                             " IS NOT A FINITE NUMBER");
+        }
+}
+void require_finite(Units&, const std::int32_t*, std::int64_t, std::int64_t, const FixedStr<24>&, int, int, int,
+                    const char*) {}
+
 // The integer print codes of U2DINT: values per line, field width, ruler
 // labels per line and label width.
 struct IntPrintCode {
@@ -303,6 +323,7 @@ void read_plane(Units& io, T* A, std::string_view ANAME, int II, int JJ, int K, 
     if (c.open_close) io.close(OPEN_CLOSE_UNIT);
 
     if (c.constant != T{}) multiply(A, count, c.constant);
+    require_finite(io, A, II, JJ, name, K, unit, IOUT, routine);
     if (c.print_code < 0) return;
     if constexpr (real)
         ULAPRW(io, A, name, 0, 0, JJ, II, 0, c.print_code, IOUT);
@@ -336,6 +357,7 @@ void U1DREL(Units& io, float* A, std::string_view ANAME, int JJ, int IN, int IOU
     read_values(io, c.locator, f, A, JJ, 0, name, 0, IOUT, routine);
     if (c.open_close) io.close(OPEN_CLOSE_UNIT);
     if (c.constant != 0.0f) multiply(A, JJ, c.constant);
+    require_finite(io, A, 1, JJ, name, 0, c.locator, IOUT, routine);
     if (c.print_code == 0)
         io.write(IOUT, "((1X,1P,G12.5,9(1X,G12.5)))", std::span<const float>(A, static_cast<std::size_t>(JJ)));
     else if (c.print_code > 0)

@@ -43,6 +43,55 @@ void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedSt
     io.write(IOUT, "(1X,A)", std::string(line.size(), '-'));
 }
 
+std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN) {
+    FixedStr<200> upper = LINE;
+    int istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    LLOC = 1;
+    URWORD(io, upper, LLOC, istart, istop, 1, n, r, IOUT, IN);
+    return std::string(word_at(upper, istart, istop));
+}
+
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int IPRFLG,
+                            std::string_view routine) {
+    read_input_line(io, INPACK, IOUT, LINE, "A LIST", routine);
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    const std::string control = list_first_word(io, LINE, lloc, IOUT, INPACK);
+    if (control == "EXTERNAL") {
+        URWORD(io, LINE, lloc, istart, istop, 2, n, r, IOUT, INPACK);
+        const int unit = n;
+        if (IPRFLG == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
+        if (unit <= 0 || !io.is_open(unit) || io.form_of(unit) != FileForm::Formatted) {
+            io.write(message_unit(IOUT),
+                     "(1X,/,1X,'EXTERNAL UNIT ',I4,' NAMED IN THE LIST ON UNIT ',I4,"
+                     "' IS NOT AN OPEN TEXT FILE -- STOP EXECUTION (',A,')')",
+                     unit, INPACK, routine);
+            USTOP(" ");
+        }
+        read_input_line(io, unit, IOUT, LINE, "AN EXTERNAL LIST", routine);
+        return {unit, false};
+    }
+    if (control == "OPEN/CLOSE") {
+        URWORD(io, LINE, lloc, istart, istop, 0, n, r, IOUT, INPACK);
+        const FixedStr<200> FNAME(word_at(LINE, istart, istop));
+        if (IPRFLG == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
+        const OpenResult opened =
+            io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old, FileForm::Formatted,
+                    FileAction::Read);
+        if (!opened.ok) {
+            io.write(message_unit(IOUT),
+                     "(1X,/,1X,'CANNOT OPEN THE LIST FILE \"',A,'\" NAMED ON UNIT ',I4,': ',A,"
+                     "/,1X,'-- STOP EXECUTION (',A,')')",
+                     FNAME.trimmed(), INPACK, opened.message, routine);
+            USTOP(" ");
+        }
+        read_input_line(io, OPEN_CLOSE_UNIT, IOUT, LINE, "AN OPEN/CLOSE LIST", routine);
+        return {OPEN_CLOSE_UNIT, true};
+    }
+    return {INPACK, false};
+}
+
 void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
             int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
             int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG) {
@@ -69,53 +118,12 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     }
 
     FixedStr<200> LINE;
-    read_input_line(io, INPACK, IOUT, LINE, "A LIST", "ULSTRD");
-    int IN = INPACK;
-    bool close_after = false;
+    const ListSource source = open_list_source(io, INPACK, IOUT, LINE, IPRFLG, "ULSTRD");
+    const int IN = source.unit;
     float SFAC = 1.0f;
     int lloc = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
-
-    // The first word in upper case, taken from a copy so the line is unchanged.
-    auto first_word = [&]() {
-        FixedStr<200> upper = LINE;
-        lloc = 1;
-        URWORD(io, upper, lloc, istart, istop, 1, n, r, IOUT, IN);
-        return std::string(word_at(upper, istart, istop));
-    };
-
-    const std::string control = first_word();
-    if (control == "EXTERNAL") {
-        URWORD(io, LINE, lloc, istart, istop, 2, n, r, IOUT, IN);
-        const int unit = n;
-        if (IPRFLG == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
-        if (unit <= 0 || !io.is_open(unit) || io.form_of(unit) != FileForm::Formatted) {
-            io.write(message_unit(IOUT),
-                     "(1X,/,1X,'EXTERNAL UNIT ',I4,' NAMED IN THE LIST ON UNIT ',I4,"
-                     "' IS NOT AN OPEN TEXT FILE -- STOP EXECUTION (ULSTRD)')",
-                     unit, INPACK);
-            USTOP(" ");
-        }
-        IN = unit;
-        read_input_line(io, IN, IOUT, LINE, "AN EXTERNAL LIST", "ULSTRD");
-    } else if (control == "OPEN/CLOSE") {
-        URWORD(io, LINE, lloc, istart, istop, 0, n, r, IOUT, IN);
-        const FixedStr<200> FNAME(word_at(LINE, istart, istop));
-        if (IPRFLG == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
-        const OpenResult opened =
-            io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old, FileForm::Formatted,
-                    FileAction::Read);
-        if (!opened.ok) {
-            io.write(message_unit(IOUT),
-                     "(1X,/,1X,'CANNOT OPEN THE LIST FILE \"',A,'\" NAMED ON UNIT ',I4,': ',A,"
-                     "/,1X,'-- STOP EXECUTION (ULSTRD)')",
-                     FNAME.trimmed(), INPACK, opened.message);
-            USTOP(" ");
-        }
-        IN = OPEN_CLOSE_UNIT;
-        close_after = true;
-        read_input_line(io, IN, IOUT, LINE, "AN OPEN/CLOSE LIST", "ULSTRD");
-    }
+    auto first_word = [&]() { return list_first_word(io, LINE, lloc, IOUT, IN); };
 
     if (first_word() == "SFAC") {
         URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, IN);
@@ -188,7 +196,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             USTOP(" ");
         }
     }
-    if (close_after) io.close(OPEN_CLOSE_UNIT);
+    if (source.close_after) io.close(OPEN_CLOSE_UNIT);
 }
 
 }  // namespace vld

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/fixed_str.hpp"
@@ -26,6 +27,24 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
 // Writes the heading of a list echo: LABEL, 9 blanks and the first NAUX
 // auxiliary names in 16 columns each, then a line of hyphens as long.
 void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
+
+// The unit a list is read from: its package file, the unit of an "EXTERNAL"
+// line, or the file of an "OPEN/CLOSE" line, opened on unit 99, which the
+// reader closes after the list (close_after).
+struct ListSource {
+    int unit = 0;
+    bool close_after = false;
+};
+// Reads the first line of a list from INPACK into LINE; when it is an
+// "EXTERNAL" or "OPEN/CLOSE" control line, switches to the source it names
+// and reads that source's first line into LINE instead. IPRFLG 1 reports
+// the source on IOUT. A unit that is not an open text file, or a file that
+// does not open, stops the run naming ROUTINE.
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int IPRFLG,
+                            std::string_view routine);
+// The first word of LINE in upper case, LINE itself unchanged; LLOC is left
+// after the word. IN names the input in a conversion message.
+std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN);
 
 // Reads the next record of unit IN into LINE. The end of the file stops the
 // run with a message on IOUT (the screen when IOUT < 1) naming the unit, its

@@ -1197,7 +1197,7 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
 // zeros (BZ) everywhere in the field, the exponent included; gfortran instead
 // rejects some BZ fields whose exponent is followed by blanks ("1e-4   ").
 template <class T>
-bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
+bool parse_real_value(std::string_view field, int d, int scale, bool bz, T& out) {
     char buf[kConvBuf + 64];
     std::size_t n = 0;
     for (char c : field) {
@@ -1305,6 +1305,30 @@ bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
     return true;
 }
 
+// A real read from input must be a finite number once stored at the
+// precision of its item: Inf, NaN and values beyond the range of the type
+// (1e400, or 3.5e38 for a single-precision item) do not read. No input of
+// the system has a use for them, and each would otherwise travel through the
+// equations into wrong heads and budgets, or worse.
+template <class T>
+bool parse_real(std::string_view field, int d, int scale, bool bz, T& out) {
+    T v{};
+    if (!parse_real_value<T>(field, d, scale, bz, v) || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+// True when the field is a real number that is not finite at the precision
+// of item kind k.
+bool is_nonfinite_real(std::string_view field, ItemKind k) {
+    if (k == ItemKind::Real32) {
+        float v{};
+        return parse_real_value<float>(field, 0, 0, false, v) && !std::isfinite(v);
+    }
+    double v{};
+    return k == ItemKind::Real64 && parse_real_value<double>(field, 0, 0, false, v) && !std::isfinite(v);
+}
+
 bool parse_logical(std::string_view field, bool& out) {
     std::size_t i = 0;
     while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) ++i;
@@ -1397,6 +1421,7 @@ std::string bad_value(std::string_view text, ItemKind k) {
     const char* as = k == ItemKind::Logical ? " as a logical value"
                      : (k == ItemKind::Real32 || k == ItemKind::Real64) ? " as a real number"
                                                                          : " as an integer";
+    if (is_nonfinite_real(text, k)) return "cannot read " + quoted(text) + as + ": it is not a finite number";
     return "cannot read " + quoted(text) + as;
 }
 

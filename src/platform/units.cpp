@@ -43,6 +43,8 @@ struct Units::Unit {
     FileAction action = FileAction::ReadWrite;
     std::FILE* fp = nullptr;
     bool scratch = false;
+    bool watched = false;  // a listing or global file: its last record is kept
+    bool failed = false;   // a write failed: the run stops on it, nothing more is reported
     enum class Last { None, Read, Write } last = Last::None;
     bool tail_may_follow = false;  // data may lie beyond the position
     std::string line;              // record buffer for reads
@@ -65,41 +67,52 @@ struct Units::Unit {
 
 namespace {
 
-// Reads one record (up to '\n') into line; false at end of file with nothing read.
-bool read_record(std::FILE* fp, std::string& line) {
+// The longest record a formatted file may hold. Lines of real input are far
+// shorter; a file without line ends (a device such as /dev/zero, a damaged
+// or binary file read as text) would otherwise grow one record without
+// bound.
+constexpr std::size_t MAX_RECORD = std::size_t{8} << 20;
+
+enum class RecordRead { Ok, End, TooLong };
+
+// Reads one record (up to '\n') into line: End at end of file with nothing
+// read, TooLong when the record exceeds MAX_RECORD.
+RecordRead read_record(std::FILE* fp, std::string& line) {
     line.clear();
     int c;
     bool any = false;
     while ((c = getc_unlocked(fp)) != EOF) {
         any = true;
         if (c == '\n') break;
+        if (line.size() >= MAX_RECORD) return RecordRead::TooLong;
         line.push_back(static_cast<char>(c));
     }
-    if (!any) return false;
+    if (!any) return RecordRead::End;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return RecordRead::Ok;
 }
 
-class StringSink final : public fmt::RecordSink {
-public:
-    explicit StringSink(std::FILE* fp, bool flush) : fp_(fp), flush_(flush) {}
-    void record(std::string_view line) override {
-        if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp_);
-        std::fputc('\n', fp_);
-        if (flush_) std::fflush(fp_);
+[[noreturn]] void io_failure(const std::string& what, int unit, const std::string& name);
+
+// Reads one record of a unit (0: the keyboard); false at the end of the
+// file. A record beyond MAX_RECORD stops the run naming the unit and file.
+bool next_record(std::FILE* fp, std::string& line, int unit, const std::string& name) {
+    switch (read_record(fp, line)) {
+        case RecordRead::Ok: return true;
+        case RecordRead::End: return false;
+        case RecordRead::TooLong: break;
     }
+    io_failure("A RECORD OF MORE THAN " + std::to_string(MAX_RECORD >> 20) +
+                   " MEGABYTES (A FILE WITHOUT LINE ENDS?) WAS READ",
+               unit, name);
+}
 
-private:
-    std::FILE* fp_;
-    bool flush_;
-};
-
-// The records of a read, taken one by one from a stream into a buffer.
 class StreamSource final : public fmt::RecordSource {
 public:
-    StreamSource(std::FILE* fp, std::string& buf) : fp_(fp), buf_(buf) {}
+    StreamSource(std::FILE* fp, std::string& buf, int unit, const std::string& name)
+        : fp_(fp), buf_(buf), unit_(unit), name_(name) {}
     bool next(std::string_view& line) override {
-        if (!read_record(fp_, buf_)) return false;
+        if (!next_record(fp_, buf_, unit_, name_)) return false;
         line = buf_;
         return true;
     }
@@ -107,6 +120,8 @@ public:
 private:
     std::FILE* fp_;
     std::string& buf_;
+    int unit_;
+    const std::string& name_;
 };
 
 [[noreturn]] void io_failure(const std::string& what, int unit, const std::string& name) {
@@ -116,6 +131,17 @@ private:
 }
 
 }  // namespace
+
+// The sink of a formatted write: each record goes through put_record.
+class Units::RecordWriter final : public fmt::RecordSink {
+public:
+    RecordWriter(Units& io, Unit* u) : io_(io), u_(u) {}
+    void record(std::string_view line) override { io_.put_record(u_, line); }
+
+private:
+    Units& io_;
+    Unit* u_;
+};
 
 Units::Units() : console_out_(stdout), console_in_(stdin) {}
 
@@ -130,7 +156,7 @@ void Units::pause_for_enter() {
     std::fflush(console_out_);
     if (console_in_ == nullptr || ::isatty(::fileno(console_in_)) == 0) return;
     std::string line;
-    read_record(console_in_, line);  // end of input: nothing more to wait for
+    (void)read_record(console_in_, line);  // end of input: nothing more to wait for
 }
 
 Units::Unit* Units::find(int unit) const {
@@ -228,9 +254,16 @@ FileAction Units::action_of(int unit) const {
 void Units::close(int unit, bool remove) {
     Unit* u = find(unit);
     if (u == nullptr) return;
-    std::fclose(u->fp);
+    // The last buffered records reach the file here: a failure is a lost
+    // write like any other.
+    const bool written = std::fclose(u->fp) == 0;
+    const int err = errno;
+    u->fp = nullptr;
     if (remove && !u->scratch && !u->name.empty()) std::remove(u->name.c_str());
+    const bool report = !written && !u->failed && u->action != FileAction::Read;
+    const std::string name = u->name;
     table_[static_cast<std::size_t>(unit)].reset();
+    if (report) write_failed(unit, name, err);
 }
 
 void Units::close_range(int first, int last) {
@@ -239,14 +272,21 @@ void Units::close_range(int first, int last) {
     for (int i = first; i <= top; ++i) close(i);
 }
 
-void Units::close_all() {
-    for (std::size_t i = 0; i < table_.size(); ++i) close(static_cast<int>(i));
+void Units::close_all() noexcept {
+    for (auto& u : table_) {
+        if (!u) continue;
+        std::fclose(u->fp);
+        u.reset();
+    }
     std::fflush(console_out_);
 }
 
 void Units::flush_all() {
     for (auto& u : table_)
-        if (u) std::fflush(u->fp);
+        if (u && !u->failed && std::fflush(u->fp) != 0) {
+            u->failed = true;
+            write_failed(u->number, u->name, errno);
+        }
     std::fflush(console_out_);
 }
 
@@ -303,11 +343,79 @@ bool Units::at_end(int unit) {
     return false;
 }
 
-void Units::emit(Unit* u, std::string_view line) {
+void Units::emit(Unit* u, std::string_view line) { put_record(u, line); }
+
+namespace {
+constexpr std::size_t SCREEN_TAIL_LINES = 40;
+bool is_blank_record(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+}  // namespace
+
+void Units::put_record(Unit* u, std::string_view line) {
     std::FILE* fp = u ? u->fp : console_out_;
-    if (!line.empty()) std::fwrite(line.data(), 1, line.size(), fp);
-    std::fputc('\n', fp);
-    if (u == nullptr) std::fflush(fp);
+    const bool written = (line.empty() || std::fwrite(line.data(), 1, line.size(), fp) == line.size()) &&
+                         std::fputc('\n', fp) != EOF;
+    if (u == nullptr) {
+        std::fflush(fp);  // the screen: there is nowhere else to tell of a failure
+    } else if (!written && !u->failed) {
+        u->failed = true;
+        write_failed(u->number, u->name, errno);
+    }
+    if (is_blank_record(line)) return;
+    if (u == nullptr) {
+        last_screen_record_ = ++records_;
+        if (screen_tail_.size() < SCREEN_TAIL_LINES) {
+            screen_tail_.emplace_back(line);
+        } else {
+            screen_tail_[screen_next_].assign(line);
+        }
+        screen_next_ = (screen_next_ + 1) % SCREEN_TAIL_LINES;
+    } else if (u->watched) {
+        last_watched_record_ = ++records_;
+        watched_text_.assign(line);
+        watched_file_ = u->name;
+    }
+}
+
+void Units::write_failed(int unit, const std::string& name, int err) {
+    std::string msg = "ERROR WRITING ON UNIT " + std::to_string(unit);
+    if (!name.empty()) msg += " (FILE \"" + name + "\")";
+    msg += ": ";
+    msg += std::strerror(err);
+    msg += " -- STOP EXECUTION";
+    // While the message itself is written, a second failure only marks its
+    // unit: the first one is what the run stops on.
+    if (reporting_write_failure_) return;
+    reporting_write_failure_ = true;
+    tell_message_files(msg);
+    reporting_write_failure_ = false;
+    USTOP(msg);
+}
+
+void Units::tell_message_files(std::string_view message) {
+    for (auto& w : table_) {
+        if (!w || !w->watched || w->failed || w->action == FileAction::Read) continue;
+        w->switch_to(Unit::Last::Write);
+        put_record(w.get(), "");
+        put_record(w.get(), " " + std::string(message));
+        if (!w->failed && std::fflush(w->fp) != 0) w->failed = true;
+    }
+}
+
+void Units::watch_messages(int unit) {
+    if (Unit* u = find(unit)) u->watched = true;
+}
+
+void Units::reset_message_trail() {
+    last_watched_record_ = 0;
+    watched_text_.clear();
+    watched_file_.clear();
+}
+
+std::string Units::unseen_message_file() const {
+    if (last_watched_record_ == 0 || last_watched_record_ < last_screen_record_) return {};
+    for (const std::string& shown : screen_tail_)
+        if (shown == watched_text_) return {};
+    return watched_file_;
 }
 
 void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::OutItem> items) {
@@ -316,7 +424,7 @@ void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::O
         u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
-    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    RecordWriter sink(*this, u);
     fmt::write_formatted(f, items, sink);
 }
 
@@ -326,7 +434,7 @@ void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
         u = &require_writable(unit, true);
         u->switch_to(Unit::Last::Write);
     }
-    StringSink sink(u ? u->fp : console_out_, u == nullptr);
+    RecordWriter sink(*this, u);
     fmt::write_list(items, sink);
 }
 
@@ -343,12 +451,13 @@ template <class Read>
 fmt::ReadResult Units::read_records(int unit, Read read) {
     if (unit == CONSOLE) {
         std::string buf;
-        StreamSource src(console_in_, buf);
+        static const std::string keyboard;
+        StreamSource src(console_in_, buf, CONSOLE, keyboard);
         return read(src);
     }
     Unit& u = require(unit, "READ FROM");
     u.switch_to(Unit::Last::Read);
-    StreamSource src(u.fp, u.line);
+    StreamSource src(u.fp, u.line, unit, u.name);
     return read(src);
 }
 
@@ -362,19 +471,25 @@ fmt::ReadResult Units::read_list_items(int unit, std::span<const fmt::InItem> it
 
 fmt::ReadResult Units::read_line(int unit, std::string& line) {
     std::FILE* fp = console_in_;
+    static const std::string keyboard;
+    const std::string* name = &keyboard;
     if (unit != CONSOLE) {
         Unit& u = require(unit, "READ FROM");
         u.switch_to(Unit::Last::Read);
         fp = u.fp;
+        name = &u.name;
     }
-    if (!read_record(fp, line)) return {fmt::ReadStatus::End, "END OF FILE"};
+    if (!next_record(fp, line, unit, *name)) return {fmt::ReadStatus::End, "END OF FILE"};
     return {};
 }
 
 void Units::write_bytes(int unit, const void* data, std::size_t n) {
     Unit& u = require_writable(unit, false);
     u.switch_to(Unit::Last::Write);
-    if (n > 0 && std::fwrite(data, 1, n, u.fp) != n) io_failure("ERROR WRITING", unit, u.name);
+    if (n > 0 && std::fwrite(data, 1, n, u.fp) != n && !u.failed) {
+        u.failed = true;
+        write_failed(unit, u.name, errno);
+    }
 }
 
 void Units::write_text(int unit, std::string_view s, std::size_t len) {

@@ -41,7 +41,7 @@ struct OpenResult {
 class Units {
 public:
     Units();
-    ~Units();
+    ~Units();  // closes every unit, quietly
     Units(const Units&) = delete;
     Units& operator=(const Units&) = delete;
 
@@ -57,11 +57,18 @@ public:
     std::string name_of(int unit) const;
     FileForm form_of(int unit) const;
     FileAction action_of(int unit) const;
-    // Closes a unit (nothing when not open); remove deletes the file.
+    // Closes a unit (nothing when not open); remove deletes the file. A
+    // write that fails (a full disk, a file-size limit, a device error), also
+    // the last buffered one that closing or flushing hands to the file,
+    // stops the run: the message goes to the screen and to the listing and
+    // global files when they are not the failing unit.
     void close(int unit, bool remove = false);
     // Closes every open unit from first to last.
     void close_range(int first, int last);
-    void close_all();
+    // Closes every unit without reporting anything: the last step of a run,
+    // after its output was flushed or its stop reported.
+    void close_all() noexcept;
+    // Hands every buffered record to its file, checked.
     void flush_all();
     // Highest unit number that is open now (0 when none).
     int highest_open() const;
@@ -141,12 +148,37 @@ public:
     // Enter, so a pause never holds up a run that nobody watches.
     void pause_for_enter();
 
+    // --- where the last message went -----------------------------------------
+    // A run that stops names on the screen the file that holds its message
+    // when the message did not reach the screen itself. The listing and
+    // global files are watched: the last non-blank record written to either
+    // is kept, with its file's name, beside the last lines of the screen.
+    void watch_messages(int unit);
+    // Writes an empty line and the message (after one blank) to the
+    // listing and global files that are open and writable: the report of a
+    // failure that no caller can write there itself (a failed allocation,
+    // a failed write of another unit).
+    void tell_message_files(std::string_view message);
+    // Forgets what was watched (the start of a simulation).
+    void reset_message_trail();
+    // The name of the watched file whose last record came after everything
+    // the screen showed and is not among the last lines of the screen; empty
+    // when the screen holds the last word or nothing was watched.
+    std::string unseen_message_file() const;
+
 private:
     struct Unit;
     Unit* find(int unit) const;
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
     void emit(Unit* u, std::string_view line);
+    // Stops the run on a failed write of unit (file name) with the system
+    // error err.
+    void write_failed(int unit, const std::string& name, int err);
+    // Every text record goes out here: to the unit's file, or to the screen
+    // when u is null.
+    void put_record(Unit* u, std::string_view line);
+    class RecordWriter;
     // Runs read on the records of the unit (the console's, or the file's
     // after switching it to reading).
     template <class Read>
@@ -155,6 +187,17 @@ private:
     std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1
     std::FILE* console_out_;
     std::FILE* console_in_;
+
+    // The message trail: a count of non-blank records, the last lines of the
+    // screen and the last record of a watched file.
+    bool reporting_write_failure_ = false;
+    std::uint64_t records_ = 0;
+    std::uint64_t last_screen_record_ = 0;
+    std::vector<std::string> screen_tail_;  // ring of the last screen lines
+    std::size_t screen_next_ = 0;
+    std::uint64_t last_watched_record_ = 0;
+    std::string watched_text_;
+    std::string watched_file_;
 };
 
 }  // namespace vld

@@ -7,6 +7,7 @@
 #include "global/para_non.hpp"
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "solvers/mg/gmg_library.hpp"
@@ -142,7 +143,7 @@ void GMG1ALG(Simulation& sim) {
     mg::GMGALLOC(g.library, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 0, g.ISM, g.ISC, g.RELAX, megabytes, error);
     if (error != 0) {
         g.library.reset();
-        USTOP("ALLOCATION ERROR IN SUBROUTINE GMG1ALG");
+        stop_with_message(sim.io, sim.IULIST, "ALLOCATION ERROR IN SUBROUTINE GMG1ALG");
     }
 
     Units& io = sim.io;

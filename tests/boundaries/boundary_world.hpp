@@ -49,6 +49,9 @@ struct BoundaryWorld {
         sim.TPER = 1.0f;
         sim.TSIM = 1.0f;
         sim.par.reset();
+        // Layer K lies between slices K-1 (top) and K (bottom) of BOTELEV.
+        sim.NBOTELEV = nlay;
+        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
         const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, n = nrc * nlay;
         reserve_grid_arrays(sim);
         sim.loc.MULTARR = sim.GX.reserve(nrc);
@@ -81,6 +84,12 @@ struct BoundaryWorld {
     float rhs(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
     float hcof(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
     float buff(int K, int I, int J) { return sim.BUFF()[cell(K, I, J)]; }
+    float& cr(int K, int I, int J) { return sim.CR()[cell(K, I, J)]; }
+    float& cc(int K, int I, int J) { return sim.CC()[cell(K, I, J)]; }
+    // Slice s of BOTELEV at (I, J): the top of layer s+1, the bottom of layer s.
+    float& elevation(int s, int I, int J) {
+        return sim.BOTELEV()[(static_cast<std::int64_t>(s) * sim.NUMROW + (I - 1)) * sim.NUMCOL + (J - 1)];
+    }
 
     void clear_equations() {
         for (int c = 0; c < sim.NUMCELL; ++c) sim.HEADCOEF()[c] = sim.RIGHTSIDE()[c] = 0.0f;

@@ -35,6 +35,11 @@ using vld::SolveRequest;
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
     X(UNZ1PND1RST) X(UNZ1PND1BD)
 
+// The barrier, specified-flow and interbed-storage routines.
+#define VTEST_BARRIER_FHB_IBS_ROUTINES(X)                                                                            \
+    X(GWF1FHB1ALP) X(GWF1FHB1RPP) X(GWF1FHB1AD) X(GWF1FHB1FM) X(GWF1FHB1BD) X(GWF1HFB6ALP) X(GWF1HFB6RPPA)         \
+    X(GWF1HFB6FM) X(GWF1IBS6ALP) X(GWF1IBS6RPP) X(GWF1IBS6ST) X(GWF1IBS6FM) X(GWF1IBS6BD) X(GWF1IBS6OT)
+
 class RecordingServices : public vld::DriverServices {
 public:
     using Hook = std::function<void(Simulation&)>;
@@ -80,6 +85,7 @@ public:
 #define VTEST_OVERRIDE(NAME) \
     void NAME(Simulation& sim) override { record(#NAME, sim); }
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
+    VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {

@@ -236,11 +236,16 @@ TEST(NameFileRun, ListThirdGetsNoBannerAndGlobalCarriesSingleFileNotice) {
     EXPECT_EQ(s.read("c.lst"), kListUsage);
 }
 
+// The line a stop adds to the screen when its message went to the listing
+// file alone.
+const char* const kPointsToListing = " Run stopped: the message is in file \"x.lst\"\n";
+
 struct FailingCase {
     const char* name;
     const char* namefile;
     const char* screen_tail;   // what the screen ends with after the Using line
     const char* global_tail;   // what the global file ends with ("" when no global file is expected)
+    friend void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NameFileFailure : public ::testing::TestWithParam<FailingCase> {};
@@ -274,13 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailingCase{"IndentedCommentIsAnEntry", "  # 5 indented\nLIST 11 x.lst\n",
                     "  FIRST ENTRY IN NAME FILE MUST BE \"GLOBAL\" OR \"LIST\".\n", ""},
         FailingCase{"SingleEntryMissingBas", "LIST 11 x.lst\n", "  BAS PACKAGE FILE HAS NOT BEEN OPENED.\n", ""},
-        FailingCase{"MissingBas", "LIST 11 x.lst\nDIS 13 a.dis\n", "",
+        FailingCase{"MissingBas", "LIST 11 x.lst\nDIS 13 a.dis\n", kPointsToListing,
                     "  BAS PACKAGE FILE HAS NOT BEEN OPENED.\n"},
-        FailingCase{"IllegalType", "LIST 11 x.lst\nBAS6 12 a.bas\nwel2 14 a.dis\n", "",
+        FailingCase{"IllegalType", "LIST 11 x.lst\nBAS6 12 a.bas\nwel2 14 a.dis\n", kPointsToListing,
                     "\n ILLEGAL FILE TYPE IN NAME FILE: WEL2\n"},
-        FailingCase{"GlobalSecond", "LIST 11 x.lst\nGLOBAL 12 y.glo\nBAS6 12 a.bas\n", "",
+        FailingCase{"GlobalSecond", "LIST 11 x.lst\nGLOBAL 12 y.glo\nBAS6 12 a.bas\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE: GLOBAL\n"},
-        FailingCase{"LowerCaseSlotCannotMatch", "LIST 11 x.lst\nBAS6 12 a.bas\ngwt 14 a.dis\n", "",
+        FailingCase{"LowerCaseSlotCannotMatch", "LIST 11 x.lst\nBAS6 12 a.bas\ngwt 14 a.dis\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE: GWT\n"},
         FailingCase{"MissingInputFile", "LIST 11 x.lst\nBAS6 12 nothere.bas\n",
                     "\n *** ERROR OPENING FILE \"nothere.bas\" ON UNIT    12\n"
@@ -295,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "       SPECIFIED FILE ACCESS: SEQUENTIAL          \n"
                     "       SPECIFIED FILE ACTION: READ                \n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
-        FailingCase{"UnitNotAnInteger", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 1x a.dis\n", "",
+        FailingCase{"UnitNotAnInteger", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 1x a.dis\n", kPointsToListing,
                     "DIS 1x a.dis                                                                         "
                     "                                                                                     "
                     "                              \n"},
@@ -331,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
                     ""},
         // An empty type word matches none of the blank slots of the table.
-        FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", "",
+        FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
     [](const ::testing::TestParamInfo<FailingCase>& i) { return std::string(i.param.name); });
 
@@ -445,7 +450,7 @@ TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     s.write("three.nam", "LIST 11 three.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     s.write("veldran.bf", "one.nam\n\nmissing.nam\nthree.nam\n");
     const auto r = s.run();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // the other names run, but the batch reports the missing one in its status
     auto padded = [](const std::string& n) { return " " + n + std::string(200 - n.size(), ' ') + "\n"; };
     EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n \n" + padded("one.nam") + " \n" +
                                           padded("missing.nam") +
@@ -458,6 +463,22 @@ TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     EXPECT_TRUE(s.exists("vldnerr.p00"));  // batch runs keep the error file
     EXPECT_EQ(without_run_times(r.screen, 2), kScreenBanner + using_line("one.nam") + using_line("three.nam") +
                             " Normal termination of VELDRAN\n");
+}
+
+// A simulation of the batch that stops ends the batch there with a non-zero
+// status; the report holds the names reached so far.
+TEST(NameFileRun, BatchWhoseFirstSimulationStopsFails) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("one.nam", "LIST 11 one.lst\nBAS6 12 a.bas\nWEL2 13 a.dis\n");
+    s.write("two.nam", "LIST 11 two.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
+    s.write("veldran.bf", "one.nam\ntwo.nam\n");
+    const auto r = s.run();
+    EXPECT_EQ(r.status, 1);
+    auto padded = [](const std::string& n) { return " " + n + std::string(200 - n.size(), ' ') + "\n"; };
+    EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n \n" + padded("one.nam"));
+    EXPECT_NE(r.screen.find(" Run stopped: the message is in file \"one.lst\"\n"), std::string::npos) << r.screen;
+    EXPECT_FALSE(s.exists("two.lst"));
 }
 
 TEST(NameFileRun, BatchListOfBlankLinesGivesHeaderOnly) {

@@ -138,6 +138,49 @@ TEST_F(PhaseSequence, PondingIsNotOfferedAnUnconvergedStep) {
     EXPECT_EQ(svc.count("UNZ1PND1BD"), 1);  // the failed step still gets its output
 }
 
+namespace {
+
+// The trace entries of the barrier, specified-flow and interbed-storage
+// routines and of the solver.
+Trace package_and_solver_calls(const Trace& trace) {
+    Trace t;
+    for (const auto& c : trace)
+        if (c.rfind("GWF1", 0) == 0 || c.rfind("PCG2AP", 0) == 0) t.push_back(c);
+    return t;
+}
+
+}  // namespace
+
+// The barrier, specified-flow and interbed-storage phases in their places:
+// allocate and read phases in the order of the pass, the interbed period
+// start, the specified flows' advance, the barriers, flows and interbeds in
+// every iteration, their budgets and the interbed output after each step.
+TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
+    model.units[slot::FHB] = 41;
+    model.units[slot::IBS] = 42;
+    model.units[slot::HFB6] = 43;
+    model.nstp = {1};
+    Trace step = {"GWF1IBS6ST", "GWF1FHB1AD"};
+    for (int i = 1; i <= 2; ++i)
+        step = concat(step, {"GWF1HFB6FM", "GWF1FHB1FM", "GWF1IBS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+    step = concat(step, {"GWF1FHB1BD", "GWF1IBS6BD", "GWF1IBS6OT"});
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(package_and_solver_calls(svc.trace),
+              concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1HFB6ALP", "GWF1FHB1RPP", "GWF1IBS6RPP", "GWF1HFB6RPPA"},
+                     step));
+}
+
+// A specified-flow package that switches itself off in its allocate phase
+// (no cells) is called no more.
+TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) {
+    model.units[slot::FHB] = 41;
+    model.nstp = {2};
+    svc.on("GWF1FHB1ALP", [](vld::Simulation& s) { s.TYPEUNIT[slot::FHB] = 0; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(package_and_solver_calls(svc.trace),
+              (Trace{"GWF1FHB1ALP", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s2 i1", "PCG2AP p1 s2 i2"}));
+}
+
 // --- non-convergence of the flow solution ------------------------------------
 
 TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheErrorFileDeleted) {

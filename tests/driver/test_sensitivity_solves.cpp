@@ -46,6 +46,7 @@ struct DispatchCase {
     const char* type;
     std::vector<int> flow_packages;
     Trace derivatives;
+    friend void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DerivativeDispatch : public SensitivitySolves, public ::testing::WithParamInterface<DispatchCase> {};
@@ -211,6 +212,7 @@ struct FlowObservationCase {
     const char* name;
     std::map<int, int> units;  // name-file types listed besides the processes
     Trace calls;               // simulated equivalents and derivatives of the flow observations
+    friend void PrintTo(const FlowObservationCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FlowObservationGates : public SensitivitySolves, public ::testing::WithParamInterface<FlowObservationCase> {};

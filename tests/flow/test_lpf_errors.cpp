@@ -152,3 +152,97 @@ TEST(LpfErrors, SensitivityOfHkNeedsHarmonicAveraging) {
               std::string::npos)
         << m.listing();
 }
+
+namespace {
+
+struct SignCase {
+    const char* name;
+    std::string input;                  // the LPF file of a 2 x 1 x 2 grid
+    std::function<void(Model&)> setup;  // before the input is read
+    std::string message;                // the message, "" when the run goes on
+};
+
+// A two-layer file head as above, for a transient simulation when the
+// storage arrays are listed.
+std::string sign_head(const char* laytyp, const char* chani, const char* layvka, int npar = 0) {
+    return two_layers(laytyp, "0 0", chani, layvka, "0 0", npar);
+}
+
+void transient(Model& m) {
+    m.sim.SSFLAG[1] = 0;
+    m.sim.SIMCLASS = 1;
+}
+
+std::string negative(const char* what, const char* cell, const char* value, const char* source) {
+    return "NEGATIVE " + std::string(what) + " AT (LAYER,ROW,COL) (" + cell + "): " + value + " SET BY " + source +
+           " \"@LPF@\" ON UNIT 11 -- STOP EXECUTION (GWF1LPF1SP)";
+}
+
+std::vector<SignCase> sign_cases() {
+    const std::string ones = "CONSTANT 1\nCONSTANT 1\n";
+    return {
+        {"negative HK", sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones, nothing,
+         negative("HYD. COND. ALONG ROWS", "1,1,2", "-3.0000", "THE LPF FILE")},
+        {"negative HK on an inactive cell", sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones,
+         [](Model& m) { m.ibound(2, 1, 1) = 0; }, ""},
+        {"negative vertical conductivity", sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT -0.5\n" + ones,
+         nothing, negative("VERTICAL HYD. COND.", "1,1,1", "-0.50000", "THE LPF FILE")},
+        {"negative anisotropy ratio", sign_head("0 0", "1 1", "0 1") + ones + "CONSTANT 1\nCONSTANT -2\n", nothing,
+         negative("HORIZ. TO VERTICAL ANI.", "2,1,1", "-2.0000", "THE LPF FILE")},
+        {"negative horizontal anisotropy", sign_head("0 0", "1 -1", "0 0") + ones + "CONSTANT 1\nCONSTANT -1\nCONSTANT 1\n",
+         nothing, negative("HORIZ. ANI. (COL./ROW)", "2,1,1", "-1.0000", "THE LPF FILE")},
+        {"negative specific storage", sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT -0.25\n" +
+             "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\n",
+         transient, negative("SPECIFIC STORAGE", "1,1,1", "-0.25000", "THE LPF FILE")},
+        {"negative specific yield", sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\n" +
+             "CONSTANT -0.125\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n",
+         transient, negative("SPECIFIC YIELD", "1,1,1", "-0.12500", "THE LPF FILE")},
+        {"zero storage in a transient run", sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 0\n" +
+             "CONSTANT 0\nCONSTANT 1\nCONSTANT 1\nCONSTANT 0\n",
+         transient, ""},
+        {"negative HK through a parameter",
+         sign_head("0 0", "1 1", "0 0", 2) + "K HK -2.0 1\n2 NONE ALL\nK1 HK 1.0 1\n1 NONE ALL\n0\nCONSTANT 1\n0\nCONSTANT 1\n",
+         nothing, negative("HYD. COND. ALONG ROWS", "2,1,1", "-2.0000", "PARAMETER K OF THE LPF FILE")},
+    };
+}
+
+}  // namespace
+
+TEST(LpfErrors, NegativePropertiesOfCellsThatConductStopNamingArrayCellAndSource) {
+    for (const SignCase& c : sign_cases()) {
+        SCOPED_TRACE(c.name);
+        Model m(2, 1, 2);
+        m.all_heads(0.5);
+        c.setup(m);
+        std::string message;
+        try {
+            m.read_input(c.input);
+            m.substitute();
+        } catch (const StopRun& s) {
+            message = s.message;
+        }
+        std::string expected = c.message;
+        if (const auto at = expected.find("@LPF@"); at != std::string::npos)
+            expected.replace(at, 5, m.box.path("model.lpf"));
+        EXPECT_EQ(message, expected);
+        if (!expected.empty()) {
+            EXPECT_NE(m.listing().find(" " + expected + "\n"), std::string::npos) << m.listing();
+        }
+    }
+}
+
+// A bed between the layers with a negative vertical conductivity stops where
+// both cells next to it conduct.
+TEST(LpfErrors, NegativeConfiningBedConductivityStops) {
+    Model m(1, 1, 2, {1});
+    m.all_heads(0.5);
+    std::string message;
+    try {
+        m.read_input(sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT -4\nCONSTANT 1\nCONSTANT 1\n");
+        m.substitute();
+    } catch (const StopRun& s) {
+        message = s.message;
+    }
+    EXPECT_EQ(message, "NEGATIVE QUASI3D VERT. HYD. COND. AT (LAYER,ROW,COL) (1,1,1): -4.0000 SET BY THE LPF FILE \"" +
+                           m.box.path("model.lpf") + "\" ON UNIT 11 -- STOP EXECUTION (GWF1LPF1SP)");
+}

@@ -95,6 +95,7 @@ struct ReadCase {
     // Files written beside the input: name and bytes; a name starting with
     // "ext" is opened on unit EXT (binary when it ends in ".bin").
     std::vector<std::pair<std::string, std::vector<char>>> files = {};
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 std::vector<char> text(const std::string& s) { return std::vector<char>(s.begin(), s.end()); }
@@ -265,6 +266,7 @@ struct BadCase {
     std::string input;
     std::string message;  // a part of the listing file; @DIR@ expanded
     std::vector<std::pair<std::string, std::vector<char>>> files = {};
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ArrayInputError : public ::testing::TestWithParam<BadCase> {};

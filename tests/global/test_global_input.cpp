@@ -98,6 +98,7 @@ struct OptionCase {
     std::string bas;
     bool free, time;
     bool bas_complete = false;
+    friend void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BasicOptions : public ::testing::TestWithParam<OptionCase> {};
@@ -167,6 +168,7 @@ struct StopCase {
     std::string tail;
     std::string entries = {};
     std::vector<std::pair<std::string, std::string>> files = {};
+    friend void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class GlobalInputStop : public ::testing::TestWithParam<StopCase> {};

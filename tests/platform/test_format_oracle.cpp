@@ -484,11 +484,28 @@ end program
         if (r.status == ReadStatus::End) return std::string("END");
         return std::to_string(bits);
     };
+    // The system's own rule: a real that is not finite once stored (Inf,
+    // NaN, an overflow of the item's precision) does not read. Where
+    // gfortran stores such a value, the engine reports an error.
+    auto finite_or_err = [](const std::string& line, bool single) {
+        if (line == "ERR" || line == "END" || line.empty()) return line;
+        const long long bits = std::stoll(line);
+        const bool finite = single ? std::isfinite(std::bit_cast<float>(static_cast<std::int32_t>(bits)))
+                                   : std::isfinite(std::bit_cast<double>(static_cast<std::int64_t>(bits)));
+        return finite ? line : std::string("ERR");
+    };
+    // A block of two real results (single, then double) with that rule.
+    auto real_block = [&](const std::string& block) {
+        const auto nl = block.find('\n');
+        if (nl == std::string::npos) return block;
+        return finite_or_err(block.substr(0, nl), true) + "\n" + finite_or_err(block.substr(nl + 1), false);
+    };
     Mismatches bad;
     std::size_t b = 0;
     for (const std::string& field : fields) {
         for (const std::string& f : formats) {
-            const std::string theirs = b < blocks.size() ? blocks[b++] : "<missing>";
+            std::string theirs = b < blocks.size() ? blocks[b++] : "<missing>";
+            if (f.find('I') == std::string::npos) theirs = real_block(theirs);
             // BZ with an exponent and trailing blanks: gfortran's results there
             // (errors for "1e-4", 1e-100 for "1.0d-1") are not followed; the
             // engine reads every blank as a zero.
@@ -509,7 +526,9 @@ end program
             }
             if (ours != theirs) bad.add(quote(field) + " with " + f, ours, theirs);
         }
-        const std::string theirs = b < blocks.size() ? blocks[b++] : "<missing>";
+        std::string theirs = b < blocks.size() ? blocks[b++] : "<missing>";
+        if (const auto nl = theirs.find('\n'); nl != std::string::npos)
+            theirs = finite_or_err(theirs.substr(0, nl), false) + theirs.substr(nl);
         double y = 0;
         std::int32_t n = 0;
         Lines s1(field), s2(field);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ inline const char* name_of(Which w) {
     }
     return "?";
 }
+
+inline void PrintTo(Which w, std::ostream* os) { *os << name_of(w); }
 
 struct SolveResult {
     int iterations = 0;  // outer iterations called

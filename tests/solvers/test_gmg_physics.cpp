@@ -16,6 +16,9 @@ namespace {
 struct Variant {
     int ism, isc;
     double relax;
+    friend void PrintTo(const Variant& v, std::ostream* os) {
+        *os << "ISM" << v.ism << "_ISC" << v.isc << (v.relax > 0 ? "_MIC" : "");
+    }
 };
 
 // Both smoothers with every coarsening, and the single level with plain and

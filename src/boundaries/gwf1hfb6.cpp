@@ -1,0 +1,344 @@
+// Horizontal-flow barrier package.
+#include "boundaries/gwf1hfb6.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "boundaries/list_engine.hpp"
+#include "context/simulation.hpp"
+#include "flow/flow_units.hpp"
+#include "global/parutl1.hpp"
+#include "global/utl6.hpp"
+#include "platform/report_stop.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+using Line = FixedStr<200>;
+
+constexpr const char* DEFINITION_HEADING = "BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2     FACTOR";
+constexpr const char* ACTIVATION_HEADING =
+    "BARRIER  LAYER  IROW1  ICOL1      IROW2           ICOL2         HYDR. CHAR.";
+constexpr const char* LOCATION_ERROR = "(1X,'ERROR DETECTED IN LOCATION DATA OF BARRIER NO. ',I6)";
+
+float* record(float* HFBLIST, int L) { return HFBLIST + static_cast<std::ptrdiff_t>(L - 1) * HFB_RECLEN; }
+
+// A barrier's layer, its two cells and which face they share.
+struct Barrier {
+    int K, I1, J1, I2, J2;
+    bool row_pair() const { return I1 == I2 && J2 == J1 + 1; }
+    bool column_pair() const { return J1 == J2 && I2 == I1 + 1; }
+};
+Barrier barrier_of(const float* rec) {
+    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]), static_cast<int>(rec[3]),
+            static_cast<int>(rec[4])};
+}
+
+// Stops the run with the message of a layer, row or column outside the grid.
+void check_inside_grid(const Simulation& sim, int IOUT, int K, int I1, int J1, int I2, int J2) {
+    const char* outside = nullptr;
+    if (K < 1 || K > sim.NUMLAY)
+        outside = " Layer number in list is outside of the grid";
+    else if (I1 < 1 || I1 > sim.NUMROW || I2 < 1 || I2 > sim.NUMROW)
+        outside = " Row number in list is outside of the grid";
+    else if (J1 < 1 || J1 > sim.NUMCOL || J2 < 1 || J2 > sim.NUMCOL)
+        outside = " Column number in list is outside of the grid";
+    if (outside == nullptr) return;
+    sim.io.print(IOUT, outside);
+    USTOP(" ");
+}
+
+// Fields 1 to 6 of a barrier record.
+void store_barrier(float* rec, int K, int I1, int J1, int I2, int J2, float hydchr) {
+    rec[0] = static_cast<float>(K);
+    rec[1] = static_cast<float>(I1);
+    rec[2] = static_cast<float>(J1);
+    rec[3] = static_cast<float>(I2);
+    rec[4] = static_cast<float>(J2);
+    rec[5] = hydchr;
+}
+
+// The series conductance of a face and its barrier: the face conductance
+// COND of a face of width W (DELC of a row pair, DELR of a column pair) and
+// the barrier's conductance TDW per unit width, TDW = thickness x hydraulic
+// characteristic. A face without conductance is left alone; otherwise field
+// 7 keeps the conductance before the barrier.
+inline void apply_barrier(float* rec, float THK, float& COND, float W) {
+    if (COND == 0.0f) return;
+    const float TDW = THK * rec[5];
+    rec[6] = COND;
+    COND = TDW * COND * W / (TDW * W + COND);
+}
+
+// The face a barrier lies on: CR of the first cell for a row pair, else CC.
+inline float& face_conductance(Simulation& sim, const Barrier& b, float* CR, float* CC) {
+    const std::int64_t n = sim.cell(b.J1, b.I1, b.K);
+    return b.I1 == b.I2 ? CR[n] : CC[n];
+}
+inline float face_width(const Barrier& b, const float* DELR, const float* DELC) {
+    return b.I1 == b.I2 ? DELC[b.I1 - 1] : DELR[b.J1 - 1];
+}
+
+// The top and bottom of cell (J, I) of layer K.
+struct CellSpan {
+    float top, bot;
+};
+inline CellSpan cell_span(const Simulation& sim, const float* BOTELEV, int J, int I, int K) {
+    const std::int64_t nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t n2 = static_cast<std::int64_t>(I - 1) * sim.NUMCOL + (J - 1);
+    const int b = sim.BOTIDX[K];
+    return {BOTELEV[(b - 1) * nrc + n2], BOTELEV[b * nrc + n2]};
+}
+
+}  // namespace
+
+// --- allocate phase --------------------------------------------------------------
+
+void GWF1HFB6ALP(Simulation& sim) {
+    Units& io = sim.io;
+    Gwf1Hfb6& h = sim.hfb;
+    const int IN = sim.TYPEUNIT[slot::HFB6];
+    const int IOUT = sim.IULIST;
+    io.write(IOUT, "(1X,'HFB6 -- HORIZONTAL FLOW BARRIER',' PACKAGE, VERSION 6, 1/11/1000.'/'   INPUT READ FROM UNIT ',I4)",
+             IN);
+
+    Line line;
+    URDCOM(io, IN, IOUT, line);
+    int lloc = 1, istart = 0, istop = 0;
+    float r = 0.0f;
+    URWORD(io, line, lloc, istart, istop, 2, h.NBARPAR, r, IOUT, IN);
+    URWORD(io, line, lloc, istart, istop, 2, h.MXBARPAR, r, IOUT, IN);
+    URWORD(io, line, lloc, istart, istop, 2, h.NBARDIR, r, IOUT, IN);
+    io.write(IOUT, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR, h.MXBARPAR);
+    io.write(IOUT, "(1X,I6,' HORIZONTAL FLOW BARRIERS NOT DEFINED BY',' PARAMETERS')", h.NBARDIR);
+    int n = 0;
+    URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+    h.IBARPRT = 0;
+    if (word_at(line, istart, istop) == "NOPRINT") {
+        io.write(IOUT, "(1X,'LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED')");
+        h.IBARPRT = 1;
+    }
+
+    // The counts size the list: a negative one would reserve it backward.
+    if (h.NBARPAR < 0 || h.MXBARPAR < 0 || h.NBARDIR < 0)
+        stop_with_message(io, IOUT,
+                          "NEGATIVE COUNT IN ITEM 1 OF THE HFB6 FILE ON UNIT " + std::to_string(IN) + " (" +
+                              io.name_of(IN) + "): " + std::to_string(h.NBARPAR) + " PARAMETERS, " +
+                              std::to_string(h.MXBARPAR) + " BARRIERS BY PARAMETERS, " + std::to_string(h.NBARDIR) +
+                              " BARRIERS NOT BY PARAMETERS -- STOP EXECUTION (GWF1HFB6ALP)");
+    const std::int64_t records = static_cast<std::int64_t>(h.NBARDIR) + 2 * static_cast<std::int64_t>(h.MXBARPAR);
+    if (records > std::numeric_limits<std::int32_t>::max() / HFB_RECLEN)
+        stop_with_message(io, IOUT,
+                          std::to_string(records) + " BARRIER RECORDS OF ITEM 1 OF THE HFB6 FILE ON UNIT " +
+                              std::to_string(IN) + " (" + io.name_of(IN) +
+                              ") WOULD TAKE THE RX ARRAY BEYOND WHAT A 32-BIT LOCATION ADDRESSES"
+                              " -- STOP EXECUTION (GWF1HFB6ALP)");
+    h.MXBARACT = h.NBARDIR + h.MXBARPAR;
+    h.first_parameter_record = h.MXBARACT + 1;
+    h.MXBARLST = h.MXBARACT + h.MXBARPAR;
+    h.HFBLIST = sim.RX.reserve(static_cast<std::int64_t>(HFB_RECLEN) * h.MXBARLST);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED FOR'/10X,' HORIZONTAL FLOW BARRIER PACKAGE')",
+             HFB_RECLEN * h.MXBARLST);
+}
+
+// --- list reader and check ----------------------------------------------------------
+
+void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
+                 const char* HEADING, int IPRFLG) {
+    Units& io = sim.io;
+    if (COUNT <= 0) return;
+    if (FIRST < 1 || static_cast<std::int64_t>(FIRST) + COUNT - 1 > MXBARLST)
+        stop_with_message(io, IOUT,
+                          std::to_string(COUNT) + " BARRIERS FROM RECORD " + std::to_string(FIRST) +
+                              " DO NOT FIT THE " + std::to_string(MXBARLST) +
+                              " RECORDS RESERVED -- STOP EXECUTION (SGWF1HFB6RL)");
+
+    Line LINE;
+    const ListSource source = open_list_source(io, IN, IOUT, LINE, IPRFLG, "SGWF1HFB6RL");
+    const int unit = source.unit;
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float SFAC = 1.0f;
+    if (list_first_word(io, LINE, lloc, IOUT, unit) == "SFAC") {
+        URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, unit);
+        if (IPRFLG == 1) {
+            io.write(IOUT, "(1X,'LIST SCALING FACTOR= ',1P,G12.5)", SFAC);
+            io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD ',I2,')')", 6);
+        }
+        read_input_line(io, unit, IOUT, LINE, "A BARRIER LIST AFTER ITS SFAC LINE", "SGWF1HFB6RL");
+    }
+    if (IPRFLG == 1) {
+        const std::string heading = std::string(HEADING) + "   ";
+        io.write(IOUT, "(1X/1X,A)", heading);
+        io.write(IOUT, "(1X,120A)", std::string(heading.size(), '-'));
+    }
+
+    for (int nn = 1; nn <= COUNT; ++nn) {
+        if (nn > 1)
+            read_input_line(io, unit, IOUT, LINE,
+                            "BARRIER " + std::to_string(nn) + " OF A LIST OF " + std::to_string(COUNT), "SGWF1HFB6RL");
+        int K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
+        float factor = 0.0f;
+        lloc = 1;
+        URWORD(io, LINE, lloc, istart, istop, 2, K, factor, IOUT, unit);
+        URWORD(io, LINE, lloc, istart, istop, 2, I1, factor, IOUT, unit);
+        URWORD(io, LINE, lloc, istart, istop, 2, J1, factor, IOUT, unit);
+        URWORD(io, LINE, lloc, istart, istop, 2, I2, factor, IOUT, unit);
+        URWORD(io, LINE, lloc, istart, istop, 2, J2, factor, IOUT, unit);
+        URWORD(io, LINE, lloc, istart, istop, 3, n, factor, IOUT, unit);
+        float* rec = record(HFBLIST, FIRST + nn - 1);
+        store_barrier(rec, K, I1, J1, I2, J2, factor * SFAC);
+        if (IPRFLG == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
+        check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
+    }
+    if (source.close_after) io.close(source.unit);
+}
+
+void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT) {
+    bool wrong = false;
+    for (int L = FIRST; L <= LAST; ++L) {
+        float* rec = record(HFBLIST, L);
+        const float I1 = rec[1], J1 = rec[2], I2 = rec[3], J2 = rec[4];
+        rec[1] = std::min(I1, I2);
+        rec[2] = std::min(J1, J2);
+        rec[3] = std::max(I1, I2);
+        rec[4] = std::max(J1, J2);
+        const int DR = static_cast<int>(rec[3]) - static_cast<int>(rec[1]);
+        const int DC = static_cast<int>(rec[4]) - static_cast<int>(rec[2]);
+        if (DR == DC || DR < 0 || DC < 0 || DR > 1 || DC > 1) {
+            sim.io.write(IOUT, LOCATION_ERROR, L);
+            wrong = true;
+        }
+    }
+    if (wrong) USTOP(" ");
+}
+
+// --- applying the barriers ---------------------------------------------------------------
+
+void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT) {
+    float* CR = sim.CR();
+    float* CC = sim.CC();
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const float* BOTELEV = sim.BOTELEV();
+    bool wrong = false;
+    for (int L = FIRST; L <= LAST; ++L) {
+        float* rec = record(HFBLIST, L);
+        const Barrier b = barrier_of(rec);
+        if (sim.LAYHDEP[b.K] != 0) continue;
+        if (!b.row_pair() && !b.column_pair()) {
+            sim.io.write(IOUT, LOCATION_ERROR, L);
+            wrong = true;
+            continue;
+        }
+        const CellSpan c1 = cell_span(sim, BOTELEV, b.J1, b.I1, b.K);
+        const CellSpan c2 = cell_span(sim, BOTELEV, b.J2, b.I2, b.K);
+        const float THK = ((c1.top - c1.bot) + (c2.top - c2.bot)) / 2.0f;
+        apply_barrier(rec, THK, face_conductance(sim, b, CR, CC), face_width(b, DELR, DELC));
+    }
+    if (wrong) USTOP(" ");
+}
+
+void GWF1HFB6FM(Simulation& sim) {
+    const Gwf1Hfb6& h = sim.hfb;
+    float* HFBLIST = sim.RX.ptr(h.HFBLIST);
+    float* CR = sim.CR();
+    float* CC = sim.CC();
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const float* BOTELEV = sim.BOTELEV();
+    const double* HNEW = sim.HNEW();
+    // The saturated thickness of a cell: from its bottom to its head, or to
+    // its top when the head stands above it. A head below the bottom (a soil
+    // cell of the variably saturated process keeps its conductances there)
+    // gives no thickness rather than a negative one, which would turn the
+    // face conductance negative or infinite.
+    auto saturated = [&](int J, int I, int K) {
+        const CellSpan c = cell_span(sim, BOTELEV, J, I, K);
+        const float head = static_cast<float>(HNEW[sim.cell(J, I, K)]);
+        return std::max(std::min(head, c.top) - c.bot, 0.0f);
+    };
+    for (int L = 1; L <= h.NBARACT; ++L) {
+        float* rec = record(HFBLIST, L);
+        const Barrier b = barrier_of(rec);
+        if (sim.LAYHDEP[b.K] <= 0) continue;
+        const float THK = (saturated(b.J1, b.I1, b.K) + saturated(b.J2, b.I2, b.K)) / 2.0f;
+        apply_barrier(rec, THK, face_conductance(sim, b, CR, CC), face_width(b, DELR, DELC));
+    }
+}
+
+// --- read-and-prepare phase --------------------------------------------------------------
+
+void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
+    Units& io = sim.io;
+    Gwf1Hfb6& h = sim.hfb;
+    const int IN = sim.TYPEUNIT[slot::HFB6];
+    const int IOUT = sim.IULIST;
+    const int IOUTG = sim.IUGLOB;
+
+    if (sim.LAYHDEP[1] < 0) {
+        io.write(IOUT, "(/' ERROR: SELECTED FLOW PACKAGE DOES NOT SUPPORT HFB PACKAGE'/' -- STOP EXECUTION (GWF1HFB6RPPA)')");
+        USTOP(" ");
+    }
+    float* HFBLIST = sim.RX.ptr(h.HFBLIST);
+    const std::span<float> list = sim.RX.span(h.HFBLIST, static_cast<std::int64_t>(HFB_RECLEN) * h.MXBARLST);
+
+    // Parameter definitions, printed on the global file in the first pass.
+    if (IPASS == 1) io.write(IOUTG, "(//1X,I5,' HFB parameters')", h.NBARPAR);
+    const int print_definitions = IPASS == 1 && h.IBARPRT == 0 ? 1 : 0;
+    naming_the_input(io, IOUTG, "HFB6", IN, "THE PARAMETER DEFINITIONS", [&] {
+        read_list_parameter_definitions(sim, "HFB", "HFB ", IN, IOUTG, h.NBARPAR, h.MXBARLST,
+                                        h.first_parameter_record, IPASS, [&](int first, int count) {
+                                            SGWF1HFB6RL(sim, count, HFBLIST, first, h.MXBARLST, IN, IOUTG,
+                                                        DEFINITION_HEADING, print_definitions);
+                                            SGWF1HFB6CK(sim, HFBLIST, first, first + count - 1, IOUTG);
+                                        });
+    });
+
+    // The barriers not defined by parameters.
+    h.NBARACT = 0;
+    io.write(IOUT, "(/1X,I6,' BARRIERS NOT DEFINED BY PARAMETERS')", h.NBARDIR);
+    if (h.NBARDIR > 0) {
+        h.NBARACT = h.NBARDIR;
+        io.write(IOUT, "(1X,'BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2','    HYDCHR')");
+        for (int L = 1; L <= h.NBARDIR; ++L) {
+            const std::string where = "BARRIER " + std::to_string(L) + " NOT DEFINED BY PARAMETERS";
+            naming_the_input(io, IOUT, "HFB6", IN, where, [&] {
+                std::int32_t K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
+                float HYDCHR = 0.0f;
+                const fmt::ReadResult rr = io.read_list(IN, K, I1, J1, I2, J2, HYDCHR);
+                if (!rr.ok()) stop_on_read_error(io, IOUT, IN, where, rr, "GWF1HFB6RPPA");
+                if (h.IBARPRT != 1) io.write(IOUT, "(1X,I6,5(2X,I5),2X,G12.5,2X,A)", L, K, I1, J1, I2, J2, HYDCHR);
+                // The cells index the conductances, as those of a parameter's barriers do.
+                check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
+                float* rec = record(HFBLIST, L);
+                store_barrier(rec, K, I1, J1, I2, J2, HYDCHR);
+                rec[6] = 0.0f;
+            });
+        }
+        SGWF1HFB6CK(sim, HFBLIST, 1, h.NBARDIR, IOUT);
+    }
+
+    // The parameters activated for the simulation.
+    PRESET(sim, "HFB ");
+    if (h.NBARPAR > 0) {
+        std::int32_t NP = 0;
+        const fmt::ReadResult rr = io.read_list(IN, NP);
+        if (!rr.ok())
+            stop_on_read_error(io, IOUT, IN, "THE NUMBER OF ACTIVE PARAMETERS (HFB6 FILE)", rr, "GWF1HFB6RPPA");
+        const int IOUTU = h.IBARPRT == 1 ? -IOUT : IOUT;
+        naming_the_input(io, IOUT, "HFB6", IN, "THE PARAMETER ACTIVATIONS", [&] {
+            for (int p = 1; p <= NP; ++p)
+                UPARLSTSUB(sim, IN, "HFB ", IOUTU, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
+                           6, ACTIVATION_HEADING, {}, 0);
+        });
+    }
+
+    SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, IOUT);
+    io.write(IOUT, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
+}
+
+}  // namespace vld

@@ -1,0 +1,65 @@
+// Horizontal-flow barrier package: thin walls of low conductivity on faces
+// between horizontally adjacent cells of one layer, from the HFB6 file,
+// optionally grouped into list parameters of type "HFB". A barrier adds no
+// term to the equations; it lowers the face conductance (CR between two
+// cells of a row, CC between two cells of a column) that the flow package
+// formed, by putting its own conductance in series with it.
+#pragma once
+
+#include <cstdint>
+
+namespace vld {
+
+struct Simulation;
+
+// Values per barrier record of HFBLIST.
+inline constexpr int HFB_RECLEN = 7;
+
+// The barrier list HFBLIST in RX: MXBARLST records of 7 reals
+//   1 layer, 2 row and 3 column of the first cell, 4 row and 5 column of
+//   the second (after the check: smaller row and column first), 6 the
+//   hydraulic characteristic (for a parameter's entry its factor, and once
+//   activated factor times the parameter's value), 7 the face conductance
+//   before the barrier was last applied (0 until then).
+// Records 1..NBARDIR are the barriers listed directly, NBARDIR+1..MXBARACT
+// the entries of the parameters activated in the pass (NBARACT active in
+// all), MXBARACT+1..MXBARLST the definitions of every parameter. The
+// sensitivity process reads this layout (its BARLIST, NBARNOPAR,
+// MAXBARACT and MAXBARLIST are HFBLIST, NBARDIR, MXBARACT and MXBARLST).
+struct Gwf1Hfb6 {
+    std::int32_t HFBLIST = 1;  // location in RX
+    int NBARPAR = 0;           // parameters
+    int MXBARPAR = 0;          // most barriers defined by parameters
+    int NBARDIR = 0;           // barriers listed directly
+    int MXBARACT = 0;          // NBARDIR + MXBARPAR
+    int MXBARLST = 0;          // MXBARACT + MXBARPAR
+    int NBARACT = 0;           // active barriers
+    int IBARPRT = 0;           // 1: NOPRINT, the lists are not printed
+    int first_parameter_record = 1;  // MXBARACT + 1
+};
+
+// Allocate phase of every pass: item 1 (counts and NOPRINT), the list in RX.
+void GWF1HFB6ALP(Simulation& sim);
+// Read-and-prepare phase of pass IPASS: the parameter definitions, the
+// barriers listed directly, the parameters activated, and the barriers of
+// layers whose conductances do not depend on head applied to CR and CC.
+void GWF1HFB6RPPA(Simulation& sim, int IPASS);
+// Every outer iteration, after the flow package has formed the conductances
+// of its head-dependent layers: the barriers of those layers, with the
+// saturated thickness of the current heads.
+void GWF1HFB6FM(Simulation& sim);
+
+// Reads COUNT barrier records into HFBLIST from record FIRST on (free
+// format; an EXTERNAL or OPEN/CLOSE line and an SFAC line may come first);
+// IPRFLG 1 prints them on IOUT under HEADING.
+void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
+                 const char* HEADING, int IPRFLG);
+// Orders the two cells of records FIRST..LAST (smaller row and column
+// first) and stops the run, after reporting every one, when a record's
+// cells are not neighbours in one row or one column.
+void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT);
+// Applies records FIRST..LAST of the layers whose conductances do not
+// depend on head.
+void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT);
+
+}  // namespace vld

@@ -1,0 +1,138 @@
+// End-to-end runs of the executable on small models with block-centred
+// flow, the geometric multigrid solver and stress packages, and reading
+// their output back: the printed volumetric budgets, the binary head file
+// and the cell-by-cell budget file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/budget_file.hpp"
+#include "support/byte_reader.hpp"
+#include "support/sandbox.hpp"
+
+namespace btest {
+
+// --- reading the output back ------------------------------------------------------
+
+// The rates of one printed volumetric budget, by term, and its discrepancy.
+struct PrintedBudget {
+    std::map<std::string, double> in, out;  // rates for the time step
+    double discrepancy = 1e30;              // percent, of the rates
+};
+
+// Every volumetric budget table of a listing, in order.
+inline std::vector<PrintedBudget> printed_budgets(const std::string& listing) {
+    std::vector<PrintedBudget> tables;
+    std::istringstream lines(listing);
+    std::string l;
+    std::map<std::string, double>* side = nullptr;
+    while (std::getline(lines, l)) {
+        if (l.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL") != std::string::npos) {
+            tables.emplace_back();
+            side = nullptr;
+            continue;
+        }
+        if (tables.empty()) continue;
+        if (l.find(" IN:") != std::string::npos) side = &tables.back().in;
+        if (l.find(" OUT:") != std::string::npos) side = &tables.back().out;
+        if (l.find("PERCENT DISCREPANCY =") != std::string::npos) {
+            tables.back().discrepancy = std::strtod(l.substr(l.rfind('=') + 1).c_str(), nullptr);
+            side = nullptr;
+            continue;
+        }
+        const std::size_t eq = l.rfind(" = ");
+        if (side == nullptr || eq == std::string::npos || l.find("TOTAL") != std::string::npos ||
+            l.find("IN - OUT") != std::string::npos)
+            continue;
+        // "<label> = <cumulative>  <label> = <rate>": the label of the rate.
+        std::size_t start = l.rfind("  ", eq);
+        start = start == std::string::npos ? 0 : start + 2;
+        std::string label = l.substr(start, eq - start);
+        while (!label.empty() && label.front() == ' ') label.erase(0, 1);
+        (*side)[label] = std::strtod(l.c_str() + eq + 3, nullptr);
+    }
+    return tables;
+}
+
+// The layer records of a binary head file (NCOL x NROW values each).
+inline std::vector<std::vector<float>> head_records(const std::string& path, int ncol, int nrow) {
+    vtest::ByteReader b = vtest::ByteReader::from_file(path);
+    std::vector<std::vector<float>> out;
+    while (!b.at_end()) {
+        b.text(44);
+        std::vector<float> h;
+        for (int n = 0; n < ncol * nrow; ++n) h.push_back(b.f32());
+        out.push_back(h);
+    }
+    return out;
+}
+
+// --- one model ---------------------------------------------------------------------
+
+inline constexpr const char* GMG = "1.0E-6 50 1.0E-7 200\n1.0 0 0\n0 0\n";
+
+// The name file lists the listing, the basic package, the discretization,
+// block-centred flow, output control, the solver, a head file (unit 30), a
+// budget file (unit 40) and every package of `packages` (type and text).
+struct Model {
+    vtest::Sandbox box;
+    std::string dis, bas, bcf, oc;
+    std::vector<std::pair<std::string, std::string>> packages;
+    std::string more_files;  // further name-file lines (data files, for example)
+    std::string listing;
+
+    // Writes the files and runs the executable on them; the listing is read back.
+    vtest::RunResult start() {
+        std::string nam =
+            "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\nGMG 15 m.gmg\n"
+            "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n" +
+            more_files;
+        int unit = 20;
+        for (const auto& [type, text] : packages) {
+            const std::string name = "m." + type;
+            nam += type + " " + std::to_string(unit++) + " " + name + "\n";
+            box.write(name, text);
+        }
+        box.write("m.nam", nam);
+        box.write("m.dis", dis);
+        box.write("m.bas", bas);
+        box.write("m.bcf", bcf);
+        box.write("m.oc", oc);
+        box.write("m.gmg", GMG);
+        const vtest::RunResult r = box.run({"m.nam"});
+        listing = box.read("m.lst");
+        return r;
+    }
+    // A run that must end normally.
+    void run() {
+        const vtest::RunResult r = start();
+        ASSERT_EQ(r.status, 0) << r.screen << listing;
+    }
+    std::vector<std::vector<float>> heads(int ncol, int nrow) const {
+        return head_records(box.path("m.hds"), ncol, nrow);
+    }
+    std::vector<vtest::BudgetRecord> records() const { return vtest::read_budget_file(box.path("m.cbc")); }
+};
+
+// Every printed budget closes: the rates agree within what single-precision
+// terms allow, and the listing's rounded discrepancy is 0.00.
+inline void expect_budgets_close(const std::vector<PrintedBudget>& tables, std::size_t expected) {
+    ASSERT_EQ(tables.size(), expected);
+    for (const PrintedBudget& t : tables) {
+        EXPECT_EQ(std::fabs(t.discrepancy), 0.0);
+        double in = 0.0, out = 0.0;
+        for (const auto& [label, v] : t.in) in += v;
+        for (const auto& [label, v] : t.out) out += v;
+        EXPECT_NEAR(in, out, 1e-4 * std::max(in, 1.0));
+    }
+}
+
+}  // namespace btest
