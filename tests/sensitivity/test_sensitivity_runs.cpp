@@ -538,3 +538,33 @@ TEST(SensitivityRuns, TheShippedExampleRunsAndSavesEveryParametersArrays) {
     }
     EXPECT_EQ(records, 12);
 }
+
+TEST(SensitivityRuns, WithAHeadSaveFormatTheArraysAreSavedAsLabelledText) {
+    vtest::Sandbox box;
+    Model m = row_model();
+    m.set("OC", "HEAD SAVE FORMAT (4F12.6) LABEL\nHEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n");
+    m.params = {{"G_1", 1.0f}};
+    m.options.iprints = 1;
+    m.options.isensu = 40;
+    m.extra_entries = {"DATA 30 m.hds REPLACE", "DATA 40 m.sens REPLACE"};
+    const RunOutput r = m.sensitivities(box);
+    ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
+    const std::vector<std::string> saved = lines_of(box.read("m.sens"));
+    ASSERT_EQ(saved.size(), 2u);
+    // "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)": step, period, the times, the
+    // label, the grid and the 20-character format.
+    EXPECT_EQ(saved[0], "     1    1   1.000000E+00   1.000000E+00 G_1        SENS.     4     1     1 (4F12.6)            ");
+    char values[64];
+    std::snprintf(values, sizeof values, "%12.6f%12.6f%12.6f%12.6f", 0.0, r.sens[0][0][1] / 100.0, 0.0, -999.0);
+    EXPECT_EQ(saved[1], values);
+}
+
+TEST(SensitivityRuns, TheProgramEndsWithAnErrorStatusAfterAnInputError) {
+    vtest::Sandbox box;
+    Model m = row_model();
+    m.sen_text = "3 0 0 2\n0 0 0 0\n" + kParameters;
+    m.write(box, m.params, m.options);
+    const vtest::RunResult run = box.run({"m.nam"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(box.read("m.lst").find(kCollected), std::string::npos);
+}
