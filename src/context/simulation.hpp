@@ -29,6 +29,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1lak3.hpp"
 
 namespace vld {
 
@@ -61,6 +62,9 @@ struct Simulation : GlobalState {
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
+
+    // --- surface-water packages -----------------------------------------------------
+    Gwf1Lak3 lak;  // LAK
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN

@@ -106,10 +106,12 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
-        if (has(sim, slot::RCH)) svc.GWF1RCH6FM(sim);
+        if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
         // GWF1RES1FM (RES), GWF1STR6FM (STR).
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
+        // GWF1SUB1FM (SUB), GWF1SFR1FM (SFR).
+        if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

@@ -34,6 +34,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
+    if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
     // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).

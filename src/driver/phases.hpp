@@ -120,6 +120,18 @@ T* segment(WorkArray<T>& array, std::int64_t loc, std::int64_t n) {
     return array.ptr(loc);
 }
 
+// Runs CALL, a formulate or budget routine that applies its rates to the
+// highest active cell of each column, between the lake package's marks of
+// the lake cells (GWF1LAK3ST 0 before, 1 after) when the lake package is
+// active and HIGHEST_ACTIVE holds.
+template <class F>
+void within_lake_marks(Simulation& sim, DriverServices& svc, bool highest_active, F&& call) {
+    const bool marks = highest_active && has(sim, slot::LAK);
+    if (marks) svc.GWF1LAK3ST(sim, 0);
+    call();
+    if (marks) svc.GWF1LAK3ST(sim, 1);
+}
+
 // The clear-line record of the progress display: "+" and 77 blanks.
 void clear_progress_line(Simulation& sim);
 

@@ -124,6 +124,18 @@ public:
     virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
     virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
 
+    // --- lakes ------------------------------------------------------------------------
+    virtual void GWF1LAK3DF(Simulation&) {}
+    virtual void GWF1LAK3ALP(Simulation&) {}  // may switch the lakes off (LAK unit 0)
+    virtual void GWF1LAK3RPS(Simulation&) {}
+    virtual void GWF1LAK3BCF6RPS(Simulation&) {}  // interface conductances from block-centred flow
+    virtual void GWF1LAK3LPF1RPS(Simulation&) {}  // from layer-property flow
+    virtual void GWF1LAK3HUF1RPS(Simulation&) {}  // from hydrogeologic-unit flow
+    virtual void GWF1LAK3AD(Simulation&) {}
+    virtual void GWF1LAK3ST(Simulation&, int /*MODE*/) {}  // 0 marks lake cells, 1 clears them
+    virtual void GWF1LAK3FM(Simulation&) {}
+    virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -322,6 +334,15 @@ public:
     void GWF1IBS6FM(Simulation& sim) override;
     void GWF1IBS6BD(Simulation& sim) override;
     void GWF1IBS6OT(Simulation& sim) override;
+    void GWF1LAK3DF(Simulation& sim) override;
+    void GWF1LAK3ALP(Simulation& sim) override;
+    void GWF1LAK3RPS(Simulation& sim) override;
+    void GWF1LAK3BCF6RPS(Simulation& sim) override;
+    void GWF1LAK3LPF1RPS(Simulation& sim) override;
+    void GWF1LAK3AD(Simulation& sim) override;
+    void GWF1LAK3ST(Simulation& sim, int MODE) override;
+    void GWF1LAK3FM(Simulation& sim) override;
+    void GWF1LAK3BD(Simulation& sim) override;
     void SEN1BAS6DF(Simulation& sim) override;
     void SEN1BAS6AL(Simulation& sim) override;
     void SEN1BAS6RP(Simulation& sim) override;

@@ -34,11 +34,13 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
-    if (has(sim, slot::RCH)) svc.GWF1RCH6BD(sim);
+    if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
     // GWF1RES1BD (RES), GWF1STR6BD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
-    // Then, in this order: GWF1SUB1BD, GWF1SFR1BD, GWF1LAK3BD,
+    // GWF1SUB1BD (SUB), GWF1SFR1BD (SFR).
+    if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
+    // Then, in this order:
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
 }

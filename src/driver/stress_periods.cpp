@@ -6,6 +6,27 @@
 
 namespace vld {
 
+namespace {
+
+// The lake block of a period: the lake input, then the interface
+// conductances from exactly one internal-flow package.
+void lake_period_start(Simulation& sim, DriverServices& svc) {
+    svc.GWF1LAK3RPS(sim);
+    if (has(sim, slot::BCF6)) {
+        svc.GWF1LAK3BCF6RPS(sim);
+    } else if (has(sim, slot::LPF)) {
+        svc.GWF1LAK3LPF1RPS(sim);
+    } else if (has(sim, slot::HUF2)) {
+        svc.GWF1LAK3HUF1RPS(sim);
+    } else {
+        sim.io.print(sim.IULIST, "LAK Package requires BCF, LPF, or HUF");
+        USTOP(" ");
+    }
+    // GWF1LAK3SFR1RPS (SFR).
+}
+
+}  // namespace
+
 void stress_periods(Simulation& sim, DriverServices& svc) {
     // The number of periods is taken when the loop is entered.
     const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
@@ -28,6 +49,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), GWF1ETS1RPSS, GWF1DRT1RPSS,
         // GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
         // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        if (has(sim, slot::LAK)) lake_period_start(sim, svc);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
@@ -79,7 +101,9 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
         // GWF1HUF2AD (HUF2).
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
-        // GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        // GWF1RES1AD (RES).
+        if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
+        // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         // UNZ1SPF1FL (REF, SPF).
 

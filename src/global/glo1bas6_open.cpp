@@ -29,7 +29,7 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,  slot::LAK,
+constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,
                                  slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
                                  slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,

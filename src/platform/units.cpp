@@ -396,7 +396,9 @@ void Units::tell_message_files(std::string_view message) {
         if (!w || !w->watched || w->failed || w->action == FileAction::Read) continue;
         w->switch_to(Unit::Last::Write);
         put_record(w.get(), "");
-        put_record(w.get(), " " + std::string(message));
+        std::string line(1, ' ');
+        line.append(message);
+        put_record(w.get(), line);
         if (!w->failed && std::fflush(w->fp) != 0) w->failed = true;
     }
 }

@@ -31,7 +31,8 @@ struct BoundaryWorld {
     Simulation sim{run};
     Units& io = sim.io;
 
-    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f) {
+    // NBOTELEV: the slices of BOTELEV below its top (0: the top alone).
+    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
         EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
@@ -53,6 +54,7 @@ struct BoundaryWorld {
         sim.NBOTELEV = nlay;
         for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
         const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, n = nrc * nlay;
+        sim.NBOTELEV = nbotelev;
         reserve_grid_arrays(sim);
         sim.loc.MULTARR = sim.GX.reserve(nrc);
         sim.loc.ZONEARR = sim.IG.reserve(nrc);

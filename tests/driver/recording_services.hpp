@@ -119,6 +119,7 @@ public:
     void observation_derivatives(Simulation& sim, int slot) override {
         record(observation_routine(slot, "DR"), sim);
     }
+    void GWF1LAK3ST(Simulation& sim, int MODE) override { record("GWF1LAK3ST(" + std::to_string(MODE) + ")", sim); }
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }

@@ -85,6 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"Porosity", "PRST", {}, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& i) { return std::string(i.param.name); });
 
+TEST_F(SensitivitySolves, RechargeToTheHighestActiveCellSeesTheLakeCellsAsTheFlowFormulationDid) {
+    sensitivity_run("RCH ");
+    model.units[slot::LAK] = 60;
+    model.units[slot::BCF6] = 61;  // the lake package needs an internal-flow package
+    svc.on("SEN1BAS6RP", [](vld::Simulation& s) { s.rch.NRCHOP = 3; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(first_position(), (Trace{"bcf_sensitivity_terms", "GWF1LAK3ST(0)", "SEN1RCH6FM", "GWF1LAK3ST(1)"}));
+}
+
 TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNextStep) {
     sensitivity_run("GHB ", 2);
     derivatives_have_terms();

@@ -1,0 +1,263 @@
+// Lake package: the conductance of every lake-aquifer interface from its
+// lakebed leakance and the aquifer between the lakebed and the aquifer
+// cell's node, as block-centred, layer-property or hydrogeologic-unit flow
+// describe the aquifer, and the interface conductance table.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "flow/gwf1bcf6.hpp"
+#include "flow/gwf1lpf1.hpp"
+#include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1lak3_tables.hpp"
+
+namespace vld {
+
+namespace {
+
+using lake::Grid;
+using lake::Interface;
+using lake::Tables;
+
+// Two conductances in series.
+float series(float a, float b) { return 1.0f / (1.0f / a + 1.0f / b); }
+
+// A combination of aquifer and lakebed conductance, 0 unless both are positive.
+float combined(float ca, float cb) { return ca > 0.0f && cb > 0.0f ? series(ca, cb) : 0.0f; }
+
+void write_heading(Units& io, int IOUT) {
+    io.write(IOUT, "(//9X,'C',15X,'INTERFACE CONDUCTANCES BETWEEN LAKE AND ','AQUIFER CELLS')");
+    io.write(IOUT,
+             "(3X,'L',5X,'O',10X,'(IF TYPE = 6, CONDUCTANCE (L^2/T) IS ','BETWEEN AQUIFER CELL AND OVERLYING LAKE "
+             "CELL.)')");
+    io.write(IOUT,
+             "(3X,'A',5X,'L',2X,'L',2X,'T',4X,'(IF TYPE = 1 TO 4, CONDUCTANCES ARE PER UNIT SATURATED ',"
+             "'THICKNESS (L/T).)')");
+    io.write(IOUT, "(3X,'Y',2X,'R',2X,'U',2X,'A',2X,'Y')");
+    io.write(IOUT, "(3X,'E',2X,'O',2X,'M',2X,'K',2X,'P',24X,'LAKEBED',6X,'C O N D U C T A N C E S')");
+    io.write(IOUT,
+             "(3X,'R',2X,'W',2X,'N',2X,'E',2X,'E',5X,'DELTA Y',3X,'DELTA X',2X,'LEAKANCE',3X,'LAKEBED',3X,"
+             "'AQUIFER',2X,'COMBINED')");
+    io.write(IOUT, "(1X,79('_'))");
+}
+
+// How a table row shows the aquifer conductance.
+enum class Row {
+    full,          // every column
+    no_aquifer,    // 10 blanks in place of the aquifer conductance
+    lakebed_only,  // the conductance in the lakebed column, blanks, the conductance again
+};
+
+void write_row(Units& io, int IOUT, const Grid& g, const Interface& f, float leak, float cb, float ca, float cond,
+               Row row) {
+    const float dy = g.DELC[f.I - 1], dx = g.DELR[f.J - 1];
+    switch (row) {
+        case Row::full:
+            io.write(IOUT, "(1X,5I3,2X,1P,6E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, ca, cond);
+            break;
+        case Row::no_aquifer:
+            io.write(IOUT, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, cond);
+            break;
+        case Row::lakebed_only:
+            io.write(IOUT, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cond, cond);
+            break;
+    }
+}
+
+// The vertical interfaces that keep conductance 0 whatever the aquifer: the
+// lake fills its column to the bottom of the grid, or the lakebed does not
+// leak.
+bool closed_vertical(const Tables& t, const Grid& g, const Interface& f, float leak) {
+    return (f.K == g.NLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1) || leak <= 0.0f;
+}
+
+// The lakebed conductance of a horizontal interface: leakance times the
+// width of the shared face.
+float horizontal_lakebed(const Grid& g, const Interface& f, float leak) {
+    return lake::interface_class(f.type) == 1 ? leak * g.DELC[f.I - 1] : leak * g.DELR[f.J - 1];
+}
+
+// The aquifer conductance per unit thickness between a face and the node of
+// a cell of conductivity kr along rows (kc along columns).
+float horizontal_aquifer(const Grid& g, const Interface& f, float kr, float kc) {
+    const float dx = g.DELR[f.J - 1], dy = g.DELC[f.I - 1];
+    return lake::interface_class(f.type) == 1 ? 2.0f * kr * dy / dx : 2.0f * kc * dx / dy;
+}
+
+}  // namespace
+
+void GWF1LAK3BCF6RPS(Simulation& sim) {
+    const Gwf1Lak3& k = sim.lak;
+    Units& io = sim.io;
+    const int IOUT = sim.IULIST;
+    const Tables t(sim);
+    const Grid g(sim);
+    const Gwf1Bcf6& bcf = sim.bcf;
+    const float* BCFHY = sim.RX.ptr(bcf.loc.BCFHY);
+    const float* BCFTRPY = sim.RX.ptr(bcf.loc.BCFTRPY);
+    const float* BCFCVWD = sim.RX.ptr(bcf.loc.BCFCVWD);
+    const bool wetting = bcf.BCFWETFLG != 0;
+    const std::int64_t plane = g.plane();
+    bool confined_note = false, wetting_note = false;
+
+    write_heading(io, IOUT);
+    for (int n = 1; n <= k.NLKIFACE; ++n) {
+        const Interface f = lake::interface_at(t, n);
+        const float leak = t.LKIFLEAK(n);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        float cond = 0.0f;
+        if (!lake::is_horizontal(f.type)) {
+            // The upper half of the vertical connection between the lake
+            // cell's layer and the aquifer cell's layer (kept with wetting).
+            const float cvwd = f.K > 1 && wetting ? BCFCVWD[(f.K - 2) * plane + ij] : 0.0f;
+            float cb = 0.0f;
+            if (!closed_vertical(t, g, f, leak)) {
+                cb = leak * g.area(f.J, f.I);
+                wetting_note = true;
+                if (!wetting)
+                    cond = cb;
+                else if (cb > 0.0f && cvwd > 0.0f)
+                    cond = 1.0f / (1.0f / cb + 0.5f / cvwd);
+            }
+            t.LKIFCOND(n) = cond;
+            write_row(io, IOUT, g, f, leak, cb, 2.0f * cvwd, cond, wetting ? Row::full : Row::no_aquifer);
+            continue;
+        }
+        const float cb = horizontal_lakebed(g, f, leak);
+        if (sim.LAYHDEP[f.K] == 0) {
+            cond = cb;
+            confined_note = true;
+            t.LKIFCOND(n) = cond;
+            write_row(io, IOUT, g, f, leak, cb, 0.0f, cond, Row::lakebed_only);
+            continue;
+        }
+        // Conductivity along rows of the layer: BCFHY keeps a plane for each
+        // layer of type 1 or 3, in layer order.
+        int hyplane = 0;
+        for (int kk = 1; kk <= f.K; ++kk)
+            if (bcf_head_dependent(bcf.BCFTYP[kk])) ++hyplane;
+        const float hy = BCFHY[(hyplane - 1) * plane + ij];
+        const float ca = horizontal_aquifer(g, f, hy, BCFTRPY[f.K - 1] * hy);
+        cond = combined(ca, cb);
+        t.LKIFCOND(n) = cond;
+        write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
+    }
+
+    if (confined_note || wetting_note)
+        io.write(IOUT,
+                 "(//5X,'NOTE: INFORMATION ABOUT CALCULATED LAKE/AQUIFER CONDUCTANCES WHEN USING BCF PACKAGE "
+                 "FOLLOWS: ',/)");
+    if (confined_note)
+        io.write(IOUT,
+                 "(1X,'NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:',/1X,'LAKE/AQUIFER CONDUCTANCES BASED SOLELY ON "
+                 "LAKEBED SPECIFICATION',/)");
+    if (wetting_note)
+        io.write(IOUT,
+                 "(1X,'IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:',/1X,'THEREFORE, LAKE/AQUIFER "
+                 "CONDUCTANCES ARE BASED SOLELY ON LAKEBED SPECIFICATION',/)");
+    if (confined_note || wetting_note) io.write(IOUT, "(/)");
+}
+
+namespace {
+
+// The aquifer term of a vertical interface and the conductance it gives.
+struct VerticalTerm {
+    float ca, cond;
+};
+
+// The conductances and table of layer-property and unit flow: a vertical
+// interface's aquifer term comes from VERTICAL(f, cell, plane index, area,
+// lakebed conductance), which gives none where the interface keeps
+// conductance 0 without a table row; a horizontal interface combines the
+// lakebed with the half cell of the conductivities along rows and columns
+// that HORIZONTAL(f, cell, plane index) gives.
+template <class Vertical, class Horizontal>
+void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& horizontal) {
+    Units& io = sim.io;
+    const int IOUT = sim.IULIST;
+    const Tables t(sim);
+    const Grid g(sim);
+    write_heading(io, IOUT);
+    for (int n = 1; n <= sim.lak.NLKIFACE; ++n) {
+        const Interface f = lake::interface_at(t, n);
+        const float leak = t.LKIFLEAK(n);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        const std::int64_t c = g.cell(f.J, f.I, f.K);
+        t.LKIFCOND(n) = 0.0f;
+        if (!lake::is_horizontal(f.type)) {
+            if (closed_vertical(t, g, f, leak)) {
+                write_row(io, IOUT, g, f, leak, 0.0f, 0.0f, 0.0f, Row::full);
+                continue;
+            }
+            const float A = g.area(f.J, f.I);
+            const float cb = leak * A;
+            const std::optional<VerticalTerm> v = vertical(f, c, ij, A, cb);
+            if (!v) continue;
+            t.LKIFCOND(n) = v->cond;
+            write_row(io, IOUT, g, f, leak, cb, v->ca, v->cond, Row::full);
+            continue;
+        }
+        const float cb = horizontal_lakebed(g, f, leak);
+        const auto [kr, kc] = horizontal(f, c, ij);
+        const float ca = horizontal_aquifer(g, f, kr, kc);
+        const float cond = combined(ca, cb);
+        t.LKIFCOND(n) = cond;
+        write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
+    }
+}
+
+}  // namespace
+
+void GWF1LAK3LPF1RPS(Simulation& sim) {
+    const Lpf& lpf = sim.lpf;
+    const Grid g(sim);
+    const float* HK = sim.X.ptr(lpf.HK);
+    const float* VKA = sim.X.ptr(lpf.VKA);
+    const float* VKCB = sim.X.ptr(lpf.VKCB);
+    const float* HANI = sim.X.ptr(lpf.HANI);
+    const std::int64_t plane = g.plane();
+    layered_conductances(
+        sim,
+        [&](const Interface& f, std::int64_t c, std::int64_t ij, float A, float cb) -> std::optional<VerticalTerm> {
+            // Vertical conductivity of the layer, or its ratio to HK.
+            float vk = VKA[c];
+            if (lpf.LAYVKA[f.K] != 0) vk = VKA[c] > 0.0f ? HK[c] / VKA[c] : 0.0f;
+            if (vk <= 0.0f) return std::nullopt;
+            // The upper half of the aquifer cell.
+            float ca = vk * A / ((g.top(f.J, f.I, f.K) - g.bottom(f.J, f.I, f.K)) * 0.5f);
+            // A confining bed between the lake cell's layer and this one.
+            const int bed = sim.CBDFLAG[f.K - 1];
+            if (bed > 0) {
+                const float vkcb = VKCB[(bed - 1) * plane + ij];
+                if (vkcb <= 0.0f) return std::nullopt;
+                ca = series(ca, vkcb * A / (g.bottom(f.J, f.I, f.K - 1) - g.top(f.J, f.I, f.K)));
+            }
+            return VerticalTerm{ca, series(ca, cb)};
+        },
+        [&](const Interface& f, std::int64_t c, std::int64_t ij) {
+            const float chani = lpf.CHANI[f.K];
+            const float a = chani > 0.0f ? chani : HANI[(static_cast<std::int64_t>(-chani) - 1) * plane + ij];
+            return std::pair<float, float>{HK[c], a * HK[c]};
+        });
+}
+
+void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
+                     std::span<const float> VKA, std::span<const float> UPPERRES) {
+    layered_conductances(
+        sim,
+        [&](const Interface&, std::int64_t c, std::int64_t, float A, float cb) -> std::optional<VerticalTerm> {
+            const auto i = static_cast<std::size_t>(c);
+            if (VKA[i] <= 0.0f) return std::nullopt;
+            // The units between the top of the cell and its node; where that
+            // half interval has no thickness it adds no resistance.
+            if (!(UPPERRES[i] > 0.0f)) return VerticalTerm{0.0f, cb};
+            const float ca = A / UPPERRES[i];
+            return VerticalTerm{ca, series(ca, cb)};
+        },
+        [&](const Interface&, std::int64_t c, std::int64_t) {
+            const auto i = static_cast<std::size_t>(c);
+            return std::pair<float, float>{HK[i], HKCOL[i]};
+        });
+}
+
+}  // namespace vld
