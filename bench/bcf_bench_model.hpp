@@ -3,8 +3,6 @@
 // the grid and, in convertible layers with wetting, a dry corner.
 #pragma once
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +13,7 @@
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
+#include "bench_grid.hpp"
 
 namespace bench {
 
@@ -26,29 +25,8 @@ struct Model {
     // reserve, when given, reserves further segments of RX and IR before
     // they are allocated.
     Model(int n, int nlay, bool convertible, const std::function<void(Simulation&)>& reserve = {}) : sim(run) {
-        char tmpl[] = "/tmp/veldran-bench-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
-        sim.IULIST = 11;
-        run.io.open(11, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-        sim.NUMCOL = sim.NUMROW = n;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = n * n * nlay;
-        sim.NBOTELEV = nlay;
-        sim.NPER = 1;
-        sim.PERLEN[1] = 1.0f;
-        sim.NTSTEP[1] = 1;
-        sim.TSMULT[1] = 1.0f;
-        sim.SSFLAG[1] = 0;
-        sim.SIMCLASS = 1;
-        sim.PERNUM = sim.STEPNUM = sim.ITERNUM = 1;
-        sim.DELT = 1.0f;
-        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
+        dir = vbench::transient_grid(run, sim, n, nlay);
         const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
 
         const std::string bcf = dir + "/bcf.txt";
         std::FILE* f = std::fopen(bcf.c_str(), "w");
@@ -64,9 +42,6 @@ struct Model {
         sim.RX.allocate(sim.RX.used());
         sim.IR.allocate(sim.IR.used());
 
-        for (int j = 0; j < n; ++j) sim.DELR()[j] = sim.DELC()[j] = 10.0f;
-        for (int s = 0; s <= nlay; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 10.0f * s;
         Gwf1Bcf6& b = sim.bcf;
         float* T = convertible ? sim.RX.ptr(b.loc.BCFHY) : sim.CC();
         for (std::int64_t c = 0; c < nijk; ++c) {
@@ -83,13 +58,7 @@ struct Model {
             for (int row = 0; row < n / 10; ++row)
                 for (int col = 1; col < n / 10; ++col) sim.HNEW()[row * n + col] = 80.0;
         }
-        for (std::int64_t c = 0; c < nrc * (nlay - 1); ++c) sim.CV()[c] = 1e-3f;
-        for (std::int64_t c = 0; c < nijk; ++c) sim.HPREV()[c] = static_cast<float>(sim.HNEW()[c]) + 0.01f;
-        for (int K = 1; K <= nlay; ++K) sim.RX.ptr(b.loc.BCFTRPY)[K - 1] = 1.0f;
-        SGWF1BCF6N(sim.io, sim.HNEW(), sim.IBOUND(), sim.RX.ptr(b.loc.STOPRIM), sim.RX.ptr(b.loc.STOSEC), sim.CR(),
-                   sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), sim.RX.ptr(b.loc.BCFTRPY), sim.DELR(), sim.DELC(),
-                   b.BCFSTEADY, n, n, nlay, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
-                   sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
+        vbench::prepare_block_centred_flow(sim);
     }
     ~Model() {
         run.io.close_all();

@@ -3,12 +3,14 @@
 // and drying) and of the budget terms of a time step, at 10^4 to 10^6 cells.
 // Both must grow linearly with the number of cells.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bcf_bench_model.hpp"
 
 namespace {
 
 using namespace vld;
+
 using bench::Model;
 
 void formulate(benchmark::State& state, bool convertible) {
@@ -19,10 +21,7 @@ void formulate(benchmark::State& state, bool convertible) {
         GWF1BCF6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 void BM_FormulateConfined(benchmark::State& state) { formulate(state, false); }
@@ -38,10 +37,7 @@ void BM_BudgetTerms(benchmark::State& state) {
         for (int d = 1; d <= 3; ++d) SGWF1BCF6B(m.sim, d);
         benchmark::DoNotOptimize(m.sim.BUFF());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 // Face flows of all three directions as a saved step computes them, without
@@ -56,20 +52,13 @@ void BM_FaceFlows(benchmark::State& state) {
                        m.sim.BOTELEV(), nlay, m.sim.BOTIDX.data(), m.sim.bcf.BCFTYP.data());
         benchmark::DoNotOptimize(m.sim.BUFF());
     }
-    state.counters["cells"] = static_cast<double>(m.sim.NUMCELL);
-    state.counters["s_per_cell"] = benchmark::Counter(static_cast<double>(m.sim.NUMCELL),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
-}
-
-void sizes(benchmark::internal::Benchmark* b) {
-    b->Args({100, 1})->Args({316, 1})->Args({1000, 1})->Args({100, 10})->Args({316, 10})->Unit(benchmark::kMillisecond);
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
 }
 
 }  // namespace
 
-BENCHMARK(BM_FormulateConfined)->Apply(sizes);
-BENCHMARK(BM_FormulateConvertibleWithWetting)->Apply(sizes);
-BENCHMARK(BM_BudgetTerms)->Apply(sizes);
-BENCHMARK(BM_FaceFlows)->Apply(sizes);
+BENCHMARK(BM_FormulateConfined)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_FormulateConvertibleWithWetting)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_BudgetTerms)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_FaceFlows)->Apply(vbench::grid_sizes);
 BENCHMARK_MAIN();

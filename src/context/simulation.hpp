@@ -23,6 +23,7 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "observations/obs1bas6.hpp"
 #include "sensitivity/sen1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -30,6 +31,8 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
 
@@ -65,6 +68,16 @@ struct Simulation : GlobalState {
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
+    Gwf1Sfr1 sfr;  // SFR
+    // Print switch of the reach tables of the stream packages (above 0: none),
+    // set by the period input of each; with both packages on, the
+    // streamflow-routing input comes later in the period and governs.
+    int SFRPRTFLG = 0;
+
+    // --- variably saturated flow process --------------------------------------------
+    Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
+    // --- observation process -----------------------------------------------------
+    Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN

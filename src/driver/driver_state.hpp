@@ -30,6 +30,7 @@ struct DriverState {
     int IYCFLG = -1;  // >= 0: confidence-interval post-processor input; > 0: no update
     int LASTX = 0;    // > 0: sensitivities also in the final pass
     int IOSTAR = 0;   // 1: nothing to the screen from the estimation
+    int IPRINT = 0;   // 1: observation statistics printed in every estimation iteration
     int n_prior_equations = 0;   // prior-information equations
     int n_correlated_prior = 0;  // parameters with correlated prior information
     int MPR = 1;  // dimension of the prior-information equations (count, at least 1)
@@ -58,6 +59,7 @@ struct DriverState {
     // Locations of shared process segments that the driver itself hands on.
     std::int32_t HSENS = 1;    // Z: sensitivity heads, NUMCELL values
     std::int32_t OBSSENS = 1;  // X: observation sensitivities, NPE x ND
+    std::int32_t LN = 1;       // IX: log-transformation flag of each listed parameter (> 0: logarithm)
     std::int32_t OBSSENS_MERGE = 1;  // X: the per-observation array merged with them after a pass
 
     // --- adaptive time stepping ------------------------------------------------------

@@ -69,6 +69,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     svc.OBS1BAS6DF(sim);
     svc.SEN1BAS6DF(sim);
     svc.PES1BAS6DF(sim);
+    svc.GWF1SFR1DF(sim);
     svc.GWF1LAK3DF(sim);
     refuse_several_solvers(sim);
 

@@ -98,9 +98,12 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // and REF, with BCF6 else LPF).
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
+        if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
-        // GWF1HUF2FM, UNZ1REF1FM, UNZ1SPF1FM; the barriers come after every
-        // package that forms the conductances of head-dependent layers.
+        // GWF1HUF2FM (HUF2).
+        if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
+        // UNZ1SPF1FM (REF, SPF); the barriers come after every package that
+        // forms the conductances of head-dependent layers.
         if (has(sim, slot::HFB6)) svc.GWF1HFB6FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
@@ -110,7 +113,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
         // GWF1RES1FM (RES), GWF1STR6FM (STR).
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
-        // GWF1SUB1FM (SUB), GWF1SFR1FM (SFR).
+        // GWF1SUB1FM (SUB).
+        if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");

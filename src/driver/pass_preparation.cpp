@@ -31,10 +31,12 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1RES1ALP (RES).
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     // Then, in this order: GWF1SFR1ALP (SFR), GWF1LAK3ALP
+    if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
     // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
+    if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
     // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).
@@ -57,6 +59,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // Read-and-prepare phase, in this order: GWF1BAS6RPP (always), UNZ1REF1RP
     // (REF with BCF6 or LPF), then ponding.
     svc.GWF1BAS6RPP(sim);
+    if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1RP(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1RP(sim);
     // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE), then
     // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
@@ -70,7 +73,8 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
-    // GWF1SFR1RPP, GWF1STR6RPPD (each on its type).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
+    // GWF1STR6RPPD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
     // GWF1SUB1RPP (SUB).
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);

@@ -11,6 +11,7 @@
 #include "global/glo1bas6.hpp"
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
+#include "observations/obs1bas6_output.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/lmg1.hpp"
@@ -87,7 +88,11 @@ void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
     vld::UNOCONV(sim.io, IOUT, ISENPOS, sim.PROCMODE, sim.PERNUM, sim.STEPNUM, sim.drv.PESITER, sim.IFAIL,
                  sim.run.IUERRF, std::span<const std::int32_t>(p.SENORDER.data(), p.SENORDER.size()),
                  std::span<const FixedStr<10>>(p.PARNAM.data(), p.PARNAM.size()),
-                 std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()));
+                 std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()),
+                 sim.OBSFLG > 0 ? ObservationResidualOutput([&sim](int unit, int IPRINT, int ITERPOS) {
+                     SOBS1BAS6OH(sim, unit, IPRINT, ITERPOS);
+                 })
+                                : ObservationResidualOutput());
 }
 
 FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPIDX) {

@@ -136,6 +136,15 @@ public:
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
 
+    // --- surface-water packages: streamflow routing ---------------------------------
+    virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
+    virtual void GWF1SFR1ALP(Simulation&) {}  // may switch the package off (SFR unit 0)
+    virtual void GWF1SFR1RPP(Simulation&) {}
+    virtual void GWF1SFR1RPS(Simulation&) {}
+    virtual void GWF1SFR1SEN(Simulation&) {}  // may stop the run
+    virtual void GWF1SFR1FM(Simulation&) {}
+    virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
+
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
     virtual void solver_read(Simulation&, int /*slot*/) {}      // SIP5RPG DE45RPG SOR5RPG PCG2RPG LMG1RPG
@@ -253,6 +262,16 @@ public:
     virtual void UNZ1PND1FL(Simulation&) {}
     virtual void UNZ1PND1RST(Simulation&) {}  // REDOFLG after a converged solve; may stop the run
     virtual void UNZ1PND1BD(Simulation&) {}
+
+    // --- Richards-equation package and block-centred flow with soil cells ----------------
+    virtual void UNZ1REF1AL(Simulation&) {}
+    virtual void UNZ1REF1RP(Simulation&) {}  // soil types and tables; starting heads of soil cells
+    virtual void UNZ1BCF6FM(Simulation&) {}  // block-centred formulation honouring soil cells
+    virtual void UNZ1REF1FM(Simulation&) {}  // unsaturated storage, relative conductivity of faces
+    virtual void SUNZ1BCF6S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
+    virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
 };
 
 // The services of this build: every routine that exists. Tests derive from
@@ -343,6 +362,35 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void UNZ1REF1AL(Simulation& sim) override;
+    void UNZ1REF1RP(Simulation& sim) override;
+    void UNZ1BCF6FM(Simulation& sim) override;
+    void UNZ1REF1FM(Simulation& sim) override;
+    void SUNZ1BCF6S(Simulation& sim) override;
+    void SUNZ1BCF6F(Simulation& sim) override;
+    void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
+    void UNZ1REF1BD(Simulation& sim) override;
+    void OBS1BAS6DF(Simulation& sim) override;
+    void OBS1BAS6AL(Simulation& sim) override;
+    void OBS1BAS6AC(Simulation& sim) override;
+    void OBS1BAS6RP(Simulation& sim) override;
+    void OBS1BAS6CK(Simulation& sim) override;
+    void OBS1BAS6FM(Simulation& sim) override;
+    void OBS1BAS6DR(Simulation& sim) override;
+    void OBS1BAS6IQ(Simulation& sim) override;
+    void OBS1BAS6SS(Simulation& sim) override;
+    void OBS1BAS6RE(Simulation& sim) override;
+    void observation_allocate(Simulation& sim, int slot) override;
+    void observation_read(Simulation& sim, int slot) override;
+    void observation_simulate(Simulation& sim, int slot) override;
+    void observation_derivatives(Simulation& sim, int slot) override;
+    void GWF1SFR1DF(Simulation& sim) override;
+    void GWF1SFR1ALP(Simulation& sim) override;
+    void GWF1SFR1RPP(Simulation& sim) override;
+    void GWF1SFR1RPS(Simulation& sim) override;
+    void GWF1SFR1SEN(Simulation& sim) override;
+    void GWF1SFR1FM(Simulation& sim) override;
+    void GWF1SFR1BD(Simulation& sim) override;
     void SEN1BAS6DF(Simulation& sim) override;
     void SEN1BAS6AL(Simulation& sim) override;
     void SEN1BAS6RP(Simulation& sim) override;

@@ -15,6 +15,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
         svc.SGWF1BCF6S(sim);
         svc.SGWF1BCF6F(sim);
         for (int direction = 1; direction <= 3; ++direction) svc.SGWF1BCF6B(sim, direction);
+    } else if (has(sim, slot::BCF6) && has(sim, slot::REF)) {
+        svc.SUNZ1BCF6S(sim);
+        svc.SUNZ1BCF6F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SUNZ1BCF6B(sim, direction);
     }
     if (has(sim, slot::LPF) && !has(sim, slot::REF)) {
         svc.SGWF1LPF1S(sim);
@@ -38,11 +42,13 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
     // GWF1RES1BD (RES), GWF1STR6BD (STR).
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
-    // GWF1SUB1BD (SUB), GWF1SFR1BD (SFR).
+    // GWF1SUB1BD (SUB).
+    if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
     // Then, in this order:
     // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+    if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }
 
 void step_link_output(Simulation& sim, DriverServices&) {

@@ -44,6 +44,8 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
+        if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
+        if (sim.SENFLG > 0 && has(sim, slot::SFR)) svc.GWF1SFR1SEN(sim);
         // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
         // else HUF2, and without any of them the stop "LAK Package requires
         // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), GWF1ETS1RPSS, GWF1DRT1RPSS,

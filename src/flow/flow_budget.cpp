@@ -18,9 +18,12 @@ inline void accumulate(float q, double& IN, double& OUT) {
 }
 
 // Head of the lower cell m of a vertical pair as the flow between them sees
-// it: its top when its layer is convertible and its head is below the top.
-inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_below, const float* top_below) {
-    if (convertible_below && static_cast<float>(HNEW[m]) < *top_below) return static_cast<double>(*top_below);
+// it: its top when its layer is convertible, it is not a soil cell and its
+// head is below the top.
+inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_below, const float* top_below,
+                         const FlowLayers& layers) {
+    if (convertible_below && static_cast<float>(HNEW[m]) < *top_below && !layers.soil(m))
+        return static_cast<double>(*top_below);
     return HNEW[m];
 }
 
@@ -49,7 +52,7 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
             const float* sec = convertible ? STOSEC + (q - 1) * NRC : nullptr;
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || (convertible && layers.soil(n))) continue;
                 const float h = static_cast<float>(HNEW[n]);
                 const float h0 = HPREV[n];
                 float Q;
@@ -128,11 +131,11 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
                     X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
                 if (K > 1 && IBOUND[n - NRC] != 0) {
                     // This cell is the lower one of the pair with the layer above.
-                    const double ha = lower_head(HNEW, n, convertible, top + n2d);
+                    const double ha = lower_head(HNEW, n, convertible, top + n2d, layers);
                     X5 = neighbour(n - NRC, flow(ha, HNEW[n - NRC], CV[n - NRC]));
                 }
                 if (K < NUMLAY && IBOUND[n + NRC] != 0) {
-                    const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d);
+                    const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d, layers);
                     X6 = neighbour(n + NRC, flow(h, hb, CV[n]));
                 }
                 const float RATE = listing.rate_origin + X1 + X2 + X3 + X4 + X5 + X6;
@@ -187,7 +190,7 @@ void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
                 if (!pair(n, n + NRC)) continue;
-                const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d);
+                const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d, layers);
                 BUFF[n] = flow(HNEW[n], hb, CV[n]);
             }
         }

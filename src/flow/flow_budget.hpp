@@ -20,7 +20,8 @@ namespace vld {
 class Units;
 
 // Storage term "         STORAGE" of a time step (zero in steady periods);
-// CBCUNIT is the package's cell-by-cell unit.
+// CBCUNIT is the package's cell-by-cell unit. Soil cells of convertible
+// layers hold 0: their storage is the Richards-equation package's.
 void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                     const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
                     const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,

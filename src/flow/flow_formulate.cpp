@@ -25,7 +25,7 @@ void storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const 
         const float* sec = STOSEC + (q - 1) * NRC;
         for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
             const std::int64_t n = layer + n2d;
-            if (IBOUND[n] <= 0) continue;
+            if (IBOUND[n] <= 0 || layers.soil(n)) continue;
             const float TP = top[n2d];
             const float RHO1 = TLED * STOPRIM[n];
             const float RHO2 = TLED * sec[n2d];
@@ -46,7 +46,7 @@ void vertical_flow_correction(float* RIGHTSIDE, const double* HNEW, const std::i
             const float* top = layers.top(BOTELEV, NRC, K);
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || layers.soil(n)) continue;
                 const float H = static_cast<float>(HNEW[n]);
                 const float TP = top[n2d];
                 if (H < TP) RIGHTSIDE[n] += (TP - H) * CV[n - NRC];
@@ -56,7 +56,7 @@ void vertical_flow_correction(float* RIGHTSIDE, const double* HNEW, const std::i
             const float* top_below = layers.top(BOTELEV, NRC, K + 1);
             for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
                 const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
+                if (IBOUND[n] <= 0 || layers.soil(n + NRC)) continue;
                 const float H = static_cast<float>(HNEW[n + NRC]);
                 const float TP = top_below[n2d];
                 if (H < TP) RIGHTSIDE[n] -= (TP - H) * CV[n];

@@ -44,9 +44,10 @@ struct Gwf1Bcf6 {
 // switch between primary and secondary storage at the cell top (2, 3).
 inline bool bcf_head_dependent(int type) { return type == 1 || type == 3; }
 inline bool bcf_convertible(int type) { return type == 2 || type == 3; }
-// The layers as the routines shared with layer-property flow see them.
-inline FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX) {
-    return FlowLayers{BCFTYP, bcf_convertible, BOTIDX};
+// The layers as the routines shared with layer-property flow see them, with
+// the soil cells of SOILTYP (null: none).
+inline FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX, const std::int32_t* SOILTYP = nullptr) {
+    return FlowLayers{BCFTYP, bcf_convertible, BOTIDX, SOILTYP};
 }
 
 // --- phase routines -----------------------------------------------------------
@@ -54,12 +55,14 @@ inline FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX) {
 void GWF1BCF6ALP(Simulation& sim);
 void GWF1BCF6RPP(Simulation& sim);
 void GWF1BCF6AD(Simulation& sim);
-void GWF1BCF6FM(Simulation& sim);
+// With SOILTYP (the Richards-equation package's soil types) the formulation
+// and the budget routines honour its soil cells; without it there are none.
+void GWF1BCF6FM(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
 // Budget terms of the time step, as the driver calls them: storage, constant
 // head, and the face flows of direction 1 (right), 2 (front) or 3 (lower).
-void SGWF1BCF6S(Simulation& sim);
-void SGWF1BCF6F(Simulation& sim);
-void SGWF1BCF6B(Simulation& sim, int IDIR);
+void SGWF1BCF6S(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
+void SGWF1BCF6F(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
+void SGWF1BCF6B(Simulation& sim, int IDIR, const std::int32_t* SOILTYP = nullptr);
 
 // --- preparation ------------------------------------------------------------------
 
@@ -95,21 +98,27 @@ void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int NB
 
 // One outer iteration: the layer passes of layers of type 1 and 3, storage
 // in transient periods and the vertical-flow correction (flow_formulate.hpp).
+// Soil cells (SOILTYP not 0) keep their full thickness in the layer passes,
+// take no storage in layers of type 2 and 3 and no vertical-flow correction
+// toward them.
 void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
                 double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY,
                 const float* BCFTRPY, const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC,
                 const float* DELR, const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM,
                 int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG,
                 const float* BCFCVWD, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF,
-                const int* BCFTYP, const int* BCFAVG);
+                const int* BCFTYP, const int* BCFAVG, const std::int32_t* SOILTYP = nullptr);
 
 // One layer pass over layer K of type 1 or 3 (HYPLANE its plane in BCFHY
-// and WETDRY): saturated thickness, wetting and drying, conductances.
+// and WETDRY): saturated thickness, wetting and drying, conductances. A soil
+// cell (SOILTYP not 0) takes the full cell thickness whatever its head, so
+// it never dries.
 void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY,
                 const float* BCFTRPY, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
                 const int* BOTIDX, int K, int HYPLANE, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
                 int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
-                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK);
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK,
+                const std::int32_t* SOILTYP = nullptr);
 
 // The conversion list of one layer pass: cells converted to wet or dry,
 // written to the listing file in lines of five.
@@ -138,18 +147,18 @@ void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
                 const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
                 const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
-                int IULIST, float TPER, float TSIM, const int* BCFTYP);
+                int IULIST, float TPER, float TSIM, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 // Constant-head term "   CONSTANT HEAD".
 void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
                 int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int NBOTELEV,
-                const int* BOTIDX, int CHTOCHFLG, const int* BCFTYP);
+                const int* BOTIDX, int CHTOCHFLG, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 // Face flows of one direction; no budget term.
 void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT,
                 float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR, int IBDRET,
                 int CHTOCHFLG, int IC1, int IC2, int IR1, int IR2, int IL1, int IL2, const float* BOTELEV,
-                int NBOTELEV, const int* BOTIDX, const int* BCFTYP);
+                int NBOTELEV, const int* BOTIDX, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 
 }  // namespace vld

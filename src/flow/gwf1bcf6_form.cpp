@@ -53,7 +53,8 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 const float* BCFTRPY, const float* DELR, const float* DELC, const float* BOTELEV, int /*NBOTELEV*/,
                 const int* BOTIDX, int K, int HYPLANE, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
                 int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
-                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK) {
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK,
+                const std::int32_t* SOILTYP) {
     const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
     const std::int64_t layer = (K - 1) * NRC;
     const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1]) * NRC;
@@ -104,7 +105,8 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 }
                 if (HD > static_cast<double>(TT)) HD = static_cast<double>(TT);
             }
-            const float THCK = static_cast<float>(HD - static_cast<double>(B));
+            const float THCK = SOILTYP != nullptr && SOILTYP[n] != 0 ? top[n2d] - B
+                                                                     : static_cast<float>(HD - static_cast<double>(B));
             if (THCK > 0.0f) {
                 if (unconfined_mean) {
                     CC[n] = hy[n2d];
@@ -170,7 +172,7 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
                 const float* DELR, const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM,
                 int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG,
                 const float* BCFCVWD, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF,
-                const int* BCFTYP, const int* BCFAVG) {
+                const int* BCFTYP, const int* BCFAVG, const std::int32_t* SOILTYP) {
     int HYPLANE = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = BCFTYP[K - 1];
@@ -178,7 +180,7 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
         ++HYPLANE;
         SGWF1BCF6H(io, HNEW, IBOUND, CR, CC, CV, BCFHY, BCFTRPY, DELR, DELC, BOTELEV, NBOTELEV, BOTIDX, K, HYPLANE,
                    ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY, BCFWETFLG, BCFCVWD, WETFACTOR,
-                   WETINTERVAL, IHDWET, HEADDRY, BUFF, type, BCFAVG[K - 1]);
+                   WETINTERVAL, IHDWET, HEADDRY, BUFF, type, BCFAVG[K - 1], SOILTYP);
     }
     if (SSFLAG == 0) {
         // Storage divides by the step length: a transient step must have one.
@@ -188,9 +190,10 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
                                   std::to_string(PERNUM) + " HAS THE LENGTH " + step_length_text(DELT) +
                                   ": STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
         storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, DELT, NUMCOL, NUMROW,
-                      NUMLAY, bcf_layers(BCFTYP, BOTIDX));
+                      NUMLAY, bcf_layers(BCFTYP, BOTIDX, SOILTYP));
     }
-    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, bcf_layers(BCFTYP, BOTIDX));
+    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY,
+                             bcf_layers(BCFTYP, BOTIDX, SOILTYP));
 }
 
 void GWF1BCF6AD(Simulation& sim) {
@@ -199,7 +202,7 @@ void GWF1BCF6AD(Simulation& sim) {
                bcf.BCFWETFLG, sim.SSFLAG[sim.PERNUM], sim.NUMCOL, sim.NUMROW, sim.NUMLAY, bcf.BCFTYP.data());
 }
 
-void GWF1BCF6FM(Simulation& sim) {
+void GWF1BCF6FM(Simulation& sim, const std::int32_t* SOILTYP) {
     Gwf1Bcf6& bcf = sim.bcf;
     GWF1BCF6FM(sim.io, sim.HEADCOEF(), sim.RIGHTSIDE(), sim.HPREV(), sim.RX.ptr(bcf.loc.STOPRIM), sim.HNEW(),
                sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.RX.ptr(bcf.loc.BCFHY), sim.RX.ptr(bcf.loc.BCFTRPY),
@@ -207,7 +210,7 @@ void GWF1BCF6FM(Simulation& sim) {
                sim.DELT, sim.SSFLAG[sim.PERNUM], sim.ITERNUM, sim.STEPNUM, sim.PERNUM, sim.NUMCOL, sim.NUMROW,
                sim.NUMLAY, sim.IULIST, sim.RX.ptr(bcf.loc.WETDRY), bcf.BCFWETFLG, sim.RX.ptr(bcf.loc.BCFCVWD),
                bcf.WETFACTOR, bcf.WETINTERVAL, bcf.IHDWET, bcf.HEADDRY, sim.BUFF(), bcf.BCFTYP.data(),
-               bcf.BCFAVG.data());
+               bcf.BCFAVG.data(), SOILTYP);
 }
 
 }  // namespace vld

@@ -30,10 +30,10 @@ namespace {
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
 constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,
-                                 slot::PES,  slot::OBS,  slot::HOB,  slot::ADV2, slot::DROB, slot::RVOB,
+                                 slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
-                                 slot::HYD,  slot::SFR,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
-                                 slot::KAVG, slot::KDEP, slot::SUB,  slot::REF,  slot::ATS,  slot::PND,  slot::SPF,
+                                 slot::HYD,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::KAVG, slot::KDEP, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }

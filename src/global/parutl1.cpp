@@ -232,6 +232,20 @@ int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK,
     return k;
 }
 
+}  // namespace
+
+int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& LLOC, int IN, int IP,
+                                std::string_view PACK, int IOUT, std::string_view ROUTINE) {
+    check_slot(IP, ROUTINE);
+    Words w{sim, LINE, IOUT, IN};
+    w.lloc = LLOC;
+    const int k = activate_instance(sim, w, IP, PACK, IOUT, ROUTINE);
+    LLOC = w.lloc;
+    return k;
+}
+
+namespace {
+
 // Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
 // instance and the activation. Returns the slot; block receives the list
 // entries of the active instance.

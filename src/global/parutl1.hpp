@@ -155,6 +155,15 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
+// The instance part of an activation LINE whose parameter, in slot IP, has
+// been found: when the parameter has instances, the next word from column
+// LLOC names the instance; a parameter already active in this stress period
+// stops the run. Marks the parameter active and returns the active instance
+// (1 without instances). PACK names the package in the messages, ROUTINE the
+// caller.
+int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& LLOC, int IN, int IP,
+                                std::string_view PACK, int IOUT, std::string_view ROUTINE);
+
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
 void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,

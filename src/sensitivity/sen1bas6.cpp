@@ -54,7 +54,7 @@ void read_line1(Simulation& sim, int IN, int IOUT, FixedStr<200>& line) {
 
 SensitivityArrays sensitivity_arrays(Simulation& sim) {
     const Sen1Bas6::Locations& l = sim.sen.loc;
-    return SensitivityArrays{sim.HSENS(),          sim.X.ptr(l.HSENSOLD),  sim.IX.ptr(l.LN),
+    return SensitivityArrays{sim.HSENS(),          sim.X.ptr(l.HSENSOLD),  sim.IX.ptr(sim.drv.LN),
                              sim.X.ptr(l.PARSTART), sim.IX.ptr(l.ISENS),    sim.X.ptr(l.BUPPER),
                              sim.X.ptr(l.BLOWER),   sim.X.ptr(l.BSCAL),     sim.X.ptr(l.HCLOSEPAR),
                              sim.X.ptr(l.RCLOSEPAR), sim.X.ptr(l.SENDISCR), sim.X.ptr(l.SENDISCRWK)};
@@ -78,6 +78,7 @@ void SEN1BAS6DF(Simulation& sim) {
     d.NPE = 1;
     d.NPLIST = 1;
     d.HSENS = 1;
+    d.LN = 1;
     s.loc = Sen1Bas6::Locations{};
     sim.lpf.SENVKCB = 1;
     const int IN = sen_unit(sim);
@@ -202,7 +203,7 @@ void SEN1BAS6AL(Simulation& sim) {
     const std::int64_t first_x = sim.X.next(), first_z = sim.Z.next(), first_ix = sim.IX.next();
     d.HSENS = sim.Z.reserve(ncell);
     s.loc.HSENSOLD = sim.X.reserve(ncell);
-    s.loc.LN = sim.IX.reserve(d.NPLIST);
+    d.LN = sim.IX.reserve(d.NPLIST);
     s.loc.PARSTART = sim.X.reserve(d.NPLIST);
     s.loc.ISENS = sim.IX.reserve(d.NPLIST);
     s.loc.BUPPER = sim.X.reserve(d.NPLIST);

@@ -10,9 +10,9 @@
 //
 // The process keeps its settings and the locations of its segments here (the
 // counts the driver itself reads, NPE, NPLIST, IUHEAD, MXSEN, the position
-// being solved and the location of HSENS, are in the driver's state), so that
-// the observation, layer-property, unit-flow and estimation processes read
-// them where this process left them.
+// being solved and the locations of HSENS and LN, are in the driver's state),
+// so that the observation, layer-property, unit-flow and estimation processes
+// read them where this process left them.
 #pragma once
 
 #include <cstdint>
@@ -38,10 +38,10 @@ struct Sen1Bas6 {
     // for the estimation process.
     float PRICORLNDET = 0.0f;
 
-    // Locations of the segments (HSENS is the driver's: sim.drv.HSENS).
+    // Locations of the segments (HSENS and LN are the driver's: sim.drv.HSENS,
+    // sim.drv.LN, the latter IX, NPLIST: > 0 log-transformed).
     struct Locations {
         std::int32_t HSENSOLD = 1;    // X, NUMCELL: the parameter's array at the end of the previous step
-        std::int32_t LN = 1;          // IX, NPLIST: > 0 log-transformed
         std::int32_t PARSTART = 1;    // X, NPLIST: starting values (natural log when LN > 0)
         std::int32_t ISENS = 1;       // IX, NPLIST: > 0 sensitivities wanted
         std::int32_t BUPPER = 1;      // X, NPLIST: upper reasonable limits

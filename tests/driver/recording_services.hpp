@@ -33,7 +33,8 @@ using vld::SolveRequest;
     X(PES1BAS6DF) X(PES1BAS6AL) X(PES1BAS6RP) X(PES1BAS6CK) X(PES1BAS6RW) X(PES1BAS6WB) X(PES1BAS6NC)               \
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
-    X(UNZ1PND1RST) X(UNZ1PND1BD)
+    X(UNZ1PND1RST) X(UNZ1PND1BD) X(UNZ1REF1AL) X(UNZ1REF1RP) X(UNZ1BCF6FM) X(UNZ1REF1FM) X(SUNZ1BCF6S)             \
+    X(SUNZ1BCF6F) X(UNZ1REF1BD)
 
 // The barrier, specified-flow and interbed-storage routines.
 #define VTEST_BARRIER_FHB_IBS_ROUTINES(X)                                                                            \
@@ -123,6 +124,7 @@ public:
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }
+    void SUNZ1BCF6B(Simulation& sim, int IDIR) override { record("SUNZ1BCF6B(" + std::to_string(IDIR) + ")", sim); }
 
     int default_mxiter = 5;
 

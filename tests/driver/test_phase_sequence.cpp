@@ -124,9 +124,25 @@ TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
     svc.on("UNZ1PND1RST", [&](vld::Simulation& s) { s.REDOFLG = redo_requests-- > 0 ? 1 : 0; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace, concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
-                                 "GLO1BAS6RP", "PCG2ALG", "PCG2RPG", "UNZ1PND1AL", "UNZ1PND1RP", "GLO1BAS6CK"},
+                                 "GLO1BAS6RP", "PCG2ALG", "PCG2RPG", "UNZ1REF1AL", "UNZ1PND1AL", "UNZ1PND1RP",
+                                 "GLO1BAS6CK"},
                                 {"UNZ1PND1FL", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST",
                                  "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST", "UNZ1PND1BD"}));
+}
+
+TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
+    // The soil-cell variants take the places of block-centred flow's
+    // formulation and budget routines; the package's own formulation follows
+    // the flow package's, its budget comes last.
+    model.units[slot::BCF6] = 41;
+    model.units[slot::REF] = 42;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace,
+              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
+                      "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "GLO1BAS6CK"},
+                     {"UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
+                      "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD"}));
 }
 
 TEST_F(PhaseSequence, PondingIsNotOfferedAnUnconvergedStep) {

@@ -1,0 +1,155 @@
+// The residual output of the observation process (tables, sums, graph-data
+// files), the residual analysis (ordered weighted residuals, normal order
+// statistics, runs test, smallest and largest residuals), and the output
+// files that every part of the process names from OUTBASE.
+//
+// The routines work on an ObservationArrays view: for a simulation it points
+// into the work arrays (observation_arrays); tests and benchmarks build one
+// over arrays of their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "observations/obs1bas6.hpp"
+#include "platform/fixed_str.hpp"
+#include "platform/units.hpp"
+
+namespace vld {
+
+// --- output files ------------------------------------------------------------------
+
+// The file name of an observation output file: OUTBASE up to its last
+// non-blank character followed by the suffix without its trailing blanks
+// ("._r " gives "._r"). The name is never cut.
+std::string observation_file_name(std::string_view OUTBASE, std::string_view suffix);
+// Opens NAME, empty, as formatted text on the lowest unit from FIRST_UNIT
+// to 1000 that is not open (created, closed with deletion and opened
+// again). Returns the unit, or -1 when no unit is free or an open fails.
+int open_observation_file(Units& io, const std::string& name, int first_unit);
+
+// --- the arrays the output reads --------------------------------------------------------
+
+// Observation number N is element N-1 of each span. FLOWWT and FLOWWTSQ are
+// NDMHDIM x NDMHDIM, column by column. A history is empty when the type has
+// none; entry ISSWRIT is element ISSWRIT-1.
+struct ObservationArrays {
+    std::span<const FixedStr<12>> OBSNAM, NAMES;
+    std::span<const float> OBSVAL, OBSSIM, OBSWT, OBSTIME;
+    std::span<const float> FLOWWT, FLOWWTSQ;
+    std::span<const std::int32_t> PLOTSYM;
+    std::span<std::int32_t> IOBSUSED;  // ND + MPR + IPR
+    std::span<float> WTRESV, NOSVEC;   // ND + MPR + IPR each
+    std::span<float> SSWRHD, SSWRDR, SSWRRV, SSWRGB, SSWRST, SSWRCH, SSWRDT, SSWRAD, SSWRPI, SSWRIT;
+};
+
+// The view of the simulation's arrays (valid after the work arrays are
+// allocated and the observation readers have run).
+ObservationArrays observation_arrays(Simulation& sim);
+
+// Whether observation N takes part in the current pass: its weight (OBSWT
+// for a head observation, the diagonal of FLOWWT for the others) is not
+// negative.
+bool observation_used(const Obs1Bas6& obs, const ObservationArrays& a, int N);
+
+// The residual of observation N (observed - simulated) and its weighted
+// values. A head observation and one with diagonal weights take the square
+// root of its own weight; with a full weight matrix (FULL) N's row of
+// FLOWWTSQ mixes the values of the used observations FIRST..LAST.
+struct WeightedObservation {
+    float residual = 0.0f;
+    float root_weight = 0.0f;  // the square-root weight (not with a full matrix)
+    float weighted_residual = 0.0f, weighted_simulated = 0.0f, weighted_observed = 0.0f;
+};
+WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full,
+                                         int first, int last);
+
+// --- residual output ------------------------------------------------------------------
+
+// Running totals of one residual output, carried from type to type and
+// handed to the advective-transport and prior-information writers.
+struct ResidualTotals {
+    float SSWROBS = 0.0f;  // squared weighted residuals of the observations
+    float SUMWR = 0.0f;    // sum of the weighted residuals
+    float WRPREV = 0.0f;   // the last weighted residual formed
+    int NRESUSED = 0, NRESPOS = 0, NRESNEG = 0, NRUNS = 1;
+    int omitted_heads = 0, omitted_flows = 0;
+};
+
+// The graph-data files of one residual output, slots 1 to 6: "._os",
+// "._ww", "._ws", "._r ", "._w ", "._nm".
+struct GraphFiles {
+    FixedStr<200> OUTNAM;  // "NONE": no file is written
+    std::array<int, 6> IOUTG{};
+    bool writing() const { return !(OUTNAM == "NONE"); }
+};
+
+struct ResidualOutputSettings {
+    int IULIST = 0;   // unit of the tables
+    int IOUTFLG = 0;  // 0 sums only; 1 (or 2) tables and graph files
+    int ISSWRIT = 0;  // history slot 1..PESMAXIT+1; 0 or less: nothing stored
+    bool master = true;
+    int MPR = 0, IPR = 0;  // prior-information equations, correlated-prior parameters
+    int PESFLG = 0;
+};
+
+// The residual output: every observation type's table and sums, the graph
+// files, the two sum lines, the runs test and "._nm". Sets SSWROBS,
+// SSWRTOT and the residual counts of OBS.
+void SOBS1BAS6OH(Units& io, Obs1Bas6& obs, ObservationArrays& a, const ResidualOutputSettings& s);
+// The same on the simulation's arrays, the tables on unit IOUT.
+void SOBS1BAS6OH(Simulation& sim, int IOUT, int IOUTFLG, int ISSWRIT);
+
+// The head table and sums.
+void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
+                  int IULIST, int IOUTFLG, int ISSWRIT);
+
+// The flow-observation types, in the order of the observation list.
+enum class FlowObservationType { Drain, River, GeneralHead, Stream, ConstantHead, DrainReturn };
+// The table and sums of one flow type (SOBS1DRN6OH, SOBS1RIV6OH,
+// SOBS1GHB6OH, SOBS1STR6OH, SOBS1BAS6FOH, SOBS1DRT1OH).
+void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a,
+                 ResidualTotals& t, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
+
+// --- residual analysis ---------------------------------------------------------------------
+
+// Sorts VALUES ascending exactly as selection with exchange does when it
+// takes the last of equal smallest values: three equal values a, b, c end
+// as c, a, b. CARRIED moves with VALUES. n log n.
+void sort_by_selection_order(std::span<float> values, std::span<std::int32_t> carried);
+
+// The standard normal deviate Z with cumulative probability P (table with
+// linear interpolation); stops the run for P outside 0..1.
+double SOBS1BAS6UN(double P);
+// Sorts WTRESV(1..NRESUSED) with IOBSUSED, fills NOSVEC with the normal
+// order statistics and writes "._nm" on unit IUNM.
+void SOBS1BAS6OR(Units& io, std::span<float> WTRESV, std::span<float> NOSVEC, int IUNM, int NRESUSED,
+                 std::span<std::int32_t> IOBSUSED, std::span<const std::int32_t> PLOTSYM,
+                 std::span<const FixedStr<12>> NAMES);
+// The runs test on unit IOUT.
+void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS, int IOUT);
+// Comments on the correlation for ND observations and NPRIOR prior items.
+void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR);
+
+// The prior information as the residual analysis reads it (the estimation
+// process's arrays). PRIEQ is (NPLIST+1) x MPR, PRCWTSQ IPRDIM x IPRDIM,
+// both column by column; LN, PARVALUE and PARNAM are indexed by parameter
+// (element 0 is parameter 1).
+struct PriorInformation {
+    int MPR = 0, IPR = 0, NPLIST = 0, IPRDIM = 1;
+    std::span<const float> PRIEQ, PRIWT, PRCVAL, PRCWTSQ;
+    std::span<const std::int32_t> IPRCPAR, LN;
+    std::span<const float> PARVALUE;
+    std::span<const FixedStr<10>> PARNAM;
+};
+
+// The residual analysis at the end of the simulation: ordered weighted
+// residuals on IULIST; smallest and largest, runs test and correlation on
+// IUGLOB (the correlation also on IULIST).
+void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior,
+                int IUGLOB, int IULIST, int PROCMODE);
+
+}  // namespace vld

@@ -1,0 +1,686 @@
+// Streamflow-routing package: segment entries, their printer, parameter
+// activation, the stress-period input with its checks, the classification
+// of the segments and the reach properties, and the check against the
+// sensitivity process.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "global/parutl1.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
+#include "surfacewater/gwf1sfr1_tables.hpp"
+
+namespace vld {
+
+namespace {
+
+std::string number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    return text;
+}
+
+// Stops for a value of the segment data that would make the reach's terms
+// undefined (a division by zero, the root of a negative number).
+[[noreturn]] void undefined_term(Simulation& sim, int seg, int reach, std::string_view what, double value,
+                                 std::string_view rule) {
+    std::string where = "STREAM SEGMENT " + std::to_string(seg);
+    if (reach > 0) where += " REACH " + std::to_string(reach);
+    sfr_input_error(sim, sim.TYPEUNIT[slot::SFR], sim.IULIST,
+                    where + ": " + std::string(what) + " IS " + number(value) + "; " + std::string(rule) +
+                        " (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
+                    "GWF1SFR1RPS");
+}
+
+}  // namespace
+
+// --- segment entries ----------------------------------------------------------------
+
+void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOUT, SfrEntryMode mode) {
+    Gwf1Sfr1& s = sim.sfr;
+    Units& io = sim.io;
+    const SfrTables t(sim);
+    SfrItemReader reader(sim, IN, IOUT, "SGWF1SFR1RDSEG");
+    const bool definition = mode == SfrEntryMode::Definition;
+    const std::string item = definition ? "ITEM 4" : "ITEM 6";
+    for (int k = 1; k <= NENTRIES; ++k) {
+        const std::string entry = " (ENTRY " + std::to_string(k) + ")";
+        std::int32_t NSEG = 0, ICALC = 0, OUTSEG = 0, UPSEG = 0;
+        reader.read(item + "A" + entry, NSEG, ICALC, OUTSEG, UPSEG);
+        if (NSEG < 1 || NSEG > s.NSS) {
+            io.write(IOUT, "(/,'SEGMENT NUMBER (NSEG) OUT OF RANGE: ',I6,/,'READING ENTRY ',I6,A)", NSEG, k,
+                     definition ? " OF ITEM 4A" : " OF ITEM 6A");
+            USTOP(" ");
+        }
+        if (ICALC < 0 || ICALC > 4)
+            sfr_input_error(sim, IN, IOUT,
+                            "ICALC OF STREAM SEGMENT " + std::to_string(NSEG) + " IS " + std::to_string(ICALC) +
+                                " IN ENTRY " + std::to_string(k) + " OF " + item + "A; IT MUST BE 0, 1, 2, 3 OR 4",
+                            "SGWF1SFR1RDSEG");
+        int row = NSEG;
+        if (definition) {
+            row = FIRSTROW + k - 1;
+            if (row <= s.NSS || row > s.NSEGALL)
+                sfr_input_error(sim, IN, IOUT,
+                                "ENTRY " + std::to_string(k) + " OF ITEM 4A FALLS OUTSIDE THE " +
+                                    std::to_string(s.NPARSEG) + " SEGMENT ROWS RESERVED FOR PARAMETERS",
+                                "SGWF1SFR1RDSEG");
+            t.code(3, row) = NSEG;
+            t.seg(1, row) = t.seg(1, NSEG);
+        } else {
+            ++t.SEGNDEF[NSEG - 1];
+        }
+
+        // Item a again, whole, into the row: IPRIOR only for a diversion from
+        // a segment, the number of table points only for a rating table.
+        reader.step_back();
+        std::int32_t again_seg = 0, again_icalc = 0;
+        std::vector<fmt::InItem> a;
+        a.emplace_back(again_seg);
+        a.emplace_back(again_icalc);
+        a.emplace_back(t.SEGDEST[row - 1]);
+        a.emplace_back(t.link(1, row));
+        if (UPSEG > 0) a.emplace_back(t.link(2, row));
+        if (ICALC == 4) a.emplace_back(t.code(2, row));
+        a.emplace_back(std::span<float>(&t.seg(2, row), 4));
+        if (ICALC == 1) a.emplace_back(t.seg(16, row));
+        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(16, row), 2));
+        if (ICALC == 3) {
+            a.emplace_back(std::span<float>(&t.seg(9, row), 2));
+            a.emplace_back(std::span<float>(&t.seg(14, row), 2));
+        }
+        reader.read_items(item + "A" + entry, a);
+        if (again_seg != NSEG || again_icalc != ICALC || t.link(1, row) != UPSEG)
+            sfr_input_error(sim, IN, IOUT,
+                            "ENTRY " + std::to_string(k) + " OF " + item +
+                                "A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE: " + reader.last_line(),
+                            "SGWF1SFR1RDSEG");
+        t.code(1, row) = ICALC;
+
+        // Items b and c: the upstream and downstream ends.
+        const int nend = ICALC == 0 ? 5 : ICALC == 1 ? 4 : 3;
+        const std::string at = " (SEGMENT " + std::to_string(NSEG) + ")";
+        std::span<float> upstream(&t.seg(6, row), static_cast<std::size_t>(nend));
+        std::span<float> downstream(&t.seg(11, row), static_cast<std::size_t>(nend));
+        reader.read(item + "B" + at, upstream);
+        reader.read(item + "C" + at, downstream);
+
+        // Item d: the eight-point cross section.
+        if (ICALC == 2) {
+            std::span<float> x(t.section(row), 8), z(t.section(row) + 8, 8);
+            reader.read(item + "D" + at, x);
+            reader.read(item + "D" + at, z);
+        }
+
+        // Item e: the rating table.
+        if (ICALC == 4) {
+            const int N = t.code(2, row);
+            if (N < 2) {
+                io.write(IOUT,
+                         "(/,'NUMBER OF POINTS USED TO RELATE ','STREAMFLOW WITH STREAM DEPTH AND WIDTH FOR ',"
+                         "'SEGMENT ',I6,' IS LESS THAN TWO',//,'PROGRAM STOPPING')",
+                         NSEG);
+                USTOP(" ");
+            }
+            if (N > s.NTABMAX / 3) {
+                io.write(IOUT,
+                         "('FOR SEGMENT ',I6,' NUMBER OF POINTS','USED TO RELATE STREAMFLOW WITH DEPTH AND ',"
+                         "'WIDTH IS ',I5,//,'WHICH IS MORE THAN ','MAXIMUM NUMBER OF 50 POINTS',//,'PROGRAM STOPPING')",
+                         NSEG, N);
+                USTOP(" ");
+            }
+            const std::size_t n = static_cast<std::size_t>(N);
+            std::span<float> flows(t.table(row), n), depths(t.table(row) + N, n), widths(t.table(row) + 2 * N, n);
+            reader.read(item + "E" + at, flows);
+            reader.read(item + "E" + at, depths);
+            reader.read(item + "E" + at, widths);
+        }
+    }
+}
+
+void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
+    Units& io = sim.io;
+    const SfrTables t(sim);
+    const int last = FIRSTROW + NROWS - 1;
+    const bool period = FIRSTROW == 1;
+    const auto number_of = [&](int row) { return period ? row : t.code(3, row); };
+    const auto values = [&](int row, int field, int n) {
+        return std::span<const float>(&t.seg(field, row), static_cast<std::size_t>(n));
+    };
+
+    io.write(IOUT, "(//,20X,'INPUT DATA FOR EACH STREAM SEGMENT',/,1X,93('-'),//,"
+                   "'SEGMENT    SEG.     INFLOW   OVERLAND   ','STREAM    STREAM   ICALC  OUTFLOW  DIVERSION PRIORITY',"
+                   "/,4X,'NO.    LENGTH     RATE     RUNOFF      ','ET       PPT.    METH.  TO SEG.  FROM SEG.    NO.',/)");
+    for (int row = FIRSTROW; row <= last; ++row)
+        io.write(IOUT, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, 1, 5), t.code(1, row),
+                 t.SEGDEST[row - 1], t.link(1, row), t.link(2, row));
+
+    io.write(IOUT, "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
+                   "'BED THICKNESS     ELEV.-TOP OF BED     WIDTH OF ','STREAM     DEPTH OF STREAM    STREAM ROUGHNESS',"
+                   "/,'   No.     UPPER     LOWER     UPPER     ','LOWER     UPPER     LOWER     UPPER     LOWER     ',"
+                   "'UPPER     LOWER   CHANNEL      BANK',/)",
+             period ? "SEGMENT     BED HYD. COND.      " : "SEGMENT  BED HYD. COND. FACTOR  ");
+    for (int row = FIRSTROW; row <= last; ++row) {
+        const int ICALC = t.code(1, row);
+        const float f6 = t.seg(6, row), f11 = t.seg(11, row), f7 = t.seg(7, row), f12 = t.seg(12, row);
+        const float f8 = t.seg(8, row), f13 = t.seg(13, row);
+        if (ICALC <= 0)
+            io.write(IOUT, "(I6,1X,10E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(9, row),
+                     t.seg(14, row), t.seg(10, row), t.seg(15, row));
+        else if (ICALC == 1)
+            io.write(IOUT, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(9, row),
+                     t.seg(14, row), t.seg(16, row));
+        else if (ICALC == 2)
+            io.write(IOUT, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(16, row),
+                     t.seg(17, row));
+        else
+            io.write(IOUT, "(I6,1X,6E10.3)", number_of(row), f6, f11, f7, f12, f8, f13);
+    }
+
+    // The tables of the segments with a cross section, power functions or a
+    // rating table, each heading before its first row.
+    const auto rows_of = [&](int icalc, std::string_view heading, auto&& write_row) {
+        bool first = true;
+        for (int row = FIRSTROW; row <= last; ++row) {
+            if (t.code(1, row) != icalc) continue;
+            if (first) io.write(IOUT, heading);
+            first = false;
+            write_row(row);
+        }
+    };
+    const auto section = [&](int row, int from) {
+        io.write(IOUT, "(7X,I6,5X,8E10.3)", number_of(row), std::span<const float>(t.section(row) + from, 8));
+    };
+    rows_of(2,
+            "(/,' EIGHT POINT CROSS SECTION DATA ','FOR SEGMENTS WITH ICALC = 2',/,3X,' X VALUES',"
+            "' X VALUES START FROM LEFT SIDE LOOKING ','DOWNSTREAM',//,5X,'SEGMENT NO.',"
+            "'        X1        X2        X3        X4','        X5        X6        X7        X8')",
+            [&](int row) { section(row, 0); });
+    rows_of(2,
+            "(/,3X,' Z VALUES ARE RELATIVE TO STREAM','BED ELEVATION',//,5X,'SEGMENT NO.          ',"
+            "'Z1        Z2        Z3        Z4        Z5','        Z6        Z7        Z8')",
+            [&](int row) { section(row, 8); });
+    rows_of(3,
+            "(/,'STREAMFLOW RELATION WITH DEPTH IS ','BASED ON EQUATION Q = CDPTH*(DEPTH)**FDPTH',/,"
+            "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
+            "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)",
+            [&](int row) {
+                io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(9, row), t.seg(10, row), t.seg(14, row),
+                         t.seg(15, row));
+            });
+    rows_of(4,
+            "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
+            "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)",
+            [&](int row) {
+                const int N = t.code(2, row);
+                const float* tab = t.table(row);
+                for (int j = 0; j < N; ++j)
+                    io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
+            });
+}
+
+// --- parameter activation ------------------------------------------------------------
+
+void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    const SfrTables t(sim);
+    FixedStr<200> line;
+    read_input_line(io, IN, IOUT, line, "ITEM 7 (A PARAMETER TO ACTIVATE)", "SGWF1SFR1PARMOV");
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
+    URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
+    const FixedStr<10> name(word_at(line, istart, istop));
+    io.write(IOUT, "(/,' Parameter:  ',A)", name);
+    int IP = 0;
+    UPARFIND(sim, name, "SFR", "SFR", IP, IOUT);
+
+    int N = par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
+    if (par.PARSPAN[IP][3] > 0) N /= par.PARSPAN[IP][3];
+    const int instance = activate_parameter_instance(sim, line, lloc, IN, IP, "SFR ", IOUT, "SGWF1SFR1PARMOV");
+    const float value = par.PARVALUE[IP];
+
+    const int first = par.PARSPAN[IP][1] + (instance - 1) * N;
+    for (int row = first; row < first + N; ++row) {
+        const int target = t.code(3, row);
+        ++t.SEGNDEF[target - 1];
+        const int ICALC = t.code(1, row);
+        t.code(1, target) = ICALC;
+        t.SEGDEST[target - 1] = t.SEGDEST[row - 1];
+        t.link(1, target) = t.link(1, row);
+        if (t.link(1, row) > 0) t.link(2, target) = t.link(2, row);
+        for (int f = 2; f <= 5; ++f) t.seg(f, target) = t.seg(f, row);
+        switch (ICALC) {
+            case 1: t.seg(16, target) = t.seg(16, row); break;
+            case 2:
+                t.seg(16, target) = t.seg(16, row);
+                t.seg(17, target) = t.seg(17, row);
+                break;
+            case 3:
+                for (int f : {9, 10, 14, 15}) t.seg(f, target) = t.seg(f, row);
+                break;
+            case 4: t.code(2, target) = t.code(2, row); break;
+            default: break;
+        }
+        const int nend = ICALC <= 0 ? 5 : ICALC == 1 ? 4 : 3;
+        for (int f = 6; f < 6 + nend; ++f) t.seg(f, target) = t.seg(f, row);
+        t.seg(6, target) *= value;
+        for (int f = 11; f < 11 + nend; ++f) t.seg(f, target) = t.seg(f, row);
+        t.seg(11, target) *= value;
+        if (ICALC == 2) std::copy_n(t.section(row), SFR_SECTPTS, t.section(target));
+        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(2, row), t.table(target));
+    }
+}
+
+// --- stress-period input -------------------------------------------------------------
+
+namespace {
+
+// Checks of every segment after its data are in: definitions, elevations,
+// diversion rules, and the numbers of the segments and lakes it links to.
+void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>& reaches_of) {
+    Gwf1Sfr1& s = sim.sfr;
+    Units& io = sim.io;
+    const int IOUT = sim.IULIST;
+    const int IN = sim.TYPEUNIT[slot::SFR];
+    const bool lake = sim.TYPEUNIT[slot::LAK] > 0;
+    for (int n = 1; n <= s.NSS; ++n) {
+        const int defined = t.SEGNDEF[n - 1];
+        if (sim.PERNUM == 1 && defined == 0) {
+            io.write(IOUT, "(/,5X,'*** WARNING ***  INPUT DATA FOR SEGMENT',I6,' WERE NOT DEFINED')", n);
+            // Its zero data would divide by zero in the conductances of its reaches.
+            if (reaches_of[static_cast<std::size_t>(n)] > 0)
+                sfr_input_error(sim, IN, IOUT,
+                                "STREAM SEGMENT " + std::to_string(n) + " HAS " +
+                                    std::to_string(reaches_of[static_cast<std::size_t>(n)]) +
+                                    " REACHES BUT NO DATA IN STRESS PERIOD 1",
+                                "GWF1SFR1RPS");
+        } else if (defined > 1) {
+            io.write(IOUT, "('*** ERROR ***  DATA FOR SEGMENT',I6,' WERE DEFINED ',I2,' TIMES (INSTEAD OF ONCE)')", n,
+                     defined);
+            USTOP(" ");
+        }
+        if (t.seg(8, n) < t.seg(13, n))
+            io.write(IOUT, "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
+                     n);
+        std::int32_t& IPRIOR = t.link(2, n);
+        if (IPRIOR > 0) {
+            io.write(IOUT, "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
+                           "'ASSUME IPRIOR = 0')",
+                     n);
+            IPRIOR = 0;
+        } else if (IPRIOR < -3) {
+            io.write(IOUT, "('*** WARNING *** IPRIOR < -3 FOR NSEG = ',I6,/,10X,'THIS VALUE IS OUT OF RANGE; CODE WILL ',"
+                           "'ASSUME IPRIOR = 0')",
+                     n);
+            IPRIOR = 0;
+        } else if (IPRIOR == -2 && (t.seg(2, n) < 0.0f || t.seg(2, n) > 1.0f)) {
+            io.write(IOUT, "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
+                           "10X,'ASSUME NO DIVERSION OF FLOW')",
+                     n);
+            t.seg(2, n) = 0.0f;
+        }
+        // Flow to or from a segment or lake that does not exist would be
+        // lost, or read outside the segment and lake tables.
+        const int out = t.SEGDEST[n - 1], up = t.link(1, n);
+        const auto refuse = [&](std::string_view what, int v, std::string_view range) {
+            sfr_input_error(sim, IN, IOUT,
+                            std::string(what) + " OF STREAM SEGMENT " + std::to_string(n) + " IS " + std::to_string(v) +
+                                std::string(range),
+                            "GWF1SFR1RPS");
+        };
+        const std::string segments = "; A SEGMENT NUMBER MUST NOT EXCEED NSS = " + std::to_string(s.NSS);
+        const std::string lakes = "; A LAKE NUMBER MUST NOT EXCEED THE " + std::to_string(s.lake.NLAKES) + " LAKES";
+        if (out > s.NSS) refuse("THE OUTFLOW SEGMENT", out, segments);
+        if (up > s.NSS) refuse("THE UPSTREAM SEGMENT", up, segments);
+        if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE OUTSEG)", -out, lakes);
+        if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG)", -up, lakes);
+    }
+    // The lake package takes the flows of the segments of each lake from
+    // its lists of them, which this build does not make yet: it would
+    // neither receive nor give these flows.
+    for (int n = 1; lake && n <= s.NSS; ++n) {
+        const int out = t.SEGDEST[n - 1], up = t.link(1, n);
+        if (out >= 0 && up >= 0) continue;
+        sfr_input_error(sim, IN, IOUT,
+                        "STREAM SEGMENT " + std::to_string(n) + (out < 0 ? " FLOWS INTO LAKE " : " DRAWS FROM LAKE ") +
+                            std::to_string(out < 0 ? -out : -up) +
+                            ": THIS BUILD DOES NOT YET CONNECT STREAM SEGMENTS WITH LAKES",
+                        "GWF1SFR1RPS");
+    }
+}
+
+// Classes by source of inflow, their counts, and the index of diversions
+// and tributaries of every segment.
+void classify_segments(Simulation& sim, const SfrTables& t) {
+    Gwf1Sfr1& s = sim.sfr;
+    const int NSS = s.NSS;
+    Gwf1Sfr1::Links& k = s.links;
+    k.diversion_first.assign(static_cast<std::size_t>(NSS) + 2, 0);
+    k.tributary_first.assign(static_cast<std::size_t>(NSS) + 2, 0);
+    for (int n = 1; n <= NSS; ++n) {
+        const int up = t.link(1, n), out = t.SEGDEST[n - 1];
+        if (up > 0) ++k.diversion_first[static_cast<std::size_t>(up) + 1];
+        if (out > 0) ++k.tributary_first[static_cast<std::size_t>(out) + 1];
+    }
+    k.diversion_first[1] = k.tributary_first[1] = 0;
+    for (int n = 1; n <= NSS; ++n) {
+        k.diversion_first[static_cast<std::size_t>(n) + 1] += k.diversion_first[static_cast<std::size_t>(n)];
+        k.tributary_first[static_cast<std::size_t>(n) + 1] += k.tributary_first[static_cast<std::size_t>(n)];
+    }
+    k.diversions.assign(static_cast<std::size_t>(k.diversion_first[static_cast<std::size_t>(NSS) + 1]), 0);
+    k.tributaries.assign(static_cast<std::size_t>(k.tributary_first[static_cast<std::size_t>(NSS) + 1]), 0);
+    std::vector<int> dfill(k.diversion_first.begin(), k.diversion_first.end() - 1);
+    std::vector<int> tfill(k.tributary_first.begin(), k.tributary_first.end() - 1);
+    for (int n = 1; n <= NSS; ++n) {  // increasing segment number within each list
+        const int up = t.link(1, n), out = t.SEGDEST[n - 1];
+        if (up > 0) k.diversions[static_cast<std::size_t>(dfill[static_cast<std::size_t>(up)]++)] = n;
+        if (out > 0) k.tributaries[static_cast<std::size_t>(tfill[static_cast<std::size_t>(out)]++)] = n;
+    }
+
+    int headwater = 0, diversion = 0, receiving = 0;
+    for (int n = 1; n <= NSS; ++n) {
+        const bool receives = k.tributary_first[static_cast<std::size_t>(n) + 1] > k.tributary_first[static_cast<std::size_t>(n)];
+        int& cls = t.code(3, n);
+        if (t.link(1, n) != 0) {
+            cls = SFR_DIVERSION;
+            ++diversion;
+        } else if (receives) {
+            cls = SFR_TRIBUTARY;
+            ++receiving;
+        } else {
+            cls = SFR_HEADWATER;
+            ++headwater;
+        }
+    }
+    sim.io.write(sim.IULIST,
+                 "(///,'CLASSIFICATION & COUNT OF STREAM SEGMENTS BASED',' ON SOURCE OF INFLOW:',//,16X,"
+                 "'HEADWATER     DIVERSION     ','RECEIVES TRIBUTARY FLOW',/,16X,'---------     ---------    ',"
+                 "' -----------------------',/,16X,I6,9X,I6,10X,I6,/)",
+                 headwater, diversion, receiving);
+}
+
+// Properties of every reach, interpolated along its segment to the reach's
+// midpoint, in single precision; values that would leave a reach's terms
+// undefined stop the run.
+void reach_properties(Simulation& sim, const SfrTables& t) {
+    Gwf1Sfr1& s = sim.sfr;
+    int l = 1;
+    for (int n = 1; n <= s.NSS; ++n) {
+        if (l > s.NSTRM || t.rloc(4, l) != n) continue;  // a segment without reaches
+        const int ICALC = t.code(1, n);
+        const float L = t.seg(1, n);
+        if (!(L > 0.0f)) undefined_term(sim, n, 0, "THE SEGMENT LENGTH (THE SUM OF ITS REACH LENGTHS)", L, "IT MUST BE GREATER THAN 0");
+        if ((ICALC == 1 || ICALC == 2) && !(s.MANCONST > 0.0f))
+            undefined_term(sim, n, 0, "THE CONSTANT FOR MANNINGS EQUATION OF ITEM 1", s.MANCONST,
+                           "IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2");
+        if (ICALC >= 1 && !(s.HDIFFTOL > 0.0f))
+            undefined_term(sim, n, 0, "THE STREAM-DEPTH TOLERANCE OF ITEM 1", s.HDIFFTOL,
+                           "IT MUST BE GREATER THAN 0 FOR ICALC 1 TO 4");
+        if (ICALC == 3) {
+            if (!(t.seg(9, n) > 0.0f)) undefined_term(sim, n, 0, "CDPTH", t.seg(9, n), "IT MUST BE GREATER THAN 0");
+            if (!(t.seg(10, n) > 0.0f)) undefined_term(sim, n, 0, "FDPTH", t.seg(10, n), "IT MUST BE GREATER THAN 0");
+        }
+        const auto at = [&](int up_field, float x) {
+            const float u = t.seg(up_field, n), d = t.seg(up_field + 5, n);
+            return u - (u - d) * x / L;
+        };
+        float start = 0.0f;
+        for (; l <= s.NSTRM && t.rloc(4, l) == n; ++l) {
+            const float len = t.rch(1, l);
+            const float x = start + 0.5f * len;
+            const float K = at(6, x), thick = at(7, x), top = at(8, x);
+            t.rch(2, l) = (t.seg(8, n) - t.seg(13, n)) / L;
+            t.rch(3, l) = top;
+            t.rch(4, l) = top - thick;
+            t.rch(6, l) = K;
+            t.rch(8, l) = thick;
+            t.rch(12, l) = (len / L) * t.seg(3, n);
+            if (ICALC <= 1) {
+                const float w = at(9, x);
+                t.rch(5, l) = w;
+                t.rch(13, l) = t.seg(4, n) * len * w;
+                t.rch(14, l) = t.seg(5, n) * len * w;
+                t.rch(16, l) = K * w * len / thick;
+                if (ICALC == 0) {
+                    const float depth = at(10, x);
+                    t.rch(7, l) = depth;
+                    t.rch(15, l) = depth + top;
+                } else {
+                    t.rch(7, l) = 1.0f;
+                    t.rch(15, l) = top;
+                }
+            } else {
+                t.rch(5, l) = 1.0f;
+                t.rch(7, l) = 1.0f;
+                t.rch(13, l) = t.seg(4, n) * len;
+                t.rch(14, l) = t.seg(5, n) * len;
+                t.rch(15, l) = top;
+                t.rch(16, l) = t.rch(5, l) * len * K / thick;
+            }
+            const int reach = t.rloc(5, l);
+            if ((ICALC == 1 || ICALC == 2) && !(t.rch(2, l) > 0.0f))
+                undefined_term(sim, n, reach, "THE STREAMBED SLOPE", t.rch(2, l),
+                               "IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2 (UPSTREAM ABOVE DOWNSTREAM TOP OF BED)");
+            if (!(thick > 0.0f)) undefined_term(sim, n, reach, "THE STREAMBED THICKNESS", thick, "IT MUST BE GREATER THAN 0");
+            if (!(K >= 0.0f))
+                undefined_term(sim, n, reach, "THE STREAMBED HYDRAULIC CONDUCTIVITY", K, "IT MUST NOT BE NEGATIVE");
+            if (ICALC == 1 && !(t.rch(5, l) > 0.0f))
+                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(5, l), "IT MUST BE GREATER THAN 0 FOR ICALC 1");
+            if (ICALC == 0 && !(t.rch(5, l) >= 0.0f))
+                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(5, l), "IT MUST NOT BE NEGATIVE");
+            start += len;
+        }
+    }
+}
+
+// Cross sections, roughness coefficients and rating tables of the segments.
+void check_channels(Simulation& sim, const SfrTables& t) {
+    Gwf1Sfr1& s = sim.sfr;
+    Units& io = sim.io;
+    const int IOUT = sim.IULIST;
+    for (int n = 1; n <= s.NSS; ++n) {
+        if (t.code(1, n) != 2) continue;
+        const float* sec = t.section(n);
+        if (sec[0] != 0.0f) {
+            io.write(IOUT, "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
+                           "'ZERO FOR FIRST VALUE -- PROGRAM STOPPING')",
+                     n);
+            USTOP(" ");
+        }
+        for (int j = 1; j <= 8; ++j) {
+            if (sec[j - 1] < 0.0f) {
+                io.write(IOUT,
+                         "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE X DISTANCE FOR POINT ',I5,"
+                         "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE WITH ','FIRST X VALUE STARTING AT EXTREME LEFT ',"
+                         "'EDGE OF SECTION LOOKING DOWNSTREAM ','PROGRAM STOPPING')",
+                         n, j, sec[j - 1]);
+                USTOP(" ");
+            }
+            if (sec[j + 7] < 0.0f) {
+                io.write(IOUT,
+                         "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE Z DISTANCE FOR POINT ',I5,"
+                         "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE RELATIVE ','TO STREAMBED ELEVATION ')",
+                         n, j + 8, sec[j + 7]);
+                USTOP(" ");
+            }
+        }
+        const float lowest = *std::min_element(sec + 8, sec + 16);
+        if (lowest != 0.0f)
+            io.write(IOUT,
+                     "(/,1X,'*** WARNING *** THE LOWEST POINT OF THE EIGHT POINT CROSS SECTION OF STREAM SEGMENT ',I6,"
+                     "' LIES',1P,E10.3,' ABOVE THE STREAMBED:',/,1X,'DEPTHS FOUND FROM FLOWS ARE MEASURED FROM THAT POINT,',"
+                     "' FLOWS FOUND FROM DEPTHS FROM THE STREAMBED')",
+                     n, lowest);
+    }
+    const auto roughness = [&](std::string_view layout, float value) {
+        if (value > 0.0f) return;
+        io.write(IOUT, layout, value);
+        USTOP(" ");
+    };
+    for (int n = 1; n <= s.NSS; ++n) {
+        const int ICALC = t.code(1, n);
+        if (ICALC == 1)
+            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT WHEN ','ICALC = 1 IS LESS THAN OR EQUAL TO ZERO',//,"
+                      "'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                      t.seg(16, n));
+        if (ICALC == 2) {
+            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT FOR CHANNEL ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
+                      "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                      t.seg(16, n));
+            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT FOR BANK ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
+                      "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                      t.seg(17, n));
+        }
+    }
+    for (int n = 1; n <= s.NSS; ++n) {
+        if (t.code(1, n) != 4) continue;
+        const int N = t.code(2, n);
+        float* F = t.table(n);
+        float* D = F + N;
+        float* W = F + 2 * N;
+        const auto first = [&](float& v, std::string_view what, std::string_view reset, float to) {
+            if (v > 0.0f) return;
+            io.write(IOUT,
+                     "('*** WARNING *** FIRST ',A,' VALUE IN TABLE OF ','FLOW VERSUS DEPTH AND WIDTH IS LESS THAN OR ',"
+                     "'EQUAL TO ZERO FOR SEGMENT NUMBER ',I6,/,'VALUE ','SHOULD BE GREATER THAN ZERO-- IT HAS BEEN ',"
+                     "'RESET TO ',A,' BUT MAY CAUSE INSTABILITY')",
+                     what, n, reset);
+            v = to;
+        };
+        first(F[0], "FLOW", "0.1", 0.1f);
+        first(D[0], "DEPTH", "0.01", 0.01f);
+        first(W[0], "WIDTH", "1.0", 1.0f);
+        for (int j = 2; j <= N; ++j) {
+            const auto not_rising = [&](std::string_view what, float v) {
+                io.write(IOUT,
+                         "('*** ERROR *** SEGMENT NUMBER ',I6,' HAS ','SPECIFIED ',A,' VALUE OF ',E10.2,' IN ',"
+                         "'LOCATION ',I5,' THAT IS LESS THAN OR EQUAL ','TO PRECEDING VALUE',/,A,' VALUES MUST ',"
+                         "'BE GREATER THAN PRECEDING VALUE IN TABLE--',' PROGRAM STOPPING')",
+                         n, what, v, j, what);
+                USTOP(" ");
+            };
+            if (F[j - 1] <= F[j - 2]) not_rising("FLOW", F[j - 1]);
+            if (D[j - 1] <= D[j - 2]) not_rising("DEPTH", D[j - 1]);
+            // A width of zero or less has no logarithm to interpolate.
+            if (!(W[j - 1] > 0.0f))
+                sfr_input_error(sim, sim.TYPEUNIT[slot::SFR], IOUT,
+                                "SEGMENT NUMBER " + std::to_string(n) + " HAS SPECIFIED WIDTH VALUE OF " +
+                                    number(W[j - 1]) + " IN LOCATION " + std::to_string(j) +
+                                    " OF ITS RATING TABLE; A WIDTH MUST BE GREATER THAN 0",
+                                "GWF1SFR1RPS");
+            if (W[j - 1] < W[j - 2])
+                io.write(IOUT,
+                         "('*** WARNING *** SEGMENT NUMBER ',I6,' HAS ','SPECIFIED WIDTH VALUE OF ',E10.2,' IN ',"
+                         "'LOCATION ',I5,' THAT IS LESS THAN PRECEDING ','VALUE',/,'FOR MOST CHANNELS, WIDTH NORMALLY',"
+                         "' INCREASES WITH FLOW')",
+                         n, W[j - 1], j);
+        }
+    }
+}
+
+}  // namespace
+
+void GWF1SFR1RPS(Simulation& sim) {
+    Gwf1Sfr1& s = sim.sfr;
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[slot::SFR];
+    const int IOUT = sim.IULIST;
+    const SfrTables t(sim);
+
+    // The lake package's count, weighting and stage and volume arrays, once
+    // its allocate phase has laid them out.
+    if (sim.TYPEUNIT[slot::LAK] > 0) {
+        const Gwf1Lak3& k = sim.lak;
+        Gwf1Sfr1::LakeArrays& a = s.lake;
+        a.NLAKES = k.NLAKES;
+        a.NLAKEDIM = k.NLAKEDIM;
+        a.THETA = k.THETA;
+        a.LKVOLUME = k.loc.LKVOLUME;
+        a.LKSTAGE0 = k.loc.LKSTAGE0;
+        a.LKCONC = k.loc.LKCONC0;
+        a.LKSTGPREV = k.loc.LKSTGPREV;
+        a.LKSTAGE = k.loc.LKSTAGE;
+    }
+
+    // Item 5.
+    SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPS");
+    std::int32_t ITMP = 0, IRDFLG = 0, IPTFLG = 0, NP = 0;
+    const std::string item5 = "ITEM 5 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")";
+    if (s.NSFRPAR > 0)
+        reader.read(item5, ITMP, IRDFLG, IPTFLG, NP);
+    else
+        reader.read(item5, ITMP, IRDFLG, IPTFLG);
+    sim.SFRPRTFLG = IPTFLG;
+    if (ITMP > s.NSS) {
+        io.write(IOUT, "('CANNOT SPECIFY MORE THAN NSS STREAM SEGMENTS')");
+        USTOP(" ");
+    }
+
+    if (ITMP < 0) {
+        if (sim.PERNUM == 1) {
+            io.write(IOUT, "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
+            USTOP(" ");
+        }
+        io.write(IOUT, "('REUSING STREAM SEGMENT DATA FROM LAST STRESS PERIOD')");
+        if (s.NSFRPAR == 0) return;
+        // The segments of the parameters active last period are defined anew.
+        for (int ip = 1; ip <= std::min(par.NPARDEF, MXPAR); ++ip) {
+            if (!(par.PARTYP[ip] == "SFR") || par.PARSTATE[ip] <= 0) continue;
+            for (int row = par.PARSPAN[ip][1]; row <= par.PARSPAN[ip][2]; ++row) t.SEGNDEF[t.code(3, row) - 1] = 0;
+        }
+    } else {
+        std::fill_n(t.SEGNDEF, s.NSS, 0);
+    }
+
+    if (ITMP > 0) SGWF1SFR1RDSEG(sim, ITMP, 1, IN, IOUT, SfrEntryMode::Period);
+    PRESET(sim, "SFR");
+    for (int p = 1; p <= NP; ++p)
+        naming_the_item(sim, IN, IOUT, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
+                        [&] { SGWF1SFR1PARMOV(sim, IN, IOUT); });
+
+    std::vector<int> reaches_of(static_cast<std::size_t>(s.NSS) + 1, 0);
+    for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(4, l))];
+    check_segments(sim, t, reaches_of);
+    classify_segments(sim, t);
+    if (IRDFLG <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, IOUT);
+    reach_properties(sim, t);
+    check_channels(sim, t);
+    io.write(IOUT, "(/)");
+}
+
+// --- the sensitivity process ----------------------------------------------------------
+
+void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISENS) {
+    const Gwf1Sfr1& s = sim.sfr;
+    const SfrTables t(sim);
+    const int IOUT = sim.IUGLOB;
+    int errors = 0;
+    for (int row = 1; row <= s.NSEGALL; ++row) {
+        if (t.code(1, row) > 1) {
+            sim.io.write(IOUT, "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
+                               "' Sensitivity Process when ICALC for any segment has a value',' other than 0 or 1',/,"
+                               "' -- STOP EXECUTION (GWF1SFR1SEN)')");
+            ++errors;
+            break;
+        }
+    }
+    const int n = std::min({NPLIST, static_cast<int>(ISENS.size()), MXPAR});
+    for (int ip = 1; ip <= n; ++ip) {
+        if (sim.par.PARTYP[ip] == "SFR" && ISENS[static_cast<std::size_t>(ip - 1)] > 0) {
+            sim.io.write(IOUT, "(/,1X,'ERROR: The current version of VELDRAN does not',' support calculation of',/,"
+                               "' sensitivities for parameters defined in the SFR Package',/,"
+                               "' -- STOP EXECUTION (GWF1SFR1SEN)')");
+            ++errors;
+            break;
+        }
+    }
+    if (errors > 0) USTOP(" ");
+}
+
+}  // namespace vld

@@ -1,0 +1,294 @@
+// Richards-equation package: the read-and-prepare phase: the options, the
+// output times, the soil functions and parameters, the initial saturations
+// and the soil types; then the saturation file, the soil tables, the
+// starting heads of soil cells and the time-zero saturation record.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "context/simulation.hpp"
+#include "global/utl6.hpp"
+#include "platform/format.hpp"
+#include "platform/report_stop.hpp"
+#include "unsaturated/unz1ref1.hpp"
+#include "unsaturated/unz1ref1_output.hpp"
+#include "unsaturated/unz1ref1_tables.hpp"
+#include "unsaturated/unz_files.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr std::string_view ROUTINE = "UNZ1REF1RP";
+
+std::string real_text(float v) { return std::string(trim_blanks(fmt::sprint("(1P,G13.6)", v))); }
+
+std::string cell_text(int K, int I, int J) {
+    return "(LAYER,ROW,COL) (" + std::to_string(K) + "," + std::to_string(I) + "," + std::to_string(J) + ")";
+}
+
+}  // namespace
+
+std::string saturation_row_format(int NUMCOL) {
+    std::string count = std::to_string(NUMCOL);
+    if (count.size() < 3) count.insert(0, 3 - count.size(), ' ');
+    return "(" + count + "F8.4)";
+}
+
+void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int KSTP, int KPER, float PERTIM,
+                             float TOTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::string row_format = saturation_row_format(NUMCOL);
+    for (int K = 1; K <= NUMLAY; ++K) {
+        const float* layer = BUFF + (K - 1) * NRC;
+        if (IUSAT > 0)
+            ULASV2(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, IUSAT, row_format, K == 1 ? 1 : 0,
+                   IBOUND + (K - 1) * NRC);
+        else
+            ULASAV(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, -IUSAT);
+    }
+}
+
+void UNZ1REF1RP(Simulation& sim) {
+    Units& io = sim.io;
+    Unz1Ref1& ref = sim.ref;
+    const int IN = sim.TYPEUNIT[slot::REF];
+    const int IOUT = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const int NSOIL = ref.NSOIL, NTAB = ref.NTAB;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t NIJK = NRC * NUMLAY;
+    const std::string where = " IN THE REF FILE ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (UNZ1REF1RP)";
+
+    float* SATTIM = sim.RX.ptr(ref.loc.SATTIM);
+    float* HTAB = sim.RX.ptr(ref.loc.HTAB);
+    float* KRTAB = sim.RX.ptr(ref.loc.KRTAB);
+    float* SATTAB = sim.RX.ptr(ref.loc.SATTAB);
+    float* CAPTAB = sim.RX.ptr(ref.loc.CAPTAB);
+    float* SOILPA = sim.RX.ptr(ref.loc.SOILPA);
+    float* SOILPB = sim.RX.ptr(ref.loc.SOILPB);
+    float* SATRES = sim.RX.ptr(ref.loc.SATRES);
+    float* POROS = sim.RX.ptr(ref.loc.POROS);
+    std::int32_t* SOILTYP = sim.IR.ptr(ref.loc.SOILTYP);
+    std::int32_t* ISC = sim.IR.ptr(ref.loc.ISC);
+    double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* BOTELEV = sim.BOTELEV();
+
+    // 1. Options.
+    int ISATFL = 0, IHYDST = 0;
+    {
+        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        ref.IKRAVG = line.integer("IKRAVG");
+        ISATFL = line.integer("ISATFL");
+        IHYDST = line.integer("IHYDST");
+    }
+    if (ref.IKRAVG < 1 || ref.IKRAVG > 3)
+        stop_with_message(io, IOUT,
+                          "IKRAVG = " + std::to_string(ref.IKRAVG) +
+                              ": THE AVERAGING OF RELATIVE CONDUCTIVITY IS 1 (GEOMETRIC), 2 (ARITHMETIC) OR 3 "
+                              "(UPSTREAM)" +
+                              where);
+
+    // 2. Output times.
+    if (ref.NSATTIM > 0) read_output_times(io, IN, IOUT, SATTIM, ref.NSATTIM, "REF", ROUTINE);
+
+    // 3. The pressure heads of the first and last table entries.
+    float H1 = 0.0f, HN = 0.0f;
+    {
+        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        H1 = line.real("H1");
+        HN = line.real("HN");
+    }
+    if (!(H1 < 0.0f) || !(HN < H1) || !std::isfinite(HN))
+        stop_with_message(io, IOUT,
+                          "THE SOIL TABLES RUN FROM H1 = " + real_text(H1) + " TO HN = " + real_text(HN) +
+                              ": BOTH MUST BE NEGATIVE PRESSURE HEADS WITH HN BELOW H1" + where);
+    for (int i = 0; i < NTAB; ++i) HTAB[i] = 0.0f;
+    HTAB[0] = H1;
+    HTAB[NTAB - 1] = HN;
+
+    // 4. Form flags, each checked as it is read.
+    for (int j = 1; j <= NSOIL; ++j) {
+        ISC[j - 1] = ItemLine(io, IN, IOUT, "REF", ROUTINE).integer("ISC OF SOIL " + std::to_string(j));
+        const int flag = ISC[j - 1];
+        if (flag > 3 || flag < -3 || flag == 0) {
+            io.write(CONSOLE, "(1X,A)", "ERROR: SOIL CHARACTERISTIC FORM FLAG (ISC)MUST EQUAL +/-1, +/2 OR +/-3");
+            if (IOUT > 0)
+                io.write(IOUT, "(1X,A)",
+                         "ISC = " + std::to_string(flag) + " OF SOIL " + std::to_string(j) +
+                             ": THE FORM FLAG MUST EQUAL +/-1, +/-2 OR +/-3" + where);
+            USTOP(" ");
+        }
+        if (flag == -1)
+            stop_with_message(io, IOUT,
+                              "ISC = -1 OF SOIL " + std::to_string(j) +
+                                  ": THE HAVERKAMP FORMS ARE -2 (SUCTION) AND -3 (LOGARITHM OF SUCTION); -1 HAS NO "
+                                  "SATURATION FUNCTION" +
+                                  where);
+    }
+
+    // 5. Parameters of each soil: the conductivity pair, the retention pair
+    // when the flag asks for one of its own, the residual saturation and the
+    // porosity.
+    for (int j = 1; j <= NSOIL; ++j) {
+        const std::string soil = " OF SOIL " + std::to_string(j);
+        const bool van_genuchten = ISC[j - 1] > 0;
+        auto read_pair = [&](int column, std::string_view pair) {
+            ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+            float& P1 = SOILPA[(column - 1) * NSOIL + (j - 1)];
+            float& P2 = SOILPB[(column - 1) * NSOIL + (j - 1)];
+            P1 = line.real(std::string(van_genuchten ? "ALPHA" : "A") + " OF THE " + std::string(pair) + soil);
+            P2 = line.real(std::string(van_genuchten ? "N" : "B") + " OF THE " + std::string(pair) + soil);
+            if (van_genuchten && !(P2 > 1.0f))
+                stop_with_message(io, IOUT,
+                                  "N = " + real_text(P2) + " OF THE " + std::string(pair) + soil +
+                                      ": THE VAN GENUCHTEN EXPONENT N MUST BE GREATER THAN 1" + where);
+        };
+        read_pair(1, "CONDUCTIVITY PAIR");
+        if (ISC[j - 1] >= 2 || ISC[j - 1] <= -2) {
+            read_pair(2, "RETENTION PAIR");
+        } else {
+            SOILPA[NSOIL + (j - 1)] = SOILPA[j - 1];
+            SOILPB[NSOIL + (j - 1)] = SOILPB[j - 1];
+        }
+        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        SATRES[j - 1] = line.real("SATRES" + soil);
+        POROS[j - 1] = line.real("POROS" + soil);
+    }
+
+    // 6. Initial saturations.
+    std::vector<float> initial(static_cast<std::size_t>(NIJK), 0.0f);
+    if (ISATFL > 0)
+        for (int K = 1; K <= NUMLAY; ++K)
+            U2DREL(io, initial.data() + (K - 1) * NRC, "INITIAL WATER SATURATION", NUMROW, NUMCOL, K, IN, IOUT);
+
+    // 7. Soil types.
+    for (int K = 1; K <= NUMLAY; ++K)
+        U2DINT(io, SOILTYP + (K - 1) * NRC, "          SOIL TYPE FLAG", NUMROW, NUMCOL, K, IN, IOUT);
+    for (int K = 1; K <= NUMLAY; ++K)
+        for (int I = 1; I <= NUMROW; ++I)
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const int t = SOILTYP[sim.cell(J, I, K)];
+                if (t < 0 || t > NSOIL)
+                    stop_with_message(io, IOUT,
+                                      "SOIL TYPE " + std::to_string(t) + " AT " + cell_text(K, I, J) +
+                                          ": A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = " +
+                                          std::to_string(NSOIL) + where);
+            }
+
+    // 8. The saturation file, named after the name file.
+    if (ref.IUSAT != 0)
+        open_output_file(io, ref.IUSAT, derived_file_name(sim.run.NAMEFILE, ".sat"), IOUT, "SATURATION", ROUTINE);
+
+    // 9. Table heads, evenly spaced in log10 of suction.
+    const float LOG1 = std::log10(-H1);
+    const float DELTA = (std::log10(-HN) - LOG1) / static_cast<float>(NTAB - 1);
+    for (int i = 1; i <= NTAB; ++i) HTAB[i - 1] = -std::pow(10.0f, LOG1 + static_cast<float>(i - 1) * DELTA);
+    ref.LOGHTAB1 = std::log10(-HTAB[0]);
+    ref.DLOGHTAB = (std::log10(-HTAB[NTAB - 1]) - ref.LOGHTAB1) / static_cast<float>(NTAB - 1);
+
+    // 10. Soil tables.
+    for (int j = 1; j <= NSOIL; ++j) {
+        const float phi = POROS[j - 1];
+        const float thetar = POROS[j - 1] * SATRES[j - 1];
+        const float PA1 = SOILPA[j - 1], PB1 = SOILPB[j - 1];
+        const float PA2 = SOILPA[NSOIL + j - 1], PB2 = SOILPB[NSOIL + j - 1];
+        for (int i = 1; i <= NTAB; ++i) {
+            const std::int64_t e = static_cast<std::int64_t>(j - 1) * NTAB + (i - 1);
+            const float h = HTAB[i - 1];
+            KRTAB[e] = SUNZ1REF1KP(h, PA1, PB1, ISC[j - 1]);
+            CAPTAB[e] = SUNZ1REF1CP(h, thetar, phi, PA2, PB2, ISC[j - 1]);
+            SATTAB[e] = SUNZ1REF1SP(h, SATRES[j - 1], PA2, PB2, ISC[j - 1]);
+        }
+    }
+    table_slopes(NTAB, NSOIL, HTAB, KRTAB, sim.RX.ptr(ref.loc.KRSLOPE));
+    table_slopes(NTAB, NSOIL, HTAB, SATTAB, sim.RX.ptr(ref.loc.SATSLOPE));
+    table_slopes(NTAB, NSOIL, HTAB, CAPTAB, sim.RX.ptr(ref.loc.CAPSLOPE));
+    const SoilTables soils = soil_tables(sim);
+
+    auto centre = [&](std::int64_t n2d, int K) {
+        const float top = BOTELEV[(sim.BOTIDX[K] - 1) * NRC + n2d];
+        const float bottom = BOTELEV[sim.BOTIDX[K] * NRC + n2d];
+        return (top + bottom) / 2.0f;
+    };
+
+    // 11. Starting heads of soil cells from their initial saturations.
+    if (ISATFL > 0) {
+        if (IHYDST > 0) {
+            io.write(CONSOLE, "(1X,A)", "ERROR:  HYDROSTATIC EQUILIBRIUM CAN NOT BEREQUESTED (IHYDST>0)");
+            io.write(CONSOLE, "(1X,A)", "        IF INITIAL SOIL SATURATION IS READ (ISATFL>0)");
+            if (IOUT > 0)
+                io.write(IOUT, "(1X,A)",
+                         "ISATFL > 0 AND IHYDST > 0: STARTING HEADS COME EITHER FROM INITIAL SATURATIONS OR FROM "
+                         "HYDROSTATIC EQUILIBRIUM" +
+                             where);
+            USTOP(" ");
+        }
+        for (int K = 1; K <= NUMLAY; ++K)
+            for (int I = 1; I <= NUMROW; ++I)
+                for (int J = 1; J <= NUMCOL; ++J) {
+                    const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+                    const std::int64_t n = (K - 1) * NRC + n2d;
+                    const int j = SOILTYP[n];
+                    if (j <= 0 || IBOUND[n] == 0) continue;
+                    const float S0 = initial[static_cast<std::size_t>(n)];
+                    const float SR = SATRES[j - 1];
+                    if (!(S0 > SR && S0 <= 1.0f))
+                        stop_with_message(io, IOUT,
+                                          "INITIAL WATER SATURATION " + real_text(S0) + " AT " + cell_text(K, I, J) +
+                                              ": THE SATURATION OF SOIL " + std::to_string(j) +
+                                              " LIES ABOVE ITS RESIDUAL SATURATION " + real_text(SR) +
+                                              " AND AT MOST 1" + where);
+                    const float SE = (S0 - SR) / (1.0f - SR);
+                    const float zc = centre(n2d, K);
+                    if (SE == 1.0f) {
+                        HNEW[n] = static_cast<double>(zc);
+                    } else {
+                        const float hp = SUNZ1REF1PS(SE, soils.first(j, 2), soils.second(j, 2), ISC[j - 1]);
+                        HNEW[n] = static_cast<double>(zc + hp);
+                    }
+                }
+    }
+
+    // 12. Hydrostatic equilibrium above the first cell of each column, from
+    // the bottom up, whose head lies below its centre.
+    if (IHYDST > 0) {
+        for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+            bool found = false;
+            float hw = 0.0f;
+            for (int K = NUMLAY; K >= 1; --K) {
+                const std::int64_t n = (K - 1) * NRC + n2d;
+                if (IBOUND[n] == 0) continue;
+                if (found) {
+                    HNEW[n] = static_cast<double>(hw);
+                } else if (static_cast<float>(HNEW[n]) < centre(n2d, K)) {
+                    hw = static_cast<float>(HNEW[n]);
+                    found = true;
+                }
+            }
+        }
+    }
+
+    // 13. The time-zero record, when every step is to be written.
+    if (ref.IUSAT != 0 && ref.NSATTIM <= 0) {
+        for (int K = 1; K <= NUMLAY; ++K)
+            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+                const std::int64_t n = (K - 1) * NRC + n2d;
+                const int j = SOILTYP[n];
+                if (j <= 0) continue;
+                const float S = soils.cell_saturation(j, static_cast<float>(HNEW[n]), centre(n2d, K));
+                initial[static_cast<std::size_t>(n)] = ref.ISATOPT < 1 ? S * POROS[j - 1] : S;
+            }
+        const bool saturations = ref.ISATOPT >= 1;
+        io.write(IOUT, "(1X/1X,A,' UNIT',I4,' FOR ALL TIME STEPS')",
+                 saturations ? "SATURATIONS WILL BE SAVED ON" : "MOISTURE CONTENTS  WILL BE SAVED ON", ref.IUSAT);
+        write_saturation_layers(io, initial.data(), saturations ? "      SATURATION" : "   SOIL MOISTURE", 0, 0, 0.0f,
+                                0.0f, NUMCOL, NUMROW, NUMLAY, ref.IUSAT, IBOUND);
+    }
+
+    // The formulation takes CVSAV and the pass copies of CR and CC anew.
+    ref.CONDSAVED = 0;
+}
+
+}  // namespace vld

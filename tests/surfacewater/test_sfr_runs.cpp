@@ -1,0 +1,192 @@
+// End-to-end runs of the executable with streamflow routing: stream
+// depletion by a well against its closed form, the shipped stream-network
+// example with its budgets, reach tables and records, and a bad SFR file.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boundaries/stress_model.hpp"
+#include "support/budget_file.hpp"
+#include "support/printed_output.hpp"
+#include "support/sandbox.hpp"
+
+namespace {
+
+// One row of a printed reach table.
+struct ReachRow {
+    int layer, row, col, seg, reach;
+    double inflow, leakage, outflow, runoff, rain, et, stage, depth, width, conductance, gradient;
+};
+
+// The reach tables of a text (listing or streamflow-out file), in order;
+// each table the rows under one heading.
+std::vector<std::vector<ReachRow>> reach_tables(const std::string& text, const std::string& label) {
+    std::vector<std::vector<ReachRow>> tables;
+    std::istringstream lines(text);
+    std::string l;
+    bool in_table = false;
+    while (std::getline(lines, l)) {
+        if (l.find(label + "   PERIOD ") == 1) {
+            tables.emplace_back();
+            in_table = true;
+            continue;
+        }
+        if (!in_table) continue;
+        ReachRow r{};
+        std::istringstream f(l);
+        if (f >> r.layer >> r.row >> r.col >> r.seg >> r.reach >> r.inflow >> r.leakage >> r.outflow >> r.runoff >>
+            r.rain >> r.et >> r.stage >> r.depth >> r.width >> r.conductance >> r.gradient)
+            tables.back().push_back(r);
+        else if (!tables.back().empty() && l.find_first_not_of(' ') == std::string::npos)
+            in_table = false;
+    }
+    return tables;
+}
+
+}  // namespace
+
+// A straight stream along the western edge of a confined aquifer, its
+// reaches of large bed conductance holding the aquifer at the stage, and a
+// well at distance d pumping Q from t = 0: the stream gives the well
+// Q erfc(sqrt(S d^2 / (4 T t))) (Glover's solution for a stream that fully
+// penetrates the aquifer). T = 500, S = 0.2, d = 200 m on a grid of 50 m
+// cells large enough that its far edges stay still, 60 time steps growing
+// by 1.06 over 50 days. The fraction of the pumping the stream supplies
+// must agree within 0.01 from t = 4 days (erfc 0.16) to 50 days (erfc 0.75),
+// which the 50 m cells and the implicit time steps allow. (The stage is near
+// 0, so that the single-precision right-hand side C * stage of each reach
+// keeps the small head differences of the first steps.)
+TEST(SfrRuns, StreamDepletionByAWellFollowsGlover) {
+    const int NCOL = 41, NROW = 81, NSTP = 60;
+    const double T = 500.0, S = 0.2, d = 200.0, Q = 1000.0, PERLEN = 50.0, MULT = 1.06;
+    btest::Model m;
+    m.dis = "1 " + std::to_string(NROW) + " " + std::to_string(NCOL) +
+            " 1 4 2\n0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT -30.0\n50.0 60 1.06 TR\n";
+    m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT 1.0\n";
+    m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 500.0\n";
+    m.oc = "";
+    for (int n = 1; n <= NSTP; ++n) m.oc += "PERIOD 1 STEP " + std::to_string(n) + "\n  PRINT BUDGET\n";
+    // One segment of one reach per row in column 1: bed conductance
+    // 20 * 20 * 50 / 1 = 20000, 40 times the aquifer's between cells; stage 1.
+    std::string sfr = "81 1 0 0 86400.0 0.0001 0 0\n";
+    for (int I = 1; I <= NROW; ++I) sfr += "1 " + std::to_string(I) + " 1 1 " + std::to_string(I) + " 50.0\n";
+    sfr += "1 0 0\n1 0 0 0 1.0E7 0 0 0\n20.0 1.0 0.0 20.0 1.0\n20.0 1.0 0.0 20.0 1.0\n";
+    m.packages = {{"WEL", "1 0\n1\n1 41 5 -1000.0\n"}, {"SFR", sfr}};
+    m.run();
+
+    const auto tables = vtest::printed_budgets(m.listing);
+    ASSERT_EQ(tables.size(), static_cast<std::size_t>(NSTP));
+    double t = 0.0, dt = PERLEN * (MULT - 1.0) / (std::pow(MULT, NSTP) - 1.0);
+    int checked = 0;
+    for (int n = 0; n < NSTP; ++n, dt *= MULT) {
+        t += dt;
+        const vtest::PrintedBudget& b = tables[static_cast<std::size_t>(n)];
+        const double glover = std::erfc(std::sqrt(S * d * d / (4.0 * T * t)));
+        const double fraction = (b.in.at("STREAM LEAKAGE") - b.out.at("STREAM LEAKAGE")) / Q;
+        if (t >= 4.0) {
+            EXPECT_NEAR(fraction, glover, 0.01) << "t = " << t;
+            ++checked;
+        }
+        EXPECT_LT(std::fabs(b.discrepancy), 0.02) << "t = " << t;
+    }
+    EXPECT_GE(checked, 20);
+}
+
+// The shipped example: both periods end with closed budgets; its reach
+// tables give each reach's continuity to their printed digits and sum to
+// the printed stream leakage, which equals the sum of the compact records;
+// the supply well of the second period takes more water from the streams.
+TEST(SfrRuns, StreamNetworkExample) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/stream_network", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"stream.nam"});
+    const std::string listing = box.read("stream.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << listing;
+    EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
+
+    const auto budgets = vtest::printed_budgets(listing);
+    btest::expect_budgets_close(budgets, 2);
+    const auto tables = reach_tables(box.read("stream.sfq"), "STREAMFLOW OUT  ");
+    ASSERT_EQ(tables.size(), 2u);
+    std::vector<const vtest::BudgetRecord*> records;
+    const auto all = vtest::read_budget_file(box.path("stream.cbc"));
+    for (const auto& rec : all)
+        if (rec.label == "  STREAM LEAKAGE") records.push_back(&rec);
+    ASSERT_EQ(records.size(), 2u);
+
+    double leakage[2] = {0.0, 0.0};
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE("period " + std::to_string(p + 1));
+        const auto& rows = tables[static_cast<std::size_t>(p)];
+        ASSERT_EQ(rows.size(), 26u);
+        double in = 0.0, out = 0.0;
+        for (const ReachRow& row : rows) {
+            // Four printed digits of the largest flow.
+            const double tol = 1e-3 * std::max({row.inflow, row.outflow, 1.0});
+            EXPECT_NEAR(row.inflow + row.runoff + row.rain - row.et - row.leakage - row.outflow, 0.0, tol)
+                << "segment " << row.seg << " reach " << row.reach;
+            (row.leakage > 0.0 ? in : out) += std::fabs(row.leakage);
+        }
+        const vtest::PrintedBudget& b = budgets[static_cast<std::size_t>(p)];
+        EXPECT_NEAR(b.in.at("STREAM LEAKAGE"), in, 2e-3 * in);
+        EXPECT_NEAR(b.out.at("STREAM LEAKAGE"), out, 2e-3 * in);
+        const vtest::BudgetRecord& rec = *records[static_cast<std::size_t>(p)];
+        EXPECT_EQ(rec.method, 2);
+        ASSERT_EQ(rec.entries.size(), 26u);
+        double rin = 0.0, rout = 0.0;
+        for (const auto& e : rec.entries) (e.q > 0.0f ? rin : rout) += std::fabs(e.q);
+        EXPECT_NEAR(rin, b.in.at("STREAM LEAKAGE"), 1e-4 * rin);
+        EXPECT_NEAR(rout, b.out.at("STREAM LEAKAGE"), 1e-4 * rin);
+        leakage[p] = b.in.at("STREAM LEAKAGE") - b.out.at("STREAM LEAKAGE");
+        // The canal takes its 10000 whole: the main stem has more than that.
+        EXPECT_NEAR(rows[16].inflow, 10000.0, 1.0);
+    }
+    EXPECT_GT(leakage[1], leakage[0] + 1000.0);
+    EXPECT_LT(leakage[1], leakage[0] + 8000.0);
+}
+
+// A bad SFR file ends the run with a nonzero status, and the listing names
+// the file, the item and the line.
+TEST(SfrRuns, BadInputStopsTheRun) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/stream_network", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    std::string sfr = box.read("stream.sfr");
+    sfr.replace(sfr.find("0.5 1.0 56.0 10.0"), 17, "0.5 one 56.0 10.0");
+    box.write("stream.sfr", sfr);
+    const vtest::RunResult r = box.run({"stream.nam"});
+    EXPECT_NE(r.status, 0);
+    const std::string listing = box.read("stream.lst");
+    EXPECT_NE(listing.find("ERROR READING ITEM 6B (SEGMENT 1) OF THE SFR FILE ON UNIT  15 (stream.sfr): "),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find(" LINE: 0.5 one 56.0 10.0\n"), std::string::npos);
+}
+
+// A stream and a lake in one simulation: the lake example with a stream
+// across its northern edge that touches no lake. Both packages run through
+// the steady period and the two transient years with closed budgets.
+TEST(SfrRuns, StreamBesideALake) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/lake_in_aquifer", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    box.write("lake.nam", box.read("lake.nam") + "SFR 18 lake.sfr\n");
+    box.write("lake.sfr", "3 1 0 0 86400.0 0.0001 0 0\n1 2 1 1 1 100.0\n1 2 2 1 2 100.0\n1 2 3 1 3 100.0\n"
+                          "1 0 0\n1 1 0 0 5000.0 0 0 0 0.035\n0.5 1.0 48.0 5.0\n0.5 1.0 47.5 5.0\n-1 0 0\n-1 0 0\n");
+    const vtest::RunResult r = box.run({"lake.nam"});
+    const std::string listing = box.read("lake.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << listing;
+    const auto budgets = vtest::printed_budgets(listing);
+    ASSERT_FALSE(budgets.empty());
+    for (const vtest::PrintedBudget& b : budgets) {
+        EXPECT_LT(std::fabs(b.discrepancy), 0.05);
+        EXPECT_EQ(b.in.count("STREAM LEAKAGE"), 1u);
+        EXPECT_EQ(b.in.count("LAKE  SEEPAGE"), 1u);
+    }
+    EXPECT_GT(budgets.front().in.at("STREAM LEAKAGE"), 100.0);
+}
