@@ -160,16 +160,9 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
     Line LINE;
     const ListSource source = open_list_source(io, IN, IOUT, LINE, IPRFLG, "SGWF1HFB6RL");
     const int unit = source.unit;
+    const float SFAC = read_list_scale(io, source, IOUT, LINE, 6, 6, ScaleEcho::Spaced, IPRFLG,
+                                       "A BARRIER LIST AFTER ITS SFAC LINE", "SGWF1HFB6RL");
     int lloc = 1, istart = 0, istop = 0, n = 0;
-    float SFAC = 1.0f;
-    if (list_first_word(io, LINE, lloc, IOUT, unit) == "SFAC") {
-        URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, unit);
-        if (IPRFLG == 1) {
-            io.write(IOUT, "(1X,'LIST SCALING FACTOR= ',1P,G12.5)", SFAC);
-            io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD ',I2,')')", 6);
-        }
-        read_input_line(io, unit, IOUT, LINE, "A BARRIER LIST AFTER ITS SFAC LINE", "SGWF1HFB6RL");
-    }
     if (IPRFLG == 1) {
         const std::string heading = std::string(HEADING) + "   ";
         io.write(IOUT, "(1X/1X,A)", heading);
@@ -194,7 +187,7 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
         if (IPRFLG == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
         check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
     }
-    if (source.close_after) io.close(source.unit);
+    close_list_source(io, source);
 }
 
 void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT) {

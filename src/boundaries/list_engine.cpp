@@ -3,13 +3,11 @@
 #include "boundaries/list_engine.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "global/budget.hpp"
-#include "global/one_record.hpp"
 #include "global/parutl1.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
@@ -19,8 +17,6 @@ namespace vld {
 namespace {
 
 using Line = FixedStr<200>;
-
-int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
 
 std::string routine_name(const ListPackageTraits& s, std::string_view phase) {
     return std::string(s.routine) + std::string(phase);
@@ -45,10 +41,27 @@ ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPack
 
 // Runs read, which reads part of the package file and may stop the run with
 // a message of its own; a stop then gets one more line on IOUT that says
-// where in which file the input was being read.
+// where in which file the input was being read (and at which entry, when the
+// package's own reader knows it).
 template <class F>
-void naming_the_input(Simulation& sim, int IOUT, const ListPackageTraits& s, int IN, std::string_view where, F&& read) {
-    naming_the_input(sim.io, IOUT, s.PACK, IN, where, read);
+void naming_the_input(Simulation& sim, ListPackage& p, int IOUT, const ListPackageTraits& s, int IN,
+                      std::string_view where, F&& read) {
+    p.entry_in_hand = 0;
+    naming_the_input(sim.io, IOUT, s.PACK, IN, where, read, &p.entry_in_hand);
+    p.entry_in_hand = 0;
+}
+
+// Reads NLIST entries into records LSTBEG onward from unit IN: by the
+// package's own reader, else by ULSTRD with the echo under HEADING.
+void read_entries(Simulation& sim, ListPackage& p, const ListPackageTraits& s, int NLIST, int LSTBEG, int IN,
+                  int IOUT, int IPRFLG, std::string_view heading) {
+    if (s.read_entries != nullptr) {
+        s.read_entries(sim, p, NLIST, LSTBEG, IN, IOUT, IPRFLG);
+        return;
+    }
+    ULSTRD(sim.io, NLIST, package_list(sim, p), LSTBEG, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT, heading,
+           std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
+           s.ISCLOC1, s.ISCLOC2, IPRFLG);
 }
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
@@ -58,40 +71,6 @@ std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::
 void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX) {
     USTOP("RECORDS OF THE ACTIVE INSTANCE OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
           " LIE OUTSIDE THE LIST OF " + std::to_string(LISTMAX) + " RECORDS -- STOP EXECUTION");
-}
-
-// --- input helpers --------------------------------------------------------------
-
-void read_fixed_integers(Simulation& sim, const Line& LINE, std::span<std::int32_t> values, int IN, int IOUT,
-                         std::string_view item, std::string_view routine, int width) {
-    char layout[32];
-    std::snprintf(layout, sizeof layout, "(%zuI%d)", values.size(), width);
-    const fmt::InItem items[] = {fmt::InItem(values)};
-    OneRecord src(LINE.view());
-    const fmt::ReadResult rr = fmt::read_formatted(fmt::compile(layout), items, src);
-    if (rr.ok()) return;
-    sim.io.write(message_unit(sim.io, IOUT),
-                 "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
-                 item, IN, sim.io.name_of(IN), rr.message, LINE.trimmed(), routine);
-    USTOP(" ");
-}
-
-void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
-                 std::string_view routine) {
-    Units& io = sim.io;
-    if (sim.FREEFLG == 0) {
-        Line line;
-        read_input_line(io, IN, IOUT, line, item, routine);
-        read_fixed_integers(sim, line, values, IN, IOUT, item, routine);
-        return;
-    }
-    const fmt::InItem items[] = {fmt::InItem(values)};
-    const fmt::ReadResult rr = io.read_list_items(IN, items);
-    if (rr.ok()) return;
-    io.write(message_unit(io, IOUT),
-             "(1X,/,1X,'ERROR READING ',A,' ON UNIT',I4,' (',A,'): ',A,/,1X,'-- STOP EXECUTION (',A,')')", item, IN,
-             io.name_of(IN), rr.status == fmt::ReadStatus::End ? std::string("END OF FILE") : rr.message, routine);
-    USTOP(" ");
 }
 
 // --- allocate phase ------------------------------------------------------------
@@ -109,35 +88,38 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     // Item 0 and the optional PARAMETER line (item 1).
     Line line;
     URDCOM(io, IN, IOUT, line);
-    UPARLSTAL(sim, IN, IOUT, line, p.NPAR, p.PARREC);
+    if (!s.counts_in_item) UPARLSTAL(sim, IN, IOUT, line, p.NPAR, p.PARREC);
 
     // Item 2: the maximum of active entries, the cell-by-cell unit (not for
-    // every package) and the options.
-    int mxact = 0, cbunit = 0;
-    int lloc = 1, istart = 0, istop = 0, n = 0;
-    float r = 0.0f;
-    if (sim.FREEFLG == 0) {
-        std::int32_t v[2] = {0, 0};
-        const int nfields = s.has_cbc ? 2 : 1;
-        read_fixed_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN, IOUT,
-                            "ITEM 2", routine);
-        mxact = v[0];
-        cbunit = v[1];
-        lloc = 10 * nfields + 1;
-    } else {
-        URWORD(io, line, lloc, istart, istop, 2, mxact, r, IOUT, IN);
-        if (s.has_cbc) URWORD(io, line, lloc, istart, istop, 2, cbunit, r, IOUT, IN);
-    }
+    // every package), the parameter counts (for some) and the options.
+    std::int32_t v[4] = {0, 0, 0, 0};
+    const int nfields = (s.has_cbc ? 2 : 1) + (s.counts_in_item ? 2 : 0);
+    int lloc = read_item_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN,
+                                  IOUT, s.counts_in_item ? "ITEM 1" : "ITEM 2", routine);
+    const int mxact = v[0];
+    const int cbunit = s.has_cbc ? v[1] : 0;
     io.write(IOUT, s.maximum_line, mxact);
     p.CBUNIT = cbunit;
     if (s.has_cbc) {
         if (cbunit < 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
         if (cbunit > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", cbunit);
     }
+    if (s.counts_in_item) {
+        // Negative counts reserve nothing, as on a PARAMETER line.
+        p.NPAR = std::max(v[nfields - 2], 0);
+        p.PARREC = std::max(v[nfields - 1], 0);
+        if (p.NPAR < 1)
+            io.write(IOUT, "(1X,A)", "No named parameters");
+        else
+            io.write(IOUT, "(1X,I5,' Named Parameters     ',I5,' List entries')", p.NPAR, p.PARREC);
+    }
 
     p.CBALLOC = 0;
+    p.NEXTRA = 0;
     p.NAUX = 0;
     p.NOPRINT = 0;
+    int istart = 0, istop = 0, n = 0;
+    float r = 0.0f;
     for (;;) {
         URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
         const std::string_view w = word_at(line, istart, istop);
@@ -151,6 +133,9 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
                 name = word_at(line, istart, istop);
                 io.write(IOUT, s.aux_line, name);
             }
+        } else if (!s.extra_option.empty() && w == s.extra_option) {
+            p.NEXTRA = s.extra_fields;
+            io.write(IOUT, s.extra_option_line);
         } else if (w == "NOPRINT") {
             io.write(IOUT, s.noprint_line);
             p.NOPRINT = 1;
@@ -158,20 +143,21 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
             break;
         }
     }
+    if (p.CBALLOC == 1 && p.NEXTRA > 0 && s.extra_allocation) p.CBALLOC = 2;
     // Binary budget records must reach a binary data file of the name file.
     check_cbc_unit(io, p.CBUNIT, IN, IOUT, routine);
 
     // The list: a maximum below 0 counts as 0, so that the reservation never
     // runs backward and the parameter section starts at record 1 at the lowest.
     p.MXACT = std::max(mxact, 0);
-    p.RECLEN = p.CBALLOC + p.NAUX + 3 + s.NFIELD;
+    p.RECLEN = p.CBALLOC + p.NAUX + 3 + s.NFIELD + p.NEXTRA;
     const std::int64_t records = static_cast<std::int64_t>(p.MXACT) + p.PARREC;
     const std::int64_t reals = records * p.RECLEN;
     // A list that a 32-bit location cannot reach stops here, where the
     // message can name the counts and the file they came from.
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     if (sim.RX.used() + reals > limit) {
-        io.write(message_unit(io, IOUT),
+        io.write(stress_message_unit(sim.io, IOUT),
                  "(1X,/,1X,I11,' ENTRIES OF',I3,' VALUES (',I10,' ACTIVE AT ONE TIME AND',I11,' FOR PARAMETERS)',"
                  "' WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',/,1X,'-- IN ITEMS 1 AND 2 OF THE ',A,"
                  "' FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (',A,')')",
@@ -197,10 +183,12 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
     if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, p.NPAR);
     if (p.NPAR < 1) return;
     const int IPRFLG = p.NOPRINT == 1 ? 99 : IPASS;
-    const ListLayout layout = layout_of(sim, p, s, s.parameter_heading);
-    naming_the_input(sim, IOUT, s, IN, "THE PARAMETER DEFINITIONS", [&] {
-        read_list_parameter_definitions(sim, layout, IN, IOUT, p.NPAR, package_list(sim, p), p.LISTMAX,
-                                        p.PARFIRST, IPASS, IPRFLG);
+    naming_the_input(sim, p, IOUT, s, IN, "THE PARAMETER DEFINITIONS", [&] {
+        read_list_parameter_definitions(sim, s.PACK, s.PTYPE, IN, IOUT, p.NPAR, p.LISTMAX, p.PARFIRST, IPASS,
+                                        [&](int first, int count) {
+                                            read_entries(sim, p, s, count, first, IN, IOUT, IPRFLG,
+                                                         s.parameter_heading);
+                                        });
     });
 }
 
@@ -232,22 +220,23 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
         const int MXACT = p.PARFIRST - 1;
         if (p.NNONPAR > MXACT) {
             io.write(IOUT, s.overflow_line, p.NNONPAR, MXACT);
-            io.write(IOUT, "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, s.PACK, IN,
-                     io.name_of(IN));
+            write_input_place(sim.io, IOUT, where, s.PACK, IN);
             USTOP(" ");
         }
-        naming_the_input(sim, IOUT, s, IN, where, [&] {
-            ULSTRD(io, p.NNONPAR, package_list(sim, p), 1, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT,
-                   s.period_heading, std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL,
-                   sim.NUMROW, sim.NUMLAY, s.ISCLOC1, s.ISCLOC2, IPRFLG);
-        });
+        naming_the_input(sim, p, IOUT, s, IN, where,
+                         [&] { read_entries(sim, p, s, p.NNONPAR, 1, IN, IOUT, IPRFLG, s.period_heading); });
     }
 
     p.NACT = p.NNONPAR;
     const ListLayout layout = layout_of(sim, p, s, s.period_heading);
-    naming_the_input(sim, IOUT, s, IN, where, [&] {
-        activate_list_parameters(sim, layout, IN, IOUTU, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
-                                 p.NACT);
+    naming_the_input(sim, p, IOUT, s, IN, where, [&] {
+        if (s.activate_entries == nullptr) {
+            activate_list_parameters(sim, layout, IN, IOUTU, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
+                                     p.NACT);
+            return;
+        }
+        PRESET(sim, s.PTYPE);
+        for (int k = 1; k <= NP; ++k) s.activate_entries(sim, p, IN, IOUTU);
     });
 
     if (p.NACT == 1 && !s.count_line_one.empty())
@@ -258,9 +247,8 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
 
 // --- budget output ----------------------------------------------------------------------
 
-namespace detail {
-
-ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides)
+ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
+                       int compact_entries)
     : sim_(sim), p_(p), s_(s), sides_(sides), BUFF_(sim.BUFF()), IBOUND_(sim.IBOUND()) {
     if (p.CBUNIT < 0 && sim.ICBCFL != 0) mode_ = -1;
     if (p.CBUNIT > 0) mode_ = sim.ICBCFL;
@@ -268,19 +256,23 @@ ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits&
         naux_saved_ = sim.bas.oc.AUXSAVFLG == 0 ? 0 : p.NAUX;
         static_assert(sizeof(FixedStr<16>) == 16, "auxiliary names are written as consecutive 16-byte texts");
         UBDSV4(sim.io, sim.STEPNUM, sim.PERNUM, s.budget_label, naux_saved_, p.AUXNAM[0].data(), p.CBUNIT,
-               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, p.NACT, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM, IBOUND_);
+               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, compact_entries, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM,
+               IBOUND_);
     }
     std::fill(BUFF_, BUFF_ + sim.NUMCELL, 0.0f);
+}
+
+void ListBudget::heading() {
+    if (heading_done_) return;
+    sim_.io.write(sim_.IULIST, "(1X,/,1X,A,'   PERIOD ',I4,'   STEP ',I3)", FixedStr<16>(s_.budget_label),
+                  sim_.PERNUM, sim_.STEPNUM);
+    heading_done_ = true;
 }
 
 void ListBudget::entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f) {
     if (active) {
         if (mode_ == -1) {
-            if (!heading_done_) {
-                sim_.io.write(sim_.IULIST, "(1X,/,1X,A,'   PERIOD ',I4,'   STEP ',I3)", FixedStr<16>(s_.budget_label),
-                              sim_.PERNUM, sim_.STEPNUM);
-                heading_done_ = true;
-            }
+            heading();
             sim_.io.write(sim_.IULIST, s_.rate_line, L, c.K, c.I, c.J, f.Q);
         }
         BUFF_[cell] += f.Q;
@@ -295,7 +287,22 @@ void ListBudget::entry(int L, float* rec, const ListCell& c, std::int64_t cell, 
     if (mode_ == 2)
         UBDSVB(sim_.io, p_.CBUNIT, sim_.NUMCOL, sim_.NUMROW, c.J, c.I, c.K, f.Q, rec, p_.RECLEN, naux_saved_,
                p_.first_aux(), IBOUND_, sim_.NUMLAY);
-    if (p_.CBALLOC == 1) rec[p_.RECLEN - 1] = f.Q;
+    if (p_.CBALLOC >= 1) rec[p_.RECLEN - 1] = f.Q;
+}
+
+void ListBudget::recipient(int L, const float* rec, const ListCell& c, std::int64_t cell, bool applied, float R) {
+    if (!applied) R = 0.0f;
+    if (applied) {
+        if (mode_ == -1) {
+            heading();
+            sim_.io.write(sim_.IULIST, s_.recipient_line, L, c.K, c.I, c.J, R);
+        }
+        BUFF_[cell] += R;
+        ratin_ += static_cast<double>(R);
+    }
+    if (mode_ == 2)
+        UBDSVB(sim_.io, p_.CBUNIT, sim_.NUMCOL, sim_.NUMROW, c.J, c.I, c.K, R, rec, p_.RECLEN, naux_saved_,
+               p_.first_aux(), IBOUND_, sim_.NUMLAY);
 }
 
 void ListBudget::finish() {
@@ -304,7 +311,5 @@ void ListBudget::finish() {
                sim_.NUMLAY, sim_.IULIST);
     add_budget_term(sim_, s_.budget_label, static_cast<float>(ratin_), static_cast<float>(ratout_));
 }
-
-}  // namespace detail
 
 }  // namespace vld

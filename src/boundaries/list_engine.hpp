@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "boundaries/list_package.hpp"
+#include "boundaries/stress_input.hpp"
 #include "context/simulation.hpp"
-#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -32,34 +32,6 @@ inline std::int64_t cell_index(const ListCell& c, int NUMCOL, int NUMROW) {
     return (static_cast<std::int64_t>(c.K - 1) * NUMROW + (c.I - 1)) * NUMCOL + (c.J - 1);
 }
 inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) { return cell_index(c, sim.NUMCOL, sim.NUMROW); }
-
-// --- input helpers of the stress packages ---------------------------------------
-
-// Integers in fields of WIDTH columns at the start of LINE (the fixed form
-// of an item line); a field that does not hold an integer stops the run
-// naming ITEM, the unit and the line.
-void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
-                         int IOUT, std::string_view item, std::string_view routine, int width = 10);
-// Runs read, which reads part of the file of package PACK on unit IN and
-// may stop the run with a message of its own; a stop then gets one more
-// line on IOUT (the screen when that is not open) that says where in which
-// file the input was being read.
-template <class F>
-void naming_the_input(Units& io, int IOUT, std::string_view PACK, int IN, std::string_view where, F&& read) {
-    try {
-        read();
-    } catch (const StopRun&) {
-        io.write(IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE,
-                 "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, PACK, IN, io.name_of(IN));
-        throw;
-    }
-}
-
-// The integer counts of a stress period from unit IN: in fixed form (FREEFLG
-// 0) 10-column fields of one line, in free form values over as many lines as
-// they need. A read that fails stops the run naming ITEM and the unit.
-void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,
-                 std::string_view routine);
 
 // --- phases of a list package -------------------------------------------------------
 
@@ -136,20 +108,33 @@ enum class BudgetSides {
     outflow_only,  // every D is an outflow (the rate in stays 0)
 };
 
-namespace detail {
-
 // The budget output of one list package at one time step: the mode chosen
 // from the cell-by-cell unit and ICBCFL, the compact-list header, the printed
-// lines, BUFF, the full record and the budget row.
+// lines, BUFF, the allocation columns, the full record and the budget row.
+// The package's budget loop reports every active entry in list order through
+// entry(), and a second cell that an entry sends part of its flow to through
+// recipient() right after it.
 class ListBudget {
 public:
-    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides);
+    // compact_entries is the number of compact-list entries the step writes
+    // (NACT, or more when entries have a recipient).
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
+               int compact_entries);
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides)
+        : ListBudget(sim, p, s, sides, p.NACT) {}
     // The output of entry L in cell c (0-based), with its flow when active.
     void entry(int L, float* rec, const ListCell& c, std::int64_t cell, bool active, const EntryFlow& f);
+    // The flow R that entry L sends into cell c: an inflow when applied (the
+    // cell takes it), otherwise a compact entry of rate 0 and nothing else.
+    void recipient(int L, const float* rec, const ListCell& c, std::int64_t cell, bool applied, float R);
     // The full record and the budget row.
     void finish();
 
+    int mode() const { return mode_; }
+
 private:
+    void heading();
+
     Simulation& sim_;
     ListPackage& p_;
     const ListPackageTraits& s_;
@@ -162,8 +147,6 @@ private:
     const std::int32_t* IBOUND_;
 };
 
-}  // namespace detail
-
 // Budget phase of a list package: for each active entry in list order,
 // flow(rec, cell) gives the flow of an entry whose cell has IBOUND > 0 (cell
 // is the 0-based cell index); entries of other cells have flow 0. A compact
@@ -171,7 +154,7 @@ private:
 template <class Flow>
 void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
                          Flow&& flow) {
-    detail::ListBudget b(sim, p, s, sides);
+    ListBudget b(sim, p, s, sides);
     const std::int32_t* IBOUND = sim.IBOUND();
     for (int L = 1; L <= p.NACT; ++L) {
         float* rec = package_record(sim, p, L);

@@ -6,9 +6,12 @@
 //   1 .. 3                      layer, row, column (whole numbers held as reals)
 //   4 .. 3+NFIELD               the package's own fields (a rate, a head, a
 //                               conductance, ...)
-//   4+NFIELD .. 3+NFIELD+NAUX   the auxiliary values, in the order of AUXNAM
+//   4+NFIELD .. 3+NFIELD+NEXTRA the fields of an option (NEXTRA 0 without)
+//   then NAUX values            the auxiliary values, in the order of AUXNAM
 //   RECLEN                      with CBCALLOCATE only: the flow of the entry
-//                               that the last budget phase computed
+//                               that the last budget phase computed (with
+//                               two allocation columns, RECLEN-1 holds the
+//                               flow of the option's fields)
 //
 // and LISTMAX records in two sections: records 1 .. MXACT for the active
 // entries of the period (the NNONPAR entries read for the period, then the
@@ -17,6 +20,11 @@
 // as read (unscaled by the parameter value), located through PARSPAN. Other
 // subsystems (observations, sensitivities, the transport link) read these
 // records in this layout; only the budget phase writes the allocation column.
+//
+// A package whose option adds fields (the drain-return package's recipient
+// cell and return proportion) has them after its own fields and before the
+// auxiliary values, and with CBCALLOCATE possibly a second allocation column
+// (the flow those fields carry) before the last.
 //
 // A package describes itself once in a ListPackageTraits (its texts, fields,
 // scaled fields, parameter type and options) and keeps its state in a
@@ -40,6 +48,14 @@
 namespace vld {
 
 struct Simulation;
+struct ListPackage;
+
+// A package's own list reader, in place of ULSTRD: NLIST entries into records
+// LSTBEG onward from unit IN, echoed on IOUT when IPRFLG is 1.
+using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int IPRFLG);
+// A package's own activation of one list parameter, in place of UPARLSTSUB:
+// one activation line from IN; IOUTU < 0 suppresses the echo of the entries.
+using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int IOUTU);
 
 inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 
@@ -54,6 +70,19 @@ struct ListPackageTraits {
     int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value
     bool has_cbc = true;       // item 2 holds a cell-by-cell unit; CBCALLOCATE is an option
     bool off_when_empty = false;  // a maximum below 1 switches the package off
+    // Item 2 (then called item 1) holds, after the maximum and the
+    // cell-by-cell unit, the number of list parameters and the entries
+    // reserved for them; there is no "PARAMETER" line.
+    bool counts_in_item = false;
+    // An option that adds extra_fields fields after the package's own: its
+    // word and the line it prints; with extra_allocation, CBCALLOCATE then
+    // reserves a second allocation column for the flow of those fields.
+    std::string_view extra_option, extra_option_line;
+    int extra_fields = 0;
+    bool extra_allocation = false;
+    // The package's own reader and activator (nullptr: ULSTRD and UPARLSTSUB).
+    ListReader read_entries = nullptr;
+    ListActivator activate_entries = nullptr;
 
     // Allocate phase. banner takes the input unit, maximum_line MXACT,
     // aux_line one 16-character name, rx_line the elements reserved.
@@ -67,8 +96,9 @@ struct ListPackageTraits {
     // count_line_one, when given, serves a count of exactly 1.
     std::string_view period_heading, reuse_line, overflow_line, count_line, count_line_one;
     // Budget: the 16-character label and the printed line of one entry
-    // (entry, layer, row, column, rate).
-    std::string_view budget_label, rate_line;
+    // (entry, layer, row, column, rate); recipient_line, the printed line of
+    // the flow an entry sends to a second cell (the same items).
+    std::string_view budget_label, rate_line, recipient_line;
 };
 
 // The state of one list package between its phases. The system's names of
@@ -77,7 +107,8 @@ struct ListPackageTraits {
 struct ListPackage {
     int MXACT = 0;        // MXACTW: most active entries (0 when read below 0)
     int CBUNIT = 0;       // WELCBUNIT: < 0 print, > 0 save on that unit, 0 neither
-    int CBALLOC = 0;      // WELCBALLOC: 1 with CBCALLOCATE
+    int CBALLOC = 0;      // WELCBALLOC: allocation columns, 1 with CBCALLOCATE (2 with the extra option too)
+    int NEXTRA = 0;       // fields of the extra option in use (DRTRFLG), 0 without it
     int NAUX = 0;         // NWELAUX
     std::array<FixedStr<16>, MXLSTAUX> AUXNAM;  // WELAUXNAM, upper case
     int NOPRINT = 0;      // WELNOPRINT
@@ -89,6 +120,9 @@ struct ListPackage {
     int NNONPAR = 0;      // NWELNONPAR: entries read for the period
     int NACT = 0;         // NWELACT: active entries of the period
     std::int32_t LIST = 1;  // WELLIST: location of the list in RX
+    // The entry a package's own reader is at (0 when none), so that a stop
+    // of the read can name it.
+    int entry_in_hand = 0;
 
     int first_aux() const { return RECLEN - CBALLOC - NAUX + 1; }  // column of the first auxiliary value
     int values_read() const { return RECLEN - CBALLOC; }           // columns read and copied per record

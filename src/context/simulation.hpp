@@ -16,6 +16,9 @@
 #include "flow/gwf1lpf1.hpp"
 #include "boundaries/gwf1chd6.hpp"
 #include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1drt1.hpp"
+#include "boundaries/gwf1ets1.hpp"
+#include "boundaries/gwf1evt6.hpp"
 #include "boundaries/gwf1ghb6.hpp"
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
@@ -62,6 +65,9 @@ struct Simulation : GlobalState {
     Gwf1Ghb6 ghb;  // GHB
     Gwf1Chd6 chd;  // CHD
     Gwf1Rch6 rch;  // RCH
+    Gwf1Evt6 evt;  // EVT
+    Gwf1Ets1 ets;  // ETS
+    Gwf1Drt1 drt;  // DRT
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS

@@ -108,6 +108,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6FM(sim);
+        if (has(sim, slot::EVT)) within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.GWF1EVT6FM(sim); });
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
@@ -116,6 +117,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         // GWF1SUB1FM (SUB).
         if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
+        if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
+        if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

@@ -20,7 +20,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6ALP(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6ALP(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6ALP(sim);
-    // GWF1EVT6ALP (EVT).
+    if (has(sim, slot::EVT)) svc.GWF1EVT6ALP(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
@@ -30,12 +30,13 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
     // GWF1RES1ALP (RES).
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
-    // Then, in this order: GWF1SFR1ALP (SFR), GWF1LAK3ALP
     if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
-    // (LAK), GWF1GAG5ALP (GAGE), GWF1ETS1ALP (ETS), GWF1DRT1ALP (DRT),
-    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
-    // the first pass), UNZ1REF1AL (REF).
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
+    // GWF1GAG5ALP (GAGE).
+    if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
+    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
+    // the first pass).
     if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
@@ -69,7 +70,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6RPPD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6RPPD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6RPPD(sim);
-    // GWF1EVT6RPPD (EVT).
+    if (has(sim, slot::EVT)) svc.GWF1EVT6RPPD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6RPPD(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
@@ -80,7 +81,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
     // The barriers change the conductances that the flow packages have just formed.
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);
-    // GWF1ETS1RPPD, GWF1DRT1RPPD (each on its type), GWF1GAG5RPP (gages).
+    if (has(sim, slot::ETS)) svc.GWF1ETS1RPPD(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1RPPD(sim);
+    // GWF1GAG5RPP (gages).
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

@@ -109,6 +109,21 @@ public:
     virtual void GWF1CHD6RPPD(Simulation&) {}
     virtual void GWF1CHD6RPSS(Simulation&) {}  // listed cells become specified-head cells
     virtual void GWF1CHD6AD(Simulation&) {}  // heads of the listed cells at the end of the step
+    virtual void GWF1EVT6ALP(Simulation&) {}
+    virtual void GWF1EVT6RPPD(Simulation&) {}
+    virtual void GWF1EVT6RPSS(Simulation&) {}
+    virtual void GWF1EVT6FM(Simulation&) {}
+    virtual void GWF1EVT6BD(Simulation&) {}  // budget term "              ET"; IEVT of option 3
+    virtual void GWF1ETS1ALP(Simulation&) {}
+    virtual void GWF1ETS1RPPD(Simulation&) {}
+    virtual void GWF1ETS1RPSS(Simulation&) {}
+    virtual void GWF1ETS1FM(Simulation&) {}
+    virtual void GWF1ETS1BD(Simulation&) {}  // budget term "     ET SEGMENTS"
+    virtual void GWF1DRT1ALP(Simulation&) {}
+    virtual void GWF1DRT1RPPD(Simulation&) {}
+    virtual void GWF1DRT1RPSS(Simulation&) {}  // also counts the entries with a recipient (NDRTRET)
+    virtual void GWF1DRT1FM(Simulation&) {}
+    virtual void GWF1DRT1BD(Simulation&) {}  // budget term "    DRAINS (DRT)"
     virtual void GWF1FHB1ALP(Simulation&) {}  // may switch the package off (FHB unit 0)
     virtual void GWF1FHB1RPP(Simulation&) {}  // the series; head cells become specified-head cells
     virtual void GWF1FHB1AD(Simulation&) {}   // flows, heads and auxiliary values of the step
@@ -325,6 +340,21 @@ public:
     void GWF1CHD6RPPD(Simulation& sim) override;
     void GWF1CHD6RPSS(Simulation& sim) override;
     void GWF1CHD6AD(Simulation& sim) override;
+    void GWF1EVT6ALP(Simulation& sim) override;
+    void GWF1EVT6RPPD(Simulation& sim) override;
+    void GWF1EVT6RPSS(Simulation& sim) override;
+    void GWF1EVT6FM(Simulation& sim) override;
+    void GWF1EVT6BD(Simulation& sim) override;
+    void GWF1ETS1ALP(Simulation& sim) override;
+    void GWF1ETS1RPPD(Simulation& sim) override;
+    void GWF1ETS1RPSS(Simulation& sim) override;
+    void GWF1ETS1FM(Simulation& sim) override;
+    void GWF1ETS1BD(Simulation& sim) override;
+    void GWF1DRT1ALP(Simulation& sim) override;
+    void GWF1DRT1RPPD(Simulation& sim) override;
+    void GWF1DRT1RPSS(Simulation& sim) override;
+    void GWF1DRT1FM(Simulation& sim) override;
+    void GWF1DRT1BD(Simulation& sim) override;
     void UNOCONV(Simulation& sim, int IOUT, int ISENPOS) override;
     FixedStr<10> parameter_name(const Simulation& sim, int SENPIDX) override;
     void solver_allocate(Simulation& sim, int slot) override;

@@ -32,8 +32,8 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::WEL)) svc.GWF1WEL6BD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6BD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6BD(sim);
-    // GWF1EVT6BD (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and
-    // LAK is listed), UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
+    if (has(sim, slot::EVT)) within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.GWF1EVT6BD(sim); });
+    // UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
     // BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
@@ -45,8 +45,9 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1SUB1BD (SUB).
     if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
-    // Then, in this order:
-    // GWF1ETS1BD, GWF1DRT1BD, GWF1KAV1BD, GWF1MNW1BD (each on its type),
+    if (has(sim, slot::ETS)) svc.GWF1ETS1BD(sim);
+    if (has(sim, slot::DRT)) svc.GWF1DRT1BD(sim);
+    // Then, in this order: GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }

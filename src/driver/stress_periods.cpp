@@ -38,7 +38,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
-        // GWF1EVT6RPSS (EVT).
+        if (has(sim, slot::EVT)) svc.GWF1EVT6RPSS(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
         // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
@@ -48,10 +48,13 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (sim.SENFLG > 0 && has(sim, slot::SFR)) svc.GWF1SFR1SEN(sim);
         // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
         // else HUF2, and without any of them the stop "LAK Package requires
-        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR), GWF1GAG5I (period 1, gages), GWF1ETS1RPSS, GWF1DRT1RPSS,
-        // GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
-        // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR),
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
+        // GWF1GAG5I (period 1, gages), then ETS and DRT,
+        if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
+        if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
+        // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
+        // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.

@@ -29,9 +29,9 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::EVT,  slot::RES,  slot::STR,
+constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
                                  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
-                                 slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::ETS,  slot::DRT,  slot::DTOB,
+                                 slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::DTOB,
                                  slot::HYD,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::KDEP, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};

@@ -703,23 +703,15 @@ void UPARLSTRP(GlobalState& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& 
     par.PARSTATE[IP] = 0;
 }
 
-void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
-                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
-                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
+int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE,
+                           std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
-    const int IOUT = std::abs(IOUTU);
-    // NREAD - 3 values follow the cell on a line of the echo, at most 14.
-    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
-        static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
-        (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
-        table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
-
     Line line;
-    read_input_line(io, IN, IOUT, line, "A PARAMETER ACTIVATION", "UPARLSTSUB");
+    read_input_line(io, IN, IOUT, line, "A PARAMETER ACTIVATION", routine);
     Words w{sim, line, IOUT, IN};
     InstanceBlock block;
-    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, "UPARLSTSUB", block);
+    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, routine, block);
     const int e = block.count;
 
     NTOT += e;
@@ -733,8 +725,28 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
     // Both blocks must lie in the list: the active part and the parameter's entries.
     const int source_first = block.first;
     if (NTOT - e + 1 < 1 || NTOT > LSTDIM || (e > 0 && (source_first < 1 || source_first + e - 1 > LSTDIM)))
-        table_fault("UPARLSTSUB", "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
-                                      " OUTSIDE THE LIST OF " + std::to_string(LSTDIM) + " ENTRIES");
+        table_fault(routine, "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
+                                 " OUTSIDE THE LIST OF " + std::to_string(LSTDIM) + " ENTRIES");
+    entries = e;
+    first = source_first;
+    return IP;
+}
+
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
+                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
+    ParameterTables& par = sim.par;
+    Units& io = sim.io;
+    const int IOUT = std::abs(IOUTU);
+    // NREAD - 3 values follow the cell on a line of the echo, at most 14.
+    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
+        static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
+        (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
+        table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
+
+    int e = 0, source_first = 0;
+    const int IP =
+        activate_list_instance(sim, IN, PACK, IOUT, PTYPE, "UPARLSTSUB", LSTDIM, MXACT, NTOT, e, source_first);
 
     if (IOUTU > 0) ULSTLB(io, IOUT, LABEL, CAUX, NAUX);
     static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");

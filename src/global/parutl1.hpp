@@ -155,6 +155,17 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
+// The steps that every activation of a list parameter shares: reads the
+// activation line from IN, writes the parameter (and instance) name on IOUT,
+// checks the name, type, instance and that the parameter is not active yet
+// (ROUTINE names the caller in the messages), activates it and raises NTOT by
+// the instance's entries, stopping beyond MXACT active entries. Returns the
+// slot; ENTRIES receives the entries per instance and FIRST the list position
+// of the active instance's first entry (both checked against the list of
+// LSTDIM entries).
+int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE,
+                           std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first);
+
 // The instance part of an activation LINE whose parameter, in slot IP, has
 // been found: when the parameter has instances, the next word from column
 // LLOC names the instance; a parameter already active in this stress period

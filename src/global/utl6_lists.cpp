@@ -92,6 +92,35 @@ ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE
     return {INPACK, false};
 }
 
+float read_list_scale(Units& io, const ListSource& source, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
+                      ScaleEcho echo, int IPRFLG, std::string_view what, std::string_view routine) {
+    int lloc = 1, istart = 0, istop = 0, n = 0;
+    float SFAC = 1.0f;
+    if (list_first_word(io, LINE, lloc, IOUT, source.unit) != "SFAC") return SFAC;
+    URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, source.unit);
+    if (IPRFLG == 1) {
+        const bool spaced = echo == ScaleEcho::Spaced;
+        io.write(IOUT, spaced ? "(1X,'LIST SCALING FACTOR= ',1P,G12.5)" : "(1X,'LIST SCALING FACTOR=',1P,G12.5)",
+                 SFAC);
+        if (ISCLOC1 == ISCLOC2)
+            io.write(IOUT,
+                     spaced ? "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD ',I2,')')"
+                            : "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD',I2,')')",
+                     ISCLOC1);
+        else
+            io.write(IOUT,
+                     spaced ? "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS ',I2,'-',I2,')')"
+                            : "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS',I2,'-',I2,')')",
+                     ISCLOC1, ISCLOC2);
+    }
+    read_input_line(io, source.unit, IOUT, LINE, what, routine);
+    return SFAC;
+}
+
+void close_list_source(Units& io, const ListSource& source) {
+    if (source.close_after) io.close(source.unit);
+}
+
 void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
             int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
             int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG) {
@@ -120,22 +149,10 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     FixedStr<200> LINE;
     const ListSource source = open_list_source(io, INPACK, IOUT, LINE, IPRFLG, "ULSTRD");
     const int IN = source.unit;
-    float SFAC = 1.0f;
+    const float SFAC = read_list_scale(io, source, IOUT, LINE, ISCLOC1, ISCLOC2, ScaleEcho::Packed, IPRFLG,
+                                       "A LIST AFTER ITS SFAC LINE", "ULSTRD");
     int lloc = 1, istart = 0, istop = 0, n = 0;
     float r = 0.0f;
-    auto first_word = [&]() { return list_first_word(io, LINE, lloc, IOUT, IN); };
-
-    if (first_word() == "SFAC") {
-        URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, IN);
-        if (IPRFLG == 1) {
-            io.write(IOUT, "(1X,'LIST SCALING FACTOR=',1P,G12.5)", SFAC);
-            if (ISCLOC1 == ISCLOC2)
-                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELD',I2,')')", ISCLOC1);
-            else
-                io.write(IOUT, "(1X,'(THE SCALE FACTOR WAS APPLIED TO FIELDS',I2,'-',I2,')')", ISCLOC1, ISCLOC2);
-        }
-        read_input_line(io, IN, IOUT, LINE, "A LIST AFTER ITS SFAC LINE", "ULSTRD");
-    }
 
     if (IPRFLG == 1) {
         io.write_line(IOUT, " ");
@@ -196,7 +213,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             USTOP(" ");
         }
     }
-    if (source.close_after) io.close(OPEN_CLOSE_UNIT);
+    close_list_source(io, source);
 }
 
 }  // namespace vld

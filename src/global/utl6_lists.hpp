@@ -45,6 +45,20 @@ ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE
 // The first word of LINE in upper case, LINE itself unchanged; LLOC is left
 // after the word. IN names the input in a conversion message.
 std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN);
+// How a reader echoes the factor of an "SFAC" line and the fields it scales:
+// Packed as ULSTRD ("LIST SCALING FACTOR=" and "...TO FIELD" right before
+// the numbers), Spaced with a blank before each number, as the barrier
+// reader.
+enum class ScaleEcho { Packed, Spaced };
+// When LINE, the line in hand of the list from SOURCE, is an "SFAC" line:
+// reads its factor, echoes it and the scaled fields ISCLOC1..ISCLOC2 on IOUT
+// when IPRFLG is 1, and reads the next line of SOURCE into LINE (WHAT names
+// that line, ROUTINE the caller, in an end-of-file message). Returns the
+// factor, 1 when LINE is no SFAC line.
+float read_list_scale(Units& io, const ListSource& source, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
+                      ScaleEcho echo, int IPRFLG, std::string_view what, std::string_view routine);
+// Closes the file of an "OPEN/CLOSE" line after the last entry of its list.
+void close_list_source(Units& io, const ListSource& source);
 
 // Reads the next record of unit IN into LINE. The end of the file stops the
 // run with a message on IOUT (the screen when IOUT < 1) naming the unit, its

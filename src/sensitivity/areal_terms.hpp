@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "boundaries/areal_cells.hpp"
+#include "boundaries/areal_engine.hpp"
 #include "global/parutl1.hpp"
 
 namespace vld {
@@ -40,7 +40,7 @@ void for_each_active_instance_column(const ParameterTables& par, int IP, int NUM
 // ic of the active instance (LAYER_INDEX under option 2), when that cell is
 // active; A is the cluster's multiplier times the cell area.
 template <class Term>
-void for_each_areal_cell(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR,
+void for_each_instance_areal_cell(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR,
                          const float* DELC, const float* MULTARR, int OPTION, const std::int32_t* LAYER_INDEX,
                          const std::int32_t* IBOUND, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
                          Term&& term) {
@@ -48,7 +48,7 @@ void for_each_areal_cell(const ParameterTables& par, int IP, int NUMCOL, int NUM
     for_each_active_instance_column(par, IP, NUMCOL, NUMROW, MULTARR, ZONEARR, NMULTARR, NZONEARR,
                                     [&](std::int64_t ic, float m) {
                                         const std::int64_t cell =
-                                            areal_stress_cell(OPTION, LAYER_INDEX, IBOUND, ic, ncr, NUMLAY);
+                                            areal_cell(OPTION, LAYER_INDEX, IBOUND, ic, ncr, NUMLAY);
                                         if (cell < 0) return;
                                         term(cell, m * DELR[ic % NUMCOL] * DELC[ic / NUMCOL], ic);
                                     });
@@ -64,7 +64,7 @@ void evapotranspiration_terms(const ParameterTables& par, int IP, int NUMCOL, in
                               const std::int32_t* LAYER_INDEX, const std::int32_t* IBOUND, float* RIGHTSIDE,
                               const float* SURF, const float* EXDP, const double* HNEW,
                               const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, Partial&& partial) {
-    for_each_areal_cell(par, IP, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, OPTION, LAYER_INDEX, IBOUND, ZONEARR,
+    for_each_instance_areal_cell(par, IP, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, OPTION, LAYER_INDEX, IBOUND, ZONEARR,
                         NMULTARR, NZONEARR, [&](std::int64_t cell, float A, std::int64_t ic) {
                             const float h = static_cast<float>(HNEW[cell]);
                             const float S = SURF[ic], X = EXDP[ic];

@@ -14,9 +14,11 @@ void SEN1DRT1FM(const ParameterTables& par, int LISTMAX, const float* DRTLIST, c
                                        if (!(h > static_cast<double>(E))) return;
                                        const double t = (static_cast<double>(E) - h) * static_cast<double>(Cf);
                                        RIGHTSIDE[cell] = static_cast<float>(RIGHTSIDE[cell] - t);
+                                       // Without the return-flow option a record has no recipient fields.
+                                       if (IDRTFL <= 0) return;
                                        const ListCell r{static_cast<int>(rec[5]), static_cast<int>(rec[6]),
                                                         static_cast<int>(rec[7])};
-                                       if (IDRTFL <= 0 || r.K == 0) return;
+                                       if (r.K == 0) return;
                                        // The recipient takes its share whatever its IBOUND; a recipient
                                        // outside the grid takes nothing.
                                        if (r.K < 1 || r.K > NUMLAY || r.I < 1 || r.I > NUMROW || r.J < 1 ||

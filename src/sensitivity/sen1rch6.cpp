@@ -9,7 +9,7 @@ void SEN1RCH6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
                 const float* MULTARR, int NRCHOP, const std::int32_t* IRCH, const std::int32_t* IBOUND,
                 float* RIGHTSIDE, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX) {
     // The recharge B m A enters the cell: -dQ/dB = -m A.
-    for_each_areal_cell(par, SENPIDX, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, NRCHOP, IRCH, IBOUND, ZONEARR,
+    for_each_instance_areal_cell(par, SENPIDX, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, NRCHOP, IRCH, IBOUND, ZONEARR,
                         NMULTARR, NZONEARR, [&](std::int64_t cell, float A, std::int64_t) { RIGHTSIDE[cell] -= A; });
 }
 

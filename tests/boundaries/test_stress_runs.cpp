@@ -24,29 +24,40 @@ using btest::Model;
 using btest::PrintedBudget;
 using btest::printed_budgets;
 
-// Each list package's and the recharge's printed term, period by period,
-// equals the sums of the inflows and of the outflows in the record it wrote
-// at that step; list records are of the given method (0 for full records).
+// A budget term: the label of its records, the label the listing prints and
+// whether it is a list package's (whose compact records are lists).
+struct Term {
+    const char* label;
+    const char* printed;
+    bool list;
+};
+const std::vector<Term> STRESS_TERMS = {{"           WELLS", "WELLS", true},
+                                        {"          DRAINS", "DRAINS", true},
+                                        {"   RIVER LEAKAGE", "RIVER LEAKAGE", true},
+                                        {" HEAD DEP BOUNDS", "HEAD DEP BOUNDS", true},
+                                        {"        RECHARGE", "RECHARGE", false}};
+
+// Each term's printed rates, period by period, equal the sums of the
+// inflows and of the outflows in the record it wrote at that step; list
+// records are of the given method (0 for full records).
 void expect_terms_equal_records(const std::vector<PrintedBudget>& tables,
-                                const std::vector<vtest::BudgetRecord>& recs, int list_method) {
-    const char* labels[] = {"           WELLS", "          DRAINS", "   RIVER LEAKAGE", " HEAD DEP BOUNDS",
-                            "        RECHARGE"};
-    const char* printed[] = {"WELLS", "DRAINS", "RIVER LEAKAGE", "HEAD DEP BOUNDS", "RECHARGE"};
-    for (int k = 0; k < 5; ++k) {
-        SCOPED_TRACE(printed[k]);
+                                const std::vector<vtest::BudgetRecord>& recs, int list_method,
+                                const std::vector<Term>& terms = STRESS_TERMS) {
+    for (const Term& term : terms) {
+        SCOPED_TRACE(term.printed);
         std::size_t step = 0;
         for (const auto& r : recs) {
-            if (r.label != labels[k]) continue;
+            if (r.label != term.label) continue;
             ASSERT_LT(step, tables.size());
             double in = 0.0, out = 0.0;
             auto add = [&](float q) { (q > 0 ? in : out) += std::fabs(q); };
             for (float q : r.values) add(q);
             for (const auto& e : r.entries) add(e.q);
             const PrintedBudget& t = tables[step];
-            ASSERT_EQ(t.in.count(printed[k]), 1u);
-            EXPECT_NEAR(in, t.in.at(printed[k]), 1e-4 * std::max(1.0, in)) << "step " << step + 1;
-            EXPECT_NEAR(out, t.out.at(printed[k]), 1e-4 * std::max(1.0, out)) << "step " << step + 1;
-            if (k < 4) {
+            ASSERT_EQ(t.in.count(term.printed), 1u);
+            EXPECT_NEAR(in, t.in.at(term.printed), 1e-4 * std::max(1.0, in)) << "step " << step + 1;
+            EXPECT_NEAR(out, t.out.at(term.printed), 1e-4 * std::max(1.0, out)) << "step " << step + 1;
+            if (term.list) {
                 EXPECT_EQ(r.method, list_method);
             }
             ++step;
@@ -229,6 +240,62 @@ TEST(StressRuns, EveryPackageTermEqualsItsRecords) {
     }
 }
 
+// The same regional model with evapotranspiration from the highest active
+// cell, segmented evapotranspiration from the top layer and drains that
+// return part of their water to the lower layer, over two steady periods:
+// each term equals the sums of its records, in both forms of the budget
+// file, every budget closes, and the terms come in the driver's order.
+TEST(StressRuns, EvapotranspirationAndDrainReturnTermsEqualTheirRecords) {
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact records with auxiliary values" : "full records");
+        Model m;
+        m.dis = "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
+                "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+        m.bas = "FREE\nINTERNAL 1 (FREE) 0\n0 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n"
+                "CONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
+        m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 500.0\nCONSTANT 0.001\nCONSTANT 800.0\n";
+        m.oc = std::string(compact ? "COMPACT BUDGET AUXILIARY\n" : "") +
+               "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
+               "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
+        m.packages = {
+            {"RIV", "3 40\n3\n1 1 6 18.0 60.0 15.0\n1 2 6 17.5 60.0 15.0\n1 3 6 17.0 60.0 15.0\n-1\n"},
+            {"EVT", "3 40\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"},
+            {"GHB", "1 40\n1\n2 5 4 15.0 30.0\n-1\n"},
+            {"RCH", "3 40\n1\nCONSTANT 0.002\n1\nCONSTANT 0.003\n"},
+            {"ETS", "1 40 0 2\n0 0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\nCONSTANT 0.5\n"
+                    "CONSTANT 0.3\n-1 -1 -1 -1 -1\n"},
+            {"DRT", "3 40 1 1 RETURNFLOW CBC AUX id\nR DRT 2.0 1\n1 4 1 18.0 20.0 2 4 6 1.0 5\n"
+                    "2 0\n1 2 1 18.5 40.0 2 3 3 0.5 3\n1 5 1 18.8 40.0 0 0 0 0.0 4\n-1 1\nR\n"},
+        };
+        m.run();
+        const auto tables = printed_budgets(m.listing);
+        expect_budgets_close(tables, 2);
+        const std::vector<Term> terms = {{"   RIVER LEAKAGE", "RIVER LEAKAGE", true},
+                                         {"              ET", "ET", false},
+                                         {" HEAD DEP BOUNDS", "HEAD DEP BOUNDS", true},
+                                         {"        RECHARGE", "RECHARGE", false},
+                                         {"     ET SEGMENTS", "ET SEGMENTS", false},
+                                         {"    DRAINS (DRT)", "DRAINS (DRT)", true}};
+        expect_terms_equal_records(tables, m.records(), compact ? 5 : 0, terms);
+        for (const PrintedBudget& t : tables) {
+            for (const char* term : {"ET", "ET SEGMENTS", "DRAINS (DRT)"}) EXPECT_GT(t.out.at(term), 0.0) << term;
+            EXPECT_GT(t.in.at("DRAINS (DRT)"), 0.0);
+            EXPECT_LT(t.in.at("DRAINS (DRT)"), t.out.at("DRAINS (DRT)"));
+            EXPECT_EQ(t.in.at("ET"), 0.0);
+        }
+        // The rows of a table in the order of the budget phases.
+        const std::size_t table = m.listing.find("VOLUMETRIC BUDGET FOR ENTIRE MODEL");
+        std::size_t at = table;
+        for (const char* row : {"   CONSTANT HEAD =", "   RIVER LEAKAGE =", "              ET =", " HEAD DEP BOUNDS =",
+                                "        RECHARGE =", "     ET SEGMENTS =", "    DRAINS (DRT) ="}) {
+            const std::size_t next = m.listing.find(row, table);
+            ASSERT_NE(next, std::string::npos) << row;
+            EXPECT_GT(next, at) << row;
+            at = next;
+        }
+    }
+}
+
 // The shipped example of a regional aquifer with every stress package of
 // this set, as a user runs it.
 TEST(StressRuns, WellsAndRiverExample) {
@@ -250,6 +317,32 @@ TEST(StressRuns, WellsAndRiverExample) {
     EXPECT_NEAR(tables[1].out.at("WELLS"), 3000.0, 1e-3);
     // The pumping draws the river down: less leaves through it.
     EXPECT_LT(tables[1].out.at("RIVER LEAKAGE"), tables[0].out.at("RIVER LEAKAGE"));
+}
+
+// The shipped example of drains that return part of their water up the
+// valley, with evapotranspiration, as a user runs it.
+TEST(StressRuns, IrrigationReturnExample) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/irrigation_return", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"return.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_NE(r.screen.find("Normal termination of VELDRAN"), std::string::npos);
+    const auto tables = printed_budgets(box.read("return.lst"));
+    expect_budgets_close(tables, 2);
+    const std::vector<Term> terms = {{"   RIVER LEAKAGE", "RIVER LEAKAGE", true},
+                                     {"              ET", "ET", false},
+                                     {"        RECHARGE", "RECHARGE", false},
+                                     {"    DRAINS (DRT)", "DRAINS (DRT)", true}};
+    expect_terms_equal_records(tables, vtest::read_budget_file(box.path("return.cbc")), 5, terms);
+    // 0.6 mm/d on 96 columns of 100 m by 100 m; the drains return 40 %, then
+    // 80 %, of what they take.
+    EXPECT_NEAR(tables[0].in.at("RECHARGE"), 0.0006 * 96 * 100.0 * 100.0, 1e-3);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_GT(tables[p].out.at("ET"), 0.0);
+        EXPECT_GT(tables[p].out.at("DRAINS (DRT)"), 0.0);
+        EXPECT_NEAR(tables[p].in.at("DRAINS (DRT)"), (p == 0 ? 0.4 : 0.8) * tables[p].out.at("DRAINS (DRT)"), 1e-3);
+    }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "boundaries/gwf1riv6.hpp"
 #include "boundaries/gwf1wel6.hpp"
 #include "boundaries/list_phases.hpp"
+#include "boundaries/tridiagonal.hpp"
 
 using namespace vld;
 using btest::BoundaryWorld;
@@ -63,14 +64,7 @@ struct Strip : BoundaryWorld {
                 b[j] = -(left + right) + sim.HEADCOEF()[j];
                 d[j] = sim.RIGHTSIDE()[j];
             }
-            for (int j = 1; j < N; ++j) {
-                const double m = a[j] / b[j - 1];
-                b[j] -= m * c[j - 1];
-                d[j] -= m * d[j - 1];
-            }
-            std::vector<double> x(N);
-            x[N - 1] = d[N - 1] / b[N - 1];
-            for (int j = N - 2; j >= 0; --j) x[j] = (d[j] - c[j] * x[j + 1]) / b[j];
+            const std::vector<double> x = btest::solve_tridiagonal(a, b, c, d);
             double change = 0.0;
             for (int j = 0; j < N; ++j) {
                 change = std::max(change, std::fabs(x[j] - h[j]));

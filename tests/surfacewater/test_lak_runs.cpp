@@ -225,8 +225,9 @@ std::vector<LakeRow> lake_rows(const std::string& listing) {
 // A 5 x 5 grid of 100 m cells, two layers: the lake fills the 3 x 3 centre
 // of layer 1 (bed at 40, stage 44), the upper layer is convertible, the
 // lower confined. General heads at 42 along the western and eastern edges of
-// layer 2; recharge 0.001 to the highest active cell of each column.
-void lake_in_aquifer(Model& m) {
+// layer 2; recharge 0.001 to the highest active cell of each column; the
+// packages of `more` (type and text) besides.
+void lake_in_aquifer(Model& m, const std::vector<std::pair<std::string, std::string>>& more = {}) {
     m.dis = "2 5 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 0.0\n"
             "1.0 1 1.0 SS\n50.0 5 1.2 TR\n";
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1\n1 0 0 0 1\n1 0 0 0 1\n1 0 0 0 1\n1 1 1 1 1\nCONSTANT 1\n-999.0\n"
@@ -240,6 +241,7 @@ void lake_in_aquifer(Model& m) {
     for (int i = 1; i <= 5; ++i) ghb += "2 " + std::to_string(i) + " 1 42.0 50.0\n2 " + std::to_string(i) + " 5 42.0 50.0\n";
     ghb += "-1\n";
     m.packages = {{"GHB", ghb}, {"RCH", "3 40\n1\nCONSTANT 0.001\n-1\n"}};
+    m.packages.insert(m.packages.end(), more.begin(), more.end());
     m.lak = "1 40\n0.5 50 0.0001\n44.0 41 48\n1 0 0\n"
             "INTERNAL 1 (FREE) 0\n0 0 0 0 0\n0 1 1 1 0\n0 1 1 1 0\n0 1 1 1 0\n0 0 0 0 0\nCONSTANT 0\n"
             "CONSTANT 0.002\nCONSTANT 0.002\n0\n0.002 0.003 -0.5 30\n"
@@ -308,6 +310,26 @@ TEST(LakeRuns, LakeVolumeAndAquiferBudgetCloseStepByStep) {
         }
         EXPECT_NEAR(r.volume, (stage - 40.0) * lake_area, 1e-4 * r.volume);
         previous = stage;
+    }
+}
+
+// Evapotranspiration from the highest active cell stops at the lake's marks
+// as recharge does: with its surface (30) below every head, each column
+// gives up the full rate 0.0005, but only the 16 columns outside the lake;
+// under the lake the search would otherwise reach the aquifer cells of
+// layer 2 and take ET from all 25.
+TEST(LakeRuns, EvapotranspirationFromTheHighestActiveCellSkipsTheColumnsUnderTheLake) {
+    Model m;
+    lake_in_aquifer(m, {{"EVT", "3 0\n0 0 0\nCONSTANT 30.0\nCONSTANT 0.0005\nCONSTANT 5.0\n-1 -1 -1\n"}});
+    ASSERT_EQ(m.result.status, 0) << m.result.screen << m.listing;
+    const auto tables = vtest::printed_budgets(m.listing);
+    ASSERT_EQ(tables.size(), 6u);
+    for (std::size_t n = 0; n < tables.size(); ++n) {
+        SCOPED_TRACE(testing::Message() << "step " << n + 1);
+        const vtest::PrintedBudget& t = tables[n];
+        EXPECT_NEAR(t.out.at("ET"), 16 * 1.0e4 * 0.0005, 1e-3);
+        EXPECT_NEAR(t.in.at("RECHARGE"), 16 * 1.0e4 * 0.001, 1e-3);
+        EXPECT_LE(std::fabs(t.discrepancy), 0.01);
     }
 }
 

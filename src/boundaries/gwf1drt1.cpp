@@ -1,0 +1,134 @@
+// Drain-return package.
+#include "boundaries/gwf1drt1.hpp"
+
+#include "boundaries/list_engine.hpp"
+
+namespace vld {
+
+const ListPackageTraits& drt_traits() {
+    static const ListPackageTraits s = [] {
+        ListPackageTraits d;
+        d.type_slot = slot::DRT;
+        d.PACK = "DRT";
+        d.PTYPE = "DRT";
+        d.routine = "GWF1DRT1";
+        d.NFIELD = 2;
+        d.ISCLOC1 = 5;
+        d.ISCLOC2 = 5;
+        d.has_cbc = true;
+        d.counts_in_item = true;
+        d.extra_option = "RETURNFLOW";
+        d.extra_option_line = "(1X,'RETURN FLOW OPTION IS SELECTED')";
+        d.extra_fields = 4;
+        d.extra_allocation = true;
+        d.read_entries = SGWF1DRT1LR;
+        d.activate_entries = SGWF1DRT1LS;
+        d.banner = "(1X,/1X,'DRT1 -- DRAIN RETURN PACKAGE, VERSION 1, 5/2/2000',/1X,'INPUT READ FROM UNIT ',I4)";
+        d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS WITH RETURN FLOW AT ONE TIME')";
+        d.aux_line = "(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)";
+        d.noprint_line = "(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')";
+        d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRT')";
+        d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain-return parameters')";
+        d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
+        d.period_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
+        d.reuse_line = "(1X,/1X,'REUSING NON-PARAMETER DRAIN-RETURN CELLS FROM',' LAST STRESS PERIOD')";
+        d.overflow_line = "(1X,/1X,'THE NUMBER OF ACTIVE DRT DRAINS (',I6,') IS GREATER THAN MXADRT(',I6,')')";
+        d.count_line = "(1X,/1X,I6,' DRAIN-RETURN CELLS')";
+        d.budget_label = "    DRAINS (DRT)";
+        d.rate_line = "(1X,'DRAIN ',I6,'   LAYER ',I3,'   ROW ',I5,'   COL ',I5,'   RATE ',1P,G15.6)";
+        d.recipient_line = "(1X,'DRAIN ',I6,' RETURN:  LAYER ',I3,'   ROW ',I5,'   COL ',I5,'   RATE ',1P,G15.6)";
+        return d;
+    }();
+    return s;
+}
+
+namespace {
+
+// The recipient cell of a record (fields 6 to 8); its layer is 0 for none.
+ListCell recipient_cell(const float* rec) {
+    return {static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7])};
+}
+
+}  // namespace
+
+void GWF1DRT1ALP(Simulation& sim) {
+    sim.drt.NDRTRET = 0;
+    list_package_allocate(sim, sim.drt.list, drt_traits());
+}
+
+void GWF1DRT1RPPD(Simulation& sim, int IPASS) { list_package_read_parameters(sim, sim.drt.list, drt_traits(), IPASS); }
+
+void GWF1DRT1RPSS(Simulation& sim) {
+    ListPackage& p = sim.drt.list;
+    list_package_read_period(sim, p, drt_traits());
+    int n = 0;
+    if (p.NEXTRA > 0)
+        for (int L = 1; L <= p.NACT; ++L)
+            if (package_record(sim, p, L)[5] > 0.0f) ++n;
+    sim.drt.NDRTRET = n;
+}
+
+void GWF1DRT1FM(Simulation& sim) {
+    const ListPackage& p = sim.drt.list;
+    float* HEADCOEF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
+    const double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const bool returns = p.NEXTRA > 0;
+    for_each_active_entry(sim, p, [&](const float* rec, std::int64_t cell) {
+        const float EL = rec[3], C = rec[4];
+        const double h = HNEW[cell];
+        if (!(h > static_cast<double>(EL))) return;
+        HEADCOEF[cell] -= C;
+        RIGHTSIDE[cell] -= C * EL;
+        if (!returns) return;
+        const ListCell rc = recipient_cell(rec);
+        if (rc.K <= 0) return;
+        // Only a variable-head cell takes the return: on any other cell it
+        // would leave the system unaccounted for.
+        const std::int64_t recipient = cell_index(sim, rc);
+        if (IBOUND[recipient] <= 0) return;
+        RIGHTSIDE[recipient] -= (static_cast<float>(h) - EL) * (rec[8] * C);
+    });
+}
+
+void GWF1DRT1BD(Simulation& sim) {
+    ListPackage& p = sim.drt.list;
+    const ListPackageTraits& s = drt_traits();
+    const double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const bool returns = p.NEXTRA > 0;
+    ListBudget b(sim, p, s, BudgetSides::outflow_only, p.NACT + sim.drt.NDRTRET);
+    for (int L = 1; L <= p.NACT; ++L) {
+        float* rec = package_record(sim, p, L);
+        const ListCell c = record_cell(rec);
+        const std::int64_t cell = cell_index(sim, c);
+        const bool active = IBOUND[cell] > 0;
+        EntryFlow f;
+        bool discharges = false;
+        if (active) {
+            const float EL = rec[3], C = rec[4];
+            const double h = HNEW[cell];
+            if (h > static_cast<double>(EL)) {
+                // C*EL is a single-precision product; C*h takes the double head.
+                const float CEL = C * EL;
+                f.D = static_cast<double>(CEL) - static_cast<double>(C) * h;
+                f.Q = static_cast<float>(f.D);
+                discharges = true;
+            }
+        }
+        b.entry(L, rec, c, cell, active, f);
+        float R = 0.0f;
+        if (returns && rec[5] > 0.0f) {
+            const ListCell rc = recipient_cell(rec);
+            const std::int64_t recipient = cell_index(sim, rc);
+            const bool applied = discharges && IBOUND[recipient] > 0;
+            if (applied) R = static_cast<float>(-f.D * static_cast<double>(rec[8]));
+            b.recipient(L, rec, rc, recipient, applied, R);
+        }
+        if (p.CBALLOC == 2) rec[p.RECLEN - 2] = R;
+    }
+    b.finish();
+}
+
+}  // namespace vld

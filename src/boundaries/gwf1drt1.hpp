@@ -1,0 +1,44 @@
+// Drain-return package: drains (as the drain package) each of which may send
+// a fixed proportion of the water it removes into another cell of the grid,
+// its recipient; from the DRT file, optionally through list parameters of
+// type "DRT".
+#pragma once
+
+#include "boundaries/list_package.hpp"
+
+namespace vld {
+
+struct Simulation;
+
+// The drain-return list DRTLIST (list.NACT is NDRTACT, list.NNONPAR NDRTNP,
+// list.LISTMAX DRTROWS, list.RECLEN DRTNVAL, list.PARFIRST DRTPARROW,
+// list.CBALLOC DRTCBAL, list.NEXTRA DRTRFLG, list.NOPRINT DRTNOPR,
+// list.AUXNAM DRTAUXNAM). A record holds the drain cell (fields 1 to 3), the
+// drain elevation (4), the conductance (5; the factor in the parameter
+// section), with RETURNFLOW the recipient layer, row and column (6 to 8; all
+// 0 for no recipient) and the return proportion (9), then the auxiliary
+// values, then with CBCALLOCATE the drain flow of the last budget phase in
+// the last field, preceded with RETURNFLOW by the return flow.
+struct Gwf1Drt1 {
+    ListPackage list;
+    int NDRTRET = 0;  // active entries with a recipient, counted every stress period
+};
+
+const ListPackageTraits& drt_traits();
+
+void GWF1DRT1ALP(Simulation& sim);
+void GWF1DRT1RPPD(Simulation& sim, int IPASS);
+void GWF1DRT1RPSS(Simulation& sim);
+// The drain terms, and the returned share of each drain's flow (from the
+// drain head of the previous iterate) on the right-hand side of its
+// recipient when that is a variable-head cell.
+void GWF1DRT1FM(Simulation& sim);
+// Budget term "    DRAINS (DRT)": the drain flows out, the returns in.
+void GWF1DRT1BD(Simulation& sim);
+
+// The package's list reader and parameter activator, which the list engine
+// calls in place of ULSTRD and UPARLSTSUB.
+void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int IPRFLG);
+void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU);
+
+}  // namespace vld
