@@ -37,11 +37,12 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::LPF)) svc.SEN1LPF1UN(sim);
     if (has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2UN(sim);
     if (has(sim, slot::BCF6)) svc.bcf_sensitivity_terms(sim);
+    if (has(sim, slot::DRT)) svc.drain_return_sensitivity_terms(sim);
     if (t == "HFB ") svc.SEN1HFB6FM(sim);
-    // Recharge to the highest active cell sees the lake cells as the flow
-    // formulation saw them.
+    // Recharge and evapotranspiration at the highest active cell see the lake
+    // cells as the flow formulation saw them.
     if (t == "RCH ") within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.SEN1RCH6FM(sim); });
-    if (t == "EVT ") svc.SEN1EVT6FM(sim);
+    if (t == "EVT ") within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.SEN1EVT6FM(sim); });
     if (t == "CHD ") svc.SEN1CHD6FM(sim);
     if (t == "ETS ") svc.SEN1ETS1FM(sim);
     if (t == "DRT ") svc.SEN1DRT1FM(sim);

@@ -247,6 +247,8 @@ public:
     // Storage of the previous step's sensitivities and inflow into partly
     // saturated cells under block-centred flow, for a parameter of any type.
     virtual void bcf_sensitivity_terms(Simulation&) {}
+    // The drains' return flows as their heads change, for a parameter of any type.
+    virtual void drain_return_sensitivity_terms(Simulation&) {}
 
     // --- parameter-estimation process --------------------------------------------------
     virtual void PES1BAS6DF(Simulation&) {}
@@ -441,6 +443,10 @@ public:
     void SEN1BAS6OT(Simulation& sim) override;
     void SEN1BAS6TM(Simulation& sim) override;
     void bcf_sensitivity_terms(Simulation& sim) override;
+    void SEN1DRT1FM(Simulation& sim) override;
+    void SEN1EVT6FM(Simulation& sim) override;
+    void SEN1ETS1FM(Simulation& sim) override;
+    void drain_return_sensitivity_terms(Simulation& sim) override;
 };
 
 }  // namespace vld

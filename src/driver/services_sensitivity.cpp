@@ -26,5 +26,9 @@ void ProductionServices::SEN1BAS6CS(Simulation& sim) { vld::SEN1BAS6CS(sim); }
 void ProductionServices::SEN1BAS6OT(Simulation& sim) { vld::SEN1BAS6OT(sim); }
 void ProductionServices::SEN1BAS6TM(Simulation& sim) { vld::SEN1BAS6TM(sim); }
 void ProductionServices::bcf_sensitivity_terms(Simulation& sim) { vld::bcf_sensitivity_terms(sim); }
+void ProductionServices::SEN1DRT1FM(Simulation& sim) { vld::SEN1DRT1FM(sim); }
+void ProductionServices::SEN1EVT6FM(Simulation& sim) { vld::SEN1EVT6FM(sim); }
+void ProductionServices::SEN1ETS1FM(Simulation& sim) { vld::SEN1ETS1FM(sim); }
+void ProductionServices::drain_return_sensitivity_terms(Simulation& sim) { vld::drain_return_sensitivity_terms(sim); }
 
 }  // namespace vld

@@ -84,9 +84,20 @@ void SEN1ETS1FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
 
 void SEN1WEL6FM(Simulation& sim);
 void SEN1DRN6FM(Simulation& sim);
+void SEN1DRT1FM(Simulation& sim);
 void SEN1GHB6FM(Simulation& sim);
 void SEN1RIV6FM(Simulation& sim);
 void SEN1CHD6FM(Simulation& sim);
 void SEN1RCH6FM(Simulation& sim);
+void SEN1EVT6FM(Simulation& sim);
+void SEN1ETS1FM(Simulation& sim);
+
+// The return flow of the drains with return flow, for a parameter of any
+// type: the flow a recipient gets, P C (h - E) of its drain, follows the
+// drain's head, which the matrix of the step does not hold (the flow
+// formulation puts the return on the right-hand side); RIGHTSIDE of each
+// active recipient of a flowing drain decreases by P C times the drain
+// cell's HSENS of the previous iteration.
+void drain_return_sensitivity_terms(Simulation& sim);
 
 }  // namespace vld

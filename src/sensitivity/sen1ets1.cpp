@@ -1,4 +1,5 @@
 // Sensitivity terms of segmented-evapotranspiration parameters.
+#include "context/simulation.hpp"
 #include "platform/stop.hpp"
 #include "sensitivity/areal_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
@@ -36,6 +37,14 @@ void SEN1ETS1FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
             const float G = (RU - RL) / (DL - DU);
             return A * ((DU - D / X) * G + RU);
         });
+}
+
+void SEN1ETS1FM(Simulation& sim) {
+    const Gwf1Ets1& e = sim.ets;
+    SEN1ETS1FM(sim.par, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.DELR(), sim.DELC(), sim.MULTARR(), e.ETSOPT,
+               sim.IR.ptr(e.loc.IETS), sim.IBOUND(), sim.RIGHTSIDE(), sim.RX.ptr(e.loc.ETSS), sim.RX.ptr(e.loc.ETSX),
+               sim.HNEW(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.drv.SENPIDX, e.NETSSEG,
+               sim.RX.ptr(e.loc.PXDP), sim.RX.ptr(e.loc.PETM), e.NETSSEG > 1 ? e.NETSSEG - 1 : 0);
 }
 
 }  // namespace vld

@@ -1,4 +1,5 @@
 // Sensitivity terms of evapotranspiration parameters.
+#include "context/simulation.hpp"
 #include "sensitivity/areal_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
@@ -14,6 +15,13 @@ void SEN1EVT6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
                                  // A (h - (S - X)) / X.
                                  return (h / X - (S - X) / X) * A;
                              });
+}
+
+void SEN1EVT6FM(Simulation& sim) {
+    const Gwf1Evt6& e = sim.evt;
+    SEN1EVT6FM(sim.par, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.DELR(), sim.DELC(), sim.MULTARR(), e.EVTOPT,
+               sim.IR.ptr(e.loc.IEVT), sim.IBOUND(), sim.RIGHTSIDE(), sim.RX.ptr(e.loc.SURF), sim.RX.ptr(e.loc.EXDP),
+               sim.HNEW(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.drv.SENPIDX);
 }
 
 }  // namespace vld

@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"GhbWithLpf", "GHB ", {slot::LPF}, {"SEN1GHB6FM", "SEN1LPF1UN"}},
         DispatchCase{"RchWithBcf", "RCH ", {slot::BCF6}, {"bcf_sensitivity_terms", "SEN1RCH6FM"}},
         DispatchCase{"HkWithBcf", "HK  ", {slot::BCF6}, {"bcf_sensitivity_terms"}},
+        DispatchCase{"GhbWithDrainReturns", "GHB ", {slot::DRT}, {"SEN1GHB6FM", "drain_return_sensitivity_terms"}},
         DispatchCase{"QFollowedByMore", "QX  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"Porosity", "PRST", {}, {}}),

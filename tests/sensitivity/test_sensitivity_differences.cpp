@@ -90,13 +90,15 @@ RunOutput expect_sensitivities_match(const Model& m, double tol, double allowanc
 // --- the models ---------------------------------------------------------------------
 
 // The boundary packages of the models, each entry a parameter: a well, two
-// drains, two general heads, three river reaches, areal recharge and a
-// specified-head column (column 1 of layer 1). LAYER holds the well and the
+// drains, two general heads, three river reaches, areal recharge, a
+// specified-head column (column 1 of layer 1), a drain with return flow and
+// evapotranspiration in both forms. LAYER holds the well and the
 // general heads; PERIOD2, when given, is the second stress period's line of
 // each list package (the well is switched off there).
 struct Boundaries {
     int layer = 1;
     std::string period2;      // the well's line of a second period
+    bool drain_returns = false;  // a drain with return flow too
     float rate = -200.0f;     // the well rate
     float recharge = 0.001f;  // the recharge rate
     float drain_elevation = -0.5f;
@@ -122,7 +124,22 @@ void add_boundaries(Model& m, int nrow, int ncol, const Boundaries& b) {
     std::string chd = "PARAMETER 1 " + R + "\n" + R + "\nCH_W CHD 1.0 " + R + "\n";
     for (int i = 1; i <= nrow; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
     m.set("CHD", chd + "0 1\nCH_W\n" + (two ? "0 1\nCH_W\n" : ""));
-    m.params = {{"Q_W", b.rate}, {"D_1", 1.0f}, {"G_E", 2.0f}, {"R_1", 1.0f}, {"RCH_A", b.recharge}, {"CH_W", 1.0f}};
+    // A drain with return flow: 40 % of what it takes goes to a cell near the
+    // other corner (the return follows the drain's head for every parameter).
+    if (b.drain_returns)
+        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(nrow - 1) + " " + std::to_string(ncol - 3) +
+                     " -0.5 " + factor(50.0) + " 1 2 3 0.4\n0 1\nD_R\n" + (two ? "0 1\nD_R\n" : ""));
+    // Evapotranspiration from the top layer: surface 2, extinction depth 3,
+    // so that the heads lie on the linear part; the segmented form with a
+    // break at 0.3 of the depth and 0.6 of the rate.
+    m.set("EVT", "PARAMETER 1\n1 0\nE_T EVT 0.0005 1\nNONE ALL\n1 1 1\nCONSTANT 2.0\nE_T\nCONSTANT 3.0\n" +
+                     std::string(two ? "-1 1 -1\nE_T\n" : ""));
+    m.set("ETS", "1 0 1 2\nE_S ETS 0.0004 1\nNONE ALL\n1 1 1 0 1\nCONSTANT 2.0\nE_S\nCONSTANT 3.0\n"
+                 "CONSTANT 0.3\nCONSTANT 0.6\n" +
+                     std::string(two ? "-1 1 -1 0 -1\nE_S\n" : ""));
+    m.params = {{"Q_W", b.rate},       {"D_1", 1.0f},  {"G_E", 2.0f},      {"R_1", 1.0f},
+                {"RCH_A", b.recharge}, {"CH_W", 1.0f}, {"E_T", 0.0005f}, {"E_S", 0.0004f}};
+    if (b.drain_returns) m.params.push_back({"D_R", 1.0f});
 }
 
 std::string pcg(const char* hclose, const char* rclose = "1.0E-6") {
@@ -163,7 +180,7 @@ Model transient_lpf() {
     // of its own previous iterate and settles only to the single-precision
     // resolution of its right-hand side, so its run takes looser criteria
     // (a sensitivity criterion is the flow criterion over 100 |B|).
-    m.set("PCG", pcg("1.0E-8"));
+    m.set("PCG", pcg("1.0E-7"));
     m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
     Boundaries b;
     b.layer = 2;
@@ -172,6 +189,7 @@ Model transient_lpf() {
     b.recharge = 0.004f;
     b.drain_elevation = -2.0f;
     b.conductance = 5.0f;
+    b.drain_returns = true;
     add_boundaries(m, 6, 8, b);
     return m;
 }
