@@ -159,7 +159,7 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
     }
     FixedStr<200> line;
     const ListSource src = open_list_source(io, INPACK, IOUT, line, IPRFLG, "SGWF1DRT1LR");
-    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Packed, IPRFLG,
+    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Spaced, IPRFLG,
                                        "A LIST AFTER ITS SFAC LINE", "SGWF1DRT1LR");
     const bool print = IPRFLG == 1;
     if (print) {

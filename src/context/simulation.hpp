@@ -36,6 +36,7 @@
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 #include "unsaturated/unz1ref1.hpp"
+#include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
 
@@ -50,6 +51,9 @@ struct Simulation : GlobalState {
     Gwf1Bas6 bas;  // basic package: set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow
     Lpf lpf;       // layer-property flow
+
+    // --- hydrogeologic-unit flow --------------------------------------------------
+    Gwf1Huf2 huf;  // HUF2 with depth decay (KDEP)
 
     // --- matrix solvers ------------------------------------------------------------
     Sip5 sip;

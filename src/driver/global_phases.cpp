@@ -95,6 +95,11 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     // Allocate-once phase. GWF1LPF1ALG (LPF) and GWF1HUF2ALG,
     // GWF1HUF2LVDA1ALG, GWF1HUF2KDEP1ALG (all three on HUF2) come first.
     if (has(sim, slot::LPF)) svc.GWF1LPF1ALG(sim);
+    if (has(sim, slot::HUF2)) {
+        svc.GWF1HUF2ALG(sim);
+        // GWF1HUF2LVDA1ALG (rotated anisotropy; it tests the LVDA unit).
+        svc.GWF1HUF2KDEP1ALG(sim);
+    }
     if (has(sim, slot::SIP)) svc.solver_allocate(sim, slot::SIP);
     if (has(sim, slot::DE4)) svc.solver_allocate(sim, slot::DE4);
     if (has(sim, slot::SOR)) svc.solver_allocate(sim, slot::SOR);
@@ -181,6 +186,9 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     // GWF1LPF1RPGD (LPF), GWF1HUF2RPGD (HUF2), GWF1HUF2LVDA1RPGD (LVDA) and
     // GWF1HUF2KDEP1RPGD (KDEP) end the phase.
     if (has(sim, slot::LPF)) svc.GWF1LPF1RPGD(sim);
+    if (has(sim, slot::HUF2)) svc.GWF1HUF2RPGD(sim);
+    // GWF1HUF2LVDA1RPGD (LVDA).
+    if (has(sim, slot::KDEP)) svc.GWF1HUF2KDEP1RPGD(sim);
 
     // The observation, sensitivity and estimation readers report their input
     // errors through IFAIL. Act on it before the first pass: a later routine

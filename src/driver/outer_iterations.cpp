@@ -100,7 +100,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
-        // GWF1HUF2FM (HUF2).
+        if (has(sim, slot::HUF2)) svc.GWF1HUF2FM(sim);
         if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
         // UNZ1SPF1FM (REF, SPF); the barriers come after every package that
         // forms the conductances of head-dependent layers.

@@ -66,7 +66,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
     if (has(sim, slot::BCF6)) svc.GWF1BCF6RPP(sim);
     if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1SP(sim);
-    // GWF1HUF2SP (HUF2).
+    if (has(sim, slot::HUF2)) svc.GWF1HUF2SP(sim);
     if (has(sim, slot::WEL)) svc.GWF1WEL6RPPD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6RPPD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6RPPD(sim);

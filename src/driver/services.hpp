@@ -178,6 +178,19 @@ public:
     virtual void SGWF1LPF1F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SGWF1LPF1B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
 
+    // --- hydrogeologic-unit flow ----------------------------------------------------------
+    virtual void GWF1HUF2ALG(Simulation&) {}        // item 1, layer flags, X and IX reservations
+    virtual void GWF1HUF2KDEP1ALG(Simulation&) {}   // depth decay: first item, ground surface (KDEP unit only)
+    virtual void GWF1HUF2RPGD(Simulation&) {}       // wetting, unit geometry, anisotropy, parameters, PRINT lines
+    virtual void GWF1HUF2KDEP1RPGD(Simulation&) {}  // ground surface and depth-decay parameters
+    virtual void GWF1HUF2SP(Simulation&) {}         // property pass: units onto layers, storage, conductances
+    virtual void GWF1HUF2AD(Simulation&) {}         // start-of-step heads of dry rewettable cells
+    virtual void GWF1HUF2FM(Simulation&) {}         // property pass of convertible layers, storage, correction
+    virtual void SGWF1HUF2S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SGWF1HUF2F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SGWF1HUF2B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
+    virtual void GWF1HUF2OT(Simulation&) {}         // heads and flows in the hydrogeologic units
+
     // --- observation process ------------------------------------------------------
     virtual void OBS1BAS6DF(Simulation&) {}
     virtual void OBS1BAS6AL(Simulation&) {}
@@ -447,6 +460,18 @@ public:
     void SEN1EVT6FM(Simulation& sim) override;
     void SEN1ETS1FM(Simulation& sim) override;
     void drain_return_sensitivity_terms(Simulation& sim) override;
+    void GWF1HUF2ALG(Simulation& sim) override;
+    void GWF1HUF2KDEP1ALG(Simulation& sim) override;
+    void GWF1HUF2RPGD(Simulation& sim) override;
+    void GWF1HUF2KDEP1RPGD(Simulation& sim) override;
+    void GWF1HUF2SP(Simulation& sim) override;
+    void GWF1HUF2AD(Simulation& sim) override;
+    void GWF1HUF2FM(Simulation& sim) override;
+    void SGWF1HUF2S(Simulation& sim) override;
+    void SGWF1HUF2F(Simulation& sim) override;
+    void SGWF1HUF2B(Simulation& sim, int IDIR) override;
+    void GWF1HUF2OT(Simulation& sim) override;
+    void GWF1LAK3HUF1RPS(Simulation& sim) override;
 };
 
 }  // namespace vld

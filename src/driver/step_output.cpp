@@ -25,6 +25,11 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
         svc.SGWF1LPF1F(sim);
         for (int direction = 1; direction <= 3; ++direction) svc.SGWF1LPF1B(sim, direction);
     }
+    if (has(sim, slot::HUF2)) {
+        svc.SGWF1HUF2S(sim);
+        svc.SGWF1HUF2F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SGWF1HUF2B(sim, direction);
+    }
     // Internal-flow groups, each storage, constant head and the three face
     // directions (compute-only flag 0, the whole grid): SGWF1BCF6S/F/B (BCF6,
     // no REF) or SUNZ1BCF6S/F/B (BCF6, REF); SGWF1LPF1S/F/B or SUNZ1LPF1S/F/B
@@ -85,6 +90,8 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     // (HUF2 with a unit-head or unit-flow output unit) come first.
     svc.GWF1BAS6OT(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6OT(sim);
+    // GWF1SUB1OT (SUB).
+    if (has(sim, slot::HUF2) && (sim.huf.IOHUFHEADS != 0 || sim.huf.IOHUFFLWS != 0)) svc.GWF1HUF2OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;
     const bool last_step = sim.PERNUM == sim.NPER && sim.STEPNUM == sim.NTSTEP[sim.PERNUM];

@@ -104,7 +104,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
-        // GWF1HUF2AD (HUF2).
+        if (has(sim, slot::HUF2)) svc.GWF1HUF2AD(sim);
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
         // GWF1RES1AD (RES).
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);

@@ -31,46 +31,12 @@ inline float flow(double h1, double h2, float conductance) { return static_cast<
 
 }  // namespace
 
-void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
-                    const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
-                    const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
-                    int PERNUM, int CBCUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
-                    const FlowLayers& layers) {
-    double IN = 0.0, OUT = 0.0;
-    if (SSFLAG == 0) {
+void write_storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, bool transient,
+                          const std::int32_t* IBOUND, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
+                          int PERNUM, int CBCUNIT, int ICBCFL, const float* BUFF, int IULIST, float TPER, float TSIM,
+                          double IN, double OUT) {
+    if (transient) {
         const int IBD = CBCUNIT > 0 ? ICBCFL : 0;
-        const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-        const std::int64_t NIJK = NRC * NUMLAY;
-        for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
-        const float TLED = 1.0f / DELT;
-        int q = 0;  // planes of STOSEC: one per convertible layer
-        for (int K = 1; K <= NUMLAY; ++K) {
-            const bool convertible = layers.convertible(K);
-            if (convertible) ++q;
-            const std::int64_t layer = (K - 1) * NRC;
-            const float* top = layers.top(BOTELEV, NRC, K);
-            const float* sec = convertible ? STOSEC + (q - 1) * NRC : nullptr;
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0 || (convertible && layers.soil(n))) continue;
-                const float h = static_cast<float>(HNEW[n]);
-                const float h0 = HPREV[n];
-                float Q;
-                if (!convertible) {
-                    const float s = STOPRIM[n] * TLED;
-                    Q = s * h0 - s * h;
-                } else {
-                    const float tp = top[n2d];
-                    const float s1 = STOPRIM[n] * TLED;
-                    const float s2 = sec[n2d] * TLED;
-                    const float sold = h0 > tp ? s1 : s2;
-                    const float snew = h > tp ? s1 : s2;
-                    Q = sold * (h0 - tp) + snew * tp - snew * h;
-                }
-                BUFF[n] = Q;
-                accumulate(Q, IN, OUT);
-            }
-        }
         if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
         else if (IBD == 2)
             UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
@@ -80,11 +46,44 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
                     IULIST);
 }
 
+void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                    const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
+                    const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
+                    int PERNUM, int CBCUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
+                    const FlowLayers& layers) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    // Primary storage above the cell top, secondary storage (STOSEC, one
+    // plane per convertible layer) below it.
+    struct Rule {
+        const float* STOPRIM;
+        const float* STOSEC;
+        const float* BOTELEV;
+        const FlowLayers& layers;
+        std::int64_t NRC;
+        float confined(float h0, float h, float S, float TLED) const {
+            const float s = S * TLED;
+            return s * h0 - s * h;
+        }
+        float convertible(std::int64_t n, std::int64_t n2d, int K, int q, float h0, float h, float TLED) const {
+            const float tp = layers.top(BOTELEV, NRC, K)[n2d];
+            const float s1 = STOPRIM[n] * TLED;
+            const float s2 = STOSEC[(q - 1) * NRC + n2d] * TLED;
+            const float sold = h0 > tp ? s1 : s2;
+            const float snew = h > tp ? s1 : s2;
+            return sold * (h0 - tp) + snew * tp - snew * h;
+        }
+    };
+    storage_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, HPREV, STOPRIM, DELT, SSFLAG, NUMCOL, NUMROW, NUMLAY,
+                   STEPNUM, PERNUM, CBCUNIT, ICBCFL, BUFF, IULIST, TPER, TSIM, layers,
+                   Rule{STOPRIM, STOSEC, BOTELEV, layers, NRC});
+}
+
 void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                           const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                           const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
                           int PERNUM, int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM,
-                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing) {
+                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing,
+                          const HorizontalFaceFlows* nine_point) {
     int IBD = 0;
     if (CBCUNIT > 0) IBD = ICBCFL;
     else if (ICBCFL != 0 && CBCUNIT < 0) IBD = -1;
@@ -123,12 +122,22 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
                     return x;
                 };
                 float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
-                if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, flow(h, HNEW[n - 1], CR[n - 1]));
-                if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, flow(h, HNEW[n + 1], CR[n]));
-                if (I > 1 && IBOUND[n - NUMCOL] != 0)
-                    X3 = neighbour(n - NUMCOL, flow(h, HNEW[n - NUMCOL], CC[n - NUMCOL]));
-                if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
-                    X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
+                if (nine_point == nullptr) {
+                    if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, flow(h, HNEW[n - 1], CR[n - 1]));
+                    if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, flow(h, HNEW[n + 1], CR[n]));
+                    if (I > 1 && IBOUND[n - NUMCOL] != 0)
+                        X3 = neighbour(n - NUMCOL, flow(h, HNEW[n - NUMCOL], CC[n - NUMCOL]));
+                    if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
+                        X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
+                } else {
+                    // The scheme's flows out of the cell across each face.
+                    double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
+                    nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
+                    if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, static_cast<float>(-left));
+                    if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, static_cast<float>(right));
+                    if (I > 1 && IBOUND[n - NUMCOL] != 0) X3 = neighbour(n - NUMCOL, static_cast<float>(-back));
+                    if (I < NUMROW && IBOUND[n + NUMCOL] != 0) X4 = neighbour(n + NUMCOL, static_cast<float>(front));
+                }
                 if (K > 1 && IBOUND[n - NRC] != 0) {
                     // This cell is the lower one of the pair with the layer above.
                     const double ha = lower_head(HNEW, n, convertible, top + n2d, layers);
@@ -158,7 +167,7 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
 void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
-                int IBDRET, int CHTOCHFLG, const FlowLayers& layers) {
+                int IBDRET, int CHTOCHFLG, const FlowLayers& layers, const HorizontalFaceFlows* nine_point) {
     const int IBD = CBCUNIT > 0 ? ICBCFL : 0;
     if (IBD == 0 && IBDRET == 0) return;
     const int dir = IDIR == 1 ? 1 : IDIR == 2 ? 2 : 3;
@@ -172,7 +181,19 @@ void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
         return IBOUND[a] != 0 && IBOUND[b] != 0;
     };
 
-    if (dir == 1) {
+    if (dir != 3 && nine_point != nullptr) {
+        // The scheme's flow across the right (front) face of each cell but
+        // those of the last column (row).
+        for (int K = 1; K <= NUMLAY; ++K)
+            for (int I = 1; I <= NUMROW - (dir == 2 ? 1 : 0); ++I)
+                for (int J = 1; J <= NUMCOL - (dir == 1 ? 1 : 0); ++J) {
+                    const std::int64_t n = (K - 1) * NRC + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+                    if (!pair(n, dir == 1 ? n + 1 : n + NUMCOL)) continue;
+                    double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
+                    nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
+                    BUFF[n] = static_cast<float>(dir == 1 ? right : front);
+                }
+    } else if (dir == 1) {
         for (std::int64_t row = 0; row < NRC * NUMLAY; row += NUMCOL)
             for (std::int64_t n = row; n < row + NUMCOL - 1; ++n)
                 if (pair(n, n + 1)) BUFF[n] = flow(HNEW[n], HNEW[n + 1], CR[n]);

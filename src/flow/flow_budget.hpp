@@ -28,6 +28,65 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
                     int PERNUM, int CBCUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
                     const FlowLayers& layers);
 
+// The records of the storage term (as CBCUNIT and ICBCFL ask, in transient
+// periods) and its budget row, from the rates in BUFF and their sums.
+void write_storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, bool transient,
+                          const std::int32_t* IBOUND, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
+                          int PERNUM, int CBCUNIT, int ICBCFL, const float* BUFF, int IULIST, float TPER, float TSIM,
+                          double IN, double OUT);
+
+// The storage term with the package's own rule: RULE.confined(h0, h,
+// STOPRIM[n], TLED) is the rate of an active cell of a layer that is not
+// convertible, RULE.convertible(n, n2d, K, q, h0, h, TLED) that of an active
+// cell of convertible layer K (n2d its place in the layer, q the layer's rank
+// among the convertible layers); h0 and h are the heads at the start and the
+// end of the step in single precision, TLED = 1/DELT. Rates are positive
+// when water leaves storage.
+template <class Rule>
+void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                    const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, float DELT, int SSFLAG,
+                    int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int CBCUNIT, int ICBCFL, float* BUFF,
+                    int IULIST, float TPER, float TSIM, const FlowLayers& layers, Rule&& rule) {
+    double IN = 0.0, OUT = 0.0;
+    if (SSFLAG == 0) {
+        const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+        const std::int64_t NIJK = NRC * NUMLAY;
+        for (std::int64_t n = 0; n < NIJK; ++n) BUFF[n] = 0.0f;
+        const float TLED = 1.0f / DELT;
+        int q = 0;
+        for (int K = 1; K <= NUMLAY; ++K) {
+            const bool convertible = layers.convertible(K);
+            if (convertible) ++q;
+            const std::int64_t layer = (K - 1) * NRC;
+            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+                const std::int64_t n = layer + n2d;
+                if (IBOUND[n] <= 0 || (convertible && layers.soil(n))) continue;
+                const float h = static_cast<float>(HNEW[n]);
+                const float h0 = HPREV[n];
+                const float Q = convertible ? rule.convertible(n, n2d, K, q, h0, h, TLED)
+                                            : rule.confined(h0, h, STOPRIM[n], TLED);
+                BUFF[n] = Q;
+                if (Q > 0.0f) IN += Q;
+                else if (Q < 0.0f) OUT -= Q;
+            }
+        }
+    }
+    write_storage_budget(io, BUDNAM, BUDVAL, NBUDTERM, SSFLAG == 0, IBOUND, DELT, NUMCOL, NUMROW, NUMLAY, STEPNUM,
+                         PERNUM, CBCUNIT, ICBCFL, BUFF, IULIST, TPER, TSIM, IN, OUT);
+}
+
+// The horizontal face flows of a cell under a scheme other than the
+// five-point conductances (the nine-point flows of rotated anisotropy):
+// FLOWS(CONTEXT, J, I, K, left, right, back, front) gives the flow of cell
+// (J,I,K) across its left face (from column J-1 into the cell), its right
+// face (to column J+1), its back face (from row I-1 into the cell) and its
+// front face (to row I+1).
+struct HorizontalFaceFlows {
+    void (*flows)(const void* context, int J, int I, int K, double& left, double& right, double& back,
+                  double& front);
+    const void* context;
+};
+
 // How a package lists the flows of its constant-head cells when its
 // cell-by-cell unit is negative.
 struct ConstantHeadListing {
@@ -39,21 +98,30 @@ struct ConstantHeadListing {
     float rate_origin;
 };
 
+// The listing of block-centred flow, which hydrogeologic-unit flow shares:
+// a cell's rate is the sum of its face flows alone.
+inline constexpr ConstantHeadListing CONSTANT_HEAD_LISTING_BCF{
+    "(1X/1X,A,'   PERIOD',I3,'   STEP',I3)", "(1X,'LAYER',I3,'   ROW',I4,'   COL',I4,'   RATE',1P,G15.6)", -0.0f};
+
 // Constant-head term "   CONSTANT HEAD": the flows between each
 // constant-head cell and its active neighbours (and, under CHTOCHFLG, its
-// constant-head neighbours, which do not enter the sums).
+// constant-head neighbours, which do not enter the sums). With NINE_POINT
+// the flows across the four horizontal faces are its flows.
 void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                           const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
                           const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
                           int PERNUM, int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM,
-                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing);
+                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing,
+                          const HorizontalFaceFlows* nine_point = nullptr);
 
 // Cell-by-cell flows across the right (IDIR 1), front (2) or lower (other)
 // faces of the whole grid, saved when the unit and ICBCFL ask for them or
-// computed when IBDRET is not 0; no budget term.
+// computed when IBDRET is not 0; no budget term. With NINE_POINT the flows
+// across right and front faces are its flows, rounded to single precision.
 void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
-                int IBDRET, int CHTOCHFLG, const FlowLayers& layers);
+                int IBDRET, int CHTOCHFLG, const FlowLayers& layers,
+                const HorizontalFaceFlows* nine_point = nullptr);
 
 }  // namespace vld

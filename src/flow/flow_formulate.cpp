@@ -6,35 +6,17 @@ void storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const 
                    const double* HNEW, const std::int32_t* IBOUND, const float* BOTELEV, float DELT, int NUMCOL,
                    int NUMROW, int NUMLAY, const FlowLayers& layers) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const float TLED = 1.0f / DELT;
-    int q = 0;  // planes of STOSEC: one per convertible layer
-    for (int K = 1; K <= NUMLAY; ++K) {
-        const std::int64_t layer = (K - 1) * NRC;
-        if (!layers.convertible(K)) {
-            for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-                const std::int64_t n = layer + n2d;
-                if (IBOUND[n] <= 0) continue;
-                const float RHO = TLED * STOPRIM[n];
-                HEADCOEF[n] -= RHO;
-                RIGHTSIDE[n] -= RHO * HPREV[n];
-            }
-            continue;
-        }
-        ++q;
-        const float* top = layers.top(BOTELEV, NRC, K);
-        const float* sec = STOSEC + (q - 1) * NRC;
-        for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
-            const std::int64_t n = layer + n2d;
-            if (IBOUND[n] <= 0 || layers.soil(n)) continue;
-            const float TP = top[n2d];
-            const float RHO1 = TLED * STOPRIM[n];
-            const float RHO2 = TLED * sec[n2d];
-            const float SOLD = HPREV[n] > TP ? RHO1 : RHO2;
-            const float SNEW = static_cast<float>(HNEW[n]) > TP ? RHO1 : RHO2;
-            HEADCOEF[n] -= SNEW;
-            RIGHTSIDE[n] = RIGHTSIDE[n] - SOLD * (HPREV[n] - TP) - SNEW * TP;
-        }
-    }
+    // STOSEC has one plane per convertible layer, in the order of the layers.
+    storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, IBOUND, DELT, NUMCOL, NUMROW, NUMLAY, layers,
+                  [&](std::int64_t n, std::int64_t n2d, int K, int q, float TLED, float& coef, float& rhs) {
+                      const float TP = layers.top(BOTELEV, NRC, K)[n2d];
+                      const float RHO1 = TLED * STOPRIM[n];
+                      const float RHO2 = TLED * STOSEC[(q - 1) * NRC + n2d];
+                      const float SOLD = HPREV[n] > TP ? RHO1 : RHO2;
+                      const float SNEW = static_cast<float>(HNEW[n]) > TP ? RHO1 : RHO2;
+                      coef -= SNEW;
+                      rhs = rhs - SOLD * (HPREV[n] - TP) - SNEW * TP;
+                  });
 }
 
 void vertical_flow_correction(float* RIGHTSIDE, const double* HNEW, const std::int32_t* IBOUND, const float* CV,

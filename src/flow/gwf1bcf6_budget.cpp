@@ -9,15 +9,6 @@ namespace vld {
 
 static_assert(MXBUD == 100, "the budget table of block-centred flow has 100 terms");
 
-namespace {
-
-// A cell's rate is the sum of its face flows alone.
-constexpr ConstantHeadListing CONSTANT_HEAD_LISTING{"(1X/1X,A,'   PERIOD',I3,'   STEP',I3)",
-                                                    "(1X,'LAYER',I3,'   ROW',I4,'   COL',I4,'   RATE',1P,G15.6)",
-                                                    -0.0f};
-
-}  // namespace
-
 void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
                 const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
                 const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
@@ -35,7 +26,7 @@ void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
                 const int* BOTIDX, int CHTOCHFLG, const int* BCFTYP, const std::int32_t* SOILTYP) {
     constant_head_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, CR, CC, CV, BOTELEV, DELT, NUMCOL, NUMROW,
                          NUMLAY, STEPNUM, PERNUM, BCFCBUNIT, BUFF, IULIST, ICBCFL, TPER, TSIM, CHTOCHFLG,
-                         bcf_layers(BCFTYP, BOTIDX, SOILTYP), CONSTANT_HEAD_LISTING);
+                         bcf_layers(BCFTYP, BOTIDX, SOILTYP), CONSTANT_HEAD_LISTING_BCF);
 }
 
 void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,

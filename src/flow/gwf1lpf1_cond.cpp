@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "flow/flow_conductance.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "flow/gwf1lpf1_cells.hpp"
 #include "platform/report_stop.hpp"
@@ -55,14 +56,10 @@ float log_mean(float t1, float t2) {
 // are transmissivities, for the unconfined scheme conductivities.
 template <Scheme S>
 float face(float t1, float t2, float w1, float w2, float width, float th1, float th2) {
-    const double d1 = w1, d2 = w2, wd = width;
     if constexpr (S == Scheme::Harmonic) {
-        // A zero on either side closes the face; this is what the formula
-        // gives wherever it is defined.
-        if (t1 == 0.0f || t2 == 0.0f) return 0.0f;
-        const double a = t1, b = t2;
-        return static_cast<float>(2.0 * b * a * wd / (a * d2 + b * d1));
+        return harmonic_face_conductance(t1, t2, w1, w2, width);
     } else {
+        const double d1 = w1, d2 = w2, wd = width;
         if (t2 == 0.0f || t1 == 0.0f) return 0.0f;
         const double m = log_mean(t1, t2);
         if constexpr (S == Scheme::Logarithmic) {

@@ -31,9 +31,9 @@ namespace {
 // package takes its type off this list when it is built.
 constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
                                  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
-                                 slot::GBOB, slot::STOB, slot::HUF2, slot::CHOB, slot::DTOB,
+                                 slot::GBOB, slot::STOB, slot::CHOB, slot::DTOB,
                                  slot::HYD,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
-                                 slot::KAVG, slot::KDEP, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
+                                 slot::KAVG, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }

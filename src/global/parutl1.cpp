@@ -32,14 +32,6 @@ namespace {
 using Line = FixedStr<200>;
 constexpr int LL = 200;  // length of an input line; column LL never holds a word
 
-// A name in upper case over its first 10 characters, as parameter, instance,
-// zone and multiplier names are compared.
-FixedStr<10> upper10(std::string_view s) {
-    FixedStr<10> t(s);
-    UPCASE(t);
-    return t;
-}
-
 // Stepping through the words of one input line.
 struct Words {
     GlobalState& sim;
@@ -272,22 +264,24 @@ const Array1<int, 14>& cluster(const ParameterTables& par, int IC, std::string_v
     return par.CLUSTAB[IC];
 }
 
-// The slot of the multiplier or zone array named UP (upper case, 10
-// characters), 0 when there is none. Only the arrays that exist can be named:
-// slots beyond the count of arrays read, or beyond the array dimension, hold
-// no array, and a missing name names nothing.
-int array_slot(const Array1<FixedStr<10>, 500>& names, int count, int dim, const FixedStr<10>& up) {
+// Zone values of a cluster: fields 5 .. field 4 (at most 14).
+int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14); }
+
+}  // namespace
+
+FixedStr<10> upper10(std::string_view s) {
+    FixedStr<10> t(s);
+    UPCASE(t);
+    return t;
+}
+
+int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, const FixedStr<10>& up) {
     if (up.is_blank()) return 0;
     const int n = std::min(std::min(count, dim), static_cast<int>(names.size()));
     for (int slot = 1; slot <= n; ++slot)
         if (upper10(names[slot]) == up) return slot;
     return 0;
 }
-
-// Zone values of a cluster: fields 5 .. field 4 (at most 14).
-int last_zone_field(const Array1<int, 14>& cl) { return std::clamp(cl[4], 4, 14); }
-
-}  // namespace
 
 // --- instances and clusters -------------------------------------------------------
 

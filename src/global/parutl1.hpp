@@ -62,6 +62,17 @@ struct ParameterTables {
     void reset();
 };
 
+// A name in upper case over its first 10 characters, as parameter, instance,
+// zone, multiplier and unit names are compared.
+FixedStr<10> upper10(std::string_view s);
+
+// The slot of the multiplier or zone array named UP (upper case, 10
+// characters) among NAMES (MULTNAME or ZONENAME), 0 when there is none. Only
+// the arrays that exist can be named: slots beyond the COUNT of arrays read,
+// or beyond the array dimension DIM, hold no array, and a blank name names
+// nothing.
+int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, const FixedStr<10>& up);
+
 // --- array parameters ---------------------------------------------------------
 
 // Optional count line "PARAMETER NP" of an array-parameter package. With

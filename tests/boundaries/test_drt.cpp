@@ -108,8 +108,8 @@ TEST(DrainReturn, FixedFormListWithRecipientsAndItsTables) {
     EXPECT_EQ(record(sim, 4), (std::vector<float>{1, 1, 2, 13, 8, 1, 3, 3, 1, 6}));
     EXPECT_EQ(sim.drt.NDRTRET, 2);
     const std::string text = w.listing();
-    EXPECT_NE(text.find(" LIST SCALING FACTOR=  2.0000    \n"
-                        " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"
+    EXPECT_NE(text.find(" LIST SCALING FACTOR=   2.0000    \n"
+                        " (THE SCALE FACTOR WAS APPLIED TO FIELD  5)\n"
                         " \n"
                         " DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR         IFACE           \n"
                         " ----------------------------------------------------------------------------------\n"

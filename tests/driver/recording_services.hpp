@@ -34,7 +34,8 @@ using vld::SolveRequest;
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
     X(UNZ1PND1RST) X(UNZ1PND1BD) X(UNZ1REF1AL) X(UNZ1REF1RP) X(UNZ1BCF6FM) X(UNZ1REF1FM) X(SUNZ1BCF6S)             \
-    X(SUNZ1BCF6F) X(UNZ1REF1BD)
+    X(SUNZ1BCF6F) X(UNZ1REF1BD) X(GWF1HUF2ALG) X(GWF1HUF2KDEP1ALG) X(GWF1HUF2RPGD) X(GWF1HUF2KDEP1RPGD)           \
+    X(GWF1HUF2SP) X(GWF1HUF2AD) X(GWF1HUF2FM) X(SGWF1HUF2S) X(SGWF1HUF2F) X(GWF1HUF2OT)
 
 // The barrier, specified-flow and interbed-storage routines.
 #define VTEST_BARRIER_FHB_IBS_ROUTINES(X)                                                                            \
@@ -121,6 +122,7 @@ public:
         record(observation_routine(slot, "DR"), sim);
     }
     void GWF1LAK3ST(Simulation& sim, int MODE) override { record("GWF1LAK3ST(" + std::to_string(MODE) + ")", sim); }
+    void SGWF1HUF2B(Simulation& sim, int IDIR) override { record("SGWF1HUF2B(" + std::to_string(IDIR) + ")", sim); }
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }

@@ -390,3 +390,41 @@ TEST_F(PhaseSequence, BatchSimulationReleasesTheMultigridSolver) {
     EXPECT_EQ(svc.trace.back(), "GMGFREE");
     EXPECT_EQ(svc.count("GMG1RPG"), 0);  // the multigrid solver has no read routine
 }
+
+namespace {
+
+// The calls of hydrogeologic-unit flow and of the solver, in order.
+Trace unit_flow_calls(const Trace& trace) {
+    Trace out;
+    for (const std::string& t : trace)
+        if (t.find("HUF2") != std::string::npos || t.rfind("PCG2", 0) == 0) out.push_back(t);
+    return out;
+}
+
+const Trace kUnitFlowStep = {"GWF1HUF2SP", "GWF1HUF2AD", "GWF1HUF2FM", "PCG2AP p1 s1 i1", "GWF1HUF2FM",
+                             "PCG2AP p1 s1 i2", "SGWF1HUF2S", "SGWF1HUF2F", "SGWF1HUF2B(1)", "SGWF1HUF2B(2)",
+                             "SGWF1HUF2B(3)"};
+
+}  // namespace
+
+TEST_F(PhaseSequence, HydrogeologicUnitFlowIsCalledInEveryPhaseAtItsPlace) {
+    model.units[slot::HUF2] = 30;
+    model.units[slot::KDEP] = 31;
+    model.nstp = {1};
+    svc.on("GWF1HUF2ALG", [](vld::Simulation& s) { s.huf.IOHUFHEADS = 40; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(unit_flow_calls(svc.trace),
+              concat(concat({"GWF1HUF2ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD",
+                             "GWF1HUF2KDEP1RPGD"},
+                            kUnitFlowStep),
+                     {"GWF1HUF2OT"}));
+}
+
+TEST_F(PhaseSequence, HydrogeologicUnitFlowWithoutDepthDecayOrUnitOutputSkipsTheirCalls) {
+    // The depth-decay allocate phase runs all the same: it looks at its own unit.
+    model.units[slot::HUF2] = 30;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(unit_flow_calls(svc.trace),
+              concat({"GWF1HUF2ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD"}, kUnitFlowStep));
+}
