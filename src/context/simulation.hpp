@@ -33,6 +33,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 #include "unsaturated/unz1ref1.hpp"
@@ -83,6 +84,7 @@ struct Simulation : GlobalState {
     // set by the period input of each; with both packages on, the
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
+    Gwf1Gag5 gag;  // GAGE
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters

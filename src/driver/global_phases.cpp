@@ -71,6 +71,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     svc.PES1BAS6DF(sim);
     svc.GWF1SFR1DF(sim);
     svc.GWF1LAK3DF(sim);
+    svc.GWF1GAG5DF(sim);
     refuse_several_solvers(sim);
 
     // Global allocation and read.

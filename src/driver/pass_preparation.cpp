@@ -32,7 +32,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
-    // GWF1GAG5ALP (GAGE).
+    if (has(sim, slot::GAGE)) svc.GWF1GAG5ALP(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
     // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
@@ -83,7 +83,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1RPPD(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1RPPD(sim);
-    // GWF1GAG5RPP (gages).
+    if (sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5RPP(sim);
 
     // Checks; the routines stop the run themselves on a fatal finding.
     if (IPASS == 1) svc.GLO1BAS6CK(sim);

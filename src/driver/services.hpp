@@ -150,6 +150,7 @@ public:
     virtual void GWF1LAK3ST(Simulation&, int /*MODE*/) {}  // 0 marks lake cells, 1 clears them
     virtual void GWF1LAK3FM(Simulation&) {}
     virtual void GWF1LAK3BD(Simulation&) {}  // budget term "   LAKE  SEEPAGE"
+    virtual void GWF1LAK3SFR1RPS(Simulation&) {}  // stream segments of each lake
 
     // --- surface-water packages: streamflow routing ---------------------------------
     virtual void GWF1SFR1DF(Simulation&) {}   // lake-link presets, always
@@ -159,6 +160,12 @@ public:
     virtual void GWF1SFR1SEN(Simulation&) {}  // may stop the run
     virtual void GWF1SFR1FM(Simulation&) {}
     virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
+
+    // --- surface-water packages: gages ----------------------------------------------
+    virtual void GWF1GAG5DF(Simulation&) {}
+    virtual void GWF1GAG5ALP(Simulation&) {}  // may switch the gages off (GAGE unit 0)
+    virtual void GWF1GAG5RPP(Simulation&) {}
+    virtual void GWF1GAG5I(Simulation&) {}    // heading lines of every gage file
 
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
@@ -460,6 +467,11 @@ public:
     void SEN1EVT6FM(Simulation& sim) override;
     void SEN1ETS1FM(Simulation& sim) override;
     void drain_return_sensitivity_terms(Simulation& sim) override;
+    void GWF1LAK3SFR1RPS(Simulation& sim) override;
+    void GWF1GAG5DF(Simulation& sim) override;
+    void GWF1GAG5ALP(Simulation& sim) override;
+    void GWF1GAG5RPP(Simulation& sim) override;
+    void GWF1GAG5I(Simulation& sim) override;
     void GWF1HUF2ALG(Simulation& sim) override;
     void GWF1HUF2KDEP1ALG(Simulation& sim) override;
     void GWF1HUF2RPGD(Simulation& sim) override;

@@ -22,7 +22,7 @@ void lake_period_start(Simulation& sim, DriverServices& svc) {
         sim.io.print(sim.IULIST, "LAK Package requires BCF, LPF, or HUF");
         USTOP(" ");
     }
-    // GWF1LAK3SFR1RPS (SFR).
+    if (has(sim, slot::SFR)) svc.GWF1LAK3SFR1RPS(sim);
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         // else HUF2, and without any of them the stop "LAK Package requires
         // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR),
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
-        // GWF1GAG5I (period 1, gages), then ETS and DRT,
+        if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),

@@ -32,7 +32,7 @@ namespace {
 constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
                                  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::CHOB, slot::DTOB,
-                                 slot::HYD,  slot::GAGE, slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::HYD,  slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
                                  slot::SEV,  slot::RZE};
 

@@ -109,6 +109,10 @@ void GWF1LAK3LPF1RPS(Simulation& sim);
 // conductance 0.
 void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
                      std::span<const float> VKA, std::span<const float> UPPERRES);
+// Every period with streamflow routing, after the conductances: the lists
+// of the stream segments that end in each lake (LKINSEG) and that draw from
+// it (LKOUTSEG), their largest lengths, and their tables in the listing.
+void GWF1LAK3SFR1RPS(Simulation& sim);
 // Start of every time step: the start-of-step stages.
 void GWF1LAK3AD(Simulation& sim);
 // Marks (MODE 0) or clears (MODE 1) in IBOUND the lake cell above each

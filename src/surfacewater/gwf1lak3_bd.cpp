@@ -173,7 +173,9 @@ void GWF1LAK3BD(Simulation& sim) {
     float* BUFF = sim.BUFF();
     std::fill(BUFF, BUFF + sim.NUMCELL, 0.0f);
     for (int L = 1; L <= NL; ++L) t.LKCONNQ(L) = t.LKSWIN(L) = t.LKSWOUT(L) = 0.0f;
-    // SGWF1GAG5LO's start-of-step volumes: LKVOLGAGE = LKVOLUME when gages are on.
+    // The volumes at the start of the step, for the lake gages.
+    if (sim.gag.NUMGAGE > 0)
+        for (int L = 1; L <= NL; ++L) t.LKVOLGAGE(L) = t.LKVOLUME(L);
     for (int L = 1; L <= NL; ++L) {
         for (int i = 1; i <= k.MXLKINSEG; ++i) {
             const int s = t.LKINSEG(L, i);
@@ -255,7 +257,8 @@ void GWF1LAK3BD(Simulation& sim) {
     }
     if (print) print_dry_sections(sim, t, ndry);
 
-    // SGWF1GAG5LO: the lake gages' rows of the step, when gages are on.
+    // The lake gages' rows of the step.
+    if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5LO(sim);
 
     lake_tables(sim, t, print);
     if (M == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, k.LAKCBUNIT, BUFF, g.NCOL, g.NROW, g.NLAY, IOUT);

@@ -8,6 +8,7 @@
 
 #include "global/budget.hpp"
 #include "global/parutl1.hpp"
+#include "global/unit_lines.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "surfacewater/gwf1sfr1_tables.hpp"
@@ -17,23 +18,6 @@ namespace vld {
 namespace {
 
 int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
-
-// The lines of a unit as the records of one list-directed read; keeps the
-// last line it gave.
-class UnitLines final : public fmt::RecordSource {
-public:
-    UnitLines(Units& io, int unit, std::string& last) : io_(io), unit_(unit), last_(last) {}
-    bool next(std::string_view& line) override {
-        if (!io_.read_line(unit_, last_).ok()) return false;
-        line = last_;
-        return true;
-    }
-
-private:
-    Units& io_;
-    int unit_;
-    std::string& last_;
-};
 
 }  // namespace
 

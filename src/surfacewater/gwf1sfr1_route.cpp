@@ -793,8 +793,8 @@ void GWF1SFR1BD(Simulation& sim) {
 
     if (IBD == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, BUFF, NCOL, NROW, NLAY, IOUT);
     add_budget_term(sim, LEAKAGE, static_cast<float>(RATIN), static_cast<float>(RATOUT));
-    // SGWF1GAG5SO (the stream gages, when the gage package is on) writes the
-    // gage records of the step here.
+    // The stream gages' rows of the step.
+    if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5SO(sim);
     if (listing_table) io.write(IOUT, "(/)");
 }
 

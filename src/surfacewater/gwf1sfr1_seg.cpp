@@ -340,18 +340,6 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
         if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE OUTSEG)", -out, lakes);
         if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG)", -up, lakes);
     }
-    // The lake package takes the flows of the segments of each lake from
-    // its lists of them, which this build does not make yet: it would
-    // neither receive nor give these flows.
-    for (int n = 1; lake && n <= s.NSS; ++n) {
-        const int out = t.SEGDEST[n - 1], up = t.link(1, n);
-        if (out >= 0 && up >= 0) continue;
-        sfr_input_error(sim, IN, IOUT,
-                        "STREAM SEGMENT " + std::to_string(n) + (out < 0 ? " FLOWS INTO LAKE " : " DRAWS FROM LAKE ") +
-                            std::to_string(out < 0 ? -out : -up) +
-                            ": THIS BUILD DOES NOT YET CONNECT STREAM SEGMENTS WITH LAKES",
-                        "GWF1SFR1RPS");
-    }
 }
 
 // Classes by source of inflow, their counts, and the index of diversions

@@ -15,6 +15,7 @@
 #include "support/budget_file.hpp"
 #include "support/printed_output.hpp"
 #include "support/sandbox.hpp"
+#include "surfacewater/printed_tables.hpp"
 
 namespace {
 
@@ -187,41 +188,6 @@ TEST(LakeRuns, AnUnreadableLakeRecordEndsTheRunWithItsMessageInTheListing) {
 
 namespace {
 
-// The rows of the lake's time-step tables, per step (one lake).
-struct LakeRow {
-    double precip = 0, evap = 0, runoff = 0, gw_in = 0, gw_out = 0, sw_in = 0, sw_out = 0, use = 0, connected = 0,
-           volume = 0;
-};
-std::vector<LakeRow> lake_rows(const std::string& listing) {
-    std::vector<LakeRow> rows;
-    std::istringstream in(listing);
-    std::string l;
-    bool step_tables = false;  // within the tables of the time step (not the cumulative ones)
-    int table = 0;             // 1, 2, 3: the next line is the row of that table
-    while (std::getline(in, l)) {
-        if (l.find("HYDROLOGIC BUDGET SUMMARIES FOR SIMULATED LAKES") != std::string::npos) {
-            step_tables = l.find("CUMULATIVE") == std::string::npos;
-            if (step_tables) rows.emplace_back();
-            continue;
-        }
-        if (!step_tables) continue;
-        if (l.find(" LAKE   STAGE     PRECIP") == 0) table = 1;
-        if (l.find(" LAKE    INFLOW     OUTFLOW") == 0) table = 2;
-        if (l.find(" LAKE     USE         INFLUX        VOLUME") == 0) table = 3;
-        if (l.find(" LAKE ") == 0 || table == 0) continue;
-        std::istringstream v(l);
-        int lake = 0;
-        double stage = 0;
-        LakeRow& r = rows.back();
-        v >> lake;
-        if (table == 1) v >> stage >> r.precip >> r.evap >> r.runoff;
-        if (table == 2) v >> r.gw_in >> r.gw_out >> r.sw_in >> r.sw_out;
-        if (table == 3) v >> r.use >> r.connected >> r.volume;
-        table = 0;
-    }
-    return rows;
-}
-
 // A 5 x 5 grid of 100 m cells, two layers: the lake fills the 3 x 3 centre
 // of layer 1 (bed at 40, stage 44), the upper layer is convertible, the
 // lower confined. General heads at 42 along the western and eastern edges of
@@ -258,7 +224,7 @@ TEST(LakeRuns, LakeVolumeAndAquiferBudgetCloseStepByStep) {
     ASSERT_EQ(m.result.status, 0) << m.result.screen << m.listing;
     const auto tables = vtest::printed_budgets(m.listing);
     ASSERT_EQ(tables.size(), 6u);
-    const auto rows = lake_rows(m.listing);
+    const auto rows = stest::lake_rows(m.listing);
     ASSERT_EQ(rows.size(), 6u);
     const auto recs = vtest::read_budget_file(m.box.path("m.cbc"));
     std::vector<const vtest::BudgetRecord*> seepage;
@@ -295,7 +261,7 @@ TEST(LakeRuns, LakeVolumeAndAquiferBudgetCloseStepByStep) {
         // The lake's ground-water volumes are the seepage rates over the step.
         const double step =
             n == 0 ? 1.0 : 50.0 * 0.2 / (std::pow(1.2, 5) - 1.0) * std::pow(1.2, static_cast<double>(n - 1));
-        const LakeRow& r = rows[n];
+        const stest::LakeRow& r = rows[n];
         EXPECT_NEAR(r.gw_out, t.in.at("LAKE  SEEPAGE") * step, 1e-3 * std::max(1.0, r.gw_out));
         EXPECT_NEAR(r.gw_in, t.out.at("LAKE  SEEPAGE") * step, 1e-3 * std::max(1.0, r.gw_in));
         // The lake's volume changes by the volumes of the step (vertical

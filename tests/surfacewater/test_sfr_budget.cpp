@@ -224,9 +224,7 @@ namespace {
 
 // A world with the lake package's slot on and two lakes, whose count,
 // weighting and stage and volume arrays the test lays out in the lake
-// package's state. The period input runs with the lake slot off: its stop
-// for segments linked to lakes (the lake package cannot list them yet) is
-// left out, so that the routing's lake flows can be seen.
+// package's state; the period input takes them from there.
 struct LakeWorld : SfrWorld {
     LakeWorld() : SfrWorld(3, 1) {}  // segments 3 and 4 share the third cell
     void load_with_lakes(const std::string& text, float theta) {
@@ -244,11 +242,7 @@ struct LakeWorld : SfrWorld {
         GWF1SFR1ALP(sim);
         allocate_lists();
         GWF1SFR1RPP(sim, 1);
-        sim.sfr.lake = {k.NLAKES, k.NLAKEDIM, k.THETA, k.loc.LKVOLUME, k.loc.LKSTAGE0, 1, k.loc.LKSTGPREV,
-                        k.loc.LKSTAGE};
-        sim.TYPEUNIT[slot::LAK] = 0;
         period();
-        sim.TYPEUNIT[slot::LAK] = 90;
     }
     float* lake(std::int32_t loc) { return sim.RX.ptr(loc); }
 };

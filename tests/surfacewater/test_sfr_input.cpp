@@ -508,8 +508,7 @@ TEST(SfrPeriod, RatingTableFirstValuesReset) {
 // The rules of diversions outside their range become 0 with a warning; a
 // segment drawing from a lake reads no rule and is a diversion; a segment
 // ending in a lake makes no segment a tributary receiver; with the lake
-// package on, a lake it does not have stops the run, and so, until the lake
-// package lists the segments of each lake, does any link to a lake.
+// package on, a lake it does not have stops the run.
 TEST(SfrPeriod, DiversionRulesAndLakeLinks) {
     const std::string reaches = item1(4, 4) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n1 1 3 3 1 100.0\n1 1 4 4 1 100.0\n";
     const std::string ends = "1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n";
@@ -542,16 +541,14 @@ TEST(SfrPeriod, DiversionRulesAndLakeLinks) {
         w.sim.TYPEUNIT[slot::LAK] = 90;
         w.load(text);
         w.sim.lak.NLAKES = lakes;
-        const std::string listing = w.stops([&] { w.period(); });
         if (lakes == 2) {
+            const std::string listing = w.stops([&] { w.period(); });
             EXPECT_NE(listing.find("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG) OF STREAM SEGMENT 4 IS 3; A LAKE NUMBER "
                                    "MUST NOT EXCEED THE 2 LAKES"),
                       std::string::npos);
         } else {
-            // The lake package does not take these flows yet.
-            EXPECT_NE(listing.find("STREAM SEGMENT 1 FLOWS INTO LAKE 1: THIS BUILD DOES NOT YET CONNECT STREAM "
-                                   "SEGMENTS WITH LAKES"),
-                      std::string::npos);
+            w.period();
+            EXPECT_EQ(w.tables().SEGDEST[0], -1);
         }
     }
 }

@@ -13,41 +13,7 @@
 #include "support/budget_file.hpp"
 #include "support/printed_output.hpp"
 #include "support/sandbox.hpp"
-
-namespace {
-
-// One row of a printed reach table.
-struct ReachRow {
-    int layer, row, col, seg, reach;
-    double inflow, leakage, outflow, runoff, rain, et, stage, depth, width, conductance, gradient;
-};
-
-// The reach tables of a text (listing or streamflow-out file), in order;
-// each table the rows under one heading.
-std::vector<std::vector<ReachRow>> reach_tables(const std::string& text, const std::string& label) {
-    std::vector<std::vector<ReachRow>> tables;
-    std::istringstream lines(text);
-    std::string l;
-    bool in_table = false;
-    while (std::getline(lines, l)) {
-        if (l.find(label + "   PERIOD ") == 1) {
-            tables.emplace_back();
-            in_table = true;
-            continue;
-        }
-        if (!in_table) continue;
-        ReachRow r{};
-        std::istringstream f(l);
-        if (f >> r.layer >> r.row >> r.col >> r.seg >> r.reach >> r.inflow >> r.leakage >> r.outflow >> r.runoff >>
-            r.rain >> r.et >> r.stage >> r.depth >> r.width >> r.conductance >> r.gradient)
-            tables.back().push_back(r);
-        else if (!tables.back().empty() && l.find_first_not_of(' ') == std::string::npos)
-            in_table = false;
-    }
-    return tables;
-}
-
-}  // namespace
+#include "surfacewater/printed_tables.hpp"
 
 // A straight stream along the western edge of a confined aquifer, its
 // reaches of large bed conductance holding the aquifer at the stage, and a
@@ -111,7 +77,7 @@ TEST(SfrRuns, StreamNetworkExample) {
 
     const auto budgets = vtest::printed_budgets(listing);
     btest::expect_budgets_close(budgets, 2);
-    const auto tables = reach_tables(box.read("stream.sfq"), "STREAMFLOW OUT  ");
+    const auto tables = stest::reach_tables(box.read("stream.sfq"), "STREAMFLOW OUT  ");
     ASSERT_EQ(tables.size(), 2u);
     std::vector<const vtest::BudgetRecord*> records;
     const auto all = vtest::read_budget_file(box.path("stream.cbc"));
@@ -125,7 +91,7 @@ TEST(SfrRuns, StreamNetworkExample) {
         const auto& rows = tables[static_cast<std::size_t>(p)];
         ASSERT_EQ(rows.size(), 26u);
         double in = 0.0, out = 0.0;
-        for (const ReachRow& row : rows) {
+        for (const stest::ReachRow& row : rows) {
             // Four printed digits of the largest flow.
             const double tol = 1e-3 * std::max({row.inflow, row.outflow, 1.0});
             EXPECT_NEAR(row.inflow + row.runoff + row.rain - row.et - row.leakage - row.outflow, 0.0, tol)
