@@ -5,6 +5,11 @@
 // cell, measured in the same run, at 10^4 to 10^6 cells. The cost must grow
 // linearly with the number of cells; the counter ref_bytes_per_cell reports
 // the Richards-equation package's own memory (at most 24 bytes per cell).
+//
+// The packages built on the soil cells, each per outer iteration against
+// the Richards-equation formulation alone per soil cell: the seepage-face
+// switching per candidate cell (every cell a candidate), soil evaporation
+// per column and root-zone uptake per rooted cell (every cell rooted).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +24,9 @@
 #include "flow/gwf1bcf6.hpp"
 #include "unsaturated/unz1bcf6.hpp"
 #include "unsaturated/unz1ref1.hpp"
+#include "unsaturated/unz1rze1.hpp"
+#include "unsaturated/unz1sev1.hpp"
+#include "unsaturated/unz1spf1.hpp"
 
 namespace {
 
@@ -28,7 +36,9 @@ using namespace vld;
 // high; with soil, every cell is a soil cell of one van Genuchten soil at a
 // suction between 0.5 and 5 (inside the soil tables).
 struct Model {
-    Model(int n, int nlay, bool soil) : sim(run) {
+    // SURFACE: also seepage-face candidates in every cell, soil evaporation
+    // from layer 1 and roots through every layer.
+    Model(int n, int nlay, bool soil, bool surface = false) : sim(run) {
         dir = vbench::transient_grid(run, sim, n, nlay);
         const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
         for (std::int64_t c = 0; c < nijk; ++c) {
@@ -55,9 +65,34 @@ struct Model {
             UNZ1REF1AL(sim);
             ref_bytes = 4.0 * static_cast<double>(sim.RX.next() - rx + sim.IR.next() - ir);
         }
+        if (surface) {
+            std::string spf = "0\n";
+            for (int K = 1; K <= nlay; ++K) spf += "CONSTANT 1\n";
+            write(dir + "/spf.txt", spf);
+            write(dir + "/sev.txt", "0\n1 1 1 1\nCONSTANT 1e-3\n-100.0\nCONSTANT 1.0\nCONSTANT 1\n");
+            write(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * nlay) +
+                                        "\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -100.0\nCONSTANT 1\n");
+            const int units[3] = {15, 16, 17};
+            const char* files[3] = {"/spf.txt", "/sev.txt", "/rze.txt"};
+            const int slots[3] = {slot::SPF, slot::SEV, slot::RZE};
+            for (int i = 0; i < 3; ++i) {
+                sim.TYPEUNIT[slots[i]] = units[i];
+                run.io.open(units[i], dir + files[i], FileStatus::Old, FileForm::Formatted, FileAction::Read);
+            }
+            UNZ1SPF1AL(sim);
+            UNZ1SEV1AL(sim);
+            UNZ1RZE1AL(sim);
+        }
         sim.RX.allocate(sim.RX.used());
         sim.IR.allocate(sim.IR.used() > 0 ? sim.IR.used() : 1);
         if (soil) UNZ1REF1RP(sim);
+        if (surface) {
+            UNZ1SPF1RP(sim);
+            UNZ1SEV1RPP(sim);
+            UNZ1SEV1RP(sim);
+            UNZ1RZE1RPP(sim);
+            UNZ1RZE1RP(sim);
+        }
 
         Gwf1Bcf6& b = sim.bcf;
         for (std::int64_t c = 0; c < nijk; ++c) {
@@ -115,6 +150,43 @@ void BM_SoilCellFormulate(benchmark::State& state) {
     state.counters["ref_bytes_per_cell"] = m.ref_bytes / static_cast<double>(m.sim.NUMCELL);
 }
 
+// The Richards-equation formulation alone, per soil cell: the measure of
+// the packages built on it.
+void BM_RichardsFormulate(benchmark::State& state) {
+    Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+    GWF1BAS6FM(m.sim);
+    UNZ1BCF6FM(m.sim);
+    UNZ1REF1FM(m.sim);
+    m.sim.ITERNUM = 2;
+    for (auto _ : state) {
+        UNZ1REF1FM(m.sim);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
+    }
+    vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));
+}
+
+// One routine of the packages built on the soil cells, called once per
+// benchmark iteration on a model with every cell a seepage candidate and
+// rooted; the count is its cells (COLUMNS: its columns).
+template <void (*ROUTINE)(Simulation&)>
+void surface_routine(benchmark::State& state, bool columns) {
+    Model m(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true, true);
+    for (auto _ : state) {
+        ROUTINE(m.sim);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE());
+        benchmark::DoNotOptimize(m.sim.IBOUND());
+    }
+    const double cells = static_cast<double>(m.sim.NUMCOL) * m.sim.NUMROW * (columns ? 1 : m.sim.NUMLAY);
+    vbench::count_cells(state, cells);
+}
+
+// The seepage-face switches of one outer iteration, per candidate cell.
+void BM_SeepageSwitching(benchmark::State& state) { surface_routine<UNZ1SPF1FM>(state, false); }
+// Soil evaporation of one outer iteration, per column.
+void BM_SoilEvaporation(benchmark::State& state) { surface_routine<UNZ1SEV1FM>(state, true); }
+// Root-zone uptake of one outer iteration, per rooted cell.
+void BM_RootZoneUptake(benchmark::State& state) { surface_routine<UNZ1RZE1FM>(state, false); }
+
 // The allowance beyond the convertible formulation: three single-precision
 // base-10 logarithms per cell.
 void BM_ThreeLogarithms(benchmark::State& state) {
@@ -134,4 +206,8 @@ void BM_ThreeLogarithms(benchmark::State& state) {
 BENCHMARK(BM_ConvertibleFormulate)->Apply(vbench::grid_sizes);
 BENCHMARK(BM_SoilCellFormulate)->Apply(vbench::grid_sizes);
 BENCHMARK(BM_ThreeLogarithms)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_RichardsFormulate)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_SeepageSwitching)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_SoilEvaporation)->Apply(vbench::grid_sizes);
+BENCHMARK(BM_RootZoneUptake)->Apply(vbench::grid_sizes);
 BENCHMARK_MAIN();

@@ -37,6 +37,11 @@
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
 #include "unsaturated/unz1ref1.hpp"
+#include "unsaturated/ats1.hpp"
+#include "unsaturated/unz1pnd1.hpp"
+#include "unsaturated/unz1rze1.hpp"
+#include "unsaturated/unz1sev1.hpp"
+#include "unsaturated/unz1spf1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -88,6 +93,12 @@ struct Simulation : GlobalState {
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
+    Ats1 ats;      // ATS: adaptive time stepping
+    Unz1Pnd1 pnd;  // PND: surface ponding
+    Unz1Spf1 spf;  // SPF: seepage faces
+    Unz1Sev1 sev;  // SEV: soil evaporation
+    Unz1Rze1 rze;  // RZE: root-zone evapotranspiration
+
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
 

@@ -65,6 +65,12 @@ struct DriverState {
     // --- adaptive time stepping ------------------------------------------------------
     int ATSENDPER = 0;  // 1: the period's time is used up
 
+    // --- time steps --------------------------------------------------------------------
+    // The time steps of the current period begun so far (a redo begins none):
+    // 1 during the period's first step, whatever STEPNUM says (under adaptive
+    // time stepping several steps carry number 1).
+    int period_steps_begun = 0;
+
     // --- transport link --------------------------------------------------------------
     int ALLSTEADY = 0;   // 1: no stress period is transient
     int IULINK = 0;      // unit of the link file; 0 when there is none

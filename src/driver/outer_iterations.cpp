@@ -102,8 +102,9 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
         if (has(sim, slot::HUF2)) svc.GWF1HUF2FM(sim);
         if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
-        // UNZ1SPF1FM (REF, SPF); the barriers come after every package that
-        // forms the conductances of head-dependent layers.
+        if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FM(sim);
+        // The barriers come after every package that forms the conductances
+        // of head-dependent layers.
         if (has(sim, slot::HFB6)) svc.GWF1HFB6FM(sim);
         if (has(sim, slot::WEL)) svc.GWF1WEL6FM(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6FM(sim);
@@ -119,6 +120,10 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
+        // GWF1KAV1FM (KAV), GWF1MNW1FM (MNW1).
+        const bool soil_flow = has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF));
+        if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1FM(sim);
+        if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
         call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
         if (sim.IFAIL > 0) {

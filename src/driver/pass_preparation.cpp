@@ -2,8 +2,31 @@
 // phase and the checks of one estimation pass.
 #include "driver/phases.hpp"
 #include "global/memchk.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
+
+namespace {
+
+// Ponding, seepage faces, soil evaporation and root-zone uptake act on the
+// soil cells of the Richards-equation package; listed without it, their
+// input would be opened and never read.
+void refuse_soil_packages_without_ref(Simulation& sim) {
+    static constexpr struct {
+        int type_slot;
+        const char* text;
+    } packages[] = {{slot::PND, "THE PONDING PACKAGE (PND"},
+                    {slot::SPF, "THE SEEPAGE-FACE PACKAGE (SPF"},
+                    {slot::SEV, "THE SOIL-EVAPORATION PACKAGE (SEV"},
+                    {slot::RZE, "THE ROOT-ZONE PACKAGE (RZE"}};
+    for (const auto& p : packages)
+        if (has(sim, p.type_slot))
+            stop_with_message(sim.io, sim.IULIST,
+                              std::string(p.text) + ", UNIT " + std::to_string(sim.TYPEUNIT[p.type_slot]) +
+                                  ") NEEDS THE RICHARDS-EQUATION PACKAGE (REF) IN THE NAME FILE -- STOP EXECUTION");
+}
+
+}  // namespace
 
 void prepare_pass(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
@@ -40,7 +63,10 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
-    // UNZ1SPF1AL (REF, SPF), UNZ1SEV1AL (REF, SEV), UNZ1RZE1AL (REF, RZE).
+    if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1AL(sim);
+    if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1AL(sim);
+    if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1AL(sim);
+    if (!has(sim, slot::REF)) refuse_soil_packages_without_ref(sim);
 
     // The list work arrays, once per simulation.
     if (IPASS == 1) {
@@ -62,8 +88,10 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     svc.GWF1BAS6RPP(sim);
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1RP(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1RP(sim);
-    // UNZ1SPF1RP, UNZ1SEV1RPP, UNZ1RZE1RPP (REF with SPF, SEV, RZE), then
-    // GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
+    if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1RP(sim);
+    if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RPP(sim);
+    if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RPP(sim);
+    // Then GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
     if (has(sim, slot::BCF6)) svc.GWF1BCF6RPP(sim);
     if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1SP(sim);
     if (has(sim, slot::HUF2)) svc.GWF1HUF2SP(sim);

@@ -8,12 +8,11 @@
 //
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
-// package or process that is not part of this build yet (the observation and
-// estimation processes, adaptive time stepping, ponding and
-// every solver but the geometric multigrid one), and the call then has no
-// effect. A package that has no method here is not called at all;
-// a new package adds its methods and its call sites (the driver's phase
-// functions name every call of their stretch in its place, see phases.hpp).
+// package or process that is not part of this build yet (the estimation
+// process among them), and the call then has no effect. A package that has no
+// method here is not called at all; a new package adds its methods and its
+// call sites (the driver's phase functions name every call of their stretch
+// in its place, see phases.hpp).
 //
 // All arguments beyond the simulation are what the driver decides itself; a
 // method takes everything else from the simulation, where the package keeps
@@ -309,6 +308,23 @@ public:
     virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
+
+    // --- seepage faces, soil evaporation and root-zone uptake ---------------------------
+    virtual void UNZ1SPF1AL(Simulation&) {}
+    virtual void UNZ1SPF1RP(Simulation&) {}  // candidates become variable-head cells
+    virtual void UNZ1SPF1FL(Simulation&) {}
+    virtual void UNZ1SPF1FM(Simulation&) {}  // candidates switch between seepage and variable head
+    virtual void UNZ1SPF1BD(Simulation&) {}
+    virtual void UNZ1SEV1AL(Simulation&) {}
+    virtual void UNZ1SEV1RPP(Simulation&) {}
+    virtual void UNZ1SEV1RP(Simulation&) {}
+    virtual void UNZ1SEV1FM(Simulation&) {}
+    virtual void UNZ1SEV1BD(Simulation&) {}  // budget term "SOIL EVAPORATION"
+    virtual void UNZ1RZE1AL(Simulation&) {}
+    virtual void UNZ1RZE1RPP(Simulation&) {}
+    virtual void UNZ1RZE1RP(Simulation&) {}
+    virtual void UNZ1RZE1FM(Simulation&) {}
+    virtual void UNZ1RZE1BD(Simulation&) {}  // budget term "    ROOT ZONE ET"
 };
 
 // The services of this build: every routine that exists. Tests derive from
@@ -422,6 +438,30 @@ public:
     void SUNZ1BCF6F(Simulation& sim) override;
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
     void UNZ1REF1BD(Simulation& sim) override;
+    void ATS1AL(Simulation& sim) override;
+    void ATS1ADV(Simulation& sim) override;
+    void ATS1RST(Simulation& sim) override;
+    void ATS1ADJ(Simulation& sim) override;
+    void UNZ1PND1AL(Simulation& sim) override;
+    void UNZ1PND1RP(Simulation& sim) override;
+    void UNZ1PND1FL(Simulation& sim) override;
+    void UNZ1PND1RST(Simulation& sim) override;
+    void UNZ1PND1BD(Simulation& sim) override;
+    void UNZ1SPF1AL(Simulation& sim) override;
+    void UNZ1SPF1RP(Simulation& sim) override;
+    void UNZ1SPF1FL(Simulation& sim) override;
+    void UNZ1SPF1FM(Simulation& sim) override;
+    void UNZ1SPF1BD(Simulation& sim) override;
+    void UNZ1SEV1AL(Simulation& sim) override;
+    void UNZ1SEV1RPP(Simulation& sim) override;
+    void UNZ1SEV1RP(Simulation& sim) override;
+    void UNZ1SEV1FM(Simulation& sim) override;
+    void UNZ1SEV1BD(Simulation& sim) override;
+    void UNZ1RZE1AL(Simulation& sim) override;
+    void UNZ1RZE1RPP(Simulation& sim) override;
+    void UNZ1RZE1RP(Simulation& sim) override;
+    void UNZ1RZE1FM(Simulation& sim) override;
+    void UNZ1RZE1BD(Simulation& sim) override;
     void OBS1BAS6DF(Simulation& sim) override;
     void OBS1BAS6AL(Simulation& sim) override;
     void OBS1BAS6AC(Simulation& sim) override;

@@ -38,8 +38,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::DRN)) svc.GWF1DRN6BD(sim);
     if (has(sim, slot::RIV)) svc.GWF1RIV6BD(sim);
     if (has(sim, slot::EVT)) within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.GWF1EVT6BD(sim); });
-    // UNZ1SEV1BD and UNZ1RZE1BD (their type and REF, with
-    // BCF6 else LPF), UNZ1SPF1BD (REF, SPF), then ponding.
+    const bool soil_flow = has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF));
+    if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1BD(sim);
+    if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1BD(sim);
+    if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1BD(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1BD(sim);
     if (has(sim, slot::GHB)) svc.GWF1GHB6BD(sim);
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.

@@ -54,7 +54,9 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
-        // UNZ1SEV1RP and UNZ1RZE1RP (REF with SEV, RZE).
+        // then the soil-water packages.
+        if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
+        if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
 
         // The time-step loop of the period.
@@ -62,6 +64,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (!ats) sim.NSTPLIM = sim.NTSTEP[kper];
         sim.PCLOCK = 0.0;
         sim.STEPNUM = 0;
+        sim.drv.period_steps_begun = 0;
         if (ats) {
             // Adaptive time stepping starts every period with the uniform step
             // length and never multiplies it.
@@ -95,6 +98,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
             svc.ATS1ADV(sim);
         else
             ++sim.STEPNUM;
+        ++sim.drv.period_steps_begun;
 
         // Advance phase, in this order: GWF1BAS6AD (always), GWF1CHD6AD (CHD),
         // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
@@ -110,7 +114,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
         // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
-        // UNZ1SPF1FL (REF, SPF).
+        if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FL(sim);
 
         // Re-solve point: a redo by adaptive time stepping or ponding comes
         // back here, without repeating the clocks or the advance phase.

@@ -33,8 +33,7 @@ constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
                                  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::CHOB, slot::DTOB,
                                  slot::HYD,  slot::LVDA, slot::LMT6, slot::MNW1, slot::KAV,
-                                 slot::KAVG, slot::SUB,  slot::ATS,  slot::PND,  slot::SPF,
-                                 slot::SEV,  slot::RZE};
+                                 slot::KAVG, slot::SUB};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 

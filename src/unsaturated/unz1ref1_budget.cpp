@@ -38,17 +38,6 @@ void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t NIJK = NRC * NUMLAY;
 
-    // Cell-by-cell records: on the layer-property unit when it is positive,
-    // else on the block-centred one.
-    int IBD = 0;
-    if (ICBCFL != 0 && (IUBCFCB < 0 || IULPFCB < 0)) IBD = -1;
-    int CBCUNIT = IUBCFCB;
-    if (IUBCFCB > 0) IBD = ICBCFL;
-    if (IULPFCB > 0) {
-        IBD = ICBCFL;
-        CBCUNIT = IULPFCB;
-    }
-
     auto for_each_soil_cell = [&](auto&& visit) {
         for (int K = 1; K <= NUMLAY; ++K) {
             const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
@@ -95,10 +84,8 @@ void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
             BUFF[n] = Q;
             accumulate(Q, IN, OUT);
         });
-        if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
-        else if (IBD == 2)
-            UBDSV1(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM,
-                   IBOUND);
+        save_soil_budget(io, ICBCFL, IULPFCB, IUBCFCB, STEPNUM, PERNUM, label, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST,
+                         DELT, TPER, TSIM, IBOUND);
         return std::pair<float, float>(static_cast<float>(IN), static_cast<float>(OUT));
     };
     const auto moisture = term(MOISTURE_LABEL, [&](std::int64_t, int j, int J, int I, float thick, float, float,

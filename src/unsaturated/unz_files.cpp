@@ -4,6 +4,7 @@
 #include <string>
 
 #include "global/utl6.hpp"
+#include "global/utl6_cbc.hpp"
 #include "platform/report_stop.hpp"
 #include "platform/units.hpp"
 
@@ -24,9 +25,23 @@ bool truncates_to(float x, int N) { return std::trunc(static_cast<double>(x)) ==
 
 }  // namespace
 
-ItemLine::ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine)
+ItemLine::ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+                   bool echo_comments)
     : io_(io), IN_(IN), IOUT_(IOUT), package_(package), routine_(routine) {
-    URDCOM(io_, IN_, IOUT_, LINE_);
+    if (echo_comments) {
+        URDCOM(io_, IN_, IOUT_, LINE_);
+        return;
+    }
+    std::string line;
+    for (;;) {
+        if (!io_.read_line(IN_, line).ok())
+            stop_with_message(io_, IOUT_,
+                              "END OF THE " + input_file(io_, IN_, package_) +
+                                  " WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (" +
+                                  std::string(routine_) + ")");
+        if (line.empty() || line[0] != '#') break;
+    }
+    LINE_ = line;
 }
 
 void ItemLine::next(std::string_view item, int code, int& N, float& R) {
@@ -59,9 +74,9 @@ float ItemLine::real(std::string_view item) {
 }
 
 void read_output_times(Units& io, int IN, int IOUT, float* TIMES, int NTIMES, std::string_view package,
-                       std::string_view routine) {
+                       std::string_view routine, bool echo_comments) {
     for (int i = 1; i <= NTIMES; ++i) {
-        ItemLine line(io, IN, IOUT, package, routine);
+        ItemLine line(io, IN, IOUT, package, routine, echo_comments);
         const std::string entry = " OF OUTPUT TIME " + std::to_string(i);
         TIMES[i - 1] = line.real("STRESS PERIOD" + entry);
         TIMES[NTIMES + i - 1] = line.real("TIME" + entry);
@@ -112,6 +127,124 @@ void open_output_file(Units& io, int UNIT, const std::string& NAME, int IOUT, st
         stop_with_message(io, IOUT,
                           "THE " + std::string(what) + " FILE \"" + NAME + "\" CANNOT BE OPENED ON UNIT " +
                               std::to_string(unit) + ": " + r.message + tail);
+}
+
+void read_output_cells(Units& io, int IN, int IOUT, std::int32_t* CELLS, int NCELLS, int NUMCOL, int NUMROW,
+                       std::string_view package, std::string_view routine) {
+    for (int i = 1; i <= NCELLS; ++i) {
+        ItemLine line(io, IN, IOUT, package, routine, false);
+        const std::string entry = " OF OUTPUT CELL " + std::to_string(i);
+        const int J = line.integer("COLUMN" + entry);
+        const int I = line.integer("ROW" + entry);
+        if (J < 1 || J > NUMCOL || I < 1 || I > NUMROW)
+            stop_with_message(io, IOUT,
+                              "OUTPUT CELL " + std::to_string(i) + " (COLUMN " + std::to_string(J) + ", ROW " +
+                                  std::to_string(I) + ") LIES OUTSIDE THE GRID OF " + std::to_string(NUMCOL) +
+                                  " COLUMNS AND " + std::to_string(NUMROW) + " ROWS IN THE " +
+                                  input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+        CELLS[i - 1] = J;
+        CELLS[NCELLS + i - 1] = I;
+    }
+}
+
+bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I) {
+    if (NCELLS <= 0) return true;
+    for (int i = 0; i < NCELLS; ++i)
+        if (CELLS[i] == J && CELLS[NCELLS + i] == I) return true;
+    return false;
+}
+
+PeriodArrays::PeriodArrays(Units& io, int IN, int IOUT, std::span<const std::string_view> names, bool* READ,
+                           std::string_view package, std::string_view routine)
+    : io_(io), IN_(IN), IOUT_(IOUT), names_(names), READ_(READ), package_(package), routine_(routine) {
+    ItemLine line(io, IN, IOUT, package, routine, false);
+    for (std::size_t i = 0; i < names.size() && i < flags_.size(); ++i)
+        flags_[i] = line.integer("REUSE FLAG OF " + std::string(names[i]));
+}
+
+bool PeriodArrays::anew(int i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const std::string name(names_[k]);
+    if (flags_[k] >= 0) {
+        READ_[k] = true;
+        return true;
+    }
+    if (!READ_[k])
+        stop_with_message(io_, IOUT_,
+                          "THE REUSE FLAG OF " + name + " IS " + std::to_string(flags_[k]) +
+                              ", BUT NO STRESS PERIOD BEFORE HAS READ " + name + " IN THE " +
+                              input_file(io_, IN_, package_) + " -- STOP EXECUTION (" + std::string(routine_) + ")");
+    io_.write(IOUT_, "(1X/1X,'REUSING ',A,' FROM LAST STRESS PERIOD')", name);
+    return false;
+}
+
+void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, int NCELLS, std::int32_t* CELLS,
+                       int NUMCOL, int NUMROW, std::string_view package, std::string_view routine) {
+    if (NTIMES > 0) read_output_times(io, IN, IOUT, TIMES, NTIMES, package, routine, false);
+    if (NCELLS > 0) read_output_cells(io, IN, IOUT, CELLS, NCELLS, NUMCOL, NUMROW, package, routine);
+}
+
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
+                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
+                      float TOTIM, const std::int32_t* IBOUND) {
+    const int unit = IULPFCB > 0 ? IULPFCB : IUBCFCB;
+    if (unit <= 0) return;
+    if (ICBCFL == 1)
+        UBUDSV(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT);
+    else if (ICBCFL == 2)
+        UBDSV1(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM, IBOUND);
+}
+
+OutputChoice read_output_choice(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+                                const OutputChoiceText& text) {
+    OutputChoice c;
+    c.unit = ItemLine(io, IN, IOUT, package, routine, false).integer(text.unit_item);
+    if (c.unit == 0) {
+        io.write(IOUT, text.none);
+        return c;
+    }
+    {
+        ItemLine line(io, IN, IOUT, package, routine, false);
+        c.times = line.integer(text.times_item);
+        if (!text.cells_item.empty()) c.cells = line.integer(text.cells_item);
+    }
+    io.write(IOUT, text.unit, c.unit < 0 ? -static_cast<long long>(c.unit) : c.unit);
+    if (c.times > 0)
+        io.write(IOUT, text.some_times, c.times);
+    else
+        io.write(IOUT, text.every_time);
+    if (text.cells_item.empty()) return c;
+    if (c.cells > 0)
+        io.write(IOUT, text.some_cells, c.cells);
+    else
+        io.write(IOUT, text.every_cell);
+    return c;
+}
+
+void print_list_array_use(Units& io, int IOUT, std::string_view package, std::int64_t rx, std::int64_t ir) {
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY ',A)", rx, package);
+    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY ',A)", ir, package);
+}
+
+void multiply_by_cell_area(float* A, const float* DELR, const float* DELC, int NUMCOL, int NUMROW) {
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J)
+            A[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)] *= DELR[J - 1] * DELC[I - 1];
+}
+
+void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,
+                         std::string_view name, std::string_view what, std::string_view package,
+                         std::string_view routine) {
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const int K = L[(I - 1) * static_cast<std::int64_t>(NUMCOL) + (J - 1)];
+            if (K >= 1 && K <= NUMLAY) continue;
+            stop_with_message(io, IOUT,
+                              std::string(name) + " = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) +
+                                  "," + std::to_string(J) + "): " + std::string(what) +
+                                  " LIES BETWEEN 1 AND NLAY = " + std::to_string(NUMLAY) + " IN THE " +
+                                  input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
+        }
 }
 
 }  // namespace vld

@@ -145,6 +145,48 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
                       "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD"}));
 }
 
+TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
+    // Allocation and preparation after ponding; the period arrays of soil
+    // evaporation and root uptake at every period start; the seepage
+    // switches right after the soil cells' formulation, evaporation and
+    // uptake last of the formulation; the budgets of the three before
+    // ponding's, the Richards-equation budget last.
+    model.units[slot::BCF6] = 41;
+    model.units[slot::REF] = 42;
+    model.units[slot::PND] = 43;
+    model.units[slot::SPF] = 44;
+    model.units[slot::SEV] = 45;
+    model.units[slot::RZE] = 46;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    const Trace iteration = {"UNZ1BCF6FM", "UNZ1REF1FM", "UNZ1SPF1FM", "UNZ1SEV1FM", "UNZ1RZE1FM"};
+    Trace expected = {"UNZ1REF1AL",  "UNZ1PND1AL",  "UNZ1SPF1AL", "UNZ1SEV1AL", "UNZ1RZE1AL", "UNZ1REF1RP",
+                      "UNZ1PND1RP",  "UNZ1SPF1RP",  "UNZ1SEV1RPP", "UNZ1RZE1RPP", "UNZ1SEV1RP", "UNZ1RZE1RP",
+                      "UNZ1PND1FL",  "UNZ1SPF1FL"};
+    expected = concat(concat(expected, iteration), iteration);
+    expected = concat(expected, {"UNZ1PND1RST", "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)",
+                                 "SUNZ1BCF6B(3)", "UNZ1SEV1BD", "UNZ1RZE1BD", "UNZ1SPF1BD", "UNZ1PND1BD",
+                                 "UNZ1REF1BD"});
+    Trace seen;
+    for (const std::string& t : svc.trace)
+        if (t.rfind("UNZ", 0) == 0 || t.rfind("SUNZ", 0) == 0) seen.push_back(t);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(PhaseSequence, SoilWaterPackagesAreNotCalledWithoutAFlowPackageForTheirSoilCells) {
+    // Without block-centred or layer-property flow the formulation and
+    // budget of soil evaporation and root uptake do not run; their input
+    // is read all the same.
+    model.units[slot::REF] = 42;
+    model.units[slot::SEV] = 45;
+    model.units[slot::RZE] = 46;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.count("UNZ1SEV1RP"), 1);
+    EXPECT_EQ(svc.count("UNZ1RZE1RP"), 1);
+    EXPECT_EQ(svc.count("UNZ1SEV1FM") + svc.count("UNZ1RZE1FM") + svc.count("UNZ1SEV1BD") + svc.count("UNZ1RZE1BD"), 0);
+}
+
 TEST_F(PhaseSequence, PondingIsNotOfferedAnUnconvergedStep) {
     model.units[slot::REF] = 41;
     model.units[slot::PND] = 42;

@@ -56,6 +56,9 @@ struct ColumnModel {
     std::string time_units = "4", length_units = "2";
     std::string name_file = "m.nam";
     bool with_bcf = true;           // false: the name file lists no flow package
+    bool with_ref = true;           // false: the name file lists no Richards-equation package
+    std::string extra_entries;      // further lines of the name file
+    std::vector<std::pair<std::string, std::string>> extra_files;  // (name, content) of their files
 
     double bottom_of(int K) const { return TOP - DZ * K; }
     double centre_of(int K) const { return TOP - DZ * (K - 0.5); }
@@ -68,8 +71,11 @@ struct ColumnModel {
         }();
         std::ostringstream nam;
         nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? "BCF6 11 m.bcf\n" : "")
-            << "REF 24 m.ref\nOC 22 m.oc\nPCG 19 m.pcg\nDATA(BINARY) 50 m.hds REPLACE\nDATA(BINARY) 51 m.cbc REPLACE\n";
+            << (with_ref ? "REF 24 m.ref\n" : "")
+            << "OC 22 m.oc\nPCG 19 m.pcg\nDATA(BINARY) 50 m.hds REPLACE\nDATA(BINARY) 51 m.cbc REPLACE\n";
         if (recharge) nam << "RCH 18 m.rch\n";
+        nam << extra_entries;
+        for (const auto& [file, text] : extra_files) box.write(file, text);
         box.write(name_file, nam.str());
 
         std::ostringstream dis;
@@ -122,7 +128,7 @@ struct ColumnModel {
             for (const auto& p : periods) rch << "1\nCONSTANT " << p.recharge << "\n";
             box.write("m.rch", rch.str());
         }
-        box.write("m.ref", ref);
+        if (with_ref) box.write("m.ref", ref);
         box.write("m.oc", oc);
         std::ostringstream pcg;
         pcg << mxiter << " 50 1\n" << hclose << " " << rclose << " 1.0 2 999 1 1.0\n";
@@ -194,6 +200,13 @@ private:
     bool stopped_ = false;
     std::string stop_message_;
 };
+
+// The number of times WHAT stands in TEXT.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
 
 // A REF file of one soil and soil types 1 in every layer.
 inline std::string ref_file(const std::string& head_lines, const std::string& soil_lines, int NLAY,
