@@ -98,7 +98,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::LPF)) svc.GWF1LPF1ALG(sim);
     if (has(sim, slot::HUF2)) {
         svc.GWF1HUF2ALG(sim);
-        // GWF1HUF2LVDA1ALG (rotated anisotropy; it tests the LVDA unit).
+        svc.GWF1HUF2LVDA1ALG(sim);
         svc.GWF1HUF2KDEP1ALG(sim);
     }
     if (has(sim, slot::SIP)) svc.solver_allocate(sim, slot::SIP);
@@ -188,7 +188,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     // GWF1HUF2KDEP1RPGD (KDEP) end the phase.
     if (has(sim, slot::LPF)) svc.GWF1LPF1RPGD(sim);
     if (has(sim, slot::HUF2)) svc.GWF1HUF2RPGD(sim);
-    // GWF1HUF2LVDA1RPGD (LVDA).
+    if (has(sim, slot::LVDA)) svc.GWF1HUF2LVDA1RPGD(sim);
     if (has(sim, slot::KDEP)) svc.GWF1HUF2KDEP1RPGD(sim);
 
     // The observation, sensitivity and estimation readers report their input

@@ -196,6 +196,8 @@ public:
     virtual void SGWF1HUF2F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SGWF1HUF2B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void GWF1HUF2OT(Simulation&) {}         // heads and flows in the hydrogeologic units
+    virtual void GWF1HUF2LVDA1ALG(Simulation&) {}   // rotated anisotropy: first item, arrays (LVDA unit only)
+    virtual void GWF1HUF2LVDA1RPGD(Simulation&) {}  // rotated anisotropy: angle parameters
 
     // --- observation process ------------------------------------------------------
     virtual void OBS1BAS6DF(Simulation&) {}
@@ -524,6 +526,9 @@ public:
     void SGWF1HUF2B(Simulation& sim, int IDIR) override;
     void GWF1HUF2OT(Simulation& sim) override;
     void GWF1LAK3HUF1RPS(Simulation& sim) override;
+    void GWF1HUF2LVDA1ALG(Simulation& sim) override;
+    void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
+    void OBS1BAS6QM(Simulation& sim) override;
 };
 
 }  // namespace vld

@@ -34,7 +34,6 @@ namespace vld {
 
 struct Simulation;
 struct ConversionList;
-struct HorizontalFaceFlows;
 class Units;
 
 // Per-layer tables (999 layers at most).
@@ -80,6 +79,13 @@ struct Gwf1Huf2 {
     std::int32_t HK = 1, HKCOL = 1, VKA = 1, STOPRIM = 1, WETDRY = 1, UNITGEOM = 1, UNITHEAD = 1, GRNDSURF = 1;
     // Location in IX of the print codes, 5 per unit.
     std::int32_t UNITPRINT = 1;
+
+    // Rotated horizontal anisotropy (the LVDA file): the number of angle
+    // parameters, and the locations in X of the angle of every cell, its
+    // transmissivity tensor, the tensor of a perturbed parameter value and
+    // the nine-point stencil; all 1 without the file.
+    int NPLVDA = 0;
+    std::int32_t VDANGLE = 1, VDTENSOR = 1, VDTENSORP = 1, VDSTENCIL = 1;
 
     // The slots of the unit parameters by type, rebuilt by huf_tables().
     UnitParameterIndex index;
@@ -130,6 +136,11 @@ void GWF1HUF2AD(Simulation& sim);
 // Every outer iteration: the property pass while a layer is convertible,
 // storage by unit, the vertical-flow correction.
 void GWF1HUF2FM(Simulation& sim);
+// Rotated anisotropy: the first record and the reservation of its arrays
+// (whenever HUF2 is present; nothing without an LVDA file), then the angle
+// parameters.
+void GWF1HUF2LVDA1ALG(Simulation& sim);
+void GWF1HUF2LVDA1RPGD(Simulation& sim);
 // Budget terms of the time step: storage, constant head, and the face flows
 // of direction 1 (right), 2 (front) or 3 (lower).
 void SGWF1HUF2S(Simulation& sim);
@@ -263,21 +274,23 @@ void SGWF1HUF2S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
                 int NHGU, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
                 const float* DELR, const float* DELC, const HufTables& T);
 // Flow to and from constant-head cells, budget row "   CONSTANT HEAD".
-// NINE_POINT gives the horizontal face flows under rotated anisotropy
-// (nullptr: from CR and CC).
+// With an LVDA unit ILVDA above 0 the horizontal face flows are the
+// nine-point flows of the tensors VDTENSOR, otherwise they come from CR and
+// CC.
 void SGWF1HUF2F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int IUHUFCB, float* BUFF,
-                int IULIST, int ICBCFL, float TPER, float TSIM, int NBOTELEV, int CHTOCHFLG,
-                const HorizontalFaceFlows* NINE_POINT, const HufTables& T);
+                int IULIST, int ICBCFL, float TPER, float TSIM, int NBOTELEV, int CHTOCHFLG, int ILVDA,
+                const float* VDTENSOR, const HufTables& T);
 // Cell-by-cell flows across the right (FACESEL 1), front (2) or lower
-// (other) faces; no budget row. The request flag and the window are accepted
-// and the whole grid is computed.
+// (other) faces; no budget row; right and front faces from the nine-point
+// flows under rotated anisotropy (ILVDA above 0). The request flag and the
+// window are accepted and the whole grid is computed.
 void SGWF1HUF2B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int IUHUFCB, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int FACESEL,
                 int FLOWRET, int CHTOCHFLG, int COL1, int COL2, int ROW1, int ROW2, int LAY1, int LAY2,
-                int NBOTELEV, const HorizontalFaceFlows* NINE_POINT, const HufTables& T);
+                int NBOTELEV, int ILVDA, const float* VDTENSOR, const HufTables& T);
 
 // --- heads and flows by unit ------------------------------------------------------------------
 

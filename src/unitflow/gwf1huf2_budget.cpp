@@ -4,6 +4,7 @@
 #include "context/simulation.hpp"
 #include "flow/flow_budget.hpp"
 #include "unitflow/gwf1huf2.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
 
 namespace vld {
 
@@ -56,20 +57,24 @@ void SGWF1HUF2S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
 void SGWF1HUF2F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int IUHUFCB, float* BUFF,
-                int IULIST, int ICBCFL, float TPER, float TSIM, int /*NBOTELEV*/, int CHTOCHFLG,
-                const HorizontalFaceFlows* NINE_POINT, const HufTables& T) {
+                int IULIST, int ICBCFL, float TPER, float TSIM, int /*NBOTELEV*/, int CHTOCHFLG, int ILVDA,
+                const float* VDTENSOR, const HufTables& T) {
+    const NinePointFlows nine_point{VDTENSOR, HNEW, IBOUND, NUMCOL, NUMROW, NUMLAY};
+    const HorizontalFaceFlows hook = nine_point.hook();
     constant_head_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, CR, CC, CV, BOTELEV, DELT, NUMCOL, NUMROW,
                          NUMLAY, STEPNUM, PERNUM, IUHUFCB, BUFF, IULIST, ICBCFL, TPER, TSIM, CHTOCHFLG, huf_layers(T),
-                         CONSTANT_HEAD_LISTING_BCF, NINE_POINT);
+                         CONSTANT_HEAD_LISTING_BCF, ILVDA > 0 ? &hook : nullptr);
 }
 
 void SGWF1HUF2B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int IUHUFCB, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int FACESEL,
                 int FLOWRET, int CHTOCHFLG, int /*COL1*/, int /*COL2*/, int /*ROW1*/, int /*ROW2*/, int /*LAY1*/,
-                int /*LAY2*/, int /*NBOTELEV*/, const HorizontalFaceFlows* NINE_POINT, const HufTables& T) {
+                int /*LAY2*/, int /*NBOTELEV*/, int ILVDA, const float* VDTENSOR, const HufTables& T) {
+    const NinePointFlows nine_point{VDTENSOR, HNEW, IBOUND, NUMCOL, NUMROW, NUMLAY};
+    const HorizontalFaceFlows hook = nine_point.hook();
     face_flows(io, HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, STEPNUM, PERNUM, IUHUFCB, BUFF, IULIST,
-               ICBCFL, DELT, TPER, TSIM, FACESEL, FLOWRET, CHTOCHFLG, huf_layers(T), NINE_POINT);
+               ICBCFL, DELT, TPER, TSIM, FACESEL, FLOWRET, CHTOCHFLG, huf_layers(T), ILVDA > 0 ? &hook : nullptr);
 }
 
 // --- the calls of the driver -------------------------------------------------------------------
@@ -83,19 +88,18 @@ void SGWF1HUF2S(Simulation& sim) {
                sim.MULTARR(), sim.NMULTARR, sim.DELR(), sim.DELC(), huf_tables(sim));
 }
 
-// Without rotated anisotropy (LVDA) the horizontal face flows come from CR and CC.
 void SGWF1HUF2F(Simulation& sim) {
     SGWF1HUF2F(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(),
                sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.huf.IUHUFCB,
-               sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM, sim.NBOTELEV, sim.bas.CHTOCHFLG, nullptr,
-               huf_tables(sim));
+               sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM, sim.NBOTELEV, sim.bas.CHTOCHFLG,
+               sim.TYPEUNIT[slot::LVDA], sim.X.ptr(sim.huf.VDTENSOR), huf_tables(sim));
 }
 
 void SGWF1HUF2B(Simulation& sim, int FACESEL) {
     SGWF1HUF2B(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.BOTELEV(), sim.NUMCOL,
                sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.huf.IUHUFCB, sim.BUFF(), sim.IULIST, sim.ICBCFL,
                sim.DELT, sim.TPER, sim.TSIM, FACESEL, 0, sim.bas.CHTOCHFLG, 1, sim.NUMCOL, 1, sim.NUMROW, 1,
-               sim.NUMLAY, sim.NBOTELEV, nullptr, huf_tables(sim));
+               sim.NUMLAY, sim.NBOTELEV, sim.TYPEUNIT[slot::LVDA], sim.X.ptr(sim.huf.VDTENSOR), huf_tables(sim));
 }
 
 }  // namespace vld

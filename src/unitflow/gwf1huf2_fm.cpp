@@ -4,6 +4,7 @@
 #include "flow/flow_formulate.hpp"
 #include "platform/stop.hpp"
 #include "unitflow/gwf1huf2.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
 
 namespace vld {
 
@@ -72,8 +73,11 @@ void GWF1HUF2FM(Simulation& sim) {
     for (int K = 1; K <= NUMLAY; ++K) convertible = convertible || huf.LTHUF[K] != 0;
     // 1. The property pass for the current heads.
     if (convertible) GWF1HUF2SP(sim, sim.ITERNUM, sim.STEPNUM, sim.PERNUM);
-    // 2. GWF1HUF2VDFM (rotated anisotropy, LVDA) adds its right-hand-side
-    // correction here.
+    // 2. Rotated anisotropy: CR and CC from the tensors, and the nine-point
+    // flow over the five-point one on the right-hand side.
+    if (sim.TYPEUNIT[slot::LVDA] > 0)
+        GWF1HUF2VDFM(sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.X.ptr(huf.VDTENSOR), sim.RIGHTSIDE(), NUMCOL,
+                     NUMROW, NUMLAY, sim.X.ptr(huf.VDSTENCIL));
     const HufTables T = huf_tables(sim);
     const FlowLayers layers = huf_layers(T);
     const double* HNEW = sim.HNEW();

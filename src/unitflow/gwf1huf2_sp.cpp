@@ -15,6 +15,7 @@
 #include "platform/stop.hpp"
 #include "unitflow/gwf1huf2.hpp"
 #include "unitflow/gwf1huf2_cells.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
 
 namespace vld {
 
@@ -437,11 +438,22 @@ void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER) {
         }
     }
 
-    // 4.-6. Node elimination, vertical and horizontal conductances.
+    // 4.-6. Node elimination, vertical and horizontal conductances; under
+    // rotated anisotropy the principal transmissivities, the tensors and the
+    // nine-point stencil, from which the formulation takes CR and CC.
     SGWF1HUF2N(io, HNEW, IBOUND, HK, VKA, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY, BOTELEV, sim.NBOTELEV, T);
     SGWF1HUF2VCND(IBOUND, sim.CV(), VKA, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY);
-    SGWF1HUF2HCND(io, HNEW, IBOUND, sim.CR(), sim.CC(), HK, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY, IULIST,
-                  BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, KITER, KSTP, KPER, T);
+    if (sim.TYPEUNIT[slot::LVDA] <= 0) {
+        SGWF1HUF2HCND(io, HNEW, IBOUND, sim.CR(), sim.CC(), HK, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY,
+                      IULIST, BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, KITER, KSTP, KPER, T);
+    } else {
+        float* VDANGLE = sim.X.ptr(huf.VDANGLE);
+        float* VDTENSOR = sim.X.ptr(huf.VDTENSOR);
+        SGWF1HUF2VDHHV(io, IBOUND, HK, HKCOL, VDANGLE, NUMCOL, NUMROW, NUMLAY, UNITGEOM, NHGU, BOTELEV, sim.NBOTELEV,
+                       ZONEARR, sim.NZONEARR, MULTARR, sim.NMULTARR, HNEW, GRNDSURF, IULIST, T);
+        SGWF1HUF2VDHT(IBOUND, HK, HKCOL, VDANGLE, VDTENSOR, NUMCOL, NUMROW, NUMLAY, sim.DELR(), sim.DELC());
+        SGWF1HUF2VDA9(VDTENSOR, sim.X.ptr(huf.VDSTENCIL), IBOUND, NUMLAY, NUMROW, NUMCOL);
+    }
 
     // 7. Storage capacities: the top-layer coefficient where no layer is
     // convertible, then the cell areas.

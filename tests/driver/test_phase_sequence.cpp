@@ -452,21 +452,24 @@ const Trace kUnitFlowStep = {"GWF1HUF2SP", "GWF1HUF2AD", "GWF1HUF2FM", "PCG2AP p
 TEST_F(PhaseSequence, HydrogeologicUnitFlowIsCalledInEveryPhaseAtItsPlace) {
     model.units[slot::HUF2] = 30;
     model.units[slot::KDEP] = 31;
+    model.units[slot::LVDA] = 32;
     model.nstp = {1};
     svc.on("GWF1HUF2ALG", [](vld::Simulation& s) { s.huf.IOHUFHEADS = 40; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(unit_flow_calls(svc.trace),
-              concat(concat({"GWF1HUF2ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD",
-                             "GWF1HUF2KDEP1RPGD"},
+              concat(concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG",
+                             "GWF1HUF2RPGD", "GWF1HUF2LVDA1RPGD", "GWF1HUF2KDEP1RPGD"},
                             kUnitFlowStep),
                      {"GWF1HUF2OT"}));
 }
 
 TEST_F(PhaseSequence, HydrogeologicUnitFlowWithoutDepthDecayOrUnitOutputSkipsTheirCalls) {
-    // The depth-decay allocate phase runs all the same: it looks at its own unit.
+    // The anisotropy and depth-decay allocate phases run all the same: they
+    // look at their own units.
     model.units[slot::HUF2] = 30;
     model.nstp = {1};
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(unit_flow_calls(svc.trace),
-              concat({"GWF1HUF2ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD"}, kUnitFlowStep));
+    EXPECT_EQ(unit_flow_calls(svc.trace), concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG",
+                                                  "PCG2RPG", "GWF1HUF2RPGD"},
+                                                 kUnitFlowStep));
 }

@@ -68,7 +68,7 @@ inline std::string constant_array(float v) {
 
 class HufModel {
 public:
-    static constexpr int IOUT = 10, IN = 11, INKDEP = 12;
+    static constexpr int IOUT = 10, IN = 11, INKDEP = 12, INLVDA = 13;
 
     // A grid of NC x NR cells and one layer between each pair of the
     // elevations given (from the top down), flat unless a test changes
@@ -136,8 +136,8 @@ public:
     }
 
     // The allocate and global read phases on the text of a unit-flow file
-    // (and of a depth-decay file when given).
-    void read(const std::string& huf, const std::string& kdep = "") {
+    // (and of a depth-decay and an anisotropy-direction file when given).
+    void read(const std::string& huf, const std::string& kdep = "", const std::string& lvda = "") {
         allocate_grid();
         open_input("model.huf", huf, IN);
         sim.TYPEUNIT[slot::HUF2] = IN;
@@ -145,11 +145,17 @@ public:
             open_input("model.kdep", kdep, INKDEP);
             sim.TYPEUNIT[slot::KDEP] = INKDEP;
         }
+        if (!lvda.empty()) {
+            open_input("model.lvda", lvda, INLVDA);
+            sim.TYPEUNIT[slot::LVDA] = INLVDA;
+        }
         GWF1HUF2ALG(sim);
+        GWF1HUF2LVDA1ALG(sim);
         GWF1HUF2KDEP1ALG(sim);
         sim.X.allocate(sim.X.used());
         sim.IX.allocate(sim.IX.used());
         GWF1HUF2RPGD(sim);
+        if (!lvda.empty()) GWF1HUF2LVDA1RPGD(sim);
         if (!kdep.empty()) GWF1HUF2KDEP1RPGD(sim);
     }
     void open_input(const std::string& name, const std::string& text, int unit) {
@@ -194,6 +200,9 @@ public:
     // Called after each outer iteration with its number.
     std::function<void(int)> after_iteration;
 
+    // The direct solve of one outer iteration (returns the largest head change).
+    std::function<double(Simulation&)> solver = lpftest::solve;
+
     // Outer iterations of one time step, each solved directly; returns the
     // iterations used (max + 1 without convergence).
     int iterate(int max_iterations = 100, double hclose = 1e-7) {
@@ -202,7 +211,7 @@ public:
             for (int c = 0; c < sim.NUMCELL; ++c) sim.HEADCOEF()[c] = sim.RIGHTSIDE()[c] = 0.0f;
             GWF1HUF2FM(sim);
             if (stresses) stresses();
-            const double change = lpftest::solve(sim);
+            const double change = solver(sim);
             if (after_iteration) after_iteration(it);
             if (change < hclose) return it;
         }

@@ -41,17 +41,42 @@ TEST(HufRuns, UnitAquifersExampleRunsWithClosedBudgetsAndWritesHeadsAndFlowsByUn
     EXPECT_TRUE(contains(list, "  IN HYDROGEOLOGIC UNIT  2 WITH NAME CLAY      \n"));
 }
 
+TEST(HufRuns, TheExampleWithTurnedAxesOfAnisotropyRunsWithClosedBudgets) {
+    // The sand turned by 35 degrees, the gravel by -20, the clay not at all.
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/unit_aquifers", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    box.write("uaq.lvda", "# angles of the principal axes\n2\nSAND LVDA 35.0 1\n1 NONE ALL\n"
+                          "GRAVEL LVDA -20.0 1\n3 NONE ALL\n");
+    box.write("uaq.nam", box.read("uaq.nam") + "LVDA 18 uaq.lvda\n");
+    const vtest::RunResult r = box.run({"uaq.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::string list = box.read("uaq.lst");
+    EXPECT_TRUE(contains(list, "\n LVDA1 -- MODEL-LAYER VARIABLE-DIRECTION HORIZONTAL ANISOTROPY CAPABILITY"));
+    const std::string key = "PERCENT DISCREPANCY =";
+    std::size_t n = 0;
+    for (std::size_t p = list.find(key); p != std::string::npos; p = list.find(key, p + 1)) {
+        EXPECT_LT(std::fabs(std::stod(list.substr(p + key.size(), 15))), 0.01);
+        ++n;
+    }
+    EXPECT_EQ(n, 4u);
+}
+
 TEST(HufRuns, InputsThatCannotRunStopWithAFailureStatus) {
     struct Case {
         std::string name, nam_extra, message;
     };
     for (const Case& c : {Case{"decay without units", "KDEP 14 uaq.kdep\n",
                                "NEEDS THE HYDROGEOLOGIC-UNIT FLOW FILE (HUF2) IN THE NAME FILE"},
-                          Case{"anisotropy directions", "HUF2 13 uaq.huf\nLVDA 15 uaq.lvda\n", "LVDA"}}) {
+                          Case{"anisotropy directions beside barriers",
+                               "HUF2 13 uaq.huf\nLVDA 15 uaq.lvda\nHFB6 18 uaq.hfb\nDATA(BINARY) 52 uaq.cbc\n"
+                               "DATA(BINARY) 53 uaq.uhd\nDATA(BINARY) 54 uaq.ufl\n",
+                               "CANNOT BE USED WITH THE HORIZONTAL-FLOW BARRIER FILE (HFB6) ON UNIT 18 (uaq.hfb)"}}) {
         vtest::Sandbox box;
         std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/unit_aquifers", box.dir(),
                               std::filesystem::copy_options::recursive);
         box.write("uaq.lvda", "0\n");
+        box.write("uaq.hfb", "0 0 0\n0\n");
         box.write("test.nam", "LIST 10 uaq.lst\nBAS6 11 uaq.bas\nDIS 12 uaq.dis\nOC 16 uaq.oc\nPCG 17 uaq.pcg\n" +
                                   c.nam_extra);
         const vtest::RunResult r = box.run({"test.nam"});
