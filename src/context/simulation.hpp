@@ -30,6 +30,7 @@
 #include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
+#include "sensitivity/sen1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -114,6 +115,9 @@ struct Simulation : GlobalState {
 
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
+
+    // --- sensitivity process ---------------------------------------------------------
+    Sen1Bas6 sen;  // SEN
 };
 
 }  // namespace vld

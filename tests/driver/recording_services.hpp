@@ -29,6 +29,7 @@ using vld::SolveRequest;
     X(SEN1BAS6CC) X(SEN1BAS6FM) X(SEN1GHB6FM) X(SEN1DRN6FM) X(SEN1RIV6FM) X(SEN1STR6FM) X(SEN1WEL6FM)               \
     X(SEN1LPF1FM) X(SEN1HUF2FM) X(SEN1HUF2VDFM) X(SEN1LPF1UN) X(SEN1HUF2UN) X(SEN1HFB6FM) X(SEN1RCH6FM)             \
     X(SEN1EVT6FM) X(SEN1CHD6FM) X(SEN1ETS1FM) X(SEN1DRT1FM) X(SEN1BAS6CS) X(SEN1BAS6OT) X(SEN1BAS6TM)               \
+    X(bcf_sensitivity_terms) X(drain_return_sensitivity_terms)                                                      \
     X(PES1BAS6DF) X(PES1BAS6AL) X(PES1BAS6RP) X(PES1BAS6CK) X(PES1BAS6RW) X(PES1BAS6WB) X(PES1BAS6NC)               \
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
@@ -140,6 +141,7 @@ public:
     void observation_derivatives(Simulation& sim, int slot) override {
         record(observation_routine(slot, "DR"), sim);
     }
+    void GWF1LAK3ST(Simulation& sim, int MODE) override { record("GWF1LAK3ST(" + std::to_string(MODE) + ")", sim); }
     void SGWF1HUF2B(Simulation& sim, int IDIR) override { record("SGWF1HUF2B(" + std::to_string(IDIR) + ")", sim); }
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
