@@ -377,6 +377,27 @@ void SEN1BAS6CP(Simulation& sim) {
             refused = true;
         }
         if (refused) USTOP(" ");
+
+        // Under hydrogeologic-unit flow this build forms neither the
+        // saturated-thickness terms of convertible layers nor the storage
+        // terms between steps, so sensitivities of such a model would be
+        // wrong without a word; confined steady models are complete.
+        if (sim.TYPEUNIT[slot::HUF2] > 0) {
+            int convertible = 0;
+            for (int K = 1; K <= sim.NUMLAY; ++K)
+                if (sim.huf.LTHUF[K] != 0) convertible = K;
+            bool transient = false;
+            for (int N = 1; N <= sim.NPER; ++N)
+                if (sim.SSFLAG[N] == 0) transient = true;
+            if (convertible > 0 || transient) {
+                io.write(IOUT,
+                         "(/,' *** ERROR: SENSITIVITIES CANNOT BE CALCULATED WITH HYDROGEOLOGIC-UNIT FLOW (HUF2)',"
+                         "' IN ',A,':',/,' THIS PROGRAM FORMS THEIR TERMS ONLY FOR CONFINED LAYERS IN STEADY',"
+                         "' STRESS PERIODS -- STOP EXECUTION (SEN1BAS6CP)')",
+                         convertible > 0 ? "A MODEL WITH CONVERTIBLE LAYERS" : "A TRANSIENT MODEL");
+                USTOP(" ");
+            }
+        }
     }
 
     const int ISENSU = sim.sen.ISENSU;

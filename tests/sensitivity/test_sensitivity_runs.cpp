@@ -568,3 +568,47 @@ TEST(SensitivityRuns, TheProgramEndsWithAnErrorStatusAfterAnInputError) {
     EXPECT_NE(run.status, 0);
     EXPECT_NE(box.read("m.lst").find(kCollected), std::string::npos);
 }
+
+// Under hydrogeologic-unit flow the sensitivities of models with convertible
+// layers or transient periods would lack their thickness and storage terms:
+// such a run stops naming the reason; a confined steady model runs.
+TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
+    struct Case {
+        const char* what;
+        const char* period_type;
+        const char* lthuf;
+        const char* reason;  // empty: the run goes through
+    };
+    const Case cases[] = {
+        {"confined, steady", "SS", "0", ""},
+        {"a convertible layer", "SS", "1", "A MODEL WITH CONVERTIBLE LAYERS"},
+        {"a transient period", "TR", "0", "A TRANSIENT MODEL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vtest::Sandbox box;
+        Model m = row_model(c.period_type);
+        m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+        // The layer reaches 10 below the heads of 0, so a convertible one holds water.
+        m.set("DIS", std::string("1 1 4 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -10.0\n1.0 1 1.0 ") +
+                         c.period_type + "\n");
+        // Storage parameters only with a transient period.
+        const bool transient = std::string(c.period_type) == "TR";
+        m.set("HUF2", std::string("0 -1.0E30 1 ") + (transient ? "3" : "2") + " 0 0\n" + c.lthuf +
+                          "\n0\nU1\nCONSTANT 10.0\nCONSTANT 20.0\nU1 1.0 0\n"
+                          "HK_U HK 10.0 1\nU1 NONE ALL\nVK_U VK 1.0 1\nU1 NONE ALL\n" +
+                          (transient ? "SS_U SS 1.0E-4 1\nU1 NONE ALL\n" : ""));
+        const RunOutput r = m.sensitivities(box);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
+            continue;
+        }
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.listing.find(std::string(" *** ERROR: SENSITIVITIES CANNOT BE CALCULATED WITH HYDROGEOLOGIC-UNIT FLOW"
+                                             " (HUF2) IN ") +
+                                 c.reason + ":\n THIS PROGRAM FORMS THEIR TERMS ONLY FOR CONFINED LAYERS IN STEADY"
+                                            " STRESS PERIODS -- STOP EXECUTION (SEN1BAS6CP)"),
+                  std::string::npos)
+            << r.listing;
+    }
+}
