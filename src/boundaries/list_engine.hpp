@@ -62,6 +62,22 @@ void for_each_active_entry(Simulation& sim, const ListPackage& p, Term&& term) {
     }
 }
 
+// Every entry of the current list (1 to NACT, in list order), whatever its
+// cell: visit(rec, c, cell, active) with the entry's cell c, its 0-based
+// index and whether its IBOUND is above zero. Readers that must name every
+// entry of the period (the transport link file) walk the list with it.
+template <class Visit>
+void for_each_current_entry(Simulation& sim, const ListPackage& p, Visit&& visit) {
+    if (p.NACT < 1) return;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* rec = package_record(sim, p, 1);
+    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
+        const ListCell c = record_cell(rec);
+        const std::int64_t cell = cell_index(sim, c);
+        visit(rec, c, cell, IBOUND[cell] > 0);
+    }
+}
+
 // The flow of one entry whose cell is active: Q as the budget output carries
 // it and D, the double-precision amount summed into the budget.
 struct EntryFlow {

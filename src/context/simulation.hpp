@@ -42,6 +42,7 @@
 #include "unsaturated/unz1sev1.hpp"
 #include "unsaturated/unz1spf1.hpp"
 #include "unitflow/gwf1huf2.hpp"
+#include "transportlink/lmt6bas6.hpp"
 
 namespace vld {
 
@@ -100,6 +101,9 @@ struct Simulation : GlobalState {
 
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
+
+    // --- transport link file -------------------------------------------------------
+    Lmt6 lmt;  // LMT6: form of the link file, the unit this simulation opened
 };
 
 }  // namespace vld

@@ -32,7 +32,7 @@ namespace {
 constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
                                  slot::SEN,  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
                                  slot::GBOB, slot::STOB, slot::CHOB, slot::DTOB,
-                                 slot::HYD,  slot::LMT6, slot::MNW1, slot::KAV,
+                                 slot::HYD,  slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::SUB};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }

@@ -44,6 +44,11 @@ using vld::SolveRequest;
     X(GWF1FHB1ALP) X(GWF1FHB1RPP) X(GWF1FHB1AD) X(GWF1FHB1FM) X(GWF1FHB1BD) X(GWF1HFB6ALP) X(GWF1HFB6RPPA)         \
     X(GWF1HFB6FM) X(GWF1IBS6ALP) X(GWF1IBS6RPP) X(GWF1IBS6ST) X(GWF1IBS6FM) X(GWF1IBS6BD) X(GWF1IBS6OT)
 
+// The writers of the transport link file.
+#define VTEST_LINK_ROUTINES(X)                                                                                       \
+    X(LMT6BCF6) X(LMT6LPF1) X(LMT6HUF2) X(LMT6WEL6) X(LMT6DRN6) X(LMT6RCH6) X(LMT6EVT6) X(LMT6ETS1) X(LMT6RIV6)      \
+    X(LMT6STR6) X(LMT6GHB6) X(LMT6RES1) X(LMT6FHB1) X(LMT6MNW1) X(LMT6DRT1)
+
 class RecordingServices : public vld::DriverServices {
 public:
     using Hook = std::function<void(Simulation&)>;
@@ -90,7 +95,9 @@ public:
     void NAME(Simulation& sim) override { record(#NAME, sim); }
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
+    VTEST_LINK_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
+    void LMT6BAS6(Simulation& sim, int /*IUNAMF*/) override { record("LMT6BAS6", sim); }
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
         record("UNOCONV(" + std::to_string(ISENPOS) + ")", sim);
