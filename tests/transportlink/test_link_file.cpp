@@ -178,3 +178,81 @@ TEST(LinkFile, TransientTwoLayerModelBalancesInEveryCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// The set-up's refusals: each stops the run with its message on the
+// listing file and the screen (keyword errors) or the screen alone
+// (combinations, which leave the opened link file empty).
+TEST(LinkFile, SetUpErrorsStopWithTheirMessages) {
+    struct Case {
+        std::string input;
+        std::vector<std::pair<std::string, std::string>> more;  // further packages
+        std::string screen;
+        bool on_listing;
+    };
+    const std::string head = "\n ERROR READING LMT PACKAGE INPUT DATA:\n";
+    const std::string extended = " The Link-MT3DMS file must be saved with EXTENDED header.\n";
+    const Case cases[] = {
+        {"OUTPUT_FILE_UNIT -5\n", {}, head + " INVALID OUTPUT FILE UNIT:    -5\n", true},
+        {"OUTPUT_FILE_HEADER long\n", {}, head + " INVALID OUTPUT_FILE_HEADER CODE: LONG\n", true},
+        {"OUTPUT_FILE_FORMAT text\n", {}, head + " INVALID OUTPUT_FILE_FORMAT SPECIFIER: TEXT\n", true},
+        {" #note\n", {}, head + " UNRECOGNIZED KEYWORD:  #NOTE ", true},
+        {"", {{"ETS", "1 0 0 1\n0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\n-1 -1 -1 -1\n"}},
+         "\n The ETS Pacakge is used in flow simulation;\n" + extended, false},
+        {"output_file_header extended\n",
+         {{"EVT", "1 0\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"},
+          {"ETS", "1 0 0 1\n0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\n-1 -1 -1 -1\n"}},
+         "\n Both EVT and ETS Packages are used in flow simulation;\n"
+         " Only one is allowed in the same transport simulation.\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        btest::Model m;
+        transient_model(m, c.input);
+        m.packages.insert(m.packages.begin(), c.more.begin(), c.more.end());
+        const vtest::RunResult r = m.start();
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.screen.find(c.screen), std::string::npos) << r.screen;
+        const std::string line = c.screen.substr(c.screen.find(head) == 0 ? head.size() : 1);
+        EXPECT_EQ(m.listing.find(line.substr(0, line.find('\n'))) != std::string::npos, c.on_listing);
+        if (!c.on_listing) {
+            ASSERT_TRUE(m.box.exists("m.FTL"));  // the default name, opened and left empty
+            EXPECT_EQ(m.box.read("m.FTL"), "");
+        }
+    }
+}
+
+// A link unit that a file of the name file already holds is refused, not
+// written over.
+TEST(LinkFile, UnitInUseIsRefused) {
+    btest::Model m;
+    transient_model(m, "OUTPUT_FILE_UNIT 30\n");  // the head file's unit
+    const vtest::RunResult r = m.start();
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.screen.find("LINK-MT3DMS OUTPUT FILE UNIT 30 (LMT6 FILE \"m.LMT6\") IS ALREADY IN USE BY FILE \"m.hds\""),
+              std::string::npos)
+        << r.screen;
+}
+
+// The default name: the input file's name up to its first period, the whole
+// name when the period leads it.
+TEST(LinkFile, DefaultNameFromTheInputFileName) {
+    for (const auto& [input, link] : std::vector<std::pair<std::string, std::string>>{
+             {"m.LMT6", "m.FTL"}, {"run.old/m.lmt", "run.FTL"}, {"./m.lmt", "./m.lmt.FTL"}}) {
+        SCOPED_TRACE(input);
+        btest::Model m;
+        transient_model(m, "");
+        m.packages.pop_back();
+        std::filesystem::create_directories(m.box.dir() / "run.old");
+        m.box.write(input, "\n# nothing but defaults\n");
+        m.more_files = "LMT6 60 " + input + "\n";
+        m.run();
+        const LinkFile f = ltest::read_binary_link(m.box.path(link));
+        EXPECT_EQ(f.header.id, "MT3D3.00.99");
+        EXPECT_EQ(f.records.size(), 3u * 11u);
+    }
+}
+
+}  // namespace
