@@ -1,6 +1,7 @@
 // Head observations on a large model: 100000 observations (a quarter of
 // them over two layers, half of them interpolated in time) on a grid of one
-// million cells, all due in the measured step.
+// million cells, all due in the measured step; and flow observations at
+// 10000 drain, 10000 river and 10000 constant-head cells.
 //
 // Reported as ratios measured in the same run:
 //   - equivalents_per_gather: OBS1BAS6HFM against a plain gather of the same
@@ -9,7 +10,16 @@
 //     tables and graph files) per observation at 100000 against 10000
 //     observations; about 1 when the output is linear in ND;
 //   - sort_per_std_sort: the ordering of the weighted residuals (ties
-//     included) against std::sort of the same values; at most 5.
+//     included) against std::sort of the same values; at most 5;
+//   - drain_walk_per_formulate, river_walk_per_formulate: OBS1DRN6FM and
+//     OBS1RIV6FM over one observation of 10000 cells given in the order of
+//     the package's list, against the package's formulate phase over the
+//     same 10000 entries; at most 2;
+//   - constant_head_per_budget: OBS1BAS6FFM over one observation of 10000
+//     constant-head cells against the constant-head budget of the same
+//     cells; at most 2;
+//   - flow_record_bytes_per_cell: what one more observation cell costs in
+//     the work arrays; 20.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -21,10 +31,17 @@
 #include <string>
 #include <vector>
 
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1riv6.hpp"
 #include "context/simulation.hpp"
+#include "flow/flow_budget.hpp"
+#include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
 #include "observations/obs1bas6.hpp"
+#include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+
+#include "bench_grid.hpp"
 
 namespace {
 
@@ -46,6 +63,31 @@ double evict_caches() {
     double sum = 0.0;
     for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i];
     return sum;
+}
+
+// Writes TEXT to file NAME in DIR and opens it on UNIT as the name file's
+// entry of TYPE_SLOT.
+void input_file(Simulation& sim, const std::string& dir, int unit, int type_slot, const std::string& name,
+                const std::string& text) {
+    const std::string path = dir + "/" + name;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    sim.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
+    sim.TYPEUNIT[type_slot] = unit;
+}
+
+// After the types' allocate phases: the reservation, the work arrays and
+// name tables allocated, the presets before the readers.
+void reserve_and_preset(Simulation& sim) {
+    OBS1BAS6AC(sim);
+    sim.X.allocate(sim.X.used());
+    sim.Z.allocate(sim.Z.used());
+    sim.IX.allocate(sim.IX.used());
+    sim.drv.NDD = sim.drv.ND;
+    sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + 2);
+    sim.drv.OBSNAM.allocate(sim.drv.NDD);
+    OBS1BAS6RP(sim);
 }
 
 // A grid with every cell active and the observation process read from an
@@ -92,7 +134,7 @@ struct Model {
             const bool multilayer = n % 4 == 0;
             const int layer = multilayer ? -2 : K;
             const char* time = n % 2 == 0 ? "1.4" : "2.0";
-            hob += "H" + std::to_string(n) + " " + std::to_string(layer) + " " + std::to_string(I) + " " +
+            hob += std::string("H") + std::to_string(n) + " " + std::to_string(layer) + " " + std::to_string(I) + " " +
                    std::to_string(J) + " 1 " + time + " 0.2 -0.3 100.0 1.0 1 1\n";
             if (multilayer) hob += std::to_string(K < NLAY ? K : K - 1) + " 0.5 " + std::to_string(K < NLAY ? K + 1 : K) + " 0.5\n";
         }
@@ -101,14 +143,7 @@ struct Model {
         OBS1BAS6DF(sim);
         OBS1BAS6AL(sim);
         OBS1BAS6HAL(sim);
-        OBS1BAS6AC(sim);
-        sim.X.allocate(sim.X.used());
-        sim.Z.allocate(sim.Z.used());
-        sim.IX.allocate(sim.IX.used());
-        sim.drv.NDD = sim.drv.ND;
-        sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + 2);
-        sim.drv.OBSNAM.allocate(sim.drv.NDD);
-        OBS1BAS6RP(sim);
+        reserve_and_preset(sim);
         OBS1BAS6HRP(sim);
         sim.bas.ISTEPALL = 1;
         OBS1BAS6HFM(sim);
@@ -117,12 +152,7 @@ struct Model {
     ~Model() { std::filesystem::remove_all(dir); }
 
     void write(int unit, int type_slot, const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
-        run.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
-        sim.TYPEUNIT[type_slot] = unit;
+        input_file(sim, dir, unit, type_slot, name, text);
     }
 
     // The heads each observation reads (its cell and the three neighbours
@@ -226,6 +256,132 @@ void BM_SortOfWeightedResiduals(benchmark::State& state) {
     state.counters["sort_per_std_sort"] = ratio;
 }
 BENCHMARK(BM_SortOfWeightedResiduals)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// --- flow observations ------------------------------------------------------------
+
+constexpr int FCOL = 100, FROW = 100, FLAY = 3;
+constexpr int FCELLS = FCOL * FROW;  // drains and rivers: every cell of layer 1
+
+// Drains and rivers at every cell of layer 1, constant heads on a
+// checkerboard of layers 2 and 3, and one observation of each type over all
+// of its cells, in the order of the package lists, taken at the end of the
+// first step.
+struct FlowModel {
+    Run run;
+    Simulation sim{run};
+    std::string dir;
+
+    explicit FlowModel(int observed_cells = FCELLS) {
+        dir = vbench::transient_grid(run, sim, FCOL, FLAY);
+        sim.IUGLOB = sim.IULIST;
+        sim.PROCMODE = -1;
+        sim.drn.list.RECLEN = 5;
+        sim.riv.list.RECLEN = 6;
+        for (ListPackage* p : {&sim.drn.list, &sim.riv.list}) {
+            p->LISTMAX = p->NACT = p->MXACT = FCELLS;
+            p->LIST = sim.RX.reserve(static_cast<std::int64_t>(FCELLS) * p->RECLEN);
+        }
+        sim.RX.allocate(sim.RX.used());
+        const int plane = FCOL * FROW;
+        for (int c = 0; c < sim.NUMCELL; ++c) {
+            const int K = c / plane + 1, I = (c / FCOL) % FROW + 1, J = c % FCOL + 1;
+            sim.IBOUND()[c] = K > 1 && (I + J) % 2 == 0 ? -1 : 1;
+            sim.HNEW()[c] = 100.0 - 0.01 * J + 0.5 * K;
+            sim.CR()[c] = sim.CC()[c] = 100.0f;
+            if (K < FLAY) sim.CV()[c] = 10.0f;
+        }
+        float* drn = sim.RX.ptr(sim.drn.list.LIST);
+        float* riv = sim.RX.ptr(sim.riv.list.LIST);
+        const std::string count = std::to_string(observed_cells);
+        std::string drob = std::string("1 ") + count + " 1\n1.0 1.0 0\n1 " + count + "\nD 1 0.0 -1.0 1.0 0 1\n";
+        std::string rvob = std::string("1 ") + count + " 1\n1.0 1.0 0\n1 " + count + "\nR 1 0.0 -1.0 1.0 0 1\n";
+        for (int n = 0; n < FCELLS; ++n) {
+            const float I = static_cast<float>(n / FCOL + 1), J = static_cast<float>(n % FCOL + 1);
+            const float d[5] = {1.0f, I, J, 90.0f, 2.0f};
+            const float r[6] = {1.0f, I, J, 99.5f, 3.0f, 95.0f};
+            std::copy_n(d, 5, drn + 5 * n);
+            std::copy_n(r, 6, riv + 6 * n);
+            if (n < observed_cells) {
+                const std::string cell =
+                    std::string("1 ") + std::to_string(n / FCOL + 1) + " " + std::to_string(n % FCOL + 1) + " 1.0\n";
+                drob += cell;
+                rvob += cell;
+            }
+        }
+        std::string chob = std::string("1 ") + count + " 1\n1.0 1.0 0\n1 " + count + "\nC 1 0.0 1.0 1.0 0 1\n";
+        int listed = 0;
+        for (int c = 0; c < sim.NUMCELL && listed < observed_cells; ++c) {
+            if (sim.IBOUND()[c] >= 0) continue;
+            chob += std::to_string(c / plane + 1) + " " + std::to_string((c / FCOL) % FROW + 1) + " " +
+                    std::to_string(c % FCOL + 1) + " 1.0\n";
+            ++listed;
+        }
+        write(30, slot::OBS, "run.obs", "NONE 0\n");
+        write(31, slot::DROB, "run.drob", drob);
+        write(32, slot::RVOB, "run.rvob", rvob);
+        write(33, slot::CHOB, "run.chob", chob);
+        sim.TYPEUNIT[slot::DRN] = 40;
+        sim.TYPEUNIT[slot::RIV] = 41;
+        sim.TYPEUNIT[slot::BCF6] = 42;
+        OBS1BAS6DF(sim);
+        OBS1BAS6AL(sim);
+        OBS1DRN6AL(sim);
+        OBS1RIV6AL(sim);
+        OBS1BAS6FAL(sim);
+        reserve_and_preset(sim);
+        OBS1DRN6RP(sim);
+        OBS1RIV6RP(sim);
+        OBS1BAS6FRP(sim);
+        OBS1BAS6CK(sim);
+        OBS1BAS6QM(sim);
+        sim.bas.ISTEPALL = 1;
+    }
+    ~FlowModel() { std::filesystem::remove_all(dir); }
+
+    void write(int unit, int type_slot, const std::string& name, const std::string& text) {
+        input_file(sim, dir, unit, type_slot, name, text);
+    }
+    void constant_head_budget() {
+        sim.NBUDTERM = 1;
+        vld::constant_head_budget(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.CR(),
+                                  sim.CC(), sim.CV(), sim.BOTELEV(), 1.0f, FCOL, FROW, FLAY, 1, 1, 0, sim.BUFF(),
+                                  sim.IULIST, 0, 1.0f, 1.0f, 0, bcf_layers(sim.bcf.BCFTYP.data(), sim.BOTIDX.data()),
+                                  ConstantHeadListing{"(A)", "(A)", 0.0f});
+    }
+};
+
+void BM_FlowEquivalents(benchmark::State& state) {
+    FlowModel m;
+    double drain = 0.0, river = 0.0, constant_head = 0.0;
+    for (auto _ : state) {
+        // Each pair alternates in rounds, so that both see the same load;
+        // the fastest round of each counts, the others being slowed by
+        // whatever else the machine runs.
+        double t_drn = 1e9, t_drn_fm = 1e9, t_riv = 1e9, t_riv_fm = 1e9, t_ch = 1e9, t_ch_bd = 1e9;
+        for (int r = 0; r < 50; ++r) {
+            t_drn = std::min(t_drn, seconds_of([&] { OBS1DRN6FM(m.sim); }, 5));
+            t_drn_fm = std::min(t_drn_fm, seconds_of([&] { GWF1DRN6FM(m.sim); }, 5));
+            t_riv = std::min(t_riv, seconds_of([&] { OBS1RIV6FM(m.sim); }, 5));
+            t_riv_fm = std::min(t_riv_fm, seconds_of([&] { GWF1RIV6FM(m.sim); }, 5));
+            t_ch = std::min(t_ch, seconds_of([&] { OBS1BAS6FFM(m.sim); }, 5));
+            t_ch_bd = std::min(t_ch_bd, seconds_of([&] { m.constant_head_budget(); }, 5));
+        }
+        benchmark::DoNotOptimize(m.sim.X.ptr(m.sim.obs.loc.OBSSIM));
+        drain = t_drn / t_drn_fm;
+        river = t_riv / t_riv_fm;
+        constant_head = t_ch / t_ch_bd;
+        state.SetIterationTime(t_drn);
+    }
+    state.counters["drain_walk_per_formulate"] = drain;
+    state.counters["river_walk_per_formulate"] = river;
+    state.counters["constant_head_per_budget"] = constant_head;
+    // Work-array elements of 4 bytes for 5000 more cells in each group.
+    FlowModel half(FCELLS / 2);
+    const double elements = static_cast<double>(m.sim.X.used() + m.sim.IX.used() + 2 * m.sim.Z.used()) -
+                            static_cast<double>(half.sim.X.used() + half.sim.IX.used() + 2 * half.sim.Z.used());
+    state.counters["flow_record_bytes_per_cell"] = 4.0 * elements / (3.0 * (FCELLS - FCELLS / 2));
+}
+BENCHMARK(BM_FlowEquivalents)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

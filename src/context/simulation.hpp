@@ -26,6 +26,7 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "boundaries/gwf1mnw1.hpp"
 #include "observations/obs1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -81,6 +82,7 @@ struct Simulation : GlobalState {
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
+    Gwf1Mnw1 mnw;  // MNW1
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK

@@ -54,6 +54,7 @@ AfterPass after_last_period(Simulation& sim, DriverServices& svc) {
         if (!(d.PESCONV == 1 && d.LASTX <= 0)) svc.SEN1BAS6PD(sim);
     }
     // GWF1MNW1OT (MNW1) writes the multi-node wells' end-of-pass output here.
+    if (has(sim, slot::MNW1)) svc.GWF1MNW1OT(sim);
     if (d.ND > 0 && !(d.PESCONV == 1 && d.LASTX == 0)) svc.OBS1BAS6OT(sim);
     PLL1CV(run, d.PESCONV);
     if (d.PESCONV == 2) d.ITERFINAL = d.PESITER;

@@ -120,7 +120,8 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
-        // GWF1KAV1FM (KAV), GWF1MNW1FM (MNW1).
+        // GWF1KAV1FM (KAV), then GWF1MNW1FM (MNW1).
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1FM(sim);
         const bool soil_flow = has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF));
         if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1FM(sim);
         if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1FM(sim);

@@ -58,8 +58,12 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GAGE)) svc.GWF1GAG5ALP(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
-    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
-    // the first pass).
+    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), then GWF1MNW1AL (MNW1, then
+    // MNWSITE on the first pass).
+    if (has(sim, slot::MNW1)) {
+        svc.GWF1MNW1AL(sim);
+        if (IPASS == 1) svc.allocate_MNWSITE(sim);
+    }
     if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);

@@ -138,6 +138,14 @@ public:
     virtual void GWF1IBS6FM(Simulation&) {}
     virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
     virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
+    virtual void GWF1MNW1DF(Simulation&) {}
+    virtual void GWF1MNW1AL(Simulation&) {}
+    virtual void allocate_MNWSITE(Simulation&) {}  // first pass, after GWF1MNW1AL
+    virtual void GWF1MNW1RP(Simulation&) {}
+    virtual void GWF1MNW1AD(Simulation&) {}
+    virtual void GWF1MNW1FM(Simulation&) {}
+    virtual void GWF1MNW1BD(Simulation&) {}  // budget term "             MNW"
+    virtual void GWF1MNW1OT(Simulation&) {}  // site files at the end of a pass
 
     // --- lakes ------------------------------------------------------------------------
     virtual void GWF1LAK3DF(Simulation&) {}
@@ -533,6 +541,15 @@ public:
     void LMT6FHB1(Simulation& sim) override;
     void LMT6MNW1(Simulation& sim) override;
     void LMT6DRT1(Simulation& sim) override;
+    void OBS1BAS6QM(Simulation& sim) override;
+    void GWF1MNW1DF(Simulation& sim) override;
+    void GWF1MNW1AL(Simulation& sim) override;
+    void allocate_MNWSITE(Simulation& sim) override;
+    void GWF1MNW1RP(Simulation& sim) override;
+    void GWF1MNW1AD(Simulation& sim) override;
+    void GWF1MNW1FM(Simulation& sim) override;
+    void GWF1MNW1BD(Simulation& sim) override;
+    void GWF1MNW1OT(Simulation& sim) override;
 };
 
 }  // namespace vld

@@ -30,8 +30,6 @@ void ProductionServices::LMT6STR6(Simulation&) {}
 // column, the reservoir stages and the layer option, sums the bed leakage of
 // each cell in BUFF and lists the cells whose sum is not zero.
 void ProductionServices::LMT6RES1(Simulation&) {}
-// The multi-node-well package is built elsewhere: its writer hands the node
-// count and the node table (17 reals per node) to vld::LMT6MNW1.
-void ProductionServices::LMT6MNW1(Simulation&) {}
+void ProductionServices::LMT6MNW1(Simulation& sim) { vld::LMT6MNW1(sim, sim.mnw.NWELL2, sim.mnw.table(sim)); }
 
 }  // namespace vld

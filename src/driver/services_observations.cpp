@@ -1,8 +1,9 @@
 // The observation process behind the driver's services: the framework, the
-// head observations and the residual analysis.
+// head and flow observations, the weights and the residual analysis.
 #include "context/simulation.hpp"
 #include "driver/services.hpp"
 #include "observations/obs1bas6.hpp"
+#include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
 
 namespace vld {
@@ -25,16 +26,46 @@ void ProductionServices::OBS1BAS6RE(Simulation& sim) {
     vld::OBS1BAS6RE(sim.io, sim.obs, observation_arrays(sim), prior, sim.IUGLOB, sim.IULIST, sim.PROCMODE);
 }
 
-// The flow-observation and advective-transport types add their routines to
-// these four methods.
+void ProductionServices::OBS1BAS6QM(Simulation& sim) { vld::OBS1BAS6QM(sim); }
+
+// The advective-transport observations add their routines to these four
+// methods.
 void ProductionServices::observation_allocate(Simulation& sim, int type_slot) {
-    if (type_slot == slot::HOB) vld::OBS1BAS6HAL(sim);
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HAL(sim); break;
+        case slot::DROB: vld::OBS1DRN6AL(sim); break;
+        case slot::RVOB: vld::OBS1RIV6AL(sim); break;
+        case slot::GBOB: vld::OBS1GHB6AL(sim); break;
+        case slot::STOB: vld::OBS1STR6AL(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FAL(sim); break;
+        case slot::DTOB: vld::OBS1DRT1AL(sim); break;
+        default: break;
+    }
 }
 void ProductionServices::observation_read(Simulation& sim, int type_slot) {
-    if (type_slot == slot::HOB) vld::OBS1BAS6HRP(sim);
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HRP(sim); break;
+        case slot::DROB: vld::OBS1DRN6RP(sim); break;
+        case slot::RVOB: vld::OBS1RIV6RP(sim); break;
+        case slot::GBOB: vld::OBS1GHB6RP(sim); break;
+        case slot::STOB: vld::OBS1STR6RP(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FRP(sim); break;
+        case slot::DTOB: vld::OBS1DRT1RP(sim); break;
+        default: break;
+    }
 }
 void ProductionServices::observation_simulate(Simulation& sim, int type_slot) {
-    if (type_slot == slot::HOB) vld::OBS1BAS6HFM(sim);
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HFM(sim); break;
+        case slot::DROB: vld::OBS1DRN6FM(sim); break;
+        case slot::RVOB: vld::OBS1RIV6FM(sim); break;
+        case slot::GBOB: vld::OBS1GHB6FM(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FFM(sim); break;
+        case slot::DTOB: vld::OBS1DRT1FM(sim); break;
+        // STOB: OBS1STR6FM(sim, the stream package's reaches) once the
+        // stream package is built.
+        default: break;
+    }
 }
 void ProductionServices::observation_derivatives(Simulation& sim, int type_slot) {
     if (type_slot == slot::HOB) vld::OBS1BAS6HDR(sim);

@@ -56,6 +56,7 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::DRT)) svc.GWF1DRT1BD(sim);
     // Then, in this order: GWF1KAV1BD, GWF1MNW1BD (each on its type),
     // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+    if (has(sim, slot::MNW1)) svc.GWF1MNW1BD(sim);
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }
 

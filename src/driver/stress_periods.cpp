@@ -54,6 +54,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
         // then the soil-water packages.
         if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
         if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
@@ -113,6 +114,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         // GWF1RES1AD (RES).
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
         // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FL(sim);
 

@@ -17,16 +17,6 @@ inline void accumulate(float q, double& IN, double& OUT) {
     else if (q < 0.0f) OUT -= q;
 }
 
-// Head of the lower cell m of a vertical pair as the flow between them sees
-// it: its top when its layer is convertible, it is not a soil cell and its
-// head is below the top.
-inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_below, const float* top_below,
-                         const FlowLayers& layers) {
-    if (convertible_below && static_cast<float>(HNEW[m]) < *top_below && !layers.soil(m))
-        return static_cast<double>(*top_below);
-    return HNEW[m];
-}
-
 inline float flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
 
 }  // namespace
@@ -103,51 +93,34 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
 
     for (int K = 1; K <= NUMLAY; ++K) {
         const std::int64_t layer = (K - 1) * NRC;
-        const bool convertible = layers.convertible(K);
-        const bool convertible_below = K < NUMLAY && layers.convertible(K + 1);
-        const float* top = layers.top(BOTELEV, NRC, K);
-        const float* top_below = K < NUMLAY ? layers.top(BOTELEV, NRC, K + 1) : nullptr;
         for (int I = 1; I <= NUMROW; ++I) {
             for (int J = 1; J <= NUMCOL; ++J) {
-                const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
-                const std::int64_t n = layer + n2d;
+                const std::int64_t n = layer + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
                 if (IBOUND[n] >= 0) continue;
-                const double h = HNEW[n];
                 // A neighbour takes part when it is active, or a constant-head
                 // cell under CHTOCH; only flows to active cells enter the sums.
-                auto neighbour = [&](std::int64_t m, float x) -> float {
-                    if (IBOUND[m] == 0) return 0.0f;
-                    if (IBOUND[m] < 0) return CHTOCHFLG != 0 ? x : 0.0f;
+                float X[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+                auto take = [&](int k, std::int64_t m, float x) {
+                    if (IBOUND[m] < 0) {
+                        if (CHTOCHFLG != 0) X[k - 1] = x;
+                        return;
+                    }
                     accumulate(x, IN, OUT);
-                    return x;
+                    X[k - 1] = x;
                 };
-                float X1 = 0.0f, X2 = 0.0f, X3 = 0.0f, X4 = 0.0f, X5 = 0.0f, X6 = 0.0f;
-                if (nine_point == nullptr) {
-                    if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, flow(h, HNEW[n - 1], CR[n - 1]));
-                    if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, flow(h, HNEW[n + 1], CR[n]));
-                    if (I > 1 && IBOUND[n - NUMCOL] != 0)
-                        X3 = neighbour(n - NUMCOL, flow(h, HNEW[n - NUMCOL], CC[n - NUMCOL]));
-                    if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
-                        X4 = neighbour(n + NUMCOL, flow(h, HNEW[n + NUMCOL], CC[n]));
-                } else {
+                if (nine_point != nullptr) {
                     // The scheme's flows out of the cell across each face.
                     double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
                     nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
-                    if (J > 1 && IBOUND[n - 1] != 0) X1 = neighbour(n - 1, static_cast<float>(-left));
-                    if (J < NUMCOL && IBOUND[n + 1] != 0) X2 = neighbour(n + 1, static_cast<float>(right));
-                    if (I > 1 && IBOUND[n - NUMCOL] != 0) X3 = neighbour(n - NUMCOL, static_cast<float>(-back));
-                    if (I < NUMROW && IBOUND[n + NUMCOL] != 0) X4 = neighbour(n + NUMCOL, static_cast<float>(front));
+                    if (J > 1 && IBOUND[n - 1] != 0) take(1, n - 1, static_cast<float>(-left));
+                    if (J < NUMCOL && IBOUND[n + 1] != 0) take(2, n + 1, static_cast<float>(right));
+                    if (I > 1 && IBOUND[n - NUMCOL] != 0) take(3, n - NUMCOL, static_cast<float>(-back));
+                    if (I < NUMROW && IBOUND[n + NUMCOL] != 0) take(4, n + NUMCOL, static_cast<float>(front));
                 }
-                if (K > 1 && IBOUND[n - NRC] != 0) {
-                    // This cell is the lower one of the pair with the layer above.
-                    const double ha = lower_head(HNEW, n, convertible, top + n2d, layers);
-                    X5 = neighbour(n - NRC, flow(ha, HNEW[n - NRC], CV[n - NRC]));
-                }
-                if (K < NUMLAY && IBOUND[n + NRC] != 0) {
-                    const double hb = lower_head(HNEW, n + NRC, convertible_below, top_below + n2d, layers);
-                    X6 = neighbour(n + NRC, flow(h, hb, CV[n]));
-                }
-                const float RATE = listing.rate_origin + X1 + X2 + X3 + X4 + X5 + X6;
+                constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
+                                    nine_point == nullptr,
+                                    [&](int k, std::int64_t m, float dh, float C) { take(k, m, dh * C); });
+                const float RATE = listing.rate_origin + X[0] + X[1] + X[2] + X[3] + X[4] + X[5];
                 BUFF[n] = RATE;
                 if (IBD < 0) {
                     if (!header_written) io.write(IULIST, listing.heading, CONSTANT_HEAD_LABEL, PERNUM, STEPNUM);

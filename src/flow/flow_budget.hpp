@@ -98,6 +98,51 @@ struct ConstantHeadListing {
     float rate_origin;
 };
 
+// Head of the lower cell m of a vertical pair as the flow between the two
+// sees it: its top when its layer is convertible, it is not a soil cell and
+// its head, rounded to single precision, lies below the top.
+inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_below, const float* top_below,
+                         const FlowLayers& layers) {
+    if (convertible_below && static_cast<float>(HNEW[m]) < *top_below && !layers.soil(m))
+        return static_cast<double>(*top_below);
+    return HNEW[m];
+}
+
+// The faces of constant-head cell (J, I, K) (1-based; n its 0-based index) in
+// the order toward the previous and the next column, row and layer: face(k,
+// m, dh, C) for each neighbour m inside the grid whose IBOUND is not 0, with
+// k the face (1 to 6), dh the head of the cell less that of m rounded to
+// single precision (the lower cell of a vertical pair taken at its top as
+// lower_head says) and C the conductance of the face; without HORIZONTAL the
+// vertical faces 5 and 6 only. Whether a constant-head neighbour counts is
+// the caller's decision.
+template <class Face>
+inline void constant_head_faces(const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
+                                const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int J,
+                                int I, int K, const FlowLayers& layers, bool horizontal, Face&& face) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+    const std::int64_t n = (K - 1) * NRC + n2d;
+    const double h = HNEW[n];
+    auto dh = [](double h1, double h2) { return static_cast<float>(h1 - h2); };
+    if (horizontal) {
+        if (J > 1 && IBOUND[n - 1] != 0) face(1, n - 1, dh(h, HNEW[n - 1]), CR[n - 1]);
+        if (J < NUMCOL && IBOUND[n + 1] != 0) face(2, n + 1, dh(h, HNEW[n + 1]), CR[n]);
+        if (I > 1 && IBOUND[n - NUMCOL] != 0) face(3, n - NUMCOL, dh(h, HNEW[n - NUMCOL]), CC[n - NUMCOL]);
+        if (I < NUMROW && IBOUND[n + NUMCOL] != 0) face(4, n + NUMCOL, dh(h, HNEW[n + NUMCOL]), CC[n]);
+    }
+    if (K > 1 && IBOUND[n - NRC] != 0) {
+        // This cell is the lower one of the pair with the layer above.
+        const double ha = lower_head(HNEW, n, layers.convertible(K), layers.top(BOTELEV, NRC, K) + n2d, layers);
+        face(5, n - NRC, dh(ha, HNEW[n - NRC]), CV[n - NRC]);
+    }
+    if (K < NUMLAY && IBOUND[n + NRC] != 0) {
+        const double hb =
+            lower_head(HNEW, n + NRC, layers.convertible(K + 1), layers.top(BOTELEV, NRC, K + 1) + n2d, layers);
+        face(6, n + NRC, dh(h, hb), CV[n]);
+    }
+}
+
 // The listing of block-centred flow, which hydrogeologic-unit flow shares:
 // a cell's rate is the sum of its face flows alone.
 inline constexpr ConstantHeadListing CONSTANT_HEAD_LISTING_BCF{

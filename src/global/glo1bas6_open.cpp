@@ -30,9 +30,9 @@ namespace {
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
 constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
-                                 slot::SEN,  slot::PES,  slot::ADV2, slot::DROB, slot::RVOB,
-                                 slot::GBOB, slot::STOB, slot::CHOB, slot::DTOB,
-                                 slot::HYD,  slot::MNW1, slot::KAV,
+                                 slot::SEN,  slot::PES,  slot::ADV2,
+                                 slot::STOB,
+                                 slot::HYD,  slot::KAV,
                                  slot::KAVG, slot::SUB};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }

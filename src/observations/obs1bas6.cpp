@@ -11,6 +11,7 @@
 
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
+#include "global/utl6_obstime.hpp"
 #include "observations/obs1bas6_output.hpp"
 #include "platform/stop.hpp"
 
@@ -39,6 +40,38 @@ int open_observation_file(Units& io, const std::string& name, int first_unit) {
     io.close(unit, true);
     if (!io.open(unit, name, FileStatus::Unknown, FileForm::Formatted, FileAction::Write).ok) return -1;
     return unit;
+}
+
+// --- shared by the readers ----------------------------------------------------------
+
+std::string_view statistic_label(int type) {
+    switch (type) {
+        case 0: return "VARIANCE  ";
+        case 1: return "STD. DEV. ";
+        case 2: return "COEF. VAR.";
+        default: return "          ";
+    }
+}
+
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float TOFFSET, float TOMULT,
+                               int INUM, std::int32_t& STEP, float& FRAC, float& TIME) {
+    int k = 0;
+    UOBSTI(sim.io, name.view(), sim.IUGLOB, std::span<const std::int32_t>(sim.SSFLAG.data(), sim.NPER), sim.SIMCLASS,
+           sim.NPER, std::span<const std::int32_t>(sim.NTSTEP.data(), sim.NPER), IREFSP, k,
+           std::span<const float>(sim.PERLEN.data(), sim.NPER), FRAC, TOFFSET, TOMULT,
+           std::span<const float>(sim.TSMULT.data(), sim.NPER), INUM, TIME);
+    STEP = k;
+}
+
+void stop_on_observation_read_error(Simulation& sim, int IN, std::string_view file_type, std::string_view item,
+                                    std::string_view context, std::string_view routine, const fmt::ReadResult& r) {
+    Units& io = sim.io;
+    const std::string what = r.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r.message;
+    io.write(sim.IUGLOB,
+             "(/,1X,'ERROR READING ',A,' OF THE ',A,' FILE ON UNIT ',I4,' (FILE \"',A,'\")',A,': ',A,/,1X,"
+             "'-- STOP EXECUTION (',A,')')",
+             item, file_type, IN, io.name_of(IN), context, what, routine);
+    USTOP(" ");
 }
 
 // --- define --------------------------------------------------------------------------

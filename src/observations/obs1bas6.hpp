@@ -17,13 +17,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/fixed_str.hpp"
 
 namespace vld {
 
+namespace fmt {
+struct ReadResult;
+}
 struct Simulation;
+
+// The flow-observation types, in the order of the observation list.
+enum class FlowObservationType { Drain, River, GeneralHead, Stream, ConstantHead, DrainReturn };
 
 struct Obs1Bas6 {
     // --- OBS file ---------------------------------------------------------------
@@ -40,6 +47,9 @@ struct Obs1Bas6 {
     int NDMH = 0;    // the others: ND - NHTOT
     int NQ = 0, NQC = 0, NQT = 0;  // flow-observation groups, cells, observations
     int NQTDR = 0, NQTRV = 0, NQTGB = 0, NQTST = 0, NQTCH = 0, NQTDT = 0;
+    // Flow-observation groups and cells of each type, as its file declares them.
+    int NQDR = 0, NQRV = 0, NQGB = 0, NQST = 0, NQCH = 0, NQDT = 0;
+    int NQCDR = 0, NQCRV = 0, NQCGB = 0, NQCST = 0, NQCCH = 0, NQCDT = 0;
     int NOBSADV = 0;  // advective-transport observation points
     int NDADV = 0;    // their entries in the list (NOBSADV x coordinates)
     int MOBS = 0;     // multilayer head observations
@@ -57,6 +67,9 @@ struct Obs1Bas6 {
     int NDDIM = 1, NDMHDIM = 1;    // ND and NDMH, at least 1
     int NQDIM = 1, NQCDIM = 1, NQTDIM = 1, NHDIM = 1, MOBSDIM = 1;
     int NRESWK = 1;                // length of RESWK
+    // Logarithm of the determinant of the weight matrix of the non-head
+    // observations (FLOWWT after OBS1BAS6QM).
+    float QWTLNDET = 0.0f;
     int ISTARTX = 0, ISTARTZ = 0, ISTARTIX = 0;  // counters when the allocation began
 
     // --- results of the last residual output ------------------------------------------
@@ -119,6 +132,22 @@ void OBS1BAS6IQ(Simulation& sim);
 // End of a pass (acts at the last step of the last period): residual output,
 // sums per iteration, the total on the screen.
 void OBS1BAS6SS(Simulation& sim);
+
+// --- shared by the observation readers -------------------------------------------------
+// The ten-character label of a statistic type in the echo tables: 0
+// "VARIANCE  ", 1 "STD. DEV. ", 2 "COEF. VAR.", any other blanks.
+std::string_view statistic_label(int type);
+// Places an observation in time (UOBSTI on the simulation's stress-period
+// table): STEP, FRAC and TIME from the reference period IREFSP and the
+// offset TOFFSET x TOMULT; INUM 0 for heads, 1 for flows.
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float TOFFSET, float TOMULT,
+                               int INUM, std::int32_t& STEP, float& FRAC, float& TIME);
+// Ends the run after a record of the observation file of type FILE_TYPE on
+// unit IN that did not read: names the item, the file and, in CONTEXT (for
+// example " FOR OBSERVATION     5"), what was being read.
+[[noreturn]] void stop_on_observation_read_error(Simulation& sim, int IN, std::string_view file_type,
+                                                 std::string_view item, std::string_view context,
+                                                 std::string_view routine, const fmt::ReadResult& r);
 
 // --- head observations ----------------------------------------------------------------
 // Item 1 of the HOB file and the reservation of the head-observation arrays.

@@ -22,37 +22,14 @@ constexpr float INTERPOLATION_THRESHOLD = 0.001f;
 // Ends the run after a record of the HOB file that did not read.
 [[noreturn]] void stop_on_hob_read_error(Simulation& sim, int IN, std::string_view item, int N,
                                          const fmt::ReadResult& r) {
-    Units& io = sim.io;
-    const std::string what = r.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r.message;
-    const std::string file = io.name_of(IN);
-    if (N > 0) {
-        io.write(sim.IUGLOB,
-                 "(/,1X,'ERROR READING ',A,' OF THE HOB FILE ON UNIT ',I4,' (FILE \"',A,'\") FOR OBSERVATION',I6,"
-                 "': ',A,/,1X,'-- STOP EXECUTION (OBS1BAS6HRP)')",
-                 item, IN, file, N, what);
-    } else {
-        io.write(sim.IUGLOB,
-                 "(/,1X,'ERROR READING ',A,' OF THE HOB FILE ON UNIT ',I4,' (FILE \"',A,'\"): ',A,/,1X,"
-                 "'-- STOP EXECUTION (OBS1BAS6HRP)')",
-                 item, IN, file, what);
-    }
-    USTOP(" ");
+    const std::string context = N > 0 ? fmt::sprint("(' FOR OBSERVATION',I6)", N) : std::string();
+    stop_on_observation_read_error(sim, IN, "HOB", item, context, "OBS1BAS6HRP", r);
 }
 
 template <class... A>
 void read_hob_record(Simulation& sim, int IN, std::string_view item, int N, A&... refs) {
     const fmt::ReadResult r = sim.io.read_list(IN, refs...);
     if (!r.ok()) stop_on_hob_read_error(sim, IN, item, N, r);
-}
-
-// The label of a statistic type in the first table.
-std::string_view statistic_label(int IWT) {
-    switch (IWT) {
-        case 0: return "VARIANCE  ";
-        case 1: return "STD. DEV. ";
-        case 2: return "COEF. VAR.";
-        default: return "          ";
-    }
 }
 
 // One record of item 6 (a time of a series).
@@ -122,12 +99,8 @@ struct HobReader {
         sim.drv.NAMES.at(N) = name;
     }
     void place_in_time(int N, const FixedStr<12>& name, int IREFSP, float TOFFSET) {
-        int k = 0;
-        UOBSTI(sim.io, name.view(), IOUT, std::span<const std::int32_t>(sim.SSFLAG.data(), sim.NPER), sim.SIMCLASS,
-               sim.NPER, std::span<const std::int32_t>(sim.NTSTEP.data(), sim.NPER), IREFSP, k,
-               std::span<const float>(sim.PERLEN.data(), sim.NPER), OBSFRAC[N - 1], TOFFSET, sim.obs.HTOFMULT,
-               std::span<const float>(sim.TSMULT.data(), sim.NPER), 0, OBSTIME[N - 1]);
-        rec(4, N) = k;
+        place_observation_in_time(sim, name, IREFSP, TOFFSET, sim.obs.HTOFMULT, 0, rec(4, N), OBSFRAC[N - 1],
+                                  OBSTIME[N - 1]);
     }
     // The last step whose heads observation N needs.
     void raise_last_step(int N) {

@@ -107,8 +107,6 @@ void SOBS1BAS6OH(Simulation& sim, int IOUT, int IOUTFLG, int ISSWRIT);
 void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
                   int IULIST, int IOUTFLG, int ISSWRIT);
 
-// The flow-observation types, in the order of the observation list.
-enum class FlowObservationType { Drain, River, GeneralHead, Stream, ConstantHead, DrainReturn };
 // The table and sums of one flow type (SOBS1DRN6OH, SOBS1RIV6OH,
 // SOBS1GHB6OH, SOBS1STR6OH, SOBS1BAS6FOH, SOBS1DRT1OH).
 void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a,

@@ -1,10 +1,11 @@
 // List records of the point-like stress packages on the transport link file:
 // one entry for every entry of the package's current list, with flow 0 in a
 // cell that is not active, so that the count always equals the list's.
-#include <cmath>
 #include <cstdint>
 #include <string>
 
+#include "boundaries/gwf1mnw1.hpp"
+#include "boundaries/gwf1mnw1_text.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "platform/stop.hpp"
@@ -113,14 +114,9 @@ void LMT6DRT1(Simulation& sim) {
 }
 
 void LMT6MNW1(Simulation& sim, int nodes, const float* node_table) {
-    constexpr int NODE_VALUES = 17;
+    constexpr int NODE_VALUES = MNW_FIELDS;
     const std::int32_t* IBOUND = sim.IBOUND();
     const int NRC = sim.NUMROW * sim.NUMCOL;
-    // The nearest integer, halves away from zero.
-    const auto IFRL = [](float x) {
-        const int whole = static_cast<int>(std::abs(x) + 0.5f);
-        return x < 0.0f ? -whole : whole;
-    };
     LinkRecords out(sim);
     out.list_header(link_clock(sim), "MNW", nodes > 0 ? nodes : 0);
     for (int m = 1; m <= nodes; ++m) {

@@ -83,6 +83,13 @@ struct ObsWorld {
         OBS1BAS6DF(sim);
         OBS1BAS6AL(sim);
         if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HAL(sim);
+        reserve_and_preset();
+        if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HRP(sim);
+        OBS1BAS6CK(sim);
+    }
+    // After the types' allocate phases: the reservation, the allocation of
+    // the work arrays and the name tables, the presets before the readers.
+    void reserve_and_preset() {
         OBS1BAS6AC(sim);
         sim.X.allocate(sim.X.used());
         sim.Z.allocate(sim.Z.used());
@@ -91,8 +98,6 @@ struct ObsWorld {
         sim.drv.NAMES.allocate(static_cast<std::int64_t>(sim.drv.ND) + sim.drv.IPR + sim.drv.MPR);
         sim.drv.OBSNAM.allocate(sim.drv.NDD);
         OBS1BAS6RP(sim);
-        if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HRP(sim);
-        OBS1BAS6CK(sim);
     }
     // An OBS file whose output base names files in the sandbox.
     std::string obs_file(const std::string& base = "run") const { return box.path(base) + " 0\n"; }

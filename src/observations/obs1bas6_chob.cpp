@@ -1,0 +1,148 @@
+// Constant-head flow observations (CHOB file): their input and, after every
+// time step, the net flow from the constant-head cells of each group into
+// their neighbours, from the conductances of the internal-flow package.
+#include <cmath>
+
+#include "flow/flow_budget.hpp"
+#include "unitflow/gwf1huf2.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
+#include "observations/obs1flow_engine.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+const FlowInputTraits& constant_head_input() {
+    static const std::string heading = boundary_group_heading("12X,'BOUNDARY FLOW'", "I3", "I5", "I5");
+    static const FlowInputTraits t = [] {
+        FlowInputTraits c;
+        c.obs_slot = slot::CHOB;
+        c.package_slot = 0;
+        c.group_code = 5;
+        c.label = "CHD";
+        c.file_type = "CHOB";
+        c.AL = "OBS1BAS6FAL";
+        c.RP = "OBS1BAS6FRP";
+        c.banner = "(/,' OBS1BAS6F -- OBSERVATION PROCESS (CONSTANT-HEAD',' BOUNDARY FLOW OBSERVATIONS)',/,"
+                   "' VERSION 1.0, 12/03/99',/,' INPUT READ FROM UNIT ',I3)";
+        c.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION CONSTANT-HEAD-CELL GROUPS:',I5,/,"
+                        "'   NUMBER OF CELLS IN CONSTANT-HEAD-CELL GROUPS......:',I5,/,"
+                        "'   NUMBER OF CONSTANT-HEAD-CELL FLOWS................:',I5)";
+        c.word = "CONSTANT-HEAD-CELL";
+        c.group_heading = heading;
+        c.observation_line = "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)";
+        c.cells = FlowInputTraits::Cells::grid_and_layer;
+        c.zero_factor_is_one = true;
+        c.covariance_title = "COVARIANCE OF CONSTANT-HEAD-CELL FLOW OBSERVATIONS";
+        c.title_width = 50;
+        c.zero_value_message = "(/,' OBSERVATION',I5,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION (OBS1BAS6FRP)')";
+        c.weight_message =
+            "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR =0 -- ','STOP EXECUTION (OBS1BAS6FRP)',/)";
+        c.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1BAS6FRP)',/)";
+        c.closing_message = "(/,' ERROR:  SEE ABOVE FOR ERROR MESSAGE AND \"STOP EXECUTION\" (OBS1BAS6FRP)')";
+        c.groups = &Obs1Bas6::NQCH;
+        c.cells_declared = &Obs1Bas6::NQCCH;
+        c.flows = &Obs1Bas6::NQTCH;
+        c.first = &Obs1Bas6::IFIRSTCH;
+        c.full = &Obs1Bas6::IFULLCH;
+        c.history = &Obs1Bas6::Locations::SSWRCH;
+        return c;
+    }();
+    return t;
+}
+
+// Layers whose head-dependence an internal-flow package tells only through
+// LAYHDEP.
+bool head_dependent(int LAYHDEP) { return LAYHDEP > 0; }
+
+}  // namespace
+
+void OBS1BAS6FAL(Simulation& sim) { flow_observation_allocate(sim, constant_head_input()); }
+void OBS1BAS6FRP(Simulation& sim) { flow_observation_read(sim, constant_head_input()); }
+
+FlowLayers internal_flow_layers(Simulation& sim) {
+    // The soil cells of the Richards-equation package follow their own head
+    // across their upper face, in the budget as here.
+    const std::int32_t* soil = sim.TYPEUNIT[slot::REF] > 0 ? sim.IR.ptr(sim.ref.loc.SOILTYP) : nullptr;
+    // Block-centred flow takes the top of layers of types 2 and 3 (those with
+    // a top elevation), as its constant-head budget does.
+    if (sim.TYPEUNIT[slot::BCF6] > 0) return bcf_layers(sim.bcf.BCFTYP.data(), sim.BOTIDX.data(), soil);
+    if (sim.TYPEUNIT[slot::LPF] > 0) return lpf_layers(lpf_tables(sim));
+    if (sim.TYPEUNIT[slot::HUF2] > 0) return huf_layers(huf_tables(sim));
+    return FlowLayers{sim.LAYHDEP.data(), head_dependent, sim.BOTIDX.data(), soil};
+}
+
+double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
+                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
+                     int NUMROW, int NUMLAY, const FlowLayers& layers, const HorizontalFaceFlows* nine_point) {
+    double Q = 0.0;
+    auto counts = [&](std::int64_t m) { return CHTOCHFLG != 0 || IBOUND[m] > 0; };
+    if (nine_point != nullptr) {
+        // Under rotated anisotropy the flows across the four horizontal faces
+        // are the nine-point flows, as the constant-head budget takes them;
+        // the five-point conductances alone would leave out the cross terms.
+        const std::int64_t n = (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
+        double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
+        nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
+        if (J > 1 && IBOUND[n - 1] != 0 && counts(n - 1)) Q += static_cast<float>(-left);
+        if (J < NUMCOL && IBOUND[n + 1] != 0 && counts(n + 1)) Q += static_cast<float>(right);
+        if (I > 1 && IBOUND[n - NUMCOL] != 0 && counts(n - NUMCOL)) Q += static_cast<float>(-back);
+        if (I < NUMROW && IBOUND[n + NUMCOL] != 0 && counts(n + NUMCOL)) Q += static_cast<float>(front);
+    }
+    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
+                        nine_point == nullptr, [&](int, std::int64_t m, float dh, float C) {
+                            if (counts(m)) Q += static_cast<double>(dh) * static_cast<double>(C);
+                        });
+    return Q;
+}
+
+void OBS1BAS6FFM(Simulation& sim) {
+    const Obs1Bas6& o = sim.obs;
+    if (o.NQ < 1) return;
+    const FlowRecords r = flow_records(sim);
+    const FlowLayers layers = internal_flow_layers(sim);
+    const int ISTEPALL = sim.bas.ISTEPALL;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const double* HNEW = sim.HNEW();
+    const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
+    const int CHTOCHFLG = sim.bas.CHTOCHFLG;
+    const bool lvda = sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0;
+    const NinePointFlows nine_point{lvda ? sim.X.ptr(sim.huf.VDTENSOR) : nullptr, HNEW, IBOUND, sim.NUMCOL,
+                                    sim.NUMROW, sim.NUMLAY};
+    const HorizontalFaceFlows hook = nine_point.hook();
+    const HorizontalFaceFlows* rotated = lvda ? &hook : nullptr;
+    int observations_passed = 0, cells_passed = 0;
+    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
+        const int NT = r.NTGRP[IQ - 1];
+        const int NC = r.NCGRP[IQ - 1];
+        if (r.IQGRP[2 * (IQ - 1)] == 5) {
+            for (int n = observations_passed + 1; n <= observations_passed + NT; ++n) {
+                const int N = o.NHTOT + n;
+                const float W = flow_time_weight(r, n, N, ISTEPALL);
+                if (W < 0.0f) continue;
+                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
+                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
+                    const int K = truncated(q[0]), I = truncated(q[1]), J = truncated(q[2]);
+                    if (IBOUND[sim.cell(J, I, K)] >= 0) {
+                        sim.io.write(sim.IULIST,
+                                     "(/,' *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (',I3,',',I5,"
+                                     "',',I5,'),',/,12X,'BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD ',I4,/,"
+                                     "12X,'-- STOP EXECUTION (OBS1BAS6FFM)')",
+                                     K, I, J, sim.PERNUM);
+                        USTOP(" ");
+                    }
+                    const double Q = SOBS1BAS6FFLW(J, I, K, CHTOCHFLG, IBOUND, HNEW, CR, CC, CV, BOTELEV, sim.NUMCOL,
+                                                   sim.NUMROW, sim.NUMLAY, layers, rotated);
+                    r.OBSSIM[N - 1] = static_cast<float>(static_cast<double>(r.OBSSIM[N - 1]) +
+                                                         Q * static_cast<double>(W) * static_cast<double>(q[3]));
+                }
+            }
+        }
+        observations_passed += NT;
+        cells_passed += NC;
+    }
+}
+
+}  // namespace vld

@@ -1,0 +1,112 @@
+// Flow observations: measured gains and losses of drains, drain returns,
+// general-head boundaries, rivers, streams and constant-head cells, each the
+// factor-weighted sum of the boundary flows of a group of cells at one time.
+//
+// Each type has its own input file (DROB, DTOB, GBOB, RVOB, STOB, CHOB) read
+// by an allocate routine (item 1: the counts) and a read routine (the
+// groups, observations, cells and variances or covariances), and a routine
+// that after every time step adds the flows of the step to the simulated
+// equivalents. They share the flow-observation records of Obs1Bas6: per group
+// IQGRP (type code, parameter), NTGRP and NCGRP; per observation IQSTEP; per
+// cell QCELL (layer, row, column or segment, reach; factor; a value of the
+// sensitivities).
+//
+// OBS1BAS6QM turns the variances and covariances the readers leave in FLOWWT
+// into the weight matrix of the non-head observations and its square root.
+#pragma once
+
+#include <cstdint>
+
+#include "flow/flow_layers.hpp"
+
+namespace vld {
+
+struct Simulation;
+struct HorizontalFaceFlows;
+struct ListPackage;
+class Units;
+
+// A package list as the flow observations read it, in place: records 1 to
+// NACT (the active entries of the stress period) of RECLEN reals at LIST,
+// fields 1 to 3 the cell (whole numbers held as reals), 4 the elevation,
+// stage or head, 5 the conductance, and for rivers 6 the bottom of the bed.
+// LISTDIM is the number of records the package reserved.
+struct BoundaryList {
+    const float* LIST = nullptr;
+    int NACT = 0;
+    int RECLEN = 0;
+    int LISTDIM = 0;
+};
+BoundaryList boundary_list(Simulation& sim, const ListPackage& p);
+
+// The stream package's reaches as the flow observations read them, in
+// place: STRLIST 11 reals per reach (2 stage, 3 streambed conductance, 4
+// streambed bottom, 5 streambed top, 10 flow into the reach, 11 leakage to
+// the aquifer), STRCELL 5 integers per reach (layer, row, column, segment,
+// reach), reaches 1 to NSTRACT active, STRLISTDIM reserved.
+struct StreamList {
+    const float* STRLIST = nullptr;
+    const std::int32_t* STRCELL = nullptr;
+    int NSTRACT = 0;
+    int STRLISTDIM = 0;
+};
+
+// --- input -------------------------------------------------------------------------
+// Item 1 of each type's file (counts, reservation of its sum history).
+void OBS1DRN6AL(Simulation& sim);
+void OBS1RIV6AL(Simulation& sim);
+void OBS1GHB6AL(Simulation& sim);
+void OBS1STR6AL(Simulation& sim);
+void OBS1BAS6FAL(Simulation& sim);
+void OBS1DRT1AL(Simulation& sim);
+// The rest of each file.
+void OBS1DRN6RP(Simulation& sim);
+void OBS1RIV6RP(Simulation& sim);
+void OBS1GHB6RP(Simulation& sim);
+void OBS1STR6RP(Simulation& sim);
+void OBS1BAS6FRP(Simulation& sim);
+void OBS1DRT1RP(Simulation& sim);
+
+// --- weights ------------------------------------------------------------------------
+// The weight matrix of the non-head observations from the variances and
+// covariances in FLOWWT, its square root, QWTLNDET and the file "._wt".
+void OBS1BAS6QM(Simulation& sim);
+// Writes the weights of all ND observations in compressed form on unit IU:
+// the NH head weights OBSWT on the diagonal, then the nonzero elements of
+// FLOWWT (NDMH x NDMH, leading dimension LDIM) column by column.
+void SOBS1BAS6WCM(Units& io, int IUGLOB, int IU, int ND, int NDMH, int NH, const float* OBSWT, const float* FLOWWT,
+                  int LDIM);
+// Whether the symmetric block of rows and columns FIRST..LAST of the matrix
+// A (column by column, leading dimension LDIM) is positive definite: every
+// pivot of its Cholesky factorization, in double precision, is above 1e-12
+// of its largest diagonal element. WORK holds (LAST-FIRST+1)^2 values.
+bool covariance_block_positive_definite(const float* A, int LDIM, int FIRST, int LAST, double* WORK);
+
+// --- simulated equivalents after a time step -----------------------------------------
+// Head-dependent boundaries, on the package's list of the stress period.
+void OBS1DRN6FM(Simulation& sim);
+void OBS1RIV6FM(Simulation& sim);
+void OBS1GHB6FM(Simulation& sim);
+void OBS1DRN6FM(Simulation& sim, const BoundaryList& DRNLIST);
+void OBS1RIV6FM(Simulation& sim, const BoundaryList& RIVLIST);
+void OBS1GHB6FM(Simulation& sim, const BoundaryList& GHBLIST);
+void OBS1DRT1FM(Simulation& sim);
+void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST);
+void OBS1STR6FM(Simulation& sim, const StreamList& reaches);
+// Constant-head cells, from the conductances of the internal-flow package.
+void OBS1BAS6FFM(Simulation& sim);
+
+// The net flow from constant-head cell (J, I, K) (1-based) into its
+// neighbours: the faces toward neighbours inside the grid whose IBOUND is
+// not 0 and, unless CHTOCHFLG is set, positive; each head difference rounded
+// to single precision, each face product and the sum in double precision.
+// LAYERS says in which layers a lower cell below its top takes its top.
+double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
+                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
+                     int NUMROW, int NUMLAY, const FlowLayers& layers,
+                     const HorizontalFaceFlows* nine_point = nullptr);
+// The layers of the internal-flow package of the simulation as its
+// constant-head budget sees them.
+FlowLayers internal_flow_layers(Simulation& sim);
+
+}  // namespace vld
