@@ -45,6 +45,13 @@ std::string default_link_name(const std::string& input_name) {
     return stem + ".FTL";
 }
 
+// Which of two words a keyword's value names: 0 the first (also when none
+// is given), 1 the second, -1 neither.
+int word_choice(std::string_view word, std::string_view first, std::string_view second) {
+    if (word == first || word == " ") return 0;
+    return word == second ? 1 : -1;
+}
+
 // A keyword error: both lines on the listing file and the screen, then the stop.
 [[noreturn]] void keyword_error(Simulation& sim, std::string_view format, const fmt::OutItem& value) {
     const std::string full = "(/,1X,'ERROR READING LMT PACKAGE INPUT DATA:',/,1X," + std::string(format) + ")";
@@ -96,27 +103,15 @@ void LMT6BAS6(Simulation& sim) {
         } else if (keyword == "OUTPUT_FILE_HEADER") {
             URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, sim.IULIST, IN);
             const std::string_view word = word_at(LINE, ISTART, ISTOP);
-            if (word == "STANDARD" || word == " ") {
-                header_text = "STANDARD";
-                LINKHEAD = 0;
-            } else if (word == "EXTENDED") {
-                header_text = "EXTENDED";
-                LINKHEAD = 1;
-            } else {
-                keyword_error(sim, "'INVALID OUTPUT_FILE_HEADER CODE: ',A", std::string(word));
-            }
+            LINKHEAD = word_choice(word, "STANDARD", "EXTENDED");
+            if (LINKHEAD < 0) keyword_error(sim, "'INVALID OUTPUT_FILE_HEADER CODE: ',A", std::string(word));
+            header_text = LINKHEAD == 0 ? "STANDARD" : "EXTENDED";
         } else if (keyword == "OUTPUT_FILE_FORMAT") {
             URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, sim.IULIST, IN);
             const std::string_view word = word_at(LINE, ISTART, ISTOP);
-            if (word == "UNFORMATTED" || word == " ") {
-                form_text = "UNFORMATTED";
-                LINKFORM = 0;
-            } else if (word == "FORMATTED") {
-                form_text = "FORMATTED";
-                LINKFORM = 1;
-            } else {
-                keyword_error(sim, "'INVALID OUTPUT_FILE_FORMAT SPECIFIER: ',A", std::string(word));
-            }
+            LINKFORM = word_choice(word, "UNFORMATTED", "FORMATTED");
+            if (LINKFORM < 0) keyword_error(sim, "'INVALID OUTPUT_FILE_FORMAT SPECIFIER: ',A", std::string(word));
+            form_text = LINKFORM == 0 ? "UNFORMATTED" : "FORMATTED";
         } else {
             keyword_error(sim, "'UNRECOGNIZED KEYWORD: ',A", LINE);
         }
