@@ -49,18 +49,30 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
 // last period's) and the activation of the named parameters.
 void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackageTraits& s);
 
+// Every entry of the current list (1 to NACT, in list order), whatever its
+// cell: visit(rec, c, cell, active) with the entry's cell c, its 0-based
+// index and whether its IBOUND is above zero. Readers that must name every
+// entry of the period (the transport link file) walk the list with it.
+template <class Visit>
+void for_each_current_entry(Simulation& sim, const ListPackage& p, Visit&& visit) {
+    if (p.NACT < 1) return;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* rec = package_record(sim, p, 1);
+    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
+        const ListCell c = record_cell(rec);
+        const std::int64_t cell = cell_index(sim, c);
+        visit(rec, c, cell, IBOUND[cell] > 0);
+    }
+}
+
 // The loop of a formulate phase: term(rec, cell) for every active record
 // (1 to NACT, in list order) whose cell has IBOUND > 0; cell is the 0-based
 // cell index. The term is the package's own arithmetic, inlined here.
 template <class Term>
 void for_each_active_entry(Simulation& sim, const ListPackage& p, Term&& term) {
-    if (p.NACT < 1) return;
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float* rec = package_record(sim, p, 1);
-    for (int L = 1; L <= p.NACT; ++L, rec += p.RECLEN) {
-        const std::int64_t cell = cell_index(sim, record_cell(rec));
-        if (IBOUND[cell] > 0) term(rec, cell);
-    }
+    for_each_current_entry(sim, p, [&](const float* rec, const ListCell&, std::int64_t cell, bool active) {
+        if (active) term(rec, cell);
+    });
 }
 
 // Stops the run for a parameter whose active instance lies outside the list

@@ -49,6 +49,7 @@
 #include "unsaturated/unz1spf1.hpp"
 #include "routing/gwf1kav1.hpp"
 #include "unitflow/gwf1huf2.hpp"
+#include "transportlink/lmt6bas6.hpp"
 
 namespace vld {
 
@@ -118,6 +119,9 @@ struct Simulation : GlobalState {
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN
+
+    // --- transport link file -------------------------------------------------------
+    Lmt6 lmt;  // LMT6: form of the link file, the unit this simulation opened
 };
 
 }  // namespace vld

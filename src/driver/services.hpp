@@ -371,6 +371,24 @@ public:
     virtual void UNZ1RZE1RP(Simulation&) {}
     virtual void UNZ1RZE1FM(Simulation&) {}
     virtual void UNZ1RZE1BD(Simulation&) {}  // budget term "    ROOT ZONE ET"
+
+    // --- transport link file ---------------------------------------------------------
+    virtual void LMT6BAS6(Simulation&, int /*IUNAMF*/) {}  // sets IULINK, LINKHDRFLG; header of the link file
+    virtual void LMT6BCF6(Simulation&) {}  // THKSAT, QXX, QYY, QZZ, STO, CNH of block-centred flow
+    virtual void LMT6LPF1(Simulation&) {}  // the same of layer-property flow
+    virtual void LMT6HUF2(Simulation&) {}  // the same of hydrogeologic-unit flow
+    virtual void LMT6WEL6(Simulation&) {}
+    virtual void LMT6DRN6(Simulation&) {}
+    virtual void LMT6RCH6(Simulation&) {}
+    virtual void LMT6EVT6(Simulation&) {}
+    virtual void LMT6ETS1(Simulation&) {}
+    virtual void LMT6RIV6(Simulation&) {}
+    virtual void LMT6STR6(Simulation&) {}  // labelled "RIV" under LINKHDRFLG 0, "STR" under 1
+    virtual void LMT6GHB6(Simulation&) {}
+    virtual void LMT6RES1(Simulation&) {}
+    virtual void LMT6FHB1(Simulation&) {}
+    virtual void LMT6MNW1(Simulation&) {}
+    virtual void LMT6DRT1(Simulation&) {}
 };
 
 // The services of this build: every routine that exists. Tests derive from
@@ -587,6 +605,22 @@ public:
     void GWF1LAK3HUF1RPS(Simulation& sim) override;
     void GWF1HUF2LVDA1ALG(Simulation& sim) override;
     void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
+    void LMT6BAS6(Simulation& sim, int IUNAMF) override;
+    void LMT6BCF6(Simulation& sim) override;
+    void LMT6LPF1(Simulation& sim) override;
+    void LMT6HUF2(Simulation& sim) override;
+    void LMT6WEL6(Simulation& sim) override;
+    void LMT6DRN6(Simulation& sim) override;
+    void LMT6RCH6(Simulation& sim) override;
+    void LMT6EVT6(Simulation& sim) override;
+    void LMT6ETS1(Simulation& sim) override;
+    void LMT6RIV6(Simulation& sim) override;
+    void LMT6STR6(Simulation& sim) override;
+    void LMT6GHB6(Simulation& sim) override;
+    void LMT6RES1(Simulation& sim) override;
+    void LMT6FHB1(Simulation& sim) override;
+    void LMT6MNW1(Simulation& sim) override;
+    void LMT6DRT1(Simulation& sim) override;
     void OBS1BAS6QM(Simulation& sim) override;
     void GWF1MNW1DF(Simulation& sim) override;
     void GWF1MNW1AL(Simulation& sim) override;

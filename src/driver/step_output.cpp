@@ -66,7 +66,7 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }
 
-void step_link_output(Simulation& sim, DriverServices&) {
+void step_link_output(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
     if (static_cast<long long>(sim.STEPNUM) * sim.PERNUM == 1) {
         // Whether the whole simulation is steady state, decided at the first
@@ -79,18 +79,33 @@ void step_link_output(Simulation& sim, DriverServices&) {
                 break;
             }
         }
-        // LMT6BAS6 starts (or, in a later pass, rewinds) the link file here
-        // and sets IULINK and LINKHDRFLG.
+        // LMT6BAS6 starts (or, in a later pass, rewinds) the link file and
+        // sets IULINK and LINKHDRFLG.
+        svc.LMT6BAS6(sim, sim.run.IUNAMF);
     }
     if (d.IULINK <= 0) return;
     sim.io.write(sim.IULIST,
                  "(/,1X,'SAVING SATURATED THICKNESS AND FLOW TERMS ON UNIT',I5,' FOR MT3DMS',/,1X,"
                  "'BY THE LINK-MT3DMS PACKAGE V6.2',' AT TIME STEP',I5,', STRESS PERIOD',I5,/)",
                  d.IULINK, sim.STEPNUM, sim.PERNUM);
-    // The writers, in this order: LMT6BCF6 (BCF6), LMT6LPF1 (LPF), LMT6HUF2
-    // (HUF2), LMT6WEL6, LMT6DRN6, LMT6RCH6, LMT6EVT6, LMT6ETS1, LMT6RIV6,
-    // LMT6STR6 (STR with LINKHDRFLG 0), LMT6GHB6, LMT6STR6 (STR with
-    // LINKHDRFLG 1), LMT6RES1, LMT6FHB1, LMT6MNW1, LMT6DRT1 (each on its type).
+    // The writers in their order, each on its type; the stream records take
+    // the river's place under the STANDARD header.
+    if (has(sim, slot::BCF6)) svc.LMT6BCF6(sim);
+    if (has(sim, slot::LPF)) svc.LMT6LPF1(sim);
+    if (has(sim, slot::HUF2)) svc.LMT6HUF2(sim);
+    if (has(sim, slot::WEL)) svc.LMT6WEL6(sim);
+    if (has(sim, slot::DRN)) svc.LMT6DRN6(sim);
+    if (has(sim, slot::RCH)) svc.LMT6RCH6(sim);
+    if (has(sim, slot::EVT)) svc.LMT6EVT6(sim);
+    if (has(sim, slot::ETS)) svc.LMT6ETS1(sim);
+    if (has(sim, slot::RIV)) svc.LMT6RIV6(sim);
+    if (has(sim, slot::STR) && d.LINKHDRFLG == 0) svc.LMT6STR6(sim);
+    if (has(sim, slot::GHB)) svc.LMT6GHB6(sim);
+    if (has(sim, slot::STR) && d.LINKHDRFLG == 1) svc.LMT6STR6(sim);
+    if (has(sim, slot::RES)) svc.LMT6RES1(sim);
+    if (has(sim, slot::FHB)) svc.LMT6FHB1(sim);
+    if (has(sim, slot::MNW1)) svc.LMT6MNW1(sim);
+    if (has(sim, slot::DRT)) svc.LMT6DRT1(sim);
 }
 
 void step_output_and_observations(Simulation& sim, DriverServices& svc) {

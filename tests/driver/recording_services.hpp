@@ -55,6 +55,10 @@ using vld::SolveRequest;
 #define VTEST_STREAM_HYDROGRAPH_ROUTINES(X)                                                                          \
     X(GWF1STR6ALP) X(GWF1STR6RPPD) X(GWF1STR6RPSS) X(GWF1STR6FM) X(GWF1STR6BD) X(GWF1HYD1ALP) X(GWF1HYD1RPP)       \
     X(GWF1HYD1IBS2RPP) X(GWF1HYD1STR6RPS)
+// The writers of the transport link file.
+#define VTEST_LINK_ROUTINES(X)                                                                                       \
+    X(LMT6BCF6) X(LMT6LPF1) X(LMT6HUF2) X(LMT6WEL6) X(LMT6DRN6) X(LMT6RCH6) X(LMT6EVT6) X(LMT6ETS1) X(LMT6RIV6)      \
+    X(LMT6STR6) X(LMT6GHB6) X(LMT6RES1) X(LMT6FHB1) X(LMT6MNW1) X(LMT6DRT1)
 
 class RecordingServices : public vld::DriverServices {
 public:
@@ -104,11 +108,13 @@ public:
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
     VTEST_RES_SUB_ROUTINES(VTEST_OVERRIDE)
     VTEST_STREAM_HYDROGRAPH_ROUTINES(VTEST_OVERRIDE)
+    VTEST_LINK_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
     // "GWF1HYD1OT t=<time>"
     void GWF1HYD1OT(Simulation& sim, float time) override {
         record("GWF1HYD1OT t=" + std::to_string(static_cast<int>(time)), sim);
     }
+    void LMT6BAS6(Simulation& sim, int /*IUNAMF*/) override { record("LMT6BAS6", sim); }
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
         record("UNOCONV(" + std::to_string(ISENPOS) + ")", sim);

@@ -214,7 +214,7 @@ TEST_F(EstimationPasses, ForwardRunWithObservationsMakesOnePassAndTheResidualAna
     EXPECT_EQ(simulate(), 0);
     const auto& t = svc.trace;
     const auto pass = std::find(t.begin(), t.end(), "GLO1BAS6CK");
-    EXPECT_EQ(Trace(pass, t.end()), (Trace{"GLO1BAS6CK", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "OBS1BAS6HFM",
+    EXPECT_EQ(Trace(pass, t.end()), (Trace{"GLO1BAS6CK", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "LMT6BAS6", "OBS1BAS6HFM",
                                            "OBS1BAS6SS", "OBS1BAS6OT", "OBS1BAS6RE"}));
     EXPECT_EQ(svc.count("PES1BAS6RW"), 0);
 }

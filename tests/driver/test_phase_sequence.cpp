@@ -28,7 +28,7 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
     model.tsmult = {1.0f, 1.0f};
     model.ssflag = {1, 0};
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s2 i1",
+    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "LMT6BAS6", "PCG2AP p1 s2 i1",
                                                      "PCG2AP p1 s2 i2", "PCG2AP p2 s1 i1", "PCG2AP p2 s1 i2"}));
     EXPECT_EQ(sim->drv.IPASS, 1);
     EXPECT_EQ(sim->ITERNUM, 2);
@@ -45,7 +45,7 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
 TEST_F(PhaseSequence, ModelWithNothingToSolveMakesOneFormulationPerStepAndNoSolve) {
     model.first_head = 0.0;
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, kDefineToFirstPass);
+    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"LMT6BAS6"}));
     EXPECT_EQ(sim->CONVFLG, 1);
     EXPECT_EQ(sim->ITERNUM, 1);
     EXPECT_EQ(sim->SOLVEFLG, 0);
@@ -82,7 +82,8 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) 
               concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
                       "PCG2RPG", "ATS1AL", "GLO1BAS6CK"},
                      {"ATS1ADV",         "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3", "PCG2AP p1 s1 i4",
-                      "PCG2AP p1 s1 i5", "ATS1RST",         "PCG2AP p1 s1 i1", "ATS1RST",         "ATS1ADJ",
+                      "PCG2AP p1 s1 i5", "ATS1RST",         "PCG2AP p1 s1 i1", "ATS1RST",         "LMT6BAS6",
+                      "ATS1ADJ",
                       "ATS1ADV",         "PCG2AP p1 s2 i1", "ATS1RST",         "ATS1ADJ"}));
     // The redo repeats the re-solve point only: the message, not the clock.
     EXPECT_EQ(occurrences(listing(), "SOLVING FOR HEAD"), 3);
@@ -127,7 +128,8 @@ TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
                                  "GLO1BAS6RP", "PCG2ALG", "PCG2RPG", "UNZ1REF1AL", "UNZ1PND1AL", "UNZ1PND1RP",
                                  "GLO1BAS6CK"},
                                 {"UNZ1PND1FL", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST",
-                                 "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST", "UNZ1PND1BD"}));
+                                 "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST", "UNZ1PND1BD",
+                                 "LMT6BAS6"}));
 }
 
 TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
@@ -142,7 +144,8 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
               concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
                       "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "GLO1BAS6CK"},
                      {"UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
-                      "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD"}));
+                      "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD",
+                      "LMT6BAS6"}));
 }
 
 TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
@@ -330,7 +333,8 @@ TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheE
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
                                              "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5"}));
-    EXPECT_EQ(svc.trace.back(), "UNZ1PND1BD");
+    EXPECT_EQ(svc.trace.back(), "LMT6BAS6");  // the link set-up of the step follows its budgets
+    EXPECT_EQ(svc.trace.end()[-2], "UNZ1PND1BD");
     EXPECT_EQ(svc.count("UNOCONV(0)"), 0);
     EXPECT_EQ(sim->ITERNUM, 5);
     EXPECT_EQ(sim->IFAIL, 0);

@@ -102,7 +102,7 @@ TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNe
     EXPECT_EQ(simulate(), 0);
     const Trace position = {"SEN1BAS6FM", "SEN1GHB6FM", "PCG2AP p1 s1 i1 sens", "SEN1BAS6CS", "SEN1BAS6OT",
                             "SEN1BAS6TM"};
-    Trace expected = {"PCG2AP p1 s1 i1", "SEN1BAS6CC"};
+    Trace expected = {"PCG2AP p1 s1 i1", "LMT6BAS6", "SEN1BAS6CC"};
     expected.insert(expected.end(), position.begin(), position.end());
     expected.push_back("SEN1BAS6CC");
     expected.insert(expected.end(), position.begin(), position.end());

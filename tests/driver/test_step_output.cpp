@@ -82,3 +82,31 @@ TEST_F(StepOutput, WithoutProgressDisplayTheScreenGetsOnlyTheEndOfRunTimes) {
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(screen().rfind(" Run end date and time", 0), 0u);
 }
+
+// The link writers follow the notice in their order, each on its type; the
+// stream writer takes the river's place under STANDARD and follows the
+// general heads under EXTENDED. The set-up runs at the first step only.
+class LinkWriterOrder : public DriverTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinkWriterOrder, WritersInTheirOrderUnderTheirGates) {
+    const int header = GetParam();
+    model.nstp = {2};
+    model.units = {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::WEL, 22}, {slot::DRN, 23}, {slot::RCH, 24},
+                   {slot::EVT, 25}, {slot::RIV, 26}, {slot::STR, 27}, {slot::GHB, 28}, {slot::FHB, 29},
+                   {slot::DRT, 30}, {slot::MNW1, 31}, {slot::RES, 32}, {slot::ETS, 33}};
+    svc.on("LMT6BAS6", [header](vld::Simulation& s) {
+        s.drv.IULINK = 333;
+        s.drv.LINKHDRFLG = header;
+    });
+    EXPECT_EQ(simulate(), 0);
+    std::vector<std::string> step = {"LMT6BCF6", "LMT6WEL6", "LMT6DRN6", "LMT6RCH6", "LMT6EVT6", "LMT6ETS1", "LMT6RIV6"};
+    if (header == 0) step.push_back("LMT6STR6");
+    step.push_back("LMT6GHB6");
+    if (header == 1) step.push_back("LMT6STR6");
+    for (const char* w : {"LMT6RES1", "LMT6FHB1", "LMT6MNW1", "LMT6DRT1"}) step.push_back(w);
+    std::vector<std::string> expected = {"LMT6BAS6"};
+    for (int k = 0; k < 2; ++k) expected.insert(expected.end(), step.begin(), step.end());
+    EXPECT_EQ(svc.calls_of("LMT6"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, LinkWriterOrder, ::testing::Values(0, 1));

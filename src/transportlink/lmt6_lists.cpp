@@ -1,0 +1,141 @@
+// List records of the point-like stress packages on the transport link file:
+// one entry for every entry of the package's current list, with flow 0 in a
+// cell that is not active, so that the count always equals the list's.
+#include <cstdint>
+#include <string>
+
+#include "boundaries/gwf1mnw1.hpp"
+#include "boundaries/gwf1mnw1_text.hpp"
+#include "boundaries/list_engine.hpp"
+#include "context/simulation.hpp"
+#include "platform/stop.hpp"
+#include "transportlink/lmt6_records.hpp"
+#include "transportlink/lmt6_writers.hpp"
+
+namespace vld {
+
+namespace {
+
+// The four-value record of a list package: flow(rec, cell) gives the flow of
+// an entry in an active cell.
+template <class Flow>
+void list_record(Simulation& sim, const ListPackage& p, const char* label, Flow&& flow) {
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), label, p.NACT > 0 ? p.NACT : 0);
+    for_each_current_entry(sim, p, [&](const float* rec, const ListCell& c, std::int64_t cell, bool active) {
+        out.entry(c.K, c.I, c.J, active ? flow(rec, cell) : 0.0f);
+    });
+    out.finish();
+}
+
+// A conductance times a head difference, in double precision from the
+// single-precision list values, rounded once.
+inline float head_flow(float C, float level, double h) {
+    return static_cast<float>(static_cast<double>(C) * level - static_cast<double>(C) * h);
+}
+
+}  // namespace
+
+void LMT6WEL6(Simulation& sim) {
+    list_record(sim, sim.wel.list, "WEL", [](const float* rec, std::int64_t) { return rec[3]; });
+}
+
+void LMT6DRN6(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_record(sim, sim.drn.list, "DRN", [HNEW](const float* rec, std::int64_t cell) {
+        const double h = HNEW[cell];
+        return h > rec[3] ? head_flow(rec[4], rec[3], h) : 0.0f;
+    });
+}
+
+void LMT6RIV6(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_record(sim, sim.riv.list, "RIV", [HNEW](const float* rec, std::int64_t cell) {
+        const float S = rec[3], C = rec[4], B = rec[5];
+        const double h = HNEW[cell];
+        return h > B ? head_flow(C, S, h) : static_cast<float>(static_cast<double>(C) * (S - B));
+    });
+}
+
+void LMT6GHB6(Simulation& sim) {
+    const double* HNEW = sim.HNEW();
+    list_record(sim, sim.ghb.list, "GHB",
+                [HNEW](const float* rec, std::int64_t cell) { return head_flow(rec[4], rec[3], HNEW[cell]); });
+}
+
+void LMT6FHB1(Simulation& sim) {
+    const Gwf1Fhb1& f = sim.fhb;
+    const std::int32_t* FHBFLST = sim.IR.ptr(f.FHBFLST);
+    const float* FHBFCUR = sim.RX.ptr(f.FHBFCUR);
+    const std::int32_t* IBOUND = sim.IBOUND();
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), "FHB", f.NFHBFLW);
+    for (int L = 1; L <= f.NFHBFLW; ++L) {
+        const std::int32_t* cell = FHBFLST + 4 * (L - 1);
+        const int K = cell[0], I = cell[1], J = cell[2];
+        const bool active = IBOUND[sim.cell(J, I, K)] > 0;
+        out.entry(K, I, J, active ? FHBFCUR[static_cast<std::ptrdiff_t>(L - 1) * f.current_flow_len] : 0.0f);
+    }
+    out.finish();
+}
+
+void LMT6DRT1(Simulation& sim) {
+    const ListPackage& p = sim.drt.list;
+    const double* HNEW = sim.HNEW();
+    const bool returns = p.NEXTRA > 0;
+    const auto has_recipient = [returns](const float* rec) { return returns && static_cast<int>(rec[5]) > 0; };
+    // The count of the entries with a recipient, taken from the list itself
+    // so that the header always matches the entries that follow it.
+    int recipients = 0;
+    for_each_current_entry(sim, p, [&](const float* rec, const ListCell&, std::int64_t, bool) {
+        if (has_recipient(rec)) ++recipients;
+    });
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), "DRT", (p.NACT > 0 ? p.NACT : 0) + recipients);
+    const int NRC = sim.NUMROW * sim.NUMCOL;
+    for_each_current_entry(sim, p, [&](const float* rec, const ListCell& c, std::int64_t cell, bool active) {
+        const float EL = rec[3], C = rec[4];
+        float drained = 0.0f, returned = 0.0f;
+        const double h = HNEW[cell];
+        if (active && h > EL) {
+            drained = head_flow(C, EL, h);
+            if (has_recipient(rec)) {
+                returned = static_cast<float>((static_cast<double>(C) * h - static_cast<double>(C) * EL) * rec[8]);
+            }
+        }
+        out.entry(c.K, c.I, c.J, drained, 0, 0.0f);
+        if (has_recipient(rec)) {
+            const int drain_cell = (c.K - 1) * NRC + (c.I - 1) * sim.NUMCOL + c.J;
+            out.entry(static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]), returned, drain_cell,
+                      0.0f);
+        }
+    });
+    out.finish();
+}
+
+void LMT6MNW1(Simulation& sim, int nodes, const float* node_table) {
+    constexpr int NODE_VALUES = MNW_FIELDS;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const int NRC = sim.NUMROW * sim.NUMCOL;
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), "MNW", nodes > 0 ? nodes : 0);
+    for (int m = 1; m <= nodes; ++m) {
+        const float* node = node_table + static_cast<std::ptrdiff_t>(m - 1) * NODE_VALUES;
+        const int n = IFRL(node[0]);
+        if (n < 1 || n > sim.NUMCELL) {
+            const std::string msg = "MULTI-NODE WELL NODE " + std::to_string(m) + " HAS CELL NUMBER " +
+                                    std::to_string(n) + " OUTSIDE THE GRID -- STOP EXECUTION (LMT6MNW1)";
+            sim.io.write(sim.IULIST, "(/,1X,A)", msg);
+            USTOP(msg);
+        }
+        const int K = (n - 1) / NRC + 1;
+        const int I = ((n - 1) % NRC) / sim.NUMCOL + 1;
+        const int J = (n - 1) % sim.NUMCOL + 1;
+        const int group = node[7] > 1.0E30f ? IFRL(node[6]) : m;
+        const float Q = IBOUND[n - 1] < 1 ? 0.0f : node[16];
+        out.entry(K, I, J, Q, group, 0.0f);
+    }
+    out.finish();
+}
+
+}  // namespace vld
