@@ -160,7 +160,8 @@ TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
               concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
                       "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK"},
                      {"UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
-                      "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)", "SUNZ1LPF1B(3)", "UNZ1REF1BD"}));
+                      "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)", "SUNZ1LPF1B(3)", "UNZ1REF1BD",
+                      "LMT6BAS6"}));
 }
 
 TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
