@@ -30,6 +30,7 @@
 #include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
+#include "sensitivity/sen1bas6.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -38,6 +39,8 @@
 #include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
+#include "surfacewater/gwf1str6.hpp"
+#include "surfacewater/gwf1hyd1.hpp"
 #include "unsaturated/unz1ref1.hpp"
 #include "unsaturated/ats1.hpp"
 #include "unsaturated/unz1pnd1.hpp"
@@ -95,6 +98,8 @@ struct Simulation : GlobalState {
     // set by the period input of each; with both packages on, the
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
+    Gwf1Str6 str;  // STR
+    Gwf1Hyd1 hyd;  // HYD
     Gwf1Gag5 gag;  // GAGE
 
     // --- stream-routing link ---------------------------------------------------------
@@ -110,6 +115,9 @@ struct Simulation : GlobalState {
 
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
+
+    // --- sensitivity process ---------------------------------------------------------
+    Sen1Bas6 sen;  // SEN
 };
 
 }  // namespace vld

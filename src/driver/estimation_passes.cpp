@@ -17,6 +17,9 @@ enum class AfterPass {
 
 void run_pass(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
+    // Every pass starts from zero sensitivities and an empty discrepancy
+    // table, the final pass of an iteration too.
+    if (sim.SENFLG > 0) svc.SEN1BAS6ZS(sim);
     ++d.IPASS;
     d.PASSCONV = 1;
     if (sim.PROCMODE > -3) {
@@ -113,7 +116,6 @@ void estimation_passes(Simulation& sim, DriverServices& svc) {
     AfterPass next = AfterPass::FinalReports;
     for (int iteration = 1; iteration <= iterations; ++iteration) {
         d.PESITER = iteration;
-        if (sim.SENFLG > 0) svc.SEN1BAS6ZS(sim);
         do {
             run_pass(sim, svc);
             next = after_last_period(sim, svc);

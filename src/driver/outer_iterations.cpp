@@ -115,7 +115,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
         if (has(sim, slot::RES)) svc.GWF1RES1FM(sim);
-        // GWF1STR6FM (STR).
+        if (has(sim, slot::STR)) svc.GWF1STR6FM(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
         if (has(sim, slot::SUB)) svc.GWF1SUB1FM(sim);
         if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);

@@ -47,7 +47,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
-    // GWF1STR6ALP (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6ALP(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
     if (has(sim, slot::SUB)) svc.GWF1SUB1ALP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
@@ -58,7 +58,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GAGE)) svc.GWF1GAG5ALP(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
-    // GWF1HYD1ALP (HYD).
+    if (has(sim, slot::HYD)) svc.GWF1HYD1ALP(sim);
     if (has(sim, slot::KAV)) svc.GWF1KAV1ALP(sim);
     if (has(sim, slot::MNW1)) {
         svc.GWF1MNW1AL(sim);
@@ -108,7 +108,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
-    // GWF1STR6RPPD (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6RPPD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
     if (has(sim, slot::SUB)) svc.GWF1SUB1RPP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
@@ -122,7 +122,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (IPASS == 1) svc.GLO1BAS6CK(sim);
     if (IPASS == 1 && (sim.SENFLG > 0 || d.IBEFLG == 2)) svc.SEN1BAS6CP(sim);
     if (sim.PESFLG > 0) svc.PES1BAS6CK(sim);
-    // GWF1HYD1RPP (HYD) and GWF1HYD1IBS2RPP (HYD, IBS) end the preparation.
+    // The hydrograph points end the preparation.
+    if (has(sim, slot::HYD)) svc.GWF1HYD1RPP(sim);
+    if (has(sim, slot::HYD) && has(sim, slot::IBS)) svc.GWF1HYD1IBS2RPP(sim);
 }
 
 }  // namespace vld

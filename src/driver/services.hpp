@@ -8,9 +8,8 @@
 //
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
-// package or process that is not part of this build yet (the observation,
-// sensitivity and estimation processes and every solver but the geometric
-// multigrid one), and the call then has no effect. A package that has no
+// package or process that is not part of this build yet (the estimation
+// process among them), and the call then has no effect. A package that has no
 // method here is not called at all; a new package adds its methods and its
 // call sites (the driver's phase functions name every call of their stretch
 // in its place, see phases.hpp).
@@ -182,6 +181,18 @@ public:
     virtual void GWF1SFR1FM(Simulation&) {}
     virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
 
+    // --- streams and hydrographs -------------------------------------------------------
+    virtual void GWF1STR6ALP(Simulation&) {}
+    virtual void GWF1STR6RPPD(Simulation&) {}
+    virtual void GWF1STR6RPSS(Simulation&) {}  // sets the active reach count
+    virtual void GWF1STR6FM(Simulation&) {}
+    virtual void GWF1STR6BD(Simulation&) {}  // budget term "  STREAM LEAKAGE"
+    virtual void GWF1HYD1ALP(Simulation&) {}
+    virtual void GWF1HYD1RPP(Simulation&) {}      // starts the point table anew
+    virtual void GWF1HYD1IBS2RPP(Simulation&) {}
+    virtual void GWF1HYD1STR6RPS(Simulation&) {}
+    virtual void GWF1HYD1OT(Simulation&, float /*time*/) {}  // the values of every point at the time
+
     // --- surface-water packages: gages ----------------------------------------------
     virtual void GWF1GAG5DF(Simulation&) {}
     virtual void GWF1GAG5ALP(Simulation&) {}  // may switch the gages off (GAGE unit 0)
@@ -293,6 +304,11 @@ public:
     virtual void SEN1BAS6CS(Simulation&) {}
     virtual void SEN1BAS6OT(Simulation&) {}
     virtual void SEN1BAS6TM(Simulation&) {}
+    // Storage of the previous step's sensitivities and inflow into partly
+    // saturated cells under block-centred flow, for a parameter of any type.
+    virtual void bcf_sensitivity_terms(Simulation&) {}
+    // The drains' return flows as their heads change, for a parameter of any type.
+    virtual void drain_return_sensitivity_terms(Simulation&) {}
 
     // --- parameter-estimation process --------------------------------------------------
     virtual void PES1BAS6DF(Simulation&) {}
@@ -357,8 +373,9 @@ public:
     virtual void UNZ1RZE1BD(Simulation&) {}  // budget term "    ROOT ZONE ET"
 };
 
-// The services of this build: every routine that exists.
-class ProductionServices final : public DriverServices {
+// The services of this build: every routine that exists. Tests derive from
+// it to look at a real run between its phases.
+class ProductionServices : public DriverServices {
 public:
     void GLO1BAS6DF(Simulation& sim) override;
     void GLO1BAS6AL(Simulation& sim) override;
@@ -459,6 +476,16 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void GWF1STR6ALP(Simulation& sim) override;
+    void GWF1STR6RPPD(Simulation& sim) override;
+    void GWF1STR6RPSS(Simulation& sim) override;
+    void GWF1STR6FM(Simulation& sim) override;
+    void GWF1STR6BD(Simulation& sim) override;
+    void GWF1HYD1ALP(Simulation& sim) override;
+    void GWF1HYD1RPP(Simulation& sim) override;
+    void GWF1HYD1IBS2RPP(Simulation& sim) override;
+    void GWF1HYD1STR6RPS(Simulation& sim) override;
+    void GWF1HYD1OT(Simulation& sim, float time) override;
     void UNZ1REF1AL(Simulation& sim) override;
     void UNZ1REF1RP(Simulation& sim) override;
     void UNZ1BCF6FM(Simulation& sim) override;
@@ -517,6 +544,30 @@ public:
     void GWF1SFR1SEN(Simulation& sim) override;
     void GWF1SFR1FM(Simulation& sim) override;
     void GWF1SFR1BD(Simulation& sim) override;
+    void SEN1BAS6DF(Simulation& sim) override;
+    void SEN1BAS6AL(Simulation& sim) override;
+    void SEN1BAS6RP(Simulation& sim) override;
+    void SEN1BAS6CM(Simulation& sim) override;
+    void SEN1BAS6ZS(Simulation& sim) override;
+    void SEN1BAS6PD(Simulation& sim) override;
+    void SEN1BAS6CP(Simulation& sim) override;
+    void SEN1BAS6CC(Simulation& sim) override;
+    void SEN1BAS6FM(Simulation& sim) override;
+    void SEN1GHB6FM(Simulation& sim) override;
+    void SEN1DRN6FM(Simulation& sim) override;
+    void SEN1RIV6FM(Simulation& sim) override;
+    void SEN1WEL6FM(Simulation& sim) override;
+    void SEN1LPF1UN(Simulation& sim) override;
+    void SEN1RCH6FM(Simulation& sim) override;
+    void SEN1CHD6FM(Simulation& sim) override;
+    void SEN1BAS6CS(Simulation& sim) override;
+    void SEN1BAS6OT(Simulation& sim) override;
+    void SEN1BAS6TM(Simulation& sim) override;
+    void bcf_sensitivity_terms(Simulation& sim) override;
+    void SEN1DRT1FM(Simulation& sim) override;
+    void SEN1EVT6FM(Simulation& sim) override;
+    void SEN1ETS1FM(Simulation& sim) override;
+    void drain_return_sensitivity_terms(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;

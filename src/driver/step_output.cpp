@@ -52,7 +52,7 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
     if (has(sim, slot::RES)) svc.GWF1RES1BD(sim);
-    // GWF1STR6BD (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6BD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
     if (has(sim, slot::SUB)) svc.GWF1SUB1BD(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
@@ -61,7 +61,8 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::DRT)) svc.GWF1DRT1BD(sim);
     if (has(sim, slot::KAV)) svc.GWF1KAV1BD(sim);
     if (has(sim, slot::MNW1)) svc.GWF1MNW1BD(sim);
-    // Then GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+    if (has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, sim.TSIM);
+    // Then UNZ1REF1BD (REF with BCF6, else with LPF).
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }
 

@@ -43,7 +43,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
         if (has(sim, slot::RES)) svc.GWF1RES1RPS(sim);
-        // GWF1STR6RPSS (STR).
+        if (has(sim, slot::STR)) svc.GWF1STR6RPSS(sim);
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
@@ -55,7 +55,11 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
-        // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
+        // then the stream points and the values at time 0 that start the
+        // hydrograph file (period 1, HYD),
+        if (kper == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
+        if (kper == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
+        // then GWF1MNW1RP (MNW1),
         if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
         // then the soil-water packages.
         if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);

@@ -217,10 +217,9 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.print(IOUT, " IHDWET=", lpf.IHDWET);
     }
 
-    // Parameter definitions. Parameters listed in the sensitivity input would
-    // come with their ISENS flags; until that process is part of the program
-    // none is listed (NPLIST 0), so no sensitivity is wanted.
-    const std::span<const std::int32_t> ISENS;
+    // Parameter definitions, with the ISENS flags of the parameters listed in
+    // the sensitivity input.
+    const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
     lpf.hk_defined = lpf.hani_defined = lpf.vk_defined = lpf.vani_defined = false;
     lpf.ss_defined = lpf.sy_defined = lpf.vkcb_defined = false;
     if (lpf.LPFNPAR > 0) {

@@ -4,6 +4,7 @@
 // and the site files hold the records assembled from those files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -22,8 +23,10 @@ std::vector<std::string> split_tabs(const std::string& s) {
     return out;
 }
 
-TEST(Mnw1Runs, TwoWellsWithSiteFiles) {
-    btest::Model m;
+// Two steps of length 1 on two confined layers of 5 x 5 cells, heads 60,
+// the outer columns fixed: a two-layer well "pair" (-800 at cell 13 and 38)
+// and a single-node well "one" (-100 at cell 8), every file at every step.
+void two_wells(btest::Model& m) {
     m.dis = "2 5 5 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n"
             "2.0 2 1.0 SS\n";
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
@@ -35,6 +38,11 @@ TEST(Mnw1Runs, TwoWellsWithSiteFiles) {
     m.packages = {{"MNW1", "4 0 0 3\nLINEAR\nPREFIX: site\n"
                            "FILE:w.wel WEL1 31\nFILE:n.txt BYNODE 32 ALLTIME\nFILE:q.txt QSUM 33 ALLTIME\n"
                            "3\n1 3 3 -400 0 0.1 SITE:pair\n2 3 3 -400 0 0.1 MN\n1 2 3 -100 0 0.1 SITE:one\n"}};
+}
+
+TEST(Mnw1Runs, TwoWellsWithSiteFiles) {
+    btest::Model m;
+    two_wells(m);
     m.run();
     const auto tables = btest::printed_budgets(m.listing);
     btest::expect_budgets_close(tables, 2);
@@ -74,6 +82,87 @@ TEST(Mnw1Runs, TwoWellsWithSiteFiles) {
     ASSERT_EQ(wel.size(), 5u);
     EXPECT_EQ(wel[0], "         4         0         0");
     EXPECT_EQ(wel[1], "         3");
+}
+
+// A field of a file line: its exact text, or (text empty) a number
+// right-justified in WIDTH columns whose value the run decides.
+struct Field {
+    std::string text;
+    std::size_t width = 0;
+};
+
+// Checks LINE field by field, from the start to its end; returns the
+// numbers of the open fields in order.
+std::vector<double> expect_fields(const std::string& line, const std::vector<Field>& fields) {
+    std::vector<double> open;
+    std::size_t at = 0;
+    for (const Field& f : fields) {
+        const std::size_t w = f.text.empty() ? f.width : f.text.size();
+        const std::string got = line.substr(std::min(at, line.size()), w);
+        if (f.text.empty()) {
+            char* end = nullptr;
+            const double v = std::strtod(got.c_str(), &end);
+            const auto used = static_cast<std::size_t>(end - got.c_str());
+            EXPECT_TRUE(got.size() == w && used > 0 && got.find_first_not_of(' ', used) == std::string::npos)
+                << "column " << at + 1 << " of [" << line << "]";
+            open.push_back(v);
+        } else {
+            EXPECT_EQ(got, f.text) << "column " << at + 1 << " of [" << line << "]";
+        }
+        at += w;
+    }
+    EXPECT_EQ(line.size(), at) << line;
+    return open;
+}
+
+std::string first_starting(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& l : lines)
+        if (l.compare(0, start.size(), start) == 0) return l;
+    ADD_FAILURE() << "no line starts with [" << start << "]";
+    return {};
+}
+
+// The last step's lines of the single well in the WEL1 and BYNODE files and
+// of the two-layer well in the QSUM file, column for column.
+TEST(Mnw1Runs, FileLinesFollowTheirLayouts) {
+    btest::Model m;
+    two_wells(m);
+    m.run();
+    const std::string one = "one" + std::string(29, ' '), pair = "pair" + std::string(28, ' ');
+    const std::string g14_time = " 2.0000000    ";  // TSIM 2 in G14.8
+    const std::string g14_zero = "0.00000000E+00";  // zero in G14.8 takes the exponent form
+
+    // WEL1: layer, row, column, Q, 0, Qdes, HW, HNEW, DD, Href, QWAVG.
+    const auto wel = m.box.lines("w.wel");
+    ASSERT_EQ(wel.size(), 5u);
+    const std::vector<double> w = expect_fields(
+        wel[4], {{"        1         2         3"}, {" -100.0    "}, {"         0"}, {"  "}, {" -100.0    "},
+                 {" "}, {"", 10}, {" "}, {"", 10}, {" "}, {"", 10}, {"  60.00    "}, {" "}, {"", 10}});
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_LT(w[0], w[1]);                             // well head below the cell head
+    EXPECT_NEAR(w[2], w[0] - 60.0, 1e-2);              // drawdown from the reference head 60
+    EXPECT_EQ(w[3], 0.0);                              // water quality 0 throughout
+
+    // BYNODE: site, entry, cell, TSIM, Q, HW, HNEW, QWAVG.
+    const std::string byn = first_starting(m.box.lines("n.txt"), one + "        3       8  2.0");
+    const std::vector<double> b = expect_fields(byn, {{one}, {" "}, {"       3       8"}, {" "}, {g14_time}, {" "},
+                                                      {"-100.00000    "}, {" "}, {"", 14}, {" "}, {"", 14}, {" "},
+                                                      {"", 14}});
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_NEAR(b[0], w[0], 1e-2);
+    EXPECT_NEAR(b[1], w[1], 1e-2);
+    EXPECT_EQ(b[2], 0.0);
+
+    // QSUM: site, first-last entry, TSIM, QIN, QOUT, QTOT, HW, QWAVG.
+    const std::string qs = first_starting(m.box.lines("q.txt"), pair + " 00001-00002  2.0");
+    const std::vector<double> q = expect_fields(qs, {{pair}, {" 00001-00002"}, {" "}, {g14_time}, {" "}, {"", 14},
+                                                     {" "}, {g14_zero}, {" "}, {"", 14}, {" "}, {"", 14}, {" "},
+                                                     {"", 14}});
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_NEAR(q[0], -800.0, 0.01);  // all inflow to the well, none out
+    EXPECT_EQ(q[1], q[0]);
+    EXPECT_LT(q[2], 60.0);
+    EXPECT_EQ(q[3], 0.0);
 }
 
 }  // namespace

@@ -269,6 +269,46 @@ TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
                      step));
 }
 
+// The stream and hydrograph phases in their places: the allocate and read
+// phases of the pass (the hydrograph points last, the interbed points only
+// with interbed storage), the stream input of every period, the stream
+// points and the values at time 0 in period 1, the stream in every
+// iteration and its budget, then the hydrograph values of every step.
+class StreamHydrographSequence : public DriverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StreamHydrographSequence, PhasesInTheirPlaces) {
+    const bool interbeds = GetParam();
+    model.units[slot::STR] = 41;
+    model.units[slot::HYD] = 43;
+    if (interbeds) model.units[slot::IBS] = 42;
+    model.nstp = {1, 1};
+    model.perlen = {1.0f, 1.0f};
+    model.tsmult = {1.0f, 1.0f};
+    model.ssflag = {0, 0};
+    svc.on("GWF1STR6FM", [](vld::Simulation& s) { s.TSIM = static_cast<float>(s.PERNUM); });
+    EXPECT_EQ(simulate(), 0);
+    Trace expected = interbeds ? Trace{"GWF1STR6ALP", "GWF1IBS6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1IBS6RPP",
+                                       "GWF1HYD1RPP", "GWF1HYD1IBS2RPP"}
+                               : Trace{"GWF1STR6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1HYD1RPP"};
+    for (int p = 1; p <= 2; ++p) {
+        if (interbeds) expected.push_back("GWF1IBS6ST");
+        expected.push_back("GWF1STR6RPSS");
+        if (p == 1) expected = concat(expected, {"GWF1HYD1STR6RPS", "GWF1HYD1OT t=0"});
+        for (int i = 1; i <= 2; ++i) {
+            expected.push_back("GWF1STR6FM");
+            if (interbeds) expected.push_back("GWF1IBS6FM");
+            expected.push_back("PCG2AP p" + std::to_string(p) + " s1 i" + std::to_string(i));
+        }
+        expected.push_back("GWF1STR6BD");
+        if (interbeds) expected.push_back("GWF1IBS6BD");
+        expected.push_back("GWF1HYD1OT t=" + std::to_string(p));
+        if (interbeds) expected.push_back("GWF1IBS6OT");
+    }
+    EXPECT_EQ(package_and_solver_calls(svc.trace), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interbeds, StreamHydrographSequence, ::testing::Bool());
+
 // A specified-flow package that switches itself off in its allocate phase
 // (no cells) is called no more.
 TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) {
