@@ -14,47 +14,39 @@
 #include "support/printed_output.hpp"
 #include "support/sandbox.hpp"
 #include "surfacewater/printed_tables.hpp"
+#include "surfacewater/stream_depletion.hpp"
 
-// A straight stream along the western edge of a confined aquifer, its
-// reaches of large bed conductance holding the aquifer at the stage, and a
-// well at distance d pumping Q from t = 0: the stream gives the well
-// Q erfc(sqrt(S d^2 / (4 T t))) (Glover's solution for a stream that fully
-// penetrates the aquifer). T = 500, S = 0.2, d = 200 m on a grid of 50 m
-// cells large enough that its far edges stay still, 60 time steps growing
-// by 1.06 over 50 days. The fraction of the pumping the stream supplies
-// must agree within 0.01 from t = 4 days (erfc 0.16) to 50 days (erfc 0.75),
+// Stream depletion (surfacewater/stream_depletion.hpp) through one SFR
+// segment of one reach per row, in 60 time steps growing by 1.06 over 50
+// days. The fraction of the pumping the stream supplies must agree with
+// Glover's within 0.01 from t = 4 days (erfc 0.16) to 50 days (erfc 0.75),
 // which the 50 m cells and the implicit time steps allow. (The stage is near
 // 0, so that the single-precision right-hand side C * stage of each reach
 // keeps the small head differences of the first steps.)
 TEST(SfrRuns, StreamDepletionByAWellFollowsGlover) {
-    const int NCOL = 41, NROW = 81, NSTP = 60;
-    const double T = 500.0, S = 0.2, d = 200.0, Q = 1000.0, PERLEN = 50.0, MULT = 1.06;
+    using D = stest::StreamDepletion;
+    const D problem({{50.0, 60, 1.06}});
+    const double Q = 1000.0;
     btest::Model m;
-    m.dis = "1 " + std::to_string(NROW) + " " + std::to_string(NCOL) +
-            " 1 4 2\n0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT -30.0\n50.0 60 1.06 TR\n";
-    m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT 1.0\n";
-    m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 500.0\n";
-    m.oc = "";
-    for (int n = 1; n <= NSTP; ++n) m.oc += "PERIOD 1 STEP " + std::to_string(n) + "\n  PRINT BUDGET\n";
-    // One segment of one reach per row in column 1: bed conductance
-    // 20 * 20 * 50 / 1 = 20000, 40 times the aquifer's between cells; stage 1.
+    problem.aquifer(m, 1.0);
+    // Bed conductance 20 * 20 * 50 / 1 = 20000, 40 times the aquifer's
+    // between cells; stage 1.
     std::string sfr = "81 1 0 0 86400.0 0.0001 0 0\n";
-    for (int I = 1; I <= NROW; ++I) sfr += "1 " + std::to_string(I) + " 1 1 " + std::to_string(I) + " 50.0\n";
+    for (int I = 1; I <= D::NROW; ++I) sfr += "1 " + std::to_string(I) + " 1 1 " + std::to_string(I) + " 50.0\n";
     sfr += "1 0 0\n1 0 0 0 1.0E7 0 0 0\n20.0 1.0 0.0 20.0 1.0\n20.0 1.0 0.0 20.0 1.0\n";
-    m.packages = {{"WEL", "1 0\n1\n1 41 5 -1000.0\n"}, {"SFR", sfr}};
+    m.packages = {{"WEL", problem.well(Q)}, {"SFR", sfr}};
     m.run();
 
     const auto tables = vtest::printed_budgets(m.listing);
-    ASSERT_EQ(tables.size(), static_cast<std::size_t>(NSTP));
-    double t = 0.0, dt = PERLEN * (MULT - 1.0) / (std::pow(MULT, NSTP) - 1.0);
+    const std::vector<double> ends = problem.step_ends();
+    ASSERT_EQ(tables.size(), ends.size());
     int checked = 0;
-    for (int n = 0; n < NSTP; ++n, dt *= MULT) {
-        t += dt;
-        const vtest::PrintedBudget& b = tables[static_cast<std::size_t>(n)];
-        const double glover = std::erfc(std::sqrt(S * d * d / (4.0 * T * t)));
+    for (std::size_t n = 0; n < ends.size(); ++n) {
+        const double t = ends[n];
+        const vtest::PrintedBudget& b = tables[n];
         const double fraction = (b.in.at("STREAM LEAKAGE") - b.out.at("STREAM LEAKAGE")) / Q;
         if (t >= 4.0) {
-            EXPECT_NEAR(fraction, glover, 0.01) << "t = " << t;
+            EXPECT_NEAR(fraction, D::fraction(t), 0.01) << "t = " << t;
             ++checked;
         }
         EXPECT_LT(std::fabs(b.discrepancy), 0.02) << "t = " << t;
