@@ -27,6 +27,7 @@
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
 #include "observations/obs1bas6.hpp"
+#include "advective/obs1adv2.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -100,6 +101,7 @@ struct Simulation : GlobalState {
 
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
+    Obs1Adv2 adv;  // ADV2: advective-transport observations
 };
 
 }  // namespace vld
