@@ -1,7 +1,11 @@
 // The one-axis arithmetic of the semi-analytical tracking: inside a cell the
 // velocity along an axis varies linearly between the two faces, so the
 // coordinate follows an exponential in time and the time to a face has a
-// closed form. Every comparison is in single precision.
+// closed form. Every comparison is in single precision; the two closed forms
+// are evaluated in double precision from the single-precision inputs, since
+// just above the switch to the exponential form (GREL 1.0E-5) the logarithm
+// of a ratio near 1 and the difference of two nearly equal positions lose
+// most of their digits in single precision.
 #include <cmath>
 
 #include "advective/obs1adv2.hpp"
@@ -19,12 +23,12 @@ void SOBS1ADV2DT(float V1, float V2, float VP, float A, float GREL, float W, flo
         if (GREL < 1.0E-5f || V2 == 0.0f)
             T = (W - P) / VP;
         else
-            T = std::log(V2 / VP) / A;
+            T = static_cast<float>(std::log(static_cast<double>(V2) / VP) / A);
     } else if (VP < 0.0f) {
         if (GREL < 1.0E-5f || V1 == 0.0f)
             T = -P / VP;
         else
-            T = std::log(V1 / VP) / A;
+            T = static_cast<float>(std::log(static_cast<double>(V1) / VP) / A);
     }
 }
 
@@ -32,7 +36,7 @@ void SOBS1ADV2PD(float V1, float VP, float A, float GREL, float P, float DT, flo
     if (GREL < 1.0E-5f)
         D = VP * DT;
     else
-        D = (VP * std::exp(A * DT) - V1) / A - P;
+        D = static_cast<float>((VP * std::exp(static_cast<double>(A) * DT) - V1) / A - P);
 }
 
 void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, char AXIS, const float* DELR,
