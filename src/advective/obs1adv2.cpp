@@ -116,6 +116,10 @@ void OBS1ADV2AL(Simulation& sim) {
         io.write(IOUT, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
         USTOP(" ");
     }
+    if (a.IOUTADV > 0 && !io.is_open(a.IOUTADV))
+        stop_adv(sim, IN,
+                 fmt::sprint("('THE OUTPUT UNIT IOUTADV (ITEM 1) ',I5,' IS NOT OPENED BY THE NAME FILE')", a.IOUTADV),
+                 "OBS1ADV2AL");
     if (a.NPTH < 0 || NOBSADV < 0) stop_adv(sim, IN, "NPTH AND NOBSADV (ITEM 1) MUST NOT BE NEGATIVE", "OBS1ADV2AL");
     if (a.KTFLG < 1) stop_adv(sim, IN, "KTFLG (ITEM 1) MUST BE 1, 2 OR 3", "OBS1ADV2AL");
     if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))

@@ -69,3 +69,30 @@ void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, 
                  const float* DELC, int NUMCOL, int NUMROW);
 
 }  // namespace vld
+
+namespace vld {
+
+// The particle being tracked: its cell, position, time and the velocities
+// of its cell as the tracking core leaves them.
+struct AdvParticle {
+    int KLAYP = 0, IROWP = 0, JCOLP = 0;  // the particle's cell
+    int KLAYN = 0, IROWN = 0, JCOLN = 0;  // the cell after the last step
+    int KLAYO = 0;                         // the layer before the last step
+    float XLOC = 0, YLOC = 0, ZLOC = 0;    // from face X1, from face Y1, above the cell bottom
+    float XPOS = 0, YPOS = 0, ZPOS = 0;    // in the grid
+    float PTIME = 0, DTP = 0, DXP = 0, DYP = 0, DZP = 0, PSPEED = 0, PATHLEN = 0, STEPUSED = 0;
+    float THICK = 1, VX1 = 0, VX2 = 0, VY1 = 0, VY2 = 0, VZ1 = 0, VZ2 = 0, AX = 0, AY = 0, AZ = 0;
+    float VXP = 0, VYP = 0, VZP = 0;
+    float TCONF = 0;  // time still needed to cross the confining bed the particle is in
+    int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
+};
+
+// Velocities of the particle's cell, by layer (IPSTAT 1 in an inactive or
+// dry cell, 2 at a weak sink).
+void SOBS1ADV2L(Simulation& sim, AdvParticle& p);
+// One tracking step toward the observation time TOBS.
+void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);
+// Tracking of every particle after a steady time step (ISENPOS 0).
+void OBS1ADV2P(Simulation& sim, int ISENPOS);
+
+}  // namespace vld

@@ -500,6 +500,7 @@ public:
     void GWF1HUF2LVDA1ALG(Simulation& sim) override;
     void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
     void OBS1BAS6QM(Simulation& sim) override;
+    void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
 };
 
 }  // namespace vld

@@ -1,0 +1,178 @@
+// Forward and backward particle tracking through steady flow fields with
+// closed-form travel times: uniform flow between two constant heads, and
+// a crossing of a confining bed; the path listing and records, projection,
+// and points that no tracking reaches.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "advective/adv_world.hpp"
+
+using namespace atest;
+
+namespace {
+
+// A slab of NCOL columns of 100 in one row, confined, 10 thick, hydraulic
+// conductivity K, heads falling linearly from 100 at the centre of column 1
+// to 90 at the centre of the last column, held by constant heads there.
+struct Slab {
+    static constexpr int NCOL = 10;
+    static constexpr float K = 10.0f, b = 10.0f, n = 0.25f;
+    static constexpr double gradient = 10.0 / 900.0;
+    AdvWorld w{NCOL, 1, 1, {Period{2000.0f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f};
+
+    Slab() {
+        w.sim.LAYHDEP[1] = 0;
+        for (int J = 1; J <= NCOL; ++J) {
+            w.head(1, 1, J) = 100.0 - gradient * 100.0 * (J - 1);
+            w.sim.CR()[w.cell(1, 1, J)] = J < NCOL ? K * 100.0f * b / 100.0f : 0.0f;
+        }
+        w.ibound(1, 1, 1) = -1;
+        w.ibound(1, 1, NCOL) = -1;
+    }
+    void track() {
+        w.sim.PERNUM = 1;
+        OBS1ADV2P(w.sim, 0);
+    }
+};
+
+// Pore velocity K i / n.
+constexpr double kVelocity = Slab::K * Slab::gradient / Slab::n;
+
+}  // namespace
+
+TEST(AdvectiveTracking, UniformSlabForwardMatchesTheTravelTimeForEveryTimeStepOption) {
+    for (const char* option : {"1 1 0.0", "2 1 120.0", "3 1 120.0"}) {
+        Slab s;
+        s.w.setup(std::string("1 3 0 ") + option + " 0.0\n"
+                  "CONSTANT 0.25\n"
+                  "3 1 1 2 0.0 0.0 0.0\n"
+                  "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+                  "B 1 1 6 0.0 0.0 0.0 1 0 1 0 1 0 1000.0 1\n"
+                  "C 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 1500.0 1\n"
+                  "0\n");
+        s.track();
+        // x = 150 + v t; travel time over L is L n / (K i).
+        const double times[3] = {500.0, 1000.0, 1500.0};
+        for (int p = 0; p < 3; ++p) {
+            const double x = 150.0 + kVelocity * times[p];
+            EXPECT_NEAR(s.w.obssim(2 * p + 1), x, 1e-5 * x) << option << " point " << p;
+            EXPECT_NEAR(s.w.obssim(2 * p + 2), 50.0, 1e-5 * 50.0) << option;
+        }
+        const std::string lst = s.w.listing();
+        EXPECT_NE(lst.find("END OF PATH    1 REACHED"), std::string::npos) << lst;
+        EXPECT_NE(lst.find("OBS #     5-    6     OBS NAME: C"), std::string::npos) << lst;
+    }
+}
+
+TEST(AdvectiveTracking, UniformSlabBackwardReturnsToTheStart) {
+    Slab s;
+    // Released at the centre of column 8 (x = 750) and tracked backward for
+    // the time the water needs to come from the centre of column 4.
+    const double t = 400.0 / kVelocity;
+    s.w.setup("1 1 0 1 -1 0.0 0.0\n"
+              "CONSTANT 0.25\n"
+              "1 1 1 8 0.0 0.0 0.0\n"
+              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 " + std::to_string(t) + " 1\n"
+              "0\n");
+    s.track();
+    EXPECT_NEAR(s.w.obssim(1), 350.0, 1e-5 * 350.0);
+}
+
+TEST(AdvectiveTracking, StagnationProjectsTheRemainingPoints) {
+    Slab s;
+    // The outer face of the last column carries no flow: the particle
+    // stagnates there, and the later point is projected along its last
+    // velocity.
+    s.w.setup("1 2 0 1 1 0.0 0.0\n"
+              "CONSTANT 0.25\n"
+              "2 1 1 2 0.0 0.0 0.0\n"
+              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 2000.0 1\n"
+              "0\n");
+    s.track();
+    const double x = 150.0 + kVelocity * 500.0;
+    EXPECT_NEAR(s.w.obssim(1), x, 1e-5 * x);
+    const std::string lst = s.w.listing();
+    EXPECT_NE(lst.find(" PARTICLE STEPPED OUT OF GRID PREMATURELY AND WILL BE PROJECTED UNTIL TIME OF OBSERVATION"),
+              std::string::npos)
+        << lst;
+    EXPECT_EQ(lst.find("END OF PATH"), std::string::npos);
+}
+
+TEST(AdvectiveTracking, InactiveStartCellOmitsThePathsPoints) {
+    Slab s;
+    s.w.ibound(1, 1, 2) = 0;
+    s.w.setup("2 2 0 1 1 0.0 0.0\n"
+              "CONSTANT 0.25\n"
+              "1 1 1 2 0.0 0.0 0.0\n"
+              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "1 1 1 5 0.0 0.0 0.0\n"
+              "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "0\n");
+    s.track();
+    // The first path's entries get a negative weight for the pass; the
+    // second path is tracked on its own entries.
+    EXPECT_LT(s.w.flowwt(1, 1), 0.0f);
+    EXPECT_LT(s.w.flowwt(2, 2), 0.0f);
+    EXPECT_GT(s.w.flowwt(3, 3), 0.0f);
+    const double x = 450.0 + kVelocity * 500.0;
+    EXPECT_NEAR(s.w.obssim(3), x, 1e-5 * x);
+    EXPECT_NE(s.w.listing().find("ADVECTIVE-TRANSPORT OBSERVATION A            (OBS #     1) IS NOT REACHED"),
+              std::string::npos)
+        << s.w.listing();
+}
+
+TEST(AdvectiveTracking, PointAtTheTimeOfThePreviousOneTakesTheSamePosition) {
+    Slab s;
+    s.w.setup("1 3 0 1 1 0.0 0.0\n"
+              "CONSTANT 0.25\n"
+              "3 1 1 2 0.0 0.0 0.0\n"
+              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 0.0 1\n"
+              "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "C 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "0\n");
+    s.track();
+    EXPECT_NEAR(s.w.obssim(1), 150.0, 1e-5 * 150.0);
+    const double x = 150.0 + kVelocity * 500.0;
+    EXPECT_NEAR(s.w.obssim(3), x, 1e-5 * x);
+    EXPECT_NEAR(s.w.obssim(5), x, 1e-5 * x);
+    EXPECT_NE(s.w.listing().find("END OF PATH    1 REACHED"), std::string::npos);
+}
+
+TEST(AdvectiveTracking, ConfiningBedCrossingTakesItsClosedFormTime) {
+    // Three layers of 10 with a bed of 10 below layer 1 (bed porosity 0.05,
+    // layers 0.25) in one cell of 100 x 100; heads 100, 90, 80 and vertical
+    // conductances 5 give the face velocity v = 5 x 10 / (0.25 x 1.0E4)
+    // = 0.02 downward at the bottom of layer 1 and through layer 2; the top
+    // of layer 1 carries no flow.
+    AdvWorld w(1, 1, 3, {Period{1.0e6f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f, {1});
+    for (int K = 1; K <= 3; ++K) {
+        w.sim.LAYHDEP[K] = 0;
+        w.head(K, 1, 1) = 110.0 - 10.0 * K;
+    }
+    w.sim.CV()[w.cell(1, 1, 1)] = 5.0f;
+    w.sim.CV()[w.cell(2, 1, 1)] = 5.0f;
+    const double v = 0.02, a = v / 10.0;
+    // Layer 1: velocity -a z from the top face (0) down to -v at the bottom;
+    // from mid-height (velocity -v/2) the bottom is reached after ln 2 / a.
+    const double t1 = std::log(2.0) / a;
+    // The bed: thickness 10 at the bed velocity v nL / nB.
+    const double tbed = 10.0 * 0.05 / (v * 0.25);
+    const double times[3] = {t1 + 0.5 * tbed, t1 + 0.75 * tbed, t1 + tbed + 100.0};
+    std::string file = "1 3 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.05\nCONSTANT 0.25\nCONSTANT 0.25\n"
+                       "3 1 1 1 0.0 0.0 0.0\n";
+    for (double t : times) file += "P 1 1 1 0.0 0.0 0.0 1 0 1 0 1 0 " + std::to_string(t) + " 1\n";
+    w.setup(file + "0\n");
+    w.sim.PERNUM = 1;
+    OBS1ADV2P(w.sim, 0);
+    // Inside the bed (split by two observation times), then uniform in
+    // layer 2 from its top (elevation -10).
+    EXPECT_NEAR(w.obssim(3), -5.0, 1e-4 * 10.0);
+    EXPECT_NEAR(w.obssim(6), -7.5, 1e-4 * 10.0);
+    EXPECT_NEAR(w.obssim(9), -10.0 - v * 100.0, 1e-4 * 10.0);
+    const std::string lst = w.listing();
+    EXPECT_NE(lst.find(" PARTICLE ENTERING CONFINING UNIT"), std::string::npos) << lst;
+    EXPECT_NE(lst.find(" PARTICLE EXITING CONFINING UNIT"), std::string::npos) << lst;
+}
