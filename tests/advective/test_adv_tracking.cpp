@@ -8,6 +8,8 @@
 #include <string>
 
 #include "advective/adv_world.hpp"
+#include "observations/obs1bas6_flow.hpp"
+#include "observations/obs1bas6_output.hpp"
 
 using namespace atest;
 
@@ -175,4 +177,71 @@ TEST(AdvectiveTracking, ConfiningBedCrossingTakesItsClosedFormTime) {
     const std::string lst = w.listing();
     EXPECT_NE(lst.find(" PARTICLE ENTERING CONFINING UNIT"), std::string::npos) << lst;
     EXPECT_NE(lst.find(" PARTICLE EXITING CONFINING UNIT"), std::string::npos) << lst;
+}
+
+// --- residual output --------------------------------------------------------------------------
+
+namespace {
+
+float sswrad(AdvWorld& w, int slot) { return w.sim.X.at(w.sim.obs.loc.SSWRAD + slot - 1); }
+
+// A point line observed at X in row 1 of the slab (column from X), Y at
+// the row's centre, with the X and Y statistics as standard deviations.
+std::string point(const char* name, double x, float sdx, float sdy, float t) {
+    const int J = static_cast<int>(x / 100.0) + 1;
+    const double coff = (x - 100.0 * (J - 1)) / 100.0 - 0.5;
+    return std::string(name) + " 1 1 " + std::to_string(J) + " 0.0 0.0 " + std::to_string(coff) + " " +
+           std::to_string(sdx) + " 1 " + std::to_string(sdy) + " 1 1 0 " + std::to_string(t) + " 1\n";
+}
+
+}  // namespace
+
+TEST(AdvectiveResiduals, DiagonalWeightsGiveTheSumOfSquaredWeightedResiduals) {
+    Slab s;
+    // Observed X off by +3 and -4 with standard deviations 2 and 4; Y exact
+    // with standard deviation 1: (3/2)^2 + (4/4)^2 = 3.25.
+    const double x1 = 150.0 + kVelocity * 500.0, x2 = 150.0 + kVelocity * 1000.0;
+    s.w.setup("1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\n2 1 1 2 0.0 0.0 0.0\n" + point("A", x1 + 3.0, 2, 1, 500) +
+              point("B", x2 - 4.0, 4, 1, 1000) + "0\n");
+    OBS1BAS6QM(s.w.sim);
+    s.track();
+    SOBS1BAS6OH(s.w.sim, s.w.sim.IULIST, 1, 1);
+    EXPECT_NEAR(sswrad(s.w, 1), 3.25, 1e-3);
+    EXPECT_NEAR(s.w.sim.obs.SSWROBS, 3.25, 1e-3);
+    const std::string lst = s.w.listing();
+    EXPECT_NE(lst.find(" ADVECTIVE-TRANSPORT OBSERVATIONS \n"), std::string::npos) << lst;
+    EXPECT_NE(lst.find("     1 A            X =    375.       372.       3.00      0.500       1.50"), std::string::npos) << lst;
+    EXPECT_NE(lst.find(" STATISTICS FOR ADVECTIVE-TRANSPORT RESIDUALS :"), std::string::npos) << lst;
+    EXPECT_NE(lst.find(" NUMBER OF RUNS  :    1  IN    4 OBSERVATIONS"), std::string::npos) << lst;
+}
+
+TEST(AdvectiveResiduals, CovarianceMatrixWeightsTheResidualsAsTheRegressionDoes) {
+    Slab s;
+    // One point with residuals (rx, ry) and covariance [[4, 1], [1, 2]]:
+    // the sum of squares is r' C^-1 r = (2 rx^2 - 2 rx ry + 4 ry^2) / 7.
+    const double x1 = 150.0 + kVelocity * 500.0;
+    s.w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.25\n1 1 1 2 0.0 0.0 0.0\n" +
+              std::string("A 1 1 4 0.0 -0.49 ") + std::to_string((x1 + 2.0 - 300.0) / 100.0 - 0.5) +
+              " 1 0 1 0 1 0 500.0 1\n1\n(2F6.0) -1\n    4.    1.\n    0.    2.\n");
+    OBS1BAS6QM(s.w.sim);
+    s.track();
+    SOBS1BAS6OH(s.w.sim, s.w.sim.IULIST, 1, 1);
+    // ROFF -0.49 puts the observed Y at 1, 49 below the simulated 50.
+    const float ry = s.w.obsval(2) - s.w.obssim(2), rx = s.w.obsval(1) - s.w.obssim(1);
+    const double expected = (2.0 * rx * rx - 2.0 * rx * ry + 4.0 * ry * ry) / 7.0;
+    EXPECT_NEAR(sswrad(s.w, 1), expected, 1e-3 * expected);
+    EXPECT_NEAR(rx, 2.0, 1e-3);
+}
+
+TEST(AdvectiveResiduals, OmittedPointsLeaveEverySum) {
+    Slab s;
+    s.w.ibound(1, 1, 2) = 0;
+    s.w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.25\n1 1 1 2 0.0 0.0 0.0\n" + point("A", 400.0, 2, 1, 500) + "0\n");
+    OBS1BAS6QM(s.w.sim);
+    s.track();
+    SOBS1BAS6OH(s.w.sim, s.w.sim.IULIST, 1, 1);
+    EXPECT_EQ(sswrad(s.w, 1), 0.0f);
+    EXPECT_EQ(s.w.sim.obs.NRESUSED, 0);
+    EXPECT_NE(s.w.listing().find("     1 A            X =    400.         OMITTED"), std::string::npos)
+        << s.w.listing();
 }
