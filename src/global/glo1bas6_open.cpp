@@ -30,7 +30,7 @@ namespace {
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
 constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
-                                 slot::SEN,  slot::PES,  slot::ADV2,
+                                 slot::SEN,  slot::PES,
                                  slot::STOB,
                                  slot::HYD,  slot::LMT6, slot::MNW1, slot::KAV,
                                  slot::KAVG, slot::SUB};

@@ -278,3 +278,18 @@ TEST(AdvectiveInput, SensitivityProcessStopsAndMissingObsFileTurnsAdvOff) {
                   std::string::npos);
     }
 }
+
+TEST(AdvectiveInput, TrackingInUnitsOrWithRotatedAnisotropyStops) {
+    struct Case {
+        int slot;
+        const char* item1;
+        const char* message;
+    };
+    for (const Case& c : {Case{slot::HUF2, "1 1 0 1 1 0.0 0.0 1\n", "TRACKING IN HYDROGEOLOGIC UNITS (IADVHUF ABOVE 0)"},
+                          Case{slot::LVDA, "1 1 0 1 1 0.0 0.0 0\n", "PARTICLE TRACKING WITH THE LVDA PACKAGE"}}) {
+        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+        w.sim.TYPEUNIT[c.slot] = 77;
+        const std::string lst = w.stops([&] { w.setup(c.item1); });
+        EXPECT_NE(lst.find(c.message), std::string::npos) << lst;
+    }
+}
