@@ -245,3 +245,71 @@ TEST(AdvectiveResiduals, OmittedPointsLeaveEverySum) {
     EXPECT_NE(s.w.listing().find("     1 A            X =    400.         OMITTED"), std::string::npos)
         << s.w.listing();
 }
+
+// --- radial flow to a well ------------------------------------------------------------------------
+
+TEST(AdvectiveTracking, RadialFlowToAWellMatchesTheTravelTime) {
+    // A confined layer 10 thick (porosity 0.25, transmissivity T = 100) of
+    // 41 x 41 cells of 10 m; a well at the centre takes Q = 500; the heads
+    // are the steady radial solution h = 50 + Q / (2 pi T) ln(r / 200) at
+    // the cell centres, the face conductances T (square cells). A particle
+    // released at r0 is at r(t) = sqrt(r0^2 - Q t / (pi n b)) after t.
+    constexpr int N = 41, C = 21;
+    constexpr double T = 100.0, Q = 500.0, n = 0.25, b = 10.0, pi = 3.14159265358979;
+    for (const float fsnk : {-1.0f, 0.0f, 0.5f}) {
+        AdvWorld w(N, N, 1, {Period{1.0e5f, 1, 1}}, 10.0f, 10.0f, 10.0f, 10.0f);
+        w.sim.LAYHDEP[1] = 0;
+        for (int I = 1; I <= N; ++I)
+            for (int J = 1; J <= N; ++J) {
+                const double r = std::max(10.0 * std::hypot(I - C, J - C), 2.0);
+                w.head(1, I, J) = 50.0 + Q / (2.0 * pi * T) * std::log(r / 200.0);
+                w.sim.CR()[w.cell(1, I, J)] = J < N ? static_cast<float>(T) : 0.0f;
+                w.sim.CC()[w.cell(1, I, J)] = I < N ? static_cast<float>(T) : 0.0f;
+            }
+        // Start points on a ring at r0 = 150 (east, north-east... on the
+        // axes and the diagonal), observed when half the water between
+        // them and the well has been drawn in.
+        const double r0 = 150.0, t = 0.5 * pi * n * b * r0 * r0 / Q;
+        const std::string ts = std::to_string(t);
+        char item1[64];
+        std::snprintf(item1, sizeof item1, "2 3 0 1 1 0.0 %g\n", fsnk);
+        // The eastern particle is observed again after it has reached the
+        // well's cell, where the weak-sink option decides its fate.
+        w.setup(std::string(item1) + "CONSTANT 0.25\n"
+                "2 1 21 36 0.0 0.0 0.0\n"
+                "E 1 21 36 0 0 0 1 0 1 0 1 0 " + ts + " 1\n"
+                "E2 1 21 36 0 0 0 1 0 1 0 1 0 " + std::to_string(3.0 * t) + " 1\n"
+                "1 1 21 6 0.0 0.0 0.0\n"
+                "W 1 21 6 0 0 0 1 0 1 0 1 0 " + ts + " 1\n"
+                "0\n");
+        w.sim.RX.reserve(4);
+        w.sim.RX.allocate(w.sim.RX.used());
+        w.sim.TYPEUNIT[slot::WEL] = 40;
+        w.sim.wel.list.LIST = 1;
+        w.sim.wel.list.RECLEN = 4;
+        w.sim.wel.list.NACT = 1;
+        float* rec = w.sim.RX.ptr(1);
+        rec[0] = 1.0f;
+        rec[1] = static_cast<float>(C);
+        rec[2] = static_cast<float>(C);
+        rec[3] = static_cast<float>(-Q);
+        w.sim.PERNUM = 1;
+        OBS1ADV2P(w.sim, 0);
+        const double expected = std::sqrt(r0 * r0 - Q * t / (pi * n * b));  // r0 / sqrt(2)
+        const double xc = 10.0 * (C - 0.5), yc = xc;
+        // The five-point grid carries the radial flux to within 1 per cent
+        // at ten cells from the well.
+        EXPECT_NEAR(w.obssim(1) - xc, expected, 0.01 * expected) << fsnk;
+        EXPECT_NEAR(w.obssim(2), yc, 1e-3) << fsnk;
+        EXPECT_NEAR(xc - w.obssim(5), expected, 0.01 * expected) << fsnk;
+        // The well takes all the water entering its cell: -1 and 0.5
+        // discharge the particle there, 0 lets it on (it stagnates in the
+        // cell, whose faces all carry water in).
+        const std::string lst = w.listing();
+        const bool discharged = lst.find(" PARTICLE DISCHARGED AT WEAK SINK, CELL (L,R,C) (   1  21  21)") !=
+                                std::string::npos;
+        EXPECT_EQ(discharged, fsnk != 0.0f) << fsnk << lst;
+        EXPECT_EQ(lst.find("PARTICLE STAGNANT IN CELL (ROW,COL)   21   21") != std::string::npos, fsnk == 0.0f)
+            << fsnk;
+    }
+}
