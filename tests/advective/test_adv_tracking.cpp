@@ -313,3 +313,32 @@ TEST(AdvectiveTracking, RadialFlowToAWellMatchesTheTravelTime) {
             << fsnk;
     }
 }
+
+TEST(AdvectiveTracking, PathRecordsFollowTheTimeStepOption) {
+    // From the centre of column 2 for 500: faces at x = 200, 300 (v = 0.444,
+    // so at t = 112.5 and 337.5); with steps of 200 the tracking time steps
+    // end at 200 and 400.
+    struct Case {
+        const char* option;
+        int steps;  // step records after the start record
+    };
+    for (const Case& c : {Case{"1 1 0.0", 2}, Case{"2 1 200.0", 2}, Case{"3 1 200.0", 4}}) {
+        Slab s;
+        ASSERT_TRUE(s.w.io.open(60, s.w.box.path("run.pth"), FileStatus::Replace, FileForm::Formatted).ok);
+        s.w.setup(std::string("1 1 60 ") + c.option + " 0.0\n"
+                  "CONSTANT 0.25\n"
+                  "1 1 1 2 0.0 0.0 0.0\n"
+                  "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+                  "0\n");
+        s.track();
+        s.w.io.flush_all();
+        const std::vector<std::string> lines = s.w.box.lines("run.pth");
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.steps + 3)) << c.option << s.w.box.read("run.pth");
+        EXPECT_EQ(lines[0], "           1") << c.option;
+        // The start record, then the steps, then the observation record.
+        EXPECT_EQ(lines[1].substr(0, 40), "                            1    1    2 ") << c.option;
+        EXPECT_EQ(lines.back().substr(0, 29), "    1-    2 A               1") << c.option;
+        const double x = 150.0 + kVelocity * 500.0;
+        EXPECT_NEAR(std::stod(lines.back().substr(43, 16)), x, 1e-5 * x) << lines.back();
+    }
+}
