@@ -10,6 +10,7 @@
 #include "advective/adv_world.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "boundaries/list_package.hpp"
 
 using namespace atest;
 
@@ -340,5 +341,52 @@ TEST(AdvectiveTracking, PathRecordsFollowTheTimeStepOption) {
         EXPECT_EQ(lines.back().substr(0, 29), "    1-    2 A               1") << c.option;
         const double x = 150.0 + kVelocity * 500.0;
         EXPECT_NEAR(std::stod(lines.back().substr(43, 16)), x, 1e-5 * x) << lines.back();
+    }
+}
+
+TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
+    // One cell of 100 x 100 in layer 1 of two (10 thick, porosity 0.25),
+    // head 50, no face flows: each boundary entry moves the top-face
+    // velocity by its flow over n A = 2500.
+    struct Case {
+        const char* what;
+        int slot;
+        std::vector<float> record;
+        float vz2;
+    };
+    const std::vector<Case> cases = {
+        {"general head below the cell head", slot::GHB, {1, 1, 1, 40.0f, 25.0f}, (50.0f - 40.0f) * 25.0f / 2500.0f},
+        {"river above its bed bottom", slot::RIV, {1, 1, 1, 55.0f, 50.0f, 45.0f}, (50.0f - 55.0f) * 50.0f / 2500.0f},
+        {"river below its bed bottom", slot::RIV, {1, 1, 1, 60.0f, 50.0f, 52.0f}, (52.0f - 60.0f) * 50.0f / 2500.0f},
+        {"drain below the head", slot::DRN, {1, 1, 1, 45.0f, 10.0f, 0.0f}, (50.0f - 45.0f) * 10.0f / 2500.0f},
+        {"drain above the head", slot::DRN, {1, 1, 1, 55.0f, 10.0f, 0.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        for (const int rev : {1, -1}) {
+            AdvWorld w(1, 1, 2, {Period{100.0f, 1, 1}}, 100.0f, 100.0f, 60.0f, 10.0f);
+            w.sim.LAYHDEP[1] = w.sim.LAYHDEP[2] = 0;
+            w.head(1, 1, 1) = 50.0;
+            w.head(2, 1, 1) = 50.0;
+            w.setup("1 1 0 1 " + std::to_string(rev) + " 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
+                    "1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 10 1\n0\n");
+            const int reclen = static_cast<int>(c.record.size());
+            const std::int32_t loc = w.sim.RX.reserve(reclen);
+            w.sim.RX.allocate(w.sim.RX.used());
+            for (int k = 0; k < reclen; ++k) w.sim.RX.ptr(loc)[k] = c.record[static_cast<std::size_t>(k)];
+            ListPackage& l = c.slot == slot::GHB ? w.sim.ghb.list : c.slot == slot::RIV ? w.sim.riv.list : w.sim.drn.list;
+            l.LIST = loc;
+            l.RECLEN = reclen;
+            l.NACT = 1;
+            w.sim.TYPEUNIT[c.slot] = 40;
+            AdvParticle p;
+            p.KLAYP = p.IROWP = p.JCOLP = 1;
+            p.XLOC = p.YLOC = 50.0f;
+            p.ZLOC = 10.0f;  // at the top: the particle takes VZ2 exactly
+            SOBS1ADV2L(w.sim, p);
+            EXPECT_EQ(p.IPSTAT, 0) << c.what;
+            EXPECT_NEAR(p.VZ2, rev * c.vz2, 1e-6) << c.what << " " << rev;
+            EXPECT_EQ(p.VZP, p.VZ2) << c.what;
+            EXPECT_EQ(p.VZ1, 0.0f) << c.what;
+        }
     }
 }
