@@ -10,13 +10,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "context/simulation.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "global/glo1bas6.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vbench {
 
@@ -51,6 +54,19 @@ inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, in
     return dir;
 }
 
+// The work arrays reserved so far, allocated, over cells that are all
+// active, with heads of 5 and 1 in every seventh cell (below the streambed
+// of the list benchmarks' rivers and streams).
+inline void allocate_active_cells(vld::Simulation& sim) {
+    sim.GX.allocate(sim.GX.used());
+    sim.GZ.allocate(sim.GZ.used());
+    sim.IG.allocate(sim.IG.used());
+    for (int c = 0; c < sim.NUMCELL; ++c) {
+        sim.IBOUND()[c] = 1;
+        sim.HNEW()[c] = (c % 7 == 0) ? 1.0 : 5.0;
+    }
+}
+
 // The preparation of block-centred flow once its arrays are filled: vertical
 // leakances of 1e-3, start-of-step heads 0.01 above the heads, no
 // anisotropy, then the package's own preparation.
@@ -68,12 +84,64 @@ inline void prepare_block_centred_flow(vld::Simulation& sim) {
                sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
 }
 
+// The counters of a benchmark over N items called NAME: the count (NAMEs)
+// and the time per item of one iteration (s_per_NAME).
+inline void count_items(benchmark::State& state, const std::string& name, double n) {
+    state.counters[name + "s"] = n;
+    state.counters["s_per_" + name] =
+        benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // The counters of a benchmark over CELLS cells: the count and the time per
 // cell of one iteration.
-inline void count_cells(benchmark::State& state, double cells) {
-    state.counters["cells"] = cells;
-    state.counters["s_per_cell"] =
-        benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+inline void count_cells(benchmark::State& state, double cells) { count_items(state, "cell", cells); }
+
+inline void write_file(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+// The Richards-equation package's space on the grid: every cell a soil cell
+// of one van Genuchten soil (alpha 2, n 2), its file written in DIR and
+// opened on unit 14, then the package's allocation. Returns the bytes the
+// package reserves in RX and IR; the caller allocates them and reads the
+// file with UNZ1REF1RP.
+inline double richards_package(vld::Run& run, vld::Simulation& sim, const std::string& dir) {
+    using namespace vld;
+    std::string ref = "0\n1 200\n2 0 0\n-0.01 -100.0\n1\n2.0 2.0\n0.1 0.35\n";
+    for (int K = 1; K <= sim.NUMLAY; ++K) ref += "CONSTANT 1\n";
+    write_file(dir + "/ref.txt", ref);
+    sim.TYPEUNIT[slot::REF] = 14;
+    run.io.open(14, dir + "/ref.txt", FileStatus::Old, FileForm::Formatted, FileAction::Read);
+    const std::int64_t rx = sim.RX.next(), ir = sim.IR.next();
+    UNZ1REF1AL(sim);
+    return 4.0 * static_cast<double>(sim.RX.next() - rx + sim.IR.next() - ir);
+}
+
+// The yardstick of a cost allowance: L single-precision base-10 logarithms
+// per item, over ITEMS items (the caller sets the counters).
+template <int L>
+inline void logarithms(benchmark::State& state, std::int64_t items) {
+    std::vector<float> x(static_cast<std::size_t>(items)), y(x.size());
+    for (std::size_t c = 0; c < x.size(); ++c) x[c] = 0.5f + 0.001f * static_cast<float>(c % 4000);
+    for (auto _ : state) {
+        for (std::size_t c = 0; c < x.size(); ++c) {
+            float s = 0.0f;
+            for (int k = 0; k < L; ++k) s += std::log10(x[c] + static_cast<float>(k));
+            y[c] = s;
+        }
+        benchmark::DoNotOptimize(y.data());
+    }
+}
+
+// The allowance that the soil-cell formulations may cost beyond the
+// convertible formulation: three single-precision base-10 logarithms per
+// cell, over as many cells as the grid of range(0) x range(0) x range(1).
+inline void three_logarithms(benchmark::State& state) {
+    const std::int64_t cells = state.range(0) * state.range(0) * state.range(1);
+    logarithms<3>(state, cells);
+    count_cells(state, static_cast<double>(cells));
 }
 
 // The grid sizes: n x n cells of one layer for n = 100, 316, 1000, and of

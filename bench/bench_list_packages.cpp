@@ -20,6 +20,7 @@
 #include "boundaries/gwf1evt6.hpp"
 #include "boundaries/gwf1rch6.hpp"
 #include "boundaries/gwf1riv6.hpp"
+#include "bench_grid.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 
@@ -44,13 +45,7 @@ struct Model {
         L.HNEW = sim.GZ.reserve(sim.NUMCELL);
         L.IBOUND = sim.IG.reserve(sim.NUMCELL);
         L.BUFF = sim.GX.reserve(sim.NUMCELL);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int c = 0; c < sim.NUMCELL; ++c) {
-            sim.IBOUND()[c] = 1;
-            sim.HNEW()[c] = (c % 7 == 0) ? 1.0 : 5.0;  // every seventh head below the streambed
-        }
+        vbench::allocate_active_cells(sim);
     }
 };
 

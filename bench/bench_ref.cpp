@@ -50,27 +50,18 @@ struct Model {
 
         std::string codes;
         for (int K = 1; K <= nlay; ++K) codes += "3 ";
-        write(dir + "/bcf.txt", "0 -1E30 0 0.5 1 0\n" + codes + "\n");
+        vbench::write_file(dir + "/bcf.txt", "0 -1E30 0 0.5 1 0\n" + codes + "\n");
         sim.FREEFLG = 1;
         sim.TYPEUNIT[slot::BCF6] = 13;
         run.io.open(13, dir + "/bcf.txt", FileStatus::Old, FileForm::Formatted, FileAction::Read);
         GWF1BCF6ALP(sim);
-        if (soil) {
-            std::string ref = "0\n1 200\n2 0 0\n-0.01 -100.0\n1\n2.0 2.0\n0.1 0.35\n";
-            for (int K = 1; K <= nlay; ++K) ref += "CONSTANT 1\n";
-            write(dir + "/ref.txt", ref);
-            sim.TYPEUNIT[slot::REF] = 14;
-            run.io.open(14, dir + "/ref.txt", FileStatus::Old, FileForm::Formatted, FileAction::Read);
-            const std::int64_t rx = sim.RX.next(), ir = sim.IR.next();
-            UNZ1REF1AL(sim);
-            ref_bytes = 4.0 * static_cast<double>(sim.RX.next() - rx + sim.IR.next() - ir);
-        }
+        if (soil) ref_bytes = vbench::richards_package(run, sim, dir);
         if (surface) {
             std::string spf = "0\n";
             for (int K = 1; K <= nlay; ++K) spf += "CONSTANT 1\n";
-            write(dir + "/spf.txt", spf);
-            write(dir + "/sev.txt", "0\n1 1 1 1\nCONSTANT 1e-3\n-100.0\nCONSTANT 1.0\nCONSTANT 1\n");
-            write(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * nlay) +
+            vbench::write_file(dir + "/spf.txt", spf);
+            vbench::write_file(dir + "/sev.txt", "0\n1 1 1 1\nCONSTANT 1e-3\n-100.0\nCONSTANT 1.0\nCONSTANT 1\n");
+            vbench::write_file(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * nlay) +
                                         "\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -100.0\nCONSTANT 1\n");
             const int units[3] = {15, 16, 17};
             const char* files[3] = {"/spf.txt", "/sev.txt", "/rze.txt"};
@@ -106,11 +97,6 @@ struct Model {
     ~Model() {
         run.io.close_all();
         std::filesystem::remove_all(dir);
-    }
-    static void write(const std::string& path, const std::string& text) {
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
     }
     Run run;
     Simulation sim;
@@ -189,17 +175,7 @@ void BM_RootZoneUptake(benchmark::State& state) { surface_routine<UNZ1RZE1FM>(st
 
 // The allowance beyond the convertible formulation: three single-precision
 // base-10 logarithms per cell.
-void BM_ThreeLogarithms(benchmark::State& state) {
-    const std::int64_t cells = state.range(0) * state.range(0) * state.range(1);
-    std::vector<float> x(static_cast<std::size_t>(cells)), y(x.size());
-    for (std::size_t c = 0; c < x.size(); ++c) x[c] = 0.5f + 0.001f * static_cast<float>(c % 4000);
-    for (auto _ : state) {
-        for (std::size_t c = 0; c < x.size(); ++c)
-            y[c] = std::log10(x[c]) + std::log10(x[c] + 1.0f) + std::log10(x[c] + 2.0f);
-        benchmark::DoNotOptimize(y.data());
-    }
-    vbench::count_cells(state, static_cast<double>(cells));
-}
+void BM_ThreeLogarithms(benchmark::State& state) { vbench::three_logarithms(state); }
 
 }  // namespace
 

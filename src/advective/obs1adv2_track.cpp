@@ -12,6 +12,7 @@
 #include "observations/obs1bas6_flow.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
+#include "surfacewater/gwf1str6.hpp"
 
 namespace vld {
 
@@ -185,7 +186,16 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                 if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
             }
         }
-        // Stream reaches (STR) join here once the stream package is built.
+        if (sim.TYPEUNIT[slot::STR] > 0) {
+            const StreamReachList l = stream_reach_list(sim);
+            for (int n = 0; n < l.NSTRACT; ++n) {
+                const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
+                if (c[0] != K || c[1] != I || c[2] != J) continue;
+                const float leakage = l.STRLIST[11 * static_cast<std::size_t>(n) + 10];
+                p.VZ2 -= leakage / AREAZ;
+                QSINK += leakage;
+            }
+        }
         if (sim.TYPEUNIT[slot::RIV] > 0) {
             const BoundaryList l = boundary_list(sim, sim.riv.list);
             for (int n = 0; n < l.NACT; ++n) {

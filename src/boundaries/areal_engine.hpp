@@ -115,6 +115,23 @@ inline int highest_not_inactive(const std::int32_t* IBOUND, std::int64_t ic, std
     return 0;
 }
 
+// The cell (0-based) that column ic takes the stress in under option (1, 2
+// with the layers array, 3), or -1 when that cell is not active (IBOUND <= 0)
+// or there is none; -1 also for a layer outside the grid.
+inline std::int64_t areal_cell(int option, const std::int32_t* layers, const std::int32_t* IBOUND, std::int64_t ic,
+                               std::int64_t ncr, int NLAY) {
+    int K = 0;
+    switch (option) {
+        case 1: K = 1; break;
+        case 2: K = layers[ic] >= 1 && layers[ic] <= NLAY ? layers[ic] : 0; break;
+        case 3: K = highest_not_inactive(IBOUND, ic, ncr, NLAY); break;
+        default: break;
+    }
+    if (K < 1) return -1;
+    const std::int64_t cell = static_cast<std::int64_t>(K - 1) * ncr + ic;
+    return IBOUND[cell] > 0 ? cell : -1;
+}
+
 // term(ic, cell) for every column ic (0-based, row by row, column fastest)
 // whose cell by option (1, 2 with the layers array, 3) has IBOUND > 0; cell
 // is that cell's 0-based index. A column whose cell is a specified-head or

@@ -69,7 +69,7 @@ void GWF1CHD6AD(Simulation& sim) {
     // The heads of entries that name the same cell add up.
     for (int L = 1; L <= p.NACT; ++L) HNEW[cell_index(sim, record_cell(package_record(sim, p, L)))] = 0.0;
 
-    const float FRAC = PERLEN == 0.0f ? 1.0f : sim.TPER / PERLEN;
+    const float FRAC = chd_period_fraction(PERLEN, sim.TPER);
     for (int L = 1; L <= p.NACT; ++L) {
         const float* rec = package_record(sim, p, L);
         const ListCell c = record_cell(rec);
@@ -81,7 +81,7 @@ void GWF1CHD6AD(Simulation& sim) {
                          "' (GWF1CHD6AD)',/,1X)",
                          c.K, c.I, c.J);
         }
-        const float head = START + (END - START) * FRAC;
+        const float head = chd_interpolated(START, END, FRAC);
         const std::int64_t cell = cell_index(sim, c);
         HNEW[cell] += static_cast<double>(head);
         HPREV[cell] = static_cast<float>(HNEW[cell]);

@@ -19,6 +19,13 @@ struct Gwf1Chd6 {
     ListPackage list;
 };
 
+// How far the stress period has come at the end of the time step: TPER over
+// PERLEN, or 1 in a period of zero length (the end heads then hold).
+inline float chd_period_fraction(float PERLEN, float TPER) { return PERLEN == 0.0f ? 1.0f : TPER / PERLEN; }
+// The head of a listed cell between its start and end heads (or factors) at
+// fraction FRAC of the period, in single precision.
+inline float chd_interpolated(float START, float END, float FRAC) { return START + (END - START) * FRAC; }
+
 const ListPackageTraits& chd_traits();
 
 void GWF1CHD6ALP(Simulation& sim);

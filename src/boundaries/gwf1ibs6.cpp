@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "boundaries/interbed_storage.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "flow/flow_units.hpp"
@@ -54,12 +55,10 @@ void check_save_flag(Simulation& sim, int flag, int unit, const char* what) {
                           ", BUT ITEM 4 GIVES NO UNIT TO SAVE IT ON -- STOP EXECUTION (GWF1IBS6OT)");
 }
 
-// Prints a layer array with the printer the format's sign chooses.
-void print_layer(Simulation& sim, const float* values, const char* label, int K, int format) {
-    if (format < 0)
-        ULAPRS(sim.io, values, label, sim.STEPNUM, sim.PERNUM, sim.NUMCOL, sim.NUMROW, K, -format, sim.IULIST);
-    else
-        ULAPRW(sim.io, values, label, sim.STEPNUM, sim.PERNUM, sim.NUMCOL, sim.NUMROW, K, format, sim.IULIST);
+// The interbed block of slice n, tied to layer K.
+InterbedBlock block(Simulation& sim, int n, int K) {
+    const Gwf1Ibs6& b = sim.ibs;
+    return InterbedBlock{K, slice(sim, b.HC, n), slice(sim, b.SCE, n), slice(sim, b.SCV, n), slice(sim, b.COMPACT, n)};
 }
 
 }  // namespace
@@ -197,30 +196,9 @@ void GWF1IBS6ST(Simulation& sim) {
 
 void GWF1IBS6FM(Simulation& sim) {
     if (sim.SSFLAG[sim.PERNUM] != 0) return;
-    Gwf1Ibs6& b = sim.ibs;
-    const std::int64_t nrc = plane(sim);
     const float t = 1.0f / sim.DELT;
-    const double* HNEW = sim.HNEW();
-    const float* HPREV = sim.HPREV();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    float* RIGHTSIDE = sim.RIGHTSIDE();
-    float* HEADCOEF = sim.HEADCOEF();
-    for_each_interbed_layer(sim, [&](int n, int K) {
-        const float* HC = slice(sim, b.HC, n);
-        const float* SCE = slice(sim, b.SCE, n);
-        const float* SCV = slice(sim, b.SCV, n);
-        const std::int64_t off = (K - 1) * nrc;
-        for (std::int64_t c = 0; c < nrc; ++c) {
-            const std::int64_t g = off + c;
-            if (IBOUND[g] <= 0) continue;
-            // Below the preconsolidation head the storage between it and the
-            // new head is inelastic, that between the old head and it elastic.
-            const float r1 = t * SCE[c];
-            const float r2 = HNEW[g] < static_cast<double>(HC[c]) ? t * SCV[c] : r1;
-            RIGHTSIDE[g] = (RIGHTSIDE[g] - (r2 - r1) * HC[c]) - r1 * HPREV[g];
-            HEADCOEF[g] = HEADCOEF[g] - r2;
-        }
-    });
+    for_each_interbed_layer(
+        sim, [&](int n, int K) { interbed_block_formulate(sim, block(sim, n, K), t, InterbedArithmetic::single); });
 }
 
 // --- budget ---------------------------------------------------------------------------------------
@@ -237,65 +215,21 @@ void GWF1IBS6BD(Simulation& sim) {
     float volin = 0.0f, volout = 0.0f;
 
     if (transient) {
-        const std::int64_t nrc = plane(sim);
-        const double* HNEW = sim.HNEW();
-        const float* HPREV = sim.HPREV();
-        const std::int32_t* IBOUND = sim.IBOUND();
-        const float* DELR = sim.DELR();
-        const float* DELC = sim.DELC();
+        // The volumes the interbeds released over the step, and the
+        // compaction they leave behind.
         for_each_interbed_layer(sim, [&](int n, int K) {
-            float* HC = slice(sim, b.HC, n);
-            const float* SCE = slice(sim, b.SCE, n);
-            const float* SCV = slice(sim, b.SCV, n);
-            float* COMPACT = slice(sim, b.COMPACT, n);
-            const std::int64_t off = (K - 1) * nrc;
-            for (int I = 1; I <= sim.NUMROW; ++I)
-                for (int J = 1; J <= sim.NUMCOL; ++J) {
-                    const std::int64_t c = static_cast<std::int64_t>(I - 1) * sim.NUMCOL + (J - 1);
-                    const std::int64_t g = off + c;
-                    if (IBOUND[g] <= 0) continue;
-                    // The volume the interbeds released over the step, and
-                    // the compaction it leaves behind.
-                    const float h = static_cast<float>(HNEW[g]);
-                    const float h0 = HPREV[g];
-                    const float hc = HC[c];
-                    const float se = SCE[c];
-                    const float s = h < hc ? SCV[c] : se;
-                    const float v = (se * h0 + (s - se) * hc) - s * h;
-                    COMPACT[c] = v / (DELR[J - 1] * DELC[I - 1]) + COMPACT[c];
-                    if (save) BUFF[g] = v * t + BUFF[g];
-                    if (v > 0.0f) volin += v;
-                    if (v < 0.0f) volout -= v;
-                }
+            interbed_block_budget(sim, block(sim, n, K), t, save, volin, volout, InterbedArithmetic::single);
         });
     }
     if (save) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, b.IIBSCB, BUFF, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IULIST);
 
     // The cumulative volumes grow by the volumes of the step, the rates are
     // the volumes per unit time.
-    const int N = next_budget_row(io, sim.NBUDTERM, LABEL, sim.IULIST);
-    std::array<float, 4>& row = sim.BUDVAL[N];
-    row[2] = volin * t;
-    row[3] = volout * t;
-    row[0] = row[0] + volin;
-    row[1] = row[1] + volout;
-    sim.BUDNAM[N] = LABEL;
-    sim.NBUDTERM = N + 1;
+    add_interbed_volume_term(sim, LABEL, volin, volout, t);
 
     if (!transient) return;
     // The preconsolidation heads follow the lowest heads reached.
-    const std::int64_t nrc = plane(sim);
-    const double* HNEW = sim.HNEW();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    for_each_interbed_layer(sim, [&](int n, int K) {
-        float* HC = slice(sim, b.HC, n);
-        const std::int64_t off = (K - 1) * nrc;
-        for (std::int64_t c = 0; c < nrc; ++c) {
-            if (IBOUND[off + c] <= 0) continue;
-            const float h = static_cast<float>(HNEW[off + c]);
-            if (h < HC[c]) HC[c] = h;
-        }
-    });
+    for_each_interbed_layer(sim, [&](int n, int K) { interbed_block_lower_critical_heads(sim, block(sim, n, K)); });
 }
 
 // --- output -------------------------------------------------------------------------------------------
@@ -333,21 +267,21 @@ void GWF1IBS6OT(Simulation& sim) {
             const float* COMPACT = slice(sim, b.COMPACT, n);
             for (std::int64_t c = 0; c < nrc; ++c) BUFF[c] += COMPACT[c];
         });
-        if (ISUBPR > 0) print_layer(sim, BUFF, "      SUBSIDENCE", 1, b.ISUBFM);
+        if (ISUBPR > 0) print_layer_by_code(sim, BUFF, "      SUBSIDENCE", 1, b.ISUBFM);
         if (ISUBSV > 0)
             ULASAV(io, BUFF, "      SUBSIDENCE", sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, sim.NUMCOL, sim.NUMROW, 1,
                    b.ISUBUN);
     }
     for_each_interbed_layer(sim, [&](int n, int K) {
         const float* COMPACT = slice(sim, b.COMPACT, n);
-        if (ICOMPR > 0) print_layer(sim, COMPACT, "      COMPACTION", K, b.ICOMFM);
+        if (ICOMPR > 0) print_layer_by_code(sim, COMPACT, "      COMPACTION", K, b.ICOMFM);
         if (ICOMSV > 0)
             ULASAV(io, COMPACT, "      COMPACTION", sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, sim.NUMCOL,
                    sim.NUMROW, K, b.ICOMUN);
     });
     for_each_interbed_layer(sim, [&](int n, int K) {
         const float* HC = slice(sim, b.HC, n);
-        if (IHCPR > 0) print_layer(sim, HC, "   CRITICAL HEAD", K, b.IHCFM);
+        if (IHCPR > 0) print_layer_by_code(sim, HC, "   CRITICAL HEAD", K, b.IHCFM);
         if (IHCSV > 0)
             ULASAV(io, HC, "   CRITICAL HEAD", sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, sim.NUMCOL, sim.NUMROW, K,
                    b.IHCUN);

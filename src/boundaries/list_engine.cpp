@@ -68,6 +68,11 @@ std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::
 
 }  // namespace
 
+void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX) {
+    USTOP("RECORDS OF THE ACTIVE INSTANCE OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
+          " LIE OUTSIDE THE LIST OF " + std::to_string(LISTMAX) + " RECORDS -- STOP EXECUTION");
+}
+
 // --- allocate phase ------------------------------------------------------------
 
 void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTraits& s) {

@@ -28,9 +28,10 @@ struct ListCell {
 inline ListCell record_cell(const float* rec) {
     return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2])};
 }
-inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) {
-    return (static_cast<std::int64_t>(c.K - 1) * sim.NUMROW + (c.I - 1)) * sim.NUMCOL + (c.J - 1);
+inline std::int64_t cell_index(const ListCell& c, int NUMCOL, int NUMROW) {
+    return (static_cast<std::int64_t>(c.K - 1) * NUMROW + (c.I - 1)) * NUMCOL + (c.J - 1);
 }
+inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) { return cell_index(c, sim.NUMCOL, sim.NUMROW); }
 
 // --- phases of a list package -------------------------------------------------------
 
@@ -60,6 +61,38 @@ void for_each_active_entry(Simulation& sim, const ListPackage& p, Term&& term) {
         const std::int64_t cell = cell_index(sim, record_cell(rec));
         if (IBOUND[cell] > 0) term(rec, cell);
     }
+}
+
+// Stops the run for a parameter whose active instance lies outside the list
+// of LISTMAX records (a fault of the tables, never of the input).
+[[noreturn]] void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX);
+
+// The definition records of the instance of list parameter IP that is
+// active in the current stress period (PARSTATE): visit(L) for each of its
+// records L (1-based in the list), in order. The instance's records follow
+// the parameter's first record in blocks of equal length, one per instance.
+// Nothing is visited while the parameter is not active.
+template <class Visit>
+void for_each_active_instance_record(const ParameterTables& par, int IP, int LISTMAX, Visit&& visit) {
+    const int k = par.PARSTATE[IP];
+    if (k < 1) return;
+    const InstanceBlock b = instance_block(par, IP, k);
+    if (b.count < 1) return;
+    if (b.first < 1 || b.first - 1 + b.count > LISTMAX) instance_outside_list(par, IP, LISTMAX);
+    for (int L = b.first; L < b.first + b.count; ++L) visit(L);
+}
+
+// The entries of the active instance of list parameter IP in LIST (LISTMAX
+// records of RECLEN reals): term(rec, cell) for each record whose cell has
+// IBOUND > 0, in order; cell is the 0-based cell index.
+template <class Term>
+void for_each_active_instance_entry(const ParameterTables& par, int IP, const float* LIST, int LISTMAX, int RECLEN,
+                                    int NUMCOL, int NUMROW, const std::int32_t* IBOUND, Term&& term) {
+    for_each_active_instance_record(par, IP, LISTMAX, [&](int L) {
+        const float* rec = LIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN;
+        const std::int64_t cell = cell_index(record_cell(rec), NUMCOL, NUMROW);
+        if (IBOUND[cell] > 0) term(rec, cell);
+    });
 }
 
 // The flow of one entry whose cell is active: Q as the budget output carries

@@ -23,6 +23,12 @@ void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<s
     char layout[32];
     std::snprintf(layout, sizeof layout, "(%zuI%d)", values.size(), width);
     const fmt::InItem items[] = {fmt::InItem(values)};
+    read_fixed_fields(sim, LINE, layout, items, IN, IOUT, item, routine);
+}
+
+void read_fixed_fields(Simulation& sim, const FixedStr<200>& LINE, std::string_view layout,
+                       std::span<const fmt::InItem> items, int IN, int IOUT, std::string_view item,
+                       std::string_view routine) {
     OneRecord src(LINE.view());
     const fmt::ReadResult rr = fmt::read_formatted(fmt::compile(layout), items, src);
     if (rr.ok()) return;

@@ -20,6 +20,11 @@ struct Simulation;
 // naming ITEM, the unit and the line.
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,
                          int IOUT, std::string_view item, std::string_view routine, int width = 10);
+// The items of LINE through the fixed-field LAYOUT; a field that does not
+// hold its item stops the run naming ITEM, the unit and the line.
+void read_fixed_fields(Simulation& sim, const FixedStr<200>& LINE, std::string_view layout,
+                       std::span<const fmt::InItem> items, int IN, int IOUT, std::string_view item,
+                       std::string_view routine);
 
 // The leading integers of an item line that the caller has read from unit
 // IN: with FREEFLG 0 in 10-column fields (read_fixed_integers), otherwise

@@ -26,7 +26,11 @@
 #include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1hfb6.hpp"
 #include "boundaries/gwf1ibs6.hpp"
+#include "boundaries/gwf1mnw1.hpp"
+#include "boundaries/gwf1res1.hpp"
+#include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
+#include "sensitivity/sen1bas6.hpp"
 #include "advective/obs1adv2.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -36,12 +40,15 @@
 #include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
+#include "surfacewater/gwf1str6.hpp"
+#include "surfacewater/gwf1hyd1.hpp"
 #include "unsaturated/unz1ref1.hpp"
 #include "unsaturated/ats1.hpp"
 #include "unsaturated/unz1pnd1.hpp"
 #include "unsaturated/unz1rze1.hpp"
 #include "unsaturated/unz1sev1.hpp"
 #include "unsaturated/unz1spf1.hpp"
+#include "routing/gwf1kav1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -81,6 +88,9 @@ struct Simulation : GlobalState {
     Gwf1Fhb1 fhb;  // FHB
     Gwf1Hfb6 hfb;  // HFB6
     Gwf1Ibs6 ibs;  // IBS
+    Gwf1Mnw1 mnw;  // MNW1
+    Gwf1Res1 res;  // RES
+    Gwf1Sub1 sub;  // SUB
 
     // --- surface-water packages -----------------------------------------------------
     Gwf1Lak3 lak;  // LAK
@@ -89,7 +99,12 @@ struct Simulation : GlobalState {
     // set by the period input of each; with both packages on, the
     // streamflow-routing input comes later in the period and governs.
     int SFRPRTFLG = 0;
+    Gwf1Str6 str;  // STR
+    Gwf1Hyd1 hyd;  // HYD
     Gwf1Gag5 gag;  // GAGE
+
+    // --- stream-routing link ---------------------------------------------------------
+    Gwf1Kav1 kav;  // KAV and KAVG
 
     // --- variably saturated flow process --------------------------------------------
     Unz1Ref1 ref;  // REF: soil types, soil tables and parameters
@@ -102,6 +117,9 @@ struct Simulation : GlobalState {
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
     Obs1Adv2 adv;  // ADV2: advective-transport observations
+
+    // --- sensitivity process ---------------------------------------------------------
+    Sen1Bas6 sen;  // SEN
 };
 
 }  // namespace vld

@@ -17,6 +17,9 @@ enum class AfterPass {
 
 void run_pass(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
+    // Every pass starts from zero sensitivities and an empty discrepancy
+    // table, the final pass of an iteration too.
+    if (sim.SENFLG > 0) svc.SEN1BAS6ZS(sim);
     ++d.IPASS;
     d.PASSCONV = 1;
     if (sim.PROCMODE > -3) {
@@ -54,6 +57,7 @@ AfterPass after_last_period(Simulation& sim, DriverServices& svc) {
         if (!(d.PESCONV == 1 && d.LASTX <= 0)) svc.SEN1BAS6PD(sim);
     }
     // GWF1MNW1OT (MNW1) writes the multi-node wells' end-of-pass output here.
+    if (has(sim, slot::MNW1)) svc.GWF1MNW1OT(sim);
     if (d.ND > 0 && !(d.PESCONV == 1 && d.LASTX == 0)) svc.OBS1BAS6OT(sim);
     PLL1CV(run, d.PESCONV);
     if (d.PESCONV == 2) d.ITERFINAL = d.PESITER;
@@ -112,7 +116,6 @@ void estimation_passes(Simulation& sim, DriverServices& svc) {
     AfterPass next = AfterPass::FinalReports;
     for (int iteration = 1; iteration <= iterations; ++iteration) {
         d.PESITER = iteration;
-        if (sim.SENFLG > 0) svc.SEN1BAS6ZS(sim);
         do {
             run_pass(sim, svc);
             next = after_last_period(sim, svc);

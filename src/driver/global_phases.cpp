@@ -72,6 +72,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     svc.GWF1SFR1DF(sim);
     svc.GWF1LAK3DF(sim);
     svc.GWF1GAG5DF(sim);
+    svc.GWF1MNW1DF(sim);
     refuse_several_solvers(sim);
 
     // Global allocation and read.

@@ -100,6 +100,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);
         if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1FM(sim);
+        if (has(sim, slot::LPF) && has(sim, slot::REF)) svc.UNZ1LPF1FM(sim);
         if (has(sim, slot::HUF2)) svc.GWF1HUF2FM(sim);
         if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1FM(sim);
         if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FM(sim);
@@ -113,14 +114,16 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::GHB)) svc.GWF1GHB6FM(sim);
         if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6FM(sim); });
         if (has(sim, slot::FHB)) svc.GWF1FHB1FM(sim);
-        // GWF1RES1FM (RES), GWF1STR6FM (STR).
+        if (has(sim, slot::RES)) svc.GWF1RES1FM(sim);
+        if (has(sim, slot::STR)) svc.GWF1STR6FM(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6FM(sim);
-        // GWF1SUB1FM (SUB).
+        if (has(sim, slot::SUB)) svc.GWF1SUB1FM(sim);
         if (has(sim, slot::SFR)) svc.GWF1SFR1FM(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3FM(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1FM(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1FM(sim);
-        // GWF1KAV1FM (KAV), GWF1MNW1FM (MNW1).
+        if (has(sim, slot::KAV)) svc.GWF1KAV1FM(sim);
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1FM(sim);
         const bool soil_flow = has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF));
         if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1FM(sim);
         if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1FM(sim);

@@ -47,19 +47,23 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::GHB)) svc.GWF1GHB6ALP(sim);
     if (has(sim, slot::RCH)) svc.GWF1RCH6ALP(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1ALP(sim);
-    // GWF1STR6ALP (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6ALP(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6ALP(sim);
-    // GWF1SUB1ALP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1ALP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6ALP(sim);
-    // GWF1RES1ALP (RES).
+    if (has(sim, slot::RES)) svc.GWF1RES1ALP(sim);
     if (has(sim, slot::HFB6)) svc.GWF1HFB6ALP(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1ALP(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3ALP(sim);
     if (has(sim, slot::GAGE)) svc.GWF1GAG5ALP(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1ALP(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1ALP(sim);
-    // GWF1HYD1ALP (HYD), GWF1KAV1ALP (KAV), GWF1MNW1AL (MNW1, then MNWSITE on
-    // the first pass).
+    if (has(sim, slot::HYD)) svc.GWF1HYD1ALP(sim);
+    if (has(sim, slot::KAV)) svc.GWF1KAV1ALP(sim);
+    if (has(sim, slot::MNW1)) {
+        svc.GWF1MNW1AL(sim);
+        if (IPASS == 1) svc.allocate_MNWSITE(sim);
+    }
     if (has(sim, slot::REF)) svc.UNZ1REF1AL(sim);
     if (has(sim, slot::ATS)) svc.ATS1AL(sim);
     if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1AL(sim);
@@ -94,6 +98,7 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     // Then GWF1BCF6RPP (BCF6), GWF1LPF1SP (LPF, no REF), UNZ1LPF1SP (LPF, REF),
     if (has(sim, slot::BCF6)) svc.GWF1BCF6RPP(sim);
     if (has(sim, slot::LPF) && !has(sim, slot::REF)) svc.GWF1LPF1SP(sim);
+    if (has(sim, slot::LPF) && has(sim, slot::REF)) svc.UNZ1LPF1SP(sim);
     if (has(sim, slot::HUF2)) svc.GWF1HUF2SP(sim);
     if (has(sim, slot::WEL)) svc.GWF1WEL6RPPD(sim);
     if (has(sim, slot::DRN)) svc.GWF1DRN6RPPD(sim);
@@ -103,9 +108,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::RCH)) svc.GWF1RCH6RPPD(sim);
     if (has(sim, slot::FHB)) svc.GWF1FHB1RPP(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1RPP(sim);
-    // GWF1STR6RPPD (STR).
+    if (has(sim, slot::STR)) svc.GWF1STR6RPPD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6RPP(sim);
-    // GWF1SUB1RPP (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1RPP(sim);
     if (has(sim, slot::CHD)) svc.GWF1CHD6RPPD(sim);
     // The barriers change the conductances that the flow packages have just formed.
     if (has(sim, slot::HFB6)) svc.GWF1HFB6RPPA(sim);
@@ -117,7 +122,9 @@ void prepare_pass(Simulation& sim, DriverServices& svc) {
     if (IPASS == 1) svc.GLO1BAS6CK(sim);
     if (IPASS == 1 && (sim.SENFLG > 0 || d.IBEFLG == 2)) svc.SEN1BAS6CP(sim);
     if (sim.PESFLG > 0) svc.PES1BAS6CK(sim);
-    // GWF1HYD1RPP (HYD) and GWF1HYD1IBS2RPP (HYD, IBS) end the preparation.
+    // The hydrograph points end the preparation.
+    if (has(sim, slot::HYD)) svc.GWF1HYD1RPP(sim);
+    if (has(sim, slot::HYD) && has(sim, slot::IBS)) svc.GWF1HYD1IBS2RPP(sim);
 }
 
 }  // namespace vld

@@ -32,12 +32,17 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
     if (flow_property && has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2FM(sim);
     if (flow_property && has(sim, slot::HUF2) && has(sim, slot::LVDA)) svc.SEN1HUF2VDFM(sim);
     // Storage of the previous step's sensitivities and the convertible-layer
-    // terms, for every type.
+    // terms, for every type; block-centred flow has its own (the storage of
+    // transient steps depends on them as under layer-property flow).
     if (has(sim, slot::LPF)) svc.SEN1LPF1UN(sim);
     if (has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2UN(sim);
+    if (has(sim, slot::BCF6)) svc.bcf_sensitivity_terms(sim);
+    if (has(sim, slot::DRT)) svc.drain_return_sensitivity_terms(sim);
     if (t == "HFB ") svc.SEN1HFB6FM(sim);
-    if (t == "RCH ") svc.SEN1RCH6FM(sim);
-    if (t == "EVT ") svc.SEN1EVT6FM(sim);
+    // Recharge and evapotranspiration at the highest active cell see the lake
+    // cells as the flow formulation saw them.
+    if (t == "RCH ") within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.SEN1RCH6FM(sim); });
+    if (t == "EVT ") within_lake_marks(sim, svc, sim.evt.EVTOPT == 3, [&] { svc.SEN1EVT6FM(sim); });
     if (t == "CHD ") svc.SEN1CHD6FM(sim);
     if (t == "ETS ") svc.SEN1ETS1FM(sim);
     if (t == "DRT ") svc.SEN1DRT1FM(sim);

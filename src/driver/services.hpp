@@ -8,9 +8,8 @@
 //
 // Every method does nothing by default. ProductionServices overrides a method
 // when its routine exists; a method that is not overridden there belongs to a
-// package or process that is not part of this build yet (the observation,
-// sensitivity and estimation processes and every solver but the geometric
-// multigrid one), and the call then has no effect. A package that has no
+// package or process that is not part of this build yet (the estimation
+// process among them), and the call then has no effect. A package that has no
 // method here is not called at all; a new package adds its methods and its
 // call sites (the driver's phase functions name every call of their stretch
 // in its place, see phases.hpp).
@@ -138,6 +137,27 @@ public:
     virtual void GWF1IBS6FM(Simulation&) {}
     virtual void GWF1IBS6BD(Simulation&) {}    // budget term "INTERBED STORAGE"
     virtual void GWF1IBS6OT(Simulation&) {}    // subsidence, compaction, critical head
+    virtual void GWF1MNW1DF(Simulation&) {}
+    virtual void GWF1MNW1AL(Simulation&) {}
+    virtual void allocate_MNWSITE(Simulation&) {}  // first pass, after GWF1MNW1AL
+    virtual void GWF1MNW1RP(Simulation&) {}
+    virtual void GWF1MNW1AD(Simulation&) {}
+    virtual void GWF1MNW1FM(Simulation&) {}
+    virtual void GWF1MNW1BD(Simulation&) {}  // budget term "             MNW"
+    virtual void GWF1MNW1OT(Simulation&) {}  // site files at the end of a pass
+    virtual void GWF1RES1ALP(Simulation&) {}
+    virtual void GWF1RES1RPS(Simulation&) {}   // rewrites PERLEN of the period
+    virtual void GWF1RES1AD(Simulation&) {}    // stages of the step
+    virtual void GWF1RES1FM(Simulation&) {}
+    virtual void GWF1RES1BD(Simulation&) {}    // budget term " RESERV. LEAKAGE"
+    virtual void GWF1SUB1ALP(Simulation&) {}   // stops with a steady period after period 1 or with sensitivities
+    virtual void GWF1SUB1RPP(Simulation&) {}
+    virtual void GWF1SUB1ST(Simulation&) {}
+    virtual void GWF1SUB1FM(Simulation&) {}    // reads the SIP solver's head change
+    virtual void GWF1SUB1BD(Simulation&) {}    // budget terms "INST. IB STORAGE", "DELAY IB STORAGE"
+    virtual void GWF1SUB1OT(Simulation&) {}
+    virtual void GWF1SUB1SV(Simulation&) {}    // restart records of the delay beds
+    virtual void GWF1SUB1DA(Simulation&) {}    // releases the package's arrays
 
     // --- lakes ------------------------------------------------------------------------
     virtual void GWF1LAK3DF(Simulation&) {}
@@ -161,11 +181,29 @@ public:
     virtual void GWF1SFR1FM(Simulation&) {}
     virtual void GWF1SFR1BD(Simulation&) {}   // budget term "  STREAM LEAKAGE"
 
+    // --- streams and hydrographs -------------------------------------------------------
+    virtual void GWF1STR6ALP(Simulation&) {}
+    virtual void GWF1STR6RPPD(Simulation&) {}
+    virtual void GWF1STR6RPSS(Simulation&) {}  // sets the active reach count
+    virtual void GWF1STR6FM(Simulation&) {}
+    virtual void GWF1STR6BD(Simulation&) {}  // budget term "  STREAM LEAKAGE"
+    virtual void GWF1HYD1ALP(Simulation&) {}
+    virtual void GWF1HYD1RPP(Simulation&) {}      // starts the point table anew
+    virtual void GWF1HYD1IBS2RPP(Simulation&) {}
+    virtual void GWF1HYD1STR6RPS(Simulation&) {}
+    virtual void GWF1HYD1OT(Simulation&, float /*time*/) {}  // the values of every point at the time
+
     // --- surface-water packages: gages ----------------------------------------------
     virtual void GWF1GAG5DF(Simulation&) {}
     virtual void GWF1GAG5ALP(Simulation&) {}  // may switch the gages off (GAGE unit 0)
     virtual void GWF1GAG5RPP(Simulation&) {}
     virtual void GWF1GAG5I(Simulation&) {}    // heading lines of every gage file
+
+    // --- stream-routing link ----------------------------------------------------------
+    virtual void GWF1KAV1ALP(Simulation&) {}  // routing input and link file; stops on bad input
+    virtual void GWF1KAV1AD(Simulation&) {}   // routing steps of the time step, boundary inflows
+    virtual void GWF1KAV1FM(Simulation&) {}   // reroutes the step, adds the seepage terms
+    virtual void GWF1KAV1BD(Simulation&) {}   // budget term "          KAVREN", routed flows
 
     // --- solvers: the routine of the solver type in the given slot --------------
     virtual void solver_allocate(Simulation&, int /*slot*/) {}  // SIP5ALG DE45ALG SOR5ALG PCG2ALG LMG1ALG GMG1ALG
@@ -266,6 +304,11 @@ public:
     virtual void SEN1BAS6CS(Simulation&) {}
     virtual void SEN1BAS6OT(Simulation&) {}
     virtual void SEN1BAS6TM(Simulation&) {}
+    // Storage of the previous step's sensitivities and inflow into partly
+    // saturated cells under block-centred flow, for a parameter of any type.
+    virtual void bcf_sensitivity_terms(Simulation&) {}
+    // The drains' return flows as their heads change, for a parameter of any type.
+    virtual void drain_return_sensitivity_terms(Simulation&) {}
 
     // --- parameter-estimation process --------------------------------------------------
     virtual void PES1BAS6DF(Simulation&) {}
@@ -306,6 +349,11 @@ public:
     virtual void SUNZ1BCF6F(Simulation&) {}              // budget term "   CONSTANT HEAD"
     virtual void SUNZ1BCF6B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
     virtual void UNZ1REF1BD(Simulation&) {}  // "   SOIL MOISTURE", "   UNSAT STORAGE", saturation output
+    virtual void UNZ1LPF1SP(Simulation&) {}  // layer-property parameters, node check, confined conductances
+    virtual void UNZ1LPF1FM(Simulation&) {}  // layer-property formulation honouring soil cells
+    virtual void SUNZ1LPF1S(Simulation&) {}              // budget term "         STORAGE"
+    virtual void SUNZ1LPF1F(Simulation&) {}              // budget term "   CONSTANT HEAD"
+    virtual void SUNZ1LPF1B(Simulation&, int /*IDIR*/) {}  // face flows of direction 1, 2 or 3
 
     // --- seepage faces, soil evaporation and root-zone uptake ---------------------------
     virtual void UNZ1SPF1AL(Simulation&) {}
@@ -325,8 +373,9 @@ public:
     virtual void UNZ1RZE1BD(Simulation&) {}  // budget term "    ROOT ZONE ET"
 };
 
-// The services of this build: every routine that exists.
-class ProductionServices final : public DriverServices {
+// The services of this build: every routine that exists. Tests derive from
+// it to look at a real run between its phases.
+class ProductionServices : public DriverServices {
 public:
     void GLO1BAS6DF(Simulation& sim) override;
     void GLO1BAS6AL(Simulation& sim) override;
@@ -427,6 +476,16 @@ public:
     void GWF1LAK3ST(Simulation& sim, int MODE) override;
     void GWF1LAK3FM(Simulation& sim) override;
     void GWF1LAK3BD(Simulation& sim) override;
+    void GWF1STR6ALP(Simulation& sim) override;
+    void GWF1STR6RPPD(Simulation& sim) override;
+    void GWF1STR6RPSS(Simulation& sim) override;
+    void GWF1STR6FM(Simulation& sim) override;
+    void GWF1STR6BD(Simulation& sim) override;
+    void GWF1HYD1ALP(Simulation& sim) override;
+    void GWF1HYD1RPP(Simulation& sim) override;
+    void GWF1HYD1IBS2RPP(Simulation& sim) override;
+    void GWF1HYD1STR6RPS(Simulation& sim) override;
+    void GWF1HYD1OT(Simulation& sim, float time) override;
     void UNZ1REF1AL(Simulation& sim) override;
     void UNZ1REF1RP(Simulation& sim) override;
     void UNZ1BCF6FM(Simulation& sim) override;
@@ -435,6 +494,11 @@ public:
     void SUNZ1BCF6F(Simulation& sim) override;
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override;
     void UNZ1REF1BD(Simulation& sim) override;
+    void UNZ1LPF1SP(Simulation& sim) override;
+    void UNZ1LPF1FM(Simulation& sim) override;
+    void SUNZ1LPF1S(Simulation& sim) override;
+    void SUNZ1LPF1F(Simulation& sim) override;
+    void SUNZ1LPF1B(Simulation& sim, int IDIR) override;
     void ATS1AL(Simulation& sim) override;
     void ATS1ADV(Simulation& sim) override;
     void ATS1RST(Simulation& sim) override;
@@ -480,6 +544,30 @@ public:
     void GWF1SFR1SEN(Simulation& sim) override;
     void GWF1SFR1FM(Simulation& sim) override;
     void GWF1SFR1BD(Simulation& sim) override;
+    void SEN1BAS6DF(Simulation& sim) override;
+    void SEN1BAS6AL(Simulation& sim) override;
+    void SEN1BAS6RP(Simulation& sim) override;
+    void SEN1BAS6CM(Simulation& sim) override;
+    void SEN1BAS6ZS(Simulation& sim) override;
+    void SEN1BAS6PD(Simulation& sim) override;
+    void SEN1BAS6CP(Simulation& sim) override;
+    void SEN1BAS6CC(Simulation& sim) override;
+    void SEN1BAS6FM(Simulation& sim) override;
+    void SEN1GHB6FM(Simulation& sim) override;
+    void SEN1DRN6FM(Simulation& sim) override;
+    void SEN1RIV6FM(Simulation& sim) override;
+    void SEN1WEL6FM(Simulation& sim) override;
+    void SEN1LPF1UN(Simulation& sim) override;
+    void SEN1RCH6FM(Simulation& sim) override;
+    void SEN1CHD6FM(Simulation& sim) override;
+    void SEN1BAS6CS(Simulation& sim) override;
+    void SEN1BAS6OT(Simulation& sim) override;
+    void SEN1BAS6TM(Simulation& sim) override;
+    void bcf_sensitivity_terms(Simulation& sim) override;
+    void SEN1DRT1FM(Simulation& sim) override;
+    void SEN1EVT6FM(Simulation& sim) override;
+    void SEN1ETS1FM(Simulation& sim) override;
+    void drain_return_sensitivity_terms(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;
@@ -500,6 +588,31 @@ public:
     void GWF1HUF2LVDA1ALG(Simulation& sim) override;
     void GWF1HUF2LVDA1RPGD(Simulation& sim) override;
     void OBS1BAS6QM(Simulation& sim) override;
+    void GWF1MNW1DF(Simulation& sim) override;
+    void GWF1MNW1AL(Simulation& sim) override;
+    void allocate_MNWSITE(Simulation& sim) override;
+    void GWF1MNW1RP(Simulation& sim) override;
+    void GWF1MNW1AD(Simulation& sim) override;
+    void GWF1MNW1FM(Simulation& sim) override;
+    void GWF1MNW1BD(Simulation& sim) override;
+    void GWF1MNW1OT(Simulation& sim) override;
+    void GWF1RES1ALP(Simulation& sim) override;
+    void GWF1RES1RPS(Simulation& sim) override;
+    void GWF1RES1AD(Simulation& sim) override;
+    void GWF1RES1FM(Simulation& sim) override;
+    void GWF1RES1BD(Simulation& sim) override;
+    void GWF1SUB1ALP(Simulation& sim) override;
+    void GWF1SUB1RPP(Simulation& sim) override;
+    void GWF1SUB1ST(Simulation& sim) override;
+    void GWF1SUB1FM(Simulation& sim) override;
+    void GWF1SUB1BD(Simulation& sim) override;
+    void GWF1SUB1OT(Simulation& sim) override;
+    void GWF1SUB1SV(Simulation& sim) override;
+    void GWF1SUB1DA(Simulation& sim) override;
+    void GWF1KAV1ALP(Simulation& sim) override;
+    void GWF1KAV1AD(Simulation& sim) override;
+    void GWF1KAV1FM(Simulation& sim) override;
+    void GWF1KAV1BD(Simulation& sim) override;
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
 };
 

@@ -6,6 +6,7 @@
 #include "observations/obs1bas6.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "surfacewater/gwf1str6.hpp"
 
 namespace vld {
 
@@ -65,8 +66,12 @@ void ProductionServices::observation_simulate(Simulation& sim, int type_slot) {
         case slot::GBOB: vld::OBS1GHB6FM(sim); break;
         case slot::CHOB: vld::OBS1BAS6FFM(sim); break;
         case slot::DTOB: vld::OBS1DRT1FM(sim); break;
-        // STOB: OBS1STR6FM(sim, the stream package's reaches) once the
-        // stream package is built.
+        case slot::STOB: {
+            // The reaches as the stream package's budget pass of the step left them.
+            const StreamReachList r = stream_reach_list(sim);
+            vld::OBS1STR6FM(sim, StreamList{r.STRLIST.data(), r.STRCELL.data(), r.NSTRACT, r.STRLISTDIM});
+            break;
+        }
         default: break;
     }
 }

@@ -6,7 +6,8 @@ namespace vld {
 
 void end_simulation(Simulation& sim, DriverServices& svc) {
     Run& run = sim.run;
-    // GWF1SUB1SV (SUB) saves the subsidence restart records first.
+    // The subsidence restart records first.
+    if (has(sim, slot::SUB)) svc.GWF1SUB1SV(sim);
     GLO1BAS6ET(run, sim.RUNSTART, sim.IUGLOB, sim.PTIMEFLG, sim.NNOTICE);
     CLOSEFILES(sim, run.IUNAMF, run.NAMEFILE);
     if (run.IBATCH == 1) {
@@ -25,7 +26,8 @@ void end_simulation(Simulation& sim, DriverServices& svc) {
         d.EQNAM.release();
         d.NAMES.release();
         d.OBSNAM.release();
-        // MNWSITE (MNW1) and GWF1SUB1DA (SUB) are released here by their packages.
+        // MNWSITE (MNW1) is released here by its package.
+        if (has(sim, slot::SUB)) svc.GWF1SUB1DA(sim);
         if (has(sim, slot::GMG)) svc.GMGFREE(sim);
         // Nothing of this simulation may write into the next one's files: close
         // every unit it opened, whether the name file listed it or not (the

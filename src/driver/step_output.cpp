@@ -24,6 +24,10 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
         svc.SGWF1LPF1S(sim);
         svc.SGWF1LPF1F(sim);
         for (int direction = 1; direction <= 3; ++direction) svc.SGWF1LPF1B(sim, direction);
+    } else if (has(sim, slot::LPF) && has(sim, slot::REF)) {
+        svc.SUNZ1LPF1S(sim);
+        svc.SUNZ1LPF1F(sim);
+        for (int direction = 1; direction <= 3; ++direction) svc.SUNZ1LPF1B(sim, direction);
     }
     if (has(sim, slot::HUF2)) {
         svc.SGWF1HUF2S(sim);
@@ -47,15 +51,18 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     // GWF1RCH6BD is bracketed by GWF1LAK3ST 0 and 1 when NRCHOP is 3 and LAK is listed.
     if (has(sim, slot::RCH)) within_lake_marks(sim, svc, sim.rch.NRCHOP == 3, [&] { svc.GWF1RCH6BD(sim); });
     if (has(sim, slot::FHB)) svc.GWF1FHB1BD(sim);
-    // GWF1RES1BD (RES), GWF1STR6BD (STR).
+    if (has(sim, slot::RES)) svc.GWF1RES1BD(sim);
+    if (has(sim, slot::STR)) svc.GWF1STR6BD(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6BD(sim);
-    // GWF1SUB1BD (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1BD(sim);
     if (has(sim, slot::SFR)) svc.GWF1SFR1BD(sim);
     if (has(sim, slot::LAK)) svc.GWF1LAK3BD(sim);
     if (has(sim, slot::ETS)) svc.GWF1ETS1BD(sim);
     if (has(sim, slot::DRT)) svc.GWF1DRT1BD(sim);
-    // Then, in this order: GWF1KAV1BD, GWF1MNW1BD (each on its type),
-    // GWF1HYD1OT (HYD), UNZ1REF1BD (REF with BCF6, else with LPF).
+    if (has(sim, slot::KAV)) svc.GWF1KAV1BD(sim);
+    if (has(sim, slot::MNW1)) svc.GWF1MNW1BD(sim);
+    if (has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, sim.TSIM);
+    // Then UNZ1REF1BD (REF with BCF6, else with LPF).
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
 }
 
@@ -92,7 +99,7 @@ void step_output_and_observations(Simulation& sim, DriverServices& svc) {
     // (HUF2 with a unit-head or unit-flow output unit) come first.
     svc.GWF1BAS6OT(sim);
     if (has(sim, slot::IBS)) svc.GWF1IBS6OT(sim);
-    // GWF1SUB1OT (SUB).
+    if (has(sim, slot::SUB)) svc.GWF1SUB1OT(sim);
     if (has(sim, slot::HUF2) && (sim.huf.IOHUFHEADS != 0 || sim.huf.IOHUFFLWS != 0)) svc.GWF1HUF2OT(sim);
     const bool progress = show_progress(sim);
     const bool first_step = sim.PERNUM == 1 && sim.STEPNUM == 1;

@@ -34,14 +34,16 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         sim.PERNUM = kper;
         svc.GWF1BAS6ST(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6ST(sim);
-        // GWF1SUB1ST (SUB); then the stress data.
+        if (has(sim, slot::SUB)) svc.GWF1SUB1ST(sim);
+        // Then the stress data.
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
         if (has(sim, slot::EVT)) svc.GWF1EVT6RPSS(sim);
         if (has(sim, slot::GHB)) svc.GWF1GHB6RPSS(sim);
         if (has(sim, slot::RCH)) svc.GWF1RCH6RPSS(sim);
-        // GWF1RES1RPS (RES), GWF1STR6RPSS (STR).
+        if (has(sim, slot::RES)) svc.GWF1RES1RPS(sim);
+        if (has(sim, slot::STR)) svc.GWF1STR6RPSS(sim);
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
         // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
@@ -53,7 +55,12 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
-        // then GWF1HYD1STR6RPS and GWF1HYD1OT (period 1, HYD), GWF1MNW1RP (MNW1),
+        // then the stream points and the values at time 0 that start the
+        // hydrograph file (period 1, HYD),
+        if (kper == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
+        if (kper == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
+        // then GWF1MNW1RP (MNW1),
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
         // then the soil-water packages.
         if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
         if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
@@ -110,9 +117,10 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::LPF)) svc.GWF1LPF1AD(sim);
         if (has(sim, slot::HUF2)) svc.GWF1HUF2AD(sim);
         if (has(sim, slot::FHB)) svc.GWF1FHB1AD(sim);
-        // GWF1RES1AD (RES).
+        if (has(sim, slot::RES)) svc.GWF1RES1AD(sim);
         if (has(sim, slot::LAK)) svc.GWF1LAK3AD(sim);
-        // GWF1KAV1AD (KAV), GWF1MNW1AD (MNW1).
+        if (has(sim, slot::KAV)) svc.GWF1KAV1AD(sim);
+        if (has(sim, slot::MNW1)) svc.GWF1MNW1AD(sim);
         if (has(sim, slot::REF) && has(sim, slot::PND)) svc.UNZ1PND1FL(sim);
         if (has(sim, slot::REF) && has(sim, slot::SPF)) svc.UNZ1SPF1FL(sim);
 

@@ -1,6 +1,4 @@
 // Basic package: head, drawdown and IBOUND output of a time step.
-#include <climits>
-
 #include "flow/gwf1bas6.hpp"
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
@@ -30,23 +28,10 @@ int flag(const std::int32_t* IOFLG, int NUMLAY, int K, int column, int XSECTFLG)
     return ioflg_at(const_cast<std::int32_t*>(IOFLG), NUMLAY, XSECTFLG != 0 ? 1 : K, column);
 }
 
-void print_plane(Units& io, const float* plane, std::string_view label, int STEPNUM, int PERNUM, int NUMCOL,
-                 int rows, int layer, int PRTFMT, int IULIST) {
-    if (PRTFMT < 0) {
-        const int code = PRTFMT == INT_MIN ? 0 : -PRTFMT;
-        ULAPRS(io, plane, label, STEPNUM, PERNUM, NUMCOL, rows, layer, code, IULIST);
-    } else {
-        ULAPRW(io, plane, label, STEPNUM, PERNUM, NUMCOL, rows, layer, PRTFMT, IULIST);
-    }
-}
-
 void save_plane(Units& io, const float* plane, const ArrayOutput& a, int STEPNUM, int PERNUM, float TPER,
                 float TSIM, int NUMCOL, int rows, int layer, const std::int32_t* ibound_plane) {
-    if (trim_right(a.SAVFMT).empty())
-        ULASAV(io, plane, a.label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, rows, layer, a.SAVUNIT);
-    else
-        ULASV2(io, plane, a.label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, rows, layer, a.SAVUNIT, a.SAVFMT, a.LABEL,
-               ibound_plane);
+    save_layer_array(io, plane, a.label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, rows, layer, a.SAVUNIT, a.SAVFMT,
+                     a.LABEL, ibound_plane);
 }
 
 // Printing and saving of the layers of BUFF that IOFLG flags, once BUFF
@@ -59,11 +44,11 @@ void print_and_save(Units& io, const float* BUFF, const ArrayOutput& a, const st
         if (XSECTFLG == 0) {
             for (int K = 1; K <= NUMLAY; ++K) {
                 if (flag(IOFLG, NUMLAY, K, a.print_column, 0) == 0) continue;
-                print_plane(io, BUFF + (K - 1) * nrc, a.label, STEPNUM, PERNUM, NUMCOL, NUMROW, K, a.PRTFMT, IULIST);
+                print_layer_array(io, BUFF + (K - 1) * nrc, a.label, STEPNUM, PERNUM, NUMCOL, NUMROW, K, a.PRTFMT, IULIST);
                 PRINTED = 1;
             }
         } else if (flag(IOFLG, NUMLAY, 1, a.print_column, 1) != 0) {
-            print_plane(io, BUFF, a.label, STEPNUM, PERNUM, NUMCOL, NUMLAY, -1, a.PRTFMT, IULIST);
+            print_layer_array(io, BUFF, a.label, STEPNUM, PERNUM, NUMCOL, NUMLAY, -1, a.PRTFMT, IULIST);
             PRINTED = 1;
         }
     }

@@ -217,10 +217,9 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.print(IOUT, " IHDWET=", lpf.IHDWET);
     }
 
-    // Parameter definitions. Parameters listed in the sensitivity input would
-    // come with their ISENS flags; until that process is part of the program
-    // none is listed (NPLIST 0), so no sensitivity is wanted.
-    const std::span<const std::int32_t> ISENS;
+    // Parameter definitions, with the ISENS flags of the parameters listed in
+    // the sensitivity input.
+    const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
     lpf.hk_defined = lpf.hani_defined = lpf.vk_defined = lpf.vani_defined = false;
     lpf.ss_defined = lpf.sy_defined = lpf.vkcb_defined = false;
     if (lpf.LPFNPAR > 0) {
@@ -303,7 +302,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
     }
 }
 
-void GWF1LPF1SP(Simulation& sim) {
+void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP) {
     Lpf& lpf = sim.lpf;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const int IULIST = sim.IULIST;
@@ -355,9 +354,12 @@ void GWF1LPF1SP(Simulation& sim) {
     }
 
     check_property_signs(sim);
+    // A confined cell of zero thickness dries here: with soil cells it takes
+    // the dry-cell head as every cell that dries; without, head 0.
     SGWF1LPF1N(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.X.ptr(lpf.HK),
                sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), sim.X.ptr(lpf.VKCB), sim.DELR(), sim.DELC(), NUMCOL, NUMROW,
-               NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T);
+               NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T, SOILTYP,
+               SOILTYP != nullptr ? lpf.HEADDRY : 0.0f);
 }
 
 }  // namespace vld

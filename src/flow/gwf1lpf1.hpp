@@ -82,9 +82,10 @@ LpfTables lpf_tables(const Simulation& sim);
 
 // A layer is convertible when its (renumbered) LAYTYP is not 0.
 inline bool lpf_convertible(int LAYTYP) { return LAYTYP != 0; }
-// The layers as the routines shared with block-centred flow see them.
-inline FlowLayers lpf_layers(const LpfTables& T) {
-    return FlowLayers{T.LAYTYP.data(), lpf_convertible, T.BOTIDX.data()};
+// The layers as the routines shared with block-centred flow see them, with
+// the soil cells of SOILTYP (null: none).
+inline FlowLayers lpf_layers(const LpfTables& T, const std::int32_t* SOILTYP = nullptr) {
+    return FlowLayers{T.LAYTYP.data(), lpf_convertible, T.BOTIDX.data(), SOILTYP};
 }
 
 // --- phases ------------------------------------------------------------------
@@ -97,18 +98,23 @@ void GWF1LPF1ALG(Simulation& sim);
 void GWF1LPF1RPGD(Simulation& sim);
 // Every pass: substitutes the parameter values, checks coverage on the first
 // pass, eliminates unconnected cells and forms the confined conductances.
-void GWF1LPF1SP(Simulation& sim);
+// With SOILTYP (the Richards-equation package's soil types) the conductance
+// routines honour the soil cells, and a confined cell of zero thickness
+// that the preparation dries takes HEADDRY (without, head 0).
+void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
 // Start of every time step: dry rewettable cells start at their bottom.
 void GWF1LPF1AD(Simulation& sim);
 // Every outer iteration: convertible layers, vertical conductances next to
-// them, storage and the vertical-flow correction.
-void GWF1LPF1FM(Simulation& sim);
+// them, storage and the vertical-flow correction. With SOILTYP soil cells
+// keep their full thickness in the conductances, take no storage in
+// convertible layers and are never taken as partly saturated.
+void GWF1LPF1FM(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
 // Budget terms of the time step as the driver calls them: storage, constant
 // head, and the face flows of direction 1 (right), 2 (front) or 3 (lower)
-// over the whole grid.
-void SGWF1LPF1S(Simulation& sim);
-void SGWF1LPF1F(Simulation& sim);
-void SGWF1LPF1B(Simulation& sim, int IDIR);
+// over the whole grid; with SOILTYP honouring the soil cells.
+void SGWF1LPF1S(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
+void SGWF1LPF1F(Simulation& sim, const std::int32_t* SOILTYP = nullptr);
+void SGWF1LPF1B(Simulation& sim, int IDIR, const std::int32_t* SOILTYP = nullptr);
 
 // --- internal routines ---------------------------------------------------------
 
@@ -145,23 +151,25 @@ void SGWF1LPF1HLOG(const std::int32_t* IBOUND, float* CR, float* CC, const float
 void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
                      const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
                      const LpfTables& T);
-// Vertical conductance between layer K and K+1.
+// Vertical conductance between layer K and K+1. A soil cell (SOILTYP not
+// 0) contributes its full half-thickness whatever its head.
 void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, const float* VKCB,
                     const std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K, int NUMCOL, int NUMROW,
                     int NUMLAY, const double* HNEW, const float* DELR, const float* DELC, int IULIST,
-                    const LpfTables& T);
+                    const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 
 // Conversion list of one layer pass: up to five pending (label, row, column).
 using ConvInts = Array1<int, 5>;
 using ConvLabels = Array1<FixedStr<3>, 5>;
 
 // One layer pass: rewetting, saturated thickness, drying, then the layer's
-// horizontal conductances.
+// horizontal conductances. A soil cell (SOILTYP not 0) takes the full
+// thickness of its cell whatever its head, so it never dries.
 void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
                     const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
                     int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                     const float* WETDRY, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY,
-                    const LpfTables& T);
+                    const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 // One rewetting sweep over wettable layer K.
 void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K,
                   int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
@@ -174,26 +182,30 @@ void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS,
                     int STEPNUM, int PERNUM, int NUMCOL, int NUMROW);
 
 // Removes cells that nothing connects, then forms the conductances of
-// confined layers and between two confined layers.
+// confined layers and between two confined layers (iteration, time step and
+// stress period 0; a cell of zero thickness dries with head HEADDRY),
+// honouring the soil cells of SOILTYP.
 void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* HK,
                 const float* HANI, const float* VKA, const float* VKCB, const float* DELR, const float* DELC,
                 int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float* WETDRY, const float* BOTELEV, int NBOTELEV,
-                const LpfTables& T);
+                const LpfTables& T, const std::int32_t* SOILTYP = nullptr, float HEADDRY = 0.0f);
 
 // --- budget --------------------------------------------------------------------
-
+// With SOILTYP the terms honour the soil cells: none of them has storage in
+// a convertible layer, and none is taken as partly saturated to its top.
 
 // Storage term, budget row "         STORAGE".
 void SGWF1LPF1S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
                 const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
                 int PERNUM, int LPFCBUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
-                int NBOTELEV, const LpfTables& T);
+                int NBOTELEV, const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 // Flow to and from constant-head cells, budget row "   CONSTANT HEAD".
 void SGWF1LPF1F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int LPFCBUNIT, float* BUFF,
-                int IULIST, int ICBCFL, float TPER, float TSIM, int NBOTELEV, int CHTOCHFLG, const LpfTables& T);
+                int IULIST, int ICBCFL, float TPER, float TSIM, int NBOTELEV, int CHTOCHFLG, const LpfTables& T,
+                const std::int32_t* SOILTYP = nullptr);
 // Cell-by-cell flows across the right (IDIR 1), front (2) or lower (other)
 // faces; no budget row. The request flag and the window are accepted and the
 // whole grid is computed.
@@ -201,6 +213,6 @@ void SGWF1LPF1B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int LPFCBUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
                 int IBDRET, int CHTOCHFLG, int IC1, int IC2, int IR1, int IR2, int IL1, int IL2, int NBOTELEV,
-                const LpfTables& T);
+                const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 
 }  // namespace vld

@@ -134,13 +134,16 @@ void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const flo
 void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, const float* VKCB,
                     const std::int32_t* IBOUND, const float* BOTELEV, int /*NBOTELEV*/, int K, int NUMCOL, int NUMROW,
                     int NUMLAY, const double* HNEW, const float* DELR, const float* DELC, int IULIST,
-                    const LpfTables& T) {
+                    const LpfTables& T, const std::int32_t* SOILTYP) {
     if (K == NUMLAY) return;
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     const int top1 = T.BOTIDX[K] - 1, bot1 = T.BOTIDX[K];
     const int top2 = T.BOTIDX[K + 1] - 1, bot2 = T.BOTIDX[K + 1];
     const bool convertible1 = T.LAYTYP[K] != 0, convertible2 = T.LAYTYP[K + 1] != 0;
     const int bed = T.CBDFLAG[K];
+    // A soil cell is never partly saturated: its half-thickness is that of
+    // the whole cell.
+    auto soil = [SOILTYP](std::int64_t c) { return SOILTYP != nullptr && SOILTYP[c] != 0; };
 
     // Vertical hydraulic conductivity of cell c of layer L. Where VKA holds the
     // ratio of horizontal to vertical conductivity a zero ratio has no
@@ -171,13 +174,13 @@ void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, con
 
             double top = BOTELEV[g.slice(J, I, top1)];
             const double bottom = BOTELEV[g.slice(J, I, bot1)];
-            if (convertible1 && HNEW[c] < top) top = HNEW[c];
+            if (convertible1 && HNEW[c] < top && !soil(c)) top = HNEW[c];
             const float r1 = static_cast<float>((top - bottom) * 0.5 / static_cast<double>(kv1));
 
             const float lower_top = BOTELEV[g.slice(J, I, top2)];
             float z = static_cast<float>(
                 (static_cast<double>(lower_top) - static_cast<double>(BOTELEV[g.slice(J, I, bot2)])) * 0.5);
-            if (convertible2 && HNEW[cb] < lower_top) z = 0.0f;
+            if (convertible2 && HNEW[cb] < lower_top && !soil(cb)) z = 0.0f;
             const float r2 = z / kv2;
 
             const double area = static_cast<double>(DELR[J - 1]) * static_cast<double>(DELC[I - 1]);

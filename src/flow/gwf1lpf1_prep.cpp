@@ -129,7 +129,7 @@ void check_property_signs(Simulation& sim) {
 void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* HK,
                 const float* HANI, const float* VKA, const float* VKCB, const float* DELR, const float* DELC,
                 int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float* WETDRY, const float* BOTELEV, int NBOTELEV,
-                const LpfTables& T) {
+                const LpfTables& T, const std::int32_t* SOILTYP, float HEADDRY) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
 
     // 1. Cells whose conductivities connect them to nothing become inactive.
@@ -164,14 +164,14 @@ void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
     for (int K = 1; K <= NUMLAY; ++K) {
         if (T.LAYTYP[K] != 0) continue;
         SGWF1LPF1HCOND(io, HNEW, IBOUND, CR, CC, HK, HANI, DELR, DELC, BOTELEV, NBOTELEV, K, 0, 0, 0, NUMCOL,
-                       NUMROW, NUMLAY, IULIST, WETDRY, 0.0f, 0, 0, 0.0f, T);
+                       NUMROW, NUMLAY, IULIST, WETDRY, 0.0f, 0, 0, HEADDRY, T, SOILTYP);
     }
     // 3. Vertical conductances between two confined layers; those next to a
     // convertible layer are formed in every outer iteration.
     for (int K = 1; K <= NUMLAY - 1; ++K) {
         if (T.LAYTYP[K] != 0 || T.LAYTYP[K + 1] != 0) continue;
         SGWF1LPF1VCOND(io, CV, HK, VKA, VKCB, IBOUND, BOTELEV, NBOTELEV, K, NUMCOL, NUMROW, NUMLAY, HNEW, DELR, DELC,
-                       IULIST, T);
+                       IULIST, T, SOILTYP);
     }
 }
 

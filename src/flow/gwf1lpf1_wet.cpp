@@ -69,7 +69,7 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
                     const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
                     int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                     const float* WETDRY, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY,
-                    const LpfTables& T) {
+                    const LpfTables& T, const std::int32_t* SOILTYP) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     int CONVCOUNT = 0;
     int CONVHDRFLG = 0;
@@ -99,7 +99,9 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
                 io.write(IULIST, "(1X,'Top elevation, bottom elevation:',1P,2G13.5)", top, bottom);
                 USTOP(" ");
             }
-            if (convertible && HNEW[c] < TT) TT = HNEW[c];
+            // A soil cell keeps the full thickness of its cell whatever its
+            // head: it never dries.
+            if (convertible && HNEW[c] < TT && (SOILTYP == nullptr || SOILTYP[c] == 0)) TT = HNEW[c];
             const float THCK = static_cast<float>(TT - B);
             CC[c] = THCK;
             if (THCK > 0.0f) continue;
@@ -164,7 +166,7 @@ void GWF1LPF1AD(Simulation& sim) {
     }
 }
 
-void GWF1LPF1FM(Simulation& sim) {
+void GWF1LPF1FM(Simulation& sim, const std::int32_t* SOILTYP) {
     Lpf& lpf = sim.lpf;
     const LpfTables T = lpf_tables(sim);
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
@@ -190,24 +192,24 @@ void GWF1LPF1FM(Simulation& sim) {
         if (lpf.LAYTYP[K] == 0) continue;
         SGWF1LPF1HCOND(sim.io, HNEW, IBOUND, CR, CC, HK, HANI, DELR, DELC, BOTELEV, sim.NBOTELEV, K, sim.ITERNUM,
                        sim.STEPNUM, sim.PERNUM, NUMCOL, NUMROW, NUMLAY, sim.IULIST, WETDRY, lpf.WETFACTOR,
-                       lpf.WETINTERVAL, lpf.IHDWET, lpf.HEADDRY, T);
+                       lpf.WETINTERVAL, lpf.IHDWET, lpf.HEADDRY, T, SOILTYP);
     }
     // 2. Vertical conductances of every pair with a convertible member.
     for (int K = 1; K <= NUMLAY - 1; ++K) {
         if (lpf.LAYTYP[K] == 0 && lpf.LAYTYP[K + 1] == 0) continue;
         SGWF1LPF1VCOND(sim.io, CV, HK, VKA, VKCB, IBOUND, BOTELEV, sim.NBOTELEV, K, NUMCOL, NUMROW, NUMLAY, HNEW,
-                       DELR, DELC, sim.IULIST, T);
+                       DELR, DELC, sim.IULIST, T, SOILTYP);
     }
 
     // 3. Storage in transient periods, with the switch between primary and
     // secondary capacity at the top of convertible cells.
     if (sim.SSFLAG[sim.PERNUM] == 0)
         storage_terms(HEADCOEF, RIGHTSIDE, HPREV, sim.X.ptr(lpf.STOPRIM), sim.X.ptr(lpf.STOSEC), HNEW, IBOUND,
-                      BOTELEV, sim.DELT, NUMCOL, NUMROW, NUMLAY, lpf_layers(T));
+                      BOTELEV, sim.DELT, NUMCOL, NUMROW, NUMLAY, lpf_layers(T, SOILTYP));
 
     // 4. Vertical-flow correction: flow into or out of a convertible cell
     // whose head is below its top does not depend on that head.
-    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, lpf_layers(T));
+    vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, lpf_layers(T, SOILTYP));
 }
 
 }  // namespace vld

@@ -32,14 +32,21 @@ void add_budget_term(GlobalState& sim, std::string_view TEXT, float RATIN, float
 
 void check_cbc_unit(Units& io, int IUCB, int IN, int IOUT, std::string_view routine) {
     if (IUCB <= 0) return;
-    if (io.is_open(IUCB) && io.form_of(IUCB) == FileForm::Binary && io.action_of(IUCB) != FileAction::Read) return;
+    check_binary_output_unit(io, IUCB, "CELL-BY-CELL BUDGET UNIT", IN, IOUT, routine);
+}
+
+void check_binary_output_unit(Units& io, int IUNIT, std::string_view what, int IN, int IOUT,
+                              std::string_view routine) {
+    if (IUNIT > 0 && io.is_open(IUNIT) && io.form_of(IUNIT) == FileForm::Binary &&
+        io.action_of(IUNIT) != FileAction::Read)
+        return;
     std::string file = io.name_of(IN);
     if (file.empty()) file = "NOT OPEN";
-    const std::string what = io.is_open(IUCB) ? "IS NOT A FILE OF TYPE DATA(BINARY) IN THE NAME FILE"
-                                              : "IS NOT OPENED BY THE NAME FILE";
+    const std::string problem = IUNIT > 0 && io.is_open(IUNIT) ? "IS NOT A FILE OF TYPE DATA(BINARY) IN THE NAME FILE"
+                                                               : "IS NOT OPENED BY THE NAME FILE";
     stop_with_message(io, IOUT,
-                      "CELL-BY-CELL BUDGET UNIT " + std::to_string(IUCB) + " GIVEN IN THE FILE ON UNIT " +
-                          std::to_string(IN) + " (" + file + ") " + what + " -- STOP EXECUTION (" +
+                      std::string(what) + " " + std::to_string(IUNIT) + " GIVEN IN THE FILE ON UNIT " +
+                          std::to_string(IN) + " (" + file + ") " + problem + " -- STOP EXECUTION (" +
                           std::string(routine) + ")");
 }
 

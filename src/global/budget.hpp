@@ -36,5 +36,9 @@ void add_budget_term(GlobalState& sim, std::string_view TEXT, float RATIN, float
 // unit and the package file, goes to IOUT and the screen, and the run stops.
 // Units of 0 or less ask for no records and are not checked.
 void check_cbc_unit(Units& io, int IUCB, int IN, int IOUT, std::string_view routine);
+// The same check for any binary output unit IUNIT (units of 0 or less
+// included), WHAT naming it in the message (for example "HYDROGRAPH UNIT").
+void check_binary_output_unit(Units& io, int IUNIT, std::string_view what, int IN, int IOUT,
+                              std::string_view routine);
 
 }  // namespace vld

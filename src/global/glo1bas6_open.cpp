@@ -29,11 +29,7 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::RES,  slot::STR,
-                                 slot::SEN,  slot::PES,
-                                 slot::STOB,
-                                 slot::HYD,  slot::LMT6, slot::MNW1, slot::KAV,
-                                 slot::KAVG, slot::SUB};
+constexpr int UNBUILT_TYPES[] = {slot::PES, slot::LMT6};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 

@@ -239,10 +239,10 @@ int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& LLOC
 namespace {
 
 // Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
-// instance and the activation. Returns the slot; e receives the entries per
-// instance, k the active instance.
+// instance and the activation. Returns the slot; block receives the list
+// entries of the active instance.
 int activate_list_parameter(GlobalState& sim, Words& w, std::string_view PACK, int IOUT, std::string_view PTYPE,
-                            bool blank_line_first, std::string_view routine, int& e, int& k) {
+                            bool blank_line_first, std::string_view routine, InstanceBlock& block) {
     ParameterTables& par = sim.par;
     const FixedStr<10> PNAME(w.next());
     sim.io.write(IOUT, blank_line_first ? "(/,' Parameter:  ',A)" : "(' Parameter:  ',A)", PNAME);
@@ -253,10 +253,8 @@ int activate_list_parameter(GlobalState& sim, Words& w, std::string_view PACK, i
         USTOP(" ");
     }
     if (!(par.PARTYP[IP] == PTYPE)) write_type_conflict(sim, IOUT, IP, PACK, PTYPE);
-    e = par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
-    const int n = par.PARSPAN[IP][3];
-    if (n > 0) e /= n;
-    k = activate_instance(sim, w, IP, PACK, IOUT, routine);
+    const int k = activate_instance(sim, w, IP, PACK, IOUT, routine);
+    block = instance_block(par, IP, k);
     return IP;
 }
 
@@ -283,6 +281,35 @@ int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, con
     for (int slot = 1; slot <= n; ++slot)
         if (upper10(names[slot]) == up) return slot;
     return 0;
+}
+
+// --- instances and clusters -------------------------------------------------------
+
+InstanceBlock instance_block(const ParameterTables& par, int IP, int K) {
+    check_slot(IP, "instance_block");
+    const int first = par.PARSPAN[IP][1];
+    const int n = par.PARSPAN[IP][3];
+    int count = par.PARSPAN[IP][2] - first + 1;
+    if (n > 0) count /= n;
+    if (K < 1 || K > std::max(n, 1) || count < 1) return {};
+    return {first + (K - 1) * count, count};
+}
+
+ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
+                             int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine) {
+    if (CL[2] > NMULTARR || CL[3] > NZONEARR) table_fault(routine, "A CLUSTER NAMES AN ARRAY THAT DOES NOT EXIST");
+    ClusterPlanes p;
+    if (CL[2] > 0) p.mult = MULTARR + (CL[2] - 1) * NCELL;
+    if (CL[3] > 0) p.zone = ZONEARR + (CL[3] - 1) * NCELL;
+    return p;
+}
+
+int zone_matches(const Array1<int, 14>& CL, std::int32_t ZONE) {
+    int n = 0;
+    const int lastz = last_zone_field(CL);
+    for (int f = 5; f <= lastz && CL[f] != 0; ++f)
+        if (CL[f] == ZONE) ++n;
+    return n;
 }
 
 // --- array parameters -----------------------------------------------------------
@@ -471,20 +498,11 @@ void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS) {
 
 namespace {
 // The clusters of array parameter IP that take part now: all of them, or
-// those of the active instance. False when the parameter has instances and
-// none is active.
-bool active_clusters(const ParameterTables& par, int IP, int& first, int& last) {
-    first = par.PARSPAN[IP][1];
-    last = par.PARSPAN[IP][2];
+// those of the active instance (none when the parameter has instances and
+// none is active).
+InstanceBlock active_clusters(const ParameterTables& par, int IP) {
     const int n = par.PARSPAN[IP][3];
-    if (n > 1) {
-        const int k = par.PARSTATE[IP];
-        if (k < 1 || k > n) return false;
-        const int c = (last - first + 1) / n;
-        first += (k - 1) * c;
-        last = first + c - 1;
-    }
-    return true;
+    return instance_block(par, IP, n > 1 ? par.PARSTATE[IP] : 1);
 }
 }  // namespace
 
@@ -496,33 +514,28 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
     if (INIT != 0) std::fill(A, A + ncell, 0.0f);
     ICNT = 0;
 
-    // Only the active instance contributes; with none active there is no
-    // instance to take the clusters from.
-    int first = 0, last = 0;
-    if (!active_clusters(par, IP, first, last)) return;
+    // With instances only the active one contributes; with none active there
+    // is no instance to take the clusters from.
+    const InstanceBlock b = active_clusters(par, IP);
     const float value = par.PARVALUE[IP];
-    for (int ic = first; ic <= last; ++ic) {
+    for (int ic = b.first; ic < b.first + b.count; ++ic) {
         const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
         if (cl[1] != ILAY) continue;
-        if (cl[2] > NMULTARR || cl[3] > NZONEARR)
-            table_fault("USUB2D", "CLUSTER " + std::to_string(ic) + " NAMES AN ARRAY THAT DOES NOT EXIST");
-        const float* mult = cl[2] > 0 ? MULTARR + (cl[2] - 1) * ncell : nullptr;
-        if (cl[3] <= 0) {
+        const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell, "USUB2D");
+        const float* mult = planes.mult;
+        if (planes.zone == nullptr) {
             for (std::int64_t c = 0; c < ncell; ++c) {
                 const float m = mult != nullptr ? mult[c] : 1.0f;
                 A[c] = A[c] + m * value;
             }
             ICNT += static_cast<int>(ncell);
         } else {
-            const std::int32_t* zone = ZONEARR + (cl[3] - 1) * ncell;
-            const int lastz = last_zone_field(cl);
+            // A cell whose zone matches two of the cluster's values is added twice.
             for (std::int64_t c = 0; c < ncell; ++c) {
-                for (int f = 5; f <= lastz; ++f) {
-                    if (zone[c] == cl[f]) {
-                        const float m = mult != nullptr ? mult[c] : 1.0f;
-                        A[c] = A[c] + m * value;
-                        ++ICNT;
-                    }
+                for (int k = zone_matches(cl, planes.zone[c]); k > 0; --k) {
+                    const float m = mult != nullptr ? mult[c] : 1.0f;
+                    A[c] = A[c] + m * value;
+                    ++ICNT;
                 }
             }
         }
@@ -569,10 +582,8 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IO
             if (cl[3] > NZONEARR)
                 table_fault("UPARARRCK", "CLUSTER " + std::to_string(ic) + " NAMES A ZONE ARRAY THAT DOES NOT EXIST");
             const std::int32_t* zone = ZONEARR + (cl[3] - 1) * ncell;
-            const int lastz = last_zone_field(cl);
             for (std::int64_t c = 0; c < ncell; ++c)
-                for (int f = 5; f <= lastz; ++f)
-                    if (zone[c] == cl[f]) BUFF[c] += 1.0f;
+                for (int k = zone_matches(cl, zone[c]); k > 0; --k) BUFF[c] += 1.0f;
         }
     }
     int nerr = 0;
@@ -693,8 +704,9 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int 
     Line line;
     read_input_line(io, IN, IOUT, line, "A PARAMETER ACTIVATION", routine);
     Words w{sim, line, IOUT, IN};
-    int e = 0, k = 0;
-    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, routine, e, k);
+    InstanceBlock block;
+    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, routine, block);
+    const int e = block.count;
 
     NTOT += e;
     if (NTOT > MXACT) {
@@ -705,7 +717,7 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int 
         USTOP(" ");
     }
     // Both blocks must lie in the list: the active part and the parameter's entries.
-    const int source_first = par.PARSPAN[IP][1] + (k - 1) * e;
+    const int source_first = block.first;
     if (NTOT - e + 1 < 1 || NTOT > LSTDIM || (e > 0 && (source_first < 1 || source_first + e - 1 > LSTDIM)))
         table_fault(routine, "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
                                  " OUTSIDE THE LIST OF " + std::to_string(LSTDIM) + " ENTRIES");
@@ -754,10 +766,10 @@ void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::
     Line line;
     read_input_line(sim.io, IN, IOUT, line, "A PARAMETER ACTIVATION", "UPARLSTLOC");
     Words w{sim, line, IOUT, IN};
-    int e = 0, k = 0;
-    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, false, "UPARLSTLOC", e, k);
-    L1 = par.PARSPAN[IP][1] + (k - 1) * e;
-    L2 = L1 + e - 1;
+    InstanceBlock block;
+    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, false, "UPARLSTLOC", block);
+    L1 = block.first;
+    L2 = L1 + block.count - 1;
     PV = par.PARVALUE[IP];
 }
 
@@ -868,20 +880,19 @@ int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int I
     int nonzero = 0;
     for (int ip = 1; ip <= MXPAR; ++ip) {
         if (par.PARNAM[ip].is_blank() || !(par.PARTYP[ip] == PTYP) || par.PARSTATE[ip] == 0) continue;
-        int first = 0, last = 0;
-        if (!active_clusters(par, ip, first, last)) continue;
+        const InstanceBlock b = active_clusters(par, ip);
         float part = 0.0f;
-        for (int ic = first; ic <= last && ic >= 1 && ic <= MXCLU; ++ic) {
+        for (int ic = b.first; ic < b.first + b.count && ic >= 1 && ic <= MXCLU; ++ic) {
             const Array1<int, 14>& cl = par.CLUSTAB[ic];
             if (cl[1] != ILAY || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
-            const float m = cl[2] > 0 ? MULTARR[(cl[2] - 1) * ncell + cell] : 1.0f;
-            if (cl[3] <= 0) {
+            const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell,
+                                                        "array_parameter_at_cell");
+            const float m = planes.mult != nullptr ? planes.mult[cell] : 1.0f;
+            if (planes.zone == nullptr) {
                 part += m * par.PARVALUE[ip];
                 continue;
             }
-            const std::int32_t zone = ZONEARR[(cl[3] - 1) * ncell + cell];
-            for (int f = 5; f <= last_zone_field(cl); ++f)
-                if (zone == cl[f]) part += m * par.PARVALUE[ip];
+            for (int k = zone_matches(cl, planes.zone[cell]); k > 0; --k) part += m * par.PARVALUE[ip];
         }
         if (part < 0.0f) return ip;
         if (part != 0.0f && nonzero == 0) nonzero = ip;

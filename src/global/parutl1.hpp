@@ -116,6 +116,33 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IO
 void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
               int IOUT);
 
+// --- instances and clusters -------------------------------------------------------
+
+// The block of entries (list parameter) or clusters (array parameter) that
+// instance K of parameter IP owns: its definitions, from PARSPAN field 1 to
+// field 2, fall into PARSPAN field 3 equal blocks (one block without
+// instances), and instance K (1-based) has block K. count is 0 for an
+// instance the parameter does not have.
+struct InstanceBlock {
+    int first = 0;  // first entry or cluster
+    int count = 0;  // entries or clusters in the block
+};
+InstanceBlock instance_block(const ParameterTables& par, int IP, int K);
+
+// The multiplier and zone planes (NCELL values each) that cluster CL names,
+// null for the ones it does not name. A cluster that names a plane beyond
+// NMULTARR or NZONEARR stops the run naming ROUTINE.
+struct ClusterPlanes {
+    const float* mult = nullptr;
+    const std::int32_t* zone = nullptr;
+};
+ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
+                             int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine);
+
+// How many of the zone values of cluster CL (fields 5 up to field 4, ending
+// early at a 0) equal ZONE.
+int zone_matches(const Array1<int, 14>& CL, std::int32_t ZONE);
+
 // --- list parameters and activation -----------------------------------------------
 
 // Optional count line "PARAMETER NP MXPL" of a list package; as UPARARRAL,

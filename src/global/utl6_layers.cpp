@@ -7,10 +7,12 @@
 // format, one row after another, each row beginning on a new line.
 #include "global/utl6_layers.hpp"
 
+#include <climits>
 #include <cstddef>
 #include <span>
 #include <string>
 
+#include "global/utl6_arrays.hpp"
 #include "platform/binary_record.hpp"
 #include "platform/fixed_str.hpp"
 #include "platform/format.hpp"
@@ -87,6 +89,24 @@ void ULASV2(Units& io, const float* BUFF, std::string_view TEXT, int KSTP, int K
 void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
             float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV) {
     formatted_layer(io, "ULASV3", IDATA, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN, FMTOUT, LBLSAV);
+}
+
+void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW,
+                       int ILAY, int CODE, int IOUT) {
+    if (CODE < 0) {
+        ULAPRS(io, BUF, TEXT, KSTP, KPER, NCOL, NROW, ILAY, CODE == INT_MIN ? 0 : -CODE, IOUT);
+    } else {
+        ULAPRW(io, BUF, TEXT, KSTP, KPER, NCOL, NROW, ILAY, CODE, IOUT);
+    }
+}
+
+void save_layer_array(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
+                      float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV,
+                      const std::int32_t* IBOUND) {
+    if (trim_right(FMTOUT).empty())
+        ULASAV(io, BUF, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN);
+    else
+        ULASV2(io, BUF, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN, FMTOUT, LBLSAV, IBOUND);
 }
 
 }  // namespace vld

@@ -5,6 +5,7 @@
 
 #include "flow/flow_budget.hpp"
 #include "unitflow/gwf1huf2.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
 #include "observations/obs1flow_engine.hpp"
 #include "platform/stop.hpp"
 
@@ -75,12 +76,24 @@ FlowLayers internal_flow_layers(Simulation& sim) {
 
 double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                      const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
-                     int NUMROW, int NUMLAY, const FlowLayers& layers) {
+                     int NUMROW, int NUMLAY, const FlowLayers& layers, const HorizontalFaceFlows* nine_point) {
     double Q = 0.0;
-    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers, true,
-                        [&](int, std::int64_t m, float dh, float C) {
-                            if (CHTOCHFLG != 0 || IBOUND[m] > 0)
-                                Q += static_cast<double>(dh) * static_cast<double>(C);
+    auto counts = [&](std::int64_t m) { return CHTOCHFLG != 0 || IBOUND[m] > 0; };
+    if (nine_point != nullptr) {
+        // Under rotated anisotropy the flows across the four horizontal faces
+        // are the nine-point flows, as the constant-head budget takes them;
+        // the five-point conductances alone would leave out the cross terms.
+        const std::int64_t n = (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
+        double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
+        nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
+        if (J > 1 && IBOUND[n - 1] != 0 && counts(n - 1)) Q += static_cast<float>(-left);
+        if (J < NUMCOL && IBOUND[n + 1] != 0 && counts(n + 1)) Q += static_cast<float>(right);
+        if (I > 1 && IBOUND[n - NUMCOL] != 0 && counts(n - NUMCOL)) Q += static_cast<float>(-back);
+        if (I < NUMROW && IBOUND[n + NUMCOL] != 0 && counts(n + NUMCOL)) Q += static_cast<float>(front);
+    }
+    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
+                        nine_point == nullptr, [&](int, std::int64_t m, float dh, float C) {
+                            if (counts(m)) Q += static_cast<double>(dh) * static_cast<double>(C);
                         });
     return Q;
 }
@@ -95,6 +108,11 @@ void OBS1BAS6FFM(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
     const int CHTOCHFLG = sim.bas.CHTOCHFLG;
+    const bool lvda = sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0;
+    const NinePointFlows nine_point{lvda ? sim.X.ptr(sim.huf.VDTENSOR) : nullptr, HNEW, IBOUND, sim.NUMCOL,
+                                    sim.NUMROW, sim.NUMLAY};
+    const HorizontalFaceFlows hook = nine_point.hook();
+    const HorizontalFaceFlows* rotated = lvda ? &hook : nullptr;
     int observations_passed = 0, cells_passed = 0;
     for (int IQ = 1; IQ <= o.NQ; ++IQ) {
         const int NT = r.NTGRP[IQ - 1];
@@ -116,7 +134,7 @@ void OBS1BAS6FFM(Simulation& sim) {
                         USTOP(" ");
                     }
                     const double Q = SOBS1BAS6FFLW(J, I, K, CHTOCHFLG, IBOUND, HNEW, CR, CC, CV, BOTELEV, sim.NUMCOL,
-                                                   sim.NUMROW, sim.NUMLAY, layers);
+                                                   sim.NUMROW, sim.NUMLAY, layers, rotated);
                     r.OBSSIM[N - 1] = static_cast<float>(static_cast<double>(r.OBSSIM[N - 1]) +
                                                          Q * static_cast<double>(W) * static_cast<double>(q[3]));
                 }

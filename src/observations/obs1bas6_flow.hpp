@@ -23,6 +23,7 @@
 namespace vld {
 
 struct Simulation;
+struct HorizontalFaceFlows;
 struct ListPackage;
 class Units;
 
@@ -115,7 +116,8 @@ void OBS1BAS6FFM(Simulation& sim);
 // LAYERS says in which layers a lower cell below its top takes its top.
 double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                      const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
-                     int NUMROW, int NUMLAY, const FlowLayers& layers);
+                     int NUMROW, int NUMLAY, const FlowLayers& layers,
+                     const HorizontalFaceFlows* nine_point = nullptr);
 // The layers of the internal-flow package of the simulation as its
 // constant-head budget sees them.
 FlowLayers internal_flow_layers(Simulation& sim);

@@ -8,26 +8,6 @@
 
 namespace vld {
 
-namespace {
-
-// The nine-point face flows of the cells of a tensor array, as the shared
-// budget routines ask for them.
-struct NinePointFlows {
-    const float* VDTENSOR;
-    const double* HNEW;
-    const std::int32_t* IBOUND;
-    int NUMCOL, NUMROW, NUMLAY;
-
-    static void flows(const void* context, int J, int I, int K, double& left, double& right, double& back,
-                      double& front) {
-        const auto& f = *static_cast<const NinePointFlows*>(context);
-        SGWF1HUF2VDF9(I, J, K, f.VDTENSOR, f.HNEW, f.IBOUND, f.NUMLAY, f.NUMROW, f.NUMCOL, left, right, back, front);
-    }
-    HorizontalFaceFlows hook() const { return HorizontalFaceFlows{flows, this}; }
-};
-
-}  // namespace
-
 void SGWF1HUF2S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
                 float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int IUHUFCB,

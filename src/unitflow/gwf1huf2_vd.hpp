@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "flow/flow_budget.hpp"
+
 namespace vld {
 
 class Units;
@@ -152,5 +154,21 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
 // it), each positive toward increasing column or row.
 void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW, const std::int32_t* IBOUND,
                    int NUMLAY, int NUMROW, int NUMCOL, double& QL, double& QR, double& QT, double& QB);
+
+// The nine-point face flows of the cells of a tensor array, in the form the
+// shared budget routines and the constant-head flow observations take them.
+struct NinePointFlows {
+    const float* VDTENSOR;
+    const double* HNEW;
+    const std::int32_t* IBOUND;
+    int NUMCOL, NUMROW, NUMLAY;
+
+    static void flows(const void* context, int J, int I, int K, double& left, double& right, double& back,
+                      double& front) {
+        const auto& f = *static_cast<const NinePointFlows*>(context);
+        SGWF1HUF2VDF9(I, J, K, f.VDTENSOR, f.HNEW, f.IBOUND, f.NUMLAY, f.NUMROW, f.NUMCOL, left, right, back, front);
+    }
+    HorizontalFaceFlows hook() const { return HorizontalFaceFlows{flows, this}; }
+};
 
 }  // namespace vld

@@ -2,14 +2,9 @@
 
 #include "context/simulation.hpp"
 #include "flow/gwf1bcf6.hpp"
+#include "unsaturated/unz1ref1.hpp"
 
 namespace vld {
-
-namespace {
-
-const std::int32_t* soil_types(Simulation& sim) { return sim.IR.ptr(sim.ref.loc.SOILTYP); }
-
-}  // namespace
 
 void UNZ1BCF6FM(Simulation& sim) { GWF1BCF6FM(sim, soil_types(sim)); }
 void SUNZ1BCF6S(Simulation& sim) { SGWF1BCF6S(sim, soil_types(sim)); }

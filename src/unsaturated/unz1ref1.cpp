@@ -6,6 +6,8 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
+#include "flow/gwf1lpf1.hpp"
 #include "platform/report_stop.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
 #include "unsaturated/unz_files.hpp"
@@ -26,13 +28,13 @@ void UNZ1REF1AL(Simulation& sim) {
              "I3/1X)",
              IN);
 
-    // Soil cells live in the equations of block-centred flow; no other flow
-    // package honours them here.
-    if (sim.TYPEUNIT[slot::BCF6] <= 0 || sim.TYPEUNIT[slot::LPF] > 0)
+    // Soil cells live in the equations of block-centred or layer-property
+    // flow; hydrogeologic-unit flow does not honour them.
+    if (sim.TYPEUNIT[slot::BCF6] <= 0 && sim.TYPEUNIT[slot::LPF] <= 0)
         stop_with_message(io, IOUT,
                           "THE RICHARDS-EQUATION PACKAGE (REF, UNIT " + std::to_string(IN) +
-                              ") NEEDS BLOCK-CENTRED FLOW (BCF6) IN THE NAME FILE; LAYER-PROPERTY FLOW (LPF) AND "
-                              "HYDROGEOLOGIC-UNIT FLOW DO NOT HONOUR SOIL CELLS -- STOP EXECUTION (UNZ1REF1AL)");
+                              ") NEEDS BLOCK-CENTRED FLOW (BCF6) OR LAYER-PROPERTY FLOW (LPF) IN THE NAME FILE; "
+                              "HYDROGEOLOGIC-UNIT FLOW DOES NOT HONOUR SOIL CELLS -- STOP EXECUTION (UNZ1REF1AL)");
 
     ref.IUSAT = ItemLine(io, IN, IOUT, "REF", "UNZ1REF1AL").integer("IUSAT");
     if (ref.IUSAT == 0) {
@@ -96,6 +98,22 @@ void UNZ1REF1AL(Simulation& sim) {
     ref.loc.ISC = sim.IR.reserve(ref.NSOIL);
     io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY REF')", sim.RX.next() - first_rx);
     io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY REF')", sim.IR.next() - first_ir);
+}
+
+const std::int32_t* soil_types(Simulation& sim) { return sim.IR.ptr(sim.ref.loc.SOILTYP); }
+
+const float* soil_primary_storage(Simulation& sim) {
+    // A run whose every period is steady reserves no primary storage: under
+    // block-centred flow its space holds the conductivities, under
+    // layer-property flow it is empty and its location that of the next
+    // array.
+    if (sim.TYPEUNIT[slot::BCF6] > 0) return sim.bcf.BCFSTEADY != 0 ? nullptr : sim.RX.ptr(sim.bcf.loc.STOPRIM);
+    return sim.SIMCLASS == 0 ? nullptr : sim.X.ptr(sim.lpf.STOPRIM);
+}
+
+FlowLayers soil_flow_layers(Simulation& sim) {
+    if (sim.TYPEUNIT[slot::BCF6] > 0) return bcf_layers(sim.bcf.BCFTYP.data(), sim.BOTIDX.data(), soil_types(sim));
+    return lpf_layers(lpf_tables(sim), soil_types(sim));
 }
 
 SoilTables soil_tables(Simulation& sim) {

@@ -1,6 +1,6 @@
 // Richards-equation package: soil cells whose water content follows soil
 // characteristic functions, inside the finite-difference equations of
-// block-centred flow. Its soil types, soil tables and parameters are read
+// block-centred or layer-property flow. Its soil types, soil tables and parameters are read
 // by the package's formulation and budget, by the soil-cell variants of the
 // flow packages and by the packages built on them (ponding, seepage faces,
 // soil evaporation, root-zone uptake); they live in the work arrays at the
@@ -13,6 +13,7 @@
 
 namespace vld {
 
+struct FlowLayers;
 struct Simulation;
 struct SoilTables;
 class Units;
@@ -64,6 +65,17 @@ void UNZ1REF1FM(Simulation& sim);
 // "   UNSAT STORAGE", their cell-by-cell records and the saturation output.
 void UNZ1REF1BD(Simulation& sim);
 
+// The soil type of every cell (IR), for the flow packages that honour the
+// soil cells.
+const std::int32_t* soil_types(Simulation& sim);
+// The primary storage capacity per cell of the flow package the soil cells
+// live in: block-centred flow's when it takes part, else layer-property
+// flow's; null when that package reserves none (every period steady).
+const float* soil_primary_storage(Simulation& sim);
+// The layers of that flow package as its formulation sees them, with the
+// soil cells.
+FlowLayers soil_flow_layers(Simulation& sim);
+
 // --- the routines with their arguments ---------------------------------------------
 
 // The formulation of one outer iteration. STOPRIM is the flow package's
@@ -76,13 +88,17 @@ void UNZ1REF1BD(Simulation& sim);
 // conductivity of every cell (1 for a cell without soil); SOLDCELL holds the
 // start-of-step saturations, taken at the first iteration of a solve
 // (ITERNUM 1 or less) and on the first call of a pass, while HPREV cannot
-// change.
+// change. With the flow package's LAYERS, a face below a soil cell across
+// which that package took the flow to the top of a partly saturated cell
+// below (its vertical-flow correction, formed with the conductance it found)
+// has that correction formed again with the conductance set here, so that
+// both equations of the face and the budget see one flow.
 void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const double* HNEW,
                 const float* BOTELEV, const int* BOTIDX, float* CVSAV, float* CV, int IKRAVG, float* CC, float* CR,
                 const SoilTables& soils, const std::int32_t* SOILTYP, float DELT, const float* HPREV,
                 const float* STOPRIM, const float* DELR, const float* DELC, float* HEADCOEF, float* RIGHTSIDE,
                 int STEPNUM, int PERNUM, int ITERNUM, int IULIST, int& CONDSAVED, float* CRSAV, float* CCSAV,
-                const int* LAYHDEP, float* KRCELL, float* SOLDCELL);
+                const int* LAYHDEP, float* KRCELL, float* SOLDCELL, const FlowLayers* LAYERS = nullptr);
 
 // The budget of a time step. The cell-by-cell records go to IULPFCB when it
 // is positive, else to IUBCFCB. BUFF receives the saturation output, then

@@ -106,7 +106,7 @@ void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
 
 void UNZ1REF1BD(Simulation& sim) {
     const Unz1Ref1& ref = sim.ref;
-    const float* STOPRIM = sim.bcf.BCFSTEADY != 0 ? nullptr : sim.RX.ptr(sim.bcf.loc.STOPRIM);
+    const float* STOPRIM = soil_primary_storage(sim);
     UNZ1REF1BD(sim.io, sim.HNEW(), sim.IBOUND(), sim.BOTELEV(), sim.BOTIDX.data(), sim.RX.ptr(ref.loc.SATTIM),
                sim.NUMCOL, sim.NUMROW, sim.NUMLAY, ref.IUSAT, ref.NSATTIM, ref.ISATOPT, sim.STEPNUM, sim.PERNUM,
                sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.NBUDTERM, sim.BUDVAL, sim.BUDNAM, sim.DELT,

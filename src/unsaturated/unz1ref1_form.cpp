@@ -10,6 +10,7 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "flow/flow_layers.hpp"
 #include "platform/report_stop.hpp"
 #include "unsaturated/unz1ref1.hpp"
 #include "unsaturated/unz1ref1_tables.hpp"
@@ -44,7 +45,7 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
                 const SoilTables& soil_data, const std::int32_t* SOILTYP, float DELT, const float* HPREV,
                 const float* STOPRIM, const float* DELR, const float* DELC, float* HEADCOEF, float* RIGHTSIDE,
                 int STEPNUM, int PERNUM, int ITERNUM, int IULIST, int& CONDSAVED, float* CRSAV, float* CCSAV,
-                const int* LAYHDEP, float* KRCELL, float* SOLDCELL) {
+                const int* LAYHDEP, float* KRCELL, float* SOLDCELL, const FlowLayers* LAYERS) {
     // The moisture term divides by the step length in steady periods too.
     if (!(DELT > 0.0f) || !std::isfinite(DELT))
         stop_with_message(io, IULIST,
@@ -154,6 +155,10 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
         const float* CRBASE = head_dependent ? CR + (K - 1) * NRC : CRSAV + plane * NRC;
         const float* CCBASE = head_dependent ? CC + (K - 1) * NRC : CCSAV + plane * NRC;
         if (!head_dependent) ++plane;
+        // Where the flow package takes the flow across a lower face to the
+        // top of a partly saturated cell of a convertible layer below.
+        const bool corrected_below = LAYERS != nullptr && K < NUMLAY && LAYERS->convertible(K + 1);
+        const float* top_below = corrected_below ? LAYERS->top(BOTELEV, NRC, K + 1) : nullptr;
         for (int I = 1; I <= NUMROW; ++I) {
             for (int J = 1; J <= NUMCOL; ++J) {
                 const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
@@ -182,9 +187,24 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
                 }
                 if (K < NUMLAY) {
                     const std::int64_t m = n + NRC;
+                    const float formed = CV[n];
                     CV[n] = active && IBOUND[m] != 0
                                 ? scaled(IKRAVG, kc, KRCELL[m], hc, static_cast<float>(HNEW[m]), true, CVSAV[n])
                                 : 0.0f;
+                    const float hb = static_cast<float>(HNEW[m]);
+                    if (corrected_below && CV[n] != formed && !LAYERS->soil(m) && hb < top_below[n2d]) {
+                        // The correction taken back with the conductance it
+                        // was formed with and made again with this one.
+                        const float depth = top_below[n2d] - hb;
+                        if (IBOUND[n] > 0) {
+                            RIGHTSIDE[n] += depth * formed;
+                            RIGHTSIDE[n] -= depth * CV[n];
+                        }
+                        if (IBOUND[m] > 0) {
+                            RIGHTSIDE[m] -= depth * formed;
+                            RIGHTSIDE[m] += depth * CV[n];
+                        }
+                    }
                 }
             }
         }
@@ -193,15 +213,14 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
 
 void UNZ1REF1FM(Simulation& sim) {
     Unz1Ref1& ref = sim.ref;
-    // The primary storage of block-centred flow; a run whose every period is
-    // steady has none (its space holds the conductivities).
-    const float* STOPRIM = sim.bcf.BCFSTEADY != 0 ? nullptr : sim.RX.ptr(sim.bcf.loc.STOPRIM);
+    const float* STOPRIM = soil_primary_storage(sim);
+    const FlowLayers layers = soil_flow_layers(sim);
     UNZ1REF1FM(sim.io, sim.IBOUND(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.HNEW(), sim.BOTELEV(), sim.BOTIDX.data(),
                sim.RX.ptr(ref.loc.CVSAV), sim.CV(), ref.IKRAVG, sim.CC(), sim.CR(), soil_tables(sim),
                sim.IR.ptr(ref.loc.SOILTYP), sim.DELT, sim.HPREV(), STOPRIM, sim.DELR(), sim.DELC(), sim.HEADCOEF(),
                sim.RIGHTSIDE(), sim.STEPNUM, sim.PERNUM, sim.ITERNUM, sim.IULIST, ref.CONDSAVED,
                sim.RX.ptr(ref.loc.CRSAV), sim.RX.ptr(ref.loc.CCSAV), sim.LAYHDEP.data(), sim.RX.ptr(ref.loc.KRCELL),
-               sim.RX.ptr(ref.loc.SOLDCELL));
+               sim.RX.ptr(ref.loc.SOLDCELL), &layers);
 }
 
 }  // namespace vld

@@ -39,6 +39,7 @@ struct Model {
     std::string dis, bas, bcf, oc;
     std::vector<std::pair<std::string, std::string>> packages;
     std::string more_files;  // further name-file lines (data files, for example)
+    std::string gmg = GMG;   // the solver's input
     std::string listing;
 
     // Writes the files and runs the executable on them; the listing is read back.
@@ -58,7 +59,7 @@ struct Model {
         box.write("m.bas", bas);
         box.write("m.bcf", bcf);
         box.write("m.oc", oc);
-        box.write("m.gmg", GMG);
+        box.write("m.gmg", gmg);
         const vtest::RunResult r = box.run({"m.nam"});
         listing = box.read("m.lst");
         return r;

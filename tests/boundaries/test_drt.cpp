@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boundaries/boundary_world.hpp"
@@ -16,6 +17,7 @@
 #include "boundaries/list_engine.hpp"
 #include "boundaries/list_phases.hpp"
 #include "flow/flow_model.hpp"
+#include "support/dense_system.hpp"
 
 using namespace vld;
 using btest::BoundaryWorld;
@@ -471,23 +473,7 @@ std::vector<double> dense_solution(double E, double p) {
     A[id(3, 5)][n] -= C * E;
     A[id(3, 2)][id(3, 5)] += p * C;
     A[id(3, 2)][n] += p * C * E;
-    for (int k = 0; k < n; ++k) {
-        int piv = k;
-        for (int r = k + 1; r < n; ++r)
-            if (std::fabs(A[r][k]) > std::fabs(A[piv][k])) piv = r;
-        std::swap(A[k], A[piv]);
-        for (int r = k + 1; r < n; ++r) {
-            const double f = A[r][k] / A[k][k];
-            for (int c = k; c <= n; ++c) A[r][c] -= f * A[k][c];
-        }
-    }
-    std::vector<double> h(n);
-    for (int k = n - 1; k >= 0; --k) {
-        double s = A[k][n];
-        for (int c = k + 1; c < n; ++c) s -= A[k][c] * h[c];
-        h[k] = s / A[k][k];
-    }
-    return h;
+    return vtest::solve_augmented(std::move(A));
 }
 
 TEST(DrainReturn, ReturnUpstreamMatchesADenseSolve) {

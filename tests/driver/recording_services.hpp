@@ -29,20 +29,32 @@ using vld::SolveRequest;
     X(SEN1BAS6CC) X(SEN1BAS6FM) X(SEN1GHB6FM) X(SEN1DRN6FM) X(SEN1RIV6FM) X(SEN1STR6FM) X(SEN1WEL6FM)               \
     X(SEN1LPF1FM) X(SEN1HUF2FM) X(SEN1HUF2VDFM) X(SEN1LPF1UN) X(SEN1HUF2UN) X(SEN1HFB6FM) X(SEN1RCH6FM)             \
     X(SEN1EVT6FM) X(SEN1CHD6FM) X(SEN1ETS1FM) X(SEN1DRT1FM) X(SEN1BAS6CS) X(SEN1BAS6OT) X(SEN1BAS6TM)               \
+    X(bcf_sensitivity_terms) X(drain_return_sensitivity_terms)                                                      \
     X(PES1BAS6DF) X(PES1BAS6AL) X(PES1BAS6RP) X(PES1BAS6CK) X(PES1BAS6RW) X(PES1BAS6WB) X(PES1BAS6NC)               \
     X(PES1BAS6ER) X(PES1GAU1AP) X(PES1BAS6PR) X(PES1BAS6OT) X(PES1BAS6RS) X(PES1BAS6BE) X(PES1BAS6YC)               \
     X(PES1BAS6FO) X(ATS1AL) X(ATS1ADV) X(ATS1RST) X(ATS1ADJ) X(UNZ1PND1AL) X(UNZ1PND1RP) X(UNZ1PND1FL)              \
     X(UNZ1PND1RST) X(UNZ1PND1BD) X(UNZ1REF1AL) X(UNZ1REF1RP) X(UNZ1BCF6FM) X(UNZ1REF1FM) X(SUNZ1BCF6S)             \
-    X(SUNZ1BCF6F) X(UNZ1REF1BD) X(UNZ1SPF1AL) X(UNZ1SPF1RP) X(UNZ1SPF1FL) X(UNZ1SPF1FM) X(UNZ1SPF1BD)             \
-    X(UNZ1SEV1AL) X(UNZ1SEV1RPP) X(UNZ1SEV1RP) X(UNZ1SEV1FM) X(UNZ1SEV1BD) X(UNZ1RZE1AL) X(UNZ1RZE1RPP)            \
-    X(UNZ1RZE1RP) X(UNZ1RZE1FM) X(UNZ1RZE1BD) X(GWF1HUF2ALG) X(GWF1HUF2KDEP1ALG) X(GWF1HUF2RPGD)                   \
-    X(GWF1HUF2KDEP1RPGD) X(GWF1HUF2SP) X(GWF1HUF2AD) X(GWF1HUF2FM) X(SGWF1HUF2S) X(SGWF1HUF2F) X(GWF1HUF2OT)       \
-    X(GWF1HUF2LVDA1ALG) X(GWF1HUF2LVDA1RPGD)
+    X(SUNZ1BCF6F) X(UNZ1REF1BD) X(UNZ1LPF1SP) X(UNZ1LPF1FM) X(SUNZ1LPF1S) X(SUNZ1LPF1F) X(UNZ1SPF1AL)            \
+    X(UNZ1SPF1RP) X(UNZ1SPF1FL) X(UNZ1SPF1FM) X(UNZ1SPF1BD) X(UNZ1SEV1AL) X(UNZ1SEV1RPP) X(UNZ1SEV1RP)             \
+    X(UNZ1SEV1FM) X(UNZ1SEV1BD) X(UNZ1RZE1AL) X(UNZ1RZE1RPP) X(UNZ1RZE1RP) X(UNZ1RZE1FM) X(UNZ1RZE1BD)             \
+    X(GWF1HUF2ALG) X(GWF1HUF2KDEP1ALG) X(GWF1HUF2RPGD) X(GWF1HUF2KDEP1RPGD) X(GWF1HUF2SP) X(GWF1HUF2AD)            \
+    X(GWF1HUF2FM) X(SGWF1HUF2S) X(SGWF1HUF2F) X(GWF1HUF2OT) X(GWF1HUF2LVDA1ALG)                           \
+    X(GWF1HUF2LVDA1RPGD)
 
 // The barrier, specified-flow and interbed-storage routines.
 #define VTEST_BARRIER_FHB_IBS_ROUTINES(X)                                                                            \
     X(GWF1FHB1ALP) X(GWF1FHB1RPP) X(GWF1FHB1AD) X(GWF1FHB1FM) X(GWF1FHB1BD) X(GWF1HFB6ALP) X(GWF1HFB6RPPA)         \
     X(GWF1HFB6FM) X(GWF1IBS6ALP) X(GWF1IBS6RPP) X(GWF1IBS6ST) X(GWF1IBS6FM) X(GWF1IBS6BD) X(GWF1IBS6OT)
+
+// The reservoir and subsidence routines.
+#define VTEST_RES_SUB_ROUTINES(X)                                                                                     \
+    X(GWF1RES1ALP) X(GWF1RES1RPS) X(GWF1RES1AD) X(GWF1RES1FM) X(GWF1RES1BD) X(GWF1SUB1ALP) X(GWF1SUB1RPP)            \
+    X(GWF1SUB1ST) X(GWF1SUB1FM) X(GWF1SUB1BD) X(GWF1SUB1OT) X(GWF1SUB1SV) X(GWF1SUB1DA)
+// The stream and hydrograph routines (the hydrograph output is recorded
+// with its time, below).
+#define VTEST_STREAM_HYDROGRAPH_ROUTINES(X)                                                                          \
+    X(GWF1STR6ALP) X(GWF1STR6RPPD) X(GWF1STR6RPSS) X(GWF1STR6FM) X(GWF1STR6BD) X(GWF1HYD1ALP) X(GWF1HYD1RPP)       \
+    X(GWF1HYD1IBS2RPP) X(GWF1HYD1STR6RPS)
 
 class RecordingServices : public vld::DriverServices {
 public:
@@ -90,7 +102,13 @@ public:
     void NAME(Simulation& sim) override { record(#NAME, sim); }
     VTEST_PLAIN_ROUTINES(VTEST_OVERRIDE)
     VTEST_BARRIER_FHB_IBS_ROUTINES(VTEST_OVERRIDE)
+    VTEST_RES_SUB_ROUTINES(VTEST_OVERRIDE)
+    VTEST_STREAM_HYDROGRAPH_ROUTINES(VTEST_OVERRIDE)
 #undef VTEST_OVERRIDE
+    // "GWF1HYD1OT t=<time>"
+    void GWF1HYD1OT(Simulation& sim, float time) override {
+        record("GWF1HYD1OT t=" + std::to_string(static_cast<int>(time)), sim);
+    }
 
     void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
         record("UNOCONV(" + std::to_string(ISENPOS) + ")", sim);
@@ -123,11 +141,13 @@ public:
     void observation_derivatives(Simulation& sim, int slot) override {
         record(observation_routine(slot, "DR"), sim);
     }
+    void GWF1LAK3ST(Simulation& sim, int MODE) override { record("GWF1LAK3ST(" + std::to_string(MODE) + ")", sim); }
     void SGWF1HUF2B(Simulation& sim, int IDIR) override { record("SGWF1HUF2B(" + std::to_string(IDIR) + ")", sim); }
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override {
         record("OBS1ADV2P(" + std::to_string(ISENPOS) + ")", sim);
     }
     void SUNZ1BCF6B(Simulation& sim, int IDIR) override { record("SUNZ1BCF6B(" + std::to_string(IDIR) + ")", sim); }
+    void SUNZ1LPF1B(Simulation& sim, int IDIR) override { record("SUNZ1LPF1B(" + std::to_string(IDIR) + ")", sim); }
 
     int default_mxiter = 5;
 

@@ -48,8 +48,9 @@ TEST_F(EstimationPasses, ConvergenceByTolRunsOneFinalPassWithTheEstimatedValues)
                       // iteration 3: the update converges, the same iteration gets another pass
                       {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
                        "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP"},
-                      // the final pass: no sensitivities, no observation statistics
-                      {"PES1BAS6RW", "OBS1BAS6FM", "PES1BAS6CK", "PES1GAU1AP", "OBS1BAS6PR1", "OBS1BAS6HPR",
+                      // the final pass: no sensitivities, no observation statistics, but
+                      // the sensitivity arrays and discrepancies start from zero again
+                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "PES1BAS6CK", "PES1GAU1AP", "OBS1BAS6PR1", "OBS1BAS6HPR",
                        "OBS1BAS6PR2", "PES1BAS6OT", "PES1BAS6RS", "OBS1BAS6RE", "PES1BAS6FO"}}));
     EXPECT_EQ(sim->drv.IPASS, 4);
     EXPECT_EQ(sim->drv.ITERFINAL, 3);
@@ -68,6 +69,7 @@ TEST_F(EstimationPasses, ConvergenceByTolWithLastxSolvesSensitivitiesInTheFinalP
     EXPECT_EQ(svc.count("SEN1BAS6PD"), 2);
     EXPECT_EQ(svc.count("OBS1BAS6OT"), 2);
     EXPECT_EQ(svc.count("OBS1BAS6DR"), 2);  // reset also in the final pass
+    EXPECT_EQ(svc.count("SEN1BAS6ZS"), 2);  // so is every stored sensitivity array
     EXPECT_EQ(svc.count("SEN1BAS6TM"), 2);
 }
 

@@ -145,6 +145,21 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
                       "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD"}));
 }
 
+TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
+    // The same places under layer-property flow: its soil-cell variant of
+    // parameter substitution after the package has read the soil types,
+    // then formulation and budget as under block-centred flow.
+    model.units[slot::LPF] = 41;
+    model.units[slot::REF] = 42;
+    model.nstp = {1};
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(svc.trace,
+              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
+                      "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK"},
+                     {"UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
+                      "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)", "SUNZ1LPF1B(3)", "UNZ1REF1BD"}));
+}
+
 TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
     // Allocation and preparation after ponding; the period arrays of soil
     // evaporation and root uptake at every period start; the seepage
@@ -227,6 +242,72 @@ TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
               concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1HFB6ALP", "GWF1FHB1RPP", "GWF1IBS6RPP", "GWF1HFB6RPPA"},
                      step));
 }
+
+// The reservoir and subsidence phases in their places, beside the
+// specified-flow and interbed-storage ones: allocate and read phases in the
+// order of the pass, the subsidence period start before the reservoirs'
+// stress data, the stages after the specified flows' advance, reservoirs and
+// both kinds of interbeds in every iteration, their budgets and output after
+// each step, and the restart records at the end; a batch simulation releases
+// the subsidence arrays.
+TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
+    model.units[slot::FHB] = 41;
+    model.units[slot::IBS] = 42;
+    model.units[slot::SUB] = 43;
+    model.units[slot::RES] = 44;
+    model.nstp = {1};
+    run.IBATCH = 1;
+    Trace step = {"GWF1IBS6ST", "GWF1SUB1ST", "GWF1RES1RPS", "GWF1FHB1AD", "GWF1RES1AD"};
+    for (int i = 1; i <= 2; ++i)
+        step = concat(step, {"GWF1FHB1FM", "GWF1RES1FM", "GWF1IBS6FM", "GWF1SUB1FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+    step = concat(step, {"GWF1FHB1BD", "GWF1RES1BD", "GWF1IBS6BD", "GWF1SUB1BD", "GWF1IBS6OT", "GWF1SUB1OT",
+                         "GWF1SUB1SV", "GWF1SUB1DA"});
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(package_and_solver_calls(svc.trace),
+              concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1SUB1ALP", "GWF1RES1ALP", "GWF1FHB1RPP", "GWF1IBS6RPP",
+                      "GWF1SUB1RPP"},
+                     step));
+}
+
+// The stream and hydrograph phases in their places: the allocate and read
+// phases of the pass (the hydrograph points last, the interbed points only
+// with interbed storage), the stream input of every period, the stream
+// points and the values at time 0 in period 1, the stream in every
+// iteration and its budget, then the hydrograph values of every step.
+class StreamHydrographSequence : public DriverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StreamHydrographSequence, PhasesInTheirPlaces) {
+    const bool interbeds = GetParam();
+    model.units[slot::STR] = 41;
+    model.units[slot::HYD] = 43;
+    if (interbeds) model.units[slot::IBS] = 42;
+    model.nstp = {1, 1};
+    model.perlen = {1.0f, 1.0f};
+    model.tsmult = {1.0f, 1.0f};
+    model.ssflag = {0, 0};
+    svc.on("GWF1STR6FM", [](vld::Simulation& s) { s.TSIM = static_cast<float>(s.PERNUM); });
+    EXPECT_EQ(simulate(), 0);
+    Trace expected = interbeds ? Trace{"GWF1STR6ALP", "GWF1IBS6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1IBS6RPP",
+                                       "GWF1HYD1RPP", "GWF1HYD1IBS2RPP"}
+                               : Trace{"GWF1STR6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1HYD1RPP"};
+    for (int p = 1; p <= 2; ++p) {
+        if (interbeds) expected.push_back("GWF1IBS6ST");
+        expected.push_back("GWF1STR6RPSS");
+        if (p == 1) expected = concat(expected, {"GWF1HYD1STR6RPS", "GWF1HYD1OT t=0"});
+        for (int i = 1; i <= 2; ++i) {
+            expected.push_back("GWF1STR6FM");
+            if (interbeds) expected.push_back("GWF1IBS6FM");
+            expected.push_back("PCG2AP p" + std::to_string(p) + " s1 i" + std::to_string(i));
+        }
+        expected.push_back("GWF1STR6BD");
+        if (interbeds) expected.push_back("GWF1IBS6BD");
+        expected.push_back("GWF1HYD1OT t=" + std::to_string(p));
+        if (interbeds) expected.push_back("GWF1IBS6OT");
+    }
+    EXPECT_EQ(package_and_solver_calls(svc.trace), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Interbeds, StreamHydrographSequence, ::testing::Bool());
 
 // A specified-flow package that switches itself off in its allocate phase
 // (no cells) is called no more.

@@ -78,10 +78,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {slot::LPF, slot::HUF2},
                      {"SEN1LPF1FM", "SEN1HUF2FM", "SEN1LPF1UN", "SEN1HUF2UN"}},
         DispatchCase{"GhbWithLpf", "GHB ", {slot::LPF}, {"SEN1GHB6FM", "SEN1LPF1UN"}},
+        DispatchCase{"RchWithBcf", "RCH ", {slot::BCF6}, {"bcf_sensitivity_terms", "SEN1RCH6FM"}},
+        DispatchCase{"HkWithBcf", "HK  ", {slot::BCF6}, {"bcf_sensitivity_terms"}},
+        DispatchCase{"GhbWithDrainReturns", "GHB ", {slot::DRT}, {"SEN1GHB6FM", "drain_return_sensitivity_terms"}},
         DispatchCase{"QFollowedByMore", "QX  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}},
         DispatchCase{"Porosity", "PRST", {}, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SensitivitySolves, RechargeToTheHighestActiveCellSeesTheLakeCellsAsTheFlowFormulationDid) {
+    sensitivity_run("RCH ");
+    model.units[slot::LAK] = 60;
+    model.units[slot::BCF6] = 61;  // the lake package needs an internal-flow package
+    svc.on("SEN1BAS6RP", [](vld::Simulation& s) { s.rch.NRCHOP = 3; });
+    EXPECT_EQ(simulate(), 0);
+    EXPECT_EQ(first_position(), (Trace{"bcf_sensitivity_terms", "GWF1LAK3ST(0)", "SEN1RCH6FM", "GWF1LAK3ST(1)"}));
+}
 
 TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNextStep) {
     sensitivity_run("GHB ", 2);

@@ -154,6 +154,7 @@ struct ConstantHeadCase {
     const char* package;  // "BCF6", "LPF" or "HUF2"
     const char* codes;    // block-centred layer types, LAYTYP or LTHUF
     bool chtoch;
+    bool rotated = false;  // hydrogeologic units with a principal direction at 30 degrees (LVDA)
 };
 
 const int kCh[6][3] = {{1, 1, 1}, {1, 2, 1}, {1, 1, 4}, {2, 1, 5}, {2, 2, 5}, {3, 1, 3}};
@@ -162,6 +163,7 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     std::string nam = "LIST 10 d.lst\nBAS6 11 d.bas\nDIS 12 d.dis\nOC 14 d.oc\nGMG 15 d.gmg\nWEL 16 d.wel\nOBS 20 d.obs\n"
                       "CHOB 24 d.chob\nDATA(BINARY) 40 d.cbc REPLACE\n";
     nam += std::string(c.package) + " 13 d.flow\n";
+    if (c.rotated) nam += "LVDA 17 d.lvda\n";
     const std::string ibound = "INTERNAL 1 (FREE) 0\n-1 1 1 -1 1\n-1 1 1 1 1\n"
                                "INTERNAL 1 (FREE) 0\n1 1 1 1 -1\n1 1 1 1 -1\n"
                                "INTERNAL 1 (FREE) 0\n1 1 -1 1 1\n1 1 1 1 1\n";
@@ -180,7 +182,8 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     // One hydrogeologic unit per layer with the layer-property deck's conductivities.
     const std::string huf = "40 -1E30 3 3 0 0\n" + std::string(c.codes) + "\n0 0 0\n" +
                             "U1\nCONSTANT 100.0\nCONSTANT 40.0\nU2\nCONSTANT 60.0\nCONSTANT 30.0\n"
-                            "U3\nCONSTANT 30.0\nCONSTANT 30.0\nU1 1.0 0\nU2 1.0 0\nU3 1.0 0\n"
+                            "U3\nCONSTANT 30.0\nCONSTANT 30.0\n" +
+                            (c.rotated ? "U1 0.25 0\nU2 0.25 0\nU3 0.25 0\n" : "U1 1.0 0\nU2 1.0 0\nU3 1.0 0\n") +
                             "HK_TOP HK 100.0 1\nU1 NONE ALL\nHK_LOW HK 10.0 2\nU2 NONE ALL\nU3 NONE ALL\n"
                             "VK_ALL VK 0.005 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n";
     const std::string package = c.package;
@@ -199,7 +202,8 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
                       {"d.wel", "1 0\n1\n3 2 2 -2000.0\n"},
                       {"d.gmg", "1.0E-4 50 1.0E-5 200\n1.0 0 0\n0 0\n"},
                       {"d.obs", "d 0\n"},
-                      {"d.chob", chob}});
+                      {"d.chob", chob},
+                      {"d.lvda", "1\nANGLE LVDA 30.0 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"}});
 }
 
 }  // namespace
@@ -222,6 +226,10 @@ TEST(FlowEquivalents, ConstantHeadObservationsEqualTheConstantHeadBudget) {
         {"layer-property, a convertible middle layer", "LPF", "0 1 0", false},
         {"hydrogeologic units, convertible layers", "HUF2", "1 1 1", false},
         {"hydrogeologic units, a convertible middle layer, CHTOCH", "HUF2", "0 1 0", true},
+        // The horizontal flows of a constant-head cell are the nine-point
+        // flows of the rotated tensors, in the observation as in the budget.
+        {"hydrogeologic units, rotated anisotropy", "HUF2", "0 0 0", false, true},
+        {"hydrogeologic units, rotated anisotropy, CHTOCH", "HUF2", "0 1 0", true, true},
     };
     for (const ConstantHeadCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -4,15 +4,18 @@
 // the run leaves behind as well as the files it writes.
 //
 // The model is a grid of NCOL columns of one row, NLAY layers of thickness
-// DZ from TOP down, cells of DX by 1, with block-centred flow, optional
-// recharge to layer 1, the Richards-equation package, output control and
-// the conjugate-gradient solver.
+// DZ from TOP down, cells of DX by 1, with block-centred flow (or
+// layer-property flow with the same properties), optional recharge to
+// layer 1, the Richards-equation package, output control and the
+// conjugate-gradient solver.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -60,6 +63,18 @@ struct ColumnModel {
     std::string extra_entries;      // further lines of the name file
     std::vector<std::pair<std::string, std::string>> extra_files;  // (name, content) of their files
 
+    // The flow package: block-centred flow, or layer-property flow with the
+    // same properties (every layer of a convertible block-centred type
+    // convertible, the others confined), its arrays read directly or built
+    // from named parameters over a zone array and multiplier arrays. The
+    // parameter values and multipliers are powers of two apart, so that
+    // both forms give the same arrays bit for bit.
+    enum class Flow { Bcf, Lpf, LpfParameters };
+    Flow flow = Flow::Bcf;
+    // Layer-property flow only: vertical conductivity of each layer (KS when
+    // not given).
+    std::function<double(int K)> kv;
+
     double bottom_of(int K) const { return TOP - DZ * K; }
     double centre_of(int K) const { return TOP - DZ * (K - 0.5); }
 
@@ -70,10 +85,12 @@ struct ColumnModel {
             return false;
         }();
         std::ostringstream nam;
-        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? "BCF6 11 m.bcf\n" : "")
+        const bool lpf = flow != Flow::Bcf;
+        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? (lpf ? "LPF 11 m.lpf\n" : "BCF6 11 m.bcf\n") : "")
             << (with_ref ? "REF 24 m.ref\n" : "")
             << "OC 22 m.oc\nPCG 19 m.pcg\nDATA(BINARY) 50 m.hds REPLACE\nDATA(BINARY) 51 m.cbc REPLACE\n";
         if (recharge) nam << "RCH 18 m.rch\n";
+        if (flow == Flow::LpfParameters) nam << "MULT 27 m.mlt\nZONE 28 m.zon\n";
         nam << extra_entries;
         for (const auto& [file, text] : extra_files) box.write(file, text);
         box.write(name_file, nam.str());
@@ -119,7 +136,8 @@ struct ColumnModel {
             if (K < NLAY) bcf << "CONSTANT " << KS / DZ << "\n";
             if (transient && (type == 2 || type == 3)) bcf << "CONSTANT " << SY << "\n";
         }
-        box.write("m.bcf", bcf.str());
+        if (lpf) write_lpf(box, transient);
+        else box.write("m.bcf", bcf.str());
 
         if (recharge) {
             std::ostringstream rch;
@@ -133,6 +151,83 @@ struct ColumnModel {
         std::ostringstream pcg;
         pcg << mxiter << " 50 1\n" << hclose << " " << rclose << " 1.0 2 999 1 1.0\n";
         box.write("m.pcg", pcg.str());
+    }
+
+private:
+    // A single-precision value as text that reads back to the same value.
+    static std::string exact(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.9g", static_cast<double>(static_cast<float>(v)));
+        return text;
+    }
+
+    void write_lpf(vtest::Sandbox& box, bool transient) const {
+        const bool convertible = LAYCON % 10 != 0;
+        const bool by_parameters = flow == Flow::LpfParameters;
+        auto vertical = [&](int K) { return kv ? kv(K) : KS; };
+        const double ss = SS / DZ;  // specific storage: the coefficient per thickness
+
+        // Parameters: HK over two zones (odd and even columns), each value
+        // scaled back by a multiplier; VK, one parameter for each distinct
+        // value; SS and SY over every cell.
+        std::ostringstream par;
+        int npar = 0;
+        std::string clusters_a, clusters_b;
+        for (int K = 1; K <= NLAY; ++K) {
+            clusters_a += std::to_string(K) + " HALF SIDES 1\n";
+            clusters_b += std::to_string(K) + " FOUR SIDES 2\n";
+        }
+        if (by_parameters) {
+            par << "HK_ODD HK " << exact(2.0 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_a;
+            par << "HK_EVEN HK " << exact(0.25 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_b;
+            npar = 2;
+            std::map<double, std::vector<int>> by_value;
+            for (int K = 1; K <= NLAY; ++K) by_value[vertical(K)].push_back(K);
+            for (const auto& [value, layers] : by_value) {
+                par << "VK_" << ++npar << " VK " << exact(2.0 * static_cast<float>(value)) << " " << layers.size()
+                    << "\n";
+                for (int K : layers) par << K << " HALF ALL\n";
+            }
+            if (transient) {
+                par << "SS_ALL SS " << exact(2.0 * static_cast<float>(ss)) << " " << NLAY << "\n";
+                for (int K = 1; K <= NLAY; ++K) par << K << " HALF ALL\n";
+                ++npar;
+                if (convertible) {
+                    par << "SY_ALL SY " << exact(0.25 * static_cast<float>(SY)) << " " << NLAY << "\n";
+                    for (int K = 1; K <= NLAY; ++K) par << K << " FOUR SIDES 1 2\n";
+                    ++npar;
+                }
+            }
+        }
+
+        std::ostringstream lpf;
+        lpf << bcfcb << " -888.0 " << npar << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << (convertible ? "1 " : "0 ");
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "1.0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n";
+        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        lpf << "\n" << par.str();
+        auto array = [&](double value) { return by_parameters ? std::string("0\n") : "CONSTANT " + exact(value) + "\n"; };
+        for (int K = 1; K <= NLAY; ++K) {
+            lpf << array(KS) << array(vertical(K));
+            if (transient) lpf << array(ss);
+            if (transient && convertible) lpf << array(SY);
+        }
+        box.write("m.lpf", lpf.str());
+
+        if (by_parameters) {
+            box.write("m.mlt", "2\nHALF\nCONSTANT 0.5\nFOUR\nCONSTANT 4.0\n");
+            std::ostringstream zon;
+            zon << "1\nSIDES\nINTERNAL 1 (FREE) 0\n";
+            for (int J = 1; J <= NCOL; ++J) zon << (J % 2 == 1 ? 1 : 2) << " ";
+            zon << "\n";
+            box.write("m.zon", zon.str());
+        }
     }
 };
 
@@ -201,6 +296,57 @@ private:
     std::string stop_message_;
 };
 
+// Van Genuchten-Mualem soil in double precision, from the model's formulas.
+struct VanGenuchten {
+    double alpha, n, sr;
+    double m() const { return 1.0 - 1.0 / n; }
+    double saturation(double hp) const {
+        if (hp >= 0.0) return 1.0;
+        return sr + (1.0 - sr) / std::pow(1.0 + std::pow(-alpha * hp, n), m());
+    }
+    double kr(double hp) const {
+        if (hp >= 0.0) return 1.0;
+        const double se = std::pow(1.0 + std::pow(-alpha * hp, n), -m());
+        return std::sqrt(se) * std::pow(1.0 - std::pow(1.0 - std::pow(se, 1.0 / m()), m()), 2.0);
+    }
+};
+
+inline const char* const kLoamySand = "1\n2.0 2.0\n0.1 0.35\n";  // ISC, alpha n, Sr porosity
+
+// The pressure heads of steady downward flux Q through a uniform soil of
+// saturated conductivity KS to a water table at the centre of the bottom
+// cell of NLAY cells DZ thick: Darcy's law, q = K(h) (dh/dz + 1) downward,
+// gives dh/dz = q/K(h) - 1, integrated from the water table upward by
+// fourth-order Runge-Kutta. Element K is the pressure head at the centre of
+// layer K (0 for the bottom layer).
+inline std::vector<double> steady_flux_profile(const VanGenuchten& soil, double q, double KS, int NLAY, double DZ) {
+    auto slope = [&](double h) { return q / (KS * soil.kr(h)) - 1.0; };
+    std::vector<double> exact(static_cast<std::size_t>(NLAY) + 1, 0.0);
+    double h = 0.0;
+    const int sub = 1000;
+    for (int K = NLAY - 1; K >= 1; --K) {
+        const double dz = DZ / sub;
+        for (int s = 0; s < sub; ++s) {
+            const double k1 = slope(h), k2 = slope(h + 0.5 * dz * k1), k3 = slope(h + 0.5 * dz * k2),
+                         k4 = slope(h + dz * k3);
+            h += dz * (k1 + 2 * k2 + 2 * k3 + k4) / 6.0;
+        }
+        exact[static_cast<std::size_t>(K)] = h;
+    }
+    return exact;
+}
+
+// Cumulative budget discrepancy of a run, relative to the mean of the
+// inflows and outflows.
+inline double budget_discrepancy(ModelRun& r) {
+    double in = 0.0, out = 0.0;
+    for (int t = 1; t < r.sim().NBUDTERM; ++t) {
+        in += r.sim().BUDVAL[t][0];
+        out += r.sim().BUDVAL[t][1];
+    }
+    return std::fabs(in - out) / (0.5 * (in + out));
+}
+
 // The number of times WHAT stands in TEXT.
 inline int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
@@ -215,6 +361,100 @@ inline std::string ref_file(const std::string& head_lines, const std::string& so
     if (!soil_types.empty()) return s + soil_types;
     for (int K = 1; K <= NLAY; ++K) s += "CONSTANT 1\n";
     return s;
+}
+
+// The deck families of the physical checks.
+// A column of 20 soil cells 0.5 thick over a water table at 1.0 held in the
+// bottom cell, the cells above starting at 0.9 (hydrostatic equilibrium,
+// asked for by the REF head lines HEAD_LINES, raises them to the head of
+// the first cell from the bottom that lies below its centre: layer 18,
+// centre 1.25, head 1.0); one transient period of four steps.
+inline ColumnModel hydrostatic_column(const std::string& head_lines) {
+    ColumnModel m;
+    m.NLAY = 20;
+    m.DZ = 0.5;
+    m.ibound = [](int, int K) { return K == 20 ? -1 : 1; };
+    m.start = [](int, int K) { return K >= 18 ? 1.0 : 0.9; };
+    m.periods = {StressPeriod{2.0, 4, 1.0, false, 0.0}};
+    m.ref = ref_file(head_lines, kLoamySand, 20);
+    return m;
+}
+
+// Steady downward flux Q (recharge) through 50 cells 0.1 thick of a van
+// Genuchten soil (alpha 0.5, n 2) of conductivity KS in convertible layers
+// to a water table held at the centre of the bottom cell, from rest there;
+// every period steady, the budget saved at the last step.
+inline ColumnModel steady_flux_column(double q, double KS) {
+    ColumnModel m;
+    m.NLAY = 50;
+    m.DZ = 0.1;
+    m.TOP = 5.0;
+    m.KS = KS;
+    m.LAYCON = 3;
+    m.ibound = [](int, int K) { return K == 50 ? -1 : 1; };
+    const double table = m.centre_of(50);
+    m.start = [table](int, int) { return table; };
+    m.periods = {StressPeriod{1.0e4, 10, 1.0, true, q}};
+    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 10\n  SAVE BUDGET\n";
+    m.ref = ref_file("0\n1 400\n2 0 0\n-0.0001 -100.0\n", "1\n0.5 2.0\n0.1 0.35\n", 50);
+    return m;
+}
+
+// A dry sand of the Haverkamp form (Haverkamp's test: lengths in cm, times
+// in s), 40 cells of 1 cm in convertible layers, held at a pressure head of
+// -20.7 cm at the top and -61.5 cm at the bottom by specified heads in
+// column 1 (the soil cells); column 2 holds ordinary cells at the same
+// heads, far below their bottoms. One period of 72 steps of 5 s, the budget
+// printed at the last.
+inline ColumnModel dry_sand_column() {
+    ColumnModel m;
+    m.NLAY = 40;
+    m.NCOL = 2;
+    m.DZ = 1.0;
+    m.TOP = 40.0;
+    m.LAYCON = 3;
+    m.KS = 0.00944;
+    m.SS = 1e-6;
+    m.SY = 0.2;
+    m.hclose = 1e-4;  // the single-precision terms of heads near 40 leave changes of a few 1e-6
+    m.rclose = 1e-6;
+    m.time_units = "1";
+    m.length_units = "3";
+    m.ibound = [](int J, int K) { return J == 1 && (K == 1 || K == 40) ? -1 : 1; };
+    const double top = m.TOP, dz = m.DZ;
+    m.start = [top, dz](int, int K) { return top - dz * (K - 0.5) + (K == 1 ? -20.7 : -61.5); };
+    m.periods = {StressPeriod{360.0, 72, 1.0, false, 0.0}};
+    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 72\n  PRINT BUDGET\n";
+    std::string types;
+    for (int K = 1; K <= 40; ++K) types += "INTERNAL 1 (FREE) 0\n1 0\n";
+    m.ref = ref_file("0\n1 200\n2 0 0\n-1.0 -1000.0\n", "-2\n1.175e6 4.74\n1.611e6 3.96\n0.26132 0.287\n", 40,
+                     types);
+    return m;
+}
+
+// What a run of the dry sand shows under either flow package: the wetting
+// front has entered the column, the water the soil takes up (soil moisture
+// and unsaturated storage) equals the net inflow through the specified
+// heads to 1e-4, the budget discrepancy stays below 0.01 %, the soil cells
+// stay active with their full thickness while the ordinary cells beside
+// them dry with the dry-cell head, and the listing shows the conversion
+// line DRY_CONVERSION.
+inline void expect_dry_sand_results(const ColumnModel& m, ModelRun& r, const std::string& dry_conversion) {
+    EXPECT_GT(r.head(1, 3) - m.centre_of(3), -55.0);
+    const auto moisture = r.volumes("   SOIL MOISTURE");
+    const auto unsat = r.volumes("   UNSAT STORAGE");
+    const auto heads = r.volumes("   CONSTANT HEAD");
+    const double taken_up = (moisture.second - moisture.first) + (unsat.second - unsat.first);
+    const double inflow = heads.first - heads.second;
+    EXPECT_GT(inflow, 1.0);  // cm3 over the 1 cm2 column
+    EXPECT_NEAR(taken_up, inflow, 1e-4 * inflow);
+    EXPECT_LT(budget_discrepancy(r), 1e-4);
+    for (int K = 2; K < m.NLAY; ++K) {
+        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(1, 1, K)], 1) << "soil cell of layer " << K;
+        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(2, 1, K)], 0) << "ordinary cell of layer " << K;
+        EXPECT_EQ(r.head(2, K), -888.0);
+    }
+    EXPECT_NE(r.listing().find(dry_conversion), std::string::npos);
 }
 
 }  // namespace reftest

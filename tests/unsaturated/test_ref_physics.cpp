@@ -14,21 +14,6 @@ using namespace reftest;
 
 namespace {
 
-// Van Genuchten-Mualem soil in double precision, from the model's formulas.
-struct VanGenuchten {
-    double alpha, n, sr;
-    double m() const { return 1.0 - 1.0 / n; }
-    double saturation(double hp) const {
-        if (hp >= 0.0) return 1.0;
-        return sr + (1.0 - sr) / std::pow(1.0 + std::pow(-alpha * hp, n), m());
-    }
-    double kr(double hp) const {
-        if (hp >= 0.0) return 1.0;
-        const double se = std::pow(1.0 + std::pow(-alpha * hp, n), -m());
-        return std::sqrt(se) * std::pow(1.0 - std::pow(1.0 - std::pow(se, 1.0 / m()), m()), 2.0);
-    }
-};
-
 // The formatted saturation file of a model of one column: at each output
 // time a header line, then one line of one value per layer.
 struct SaturationRecord {
@@ -57,8 +42,6 @@ std::vector<SaturationRecord> read_text_saturations(const std::string& text, int
     return out;
 }
 
-const char* const kLoamySand = "1\n2.0 2.0\n0.1 0.35\n";  // ISC, alpha n, Sr porosity
-
 }  // namespace
 
 // A column whose heads are those of a water table at 1.0 stays at rest: the
@@ -68,16 +51,7 @@ const char* const kLoamySand = "1\n2.0 2.0\n0.1 0.35\n";  // ISC, alpha n, Sr po
 // linear interpolation between the table entries that bracket it (at most
 // the change of saturation across that interval).
 TEST(RefPhysics, HydrostaticColumnStaysAtRest) {
-    ColumnModel m;
-    m.NLAY = 20;
-    m.DZ = 0.5;
-    m.ibound = [](int, int K) { return K == 20 ? -1 : 1; };
-    // Heads of 0.9 above the water table; hydrostatic equilibrium raises
-    // them to the head of the first cell from the bottom that lies below
-    // its centre (layer 18, centre 1.25, head 1.0).
-    m.start = [](int, int K) { return K >= 18 ? 1.0 : 0.9; };
-    m.periods = {StressPeriod{2.0, 4, 1.0, false, 0.0}};
-    m.ref = ref_file("40\n0 1\n1 50\n2 0 1\n-0.01 -100.0\n", kLoamySand, 20);
+    const ColumnModel m = hydrostatic_column("40\n0 1\n1 50\n2 0 1\n-0.01 -100.0\n");
     ModelRun r(m);
     ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
     for (int K = 1; K <= 20; ++K) EXPECT_NEAR(r.head(1, K), 1.0, m.hclose) << "layer " << K;
@@ -122,38 +96,14 @@ TEST(RefPhysics, HydrostaticColumnStaysAtRest) {
 TEST(RefPhysics, SteadyInfiltrationProfile) {
     const double q = 0.1, KS = 1.0;
     const VanGenuchten soil{0.5, 2.0, 0.1};
-    ColumnModel m;
-    m.NLAY = 50;
-    m.DZ = 0.1;
-    m.TOP = 5.0;
-    m.KS = KS;
     // Convertible layers: every period steady, block-centred flow keeps the
     // conductivities where its primary storage would lie, and the soil
     // cells take no specific storage from them.
-    m.LAYCON = 3;
-    m.ibound = [](int, int K) { return K == 50 ? -1 : 1; };
-    // From rest at the water table.
-    m.start = [&](int, int) { return m.centre_of(50); };
-    m.periods = {StressPeriod{1.0e4, 10, 1.0, true, q}};
-    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 10\n  SAVE BUDGET\n";
-    m.ref = ref_file("0\n1 400\n2 0 0\n-0.0001 -100.0\n", "1\n0.5 2.0\n0.1 0.35\n", 50);
+    const ColumnModel m = steady_flux_column(q, KS);
     ModelRun r(m);
     ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
 
-    // The profile from the water table up, by fourth-order Runge-Kutta.
-    auto slope = [&](double h) { return q / (KS * soil.kr(h)) - 1.0; };
-    std::vector<double> exact(51, 0.0);
-    double h = 0.0;
-    const int sub = 1000;
-    for (int K = 49; K >= 1; --K) {
-        const double dz = m.DZ / sub;
-        for (int s = 0; s < sub; ++s) {
-            const double k1 = slope(h), k2 = slope(h + 0.5 * dz * k1), k3 = slope(h + 0.5 * dz * k2),
-                         k4 = slope(h + dz * k3);
-            h += dz * (k1 + 2 * k2 + 2 * k3 + k4) / 6.0;
-        }
-        exact[K] = h;
-    }
+    const std::vector<double> exact = steady_flux_profile(soil, q, KS, 50, m.DZ);
     for (int K = 1; K < 50; ++K) {
         const double hp = r.head(1, K) - m.centre_of(K);
         EXPECT_NEAR(hp, exact[K], 1e-3) << "layer " << K;
@@ -180,54 +130,11 @@ TEST(RefPhysics, SteadyInfiltrationProfile) {
 // soil cells stay active with their full thickness, and the ordinary cells
 // of a second column, at the same heads, dry ("DRY" in the cell conversions).
 TEST(RefPhysics, InfiltrationIntoDrySandBalances) {
-    ColumnModel m;
-    m.NLAY = 40;
-    m.NCOL = 2;
-    m.DZ = 1.0;
-    m.TOP = 40.0;
-    m.LAYCON = 3;
-    m.KS = 0.00944;
-    m.SS = 1e-6;
-    m.SY = 0.2;
-    m.hclose = 1e-4;  // the single-precision terms of heads near 40 leave changes of a few 1e-6
-    m.rclose = 1e-6;
-    m.time_units = "1";
-    m.length_units = "3";
-    m.ibound = [](int J, int K) { return J == 1 && (K == 1 || K == 40) ? -1 : 1; };
-    m.start = [&](int, int K) { return m.centre_of(K) + (K == 1 ? -20.7 : -61.5); };
-    m.periods = {StressPeriod{360.0, 72, 1.0, false, 0.0}};
-    m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 72\n  PRINT BUDGET\n";
-    // Soil type 1 in column 1 of every layer, none in column 2.
-    std::string types;
-    for (int K = 1; K <= 40; ++K) types += "INTERNAL 1 (FREE) 0\n1 0\n";
-    m.ref = ref_file("0\n1 200\n2 0 0\n-1.0 -1000.0\n", "-2\n1.175e6 4.74\n1.611e6 3.96\n0.26132 0.287\n", 40,
-                     types);
+    const ColumnModel m = dry_sand_column();
     ModelRun r(m);
     ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
 
-    // The wetting front has entered the column.
-    EXPECT_GT(r.head(1, 3) - m.centre_of(3), -55.0);
-    const auto moisture = r.volumes("   SOIL MOISTURE");
-    const auto unsat = r.volumes("   UNSAT STORAGE");
-    const auto heads = r.volumes("   CONSTANT HEAD");
-    const double taken_up = (moisture.second - moisture.first) + (unsat.second - unsat.first);
-    const double inflow = heads.first - heads.second;
-    EXPECT_GT(inflow, 1.0);  // cm3 over the 1 cm2 column
-    EXPECT_NEAR(taken_up, inflow, 1e-4 * inflow);
-    double in = 0.0, out = 0.0;
-    for (int t = 1; t < r.sim().NBUDTERM; ++t) {
-        in += r.sim().BUDVAL[t][0];
-        out += r.sim().BUDVAL[t][1];
-    }
-    EXPECT_LT(std::fabs(in - out) / (0.5 * (in + out)), 1e-4);
-
-    for (int K = 2; K < 40; ++K) {
-        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(1, 1, K)], 1) << "soil cell of layer " << K;
-        EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(2, 1, K)], 0) << "ordinary cell of layer " << K;
-        EXPECT_EQ(r.head(2, K), -888.0);
-    }
-    const std::string list = r.listing();
-    EXPECT_NE(list.find("CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
-                        "    DRY(  1,  2)"),
-              std::string::npos);
+    expect_dry_sand_results(m, r,
+                            "CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
+                            "    DRY(  1,  2)");
 }

@@ -1,0 +1,546 @@
+// Multi-node well package: define, allocate and stress-period input.
+#include "boundaries/gwf1mnw1.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "context/simulation.hpp"
+#include "driver/driver_state.hpp"
+#include "global/budget.hpp"
+#include "platform/format.hpp"
+#include "platform/report_stop.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr float SMALL = 1.0E-25f;
+const char* const LABELS[3] = {"WEL1", "BYNODE", "QSUM"};
+const char* const PADDED[3] = {"WEL1  ", "BYNODE", "QSUM  "};
+
+// Stops naming the MNW1 file's line last read.
+[[noreturn]] void stop_at_line(Simulation& sim, const std::string& what, const char* routine) {
+    stop_with_message(sim.io, sim.IULIST,
+                      "MNW1 INPUT, " + sim.mnw.reader.place() + ": " + what + " -- STOP EXECUTION (" + routine + ")");
+}
+
+// The next line of the MNW1 file; the end of the file stops the run naming ITEM.
+MnwLine next_line(Simulation& sim, const std::string& item, const char* routine, bool end_allowed = false) {
+    MnwLine line;
+    int flag = 0;
+    NCREAD(sim.io, sim.mnw.reader, sim.TYPEUNIT[slot::MNW1], line, flag);
+    if (flag == -1 && !end_allowed)
+        stop_with_message(sim.io, sim.IULIST,
+                          "MNW1 INPUT FILE " + sim.io.name_of(sim.TYPEUNIT[slot::MNW1]) + " ENDS BEFORE " + item +
+                              " -- STOP EXECUTION (" + routine + ")");
+    return line;
+}
+
+std::string word_at(const MnwLine& line, int from0) {
+    std::string s;
+    for (std::size_t i = static_cast<std::size_t>(from0); i < MnwLine::size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') break;
+        s += c;
+    }
+    return s;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code e1, e2;
+    const auto ca = std::filesystem::weakly_canonical(a, e1), cb = std::filesystem::weakly_canonical(b, e2);
+    if (e1 || e2) return a == b;
+    return ca == cb;
+}
+
+// Opens the file of a FILE: line on UNIT, refusing a unit or a file that
+// the run already uses for something else.
+void open_output_file(Simulation& sim, int unit, const std::string& name, const std::vector<int>& earlier) {
+    Units& io = sim.io;
+    if (name.empty()) stop_at_line(sim, "THE FILE: LINE GIVES NO FILE NAME", "GWF1MNW1AL");
+    if (unit <= 0) stop_at_line(sim, "THE FILE: LINE GIVES UNIT " + std::to_string(unit) + ", NOT A POSITIVE UNIT",
+                                "GWF1MNW1AL");
+    auto refuse = [&](const std::string& why) {
+        stop_at_line(sim, "UNIT " + std::to_string(unit) + " FOR FILE " + name + " REFUSED: " + why, "GWF1MNW1AL");
+    };
+    if (unit >= 96 && unit <= 99) refuse("UNITS 96 TO 99 ARE RESERVED");
+    if (unit > MAX_UNIT) refuse("UNIT NUMBER TOO LARGE");
+    if (unit == sim.IULIST || unit == sim.IUGLOB) refuse("IT HOLDS THE LISTING OR GLOBAL FILE");
+    for (int s = 1; s <= NIUNIT; ++s)
+        if (sim.TYPEUNIT[s] == unit) refuse("IT HOLDS THE INPUT FILE OF A PACKAGE");
+    for (int u : earlier)
+        if (u == unit) refuse("AN EARLIER FILE: LINE USES IT");
+    for (int u : io.open_units())
+        if (u != unit && same_file(io.name_of(u), name))
+            refuse("THE FILE IS OPEN ON UNIT " + std::to_string(u));
+    if (io.is_open(unit)) {
+        if (!same_file(io.name_of(unit), name)) refuse("IT IS OPEN ON FILE " + io.name_of(unit));
+        if (io.form_of(unit) != FileForm::Formatted) refuse("IT IS OPEN AS A BINARY FILE");
+    }
+    const OpenResult r = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::ReadWrite);
+    if (!r.ok) stop_at_line(sim, "CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " + r.message,
+                            "GWF1MNW1AL");
+}
+
+}  // namespace
+
+float* Gwf1Mnw1::table(Simulation& sim) { return sim.RX.ptr(MNWTAB); }
+
+float mnw_headdry(const Simulation& sim) {
+    if (sim.TYPEUNIT[slot::BCF6] > 0) return sim.bcf.HEADDRY;
+    if (sim.TYPEUNIT[slot::LPF] > 0) return sim.lpf.HEADDRY;
+    if (sim.TYPEUNIT[slot::HUF2] > 0) return sim.huf.HEADDRY;
+    return 0.0f;
+}
+
+// --- define -------------------------------------------------------------------------
+
+void GWF1MNW1DF(Simulation& sim) {
+    Gwf1Mnw1& w = sim.mnw;
+    w.NWELL2 = 0;
+    w.MXWEL2 = 0;
+    w.MNWTAB = w.MNWHREF = 1;
+}
+
+// --- allocate -------------------------------------------------------------------------
+
+void GWF1MNW1AL(Simulation& sim) {
+    Units& io = sim.io;
+    Gwf1Mnw1& w = sim.mnw;
+    const int IN = sim.TYPEUNIT[slot::MNW1];
+    const int IOUT = sim.IULIST;
+    io.write(IOUT, "(/1X,'MNW1 -- MULTI-NODE WELL PACKAGE, VERSION 1,',' 8/13/2002.'/4X,'INPUT READ FROM UNIT ',I3)",
+             IN);
+    w.NWELL2 = 0;
+    w.MNWFILES = {0, 0, 0};
+    w.reader.reset();
+    if (sim.NUMCELL > 16777216)
+        stop_with_message(io, IOUT,
+                          "MNW1 NEEDS A GRID OF AT MOST 16777216 CELLS (ITS NODE TABLE HOLDS CELL NUMBERS AS "
+                          "SINGLE-PRECISION REALS); THIS GRID HAS " +
+                              std::to_string(sim.NUMCELL) + " -- STOP EXECUTION (GWF1MNW1AL)");
+
+    // Line 1: maximum nodes, cell-by-cell unit, print flag, iteration limit; REF period.
+    MnwLine line = next_line(sim, "ITEM 1 (MAXIMUM NUMBER OF WELLS)", "GWF1MNW1AL");
+    MnwLine U = mnw_upper(line);
+    float v[8] = {};
+    int missing = 0;
+    w.MNWREFSP = 1;
+    const int kref = mnw_find(U, "REF");
+    if (kref > 0) {
+        QREAD_FROM(v, 1, U, kref, missing);
+        if (missing == 0) w.MNWREFSP = IFRL(v[0]);
+        for (std::size_t i = static_cast<std::size_t>(kref - 1); i < MnwLine::size(); ++i) U[i] = ' ';
+    }
+    QREAD(v, 4, U, missing);
+    const int got = 4 - missing;
+    if (got < 1) stop_at_line(sim, "ITEM 1 GIVES NO MAXIMUM NUMBER OF WELLS (MXWEL2)", "GWF1MNW1AL");
+    w.MXWEL2 = IFRL(v[0]);
+    if (w.MXWEL2 < 0)
+        stop_at_line(sim, "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS " + std::to_string(w.MXWEL2) + ", BELOW 0",
+                     "GWF1MNW1AL");
+    w.MNWCB = got >= 2 ? IFRL(v[1]) : 0;
+    w.MNWPRT = got >= 3 ? IFRL(v[2]) : 0;
+    w.MNWITLIM = got >= 4 ? IFRL(v[3]) : 9999;
+    io.write(IOUT, "(' ','MAXIMUM OF',I5,' WELLS')", w.MXWEL2);
+    if (w.MNWCB > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", w.MNWCB);
+    if (w.MNWCB < 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
+    check_cbc_unit(io, w.MNWCB, IN, IOUT, "GWF1MNW1AL");
+    io.write(IOUT, "(2X,'The heads at the beginning of SP:',I4,1X,'will be the default reference elevations.'/)",
+             w.MNWREFSP);
+    io.write(IOUT, "(1X,'Flow rates will not be estimated after the',I4,'th',' iteration')", w.MNWITLIM);
+
+    // Line 2: loss type and power.
+    line = next_line(sim, "ITEM 2 (LOSS TYPE)", "GWF1MNW1AL");
+    U = mnw_upper(line);
+    w.MNWPOWER = 0.0f;
+    if (mnw_find(U, "LINEAR") > 0) {
+        w.MNWPOWER = 1.0f;
+        const int colon = mnw_find(U, ":");
+        QREAD_FROM(v, 1, U, colon > 0 ? colon + 1 : 1, missing);
+        if (missing == 0) w.MNWPOWER = v[0];
+        if (w.MNWPOWER > 3.6f) {
+            io.print(CONSOLE, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
+            io.print(IOUT, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
+            io.write(IOUT, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + ": LOSS POWER -- STOP EXECUTION (GWF1MNW1AL)");
+            USTOP(" ");
+        }
+    }
+
+    // Line 3: prefix of the site files.
+    line = next_line(sim, "ITEM 3 (PREFIX OR FILE LINES OR STRESS PERIODS)", "GWF1MNW1AL");
+    U = mnw_upper(line);
+    const int kp = mnw_find(U, "PREFIX:");
+    if (kp > 0) {
+        // Blanks after the colon do not make an empty prefix.
+        int from = kp - 1 + 7;
+        while (from < 256 && line[static_cast<std::size_t>(from)] == ' ') ++from;
+        std::string prefix = word_at(line, from);
+        std::string up = prefix;
+        for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (up.find("FILEPREFIX") != std::string::npos) {
+            const std::string nam(sim.run.NAMEFILE.trimmed());
+            const std::size_t dot = nam.find('.');
+            prefix = dot == std::string::npos ? nam : nam.substr(0, dot);
+        }
+        w.MNWPREFIX = prefix;
+    } else {
+        w.MNWPREFIX = "OUTput_MNW";
+        mnw_step_back(w.reader);
+    }
+
+    // FILE: lines.
+    std::vector<int> earlier;
+    for (;;) {
+        line = next_line(sim, "", "GWF1MNW1AL", true);
+        U = mnw_upper(line);
+        const int kf = mnw_find(U, "FILE:");
+        if (kf == 0) {
+            mnw_step_back(w.reader);
+            break;
+        }
+        int index = -1, j = 0;
+        for (int f = 0; f < 3 && index < 0; ++f) {
+            j = mnw_find(U, LABELS[f]);
+            if (j > 0) index = f;
+        }
+        if (index < 0) stop_at_line(sim, "THE FILE: LINE NAMES NONE OF WEL1, BYNODE AND QSUM", "GWF1MNW1AL");
+        const int from = j + static_cast<int>(std::string_view(LABELS[index]).size()) + 1;
+        QREAD_FROM(v, 1, U, from, missing);
+        if (missing != 0) continue;
+        const int unit = IFRL(v[0]);
+        const bool alltime = std::string_view(U.view()).substr(static_cast<std::size_t>(from - 1)).find("ALLTIME") !=
+                             std::string_view::npos;
+        const std::string name = word_at(line, kf - 1 + 5);
+        open_output_file(sim, unit, name, earlier);
+        earlier.push_back(unit);
+        w.MNWFILES[static_cast<std::size_t>(index)] = alltime ? -unit : unit;
+        const std::string text = std::string(" A ") + PADDED[index] + " data input file will be written" + " to " +
+                                 name + " on unit " + fmt::sprint("(I4)", unit);
+        io.write(IOUT, "(/1X,A79)", text);
+        if (index == 0) io.write(unit, "(3I10)", w.MXWEL2, w.MNWCB, w.MNWPRT);
+    }
+
+    const std::int64_t first = sim.RX.next();
+    w.MNWTAB = sim.RX.reserve(static_cast<std::int64_t>(MNW_FIELDS) * (w.MXWEL2 + 1));
+    w.MNWHREF = sim.RX.reserve(sim.NUMCELL);
+    io.write(IOUT, "(1X,I6,' ELEMENTS IN X ARRAY ARE USED FOR MNW1')", sim.RX.next() - first);
+    if (w.MNWFILES[1] != 0)
+        io.write(std::abs(w.MNWFILES[1]),
+                 "('SiteID',26X,' Entry','  NODE',5X,'Total_Time',8X,'Q',5X,'H-Well',5X,'H-Cell',5X,'QW-Avg')");
+    if (w.MNWFILES[2] != 0)
+        io.write(std::abs(w.MNWFILES[2]),
+                 "('SiteID',30X,' Entry',5X,'Total_Time',10X,'Qin',10X,'Qout',10X,'Qsum',5X,'H-Well',5X,'QW-Avg')");
+}
+
+void allocate_MNWSITE(Simulation& sim) {
+    Gwf1Mnw1& w = sim.mnw;
+    try {
+        w.MNWSITE.assign(static_cast<std::size_t>(w.MXWEL2 > 0 ? w.MXWEL2 : 0), FixedStr<32>("NO-PRINT"));
+    } catch (const std::bad_alloc&) {
+        sim.io.write(CONSOLE, "(1X,'ALLOCATION OF ARRAY MNWSITE FAILED,'/' RETURNED ERROR MESSAGE NUMBER: ',I6)", 1);
+        USTOP(" ");
+    }
+}
+
+// --- stress-period data -----------------------------------------------------------------
+
+namespace {
+
+// One entry line parsed into a node record and its site name.
+struct Entry {
+    float rec[MNW_FIELDS + 1] = {};  // [f] = field f
+    FixedStr<32> site{"NO-PRINT"};
+    bool mn = false, multi = false;
+};
+
+}  // namespace
+
+void GWF1MNW1RP(Simulation& sim) {
+    Units& io = sim.io;
+    Gwf1Mnw1& w = sim.mnw;
+    const int IOUT = sim.IULIST;
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    w.MNWTOL = sim.HCLOSE;
+    if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
+        w.MNWSITE.resize(static_cast<std::size_t>(w.MXWEL2), FixedStr<32>("NO-PRINT"));
+    float* T = w.table(sim);
+    float* HREF = sim.RX.ptr(w.MNWHREF);
+    const double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float HEADDRY = mnw_headdry(sim);
+    float QoffDef = 1.0E-25f, QonDef = 1.0E-25f;
+    const bool nonlinear = w.MNWPOWER > 1.001f;
+    const int kper = sim.PERNUM;
+
+    // Reference heads.
+    if (kper == 1) {
+        for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = static_cast<float>(HNEW[n]);
+    } else if (kper <= w.MNWREFSP) {
+        const float* HPREV = sim.HPREV();
+        for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = HPREV[n];
+    }
+    float HMAX = 0.0f;
+    for (int n = 0; n < sim.NUMCELL; ++n) HMAX = std::max(HMAX, std::fabs(HREF[n]));
+
+    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(kper);
+    MnwLine line = next_line(sim, period, "GWF1MNW1RP");
+    MnwLine U = mnw_upper(line);
+    float v[8] = {};
+    int missing = 0;
+    QREAD(v, 1, U, missing);
+    if (missing != 0) stop_at_line(sim, "NO NUMBER OF ENTRIES ON " + period, "GWF1MNW1RP");
+    const double e_real = std::trunc(static_cast<double>(v[0]));
+    if (e_real < 0) {
+        io.write(IOUT, "('0','REUSING MNW1  FROM LAST STRESS PERIOD')");
+        return;
+    }
+    if (e_real > 2.0e9) stop_at_line(sim, "THE NUMBER OF ENTRIES IS TOO LARGE", "GWF1MNW1RP");
+    const int E = static_cast<int>(e_real);
+    const bool add = mnw_find(U, "ADD") > 0;
+    if (!add) w.NWELL2 = 0;
+    if (E == 0) return;
+    const int first_new = w.NWELL2 + 1;
+
+    int rejected = 0;
+    float rejected_q = 0.0f;
+    int counter = 1;
+    bool first_in_call = true;
+    for (int e = 1; e <= E; ++e) {
+        line = next_line(sim, "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " +
+                                  std::to_string(kper),
+                         "GWF1MNW1RP");
+        U = mnw_upper(line);
+        // Layer, row, column and rate.
+        QREAD(v, 4, U, missing);
+        int K = 0, I = 0, J = 0, start0 = 0;
+        float Q = 0.0f;
+        if (missing > 0 || v[4] >= 0.5f) {
+            const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J), fmt::InItem(Q)};
+            const fmt::ReadResult r = mnw_read_text(U.view().substr(0, 40), "(3I10,F10.0)", items);
+            if (!r.ok()) stop_at_line(sim, "LAYER, ROW, COLUMN AND RATE CANNOT BE READ: " + r.message, "GWF1MNW1RP");
+            start0 = 40;
+        } else {
+            K = IFRL(v[0]);
+            I = IFRL(v[1]);
+            J = IFRL(v[2]);
+            Q = v[3];
+            start0 = static_cast<int>(v[5]);  // one position after the rate's last character
+        }
+        if (K < 1 || K > NLAY || I < 1 || I > NROW || J < 1 || J > NCOL) {
+            rejected_q += Q;
+            ++rejected;
+            continue;
+        }
+        const int n = static_cast<int>(sim.cell(J, I, K)) + 1;
+        if (std::fabs(HNEW[n - 1] - static_cast<double>(HEADDRY)) > SMALL && IBOUND[n - 1] == 0) {
+            rejected_q += Q;
+            ++rejected;
+            continue;
+        }
+        Entry en;
+        float* r = en.rec;
+        r[1] = static_cast<float>(n);
+        r[2] = r[3] = r[17] = Q;
+        r[13] = QoffDef;
+        r[14] = QonDef;
+        const int S = std::fabs(Q) <= SMALL ? 0 : (Q > 0 ? 1 : -1);
+
+        // Switching fractions.
+        const int k1 = mnw_find(U, "QCUT"), k2 = mnw_find(U, "%CUT");
+        if (k1 + k2 > 0 && std::fabs(Q) > SMALL) {
+            float c[4] = {};
+            int cm = 0;
+            QREAD_FROM(c, 2, U, k1 + k2 + 5, cm);
+            if (cm < 2) {
+                if (cm == 1) c[1] = c[0];
+                if (k1 > 0) {
+                    c[0] = c[0] * 100.0f / Q;
+                    c[1] = c[1] * 100.0f / Q;
+                }
+                r[13] = c[0] / 100.0f;
+                r[14] = c[1] / 100.0f;
+                if (U.view().substr(static_cast<std::size_t>(k1 + k2 + 4)).find("DEFAULT") != std::string_view::npos) {
+                    QoffDef = r[13];
+                    QonDef = r[14];
+                }
+            }
+        }
+        // Nonlinear loss coefficient.
+        r[16] = 0.0f;
+        const int kc = mnw_find(U, "CP:");
+        if (kc > 0 && nonlinear) {
+            float c[3] = {};
+            int cm = 0;
+            QREAD_FROM(c, 1, U, kc + 3, cm);
+            if (cm == 0) r[16] = c[0];
+        }
+        // Site.
+        const int ks = mnw_find(U, "SITE");
+        if (ks > 0) {
+            // Blanks between the separator and the name do not start an empty name.
+            std::size_t i = static_cast<std::size_t>(ks - 1 + 5);
+            while (i < MnwLine::size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+            std::string name;
+            for (; i < MnwLine::size() && name.size() < 32; ++i) {
+                const char c = line[i];
+                if (c == ' ' || c == '\t') break;
+                name += c;
+            }
+            if (name.empty()) stop_at_line(sim, "SITE IS NOT FOLLOWED BY A SITE NAME", "GWF1MNW1RP");
+            en.site = name;
+            const std::size_t last = i - 1;
+            for (std::size_t i = static_cast<std::size_t>(ks - 1); i <= last && i < MnwLine::size(); ++i) U[i] = ' ';
+        }
+        // Node values from the rest of the line.
+        MnwLine R = U;
+        for (int i = 0; i < start0 && i < 256; ++i) R[static_cast<std::size_t>(i)] = ' ';
+        const int kz = mnw_find(R, "ZONE");
+        if (kz > 0)
+            for (std::size_t i = static_cast<std::size_t>(kz - 1); i < MnwLine::size(); ++i) R[i] = ' ';
+        float nv[8] = {};
+        int M = 0;
+        QREAD(nv, 6, R, M);
+        for (int f = 0; f < 6 - M; ++f) r[4 + f] = nv[f];
+        const int m_own = w.NWELL2 + 1;
+        if (M > 0) r[9] = static_cast<float>(m_own);
+        if (M >= 2 || std::fabs(r[8]) > HMAX) r[8] = HREF[n - 1];
+        if (mnw_find(U, "DD") > 0) r[7] = static_cast<float>(S) * r[7] + r[8];
+        if (M > 2) r[7] = static_cast<float>(S) * 1.0E26f;
+        if (M > 3) r[6] = 0.0f;
+        if (M > 4) r[5] = 0.0f;
+        if (M > 5) r[4] = -1.0f;
+        en.multi = mnw_find(R, "MULTI") > 0 && std::fabs(r[5]) > SMALL;
+        en.mn = !en.multi && mnw_find(R, "MN") > 0 && std::fabs(r[5]) > SMALL;
+        if ((en.mn || en.multi) && first_in_call) {
+            io.write(IOUT, "(1X,A)",
+                     "WARNING: " + w.reader.place() + " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
+                     "PERIOD " + std::to_string(kper) + "; IT STARTS A NEW WELL");
+            en.mn = en.multi = false;
+        }
+        first_in_call = false;
+
+        auto append = [&](const float* rec, const FixedStr<32>& site) {
+            if (w.NWELL2 + 1 > w.MXWEL2) {
+                io.write(IOUT, "('0','nwell2(',I4,') IS GREATER THAN mxwel2(',I4,')')", w.NWELL2 + 1, w.MXWEL2);
+                io.write(IOUT, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + " -- STOP EXECUTION (GWF1MNW1RP)");
+                USTOP(" ");
+            }
+            ++w.NWELL2;
+            for (int f = 1; f <= MNW_FIELDS; ++f) mnw(T, w.NWELL2, f) = rec[f];
+            w.MNWSITE[static_cast<std::size_t>(w.NWELL2 - 1)] = site;
+        };
+        if (en.multi) {
+            // The well goes on through every cell from the previous entry's
+            // cell to this one, one node per cell.
+            const int prev = IFRL(mnw(T, w.NWELL2, 1));
+            const int step = IDIRECT(prev, n, NCOL, NROW);
+            if (prev == n || (n - prev) % step != 0)
+                stop_at_line(sim, "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " +
+                                      std::to_string(n),
+                             "GWF1MNW1RP");
+            for (int c = prev + step; c != n; c += step) {
+                float mid[MNW_FIELDS + 1] = {};
+                const int before = w.NWELL2;
+                mid[1] = static_cast<float>(c);
+                for (int f : {4, 5, 6, 9, 16}) mid[f] = mnw(T, before, f);
+                mid[8] = -1.0E31f;
+                mid[7] = static_cast<float>(++counter);
+                append(mid, en.site);
+            }
+            r[8] = -1.0E31f;
+            r[7] = static_cast<float>(++counter);
+        } else if (en.mn) {
+            r[8] = -1.0E31f;
+            r[7] = static_cast<float>(++counter);
+        } else {
+            counter = 1;
+        }
+        append(r, en.site);
+    }
+    mnw(T, w.NWELL2 + 1, 8) = 0.0f;
+
+    // Multi-node wells among the records of this call.
+    for (int i = first_new; i <= w.NWELL2; ++i) {
+        if (!(mnw(T, i, 8) < -1.0E30f && !(mnw(T, i + 1, 8) < -1.0E30f))) continue;
+        const int IEND = i, IFIRST = IEND - IFRL(mnw(T, IEND, 7)) + 1;
+        const float Hlim0 = mnw(T, IFIRST, 7), Href0 = mnw(T, IFIRST, 8);
+        float QTOT = 0.0f;
+        FixedStr<32> site("NO-PRINT");
+        for (int m = IFIRST; m <= IEND; ++m) {
+            QTOT += mnw(T, m, 2);
+            if (!(w.MNWSITE[static_cast<std::size_t>(m - 1)] == "NO-PRINT")) site = w.MNWSITE[static_cast<std::size_t>(m - 1)];
+        }
+        for (int m = IFIRST; m <= IEND; ++m) {
+            mnw(T, m, 2) = 0.0f;
+            mnw(T, m, 7) = mnw(T, m, 8) = 1.0E31f;
+            w.MNWSITE[static_cast<std::size_t>(m - 1)] = site;
+        }
+        mnw(T, IFIRST, 7) = static_cast<float>(IEND);
+        mnw(T, IEND, 2) = QTOT;
+        mnw(T, IEND, 7) = Hlim0;
+        mnw(T, IEND, 8) = Href0;
+    }
+    for (int m = 1; m <= w.NWELL2; ++m) mnw(T, m, 15) = mnw(T, m, 2);
+
+    if (w.MNWPRT == 0) {
+        if (rejected > 0) {
+            io.write(IOUT, "('0',5X,I5,A50)", rejected, " wells were outside of the model domain.");
+            io.write(IOUT, "('0',A34,G14.5)", "The rejected pumpage totaled: ", rejected_q);
+        }
+        io.write(IOUT, "('0',10X,I5,' MNW WELLS')", w.NWELL2);
+        io.write(IOUT,
+                 "(3X,' No.',3X,'Lay',3X,'Row',3X,'Col',4X,'Stress',3X,'QW param',6X,'Rw',7X,'Skin',4X,'WL Limit',4X,"
+                 "'WL Refer',3X,'NonLinear Cp',2X,'QW Group',2X,'Cell-To-Well',2X,'Min-Qoff',2X,'Min-Qon',2X,"
+                 "'Site Identifier ')");
+        const MnwAquifer A = mnw_aquifer(sim);
+        const fmt::CompiledFormat& row =
+            fmt::compile("(1X,4I6,6(1X,G10.4),G13.6,I10,G13.6,2F10.3,2X,A32)");
+        float lim = 0.0f, ref = 0.0f;
+        for (int m = 1; m <= w.NWELL2; ++m) {
+            const int n = IFRL(mnw(T, m, 1));
+            const int K = (n - 1) / (NCOL * NROW) + 1, I = ((n - 1) % (NCOL * NROW)) / NCOL + 1,
+                      J = (n - 1) % NCOL + 1;
+            const float Rw = mnw(T, m, 5);
+            float C = 0.0f;
+            if (Rw >= -SMALL) {
+                C = CEL2WEL(A, n, Rw, mnw(T, m, 6), mnw(T, m, 3), mnw(T, m, 16));
+                if (Rw < SMALL) C *= 1000.0f;
+            } else {
+                C = -Rw;
+            }
+            mnw(T, m, 11) = C;
+            if (mnw(T, m, 8) <= 1.0E30f) {
+                lim = mnw(T, m, 7);
+                ref = mnw(T, m, 8);
+            } else if (mnw(T, m, 7) < 1.0E30f) {
+                const int iend = IFRL(mnw(T, m, 7));
+                lim = mnw(T, iend, 7);
+                ref = mnw(T, iend, 8);
+            }
+            io.write(IOUT, row, m, K, I, J, mnw(T, m, 3), mnw(T, m, 4), Rw, mnw(T, m, 6), lim, ref, mnw(T, m, 16),
+                     IFRL(mnw(T, m, 9)), C, mnw(T, m, 13) * 100.0f, mnw(T, m, 14) * 100.0f,
+                     w.MNWSITE[static_cast<std::size_t>(m - 1)]);
+        }
+    } else {
+        io.print(IOUT, "WELLS WILL NOT BE PRINTED");
+    }
+
+    if (sim.TSIM < 1.0E-26f) {
+        if (w.MNWFILES[1] != 0)
+            for (int m = 1; m <= w.NWELL2; ++m)
+                io.write(std::abs(w.MNWFILES[1]), "(A32,1X,2I8)", w.MNWSITE[static_cast<std::size_t>(m - 1)], m,
+                         IFRL(mnw(T, m, 1)));
+        if (w.MNWFILES[2] != 0)
+            for (int m = 1; m <= w.NWELL2; ++m)
+                if (mnw(T, m, 8) > 1.0E30f && mnw(T, m, 7) < 1.0E30f)
+                    io.write(std::abs(w.MNWFILES[2]), "(A32,1X,I5.5,'-',I5.5)",
+                             w.MNWSITE[static_cast<std::size_t>(m - 1)], m, IFRL(mnw(T, m, 7)));
+    }
+}
+
+}  // namespace vld

@@ -1,0 +1,155 @@
+// Sensitivity process: the closure criteria and starting values, the reset
+// at each pass, and the start, right-hand side and storage of each
+// parameter's solve.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "context/simulation.hpp"
+#include "global/para_non.hpp"
+#include "global/utl6.hpp"
+#include "platform/stop.hpp"
+#include "sensitivity/sen1bas6.hpp"
+
+namespace vld {
+
+namespace {
+
+// The stored array of sensitivity position p, one of the MXSEN blocks of
+// NUMCELL values in XHS or the one record of the position's scratch file.
+class StoredArrays {
+public:
+    explicit StoredArrays(Simulation& sim) : sim_(sim), n_(sim.NUMCELL) {}
+
+    void write(int p, const float* values) {
+        if (in_memory()) {
+            std::copy(values, values + n_, block(p));
+            return;
+        }
+        const int unit = unit_of(p);
+        sim_.io.write_bytes(unit, values, static_cast<std::size_t>(n_) * sizeof(float));
+        sim_.io.rewind(unit);
+    }
+    void read(int p, float* values) {
+        if (in_memory()) {
+            const float* b = block(p);
+            std::copy(b, b + n_, values);
+            return;
+        }
+        const int unit = unit_of(p);
+        const fmt::ReadResult r = sim_.io.read_bytes(unit, values, static_cast<std::size_t>(n_) * sizeof(float));
+        if (!r.ok())
+            USTOP("ERROR READING THE SENSITIVITIES OF POSITION " + std::to_string(p) + " FROM SCRATCH FILE ON UNIT " +
+                  std::to_string(unit) + ": " + r.message + " -- STOP EXECUTION");
+        sim_.io.rewind(unit);
+    }
+
+private:
+    bool in_memory() const { return sim_.drv.IUHEAD < 1; }
+    int unit_of(int p) const { return sim_.drv.IUHEAD + p - 1; }
+    float* block(int p) {
+        check(p);
+        return sim_.XHS.ptr(static_cast<std::int64_t>(p - 1) * n_ + 1);
+    }
+    // A position beyond the blocks allocated would reach past XHS.
+    void check(int p) const {
+        if (p < 1 || static_cast<std::int64_t>(p) * n_ > sim_.XHS.length())
+            USTOP("SENSITIVITY POSITION " + std::to_string(p) + " HAS NO ARRAY IN XHS OF " +
+                  std::to_string(sim_.XHS.length()) + " ELEMENTS -- STOP EXECUTION");
+    }
+
+    Simulation& sim_;
+    std::int64_t n_;
+};
+
+}  // namespace
+
+void SEN1BAS6CM(Simulation& sim) {
+    Units& io = sim.io;
+    const DriverState& d = sim.drv;
+    const ParameterTables& par = sim.par;
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    const int IOUT = sim.IUGLOB;
+    if (sim.IFAIL > 0) {
+        io.write(IOUT, "(//,' EXECUTION TERMINATED DUE TO ERRORS IN',' INPUT FILE(S).',/,"
+                       "' SEARCH ABOVE FOR THE PHRASE \"STOP EXECUTION\" TO FIND',' ERROR MESSAGES (SEN1BAS6MS)')");
+        PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
+    }
+    const int NPLIST = std::min(d.NPLIST, MXPAR);
+
+    // Criteria for a one-percent change of each parameter.
+    for (int i = 1; i <= NPLIST; ++i) {
+        a.HCLOSEPAR[i - 1] = 0.0f;
+        a.RCLOSEPAR[i - 1] = 0.0f;
+        if (a.ISENS[i - 1] <= 0) continue;
+        float A = std::fabs(par.PARVALUE[i]);
+        if (A < 1.0E-15f) A = 1.0f;
+        a.HCLOSEPAR[i - 1] = sim.HCLOSE / (A * 100.0f);
+        a.RCLOSEPAR[i - 1] = sim.RCLOSE / (A * 100.0f);
+    }
+    io.write(IOUT, "(/,' CONVERGENCE CRITERIA FOR SENSITIVITIES')");
+    const bool direct = sim.TYPEUNIT[slot::DE4] > 0;
+    if (!direct)
+        io.write(IOUT, "(1X,'PARAMETER      HCLOSE        RCLOSE',/,1X,'----------  ------------  ------------')");
+    else
+        io.write(IOUT, "(1X,'PARAMETER      HCLOSE',/,1X,'----------  ------------')");
+    for (int p = 1; p <= d.NPE; ++p) {
+        const int ip = par.SENORDER[p];
+        if (ip < 1 || ip > NPLIST) continue;
+        if (!direct)
+            io.write(IOUT, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1], a.RCLOSEPAR[ip - 1]);
+        else
+            io.write(IOUT, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1]);
+    }
+    io.write(IOUT, direct ? "(1X,24('-'))" : "(1X,38('-'))");
+
+    // Starting values, as the estimation takes them.
+    for (int i = 1; i <= NPLIST; ++i) {
+        a.PARSTART[i - 1] = par.PARVALUE[i];
+        if (a.LN[i - 1] > 0) a.PARSTART[i - 1] = std::log(par.PARVALUE[i]);
+    }
+    // The shortening of the simulation to the last observed time step
+    // follows here, with the observation process.
+}
+
+void SEN1BAS6ZS(Simulation& sim) {
+    const DriverState& d = sim.drv;
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    const std::int64_t ncell = sim.NUMCELL;
+    const std::int64_t ndiscr = static_cast<std::int64_t>(std::max(d.NPE, 0)) * sim.sen.NTOTSTEPS;
+    std::fill(a.SENDISCR, a.SENDISCR + ndiscr, 0.0f);
+    std::fill(a.HSENSOLD, a.HSENSOLD + ncell, 0.0f);
+    std::fill(a.HSENS, a.HSENS + ncell, 0.0);
+    StoredArrays stored(sim);
+    for (int p = 1; p <= d.NPE; ++p) stored.write(p, a.HSENSOLD);
+}
+
+void SEN1BAS6CC(Simulation& sim) {
+    DriverState& d = sim.drv;
+    const ParameterTables& par = sim.par;
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    const int pos = d.ISENPOS;
+    if (pos < 1 || pos > std::min(d.NPE, MXPAR))
+        USTOP("SENSITIVITY POSITION " + std::to_string(pos) + " OUTSIDE 1 TO " + std::to_string(d.NPE) +
+              " -- STOP EXECUTION (SEN1BAS6CC)");
+    d.SENPIDX = par.SENORDER[pos];
+    if (d.SENPIDX < 1 || d.SENPIDX > std::min(d.NPLIST, MXPAR))
+        USTOP("SENSITIVITY POSITION " + std::to_string(pos) + " NAMES PARAMETER " + std::to_string(d.SENPIDX) +
+              ", NOT ONE OF THE PARAMETERS LISTED -- STOP EXECUTION (SEN1BAS6CC)");
+    d.SENPTYP = par.PARTYP[d.SENPIDX];
+    d.HCLOSESEN = a.HCLOSEPAR[d.SENPIDX - 1] * sim.sen.CRITFAC;
+    d.RCLOSESEN = a.RCLOSEPAR[d.SENPIDX - 1] * sim.sen.CRITFAC;
+    StoredArrays(sim).read(pos, a.HSENSOLD);
+    for (std::int64_t n = 0; n < sim.NUMCELL; ++n) a.HSENS[n] = static_cast<double>(a.HSENSOLD[n]);
+}
+
+void SEN1BAS6FM(Simulation& sim) { UPOPRELARR(sim.RIGHTSIDE(), sim.NUMCELL, 0.0f); }
+
+void SEN1BAS6TM(Simulation& sim) {
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    float* BUFF = sim.BUFF();
+    for (std::int64_t n = 0; n < sim.NUMCELL; ++n) BUFF[n] = static_cast<float>(a.HSENS[n]);
+    StoredArrays(sim).write(sim.drv.ISENPOS, BUFF);
+}
+
+}  // namespace vld

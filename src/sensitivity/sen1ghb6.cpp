@@ -1,0 +1,20 @@
+// Sensitivity terms of general-head boundary parameters.
+#include "boundaries/list_engine.hpp"
+#include "sensitivity/list_terms.hpp"
+#include "sensitivity/sen1_terms.hpp"
+
+namespace vld {
+
+void SEN1GHB6FM(const ParameterTables& par, int LISTMAX, const float* GHBLIST, const double* HNEW, int NUMCOL,
+                int NUMROW, int /*NUMLAY*/, const std::int32_t* IBOUND, float* RIGHTSIDE, int SENPIDX, int RECLEN) {
+    for_each_active_instance_entry(par, SENPIDX, GHBLIST, LISTMAX, RECLEN, NUMCOL, NUMROW, IBOUND,
+                                   [&](const float* rec, std::int64_t cell) {
+                                       const double t =
+                                           (static_cast<double>(rec[3]) - HNEW[cell]) * static_cast<double>(rec[4]);
+                                       RIGHTSIDE[cell] = static_cast<float>(RIGHTSIDE[cell] - t);
+                                   });
+}
+
+void SEN1GHB6FM(Simulation& sim) { with_package_list(sim, sim.ghb.list, SEN1GHB6FM); }
+
+}  // namespace vld

@@ -1,0 +1,186 @@
+// The convertible-layer and storage terms of the sensitivity solves under
+// layer-property and block-centred flow.
+#include "sensitivity/sen1lpf1_un.hpp"
+
+#include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
+#include "flow/gwf1lpf1.hpp"
+#include "sensitivity/sen1bas6.hpp"
+
+namespace vld {
+
+void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
+                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
+                            int NUMLAY, const FlowLayers& layers, SecondaryStorageAt RULE) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    int q = 0;  // planes of STOSEC: one per convertible layer
+    for (int K = 1; K <= NUMLAY; ++K) {
+        const std::int64_t layer = (K - 1) * NRC;
+        if (!layers.convertible(K)) {
+            for (std::int64_t n = layer; n < layer + NRC; ++n) RIGHTSIDE[n] -= STOPRIM[n] * HSENSOLD[n] / DELT;
+            continue;
+        }
+        ++q;
+        const float* top = layers.top(BOTELEV, NRC, K);
+        const float* sec = STOSEC + (q - 1) * NRC;
+        for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+            const std::int64_t n = layer + n2d;
+            const bool secondary =
+                RULE == SecondaryStorageAt::below_top ? HPREV[n] < top[n2d] : !(HPREV[n] > top[n2d]);
+            const float capacity = secondary ? sec[n2d] : STOPRIM[n];
+            RIGHTSIDE[n] -= capacity * HSENSOLD[n] / DELT;
+        }
+    }
+}
+
+void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const double* HSENS,
+                                   const std::int32_t* IBOUND, const float* CV, const float* BOTELEV, int NUMCOL,
+                                   int NUMROW, int /*NUMLAY*/, const FlowLayers& layers, int K) {
+    if (K < 2) return;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t layer = (K - 1) * NRC;
+    const float* top = layers.top(BOTELEV, NRC, K);
+    for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+        const std::int64_t n = layer + n2d, above = n - NRC;
+        if (IBOUND[n] == 0 || IBOUND[above] == 0) continue;
+        // The head is compared with the top as the flow formulation compares it.
+        if (!(static_cast<float>(HNEW[n]) < top[n2d])) continue;
+        const double V = static_cast<double>(CV[above]) * HSENS[n];
+        RIGHTSIDE[above] = static_cast<float>(RIGHTSIDE[above] + V);
+        RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - V);
+    }
+}
+
+void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
+                 const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
+                 const float* BOTELEV, int /*NBOTELEV*/, const float* CR, const float* CC, const float* CV, int K,
+                 const float* HANI, const LpfTables& T) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t layer = (K - 1) * NRC;
+    const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
+    const float* bottom = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K]) * NRC;
+    auto below_top = [&](std::int64_t n2d) { return HNEW[layer + n2d] < static_cast<double>(top[n2d]); };
+    auto thickness = [&](std::int64_t n2d) { return HNEW[layer + n2d] - static_cast<double>(bottom[n2d]); };
+    // dC/dZ of one cell of a face: C^2 L / (2 W F Z^2) with L the cell's length
+    // along the flow, W the face width and F the cell's conductivity (times
+    // its anisotropy); 0 where the denominator is 0 (a cell with no saturated
+    // thickness or no conductivity adds nothing).
+    auto derivative = [](double C, double L, double W, double F, double Z) {
+        const double den = 2.0 * W * F * Z * Z;
+        return den != 0.0 ? C * C * L / den : 0.0;
+    };
+    // The term of one face between a and b (2-D indices of layer K).
+    auto face = [&](std::int64_t a, std::int64_t b, double D1, double D2) {
+        const double DC = HSENS[layer + a] * D1 + HSENS[layer + b] * D2;
+        const double h1 = HNEW[layer + a], h2 = HNEW[layer + b];
+        RIGHTSIDE[layer + a] = static_cast<float>(RIGHTSIDE[layer + a] - (h2 - h1) * DC);
+        RIGHTSIDE[layer + b] = static_cast<float>(RIGHTSIDE[layer + b] - (h1 - h2) * DC);
+    };
+
+    // Along rows.
+    if (NUMCOL > 1) {
+        for (int I = 1; I <= NUMROW; ++I) {
+            for (int J = 1; J < NUMCOL; ++J) {
+                const std::int64_t a = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1), b = a + 1;
+                if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) continue;
+                const bool ba = below_top(a), bb = below_top(b);
+                if (!ba && !bb) continue;
+                const double C = CR[layer + a], W = DELC[I - 1];
+                const double D1 = ba ? derivative(C, DELR[J - 1], W, HK[layer + a], thickness(a)) : 0.0;
+                const double D2 = bb ? derivative(C, DELR[J], W, HK[layer + b], thickness(b)) : 0.0;
+                face(a, b, D1, D2);
+            }
+        }
+    }
+    // Along columns, with each cell's horizontal anisotropy.
+    if (NUMROW > 1) {
+        const float chani = T.CHANI[K];
+        const std::int64_t plane = chani > 0.0f ? 0 : static_cast<std::int64_t>(-chani);
+        for (int I = 1; I < NUMROW; ++I) {
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const std::int64_t a = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1), b = a + NUMCOL;
+                if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) continue;
+                const bool ba = below_top(a), bb = below_top(b);
+                if (!ba && !bb) continue;
+                const double A1 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + a];
+                const double A2 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + b];
+                const double C = CC[layer + a], W = DELR[J - 1];
+                const double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * HK[layer + a], thickness(a)) : 0.0;
+                const double D2 = bb ? derivative(C, DELC[I], W, A2 * HK[layer + b], thickness(b)) : 0.0;
+                face(a, b, D1, D2);
+            }
+        }
+    }
+    // Vertically: the half-cell resistance of the upper cell, through its
+    // saturated thickness, times the head difference the flow takes. Into a
+    // cell of a convertible layer whose head is below its top the flow runs
+    // from the upper head to that top (the flow formulation's vertical-flow
+    // correction), so the top stands for the lower head there.
+    if (NUMLAY > 1 && K < NUMLAY) {
+        const bool lower_convertible = T.LAYTYP[K + 1] != 0;
+        const float* lower_top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K + 1] - 1) * NRC;
+        for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
+            const std::int64_t n = layer + n2d, m = n + NRC;
+            if (IBOUND[n] == 0 || IBOUND[m] == 0 || !below_top(n2d)) continue;
+            const double VK = T.LAYVKA[K] == 0 ? static_cast<double>(VKA[n])
+                                               : static_cast<double>(HK[n]) / static_cast<double>(VKA[n]);
+            const double area = static_cast<double>(DELR[n2d % NUMCOL]) * static_cast<double>(DELC[n2d / NUMCOL]);
+            const double den = 2.0 * VK * area;
+            if (den == 0.0 || CV[n] == 0.0f) continue;
+            const double D = -static_cast<double>(CV[n]) * static_cast<double>(CV[n]) / den;
+            const double DC = HSENS[n] * D;
+            const double hk = HNEW[n];
+            double hb = HNEW[m];
+            if (lower_convertible && static_cast<float>(hb) < lower_top[n2d]) hb = lower_top[n2d];
+            RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - (hb - hk) * DC);
+            RIGHTSIDE[m] = static_cast<float>(RIGHTSIDE[m] - (hk - hb) * DC);
+        }
+    }
+}
+
+void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD,
+                const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
+                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
+                int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
+                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T) {
+    const FlowLayers layers = lpf_layers(T);
+    if (ITERNUM > 1) {
+        for (int K = 1; K <= NUMLAY; ++K) {
+            if (T.LAYTYP[K] == 0) continue;
+            SSEN1LPF1NL(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, HK, VKA, DELR, DELC, IBOUND, RIGHTSIDE, BOTELEV,
+                        NBOTELEV, CR, CC, CV, K, HANI, T);
+            partly_saturated_inflow_terms(RIGHTSIDE, HNEW, HSENS, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, layers,
+                                          K);
+        }
+    }
+    if (SSFLAG == 0)
+        previous_storage_terms(RIGHTSIDE, HSENSOLD, HPREV, STOPRIM, STOSEC, BOTELEV, DELT, NUMCOL, NUMROW, NUMLAY,
+                               layers, SecondaryStorageAt::below_top);
+}
+
+void SEN1LPF1UN(Simulation& sim) {
+    const Lpf& lpf = sim.lpf;
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    SEN1LPF1UN(sim.SSFLAG[sim.PERNUM], sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, a.HSENSOLD, sim.HNEW(), a.HSENS,
+               sim.DELR(), sim.DELC(), sim.IBOUND(), sim.RIGHTSIDE(), sim.X.ptr(lpf.STOPRIM), sim.CR(), sim.CC(),
+               sim.ITERNUM, sim.X.ptr(lpf.STOSEC), sim.X.ptr(lpf.HK), sim.BOTELEV(), sim.NBOTELEV, sim.HPREV(),
+               sim.CV(), sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), lpf_tables(sim));
+}
+
+void bcf_sensitivity_terms(Simulation& sim) {
+    const Gwf1Bcf6& bcf = sim.bcf;
+    const SensitivityArrays a = sensitivity_arrays(sim);
+    const FlowLayers layers = bcf_layers(bcf.BCFTYP.data(), sim.BOTIDX.data());
+    if (sim.ITERNUM > 1) {
+        for (int K = 2; K <= sim.NUMLAY; ++K)
+            if (layers.convertible(K))
+                partly_saturated_inflow_terms(sim.RIGHTSIDE(), sim.HNEW(), a.HSENS, sim.IBOUND(), sim.CV(),
+                                              sim.BOTELEV(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, K);
+    }
+    if (sim.SSFLAG[sim.PERNUM] == 0)
+        previous_storage_terms(sim.RIGHTSIDE(), a.HSENSOLD, sim.HPREV(), sim.RX.ptr(bcf.loc.STOPRIM),
+                               sim.RX.ptr(bcf.loc.STOSEC), sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW,
+                               sim.NUMLAY, layers, SecondaryStorageAt::at_or_below_top);
+}
+
+}  // namespace vld

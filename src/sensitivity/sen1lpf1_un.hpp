@@ -1,0 +1,71 @@
+// The terms of every parameter's sensitivity solve that the internal-flow
+// package brings: the head dependence of the conductances of convertible
+// layers, the vertical flow into partly saturated cells and the storage of
+// the previous step's sensitivities. The matrix of the step does not hold
+// these dependences, so they enter the right-hand side, multiplied by the
+// sensitivities of the previous iteration (HSENS) or of the previous time
+// step (HSENSOLD).
+#pragma once
+
+#include <cstdint>
+
+#include "flow/flow_layers.hpp"
+
+namespace vld {
+
+struct Simulation;
+struct LpfTables;
+
+// Which capacity the previous step's storage takes in a convertible cell:
+// the secondary one when the head at the start of the step (HPREV) lies
+// below the cell top, or when it lies at or below it.
+enum class SecondaryStorageAt { below_top, at_or_below_top };
+
+// Storage of the previous step's sensitivities in a transient period: at
+// every cell, whatever its IBOUND, RIGHTSIDE decreases by the capacity times
+// HSENSOLD over DELT; the capacity is STOPRIM, in a convertible layer STOSEC
+// (its plane the layer's rank among the convertible layers) where HPREV is
+// below the top (or not above it, as RULE says).
+void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
+                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
+                            int NUMLAY, const FlowLayers& layers, SecondaryStorageAt RULE);
+
+// The flow from above into a cell of convertible layer K > 1 whose head is
+// below its top does not depend on that head: where both cells are not
+// inactive, RIGHTSIDE of the upper cell increases and that of the lower cell
+// decreases by CV of the upper cell times the lower cell's HSENS.
+void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const double* HSENS,
+                                   const std::int32_t* IBOUND, const float* CV, const float* BOTELEV, int NUMCOL,
+                                   int NUMROW, int NUMLAY, const FlowLayers& layers, int K);
+
+// The convertible-layer terms of layer-property flow, for a parameter of any
+// type: from the second iteration on, the thickness terms and the
+// partly-saturated inflow of every convertible layer; in a transient period
+// the storage of HSENSOLD.
+void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD,
+                const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
+                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
+                int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
+                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T);
+void SEN1LPF1UN(Simulation& sim);
+
+// The thickness terms of convertible layer K: the derivative of each face
+// conductance with respect to the saturated thickness (head minus bottom) of
+// a cell whose head is below its top, times that cell's HSENS, times the head
+// difference across the face (for the face to a cell of a convertible layer
+// below whose head is under its top, the difference to that top). A face of
+// a cell whose saturated thickness (or conductivity) is 0 gets no term from
+// that cell.
+void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
+                 const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
+                 const float* BOTELEV, int NBOTELEV, const float* CR, const float* CC, const float* CV, int K,
+                 const float* HANI, const LpfTables& T);
+
+// The same terms for block-centred flow: the storage of HSENSOLD, with the
+// capacity the flow formulation takes at the start of the step, and from the
+// second iteration on the partly-saturated inflow of layers of type 2 and 3.
+// The head dependence of the transmissivity of layers of type 1 and 3 is not
+// differentiated (the sensitivity input reports those layers).
+void bcf_sensitivity_terms(Simulation& sim);
+
+}  // namespace vld

@@ -1,0 +1,237 @@
+// Sensitivities of whole simulations against central finite differences of
+// the forward model: for every parameter B, the heads of two forward runs
+// with B(1 + 1e-3) and B(1 - 1e-3), differenced, against the sensitivity the
+// process solved at every time step; and the budget of every sensitivity
+// solve closes. One table of parameters covers wells, drains, general heads,
+// rivers, recharge and specified heads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "sensitivity/sensitivity_run.hpp"
+
+using namespace stest;
+
+namespace {
+
+constexpr double kPerturbation = 1e-3;
+
+// The comparison of one parameter: at every time step and every active cell
+// whose sensitivity s is above 1e-3 times the largest of its step, the head
+// difference of the two forward runs against s (B+ - B-), within TOL of it
+// and ALLOWANCE (m). The heads of a forward run carry the rounding of the
+// single-precision equations; where storage and convertible layers make
+// them iterate it is a few 1e-7 m, which the allowance covers.
+struct Comparison {
+    double worst = 0.0;  // the largest relative difference
+    std::string where;
+    int failures = 0;
+    int compared = 0;
+};
+
+Comparison compare_with_differences(const Model& m, const vtest::Sandbox& box, const RunOutput& solved, std::size_t p,
+                                    double tol, double allowance) {
+    const float B = m.params[p].value;
+    const float up = static_cast<float>(B * (1.0 + kPerturbation));
+    const float down = static_cast<float>(B * (1.0 - kPerturbation));
+    const double dB = static_cast<double>(up) - down;
+    const RunOutput plus = m.forward(box, p, up);
+    const RunOutput minus = m.forward(box, p, down);
+    EXPECT_EQ(plus.status, 0) << plus.stop_message << plus.listing;
+    EXPECT_EQ(minus.status, 0) << minus.stop_message << minus.listing;
+    Comparison w;
+    if (plus.heads.size() != solved.heads.size() || minus.heads.size() != solved.heads.size()) {
+        ADD_FAILURE() << "the forward runs have other time steps";
+        return w;
+    }
+    for (std::size_t n = 0; n < solved.heads.size(); ++n) {
+        const std::vector<double>& s = solved.sens[n][p];
+        double smax = 0.0;
+        for (double v : s) smax = std::max(smax, std::fabs(v));
+        for (std::size_t c = 0; c < s.size(); ++c) {
+            if (solved.ibound[c] == 0 || !(std::fabs(s[c]) > 1e-3 * smax)) continue;
+            ++w.compared;
+            const double dh = plus.heads[n][c] - minus.heads[n][c];
+            const double miss = std::fabs(s[c] * dB - dh);
+            if (miss > tol * std::fabs(s[c] * dB) + allowance) ++w.failures;
+            const double rel = miss / std::fabs(s[c] * dB);
+            if (rel > w.worst) {
+                w.worst = rel;
+                w.where = "step " + std::to_string(n + 1) + " cell " + std::to_string(c + 1) + ": solved " +
+                          number(s[c]) + ", differences " + number(dh / dB);
+            }
+        }
+    }
+    return w;
+}
+
+// Every parameter against its differences, and every sensitivity budget
+// closed within 0.01 percent. Returns the run that solved them.
+RunOutput expect_sensitivities_match(const Model& m, double tol, double allowance) {
+    vtest::Sandbox box;
+    const RunOutput solved = m.sensitivities(box);
+    EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
+    if (solved.status != 0 || solved.sens.empty()) return solved;
+    for (const auto& step : solved.sens) EXPECT_EQ(step.size(), m.params.size());
+    for (std::size_t p = 0; p < m.params.size(); ++p) {
+        const Comparison w = compare_with_differences(m, box, solved, p, tol, allowance);
+        EXPECT_GT(w.compared, 0) << m.params[p].name;
+        EXPECT_EQ(w.failures, 0) << m.params[p].name << " of " << w.compared << " cells; the largest relative "
+                                 << "difference " << w.worst << " at " << w.where;
+    }
+    const std::vector<double> d = sensitivity_discrepancies(solved.listing);
+    EXPECT_EQ(d.size(), solved.sens.size() * m.params.size());
+    for (double e : d) EXPECT_LE(std::fabs(e), 0.01);
+    return solved;
+}
+
+// --- the models ---------------------------------------------------------------------
+
+// The boundary packages of the models, each entry a parameter: a well, two
+// drains, two general heads, three river reaches, areal recharge, a
+// specified-head column (column 1 of layer 1), a drain with return flow and
+// evapotranspiration in both forms. LAYER holds the well and the
+// general heads; PERIOD2, when given, is the second stress period's line of
+// each list package (the well is switched off there).
+struct Boundaries {
+    int layer = 1;
+    std::string period2;      // the well's line of a second period
+    bool drain_returns = false;  // a drain with return flow too
+    float rate = -200.0f;     // the well rate
+    float recharge = 0.001f;  // the recharge rate
+    float drain_elevation = -0.5f;
+    float conductance = 1.0f;  // multiplies the conductance factors
+};
+void add_boundaries(Model& m, int nrow, int ncol, const Boundaries& b) {
+    const std::string L = std::to_string(b.layer), C = std::to_string(ncol), R = std::to_string(nrow);
+    const bool two = !b.period2.empty();
+    auto factor = [&](double f) { return number(f * b.conductance); };
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -200.0 1\n" + L + " 5 " + std::to_string(ncol / 2 + 1) +
+                     " 1.0\n0 1\nQ_W\n" + b.period2);
+    const std::string dc = std::to_string(ncol - 2), de = number(b.drain_elevation);
+    m.set("DRN", "PARAMETER 1 2\n2 0\nD_1 DRN 1.0 2\n1 3 " + dc + " " + de + " " + factor(50.0) + "\n1 4 " + dc + " " +
+                     de + " " + factor(50.0) + "\n0 1\nD_1\n" + (two ? "0 1\nD_1\n" : ""));
+    m.set("GHB", "PARAMETER 1 2\n2 0\nG_E GHB 2.0 2\n" + L + " " + std::to_string(nrow - 1) + " " + C + " -3.0 " +
+                     factor(10.0) + "\n" + L + " " + R + " " + C + " -3.0 " + factor(10.0) + "\n0 1\nG_E\n" +
+                     (two ? "0 1\nG_E\n" : ""));
+    // The third reach lies where the head stays below its bottom.
+    m.set("RIV", "PARAMETER 1 3\n3 0\nR_1 RIV 1.0 3\n1 2 5 0.0 " + factor(30.0) + " -2.0\n1 3 5 0.0 " + factor(30.0) +
+                     " -2.0\n1 " + std::to_string(nrow - 2) + " 3 1.5 " + factor(30.0) + " 1.4\n0 1\nR_1\n" +
+                     (two ? "0 1\nR_1\n" : ""));
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n" + std::string(two ? "1\nRCH_A\n" : ""));
+    std::string chd = "PARAMETER 1 " + R + "\n" + R + "\nCH_W CHD 1.0 " + R + "\n";
+    for (int i = 1; i <= nrow; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
+    m.set("CHD", chd + "0 1\nCH_W\n" + (two ? "0 1\nCH_W\n" : ""));
+    // A drain with return flow: 40 % of what it takes goes to a cell near the
+    // other corner (the return follows the drain's head for every parameter).
+    if (b.drain_returns)
+        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(nrow - 1) + " " + std::to_string(ncol - 3) +
+                     " -0.5 " + factor(50.0) + " 1 2 3 0.4\n0 1\nD_R\n" + (two ? "0 1\nD_R\n" : ""));
+    // Evapotranspiration from the top layer: surface 2, extinction depth 3,
+    // so that the heads lie on the linear part; the segmented form with a
+    // break at 0.3 of the depth and 0.6 of the rate.
+    m.set("EVT", "PARAMETER 1\n1 0\nE_T EVT 0.0005 1\nNONE ALL\n1 1 1\nCONSTANT 2.0\nE_T\nCONSTANT 3.0\n" +
+                     std::string(two ? "-1 1 -1\nE_T\n" : ""));
+    m.set("ETS", "1 0 1 2\nE_S ETS 0.0004 1\nNONE ALL\n1 1 1 0 1\nCONSTANT 2.0\nE_S\nCONSTANT 3.0\n"
+                 "CONSTANT 0.3\nCONSTANT 0.6\n" +
+                     std::string(two ? "-1 1 -1 0 -1\nE_S\n" : ""));
+    m.params = {{"Q_W", b.rate},       {"D_1", 1.0f},  {"G_E", 2.0f},      {"R_1", 1.0f},
+                {"RCH_A", b.recharge}, {"CH_W", 1.0f}, {"E_T", 0.0005f}, {"E_S", 0.0004f}};
+    if (b.drain_returns) m.params.push_back({"D_R", 1.0f});
+}
+
+std::string pcg(const char* hclose, const char* rclose = "1.0E-6") {
+    return std::string("200 60 1\n") + hclose + " " + rclose + " 1.0 2 0 0 1.0\n";
+}
+
+// A steady confined layer of 10 x 10 cells of 100 m under layer-property
+// flow: the heads are linear in the well rate, the recharge and the
+// specified head; the conductance parameters enter through their head
+// differences, and the drains and the third river reach switch.
+Model steady_lpf() {
+    Model m;
+    m.set("DIS", "1 10 10 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 9.0\nCONSTANT -11.0\n1.0 1 1.0 SS\n");
+    m.set("BAS6", "FREE\nCONSTANT 1\n-999.0\nCONSTANT 1.0\n");
+    m.set("LPF", "0 -1.0E30 0\n0\n0\n1.0\n0\n0\nCONSTANT 5.0\nCONSTANT 1.0\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-9"));
+    add_boundaries(m, 10, 10, Boundaries{});
+    return m;
+}
+
+// Two convertible layers of 6 x 8 cells under layer-property flow in two
+// transient stress periods (2 steps, then 1). The upper layer stays partly
+// saturated; the well in the lower layer draws the head of its cell below
+// the layer top in period 1, and once the well stops the head rises above
+// the top again, so that storage and the vertical flow switch both ways.
+Model transient_lpf() {
+    Model m;
+    m.set("DIS", "2 6 8 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 2.0\nCONSTANT -4.0\n"
+                 "CONSTANT -14.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("LPF", "0 -1.0E30 0\n1 1\n0 0\n1.0 1.0\n0 0\n0 0\n"
+                 "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.1\n"
+                 "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.05\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    // The forward runs converge far below the resolution the differences
+    // need. Under convertible layers a sensitivity solve iterates on terms
+    // of its own previous iterate and settles only to the single-precision
+    // resolution of its right-hand side, so its run takes looser criteria
+    // (a sensitivity criterion is the flow criterion over 100 |B|).
+    m.set("PCG", pcg("1.0E-7"));
+    m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
+    Boundaries b;
+    b.layer = 2;
+    b.period2 = "0 0\n";
+    b.rate = -800.0f;
+    b.recharge = 0.004f;
+    b.drain_elevation = -2.0f;
+    b.conductance = 5.0f;
+    b.drain_returns = true;
+    add_boundaries(m, 6, 8, b);
+    return m;
+}
+
+// The same grid and stresses under block-centred flow: a confined upper
+// layer (type 0) over a lower layer of type 2, whose storage switches at its
+// top and into which the flow from above runs to its top while its head is
+// below it. The sensitivities of every step after the first depend on the
+// storage of the previous step's sensitivities.
+Model transient_bcf() {
+    Model m = transient_lpf();
+    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+    m.set("BCF6", "0 -1.0E30 0 1.0 1 0\n0 2\nCONSTANT 1.0\n"
+                  "CONSTANT 1.0E-3\nCONSTANT 30.0\nCONSTANT 0.001\n"
+                  "CONSTANT 1.0E-3\nCONSTANT 50.0\nCONSTANT 0.05\n");
+    return m;
+}
+
+}  // namespace
+
+// Relative 1e-4, without allowance: the problem is linear in the heads and
+// solved to 1e-9.
+TEST(SensitivityDifferences, SteadyConfinedLayerPropertyModel) { expect_sensitivities_match(steady_lpf(), 1e-4, 0.0); }
+
+TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
+    const RunOutput r = expect_sensitivities_match(transient_lpf(), 1e-3, 2e-6);
+    ASSERT_EQ(r.heads.size(), 3u);
+    // The well's cell (layer 2, row 5, column 5) below the layer top of -4
+    // in both steps of period 1, above it after the well stops; the upper
+    // layer partly saturated (below its top of 2) throughout.
+    const std::size_t well = 48 + 4 * 8 + 4;
+    EXPECT_LT(r.heads[0][well], -4.0);
+    EXPECT_LT(r.heads[1][well], -4.0);
+    EXPECT_GT(r.heads[2][well], -4.0);
+    for (const auto& h : r.heads)
+        for (std::size_t c = 0; c < 48; ++c) EXPECT_LT(h[c], 2.0);
+}
+
+TEST(SensitivityDifferences, TransientBlockCentredFlowWithStorageBetweenSteps) {
+    const RunOutput r = expect_sensitivities_match(transient_bcf(), 1e-3, 2e-6);
+    ASSERT_EQ(r.heads.size(), 3u);
+    const std::size_t well = 48 + 4 * 8 + 4;
+    EXPECT_LT(r.heads[0][well], -4.0);
+    EXPECT_GT(r.heads[2][well], -4.0);
+}
