@@ -222,6 +222,27 @@ WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationA
     return w;
 }
 
+// Adds the weighted residual of used entry N to the shared totals and to its
+// type's statistics, sum of squares and runs (counted from entry FIRST on),
+// and writes its graph rows.
+void add_used_entry(Units& io, const GraphFiles& g, bool graphs, ObservationArrays& a, ResidualTotals& t,
+                    TypeStatistics& st, float& type_ss, int& type_runs, const WeightedObservation& w, int N,
+                    int first, const FixedStr<12>& name) {
+    const float WTRES = w.weighted_residual;
+    if (graphs) {
+        graph_rows(io, g, get(a.OBSSIM, N), get(a.OBSVAL, N), w.weighted_simulated, w.weighted_observed, w.residual,
+                   WTRES, get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
+        put(a.WTRESV, t.NRESUSED, WTRES);
+    }
+    t.SSWROBS += WTRES * WTRES;
+    type_ss += WTRES * WTRES;
+    st.add(WTRES, N);
+    if (N > 1 && WTRES * t.WRPREV < 0.0f) ++t.NRUNS;
+    if (N != first && WTRES * t.WRPREV < 0.0f) ++type_runs;
+    t.WRPREV = WTRES;
+    st.sum += WTRES;
+}
+
 // --- head table -------------------------------------------------------------------------------
 
 void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
@@ -334,18 +355,7 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
             else
                 io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
         }
-        if (graphs) {
-            graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
-                       get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
-            put(a.WTRESV, t.NRESUSED, WTRES);
-        }
-        t.SSWROBS += WTRES * WTRES;
-        type_ss += WTRES * WTRES;
-        st.add(WTRES, N);
-        if (N > 1 && WTRES * t.WRPREV < 0.0f) ++t.NRUNS;
-        if (N != c.first && WTRES * t.WRPREV < 0.0f) ++type_runs;
-        t.WRPREV = WTRES;
-        st.sum += WTRES;
+        add_used_entry(io, g, graphs, a, t, st, type_ss, type_runs, w, N, c.first, name);
     }
     if (ISSWRIT > 0) put(c.history, ISSWRIT, type_ss);
     if (type_omitted != c.count) {
@@ -407,18 +417,7 @@ void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTo
                 io.write(IULIST, "(1X,I5,1X,A12,1X,A,5(1X,G10.3))", N, name, label[d], OBSVAL, OBSSIM, w.residual,
                          w.root_weight, WTRES);
         }
-        if (graphs) {
-            graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
-                       get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
-            put(a.WTRESV, t.NRESUSED, WTRES);
-        }
-        t.SSWROBS += WTRES * WTRES;
-        type_ss += WTRES * WTRES;
-        st.add(WTRES, N);
-        if (N > 1 && WTRES * t.WRPREV < 0.0f) ++t.NRUNS;
-        if (N > first && WTRES * t.WRPREV < 0.0f) ++runs;
-        t.WRPREV = WTRES;
-        st.sum += WTRES;
+        add_used_entry(io, g, graphs, a, t, st, type_ss, runs, w, N, first, name);
     }
     if (ISSWRIT > 0) put(a.SSWRAD, ISSWRIT, type_ss);
     t.SUMWR += st.sum;
