@@ -31,6 +31,7 @@
 #include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
 #include "sensitivity/sen1bas6.hpp"
+#include "advective/obs1adv2.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/pcg2.hpp"
@@ -116,6 +117,7 @@ struct Simulation : GlobalState {
 
     // --- observation process -----------------------------------------------------
     Obs1Bas6 obs;  // OBS, and the head observations (HOB)
+    Obs1Adv2 adv;  // ADV2: advective-transport observations
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN

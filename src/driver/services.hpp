@@ -647,6 +647,7 @@ public:
     void GWF1KAV1AD(Simulation& sim) override;
     void GWF1KAV1FM(Simulation& sim) override;
     void GWF1KAV1BD(Simulation& sim) override;
+    void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
 };
 
 }  // namespace vld

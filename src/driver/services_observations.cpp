@@ -1,5 +1,6 @@
 // The observation process behind the driver's services: the framework, the
 // head and flow observations, the weights and the residual analysis.
+#include "advective/obs1adv2.hpp"
 #include "context/simulation.hpp"
 #include "driver/services.hpp"
 #include "observations/obs1bas6.hpp"
@@ -40,6 +41,7 @@ void ProductionServices::observation_allocate(Simulation& sim, int type_slot) {
         case slot::STOB: vld::OBS1STR6AL(sim); break;
         case slot::CHOB: vld::OBS1BAS6FAL(sim); break;
         case slot::DTOB: vld::OBS1DRT1AL(sim); break;
+        case slot::ADV2: vld::OBS1ADV2AL(sim); break;
         default: break;
     }
 }
@@ -52,6 +54,7 @@ void ProductionServices::observation_read(Simulation& sim, int type_slot) {
         case slot::STOB: vld::OBS1STR6RP(sim); break;
         case slot::CHOB: vld::OBS1BAS6FRP(sim); break;
         case slot::DTOB: vld::OBS1DRT1RP(sim); break;
+        case slot::ADV2: vld::OBS1ADV2RP(sim); break;
         default: break;
     }
 }

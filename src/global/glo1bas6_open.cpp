@@ -29,7 +29,7 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::PES, slot::ADV2};
+constexpr int UNBUILT_TYPES[] = {slot::PES};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 

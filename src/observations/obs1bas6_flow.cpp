@@ -84,6 +84,67 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
     share_observation_counts(sim);
 }
 
+// --- covariance blocks ----------------------------------------------------------------------
+
+int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F,
+                          int L, float multiplier, bool& failed) {
+    Units& io = sim.io;
+    Obs1Bas6& o = sim.obs;
+    const int IOUT = sim.IUGLOB;
+    FixedStr<20> COVFMT;
+    int COVPRN = 0;
+    const fmt::ReadResult r6 = io.read_list(IN, COVFMT, COVPRN);
+    if (!r6.ok()) stop_on_observation_read_error(sim, IN, file_type, "ITEM 6", std::string(), routine, r6);
+    const std::string format(trim_blanks(COVFMT.view()));
+    const fmt::CompiledFormat* compiled = nullptr;
+    try {
+        compiled = &fmt::compile(format);
+    } catch (const fmt::FormatError& e) {
+        io.write(IOUT,
+                 "(/,1X,'ERROR: THE FORMAT \"',A,'\" OF ITEM 6 OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") IS NOT"
+                 " A FORMAT: ',A,/,1X,'-- STOP EXECUTION (',A,')')",
+                 format, file_type, IN, io.name_of(IN), e.what(), routine);
+        USTOP(" ");
+    }
+    auto FLOWWT = [&](int I, int J) -> float& {
+        return sim.X.at(o.loc.FLOWWT + static_cast<std::int64_t>(J - 1) * o.NDMHDIM + (I - 1));
+    };
+    const int n = L - F + 1;
+    std::vector<float> row(static_cast<std::size_t>(n));
+    for (int I = F; I <= L; ++I) {
+        const std::string context = fmt::sprint("(' IN ROW',I6,' OF THE COVARIANCE MATRIX')", I - F + 1);
+        fmt::ReadResult r;
+        try {
+            const fmt::InItem items[] = {fmt::InItem(std::span<float>(row))};
+            r = io.read(IN, *compiled, items);
+        } catch (const fmt::FormatError& e) {
+            r.status = fmt::ReadStatus::Error;
+            r.message = std::string("THE FORMAT \"") + format + "\" DOES NOT READ REALS: " + e.what();
+        }
+        if (!r.ok()) stop_on_observation_read_error(sim, IN, file_type, "ITEM 7", context, routine, r);
+        for (int J = I; J <= L; ++J) {
+            float v = row[static_cast<std::size_t>(J - F)] * multiplier;
+            if (J == I) v = std::fabs(v);
+            FLOWWT(I, J) = v;
+            if (J != I) FLOWWT(J, I) = v;
+        }
+    }
+    if (!covariance_block_positive_definite(sim.X.ptr(o.loc.FLOWWT), o.NDMHDIM, F, L, sim.Z.ptr(o.loc.SVDWKM))) {
+        io.write(IOUT,
+                 "(/,1X,'ERROR: THE COVARIANCE MATRIX OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\"), ITEMS 6 AND"
+                 " 7,',/,1X,'IS NOT POSITIVE DEFINITE: ITS WEIGHTS CANNOT BE FORMED -- STOP EXECUTION (',A,')')",
+                 file_type, IN, io.name_of(IN), routine);
+        failed = true;
+    }
+    return COVPRN;
+}
+
+void print_covariance_block(Simulation& sim, int F, int L, int IPRC) {
+    Obs1Bas6& o = sim.obs;
+    const std::span<const FixedStr<12>> names(sim.drv.OBSNAM.span(o.NHTOT + 1, o.NDMH));
+    UARRSUBPRW(sim.io, sim.X.ptr(o.loc.FLOWWT), o.NDMHDIM, o.NDMHDIM, F, L, F, L, IPRC, sim.IUGLOB, names, o.NDMH);
+}
+
 // --- items 2 to 7 -------------------------------------------------------------------------
 
 namespace {
@@ -204,56 +265,14 @@ void FlowReader::cell(int IC, bool factors_one) {
 // Items 6 and 7: the covariance matrix of flow observations F to L.
 void FlowReader::covariance_block(int F, int L) {
     Units& io = sim.io;
-    FixedStr<20> QCOVFMT;
-    int QCOVPRN = 0;
-    read("ITEM 6", std::string(), QCOVFMT, QCOVPRN);
-    o.IPRNCOV = QCOVPRN;
-    const std::string format(trim_blanks(QCOVFMT.view()));
-    const fmt::CompiledFormat* compiled = nullptr;
-    try {
-        compiled = &fmt::compile(format);
-    } catch (const fmt::FormatError& e) {
-        io.write(IOUT,
-                 "(/,1X,'ERROR: THE FORMAT \"',A,'\" OF ITEM 6 OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") IS NOT"
-                 " A FORMAT: ',A,/,1X,'-- STOP EXECUTION (',A,')')",
-                 format, t.file_type, IN, io.name_of(IN), e.what(), t.RP);
-        USTOP(" ");
-    }
-    const int n = L - F + 1;
-    std::vector<float> row(static_cast<std::size_t>(n));
-    for (int I = F; I <= L; ++I) {
-        const std::string context = fmt::sprint("(' IN ROW',I6,' OF THE COVARIANCE MATRIX')", I - F + 1);
-        fmt::ReadResult r;
-        try {
-            const fmt::InItem items[] = {fmt::InItem(std::span<float>(row))};
-            r = io.read(IN, *compiled, items);
-        } catch (const fmt::FormatError& e) {
-            r.status = fmt::ReadStatus::Error;
-            r.message = std::string("THE FORMAT \"") + format + "\" DOES NOT READ REALS: " + e.what();
-        }
-        if (!r.ok()) stop_on_observation_read_error(sim, IN, t.file_type, "ITEM 7", context, t.RP, r);
-        for (int J = I; J <= L; ++J) {
-            float v = row[static_cast<std::size_t>(J - F)] * QVARMULT;
-            if (J == I) v = std::fabs(v);
-            FLOWWT(I, J) = v;
-            if (J != I) FLOWWT(J, I) = v;
-        }
-    }
-    if (!covariance_block_positive_definite(sim.X.ptr(o.loc.FLOWWT), o.NDMHDIM, F, L, sim.Z.ptr(o.loc.SVDWKM))) {
-        io.write(IOUT,
-                 "(/,1X,'ERROR: THE COVARIANCE MATRIX OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\"), ITEMS 6 AND"
-                 " 7,',/,1X,'IS NOT POSITIVE DEFINITE: ITS WEIGHTS CANNOT BE FORMED -- STOP EXECUTION (',A,')')",
-                 t.file_type, IN, io.name_of(IN), t.RP);
-        failed = true;
-    }
+    o.IPRNCOV = read_covariance_block(sim, IN, t.file_type, t.RP, F, L, QVARMULT, failed);
     if (o.IPRNCOV >= 0) {
         const std::string title(t.covariance_title);
         io.write(IOUT, "(/,/,1X,A,/,1X," + std::to_string(t.rule_width) + "('-'))",
                  title + std::string(static_cast<std::size_t>(std::max<int>(0, t.title_width -
                                                                                static_cast<int>(title.size()))),
                                      ' '));
-        const std::span<const FixedStr<12>> names(sim.drv.OBSNAM.span(o.NHTOT + 1, o.NDMH));
-        UARRSUBPRW(io, sim.X.ptr(o.loc.FLOWWT), o.NDMHDIM, o.NDMHDIM, F, L, F, L, o.IPRNCOV, IOUT, names, o.NDMH);
+        print_covariance_block(sim, F, L, o.IPRNCOV);
     }
 }
 

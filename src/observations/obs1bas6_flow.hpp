@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "flow/flow_layers.hpp"
 
@@ -81,6 +82,18 @@ void SOBS1BAS6WCM(Units& io, int IUGLOB, int IU, int ND, int NDMH, int NH, const
 // pivot of its Cholesky factorization, in double precision, is above 1e-12
 // of its largest diagonal element. WORK holds (LAST-FIRST+1)^2 values.
 bool covariance_block_positive_definite(const float* A, int LDIM, int FIRST, int LAST, double* WORK);
+// Items 6 and 7 of an observation file on unit IN: the format and print code,
+// then rows F..L of FLOWWT read with that format (each row holds the whole
+// block; values left of the diagonal are ignored, the block is made
+// symmetric, a negative diagonal counts as positive, every value is scaled by
+// MULTIPLIER). A format that does not compile or a row that does not read
+// stops the run naming the file; a block that is not positive definite sets
+// FAILED. Returns the print code.
+int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F,
+                          int L, float multiplier, bool& failed);
+// Prints rows and columns F..L of FLOWWT on the global file with print code
+// IPRC, labelled with the observation names.
+void print_covariance_block(Simulation& sim, int F, int L, int IPRC);
 
 // --- simulated equivalents after a time step -----------------------------------------
 // Head-dependent boundaries, on the package's list of the stress period.

@@ -222,6 +222,27 @@ WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationA
     return w;
 }
 
+// Adds the weighted residual of used entry N to the shared totals and to its
+// type's statistics, sum of squares and runs (counted from entry FIRST on),
+// and writes its graph rows.
+void add_used_entry(Units& io, const GraphFiles& g, bool graphs, ObservationArrays& a, ResidualTotals& t,
+                    TypeStatistics& st, float& type_ss, int& type_runs, const WeightedObservation& w, int N,
+                    int first, const FixedStr<12>& name) {
+    const float WTRES = w.weighted_residual;
+    if (graphs) {
+        graph_rows(io, g, get(a.OBSSIM, N), get(a.OBSVAL, N), w.weighted_simulated, w.weighted_observed, w.residual,
+                   WTRES, get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
+        put(a.WTRESV, t.NRESUSED, WTRES);
+    }
+    t.SSWROBS += WTRES * WTRES;
+    type_ss += WTRES * WTRES;
+    st.add(WTRES, N);
+    if (N > 1 && WTRES * t.WRPREV < 0.0f) ++t.NRUNS;
+    if (N != first && WTRES * t.WRPREV < 0.0f) ++type_runs;
+    t.WRPREV = WTRES;
+    st.sum += WTRES;
+}
+
 // --- head table -------------------------------------------------------------------------------
 
 void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
@@ -334,18 +355,7 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
             else
                 io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
         }
-        if (graphs) {
-            graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
-                       get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
-            put(a.WTRESV, t.NRESUSED, WTRES);
-        }
-        t.SSWROBS += WTRES * WTRES;
-        type_ss += WTRES * WTRES;
-        st.add(WTRES, N);
-        if (N > 1 && WTRES * t.WRPREV < 0.0f) ++t.NRUNS;
-        if (N != c.first && WTRES * t.WRPREV < 0.0f) ++type_runs;
-        t.WRPREV = WTRES;
-        st.sum += WTRES;
+        add_used_entry(io, g, graphs, a, t, st, type_ss, type_runs, w, N, c.first, name);
     }
     if (ISSWRIT > 0) put(c.history, ISSWRIT, type_ss);
     if (type_omitted != c.count) {
@@ -357,6 +367,73 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
             io.write(IULIST, x.runs_line, type_runs, type_used);
             io.write(IULIST, x.sum_line, type_ss);
         }
+    }
+}
+
+// --- advective-transport table ------------------------------------------------------------------
+
+void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
+                int IULIST, int IOUTFLG, int ISSWRIT) {
+    const bool print = IOUTFLG == 1 || IOUTFLG == 2;
+    const bool graphs = print && g.writing();
+    const int KTDIM = obs.NDADV / obs.NOBSADV;
+    const int first = obs.IFIRSTAD, last = obs.IFIRSTAD + obs.NDADV - 1;
+    // With a covariance matrix the weighted residuals use the rows of the
+    // square root of the weight matrix, as the regression does.
+    const bool full = obs.IFULLCOV > 0;
+    if (print) {
+        if (!full) {
+            io.write(IULIST, "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,'WEIGHT',"
+                             "2X,'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',5X,'**0.5',"
+                             "2X,'RESIDUAL',/)");
+        } else {
+            io.write(IULIST, "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,"
+                             "'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',2X,'RESIDUAL',/)");
+        }
+    }
+    static constexpr const char* label[3] = {"X = ", "Y = ", "Z = "};
+    TypeStatistics st;
+    float type_ss = 0.0f;
+    int used = 0, runs = 1;
+    for (int N = first; N <= last; ++N) {
+        const int d = (N - first) % KTDIM;
+        const FixedStr<12> name = name_of(a.OBSNAM, N);
+        const float OBSVAL = get(a.OBSVAL, N);
+        if (!observation_used(obs, a, N)) {
+            if (print) io.write(IULIST, "(1X,I5,1X,A12,1X,A,1X,G10.3,'     OMITTED')", N, name, label[d], OBSVAL);
+            continue;
+        }
+        ++t.NRESUSED;
+        ++used;
+        put(a.IOBSUSED, t.NRESUSED, N);
+        const float OBSSIM = get(a.OBSSIM, N);
+        const WeightedObservation w = weighted_observation(obs, a, N, full, first, last);
+        const float WTRES = w.weighted_residual;
+        if (print) {
+            if (full)
+                io.write(IULIST, "(1X,I5,1X,A12,1X,A,4(1X,G10.3))", N, name, label[d], OBSVAL, OBSSIM, w.residual,
+                         WTRES);
+            else
+                io.write(IULIST, "(1X,I5,1X,A12,1X,A,5(1X,G10.3))", N, name, label[d], OBSVAL, OBSSIM, w.residual,
+                         w.root_weight, WTRES);
+        }
+        add_used_entry(io, g, graphs, a, t, st, type_ss, runs, w, N, first, name);
+    }
+    if (ISSWRIT > 0) put(a.SSWRAD, ISSWRIT, type_ss);
+    t.SUMWR += st.sum;
+    t.NRESPOS += st.positive;
+    t.NRESNEG += st.negative;
+    if (print && used > 0) {
+        io.write(IULIST,
+                 "(/,' STATISTICS FOR ADVECTIVE-TRANSPORT RESIDUALS :',/,' MAXIMUM WEIGHTED RESIDUAL  :',E10.3,"
+                 "' OBS#',I7,/,' MINIMUM WEIGHTED RESIDUAL  :',E10.3,' OBS#',I7,/,' AVERAGE WEIGHTED RESIDUAL  :',"
+                 "E10.3,/,' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7)",
+                 st.largest, st.largest_at, st.smallest, st.smallest_at, st.sum / static_cast<float>(used),
+                 st.positive, st.negative);
+        io.write(IULIST, RUNS_LINE_SHORT, runs, used);
+        io.write(IULIST, "(/,' SUM OF SQUARED WEIGHTED RESIDUALS',' (ADVECTIVE-','TRANSPORT OBSERVATIONS ONLY)  ',"
+                         "G11.5)",
+                 type_ss);
     }
 }
 
@@ -377,8 +454,7 @@ void SOBS1BAS6OH(Units& io, Obs1Bas6& obs, ObservationArrays& a, const ResidualO
           FlowObservationType::Stream, FlowObservationType::ConstantHead, FlowObservationType::DrainReturn}) {
         if (flow_type_counts(type, obs, a).count > 0) SOBS1FLOWOH(io, type, obs, a, t, g, IULIST, IOUTFLG, s.ISSWRIT);
     }
-    // SOBS1ADV2O (advective-transport observations, NOBSADV > 0) adds its
-    // items here with the same totals, graph files and history SSWRAD.
+    if (obs.NOBSADV > 0) SOBS1ADV2O(io, obs, a, t, g, IULIST, IOUTFLG, s.ISSWRIT);
 
     float SSWRTOT = t.SSWROBS;
     if (s.ISSWRIT > 0 && s.PESFLG > 0) put(a.SSWRPI, s.ISSWRIT, 0.0f);

@@ -112,6 +112,11 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
 void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a,
                  ResidualTotals& t, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
 
+// The advective-transport table and sums (points omitted for the pass are
+// listed and left out of every sum and graph file).
+void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
+                int IULIST, int IOUTFLG, int ISSWRIT);
+
 // --- residual analysis ---------------------------------------------------------------------
 
 // Sorts VALUES ascending exactly as selection with exchange does when it

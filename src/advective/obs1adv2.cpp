@@ -1,0 +1,464 @@
+// Input of the advective-transport observations: item 1 and the
+// reservations in the allocate phase, the porosity, the paths, the observed
+// points and their variances or covariance matrix in the read phase, and the
+// porosity rebuilt from its parameters before each tracking.
+#include "advective/obs1adv2.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "context/simulation.hpp"
+#include "global/one_record.hpp"
+#include "global/parutl1.hpp"
+#include "global/utl6.hpp"
+#include "observations/obs1bas6_flow.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "unitflow/hufutl2.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr std::string_view kFile = "ADV2";
+
+// Ends the run with a message that names the ADV2 file and what was wrong.
+[[noreturn]] void stop_adv(Simulation& sim, int IN, const std::string& what, std::string_view routine) {
+    sim.io.write(sim.IUGLOB, "(/,1X,'ERROR IN THE ADV2 FILE ON UNIT',I4,' (FILE \"',A,'\"): ',A,/,1X,"
+                             "'-- STOP EXECUTION (',A,')')",
+                 IN, sim.io.name_of(IN), what, routine);
+    USTOP(" ");
+}
+
+// The next line that does not begin with "#" (comment lines echoed), read
+// as a list of values; a line that does not read stops the run naming ITEM
+// and CONTEXT.
+template <class... A>
+void read_line_items(Simulation& sim, int IN, std::string_view item, const std::string& context, A&... refs) {
+    std::string line;
+    {
+        // URDCOM stops at the end of the file naming the unit; the item is
+        // named here first so that the message says what was missing.
+        if (sim.io.at_end(IN)) {
+            fmt::ReadResult r;
+            r.status = fmt::ReadStatus::End;
+            stop_on_observation_read_error(sim, IN, kFile, item, context, "OBS1ADV2RP", r);
+        }
+        URDCOM(sim.io, IN, sim.IUGLOB, line);
+    }
+    const fmt::InItem items[] = {fmt::InItem(refs)...};
+    OneRecord src(line);
+    const fmt::ReadResult r = fmt::read_list(std::span<const fmt::InItem>(items, sizeof...(A)), src);
+    if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, item, context, "OBS1ADV2RP", r);
+}
+
+float& FLOWWT(Simulation& sim, int I, int J) {
+    return sim.X.at(sim.obs.loc.FLOWWT + static_cast<std::int64_t>(J - 1) * sim.obs.NDMHDIM + (I - 1));
+}
+
+}  // namespace
+
+// --- item 1 ---------------------------------------------------------------------------------
+
+void OBS1ADV2AL(Simulation& sim) {
+    Units& io = sim.io;
+    Obs1Bas6& o = sim.obs;
+    Obs1Adv2& a = sim.adv;
+    a = Obs1Adv2{};
+    const int IN = sim.TYPEUNIT[slot::ADV2];
+    const int IOUT = sim.IUGLOB;
+    io.write(IOUT,
+             "(/,' ADV2 -- OBSERVATION PROCESS (ADVECTIVE TRANSPORT',' OBSERVATIONS)',/,' VERSION 2.5.1, "
+             "07/09/2003',/,' INPUT READ FROM UNIT ',I3)",
+             IN);
+    if (sim.OBSFLG < 1) {
+        io.write(IOUT, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
+                       "' FILE (ADV) IS',' LISTED -- TURNING OFF ADV OBSERVATIONS (OBS1ADV2AL)')");
+        sim.TYPEUNIT[slot::ADV2] = 0;
+        return;
+    }
+
+    FixedStr<200> LINE;
+    if (io.at_end(IN)) {
+        fmt::ReadResult r;
+        r.status = fmt::ReadStatus::End;
+        stop_on_observation_read_error(sim, IN, kFile, "ITEM 1", std::string(), "OBS1ADV2AL", r);
+    }
+    URDCOM(io, IN, IOUT, LINE);
+    int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0, NOBSADV = 0;
+    float R = 0.0f;
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPTH, R, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, NOBSADV, R, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IOUTADV, R, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTFLG, R, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTREV, R, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.ADVSTP, IOUT, IN);
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.FSNK, IOUT, IN);
+    // The eighth word is optional: anything that is not a number reads as 0.
+    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IADVHUF, R, -1, IN);
+    a.KTDIM = sim.NUMLAY == 1 ? 2 : 3;
+
+    io.write(IOUT,
+             "(/,' NUMBER OF PARTICLES ................................',I5,/,"
+             "' TOTAL NUMBER OF ADVECTIVE-TRANSPORT OBSERVATIONS ...',I5,/,"
+             "' OUTPUT UNIT NUMBER FOR ADVECTIVE-TRANSPORT INFO ....',I5,/,/,"
+             "' TWO- OR THREE-DIMENSIONAL TRACKING (KTDIM)..........',I5,/,"
+             "' PARTICLE-TRACKING TIME-STEP FLAG (KTFLG)............',I5,/,"
+             "' TIME STEP (IF KTFLG>1)..............................',G15.8,/,"
+             "' FORWARD OR BACKWARD PARTICLE TRACKING (KTREV).......',I5,/,"
+             "' WEAK SINK FLAG/FRACTION.............................',G15.8,/,"
+             "' TRACKING IN HYDROGEOLOGIC UNITS (IADVHUF)...........',I5)",
+             a.NPTH, NOBSADV, a.IOUTADV, a.KTDIM, a.KTFLG, a.ADVSTP, a.KTREV, a.FSNK, a.IADVHUF);
+
+    if (a.KTREV != -1 && a.KTREV != 1) {
+        io.write(IOUT, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
+        USTOP(" ");
+    }
+    if (a.IOUTADV > 0 && !io.is_open(a.IOUTADV))
+        stop_adv(sim, IN,
+                 fmt::sprint("('THE OUTPUT UNIT IOUTADV (ITEM 1) ',I5,' IS NOT OPENED BY THE NAME FILE')", a.IOUTADV),
+                 "OBS1ADV2AL");
+    if (a.NPTH < 0 || NOBSADV < 0) stop_adv(sim, IN, "NPTH AND NOBSADV (ITEM 1) MUST NOT BE NEGATIVE", "OBS1ADV2AL");
+    if (a.KTFLG < 1) stop_adv(sim, IN, "KTFLG (ITEM 1) MUST BE 1, 2 OR 3", "OBS1ADV2AL");
+    if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))
+        stop_adv(sim, IN, "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1", "OBS1ADV2AL");
+    // Sensitivities of particle positions are not formed by this build: a
+    // run that asks for them would report zero sensitivities as if they were
+    // computed.
+    if (sim.SENFLG > 0)
+        stop_adv(sim, IN,
+                 "SENSITIVITIES OF ADVECTIVE-TRANSPORT OBSERVATIONS ARE NOT AVAILABLE: REMOVE THE SEN FILE OR THE "
+                 "ADV2 FILE",
+                 "OBS1ADV2AL");
+    if (a.IADVHUF > 0) {
+        if (sim.TYPEUNIT[slot::HUF2] <= 0) {
+            io.write(IOUT, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");
+            a.IADVHUF = 0;
+        } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
+            a.IADVHUF = 0;
+            io.write(IOUT,
+                     "(/,' *** WARNING: PARTICLE TRACKING IN UNITS NOT ALLOWED WITH LVDA',', IADVHUF WILL BE SET TO "
+                     "ZERO')");
+        }
+    }
+
+    // Not formed by this build: velocities in hydrogeologic units and face
+    // flows under variable-direction anisotropy. Tracking with the cell
+    // conductances instead would give wrong positions without a word.
+    if (a.IADVHUF > 0)
+        stop_adv(sim, IN, "TRACKING IN HYDROGEOLOGIC UNITS (IADVHUF ABOVE 0) IS NOT AVAILABLE: SET IADVHUF TO 0",
+                 "OBS1ADV2AL");
+    if (sim.TYPEUNIT[slot::LVDA] > 0)
+        stop_adv(sim, IN, "PARTICLE TRACKING WITH THE LVDA PACKAGE IS NOT AVAILABLE", "OBS1ADV2AL");
+
+    const std::int64_t entries = static_cast<std::int64_t>(NOBSADV) * a.KTDIM;
+    const std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 8;
+    if (static_cast<std::int64_t>(o.NEXTOBS) + entries > limit || a.NPTH > limit / 3)
+        stop_adv(sim, IN, "THE COUNTS OF ITEM 1 ARE TOO LARGE", "OBS1ADV2AL");
+
+    a.NPOR = a.IADVHUF > 0 ? sim.huf.NHGU : sim.NBOTELEV;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    a.loc.LRCPTH = sim.IX.reserve(3 * static_cast<std::int64_t>(a.NPTH));
+    a.loc.POR = sim.X.reserve(NRC * a.NPOR);
+    a.loc.TADV = sim.X.reserve(NOBSADV);
+    a.loc.OFFPTH = sim.X.reserve(3 * static_cast<std::int64_t>(a.NPTH));
+    a.loc.NPNT = sim.IX.reserve(a.NPTH);
+    o.loc.SSWRAD = sim.X.reserve(sim.PESMAXIT + 1);
+    o.NOBSADV = NOBSADV;
+    o.ND += static_cast<int>(entries);
+    o.NDADV = static_cast<int>(entries);
+    o.IFIRSTAD = o.NEXTOBS;
+    o.NEXTOBS += o.NDADV;
+    a.ISTAT.assign(static_cast<std::size_t>(NOBSADV), {0, 0, 0});
+    // The packages the tracking reads (wells, drains, rivers, general heads,
+    // recharge, streams, the flow properties) are reached through their own
+    // state, gated on their units, so an absent package needs no preset.
+    share_observation_counts(sim);
+}
+
+// --- items 2 to 7 ----------------------------------------------------------------------------
+
+void OBS1ADV2RP(Simulation& sim) {
+    Units& io = sim.io;
+    Obs1Bas6& o = sim.obs;
+    Obs1Adv2& a = sim.adv;
+    const int IN = sim.TYPEUNIT[slot::ADV2];
+    const int IOUT = sim.IUGLOB;
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    io.write(IOUT, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
+
+    // The tracking period: the first steady-state period.
+    float TSUM = 0.0f;
+    int NSTEPS = 0;
+    a.KPERADV = 0;
+    a.PERLENADV = 0.0f;
+    for (int K = 1; K <= sim.NPER; ++K) {
+        if (sim.SSFLAG[K] == 1) {
+            a.KPERADV = K;
+            a.PERLENADV = sim.PERLEN[K];
+            break;
+        }
+        TSUM += sim.PERLEN[K];
+        NSTEPS += sim.NTSTEP[K];
+    }
+    if (o.LASTOBSSTEP <= NSTEPS) o.LASTOBSSTEP = NSTEPS + 1;
+
+    // Item 2: porosity parameters or porosity arrays.
+    float* POR = sim.X.ptr(a.loc.POR);
+    {
+        FixedStr<200> LINE;
+        const fmt::ReadResult r = io.read_line(IN, LINE);
+        if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, "ITEM 2", std::string(), "OBS1ADV2RP", r);
+        int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+        float R = 0.0f;
+        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
+        const std::string_view word = word_at(LINE, ISTART, ISTOP).substr(0, 9);
+        if (word == "PARAMETER") {
+            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPPOR, R, IOUT, IN);
+            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IPRPOR, R, IOUT, IN);
+            // Without a parameter no porosity would be read or built, and the
+            // tracking would divide by zero porosity.
+            if (a.NPPOR < 1)
+                stop_adv(sim, IN, "ITEM 2 DEFINES NO POROSITY PARAMETER (NPPOR MUST BE ABOVE 0 AFTER \"PARAMETER\")",
+                         "OBS1ADV2RP");
+            io.write(IOUT, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
+            for (int k = 1; k <= a.NPPOR; ++k) {
+                int IP = 0;
+                FixedStr<4> PTYP;
+                if (a.IADVHUF > 0)
+                    UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, sim.huf.NHGU, sim.huf.UNITNAM);
+                else
+                    UPARARRRP(sim, IN, IOUT, IP, 1, PTYP, 1, 0, sim.par.NEXTINST);
+                if (PTYP.view() != "PRST" && PTYP.view() != "PRCB") {
+                    io.write(IOUT, "(A)", " Invalid parameter type for ADV Package");
+                    USTOP(" ");
+                }
+                sim.par.PARSTATE[IP] = -1;
+            }
+        } else {
+            io.backspace(IN);
+            if (a.IADVHUF > 0) {
+                for (int U = 1; U <= sim.huf.NHGU; ++U)
+                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, U, IN, IOUT);
+            } else {
+                for (int K = 1; K <= sim.NUMLAY; ++K) {
+                    const int s = sim.BOTIDX[K];
+                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, K, IN, IOUT);
+                    if (sim.CBDFLAG[K] != 0)
+                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NROW, NCOL, K, IN, IOUT);
+                }
+            }
+        }
+    }
+    if (a.KTDIM == 2)
+        io.write(IOUT, "(/,' 2D PARTICLE TRACKING USED IN LAYER 1',/)");
+    else
+        io.write(IOUT, "(/,' 3D PARTICLE TRACKING USED IN ALL LAYERS',/)");
+
+    // Items 3 and 4: the paths and their points.
+    std::int32_t* NPNT = sim.IX.ptr(a.loc.NPNT);
+    std::int32_t* LRCPTH = sim.IX.ptr(a.loc.LRCPTH);
+    float* OFFPTH = sim.X.ptr(a.loc.OFFPTH);
+    float* TADV = sim.X.ptr(a.loc.TADV);
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const float* BOTELEV = sim.BOTELEV();
+    const int KTDIM = a.KTDIM;
+    auto inside = [&](int K, int I, int J) {
+        return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NROW && J >= 1 && J <= NCOL;
+    };
+    int N = o.NH + o.NQT + 1;
+    int P = 0;
+    float TMAX = 0.0f;
+    // The first point whose variance from its statistic is not positive,
+    // reported only when no covariance matrix replaces the statistics.
+    std::string bad_variance;
+    for (int IP = 1; IP <= a.NPTH; ++IP) {
+        const std::string path_context = fmt::sprint("(' FOR PATH',I6)", IP);
+        int np = 0, K = 0, I = 0, J = 0;
+        float LOFF = 0.0f, ROFF = 0.0f, COFF = 0.0f;
+        read_line_items(sim, IN, "ITEM 3", path_context, np, K, I, J, LOFF, ROFF, COFF);
+        NPNT[IP - 1] = np;
+        LRCPTH[3 * (IP - 1)] = K;
+        LRCPTH[3 * (IP - 1) + 1] = I;
+        LRCPTH[3 * (IP - 1) + 2] = J;
+        OFFPTH[3 * (IP - 1)] = LOFF;
+        OFFPTH[3 * (IP - 1) + 1] = ROFF;
+        OFFPTH[3 * (IP - 1) + 2] = COFF;
+        io.write(IOUT,
+                 "(/,'   PATH #',I2,' INITIAL LOCATION       ',/,' LAYER   ROW    COL    LOFF    ROFF   COFF ',/,"
+                 "44('-'),/,3(I5,2X),3(F6.3,2X),/,/,'  OBSERVED INTERMEDIATE PATH LOCATION(S)   ',/,"
+                 "' OBS #',6X,'ID',12X,'TIME',9X,'LAY ROW COL  LOFF   ROFF   COFF',/,70('-'))",
+                 IP, K, I, J, LOFF, ROFF, COFF);
+        if (np < 1) {
+            io.write(IOUT, "(/,' ERRORS IN ADVECTIVE-TRANSPORT DATA -- STOP EXECUTION')");
+            io.write(IOUT, "(A)", " NPNT MUST BE LARGER THAN 0");
+            USTOP(" ");
+        }
+        if (!inside(K, I, J))
+            stop_adv(sim, IN, fmt::sprint("('THE START CELL OF PATH',I6,' (ITEM 3) IS OUTSIDE THE GRID')", IP),
+                     "OBS1ADV2RP");
+        if (static_cast<std::int64_t>(P) + np > o.NOBSADV)
+            stop_adv(sim, IN,
+                     fmt::sprint("('PATH',I6,' TAKES THE NUMBER OF POINTS BEYOND NOBSADV (',I6,') OF ITEM 1')", IP,
+                                 o.NOBSADV),
+                     "OBS1ADV2RP");
+        float previous = -std::numeric_limits<float>::infinity();
+        for (int ipt = 1; ipt <= np; ++ipt) {
+            ++P;
+            const std::string context = fmt::sprint("(' FOR PATH',I6,', POINT',I6)", IP, ipt);
+            FixedStr<12> name;
+            int PK = 0, PI = 0, PJ = 0, type[3] = {0, 0, 0}, plot = 0;
+            float PLOFF = 0.0f, PROFF = 0.0f, PCOFF = 0.0f, stat[3] = {0.0f, 0.0f, 0.0f}, t = 0.0f;
+            read_line_items(sim, IN, "ITEM 4", context, name, PK, PI, PJ, PLOFF, PROFF, PCOFF, stat[0], type[0],
+                            stat[1], type[1], stat[2], type[2], t, plot);
+            UPCASE(name);
+            if (!inside(PK, PI, PJ))
+                stop_adv(sim, IN,
+                         fmt::sprint("('THE CELL OF POINT ',A,' (PATH',I6,', POINT',I6,', ITEM 4) IS OUTSIDE THE "
+                                     "GRID')",
+                                     trim_blanks(name.view()), IP, ipt),
+                         "OBS1ADV2RP");
+            // Tracking runs forward in time along a path: a point before the
+            // one above it would need the particle to go back.
+            if (t < previous)
+                stop_adv(sim, IN,
+                         fmt::sprint("('THE TIME OF POINT ',A,' (PATH',I6,', POINT',I6,') IS BEFORE THE TIME OF THE "
+                                     "POINT BEFORE IT')",
+                                     trim_blanks(name.view()), IP, ipt),
+                         "OBS1ADV2RP");
+            previous = t;
+            TADV[P - 1] = t;
+            if (t > TMAX) TMAX = t;
+            const float time = TSUM + t;
+
+            // Observed coordinates.
+            float X = 0.0f, Y = 0.0f;
+            for (int c = 1; c < PJ; ++c) X += DELR[c - 1];
+            X += (PCOFF + 0.5f) * DELR[PJ - 1];
+            for (int r = 1; r < PI; ++r) Y += DELC[r - 1];
+            Y += (PROFF + 0.5f) * DELC[PI - 1];
+            float value[3] = {X, Y, 0.0f};
+            if (KTDIM == 3) {
+                const std::int64_t c = static_cast<std::int64_t>(PI - 1) * NCOL + (PJ - 1);
+                const float TOP = BOTELEV[(sim.BOTIDX[PK] - 1) * NRC + c];
+                const float BOT = BOTELEV[sim.BOTIDX[PK] * NRC + c];
+                value[2] = TOP - (0.5f - PLOFF) * (TOP - BOT);
+            }
+            static constexpr const char* axis[3] = {"X", "Y", "Z"};
+            for (int d = 0; d < KTDIM; ++d) {
+                const int Nd = N + d;
+                sim.drv.OBSNAM.at(Nd) = name;
+                sim.drv.NAMES.at(Nd) = name;
+                sim.X.at(o.loc.OBSVAL + Nd - 1) = value[d];
+                sim.IX.at(o.loc.PLOTSYM + Nd - 1) = plot;
+                sim.X.at(o.loc.OBSTIME + Nd - 1) = time;
+                if (type[d] < 0 || type[d] > 2)
+                    stop_adv(sim, IN,
+                             fmt::sprint("('THE STATISTIC TYPE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') "
+                                         "MUST BE 0, 1 OR 2')",
+                                         axis[d], trim_blanks(name.view()), IP, ipt),
+                             "OBS1ADV2RP");
+                float s = stat[d];
+                if (type[d] == 2) s = s * value[d];
+                if (type[d] > 0) s = s * s;
+                FLOWWT(sim, Nd - o.NH, Nd - o.NH) = s;
+                if (!(s > 0.0f) && bad_variance.empty())
+                    bad_variance = fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
+                                               "NOT ABOVE 0')",
+                                               axis[d], trim_blanks(name.view()), IP, ipt);
+            }
+            a.ISTAT[static_cast<std::size_t>(P - 1)] = {type[0], type[1], type[2]};
+            io.write(IOUT, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
+                     PLOFF, PROFF, PCOFF);
+            N += KTDIM;
+        }
+    }
+    if (P != o.NOBSADV)
+        stop_adv(sim, IN,
+                 fmt::sprint("('THE PATHS HOLD',I6,' POINTS, BUT NOBSADV OF ITEM 1 IS',I6)", P, o.NOBSADV),
+                 "OBS1ADV2RP");
+
+    // Summary table.
+    io.write(IOUT,
+             "(/,/,'SUMMARY OF ADVECTIVE-TRANSPORT OBSERVATIONS:',/,' OBS #',5X,'ID',5X,'DIRECTION',2X,'TIME',11X,"
+             "'VALUE',11X,'WEIGHT',9X,'TYPE',/,80('-'))");
+    for (int p = 1; p <= o.NOBSADV; ++p) {
+        const int Np = o.NH + o.NQT + 1 + (p - 1) * KTDIM;
+        const auto& ty = a.ISTAT[static_cast<std::size_t>(p - 1)];
+        io.write(IOUT, "(I5,2X,A12,3X,'X',2X,3(G15.8,1X),I5)", Np, sim.drv.OBSNAM.at(Np), TADV[p - 1],
+                 sim.X.at(o.loc.OBSVAL + Np - 1), FLOWWT(sim, Np - o.NH, Np - o.NH), ty[0]);
+        io.write(IOUT, "(I5,17X,'Y',18X,2(G15.8,1X),I5)", Np + 1, sim.X.at(o.loc.OBSVAL + Np),
+                 FLOWWT(sim, Np + 1 - o.NH, Np + 1 - o.NH), ty[1]);
+        if (KTDIM == 3)
+            io.write(IOUT, "(I5,17X,'Z',18X,2(G15.8,1X),I5)", Np + 2, sim.X.at(o.loc.OBSVAL + Np + 1),
+                     FLOWWT(sim, Np + 2 - o.NH, Np + 2 - o.NH), ty[2]);
+    }
+
+    if (a.PERLENADV < TMAX) {
+        io.write(IOUT,
+                 "(/,' ERROR:  LENGTH OF STRESS PERIOD',I3,' IS ',G12.5,', WHICH IS NOT LONG ENOUGH',/,"
+                 "' TO ACCOMMODATE THE LATEST ADV ','OBSERVATION TIME, WHICH IS ',G12.5,/,"
+                 "' -- INCREASE STRESS PERIOD LENGTH')",
+                 a.KPERADV, a.PERLENADV, TMAX);
+        USTOP(" ");
+    }
+    // Without a steady-state period no tracking ever runs, and every entry
+    // would keep a simulated value of 0 at full weight.
+    if (a.KPERADV == 0 && o.NOBSADV > 0)
+        stop_adv(sim, IN, "THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD IN WHICH TO TRACK THE PARTICLES",
+                 "OBS1ADV2RP");
+
+    // Item 5 and, above 0, the covariance matrix.
+    int ADVCOVOPT = 0;
+    {
+        const fmt::ReadResult r = io.read_list(IN, ADVCOVOPT);
+        if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, "ITEM 5", std::string(), "OBS1ADV2RP", r);
+    }
+    if (ADVCOVOPT > 0) {
+        o.IFULLCOV = 1;
+        const int M = KTDIM * o.NOBSADV;
+        if (M > 0) {
+            const int F = o.NQT + 1, L = o.NQT + M;
+            bool failed = false;
+            const int ADVCOVPRN = read_covariance_block(sim, IN, kFile, "OBS1ADV2RP", F, L, 1.0f, failed);
+            if (ADVCOVPRN >= 0) {
+                io.write(IOUT, "(/,/,6X,A24,/,6X,75('-'))", "COV OF ADV-TR OBSERVTNS ");
+                print_covariance_block(sim, F, L, ADVCOVPRN);
+            }
+            if (failed) USTOP(" ");
+        }
+    } else if (!bad_variance.empty()) {
+        stop_adv(sim, IN, bad_variance, "OBS1ADV2RP");
+    }
+}
+
+// --- porosity from parameters ------------------------------------------------------------------
+
+void SOBS1ADV2PRST(Simulation& sim) {
+    Obs1Adv2& a = sim.adv;
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    float* POR = sim.X.ptr(a.loc.POR);
+    const float* MULTARR = sim.MULTARR();
+    const std::int32_t* ZONEARR = sim.ZONEARR();
+    if (a.IADVHUF > 0) {
+        for (int U = 1; U <= a.NPOR; ++U)
+            UPARARRSUB1(sim, POR + (U - 1) * NRC, NCOL, NROW, U, "PRST", sim.IULIST, "                POROSITY",
+                        a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+        return;
+    }
+    for (int K = 1; K <= sim.NUMLAY; ++K) {
+        const int s = sim.BOTIDX[K];
+        UPARARRSUB1(sim, POR + (s - 1) * NRC, NCOL, NROW, K, "PRST", sim.IULIST, "                POROSITY",
+                    a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+        if (sim.CBDFLAG[K] != 0)
+            UPARARRSUB1(sim, POR + s * NRC, NCOL, NROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
+                        a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+    }
+}
+
+}  // namespace vld

@@ -1,0 +1,98 @@
+// Advective-transport observations (ADV2 file): particles released at the
+// start of the first steady-state stress period, tracked through the
+// simulated velocity field, and their positions at given times compared with
+// observed positions.
+//
+// Every observed point counts as KTDIM observations (X, Y and, in a grid of
+// several layers, Z); they take the numbers after the head and flow
+// observations (IFIRSTAD on). The arrays live in the work arrays X and IX at
+// the locations below.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vld {
+
+struct Simulation;
+
+struct Obs1Adv2 {
+    int NPTH = 0;      // particles (paths)
+    int IOUTADV = 0;   // unit of the path records; 0 or less: none
+    int KTDIM = 0;     // coordinates per point: 2 in a grid of one layer, else 3
+    int KTFLG = 0;     // 1 no tracking time step; 2 and 3 steps of ADVSTP
+    int KTREV = 1;     // 1 forward, -1 backward tracking
+    float ADVSTP = 0.0f;  // tracking time step (1.0E+20 when KTFLG is 1)
+    float FSNK = 0.0f;    // weak-sink flag or fraction
+    int IADVHUF = 0;   // above 0: tracking by hydrogeologic unit
+    int NPOR = 0;      // porosity slices: NBOTELEV by layer, NHGU by unit
+    int NPPOR = 0;     // porosity parameters ("PRST", "PRCB"); 0: porosity arrays
+    int IPRPOR = 0;    // print code of the porosity built from parameters
+    int KPERADV = 0;   // the first steady-state stress period; 0 when none
+    float PERLENADV = 0.0f;  // its length
+    // Statistic types of each point's X, Y and Z, for the summary table.
+    std::vector<std::array<int, 3>> ISTAT;
+
+    struct Locations {
+        std::int32_t LRCPTH = 1, NPNT = 1;         // IX
+        std::int32_t POR = 1, TADV = 1, OFFPTH = 1;  // X
+    } loc;
+};
+
+// Item 1 of the ADV2 file, the checks of the options and the reservations.
+void OBS1ADV2AL(Simulation& sim);
+// Porosity, paths, observed points, variances or covariance matrix.
+void OBS1ADV2RP(Simulation& sim);
+// Rebuilds POR from the current values of the porosity parameters.
+void SOBS1ADV2PRST(Simulation& sim);
+
+}  // namespace vld
+
+namespace vld {
+
+// --- one axis of the semi-analytical tracking inside a cell ---------------------------------
+// The velocity varies linearly from V1 at the lower face to V2 at the upper
+// face (gradient A); VP is the velocity at the particle, at coordinate P
+// from the lower face of a cell of width W; GREL = |V2 - V1| / |VP| (0 when
+// VP is 0) chooses between the uniform and the exponential form.
+
+// Time T to reach the face the particle moves toward; NOEXIT 1 (and T 0)
+// when no water leaves across either face or the particle barely moves.
+void SOBS1ADV2DT(float V1, float V2, float VP, float A, float GREL, float W, float P, float& T, int& NOEXIT);
+// Displacement D after time DT.
+void SOBS1ADV2PD(float V1, float VP, float A, float GREL, float P, float DT, float& D);
+// Moves the particle across the face toward which VP points: INDEXN the new
+// column (AXIS 'X', widths DELR) or row ('Y', widths DELC), D the
+// displacement to the face, P the coordinate in the new cell.
+void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, char AXIS, const float* DELR,
+                 const float* DELC, int NUMCOL, int NUMROW);
+
+}  // namespace vld
+
+namespace vld {
+
+// The particle being tracked: its cell, position, time and the velocities
+// of its cell as the tracking core leaves them.
+struct AdvParticle {
+    int KLAYP = 0, IROWP = 0, JCOLP = 0;  // the particle's cell
+    int KLAYN = 0, IROWN = 0, JCOLN = 0;  // the cell after the last step
+    int KLAYO = 0;                         // the layer before the last step
+    float XLOC = 0, YLOC = 0, ZLOC = 0;    // from face X1, from face Y1, above the cell bottom
+    float XPOS = 0, YPOS = 0, ZPOS = 0;    // in the grid
+    float PTIME = 0, DTP = 0, DXP = 0, DYP = 0, DZP = 0, PSPEED = 0, PATHLEN = 0, STEPUSED = 0;
+    float THICK = 1, VX1 = 0, VX2 = 0, VY1 = 0, VY2 = 0, VZ1 = 0, VZ2 = 0, AX = 0, AY = 0, AZ = 0;
+    float VXP = 0, VYP = 0, VZP = 0;
+    float TCONF = 0;  // time still needed to cross the confining bed the particle is in
+    int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
+};
+
+// Velocities of the particle's cell, by layer (IPSTAT 1 in an inactive or
+// dry cell, 2 at a weak sink).
+void SOBS1ADV2L(Simulation& sim, AdvParticle& p);
+// One tracking step toward the observation time TOBS.
+void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);
+// Tracking of every particle after a steady time step (ISENPOS 0).
+void OBS1ADV2P(Simulation& sim, int ISENPOS);
+
+}  // namespace vld

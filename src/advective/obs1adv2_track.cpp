@@ -1,0 +1,692 @@
+// Forward particle tracking of the advective-transport observations: the
+// velocities of a cell from the heads and conductances of the step, the
+// semi-analytical step to the next face, observation time or end of a
+// tracking time step, the crossing of confining beds, and the loop over the
+// paths with its listing and path records.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "advective/obs1adv2.hpp"
+#include "context/simulation.hpp"
+#include "observations/obs1bas6_flow.hpp"
+#include "platform/format.hpp"
+#include "platform/stop.hpp"
+#include "surfacewater/gwf1str6.hpp"
+
+namespace vld {
+
+namespace {
+
+bool printing(const Simulation& sim) { return sim.drv.IPRINT == 0 && sim.drv.PESITER < 2; }
+
+bool inside(const Simulation& sim, int K, int I, int J) {
+    return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= sim.NUMROW && J >= 1 && J <= sim.NUMCOL;
+}
+
+std::int64_t plane_index(const Simulation& sim, int I, int J) {
+    return static_cast<std::int64_t>(I - 1) * sim.NUMCOL + (J - 1);
+}
+std::int64_t nrc(const Simulation& sim) { return static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW; }
+
+float top_of(Simulation& sim, int K, int I, int J) {
+    return sim.BOTELEV()[(sim.BOTIDX[K] - 1) * nrc(sim) + plane_index(sim, I, J)];
+}
+float bottom_of(Simulation& sim, int K, int I, int J) {
+    return sim.BOTELEV()[sim.BOTIDX[K] * nrc(sim) + plane_index(sim, I, J)];
+}
+float porosity(Simulation& sim, int slice, int I, int J) {
+    return sim.X.ptr(sim.adv.loc.POR)[(slice - 1) * nrc(sim) + plane_index(sim, I, J)];
+}
+
+// Porosity read by the tracking must be above 0: a velocity is a flow over
+// porosity times area.
+float checked_porosity(Simulation& sim, int slice, int K, int I, int J, bool bed) {
+    const float n = porosity(sim, slice, I, J);
+    if (!(n > 0.0f)) {
+        const std::string what = sim.adv.NPPOR > 0 ? std::string(bed ? "PARAMETERS OF TYPE PRCB" : "PARAMETERS OF TYPE PRST")
+                                                    : std::string(bed ? "CONFINING BED POROSITY" : "POROSITY OF LAYER");
+        sim.io.write(sim.IULIST,
+                     "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',I5,"
+                     "/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION (OBS1ADV2P)')",
+                     what, K, n, I, J);
+        USTOP(" ");
+    }
+    return n;
+}
+
+}  // namespace
+
+// --- cell velocities -------------------------------------------------------------------------
+
+void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
+    const Obs1Adv2& a = sim.adv;
+    const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    if (!inside(sim, K, I, J) || IBOUND[sim.cell(J, I, K)] == 0) {
+        p.IPSTAT = 1;
+        sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') IS NOT ACTIVE. (SOBS1ADV2L)')", I, J, K);
+        return;
+    }
+    const double* HNEW = sim.HNEW();
+    const float* CR = sim.CR();
+    const float* CC = sim.CC();
+    const float* CV = sim.CV();
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const std::int64_t ic = sim.cell(J, I, K);
+    const float H = static_cast<float>(HNEW[ic]);
+
+    // Neighbours: conductance, flag (IBOUND) and head.
+    float cx1 = 0, cx2 = 0, cy1 = 0, cy2 = 0, cz2 = 0, cz1 = 0;
+    int fx1 = 0, fx2 = 0, fy1 = 0, fy2 = 0;
+    float hx1 = 0, hx2 = 0, hy1 = 0, hy2 = 0, hz2 = 0, hz1 = 0;
+    if (J > 1) {
+        cx1 = CR[sim.cell(J - 1, I, K)];
+        fx1 = IBOUND[sim.cell(J - 1, I, K)];
+        if (fx1 != 0) hx1 = static_cast<float>(HNEW[sim.cell(J - 1, I, K)]);
+    }
+    if (J < NCOL) {
+        cx2 = CR[ic];
+        fx2 = IBOUND[sim.cell(J + 1, I, K)];
+        if (fx2 != 0) hx2 = static_cast<float>(HNEW[sim.cell(J + 1, I, K)]);
+    }
+    if (I > 1) {
+        cy1 = CC[sim.cell(J, I - 1, K)];
+        fy1 = IBOUND[sim.cell(J, I - 1, K)];
+        if (fy1 != 0) hy1 = static_cast<float>(HNEW[sim.cell(J, I - 1, K)]);
+    }
+    if (I < NROW) {
+        cy2 = CC[ic];
+        fy2 = IBOUND[sim.cell(J, I + 1, K)];
+        if (fy2 != 0) hy2 = static_cast<float>(HNEW[sim.cell(J, I + 1, K)]);
+    }
+    if (K > 1) {
+        cz2 = CV[sim.cell(J, I, K - 1)];
+        hz2 = static_cast<float>(HNEW[sim.cell(J, I, K - 1)]);
+    }
+    if (K < NLAY) {
+        cz1 = CV[ic];
+        hz1 = static_cast<float>(HNEW[sim.cell(J, I, K + 1)]);
+    }
+
+    // Saturated thicknesses of the cell and its flagged neighbours.
+    const bool convertible = sim.LAYHDEP[K] > 0;
+    auto thickness = [&](int JJ, int II) {
+        const float top = top_of(sim, K, II, JJ), bot = bottom_of(sim, K, II, JJ);
+        if (!convertible) return top - bot;
+        float h = static_cast<float>(HNEW[sim.cell(JJ, II, K)]);
+        if (h > top) h = top;
+        return h - bot;
+    };
+    p.THICK = thickness(J, I);
+    // A cell without saturated thickness cannot carry the particle (the
+    // velocities would divide by zero): it is held as in an inactive cell.
+    if (!(p.THICK > 0.0f)) {
+        p.IPSTAT = 1;
+        sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') HAS NO SATURATED THICKNESS. (SOBS1ADV2L)')", I, J, K);
+        return;
+    }
+    const float tx1 = fx1 != 0 ? thickness(J - 1, I) : 1.0f, tx2 = fx2 != 0 ? thickness(J + 1, I) : 1.0f;
+    const float ty1 = fy1 != 0 ? thickness(J, I - 1) : 1.0f, ty2 = fy2 != 0 ? thickness(J, I + 1) : 1.0f;
+    const float THX1 = (tx1 + p.THICK) / 2.0f, THX2 = (tx2 + p.THICK) / 2.0f;
+    const float THY1 = (ty1 + p.THICK) / 2.0f, THY2 = (ty2 + p.THICK) / 2.0f;
+
+    const float PORC = checked_porosity(sim, sim.BOTIDX[K], K, I, J, false);
+    const float rev = static_cast<float>(a.KTREV);
+    const float AREAX = rev * PORC * DELC[I - 1];
+    const float AREAY = rev * PORC * DELR[J - 1];
+    const float AREAZ = rev * PORC * DELR[J - 1] * DELC[I - 1];
+
+    const float QX1 = fx1 != 0 ? (hx1 - H) * cx1 : 0.0f;
+    const float QX2 = fx2 != 0 ? (H - hx2) * cx2 : 0.0f;
+    const float QY1 = fy1 != 0 ? (hy1 - H) * cy1 : 0.0f;
+    const float QY2 = fy2 != 0 ? (H - hy2) * cy2 : 0.0f;
+    p.VX1 = QX1 / AREAX / THX1;
+    p.VX2 = QX2 / AREAX / THX2;
+    p.VY1 = QY1 / AREAY / THY1;
+    p.VY2 = QY2 / AREAY / THY2;
+    p.VZ2 = cz2 * (H - hz2) / AREAZ;
+    p.VZ1 = cz1 * (hz1 - H) / AREAZ;
+
+    float QIN = 0.0f;
+    if (QX1 > 0.0f) QIN += QX1;
+    if (QX2 < 0.0f) QIN -= QX2;
+    if (QY1 > 0.0f) QIN += QY1;
+    if (QY2 < 0.0f) QIN -= QY2;
+    if (H < hz2) QIN += cz2 * (hz2 - H);
+    if (hz1 > H) QIN += cz1 * (hz1 - H);
+
+    // Boundary terms on the vertical faces and in the sinks (3-D only), then
+    // the wells. List fields hold layer, row and column as reals.
+    float QSINK = 0.0f;
+    const float fK = static_cast<float>(K), fI = static_cast<float>(I), fJ = static_cast<float>(J);
+    auto at_cell = [&](const float* r) { return r[0] == fK && r[1] == fI && r[2] == fJ; };
+    if (a.KTDIM == 3) {
+        if (sim.TYPEUNIT[slot::RCH] > 0) {
+            const int op = sim.rch.NRCHOP;
+            const std::int64_t c2 = plane_index(sim, I, J);
+            const bool applies = (op == 1 && K == 1) || (op == 2 && sim.IR.ptr(sim.rch.loc.IRCH)[c2] == K) ||
+                                 (op == 3 && (K == 1 || IBOUND[sim.cell(J, I, K - 1)] == 0));
+            if (applies) {
+                const float R = sim.RX.ptr(sim.rch.loc.RECH)[c2];
+                p.VZ2 -= R / AREAZ;
+                QSINK += R;
+            }
+        }
+        if (sim.TYPEUNIT[slot::GHB] > 0) {
+            const BoundaryList l = boundary_list(sim, sim.ghb.list);
+            for (int n = 0; n < l.NACT; ++n) {
+                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+                if (!at_cell(r)) continue;
+                const float HB = r[3], C = r[4];
+                QSINK += C * (HB - H);
+                if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
+                if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
+            }
+        }
+        if (sim.TYPEUNIT[slot::STR] > 0) {
+            const StreamReachList l = stream_reach_list(sim);
+            for (int n = 0; n < l.NSTRACT; ++n) {
+                const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
+                if (c[0] != K || c[1] != I || c[2] != J) continue;
+                const float leakage = l.STRLIST[11 * static_cast<std::size_t>(n) + 10];
+                p.VZ2 -= leakage / AREAZ;
+                QSINK += leakage;
+            }
+        }
+        if (sim.TYPEUNIT[slot::RIV] > 0) {
+            const BoundaryList l = boundary_list(sim, sim.riv.list);
+            for (int n = 0; n < l.NACT; ++n) {
+                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+                if (!at_cell(r)) continue;
+                const float HR = r[3], C = r[4], RBOT = r[5];
+                if (H > RBOT) {
+                    p.VZ2 += (H - HR) * C / AREAZ;
+                    QSINK += C * (HR - H);
+                } else {
+                    p.VZ2 += (RBOT - HR) * C / AREAZ;
+                    QSINK += C * (HR - RBOT);
+                }
+            }
+        }
+        if (sim.TYPEUNIT[slot::DRN] > 0) {
+            const BoundaryList l = boundary_list(sim, sim.drn.list);
+            for (int n = 0; n < l.NACT; ++n) {
+                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+                if (!at_cell(r)) continue;
+                const float EL = r[3], C = r[4];
+                if (EL < H) {
+                    p.VZ2 += (H - EL) * C / AREAZ;
+                    QSINK -= (H - EL) * C;
+                }
+            }
+        }
+    }
+    if (sim.TYPEUNIT[slot::WEL] > 0) {
+        const BoundaryList l = boundary_list(sim, sim.wel.list);
+        for (int n = 0; n < l.NACT; ++n) {
+            const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+            if (static_cast<int>(r[0]) == K && static_cast<int>(r[1]) == I && static_cast<int>(r[2]) == J)
+                QSINK += r[3];
+        }
+    }
+
+    // Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
+    if (QSINK < 0.0f) {
+        bool discharge = false;
+        if (a.FSNK < 0.0f) {
+            discharge = true;
+        } else if (a.FSNK > 0.0f) {
+            discharge = QIN <= 0.0f || -QSINK / QIN > a.FSNK;
+        }
+        if (discharge) {
+            p.IPSTAT = 2;
+            sim.io.write(sim.IULIST, "(' PARTICLE DISCHARGED AT WEAK SINK, CELL (L,R,C) (',3I4,'). (SOBS1ADV2L)')", K,
+                         I, J);
+            return;
+        }
+    }
+
+    p.AX = (p.VX2 - p.VX1) / DELR[J - 1];
+    p.AY = (p.VY2 - p.VY1) / DELC[I - 1];
+    p.AZ = (p.VZ2 - p.VZ1) / p.THICK;
+    p.VXP = p.AX * p.XLOC + p.VX1;
+    p.VYP = p.AY * p.YLOC + p.VY1;
+    p.VZP = p.AZ * p.ZLOC + p.VZ1;
+    if (std::fabs(p.ZLOC - p.THICK) / p.THICK < 0.001f) p.VZP = p.VZ2;
+}
+
+// --- one tracking step -------------------------------------------------------------------------
+
+void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
+    const Obs1Adv2& a = sim.adv;
+    Units& io = sim.io;
+    const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const std::int64_t ic = sim.cell(J, I, K);
+    const float H = static_cast<float>(sim.HNEW()[ic]);
+    if (H > 1.0E+29f || sim.IBOUND()[ic] == 0) {
+        p.IPSTAT = 1;
+        if (printing(sim)) {
+            io.write(sim.IULIST, "(/,' CELL (',3I4,') IS NOT ACTIVE. (SOBS1ADV2S)')", I, J, K);
+            io.write(sim.IULIST, "(12('-'),'PARTICLE DISCHARGED (SOBS1ADV2S)',12('-'))");
+        }
+        return;
+    }
+    auto grel = [](float v1, float v2, float vp) { return vp != 0.0f ? std::fabs(v2 - v1) / std::fabs(vp) : 0.0f; };
+    const float GX = grel(p.VX1, p.VX2, p.VXP), GY = grel(p.VY1, p.VY2, p.VYP), GZ = grel(p.VZ1, p.VZ2, p.VZP);
+    float TX = 0, TY = 0, TZ = 0;
+    int nx = 0, ny = 0, nz = 0;
+    SOBS1ADV2DT(p.VX1, p.VX2, p.VXP, p.AX, GX, DELR[J - 1], p.XLOC, TX, nx);
+    SOBS1ADV2DT(p.VY1, p.VY2, p.VYP, p.AY, GY, DELC[I - 1], p.YLOC, TY, ny);
+    SOBS1ADV2DT(p.VZ1, p.VZ2, p.VZP, p.AZ, GZ, p.THICK, p.ZLOC, TZ, nz);
+    if (nx == 1 && ny == 1 && nz == 1) {
+        p.IPSTAT = 2;
+        if (printing(sim))
+            io.write(sim.IULIST, "(/,' (SOBS1ADV2S) PARTICLE STAGNANT IN CELL ','(ROW,COL)',2I5)", I, J);
+        return;
+    }
+    const float TREM = TOBS - p.PTIME;
+    const float STEPREM = a.ADVSTP - p.STEPUSED;
+    p.IROWN = I;
+    p.JCOLN = J;
+    p.KLAYN = K;
+    // Already at the observation time: the point takes the current position.
+    if (std::fabs(TREM) < 1.0E-6f) {
+        p.IPSTAT = 3;
+        p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
+        return;
+    }
+    if (nx == 1) TX = TOBS;
+    if (ny == 1) TY = TOBS;
+    if (nz == 1) TZ = TOBS;
+    float TMIN = TX;
+    int IEXIT = 1;
+    if (TY < TMIN) {
+        TMIN = TY;
+        IEXIT = 2;
+    }
+    if (TZ < TMIN) {
+        TMIN = TZ;
+        IEXIT = 3;
+    }
+    const bool exits = TMIN < TREM && (a.KTFLG == 1 || TMIN < STEPREM);
+    const bool three_d = a.KTDIM == 3;
+    if (exits && (IEXIT == 1 || IEXIT == 2)) {
+        if (IEXIT == 1) {
+            p.DTP = TX;
+            SOBS1ADV2PP(p.VXP, J, p.JCOLN, p.DXP, p.XLOC, DELR[J - 1], 'X', DELR, DELC, sim.NUMCOL, sim.NUMROW);
+            SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+            p.YLOC += p.DYP;
+        } else {
+            p.DTP = TY;
+            SOBS1ADV2PP(p.VYP, I, p.IROWN, p.DYP, p.YLOC, DELC[I - 1], 'Y', DELR, DELC, sim.NUMCOL, sim.NUMROW);
+            SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+            p.XLOC += p.DXP;
+        }
+        SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
+        p.ZLOC += p.DZP;
+        if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) {
+            p.IPSTAT = 4;
+        } else if (three_d) {
+            // The particle keeps its relative height in the new cell.
+            float TN = top_of(sim, K, p.IROWN, p.JCOLN);
+            const float HN = static_cast<float>(sim.HNEW()[sim.cell(p.JCOLN, p.IROWN, K)]);
+            if (sim.LAYHDEP[K] > 0 && HN < TN) TN = HN;
+            const float BN = bottom_of(sim, K, p.IROWN, p.JCOLN);
+            p.ZLOC = (TN - BN) * p.ZLOC / p.THICK;
+            p.DZP = BN + p.ZLOC - p.ZPOS;
+        }
+    } else if (exits) {
+        p.DTP = TZ;
+        if (p.VZP < 0.0f) {
+            p.KLAYN = K + 1;
+            p.DZP = -p.ZLOC;
+            if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
+        } else {
+            p.KLAYN = K - 1;
+            p.DZP = p.THICK - p.ZLOC;
+            p.ZLOC = 0.0f;
+        }
+        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+        p.XLOC += p.DXP;
+        p.YLOC += p.DYP;
+    }
+    if (exits) {
+        if (a.KTFLG > 1) p.STEPUSED += p.DTP;
+    } else {
+        if (p.STEPUSED == 0.0f) {
+            if (TREM >= a.ADVSTP) {
+                p.DTP = a.ADVSTP;
+            } else {
+                p.DTP = TREM;
+                p.IPSTAT = 3;
+                if (a.KTFLG > 1) p.STEPUSED += p.DTP;
+            }
+        } else if (TREM >= STEPREM) {
+            p.DTP = STEPREM;
+            p.STEPUSED = 0.0f;
+        } else {
+            p.DTP = TREM;
+            p.IPSTAT = 3;
+            if (a.KTFLG > 1) p.STEPUSED += p.DTP;
+        }
+        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+        SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
+        p.XLOC += p.DXP;
+        p.YLOC += p.DYP;
+        p.ZLOC += p.DZP;
+    }
+    if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0)
+        p.IPSTAT = 4;
+}
+
+// --- the loop over the paths ------------------------------------------------------------------
+
+namespace {
+
+struct Tracker {
+    Simulation& sim;
+    Obs1Adv2& a;
+    Obs1Bas6& o;
+    AdvParticle p;
+    int IOBST = 0, IOBSPOS = 0;
+    bool print = false;
+
+    float& weight(int N) {
+        return sim.X.at(o.loc.FLOWWT + static_cast<std::int64_t>(N - o.NHTOT - 1) * o.NDMHDIM + (N - o.NHTOT - 1));
+    }
+    const FixedStr<12>& name() { return sim.drv.OBSNAM.at(IOBSPOS); }
+
+    // Applies the last step and stores the position in the current entries.
+    void update(bool keep_layer_from = false) {
+        p.XPOS += p.DXP;
+        p.YPOS += p.DYP;
+        p.ZPOS += p.DZP;
+        p.PTIME += p.DTP;
+        const float L = std::sqrt(p.DXP * p.DXP + p.DYP * p.DYP + p.DZP * p.DZP);
+        if (p.DTP > 0.0f && !keep_layer_from) p.PSPEED = L / p.DTP;
+        p.PATHLEN += L;
+        if (!keep_layer_from) p.KLAYO = p.KLAYP;
+        p.IROWP = p.IROWN;
+        p.JCOLP = p.JCOLN;
+        p.KLAYP = p.KLAYN;
+        float* OBSSIM = sim.X.ptr(o.loc.OBSSIM);
+        OBSSIM[IOBSPOS - 1] = p.XPOS;
+        OBSSIM[IOBSPOS] = p.YPOS;
+        if (a.KTDIM == 3) OBSSIM[IOBSPOS + 1] = p.ZPOS;
+    }
+
+    // One record: code below 2 a start or step record, 2 or above an
+    // observation record. SPEED is PSPEED, or the bed velocity in a bed.
+    void record(int code, float speed) {
+        if (!print) return;
+        Units& io = sim.io;
+        const std::string unit_name(10, ' ');
+        if (code < 2) {
+            if (!(a.KTFLG == 3 || (a.KTFLG < 3 && p.STEPUSED == 0.0f))) return;
+            io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS,
+                     p.PTIME, unit_name);
+            if (a.IOUTADV > 0)
+                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS,
+                         p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit_name);
+            return;
+        }
+        io.write(sim.IULIST, "(80('.'))");
+        io.write(sim.IULIST, "('OBS # ',I5,'-',I5,5X,'OBS NAME: ',A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name());
+        io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.PTIME,
+                 unit_name);
+        io.write(sim.IULIST, "(80('.'))");
+        if (a.IOUTADV > 0)
+            io.write(a.IOUTADV, "(I5,'-',I5,1X,A12,3I5,1X,8(E16.8,1X),1X,A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name(),
+                     p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME,
+                     unit_name);
+    }
+
+    void crossing(float TOBS);
+    void project(int first_point, int last_point);
+    void omit(int from_point, int last_point);
+    void path(int IP, int P0);
+};
+
+// Crossing of the confining bed below the upper of the two layers, with the
+// velocity at the face the particle left scaled by the porosity ratio.
+void Tracker::crossing(float TOBS) {
+    const int J = p.JCOLP, I = p.IROWP;
+    const bool down = p.KLAYO < p.KLAYN;
+    const int upper = down ? p.KLAYO : p.KLAYN;
+    const int s = sim.BOTIDX[upper];
+    const float NL = checked_porosity(sim, sim.BOTIDX[p.KLAYO], p.KLAYO, I, J, false);
+    const float NB = checked_porosity(sim, s + 1, upper, I, J, true);
+    const float* BOTELEV = sim.BOTELEV();
+    const std::int64_t c = plane_index(sim, I, J);
+    const float thickness = BOTELEV[s * nrc(sim) + c] - BOTELEV[(s + 1) * nrc(sim) + c];
+    const float BT = down ? -thickness : thickness;
+    const float VZB = down ? p.VZ1 : p.VZ2;
+    const float TREM = TOBS - p.PTIME;
+    const float STEPREM = a.ADVSTP - p.STEPUSED;
+    float DT = 0.0f, DZ = 0.0f;
+    if (p.TCONF <= 0.0f) {
+        const float TCROSS = BT * NB / (VZB * NL);
+        p.VZP = NL * p.VZP / NB;
+        if (!(TREM < TCROSS) && !(STEPREM < TCROSS)) {
+            DT = TCROSS;
+            DZ = BT;
+            if (a.KTFLG > 1) p.STEPUSED += DT;
+        } else {
+            if (TREM <= STEPREM) {
+                p.IPSTAT = 3;
+                DT = TREM;
+                if (a.KTFLG > 1) p.STEPUSED += DT;
+            } else {
+                DT = STEPREM;
+                p.STEPUSED = 0.0f;
+            }
+            p.TCONF = TCROSS - DT;
+            DZ = VZB * NL * DT / NB;
+        }
+    } else {
+        if (!(TREM < p.TCONF) && !(STEPREM < p.TCONF)) {
+            DT = p.TCONF;
+            p.TCONF = 0.0f;
+            if (a.KTFLG > 1) p.STEPUSED += DT;
+        } else if (TREM <= STEPREM) {
+            p.IPSTAT = 3;
+            DT = TREM;
+            p.TCONF -= DT;
+            if (a.KTFLG > 1) p.STEPUSED += DT;
+        } else {
+            DT = STEPREM;
+            p.STEPUSED = 0.0f;
+            p.TCONF -= DT;
+        }
+        DZ = VZB * NL * DT / NB;
+    }
+    p.KLAYN = p.KLAYP;
+    p.IROWN = p.IROWP;
+    p.JCOLN = p.JCOLP;
+    p.DTP = DT;
+    p.DXP = p.DYP = 0.0f;
+    p.DZP = DZ;
+    update(true);
+    record(p.IPSTAT, p.VZP);
+    if (p.TCONF == 0.0f) {
+        p.ZLOC = down ? top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J) : 0.0f;
+        sim.io.print(sim.IULIST, "PARTICLE EXITING CONFINING UNIT");
+    }
+}
+
+// The particle cannot go on: the remaining points of the path lie on a
+// straight line along its last velocity.
+void Tracker::project(int first_point, int last_point) {
+    Units& io = sim.io;
+    io.write(sim.IULIST, "(' PARTICLE STEPPED OUT OF GRID PREMATURELY AND WILL BE',' PROJECTED UNTIL TIME OF "
+                         "OBSERVATION (OBS1ADV2P)')");
+    if (a.IOUTADV > 0) io.write(a.IOUTADV, "(8X,'PROJECTED')");
+    p.IPSTAT = 3;
+    if (a.KTFLG > 1) p.STEPUSED = 0.0f;
+    const float* TADV = sim.X.ptr(a.loc.TADV);
+    for (int pt = first_point; pt <= last_point; ++pt) {
+        p.DTP = TADV[IOBST - 1] - p.PTIME;
+        p.DXP = p.VXP * p.DTP;
+        p.DYP = p.VYP * p.DTP;
+        p.DZP = p.VZP * p.DTP;
+        p.IROWN = p.IROWP;
+        p.JCOLN = p.JCOLP;
+        p.KLAYN = p.KLAYP;
+        update();
+        record(3, p.PSPEED);
+        IOBSPOS += a.KTDIM;
+        if (pt < last_point) ++IOBST;
+    }
+}
+
+// Points that no tracking of this pass reaches are left out of the pass:
+// their entries get a negative weight, as any observation whose simulated
+// value cannot be formed.
+void Tracker::omit(int from_point, int last_point) {
+    for (int pt = from_point; pt <= last_point; ++pt) {
+        const int N = IOBSPOS + (pt - from_point) * a.KTDIM;
+        for (int d = 0; d < a.KTDIM; ++d) weight(N + d) = -std::fabs(weight(N + d));
+        sim.io.write(sim.IULIST,
+                     "(' ADVECTIVE-TRANSPORT OBSERVATION ',A,' (OBS #',I6,') IS NOT REACHED BY ITS PARTICLE AND IS"
+                     " OMITTED FROM THIS PASS')",
+                     sim.drv.OBSNAM.at(N), N);
+    }
+}
+
+void Tracker::path(int IP, int P0) {
+    Units& io = sim.io;
+    const std::int32_t* LRCPTH = sim.IX.ptr(a.loc.LRCPTH);
+    const float* OFFPTH = sim.X.ptr(a.loc.OFFPTH);
+    const float* TADV = sim.X.ptr(a.loc.TADV);
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const int np = sim.IX.ptr(a.loc.NPNT)[IP - 1];
+    p = AdvParticle{};
+    p.KLAYP = LRCPTH[3 * (IP - 1)];
+    p.IROWP = LRCPTH[3 * (IP - 1) + 1];
+    p.JCOLP = LRCPTH[3 * (IP - 1) + 2];
+    p.KLAYO = p.KLAYN = p.KLAYP;
+    p.IROWN = p.IROWP;
+    p.JCOLN = p.JCOLP;
+    IOBST = P0;
+    IOBSPOS = o.NHTOT + o.NQT + 1 + a.KTDIM * P0;
+    p.XLOC = (OFFPTH[3 * (IP - 1) + 2] + 0.5f) * DELR[p.JCOLP - 1];
+    p.YLOC = (OFFPTH[3 * (IP - 1) + 1] + 0.5f) * DELC[p.IROWP - 1];
+    for (int c = 1; c < p.JCOLP; ++c) p.XPOS += DELR[c - 1];
+    p.XPOS += p.XLOC;
+    for (int r = 1; r < p.IROWP; ++r) p.YPOS += DELC[r - 1];
+    p.YPOS += p.YLOC;
+    const float H = static_cast<float>(sim.HNEW()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)]);
+    if (a.KTDIM == 3) {
+        const float TOP = top_of(sim, p.KLAYP, p.IROWP, p.JCOLP), BOT = bottom_of(sim, p.KLAYP, p.IROWP, p.JCOLP);
+        const bool convertible = sim.LAYHDEP[p.KLAYP] > 0;
+        p.THICK = (!convertible || TOP <= H) ? TOP - BOT : H - BOT;
+        p.ZLOC = (OFFPTH[3 * (IP - 1)] + 0.5f) * p.THICK;
+        p.ZPOS = BOT + p.ZLOC;
+        if (H < p.ZPOS && convertible) {
+            io.write(sim.IULIST, "(' PARTICLE NO. ',I4,' ABOVE WATER TABLE - MOVED TO WATER',' TABLE (OBS1ADV2P)')",
+                     IP);
+            p.ZLOC = H - BOT;
+            p.ZPOS = H;
+        }
+    }
+    if (print) {
+        io.write(sim.IULIST,
+                 "(/,/,' ADVECTIVE-TRANSPORT OBSERVATION NUMBER',I4,/,'         PARTICLE TRACKING LOCATIONS AND "
+                 "TIMES:',/,1X,'LAYER ROW  COL',3X,'X-POSITION',3X,'Y-POSITION',3X,'Z-POSITION',5X,'TIME',/,"
+                 "80('-'))",
+                 IP);
+        if (a.IOUTADV > 0) io.print(a.IOUTADV, IP);
+    }
+    record(1, p.PSPEED);
+
+    bool projected = false;
+    for (int pt = 1; pt <= np && !projected; ++pt) {
+        ++IOBST;
+        const float TOBS = TADV[IOBST - 1];
+        for (;;) {
+            if (!inside(sim, p.KLAYP, p.IROWP, p.JCOLP) ||
+                sim.IBOUND()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)] == 0) {
+                omit(pt, np);
+                return;
+            }
+            bool core_stopped = false;
+            if (p.TCONF <= 0.0f) {
+                SOBS1ADV2L(sim, p);
+                if (p.IPSTAT > 0) {
+                    core_stopped = true;
+                } else {
+                    SOBS1ADV2S(sim, p, TOBS);
+                    if (p.IPSTAT == 0 || p.IPSTAT == 3 || p.IPSTAT == 4) {
+                        update();
+                        record(p.IPSTAT == 4 ? 0 : p.IPSTAT, p.PSPEED);
+                    }
+                }
+            }
+            if (!core_stopped && p.IPSTAT == 0) {
+                const bool across = (p.KLAYO < p.KLAYN && sim.CBDFLAG[p.KLAYO] > 0) ||
+                                    (p.KLAYN < p.KLAYO && p.KLAYN >= 1 && sim.CBDFLAG[p.KLAYN] > 0);
+                if (p.TCONF > 0.0f || across) {
+                    if (p.TCONF == 0.0f) io.print(sim.IULIST, "PARTICLE ENTERING CONFINING UNIT");
+                    crossing(TOBS);
+                }
+            }
+            if (p.IPSTAT == 3) {
+                p.IPSTAT = 0;
+                IOBSPOS += a.KTDIM;
+                break;
+            }
+            if (p.IPSTAT == 2 || p.IPSTAT == 4) {
+                project(pt, np);
+                projected = true;
+                break;
+            }
+            if (p.IPSTAT == 1) {
+                // Held: the particle moves no further in this pass.
+                omit(pt, np);
+                pt = np;
+                break;
+            }
+        }
+    }
+    if (!projected && print) {
+        const float speed = p.PTIME > 0.0f ? p.PATHLEN / p.PTIME : 0.0f;
+        io.write(sim.IULIST, "('END OF PATH ',I4,' REACHED',/,' AVERAGE PARTICLE VELOCITY ALONG PATH: ',G15.8)", IP,
+                 speed);
+    }
+}
+
+}  // namespace
+
+void OBS1ADV2P(Simulation& sim, int ISENPOS) {
+    Obs1Adv2& a = sim.adv;
+    // Sensitivity trackings are not formed: the allocate phase stops a run
+    // that would ask for them.
+    if (ISENPOS > 0) return;
+    if (a.KPERADV == 0 || sim.PERNUM > a.KPERADV) return;
+    if (a.NPPOR > 0) SOBS1ADV2PRST(sim);
+    if (a.KTFLG == 1) a.ADVSTP = 1.0E+20f;
+    Tracker t{sim, a, sim.obs, AdvParticle{}};
+    t.print = printing(sim);
+    if (t.print)
+        sim.io.write(sim.IULIST,
+                     "(/,/,7X,'ENTERING PARTICLE TRACKING ROUTINE (OBS1ADV2P)',/,1X,57('-'),/,' SUBROUTINE "
+                     "(OBS1ADV2P) IS HARDWIRED WITH THE FOLLOWING ','OPTIONS:',/,' LINEAR VELOCITY INTERPOLATION "
+                     "(SOBS1ADV2L)',/,' SEMI-ANALYTICAL PARTICLE TRACKING (SOBS1ADV2S)')");
+    int P0 = 0;
+    const std::int32_t* NPNT = sim.IX.ptr(a.loc.NPNT);
+    for (int IP = 1; IP <= a.NPTH; ++IP) {
+        t.path(IP, P0);
+        P0 += NPNT[IP - 1];
+    }
+    if (t.print) sim.io.write(sim.IULIST, "(/,/,' ALL PARTICLES MOVED EXITING (OBS1ADV2P)',/,/)");
+}
+
+}  // namespace vld
