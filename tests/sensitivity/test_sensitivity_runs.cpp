@@ -492,7 +492,10 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
 TEST(SensitivityRuns, AParameterOfATypeWithoutDerivativeTermsIsRefused) {
     vtest::Sandbox box;
     Model m = row_model();
-    m.set("LPF", "0 -1.0E30 1\n0\n0\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
+    // Conductivity of hydrogeologic units: this program forms its derivatives
+    // under layer-property flow only.
+    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+    m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nU1\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nHK_1 HK 10.0 1\nU1 NONE ALL\n");
     m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
     const RunOutput r = m.sensitivities(box);
     EXPECT_NE(r.status, 0);
