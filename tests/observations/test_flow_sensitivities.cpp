@@ -163,3 +163,58 @@ TEST(FlowSensitivities, ConstantHeadsUnderBlockCentredFlowStop) {
         EXPECT_EQ(r.obssens[0], 0.0f);
     }
 }
+
+namespace {
+
+// A world with one sensitivity parameter at position 1 (table index 1, of
+// type TYPE and value 2.5), HSENS and LN reserved before the observation
+// files are read.
+void sensitivity_world(otest::FlowWorld& w, const char* type, int ln) {
+    w.sim.drv.HSENS = w.sim.Z.reserve(w.sim.NUMCELL);
+    w.sim.drv.LN = w.sim.IX.reserve(1);
+    w.sim.drv.NPE = 1;
+    w.sim.drv.NPLIST = 1;
+    w.sim.drv.ISENPOS = 1;
+    w.sim.par.SENORDER[1] = 1;
+    w.sim.par.PARVALUE[1] = 2.5f;
+    w.sim.par.PARTYP[1] = type;
+}
+
+}  // namespace
+
+// A parameter of another package gives a stream observation exactly the
+// head terms -C x s of its reaches (times factor), none for a reach without
+// inflow that loses to the aquifer, and the conductance term alone below the
+// bed (0 here: the parameter scales no conductance); with LN 1, b times that.
+TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
+    for (const int ln : {0, 1}) {
+        SCOPED_TRACE(ln);
+        otest::FlowWorld w(4, 3, 1);
+        sensitivity_world(w, "Q   ", ln);
+        w.setup_flows(w.obs_file(), "",
+                      {{slot::STOB, "1 3 1\n1.0 1.0 0\n1 3\nS1 1 0.0 -5.0 1.0 0 1\n1 1 1.0\n1 2 0.5\n2 1 1.0\n"}},
+                      {slot::STR});
+        w.sim.IX.at(w.sim.drv.LN) = ln;
+        OBS1BAS6DR(w.sim);
+        // Reaches: stage, conductance, bottom, top, inflow, leakage; the
+        // third has no inflow and loses to the aquifer.
+        std::vector<float> values(33, 0.0f);
+        auto reach = [&](int L, float stage, float C, float bottom, float top, float in, float leak) {
+            float* v = values.data() + 11 * (L - 1);
+            v[1] = stage, v[2] = C, v[3] = bottom, v[4] = top, v[9] = in, v[10] = leak;
+        };
+        reach(1, 12.0f, 3.0f, 8.0f, 9.0f, 10.0f, 2.0f);
+        reach(2, 11.0f, 2.0f, 8.0f, 9.0f, 10.0f, 1.0f);
+        reach(3, 10.0f, 4.0f, 9.0f, 9.5f, 0.0f, 1.0f);
+        const std::vector<std::int32_t> ids = {1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+        w.head(1, 1, 1) = 11.0;
+        w.head(1, 1, 2) = 7.0;  // below the bottom of the bed of reach 2
+        w.head(1, 1, 3) = 9.0;
+        w.sim.HSENS()[w.cell(1, 1, 1)] = 0.3;
+        w.sim.HSENS()[w.cell(1, 1, 2)] = 0.7;
+        w.sim.HSENS()[w.cell(1, 1, 3)] = 0.9;
+        w.flow_step(1, [&] { OBS1STR6DR(w.sim, StreamList{values.data(), ids.data(), 3, 3}); });
+        const float expected = static_cast<float>(-3.0 * 0.3) * (ln > 0 ? 2.5f : 1.0f);
+        EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), expected);
+    }
+}
