@@ -218,3 +218,53 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
         EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), expected);
     }
 }
+
+// A drain parameter's active instance covers the first cell of the group:
+// that cell gets its factor and the head and conductance terms, the other
+// the head term alone; a cell the drains do not hold then sets IFAIL and
+// writes its two lines, and the walk ends there.
+TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
+    otest::FlowWorld w(4, 3, 1);
+    sensitivity_world(w, "DRN ", 0);
+    const std::string drob = "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
+                             "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
+    w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}}, {slot::DRN});
+    OBS1BAS6DR(w.sim);
+    // Two active entries (conductance 5 and 3), then the parameter's
+    // definition of cell (1, 1, 1) with factor 2.
+    otest::TestList drn{5};
+    drn.add({1, 1, 1, 10.0f, 5.0f});
+    drn.add({1, 1, 2, 10.0f, 3.0f});
+    drn.add({1, 1, 1, 10.0f, 2.0f});
+    w.sim.par.PARSPAN[1][1] = 3;
+    w.sim.par.PARSPAN[1][2] = 3;
+    w.sim.par.PARSPAN[1][3] = 1;
+    w.sim.par.PARSTATE[1] = 1;
+    w.head(1, 1, 1) = 12.0;
+    w.head(1, 1, 2) = 11.0;
+    w.sim.HSENS()[w.cell(1, 1, 1)] = 0.5;
+    w.sim.HSENS()[w.cell(1, 1, 2)] = 0.25;
+    const std::size_t before = w.listing().size();
+    ASSERT_TRUE(w.sim.io.open(w.sim.run.IUERRF, w.box.path("errors"), FileStatus::Replace, FileForm::Formatted,
+                              FileAction::Write)
+                    .ok);
+    w.flow_step(1, [&] {
+        OBS1BAS6IQ(w.sim);
+        OBS1DRN6DR(w.sim, drn.view(2));
+    });
+    w.sim.io.close(w.sim.run.IUERRF);
+    EXPECT_EQ(w.qcell(5, 1), 2.0f);
+    EXPECT_EQ(w.qcell(5, 2), 0.0f);
+    EXPECT_EQ(w.iqgrp(2, 1), 1);
+    const float first = static_cast<float>(-5.0 * 0.5) + 2.0f * (10.0f - 12.0f);
+    const float second = static_cast<float>(-3.0 * 0.25);
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), first + 2.0f * second);
+    EXPECT_EQ(w.sim.IFAIL, 1);
+    EXPECT_NE(w.listing_from(before).find(" CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2          "
+                                          " NOT FOUND IN CELLS LISTED FOR\nDRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n"),
+              std::string::npos)
+        << w.listing_from(before);
+    EXPECT_EQ(w.box.read("errors"),
+              " CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2           NOT FOUND IN CELLS LISTED FOR\n"
+              "DRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n");
+}
