@@ -589,6 +589,8 @@ public:
     void SEN1LPF1SV(Simulation& sim) override;
     void SEN1LPF1FM(Simulation& sim) override;
     void SEN1HFB6FM(Simulation& sim) override;
+    void SEN1HUF2FM(Simulation& sim) override;
+    void SEN1HUF2UN(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;
