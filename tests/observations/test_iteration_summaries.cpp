@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "observations/obs1bas6_summary.hpp"
+#include "observations/obs_arrays.hpp"
 #include "observations/obs_world.hpp"
 
 using namespace vld;
@@ -24,11 +25,6 @@ struct Estimation : ObsWorld {
         sim.PROCMODE = 1;
         sim.PESMAXIT = pesmaxit;
         setup(base == "NONE" ? "NONE 0\n" : obs_file(base), HEADS);
-    }
-    int count(const std::string& text, const std::string& what) {
-        int n = 0;
-        for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-        return n;
     }
 };
 
@@ -57,11 +53,11 @@ Outcome run_history(Estimation& e, const std::vector<float>& totals, float SOSC,
         const std::string text = e.listing_from(from);
         if (e.sim.drv.PESCONV == 2) {
             out.converged_at = e.sim.drv.PESITER;
-            EXPECT_EQ(e.count(text, CONVERGED), 1);
+            EXPECT_EQ(otest::occurrences(text, CONVERGED), 1);
         }
-        if (e.count(text, R_MATRIX) > 0) out.r_matrix.push_back(e.sim.drv.PESITER);
-        if (e.count(text, SUMS) > 0) out.sums.push_back(e.sim.drv.PESITER);
-        if (e.count(text, TABLE) > 0) out.tables.push_back(e.sim.drv.PESITER);
+        if (otest::occurrences(text, R_MATRIX) > 0) out.r_matrix.push_back(e.sim.drv.PESITER);
+        if (otest::occurrences(text, SUMS) > 0) out.sums.push_back(e.sim.drv.PESITER);
+        if (otest::occurrences(text, TABLE) > 0) out.tables.push_back(e.sim.drv.PESITER);
     }
     return out;
 }

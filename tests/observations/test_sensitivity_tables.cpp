@@ -17,6 +17,7 @@
 
 using namespace vld;
 using otest::Output;
+using otest::occurrences;
 
 namespace {
 
@@ -125,11 +126,6 @@ std::vector<double> numbers(const std::string& s) {
     return v;
 }
 
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -179,14 +175,14 @@ TEST(SensitivityTables, FilesHoldTheScaledValuesOfEveryParameter) {
         }
         // Two blocks (five and two positions) of each printed kind; the
         // BSCAL list twice, naming the zero-valued parameter only.
-        EXPECT_EQ(count(text, " DIMENSIONLESS SCALED SENSITIVITIES (SCALED BY B*(WT**.5))"), 2);
-        EXPECT_EQ(count(text, " ONE-PERCENT SCALED SENSITIVITIES (SCALED BY B/100.0)"), 2);
-        EXPECT_EQ(count(text, "         PARAMETER:   PAR7        PAR6        PAR5        PAR4        PAR3      \n"), 2);
-        EXPECT_EQ(count(text, "         PARAMETER:   PAR2        PAR1      \n"), 2);
-        EXPECT_EQ(count(text, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):\n     PAR2      \n"), 2);
+        EXPECT_EQ(occurrences(text, " DIMENSIONLESS SCALED SENSITIVITIES (SCALED BY B*(WT**.5))"), 2);
+        EXPECT_EQ(occurrences(text, " ONE-PERCENT SCALED SENSITIVITIES (SCALED BY B/100.0)"), 2);
+        EXPECT_EQ(occurrences(text, "         PARAMETER:   PAR7        PAR6        PAR5        PAR4        PAR3      \n"), 2);
+        EXPECT_EQ(occurrences(text, "         PARAMETER:   PAR2        PAR1      \n"), 2);
+        EXPECT_EQ(occurrences(text, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):\n     PAR2      \n"), 2);
         EXPECT_NE(text.find("\nOBSERVATION SENSITIVITY TABLE(S) FOR PARAMETER-ESTIMATION ITERATION     4\n"),
                   std::string::npos);
-        EXPECT_EQ(count(text, " SENSITIVITIES\n"), 0);  // no unscaled table but with ISCALOPT 0
+        EXPECT_EQ(occurrences(text, " SENSITIVITIES\n"), 0);  // no unscaled table but with ISCALOPT 0
     }
 }
 
@@ -243,11 +239,11 @@ TEST(SensitivityTables, EveryScalingOptionWithAndWithoutFiles) {
         Output out;
         SOBS1BAS6ST(out.io, t.o, t.view(), Output::UNIT, 2);
         const std::string text = out.text();
-        EXPECT_EQ(count(text, "\n SENSITIVITIES\n") > 0, c.unscaled);
-        EXPECT_EQ(count(text, " DIMENSIONLESS SCALED") > 0, c.dimensionless);
-        EXPECT_EQ(count(text, " ONE-PERCENT SCALED") > 0, c.one_percent);
-        EXPECT_EQ(count(text, "COMPOSITE SCALED SENSITIVITY\n") > 0, c.composite);
-        EXPECT_EQ(count(text, " B IS REPLACED BY") > 0, c.bscal);
+        EXPECT_EQ(occurrences(text, "\n SENSITIVITIES\n") > 0, c.unscaled);
+        EXPECT_EQ(occurrences(text, " DIMENSIONLESS SCALED") > 0, c.dimensionless);
+        EXPECT_EQ(occurrences(text, " ONE-PERCENT SCALED") > 0, c.one_percent);
+        EXPECT_EQ(occurrences(text, "COMPOSITE SCALED SENSITIVITY\n") > 0, c.composite);
+        EXPECT_EQ(occurrences(text, " B IS REPLACED BY") > 0, c.bscal);
         EXPECT_NE(text.find("ITERATION     2"), std::string::npos);
         EXPECT_EQ(box.exists("run._sc"), c.files >= 3);
         EXPECT_EQ(box.exists("run._s1"), c.files >= 3);
