@@ -113,6 +113,27 @@ void write_model(const std::filesystem::path& dir, int n) {
     write(dir / "b.sen", "2 0 0 2\n0 0 0 0\nQ_W 1 0 -2000.0 -1.0E10 1.0E10 1.0\nR_A 1 0 0.0005 -1.0E10 1.0E10 1.0\n");
 }
 
+// Runs the simulation of the name file b.nam in the current directory
+// through SVC, then AFTER(sim) before the simulation ends.
+template <class Services, class After>
+void run_simulation(Services& svc, benchmark::State& state, After after) {
+    vld::Run run;
+    std::FILE* screen = std::tmpfile();
+    run.io.set_console(screen, nullptr);
+    run.NAMEFILE = "b.nam";
+    vld::Simulation sim(run);
+    try {
+        vld::PLL1OP(run, run.IUERRF, sim.IFAIL);
+        run.io.open(run.IUNAMF, "b.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
+        vld::simulate(sim, svc);
+    } catch (const vld::StopRun& e) {
+        state.SkipWithError(("the run stopped: " + e.message).c_str());
+    }
+    after(sim);
+    run.io.close_all();
+    std::fclose(screen);
+}
+
 void BM_SensitivitySolves(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     char tmpl[] = "/tmp/veldran-bench-XXXXXX";
@@ -125,23 +146,11 @@ void BM_SensitivitySolves(benchmark::State& state) {
     std::int64_t cells = 0;
     for (auto _ : state) {
         svc = TimedServices{};
-        vld::Run run;
-        std::FILE* screen = std::tmpfile();
-        run.io.set_console(screen, nullptr);
-        run.NAMEFILE = "b.nam";
-        vld::Simulation sim(run);
-        try {
-            vld::PLL1OP(run, run.IUERRF, sim.IFAIL);
-            run.io.open(run.IUNAMF, "b.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
-            vld::simulate(sim, svc);
-        } catch (const vld::StopRun& e) {
-            state.SkipWithError(("the run stopped: " + e.message).c_str());
-        }
-        cells = sim.NUMCELL;
-        bytes_per_cell = (4.0 * static_cast<double>(sim.drv.LENXHS) + 12.0 * static_cast<double>(cells)) /
-                         static_cast<double>(cells);
-        run.io.close_all();
-        std::fclose(screen);
+        run_simulation(svc, state, [&](vld::Simulation& sim) {
+            cells = sim.NUMCELL;
+            bytes_per_cell = (4.0 * static_cast<double>(sim.drv.LENXHS) + 12.0 * static_cast<double>(cells)) /
+                             static_cast<double>(cells);
+        });
     }
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
@@ -225,21 +234,7 @@ void BM_LvdaSensitivityIteration(benchmark::State& state) {
     std::int64_t cells = 0;
     for (auto _ : state) {
         svc = LvdaTimedServices{};
-        vld::Run run;
-        std::FILE* screen = std::tmpfile();
-        run.io.set_console(screen, nullptr);
-        run.NAMEFILE = "b.nam";
-        vld::Simulation sim(run);
-        try {
-            vld::PLL1OP(run, run.IUERRF, sim.IFAIL);
-            run.io.open(run.IUNAMF, "b.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
-            vld::simulate(sim, svc);
-        } catch (const vld::StopRun& e) {
-            state.SkipWithError(("the run stopped: " + e.message).c_str());
-        }
-        cells = sim.NUMCELL;
-        run.io.close_all();
-        std::fclose(screen);
+        run_simulation(svc, state, [&](vld::Simulation& sim) { cells = sim.NUMCELL; });
     }
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);

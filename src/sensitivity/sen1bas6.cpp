@@ -35,13 +35,14 @@ int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_ope
 constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS", "HFB"};
 constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
-bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
-    for (const char* t : DIFFERENTIATED_TYPES)
+bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {
+    for (const char* t : names)
         if (type == t) return true;
-    if (sim.TYPEUNIT[slot::LPF] > 0)
-        for (const char* t : LPF_TYPES)
-            if (type == t) return true;
     return false;
+}
+
+bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
+    return one_of(type, DIFFERENTIATED_TYPES) || (sim.TYPEUNIT[slot::LPF] > 0 && one_of(type, LPF_TYPES));
 }
 
 // The types of hydrogeologic-unit flow whose terms this program forms; under
@@ -50,12 +51,6 @@ constexpr const char* UNIT_FLOW_TYPES[] = {"HK", "HANI", "VK", "VANI", "SS", "SY
 // The unit types that get no term of their own under that capability: their
 // sensitivities come out zero.
 constexpr const char* UNDIFFERENTIATED_UNDER_LVDA[] = {"SS", "SY", "SYTP", "KDEP"};
-
-bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {
-    for (const char* t : names)
-        if (type == t) return true;
-    return false;
-}
 
 bool unit_flow_differentiated(const Simulation& sim, const FixedStr<4>& type) {
     if (sim.TYPEUNIT[slot::HUF2] <= 0) return false;

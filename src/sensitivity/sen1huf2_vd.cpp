@@ -280,12 +280,8 @@ void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J, ++n) {
-                if (IBOUND[n] == 0) {
-                    CR[n] = 0.0f;
-                    CC[n] = 0.0f;
-                    continue;
-                }
-                five_point_conductances(IBOUND, VDTENSOR, VDTENSOR + 2 * NCELL, CR, CC, n, I, J, NUMCOL, NUMROW);
+                const float* YY = VDTENSOR + 2 * NCELL;
+                if (!five_point_conductances(IBOUND, VDTENSOR, YY, CR, CC, n, I, J, NUMCOL, NUMROW)) continue;
                 double FL = 0.0, FR = 0.0, FT = 0.0, FB = 0.0;
                 SSEN1HUF2VDF9(I, J, K, VDTENSOR, VDTENSORP, DELTA, sim.HNEW(), HSENS, IBOUND, NUMLAY, NUMROW, NUMCOL,
                               FL, FR, FT, FB, PTYP);

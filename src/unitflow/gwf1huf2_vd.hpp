@@ -185,13 +185,19 @@ inline float tensor_harmonic_mean(float a, float b) {
     const float sum = a + b;
     return sum != 0.0f ? 2.0f * b * a / sum : 0.0f;
 }
-// CR and CC of active cell n = (J,I,K) from the diagonal components XX and
-// YY of the tensors: 0 in the last column or row and toward a neighbour with
-// IBOUND 0.
-inline void five_point_conductances(const std::int32_t* IBOUND, const float* XX, const float* YY, float* CR,
+// CR and CC of cell n = (J,I,K) from the diagonal components XX and YY of
+// the tensors: 0 in the last column or row, toward a neighbour with IBOUND 0
+// and at a cell with IBOUND 0, for which it returns false.
+inline bool five_point_conductances(const std::int32_t* IBOUND, const float* XX, const float* YY, float* CR,
                                     float* CC, std::int64_t n, int I, int J, int NUMCOL, int NUMROW) {
+    if (IBOUND[n] == 0) {
+        CR[n] = 0.0f;
+        CC[n] = 0.0f;
+        return false;
+    }
     CR[n] = J == NUMCOL || IBOUND[n + 1] == 0 ? 0.0f : tensor_harmonic_mean(XX[n], XX[n + 1]);
     CC[n] = I == NUMROW || IBOUND[n + NUMCOL] == 0 ? 0.0f : tensor_harmonic_mean(YY[n], YY[n + NUMCOL]);
+    return true;
 }
 // The four corners of cell (J,I,K) from the tensors in TENSOR with the
 // divisor of the flow routines, and the cell's own tensor XX, XY, YY.

@@ -114,12 +114,8 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J, ++n) {
-                if (IBOUND[n] == 0) {
-                    CR[n] = 0.0f;
-                    CC[n] = 0.0f;
+                if (!five_point_conductances(IBOUND, XX, YY, CR, CC, n, I, J, NUMCOL, NUMROW))
                     continue;
-                }
-                five_point_conductances(IBOUND, XX, YY, CR, CC, n, I, J, NUMCOL, NUMROW);
                 // F9 as SGWF1HUF2VDA9F9 gives it, in the same order; away
                 // from the edge of the grid without its bounds tests.
                 double F9 = 0.0;
