@@ -113,6 +113,27 @@ void write_model(const std::filesystem::path& dir, int n) {
     write(dir / "b.sen", "2 0 0 2\n0 0 0 0\nQ_W 1 0 -2000.0 -1.0E10 1.0E10 1.0\nR_A 1 0 0.0005 -1.0E10 1.0E10 1.0\n");
 }
 
+// Runs the simulation of the name file b.nam in the current directory
+// through SVC, then AFTER(sim) before the simulation ends.
+template <class Services, class After>
+void run_simulation(Services& svc, benchmark::State& state, After after) {
+    vld::Run run;
+    std::FILE* screen = std::tmpfile();
+    run.io.set_console(screen, nullptr);
+    run.NAMEFILE = "b.nam";
+    vld::Simulation sim(run);
+    try {
+        vld::PLL1OP(run, run.IUERRF, sim.IFAIL);
+        run.io.open(run.IUNAMF, "b.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
+        vld::simulate(sim, svc);
+    } catch (const vld::StopRun& e) {
+        state.SkipWithError(("the run stopped: " + e.message).c_str());
+    }
+    after(sim);
+    run.io.close_all();
+    std::fclose(screen);
+}
+
 void BM_SensitivitySolves(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     char tmpl[] = "/tmp/veldran-bench-XXXXXX";
@@ -125,23 +146,11 @@ void BM_SensitivitySolves(benchmark::State& state) {
     std::int64_t cells = 0;
     for (auto _ : state) {
         svc = TimedServices{};
-        vld::Run run;
-        std::FILE* screen = std::tmpfile();
-        run.io.set_console(screen, nullptr);
-        run.NAMEFILE = "b.nam";
-        vld::Simulation sim(run);
-        try {
-            vld::PLL1OP(run, run.IUERRF, sim.IFAIL);
-            run.io.open(run.IUNAMF, "b.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
-            vld::simulate(sim, svc);
-        } catch (const vld::StopRun& e) {
-            state.SkipWithError(("the run stopped: " + e.message).c_str());
-        }
-        cells = sim.NUMCELL;
-        bytes_per_cell = (4.0 * static_cast<double>(sim.drv.LENXHS) + 12.0 * static_cast<double>(cells)) /
-                         static_cast<double>(cells);
-        run.io.close_all();
-        std::fclose(screen);
+        run_simulation(svc, state, [&](vld::Simulation& sim) {
+            cells = sim.NUMCELL;
+            bytes_per_cell = (4.0 * static_cast<double>(sim.drv.LENXHS) + 12.0 * static_cast<double>(cells)) /
+                             static_cast<double>(cells);
+        });
     }
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
@@ -164,6 +173,83 @@ void BM_SensitivitySolves(benchmark::State& state) {
 }
 // 2 x 224 x 224 = 100352 and 2 x 707 x 707 = 999698 cells.
 BENCHMARK(BM_SensitivitySolves)->Arg(224)->Arg(707)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Rotated anisotropy: three confined layers under hydrogeologic-unit flow
+// with an angle per layer, steady, specified heads along the first column,
+// a well and recharge; the "HK  " parameter of the middle unit is solved.
+// Reported: vdfm_ns_per_cell, one sensitivity iteration's SEN1HUF2VDFM per
+// cell; sp_ns_per_cell, the forward property pass GWF1HUF2SP (with its
+// tensor and nine-point coefficients) per cell; vdfm_over_sp, their ratio
+// (at most 3); extra_bytes_per_cell, the memory of the perturbed tensor (12).
+class LvdaTimedServices : public vld::ProductionServices {
+public:
+    double sp = 0.0, vdfm = 0.0;
+    std::int64_t passes = 0, calls = 0;
+    void GWF1HUF2SP(vld::Simulation& s) override {
+        const auto t = Clock::now();
+        ProductionServices::GWF1HUF2SP(s);
+        sp += seconds_since(t);
+        ++passes;
+    }
+    void SEN1HUF2VDFM(vld::Simulation& s) override {
+        const auto t = Clock::now();
+        ProductionServices::SEN1HUF2VDFM(s);
+        vdfm += seconds_since(t);
+        ++calls;
+    }
+};
+
+void write_lvda_model(const std::filesystem::path& dir, int n) {
+    const std::string N = std::to_string(n), mid = std::to_string(n / 2);
+    write(dir / "b.nam", "LIST 10 b.lst\nBAS6 11 b.bas\nDIS 12 b.dis\nHUF2 13 b.huf\nLVDA 14 b.lvda\nPCG 15 b.pcg\n"
+                         "WEL 16 b.wel\nRCH 17 b.rch\nSEN 18 b.sen\n");
+    write(dir / "b.dis", "3 " + N + " " + N + " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 30.0\n"
+                         "CONSTANT 20.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
+    std::string ibound = "FREE\nINTERNAL 1 (FREE) 0\n";
+    for (int i = 0; i < n; ++i) {
+        ibound += "-1";
+        for (int j = 1; j < n; ++j) ibound += " 1";
+        ibound += "\n";
+    }
+    write(dir / "b.bas", ibound + "CONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 25.0\nCONSTANT 25.0\nCONSTANT 25.0\n");
+    write(dir / "b.huf", "0 -1.0E30 3 4 0 0\n0 0 0\n0 0 0\nU1\nCONSTANT 30.0\nCONSTANT 10.0\nU2\nCONSTANT 20.0\n"
+                         "CONSTANT 10.0\nU3\nCONSTANT 10.0\nCONSTANT 10.0\nU1 0.5 0\nU2 0.5 0\nU3 0.5 0\n"
+                         "K1 HK 10.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\nK3 HK 2.0 1\nU3 NONE ALL\n"
+                         "V VK 1.0 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
+    write(dir / "b.lvda", "3\nA1 LVDA 30.0 1\n1 NONE ALL\nA2 LVDA -15.0 1\n2 NONE ALL\nA3 LVDA 60.0 1\n3 NONE ALL\n");
+    write(dir / "b.pcg", "100 200 1\n1.0E-3 10.0 1.0 2 999 2 1.0\n");
+    write(dir / "b.wel", "1 0\n1\n3 " + mid + " " + mid + " -2000.0\n");
+    write(dir / "b.rch", "1 0\n1\nCONSTANT 0.0005\n");
+    write(dir / "b.sen", "1 0 0 1\n0 0 0 0\nK2 1 0 5.0 -1.0E10 1.0E10 1.0\n");
+}
+
+void BM_LvdaSensitivityIteration(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    char tmpl[] = "/tmp/veldran-bench-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(tmpl);
+    write_lvda_model(dir, n);
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    LvdaTimedServices svc;
+    std::int64_t cells = 0;
+    for (auto _ : state) {
+        svc = LvdaTimedServices{};
+        run_simulation(svc, state, [&](vld::Simulation& sim) { cells = sim.NUMCELL; });
+    }
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    const double c = static_cast<double>(cells);
+    const double sp = svc.passes > 0 ? svc.sp / static_cast<double>(svc.passes) / c * 1e9 : 0.0;
+    const double vdfm = svc.calls > 0 ? svc.vdfm / static_cast<double>(svc.calls) / c * 1e9 : 0.0;
+    state.counters["cells"] = c;
+    state.counters["sp_ns_per_cell"] = sp;
+    state.counters["vdfm_ns_per_cell"] = vdfm;
+    state.counters["vdfm_over_sp"] = sp > 0.0 ? vdfm / sp : 0.0;
+    state.counters["vdfm_calls"] = static_cast<double>(svc.calls);
+    state.counters["extra_bytes_per_cell"] = 12.0;
+}
+// 3 x 183 x 183 = 100467 cells.
+BENCHMARK(BM_LvdaSensitivityIteration)->Arg(183)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 namespace vld {
 
 struct Simulation;
+struct ParameterTables;
 class Units;
 
 namespace huf_faces {
@@ -36,6 +37,8 @@ UnitGrid unit_grid(Simulation& sim, const HufTables& T);
 struct Cluster {
     int u, NZ, NM, ic;
 };
+// Cluster IC of the parameter tables.
+Cluster cluster_of(const ParameterTables& par, int ic);
 float cluster_factor(const UnitGrid& g, int J, int I, const Cluster& cl);
 
 struct UnitPiece {

@@ -44,6 +44,11 @@ UnitGrid unit_grid(Simulation& sim, const HufTables& T) {
                     std::int64_t{sim.NUMCOL} * sim.NUMROW};
 }
 
+Cluster cluster_of(const ParameterTables& par, int ic) {
+    const Array1<int, 14>& cl = par.CLUSTAB[ic];
+    return Cluster{cl[1], cl[3], cl[2], ic};
+}
+
 }  // namespace huf_faces
 
 namespace {
@@ -65,11 +70,6 @@ bool horizontal_type(std::string_view t, HorizontalType& type) {
 bool vertical_type(std::string_view t, const HufTables& T, int u) {
     if (is_type(t, "VK  ") || is_type(t, "VANI")) return true;
     return (is_type(t, "HK  ") || is_type(t, "KDEP")) && T.UNITVANI[u] != 0.0f;
-}
-
-Cluster cluster_of(const ParameterTables& par, int ic) {
-    const Array1<int, 14>& cl = par.CLUSTAB[ic];
-    return Cluster{cl[1], cl[3], cl[2], ic};
 }
 
 std::int64_t cell(const UnitGrid& g, int J, int I, int K) {
