@@ -1,8 +1,10 @@
 // Constant-head flow observations (CHOB file): their input and, after every
 // time step, the net flow from the constant-head cells of each group into
 // their neighbours, from the conductances of the internal-flow package.
+#include <algorithm>
 #include <cmath>
 
+#include "boundaries/gwf1hfb6.hpp"
 #include "flow/flow_budget.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/parutl1.hpp"
@@ -159,11 +161,17 @@ namespace {
 enum class ConductanceRule {
     layer_property,  // the conductance types of layer-property flow
     unit_flow,       // the conductance types of hydrogeologic-unit flow
+    barrier,         // a barrier parameter: the faces its barriers lie on
     head_terms,      // the parameter changes no conductance
     unsupported,     // block-centred flow: no derivatives can be formed
 };
 
 ConductanceRule conductance_rule(Simulation& sim, const FixedStr<4>& T) {
+    const bool internal_flow = sim.TYPEUNIT[slot::LPF] > 0 || sim.TYPEUNIT[slot::HUF2] > 0;
+    // A barrier parameter scales the conductance of the faces its barriers
+    // lie on; the flow across such a face of a constant-head cell changes
+    // with it directly, not only through the heads.
+    if (internal_flow && T == "HFB " && sim.TYPEUNIT[slot::HFB6] > 0) return ConductanceRule::barrier;
     if (sim.TYPEUNIT[slot::LPF] > 0) {
         const bool conductance = T == "HK  " || T == "HANI" || T == "VK  " || T == "VANI" || T == "VKCB";
         return conductance ? ConductanceRule::layer_property : ConductanceRule::head_terms;
@@ -294,6 +302,44 @@ void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductan
     }
 }
 
+namespace {
+
+// The derivatives of the face conductances of cell (J, I, K) with respect to
+// barrier parameter IP: each definition of the parameter that joins the cell
+// to a neighbour adds the derivative of its barrier's conductance to that
+// face.
+void barrier_face_derivatives(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    DC.fill(0.0f);
+    const Gwf1Hfb6& h = sim.hfb;
+    const float* BARLIST = sim.RX.ptr(h.HFBLIST);
+    const int first = std::max(sim.par.PARSPAN[IP][1], h.MXBARACT + 1);
+    const int last = std::min(sim.par.PARSPAN[IP][2], h.MXBARLST);
+    for (int P = first; P <= last; ++P) {
+        const float* def = BARLIST + static_cast<std::ptrdiff_t>(P - 1) * HFB_RECLEN;
+        if (truncated(def[0]) != K) continue;
+        const int I1 = truncated(def[1]), J1 = truncated(def[2]), I2 = truncated(def[3]), J2 = truncated(def[4]);
+        int OI = 0, OJ = 0;  // the neighbour across the barrier
+        if (I1 == I && J1 == J) {
+            OI = I2, OJ = J2;
+        } else if (I2 == I && J2 == J) {
+            OI = I1, OJ = J1;
+        } else {
+            continue;
+        }
+        int face = -1;
+        if (OI == I && OJ == J - 1) face = 0;
+        else if (OI == I && OJ == J + 1) face = 1;
+        else if (OJ == J && OI == I - 1) face = 2;
+        else if (OJ == J && OI == I + 1) face = 3;
+        if (face < 0) continue;
+        DC[face] += barrier_conductance_derivative(def, sim.par.PARVALUE[IP], sim.BOTELEV(), sim.DELC(), sim.DELR(),
+                                                   sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.LAYHDEP.data(),
+                                                   sim.IBOUND(), sim.BOTIDX.data());
+    }
+}
+
+}  // namespace
+
 void SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
     DC.fill(0.0f);
     SSEN1HUF2CO(sim, DC.data(), 0, I, J, K, IP);
@@ -332,6 +378,7 @@ void OBS1BAS6FDR(Simulation& sim) {
                         case ConductanceRule::unsupported: unsupported_flow_package(sim); continue;
                         case ConductanceRule::layer_property: SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::head_terms: break;
                     }
                     const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV,

@@ -154,7 +154,8 @@ std::string rows5(const std::string& head, const std::vector<std::string>& rows)
 // whose zones split rows 1-3 of column 1 from their neighbours in column 2;
 // layer 2's vertical conductivity follows its HK (VKA its anisotropy).
 // Barriers stand on the face of the constant-head cell (1, 1, 1) toward
-// column 2 and of (2, 3, 4) toward column 5.
+// column 2 and of (2, 3, 4) toward column 5; those of the barrier parameter
+// on the faces of (1, 2, 1) and (1, 3, 1) toward column 2.
 Model constant_head_lpf_model() {
     Model m;
     m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
@@ -188,7 +189,8 @@ Model constant_head_lpf_model() {
                  "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
                  "0\n0\n0\n0\n"     // layer 2
                  "0\n0\n0\n0\n");   // layer 3
-    m.set("HFB6", "0 0 2\n1 1 1 1 2 0.01\n2 3 4 3 5 0.02\n0\n");
+    m.set("HFB6", "1 2 2\nHFB_C HFB 0.02 2\n1 2 1 2 2 1.0\n1 3 1 3 2 0.5\n1 1 1 1 2 0.01\n2 3 4 3 5 0.02\n"
+                  "1\nHFB_C\n");
     m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
     m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
@@ -198,7 +200,8 @@ Model constant_head_lpf_model() {
                       "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n1 5 1 1.0\n3 1\n" +
                       constant_head_observations("CM") + "2 3 4 1.0\n");
     m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},    {"HK_3", 8.0f},   {"HANI_A", 0.6f},
-                {"VK_13", 0.5f, 1, 1}, {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_A", 1.0e-5f}};
+                {"VK_13", 0.5f, 1, 1}, {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_A", 1.0e-5f},
+                {"HFB_C", 0.02f}};
     return m;
 }
 
@@ -245,7 +248,9 @@ Model constant_head_huf_model() {
 // The constant-head flows under layer-property parameters: horizontal and
 // vertical conductance derivatives per cluster, across barriers, of the
 // cell's layer and of the layers above and below; storage through the head
-// terms alone; VK_13 log-transformed.
+// terms alone; VK_13 log-transformed. The barrier parameter changes the
+// conductance of the constant-head faces its barriers lie on, beside the
+// head terms.
 TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfLayerPropertyParameters) {
     expect_observation_sensitivities_match(constant_head_lpf_model(), 1e-4);
 }
@@ -296,8 +301,8 @@ namespace {
 
 // A world with one sensitivity parameter at position 1 (table index 1, of
 // type TYPE and value 2.5), HSENS and LN reserved before the observation
-// files are read.
-void sensitivity_world(otest::FlowWorld& w, const char* type, int ln) {
+// files are read (the caller sets LN after allocation).
+void sensitivity_world(otest::FlowWorld& w, const char* type) {
     w.sim.drv.HSENS = w.sim.Z.reserve(w.sim.NUMCELL);
     w.sim.drv.LN = w.sim.IX.reserve(1);
     w.sim.drv.NPE = 1;
@@ -318,7 +323,7 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
     for (const int ln : {0, 1}) {
         SCOPED_TRACE(ln);
         otest::FlowWorld w(4, 3, 1);
-        sensitivity_world(w, "Q   ", ln);
+        sensitivity_world(w, "Q   ");
         w.setup_flows(w.obs_file(), "",
                       {{slot::STOB, "1 3 1\n1.0 1.0 0\n1 3\nS1 1 0.0 -5.0 1.0 0 1\n1 1 1.0\n1 2 0.5\n2 1 1.0\n"}},
                       {slot::STR});
@@ -353,7 +358,7 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
 // writes its two lines, and the walk ends there.
 TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
     otest::FlowWorld w(4, 3, 1);
-    sensitivity_world(w, "DRN ", 0);
+    sensitivity_world(w, "DRN ");
     const std::string drob = "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
                              "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
     w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}}, {slot::DRN});
