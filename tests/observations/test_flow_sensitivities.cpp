@@ -139,6 +139,14 @@ std::string constant_head_observations(const std::string& prefix) {
            "_3 1 30.0 -10.0 1.0 0 1\n";
 }
 
+// Output control, the solver and the observation file of the constant-head
+// models.
+void output_solver_and_observations(Model& m) {
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg());
+    m.set("OBS", "NONE 0\n");
+}
+
 // An integer or real array of 5 rows of 7 values given row by row.
 std::string rows5(const std::string& head, const std::vector<std::string>& rows) {
     std::string t = head + "\n";
@@ -193,9 +201,7 @@ Model constant_head_lpf_model() {
                   "1\nHFB_C\n");
     m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
     m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
-    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
-    m.set("PCG", pcg());
-    m.set("OBS", "NONE 0\n");
+    output_solver_and_observations(m);
     m.set("CHOB", "2 6 6\n1.0 1.0 0\n3 5\n" + constant_head_observations("CL") +
                       "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n1 5 1 1.0\n3 1\n" +
                       constant_head_observations("CM") + "2 3 4 1.0\n");
@@ -232,9 +238,7 @@ Model constant_head_huf_model() {
     m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 1\nU2 NONE ALL\n");
     m.set("WEL", "1 0\n1\n2 3 5 -600.0\n");
     m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
-    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
-    m.set("PCG", pcg());
-    m.set("OBS", "NONE 0\n");
+    output_solver_and_observations(m);
     m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
                       "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
                       "2 2 3 1.0\n");
