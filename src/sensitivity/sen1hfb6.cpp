@@ -68,6 +68,35 @@ void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MA
     }
 }
 
+float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
+                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const Face f = face_of(DEF);
+    const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
+    const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
+    const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
+    if (IBOUND[layer + c1] == 0 || IBOUND[layer + c2] == 0) return 0.0f;
+    const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1] - 1) * NRC;
+    const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1]) * NRC;
+    const float H1 = static_cast<float>(HNEW[layer + c1]), H2 = static_cast<float>(HNEW[layer + c2]);
+    // The thickness the barrier package takes: the whole cell, or in a
+    // layer whose transmissivity follows the head, from the bottom up to
+    // the head where it lies below the top, never below 0.
+    auto thickness = [&](std::int64_t c, float h) {
+        const float t = LAYHDEP[f.K - 1] > 0 && h < top[c] ? h : top[c];
+        return std::max(t - bot[c], 0.0f);
+    };
+    const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
+    const double TDW = THK * (static_cast<double>(DEF[5]) * VALUE) / 2.0;
+    const double W = face_width(f, DELR, DELC);
+    const double C0 = DEF[6];
+    const double G = THK * static_cast<double>(DEF[5]) / 2.0;
+    const double S = TDW * W + C0;
+    if (S == 0.0) return 0.0f;
+    return static_cast<float>(C0 * C0 * G * W / (S * S));
+}
+
 void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* DELC, const float* DELR,
                 const double* HNEW, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int /*NBOTELEV*/,
                 int NUMCOL, int /*NUMLAY*/, int NUMROW, float* RIGHTSIDE, const int* LAYHDEP, int NBARNOPAR,
@@ -79,33 +108,16 @@ void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* D
     const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
     for (int P = first; P <= last; ++P) {
         const float* def = record(BARLIST, P);
+        const float DC = barrier_conductance_derivative(def, value, BOTELEV, DELC, DELR, HNEW, NUMCOL, NUMROW,
+                                                        LAYHDEP, IBOUND, BOTIDX);
+        if (DC == 0.0f) continue;
         const Face f = face_of(def);
         const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
-        const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
-        const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
-        if (IBOUND[layer + c1] == 0 || IBOUND[layer + c2] == 0) continue;
-        const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1] - 1) * NRC;
-        const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1]) * NRC;
-        const float H1 = static_cast<float>(HNEW[layer + c1]), H2 = static_cast<float>(HNEW[layer + c2]);
-        // The thickness the barrier package takes: the whole cell, or in a
-        // layer whose transmissivity follows the head, from the bottom up to
-        // the head where it lies below the top, never below 0.
-        auto thickness = [&](std::int64_t c, float h) {
-            const float t = LAYHDEP[f.K - 1] > 0 && h < top[c] ? h : top[c];
-            return std::max(t - bot[c], 0.0f);
-        };
-        const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
-        const double TDW = THK * (static_cast<double>(def[5]) * value) / 2.0;
-        const double W = face_width(f, DELR, DELC);
-        const double C0 = def[6];
-        const double G = THK * static_cast<double>(def[5]) / 2.0;
-        const double S = TDW * W + C0;
-        if (S == 0.0) continue;
-        const float DC = static_cast<float>(C0 * C0 * G * W / (S * S));
-        if (DC == 0.0f) continue;
-        const float DH = H1 - H2;
-        RIGHTSIDE[layer + c2] -= DC * DH;
-        RIGHTSIDE[layer + c1] += DC * DH;
+        const std::int64_t c1 = layer + static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
+        const std::int64_t c2 = layer + static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
+        const float DH = static_cast<float>(HNEW[c1]) - static_cast<float>(HNEW[c2]);
+        RIGHTSIDE[c2] -= DC * DH;
+        RIGHTSIDE[c1] += DC * DH;
     }
 }
 

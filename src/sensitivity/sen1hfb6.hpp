@@ -38,6 +38,14 @@ void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DEL
 void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
                  int NBARNOPAR);
 
+// The derivative, with respect to its parameter's value VALUE, of the
+// conductance of the face that barrier definition record DEF lies on (field
+// 7 the face conductance without the barrier, as SSEN1HFB6FC leaves it):
+// C0^2 G W / S^2 as below; 0 when either cell is inactive or S = 0.
+float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
+                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX);
+
 // The terms of barrier parameter SENPIDX: for each of its definition records
 // whose two cells are not inactive, the derivative C0^2 G W / S^2 of the
 // barrier's series conductance (C0 the saved face conductance, G the
