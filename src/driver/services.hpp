@@ -653,6 +653,12 @@ public:
     void GWF1KAV1FM(Simulation& sim) override;
     void GWF1KAV1BD(Simulation& sim) override;
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
+    void OBS1BAS6OT(Simulation& sim) override;
+    void OBS1BAS6OH(Simulation& sim) override;
+    void OBS1BAS6NC(Simulation& sim) override;
+    void OBS1BAS6PR1(Simulation& sim) override;
+    void OBS1BAS6PR2(Simulation& sim) override;
+    void observation_residual_table(Simulation& sim, int slot) override;
 };
 
 }  // namespace vld
