@@ -308,18 +308,26 @@ TEST(SensitivityDifferences, HydrogeologicUnitsWithTopStorageInConfinedLayers) {
 // solved to 1e-9.
 TEST(SensitivityDifferences, SteadyConfinedLayerPropertyModel) { expect_sensitivities_match(steady_lpf(), 1e-4, 0.0); }
 
-TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
-    const RunOutput r = expect_sensitivities_match(transient_lpf(), 1e-3, 2e-6);
+namespace {
+
+// The well's cell of the transient two-layer model (layer 2, row 5, column
+// 5) below the layer top of -4 in both steps of period 1, above it after the
+// well stops; the upper layer partly saturated (below its top of 2)
+// throughout.
+void expect_the_well_cell_crosses_its_top(const RunOutput& r) {
     ASSERT_EQ(r.heads.size(), 3u);
-    // The well's cell (layer 2, row 5, column 5) below the layer top of -4
-    // in both steps of period 1, above it after the well stops; the upper
-    // layer partly saturated (below its top of 2) throughout.
     const std::size_t well = 48 + 4 * 8 + 4;
     EXPECT_LT(r.heads[0][well], -4.0);
     EXPECT_LT(r.heads[1][well], -4.0);
     EXPECT_GT(r.heads[2][well], -4.0);
     for (const auto& h : r.heads)
         for (std::size_t c = 0; c < 48; ++c) EXPECT_LT(h[c], 2.0);
+}
+
+}  // namespace
+
+TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
+    expect_the_well_cell_crosses_its_top(expect_sensitivities_match(transient_lpf(), 1e-3, 2e-6));
 }
 
 TEST(SensitivityDifferences, TransientBlockCentredFlowWithStorageBetweenSteps) {
@@ -432,13 +440,11 @@ Model convertible_lpf_parameters() {
 
 }  // namespace
 
+// Relative 1e-3 and 2e-6 m, as for the stress parameters of the same model:
+// the forward heads settle to a few 1e-7 m where the convertible layers make
+// the single-precision equations iterate (PCG at 1e-7; at 1e-9 the forward
+// model does not converge), which the differences over 2e-3 B turn into
+// about 1e-3 of a small sensitivity.
 TEST(SensitivityDifferences, LayerPropertyParametersOfConvertibleLayersCrossingTheirTops) {
-    const RunOutput r = expect_sensitivities_match(convertible_lpf_parameters(), 1e-3, 2e-6);
-    ASSERT_EQ(r.heads.size(), 3u);
-    const std::size_t well = 48 + 4 * 8 + 4;
-    EXPECT_LT(r.heads[0][well], -4.0);
-    EXPECT_LT(r.heads[1][well], -4.0);
-    EXPECT_GT(r.heads[2][well], -4.0);
-    for (const auto& h : r.heads)
-        for (std::size_t c = 0; c < 48; ++c) EXPECT_LT(h[c], 2.0);
+    expect_the_well_cell_crosses_its_top(expect_sensitivities_match(convertible_lpf_parameters(), 1e-3, 2e-6));
 }
