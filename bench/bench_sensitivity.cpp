@@ -111,6 +111,18 @@ private:
 
 void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
 
+// The IBOUND array of a layer of N x N cells with specified heads in its
+// first column.
+std::string specified_first_column(int n) {
+    std::string t = "INTERNAL 1 (FREE) 0\n";
+    for (int i = 0; i < n; ++i) {
+        t += "-1";
+        for (int j = 1; j < n; ++j) t += " 1";
+        t += "\n";
+    }
+    return t;
+}
+
 // The model's files in DIR for a grid of N x N cells in two layers.
 void write_model(const std::filesystem::path& dir, int n) {
     const std::string N = std::to_string(n), mid = std::to_string(n / 2);
@@ -118,12 +130,7 @@ void write_model(const std::filesystem::path& dir, int n) {
                          "RCH 16 b.rch\nSEN 17 b.sen\n");
     write(dir / "b.dis", "2 " + N + " " + N + " 1 4 2\n0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT 0.0\n"
                          "CONSTANT -20.0\n1.0 1 1.0 SS\n");
-    std::string ibound = "FREE\nINTERNAL 1 (FREE) 0\n";
-    for (int i = 0; i < n; ++i) {
-        ibound += "-1";
-        for (int j = 1; j < n; ++j) ibound += " 1";
-        ibound += "\n";
-    }
+    const std::string ibound = "FREE\n" + specified_first_column(n);
     write(dir / "b.bas", ibound + "CONSTANT 1\n-999.0\nCONSTANT 15.0\nCONSTANT 15.0\n");
     write(dir / "b.lpf", "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\n"
                          "CONSTANT 1.0\n");
@@ -225,12 +232,7 @@ void write_unit_model(const std::filesystem::path& dir, int n) {
                          "SEN 16 u.sen\n");
     write(dir / "u.dis", "3 " + N + " " + N + " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 100.0\n"
                          "CONSTANT 70.0\nCONSTANT 40.0\nCONSTANT 10.0\n1.0 1 1.0 SS\n");
-    std::string ibound = "FREE\nINTERNAL 1 (FREE) 0\n";
-    for (int i = 0; i < n; ++i) {
-        ibound += "-1";
-        for (int j = 1; j < n; ++j) ibound += " 1";
-        ibound += "\n";
-    }
+    const std::string ibound = "FREE\n" + specified_first_column(n);
     write(dir / "u.bas", ibound + "CONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 90.0\nCONSTANT 90.0\nCONSTANT 90.0\n");
     std::string huf = "0 -1.0E30 10 3 0 0\n1 0 0\n0 0 0\n", names, hk, vk;
     for (int u = 1; u <= 10; ++u) {
