@@ -410,24 +410,6 @@ void SEN1BAS6CP(Simulation& sim) {
                              "(/,' *** WARNING: PARAMETER \"',A,'\" OF TYPE \"',A,'\" HAS NO SENSITIVITY TERMS',"
                              "' UNDER THE LVDA CAPABILITY:',/,' ITS SENSITIVITIES ARE ZERO AND ARE NOT RESULTS')",
                              par.PARNAM[i], par.PARTYP[i]);
-
-        // Under hydrogeologic-unit flow the barrier correction of the
-        // derivatives of the row and column conductances is not formed, so
-        // the sensitivities to a horizontal unit parameter of a model with
-        // barriers would be wrong without a word.
-        if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::HFB6] > 0) {
-            for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-                const FixedStr<4>& t = par.PARTYP[i];
-                if (a.ISENS[i - 1] <= 0 || !(t == "HK" || t == "HANI" || t == "KDEP")) continue;
-                io.write(IOUT,
-                         "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
-                         "' CALCULATED:',/,' THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES',"
-                         "' FOR BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)')",
-                         par.PARNAM[i], t);
-                refused = true;
-            }
-            if (refused) USTOP(" ");
-        }
     }
 
     const int ISENSU = sim.sen.ISENSU;

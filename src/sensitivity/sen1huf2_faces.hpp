@@ -30,6 +30,9 @@ struct UnitGrid {
     const float* MULTARR;
     int NMULTARR;
     std::int64_t NRC;
+    // The barrier list while the barrier package is active, else null.
+    const float* BARLIST = nullptr;
+    int MAXBARACT = 0, NBARACT = 0;
 };
 UnitGrid unit_grid(Simulation& sim, const HufTables& T);
 

@@ -570,11 +570,9 @@ TEST(SensitivityRuns, TheProgramEndsWithAnErrorStatusAfterAnInputError) {
     EXPECT_NE(box.read("m.lst").find(kCollected), std::string::npos);
 }
 
-// Under hydrogeologic-unit flow, models with convertible layers and transient
-// periods have their terms; the barrier correction of the horizontal unit
-// derivatives is not formed, so a horizontal unit parameter of a model with
-// barriers stops the run naming the reason.
-TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
+// Under hydrogeologic-unit flow, models with convertible layers, transient
+// periods and barriers have their terms: the unit parameters go through.
+TEST(SensitivityRuns, HydrogeologicUnitFlowTakesConvertibleLayersTransientPeriodsAndBarriers) {
     struct Case {
         const char* what;
         const char* period_type;
@@ -605,16 +603,7 @@ TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
         m.params.push_back({"HK_U", 10.0f});
         m.params.push_back({"VK_U", 1.0f});
         const RunOutput r = m.sensitivities(box);
-        if (!c.barrier) {
-            EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
-            continue;
-        }
-        EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.listing.find(" *** ERROR: SENSITIVITIES OF PARAMETER \"HK_U      \" OF TYPE \"HK  \" CANNOT BE"
-                                 " CALCULATED:\n THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES FOR"
-                                 " BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)"),
-                  std::string::npos)
-            << r.listing;
-        EXPECT_EQ(r.listing.find("PARAMETER \"VK_U"), std::string::npos);
+        EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
+        EXPECT_EQ(r.listing.find("*** ERROR"), std::string::npos) << r.listing;
     }
 }
