@@ -661,6 +661,12 @@ public:
     void PES1GAU1AP(Simulation& sim) override;
     void PES1BAS6PR(Simulation& sim) override;
     void PES1BAS6FO(Simulation& sim) override;
+    void OBS1BAS6OT(Simulation& sim) override;
+    void OBS1BAS6OH(Simulation& sim) override;
+    void OBS1BAS6NC(Simulation& sim) override;
+    void OBS1BAS6PR1(Simulation& sim) override;
+    void OBS1BAS6PR2(Simulation& sim) override;
+    void observation_residual_table(Simulation& sim, int slot) override;
 };
 
 }  // namespace vld

@@ -2,7 +2,6 @@
 #include "context/simulation.hpp"
 #include "driver/services.hpp"
 #include "estimation/pes1bas6.hpp"
-#include "estimation/pes1bas6_arrays.hpp"
 
 namespace vld {
 
@@ -17,12 +16,6 @@ void ProductionServices::PES1BAS6ER(Simulation& sim) { vld::PES1BAS6ER(sim); }
 void ProductionServices::PES1GAU1AP(Simulation& sim) { vld::PES1GAU1AP(sim); }
 void ProductionServices::PES1BAS6FO(Simulation& sim) { vld::PES1BAS6FO(sim); }
 
-void ProductionServices::PES1BAS6PR(Simulation& sim) {
-    // The sums-of-squares file "._ss" of the residual output and the number
-    // of iterations it lists are handed in here once that file is written;
-    // until then there is no file to add the column to.
-    const int IUSS = 0, ITERSS = 0;
-    vld::PES1BAS6PR(sim.io, ITERSS, sim.PESMAXIT, IUSS, pes_arrays(sim).SSWRPI);
-}
+void ProductionServices::PES1BAS6PR(Simulation& sim) { vld::PES1BAS6PR(sim); }
 
 }  // namespace vld

@@ -122,6 +122,8 @@ void PES1BAS6DF(Simulation& sim) {
     Pes1Bas6& p = sim.pes;
     DriverState& d = sim.drv;
     p = Pes1Bas6{};
+    d.SOSC = 0.0f;
+    d.SOSR = 0.0f;
     sim.PESMAXIT = 1;
     d.IBEFLG = 0;
     d.IYCFLG = -1;
@@ -172,7 +174,7 @@ void PES1BAS6AL(Simulation& sim) {
         p.MAXITER_READ = w.integer();
         p.MAXCHANGE = w.real();
         p.TOL = w.real();
-        p.SOSC = w.real();
+        d.SOSC = w.real();
     }
     sim.PESMAXIT = p.MAXITER_READ;
     io.write(IOUT,
@@ -180,7 +182,7 @@ void PES1BAS6AL(Simulation& sim) {
              "' MAXIMUM PARAMETER CORRECTION (MAX-CHANGE) ------------------- =',1X,G11.5,/,"
              "' CLOSURE CRITERION (TOL) ------------------------------------- =',1X,G11.5,/,"
              "' SUM OF SQUARES CLOSURE CRITERION (SOSC) --------------------- =',1X,G11.5)",
-             p.MAXITER_READ, p.MAXCHANGE, p.TOL, p.SOSC);
+             p.MAXITER_READ, p.MAXCHANGE, p.TOL, d.SOSC);
     if (p.MAXITER_READ == 0) {
         sim.PESMAXIT = 1;
         p.MAXCHANGE = 1.0E-6f;
@@ -202,7 +204,7 @@ void PES1BAS6AL(Simulation& sim) {
         d.IOSTAR = w.integer();
         p.NOPT = w.integer();
         p.NFIT = w.integer();
-        p.SOSR = w.real();
+        d.SOSR = w.real();
         p.RMAR = w.real();
         p.RMARM = w.real();
         p.IAP = w.integer();
@@ -217,7 +219,7 @@ void PES1BAS6AL(Simulation& sim) {
              "' VALUE USED TO INCREMENT MARQUARDT PARAMETER (RMAR) ---------- =',1X,G11.5,/,"
              "' MARQUARDT PARAMETER MULTIPLIER (RMARM) ---------------------- =',1X,G11.5,/,"
              "' APPLY MAX-CHANGE IN REGRESSION SPACE (IF = 1) (IAP) --------- =',1X,I5)",
-             d.IBEFLG, d.IYCFLG, d.IOSTAR, p.NOPT, p.NFIT, p.SOSR, p.RMAR, p.RMARM, p.IAP);
+             d.IBEFLG, d.IYCFLG, d.IOSTAR, p.NOPT, p.NFIT, d.SOSR, p.RMAR, p.RMARM, p.IAP);
     if (d.IBEFLG < 0 || d.IBEFLG > 2)
         stop_with(sim, "(/,' ERROR: IBEFLG MUST BE 0, 1, OR 2 -- STOP EXECUTION (PES1BAS6AL)')");
     if (d.IYCFLG < -1 || d.IYCFLG > 2)

@@ -18,9 +18,8 @@ class Units;
 struct Pes1Bas6 {
     // --- PES file items 1 to 5 ------------------------------------------------------
     int MAXITER_READ = 0;  // MAX-ITER as read (before the MAX-ITER 0 rule)
-    float MAXCHANGE = 0.0f, TOL = 0.0f, SOSC = 0.0f;
+    float MAXCHANGE = 0.0f, TOL = 0.0f;  // SOSC and SOSR are the driver's (sim.drv)
     int NOPT = 0, NFIT = 0;
-    float SOSR = 0.0f;  // negative once the quasi-Newton matrix is added at every iteration
     float RMAR = 0.0f, RMARM = 0.0f;
     int IAP = 0;
     int IPRCOV = 0, LPRINT = 0;
@@ -71,9 +70,8 @@ void PES1BAS6WB(Simulation& sim);
 void PES1BAS6NC(Simulation& sim);
 // A solver error in the parameter-set mode: the parameter set and advice.
 void PES1BAS6ER(Simulation& sim);
-// The prior-information column of the sums-of-squares file IUSS (when it is
-// open): ITERSS iterations (at most PESMAXIT + 1) of SSWRPRI.
-void PES1BAS6PR(Units& io, int ITERSS, int PESMAXIT, int IUSS, const float* SSWRPRI);
+// The prior-information block of the sums-of-squares file "._ss".
+void PES1BAS6PR(Simulation& sim);
 // The outcome of the estimation.
 void PES1BAS6FO(Simulation& sim);
 // The Gauss-Newton update after a pass.

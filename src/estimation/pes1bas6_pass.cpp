@@ -11,6 +11,7 @@
 #include "estimation/pes1bas6_prior.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
+#include "observations/obs1bas6_summary.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -230,11 +231,10 @@ void PES1BAS6ER(Simulation& sim) {
 
 // --- end of the run ---------------------------------------------------------------------------
 
-void PES1BAS6PR(Units& io, int ITERSS, int PESMAXIT, int IUSS, const float* SSWRPRI) {
-    if (IUSS <= 0 || !io.is_open(IUSS)) return;
-    const int iterations = std::min(ITERSS, PESMAXIT + 1);
-    io.write(IUSS, "(' ITERATION  SSWR-(PRIOR INFORMATION ONLY)')");
-    for (int k = 1; k <= iterations; ++k) io.write(IUSS, "(1X,I5,6X,G14.7)", k, SSWRPRI[k - 1]);
+void PES1BAS6PR(Simulation& sim) {
+    const PesArrays a = pes_arrays(sim);
+    write_sum_of_squares_block(sim.io, sim.obs.IUSS, sim.obs.NITSS, "SSWR-(PRIOR INFORMATION ONLY)",
+                               std::span<const float>(a.SSWRPI, static_cast<std::size_t>(sim.PESMAXIT + 1)));
 }
 
 void PES1BAS6FO(Simulation& sim) {

@@ -6,8 +6,24 @@
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1bas6_arrays.hpp"
 #include "estimation/pes1gau1.hpp"
+#include "observations/obs1bas6_regression.hpp"
 
 namespace vld {
+
+namespace {
+
+// The non-head observations' terms of the normal equations.
+void add_weighted_flows(const RegressionProblem& p, double* NEMAT, double* NEGRAD) {
+    const std::size_t n = static_cast<std::size_t>(p.NPE);
+    const std::size_t nd = static_cast<std::size_t>(p.ND);
+    const std::size_t nw = static_cast<std::size_t>(p.FLOWWTLD) * static_cast<std::size_t>(p.FLOWWTLD);
+    SOBS1BAS6WF(p.NPE, p.NHEADOBS, p.NDMH, std::span<const float>(p.FLOWWT, nw),
+                std::span<const float>(p.OBSSENS, n * nd), std::span<double>(NEMAT, n * n),
+                std::span<double>(NEGRAD, n), std::span<const float>(p.OBSVAL, nd), std::span<const float>(p.OBSSIM, nd),
+                p.FLOWWTDIAG < 1.0f ? 0 : 1, p.FLOWWTLD, p.ND);
+}
+
+}  // namespace
 
 void PES1GAU1AP(Simulation& sim) {
     Pes1Bas6& e = sim.pes;
@@ -53,12 +69,13 @@ void PES1GAU1AP(Simulation& sim) {
     p.PARTYP = &sim.par.PARTYP[1];
     p.IPNG = a.IPNG;
     p.NPNG = e.NPNG;
+    p.add_weighted_flows = add_weighted_flows;
 
     UpdateControl c;
     c.MAXCHANGE = e.MAXCHANGE;
     c.CSA = e.CSA;
     c.TOL = e.TOL;
-    c.SOSR = e.SOSR;
+    c.SOSR = d.SOSR;
     c.RMAR = e.RMAR;
     c.RMARM = e.RMARM;
     c.IPRINT = d.IPRINT;
@@ -93,6 +110,9 @@ void PES1GAU1AP(Simulation& sim) {
     e.PESDAMP = s.PESDAMP;
     e.MAXCHANGE0 = s.MAXCHANGE0;
     e.DAMPPAR = s.DAMPPAR;
+    // The observation process's summaries read which iterations made an
+    // update.
+    d.ITERPNUM.assign(a.ITERPNUM, a.ITERPNUM + sim.PESMAXIT + 1);
 }
 
 }  // namespace vld
