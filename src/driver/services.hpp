@@ -654,6 +654,17 @@ public:
     void GWF1KAV1FM(Simulation& sim) override;
     void GWF1KAV1BD(Simulation& sim) override;
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
+    void PES1BAS6DF(Simulation& sim) override;
+    void PES1BAS6AL(Simulation& sim) override;
+    void PES1BAS6RP(Simulation& sim) override;
+    void PES1BAS6CK(Simulation& sim) override;
+    void PES1BAS6RW(Simulation& sim) override;
+    void PES1BAS6WB(Simulation& sim) override;
+    void PES1BAS6NC(Simulation& sim) override;
+    void PES1BAS6ER(Simulation& sim) override;
+    void PES1GAU1AP(Simulation& sim) override;
+    void PES1BAS6PR(Simulation& sim) override;
+    void PES1BAS6FO(Simulation& sim) override;
     void OBS1BAS6OT(Simulation& sim) override;
     void OBS1BAS6OH(Simulation& sim) override;
     void OBS1BAS6NC(Simulation& sim) override;
