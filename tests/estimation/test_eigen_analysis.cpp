@@ -347,4 +347,18 @@ TEST(EigenAnalysisReport, ZeroOrUnderflowingScaleSkipsTheAnalysisWithAWarning) {
     }
 }
 
+TEST(EigenAnalysisReport, ZeroComponentPrintsNoRatio) {
+    // A diagonal covariance has unit eigenvectors: the components that are
+    // zero have no ratio and print "--" in its place.
+    Analysis an(2);
+    an.nemat = {3.0, 0.0, 0.0, 1.0};
+    const auto lines = an.run(2);
+    const std::size_t test = index_of(lines, " EIGENVECTOR TEST");
+    ASSERT_EQ(lines.size(), test + 1 + 2 * 6);
+    EXPECT_EQ(lines[test + 5], vld::fmt::sprint("(1X,3G12.5)", 0.0, 0.0, 0.0f).substr(0, 25) + "          --");
+    EXPECT_EQ(lines[test + 6], vld::fmt::sprint("(1X,3G12.5)", 1.0, 1.0, 1.0f));
+    EXPECT_EQ(lines[test + 11], vld::fmt::sprint("(1X,3G12.5)", 1.0, 3.0, 3.0f));
+    EXPECT_EQ(lines[test + 12], vld::fmt::sprint("(1X,3G12.5)", 0.0, 0.0, 0.0f).substr(0, 25) + "          --");
+}
+
 }  // namespace
