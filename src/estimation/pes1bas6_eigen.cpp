@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "global/householder.hpp"
 #include "global/utl6_arrays.hpp"
 
 namespace vld {
@@ -26,70 +27,7 @@ struct Vec {
 
 }  // namespace
 
-void SPES1BAS6TR(double* A, int N, int LDA, double* D, double* E) {
-    const Mat a{A, LDA};
-    const Vec d{D}, e{E};
-    const int n = N;
-    for (int i = n; i >= 2; --i) {
-        const int l = i - 1;
-        double h = 0.0;
-        if (l > 1) {
-            double scale = 0.0;
-            for (int k = 1; k <= l; ++k) scale += std::fabs(a(i, k));
-            if (scale == 0.0) {
-                e(i) = a(i, l);
-            } else {
-                for (int k = 1; k <= l; ++k) {
-                    a(i, k) /= scale;
-                    h += a(i, k) * a(i, k);
-                }
-                double f = a(i, l);
-                double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
-                e(i) = scale * g;
-                h -= f * g;
-                a(i, l) = f - g;
-                f = 0.0;
-                for (int j = 1; j <= l; ++j) {
-                    a(j, i) = a(i, j) / h;
-                    g = 0.0;
-                    for (int k = 1; k <= j; ++k) g += a(j, k) * a(i, k);
-                    for (int k = j + 1; k <= l; ++k) g += a(k, j) * a(i, k);
-                    e(j) = g / h;
-                    f += e(j) * a(i, j);
-                }
-                const double hh = f / (h + h);
-                for (int j = 1; j <= l; ++j) {
-                    f = a(i, j);
-                    g = e(j) - hh * f;
-                    e(j) = g;
-                    for (int k = 1; k <= j; ++k) a(j, k) = a(j, k) - f * e(k) - g * a(i, k);
-                }
-            }
-        } else {
-            e(i) = a(i, l);
-        }
-        d(i) = h;
-    }
-    d(1) = 0.0;
-    e(1) = 0.0;
-    // Accumulate the transformations.
-    for (int i = 1; i <= n; ++i) {
-        const int l = i - 1;
-        if (d(i) != 0.0) {
-            for (int j = 1; j <= l; ++j) {
-                double g = 0.0;
-                for (int k = 1; k <= l; ++k) g += a(i, k) * a(k, j);
-                for (int k = 1; k <= l; ++k) a(k, j) -= g * a(k, i);
-            }
-        }
-        d(i) = a(i, i);
-        a(i, i) = 1.0;
-        for (int j = 1; j <= l; ++j) {
-            a(j, i) = 0.0;
-            a(i, j) = 0.0;
-        }
-    }
-}
+void SPES1BAS6TR(double* A, int N, int LDA, double* D, double* E) { householder_tridiagonal(A, N, LDA, D, E); }
 
 bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int IOUT) {
     const Mat z{Z, LDZ};
