@@ -591,6 +591,7 @@ public:
     void SEN1HFB6FM(Simulation& sim) override;
     void SEN1HUF2FM(Simulation& sim) override;
     void SEN1HUF2UN(Simulation& sim) override;
+    void SEN1HUF2VDFM(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;

@@ -31,10 +31,7 @@ const float* record(const float* BARLIST, int L) { return BARLIST + static_cast<
 
 }  // namespace
 
-void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
-                 const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
-                 int /*NUMROW*/, float THK1, float THK2) {
-    const bool along_row = SELECTOR == "CR";
+const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row) {
     const int I2 = along_row ? I : I + 1, J2 = along_row ? J + 1 : J;
     for (int L = 1; L <= NBARACT; ++L) {
         const float* rec = record(BARLIST, L);
@@ -42,14 +39,31 @@ void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DEL
         if (f.K != K) continue;
         const bool forward = f.I1 == I && f.J1 == J && f.I2 == I2 && f.J2 == J2;
         const bool reverse = f.I2 == I && f.J2 == J && f.I1 == I2 && f.J1 == J2;
-        if (!forward && !reverse) continue;
-        const double TDW = static_cast<double>(rec[5]) *
-                           ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
-                           face_width(f, DELR, DELC);
-        const double S = TDW + static_cast<double>(C);
-        if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
-        return;
+        if (forward || reverse) return rec;
     }
+    return nullptr;
+}
+
+float barrier_cell_thickness(double HNEW, float TOP, float BOT) {
+    return std::max(std::min(static_cast<float>(HNEW), TOP) - BOT, 0.0f);
+}
+
+double barrier_series_derivative(const float* rec, double THK, double W, double dC0, double dTHK) {
+    const double C0 = rec[6], hc = rec[5];
+    const double TDW = hc * THK * W, S = C0 + TDW;
+    if (S == 0.0) return 0.0;
+    return (TDW * TDW * dC0 + C0 * C0 * hc * W * dTHK) / (S * S);
+}
+
+void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                 const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
+                 int /*NUMROW*/, float THK1, float THK2) {
+    const float* rec = active_barrier_on_face(BARLIST, NBARACT, I, J, K, SELECTOR == "CR");
+    if (rec == nullptr) return;
+    const double TDW = static_cast<double>(rec[5]) * ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
+                       face_width(face_of(rec), DELR, DELC);
+    const double S = TDW + static_cast<double>(C);
+    if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
 }
 
 void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
@@ -68,6 +82,35 @@ void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MA
     }
 }
 
+float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
+                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const Face f = face_of(DEF);
+    const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
+    const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
+    const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
+    if (IBOUND[layer + c1] == 0 || IBOUND[layer + c2] == 0) return 0.0f;
+    const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1] - 1) * NRC;
+    const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1]) * NRC;
+    const float H1 = static_cast<float>(HNEW[layer + c1]), H2 = static_cast<float>(HNEW[layer + c2]);
+    // The thickness the barrier package takes: the whole cell, or in a
+    // layer whose transmissivity follows the head, from the bottom up to
+    // the head where it lies below the top, never below 0.
+    auto thickness = [&](std::int64_t c, float h) {
+        const float t = LAYHDEP[f.K - 1] > 0 && h < top[c] ? h : top[c];
+        return std::max(t - bot[c], 0.0f);
+    };
+    const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
+    const double TDW = THK * (static_cast<double>(DEF[5]) * VALUE) / 2.0;
+    const double W = face_width(f, DELR, DELC);
+    const double C0 = DEF[6];
+    const double G = THK * static_cast<double>(DEF[5]) / 2.0;
+    const double S = TDW * W + C0;
+    if (S == 0.0) return 0.0f;
+    return static_cast<float>(C0 * C0 * G * W / (S * S));
+}
+
 void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* DELC, const float* DELR,
                 const double* HNEW, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int /*NBOTELEV*/,
                 int NUMCOL, int /*NUMLAY*/, int NUMROW, float* RIGHTSIDE, const int* LAYHDEP, int NBARNOPAR,
@@ -79,33 +122,16 @@ void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* D
     const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
     for (int P = first; P <= last; ++P) {
         const float* def = record(BARLIST, P);
+        const float DC = barrier_conductance_derivative(def, value, BOTELEV, DELC, DELR, HNEW, NUMCOL, NUMROW,
+                                                        LAYHDEP, IBOUND, BOTIDX);
+        if (DC == 0.0f) continue;
         const Face f = face_of(def);
         const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
-        const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
-        const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
-        if (IBOUND[layer + c1] == 0 || IBOUND[layer + c2] == 0) continue;
-        const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1] - 1) * NRC;
-        const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1]) * NRC;
-        const float H1 = static_cast<float>(HNEW[layer + c1]), H2 = static_cast<float>(HNEW[layer + c2]);
-        // The thickness the barrier package takes: the whole cell, or in a
-        // layer whose transmissivity follows the head, from the bottom up to
-        // the head where it lies below the top, never below 0.
-        auto thickness = [&](std::int64_t c, float h) {
-            const float t = LAYHDEP[f.K - 1] > 0 && h < top[c] ? h : top[c];
-            return std::max(t - bot[c], 0.0f);
-        };
-        const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
-        const double TDW = THK * (static_cast<double>(def[5]) * value) / 2.0;
-        const double W = face_width(f, DELR, DELC);
-        const double C0 = def[6];
-        const double G = THK * static_cast<double>(def[5]) / 2.0;
-        const double S = TDW * W + C0;
-        if (S == 0.0) continue;
-        const float DC = static_cast<float>(C0 * C0 * G * W / (S * S));
-        if (DC == 0.0f) continue;
-        const float DH = H1 - H2;
-        RIGHTSIDE[layer + c2] -= DC * DH;
-        RIGHTSIDE[layer + c1] += DC * DH;
+        const std::int64_t c1 = layer + static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
+        const std::int64_t c2 = layer + static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
+        const float DH = static_cast<float>(HNEW[c1]) - static_cast<float>(HNEW[c2]);
+        RIGHTSIDE[c2] -= DC * DH;
+        RIGHTSIDE[c1] += DC * DH;
     }
 }
 

@@ -27,6 +27,22 @@ struct ParameterTables;
 // (THK1 + THK2) / 2 x face width. THK1 and THK2 are the saturated
 // thicknesses of the cell and its neighbour that C was formed with. Without
 // a barrier, or when TDW + C is 0, DC is left as it is.
+// The first of the active records 1..NBARACT that lies on the face from
+// cell (J, I, K) to the next column (ALONG_ROW) or row, its cells in either
+// order; null when none does.
+const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row);
+
+// The saturated thickness of a cell as the barrier package takes it in a
+// layer whose thickness follows the head: from the bottom to the head (single
+// precision) or the top, never below 0.
+float barrier_cell_thickness(double HNEW, float TOP, float BOT);
+
+// The change of the series conductance C0 TDW / (C0 + TDW) of the barrier
+// record REC (C0 its field 7, the face conductance before the barrier; TDW =
+// field 6 x THK x W, THK the mean of the cells' thicknesses, W the face
+// width) when C0 changes by dC0 and THK by dTHK; 0 when C0 + TDW is 0.
+double barrier_series_derivative(const float* rec, double THK, double W, double dC0, double dTHK);
+
 void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
                  const float* BARLIST, int I, int J, int K, int MAXBARACT, int NUMCOL, int NBARACT, int NUMROW,
                  float THK1, float THK2);
@@ -37,6 +53,14 @@ void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DEL
 // without one keeps its field 7.
 void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
                  int NBARNOPAR);
+
+// The derivative, with respect to its parameter's value VALUE, of the
+// conductance of the face that barrier definition record DEF lies on (field
+// 7 the face conductance without the barrier, as SSEN1HFB6FC leaves it):
+// C0^2 G W / S^2 as below; 0 when either cell is inactive or S = 0.
+float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
+                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX);
 
 // The terms of barrier parameter SENPIDX: for each of its definition records
 // whose two cells are not inactive, the derivative C0^2 G W / S^2 of the
