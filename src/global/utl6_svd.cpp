@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 
+#include "global/householder.hpp"
 #include "platform/report_stop.hpp"
 
 namespace vld {
@@ -62,73 +63,7 @@ constexpr float CRIT_10[CRIT_ROWS] = {0.952f, 0.963f, 0.964f, 0.964f, 0.965f, 0.
 
 }  // namespace
 
-void SSVD1(double* A, int N, int NP, double* D, float* E) {
-    auto a = [&](int i, int j) -> double& { return at(A, NP, i, j); };
-    auto d = [&](int i) -> double& { return D[i - 1]; };
-    auto e = [&](int i) -> float& { return E[i - 1]; };
-    for (int I = N; I >= 2; --I) {
-        const int L = I - 1;
-        double H = 0.0;
-        if (L > 1) {
-            double SCALE = 0.0;
-            for (int K = 1; K <= L; ++K) SCALE += std::fabs(a(I, K));
-            if (SCALE == 0.0) {
-                e(I) = static_cast<float>(a(I, L));
-            } else {
-                for (int K = 1; K <= L; ++K) {
-                    a(I, K) = a(I, K) / SCALE;
-                    H += a(I, K) * a(I, K);
-                }
-                double F = a(I, L);
-                double G = -std::copysign(std::sqrt(H), F);
-                e(I) = static_cast<float>(SCALE * G);
-                H = H - F * G;
-                a(I, L) = F - G;
-                F = 0.0;
-                for (int J = 1; J <= L; ++J) {
-                    a(J, I) = a(I, J) / H;
-                    G = 0.0;
-                    for (int K = 1; K <= J; ++K) G += a(J, K) * a(I, K);
-                    for (int K = J + 1; K <= L; ++K) G += a(K, J) * a(I, K);
-                    e(J) = static_cast<float>(G / H);
-                    F += static_cast<double>(e(J)) * a(I, J);
-                }
-                const double HH = F / (H + H);
-                for (int J = 1; J <= L; ++J) {
-                    F = a(I, J);
-                    G = static_cast<double>(e(J)) - HH * F;
-                    e(J) = static_cast<float>(G);
-                    for (int K = 1; K <= J; ++K) {
-                        a(J, K) = a(J, K) - F * static_cast<double>(e(K)) - G * a(I, K);
-                    }
-                }
-            }
-        } else {
-            e(I) = static_cast<float>(a(I, L));
-        }
-        d(I) = H;
-    }
-    if (N >= 1) {
-        d(1) = 0.0;
-        e(1) = 0.0f;
-    }
-    for (int I = 1; I <= N; ++I) {
-        const int L = I - 1;
-        if (d(I) != 0.0) {
-            for (int J = 1; J <= L; ++J) {
-                double G = 0.0;
-                for (int K = 1; K <= L; ++K) G += a(I, K) * a(K, J);
-                for (int K = 1; K <= L; ++K) a(K, J) = a(K, J) - G * a(K, I);
-            }
-        }
-        d(I) = a(I, I);
-        a(I, I) = 1.0;
-        for (int J = 1; J <= L; ++J) {
-            a(I, J) = 0.0;
-            a(J, I) = 0.0;
-        }
-    }
-}
+void SSVD1(double* A, int N, int NP, double* D, float* E) { householder_tridiagonal(A, N, NP, D, E); }
 
 namespace detail {
 
