@@ -29,7 +29,7 @@ int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_ope
 // The parameter types whose derivative terms this program forms. The
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
-constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS"};
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "STR", "CHD", "RCH", "EVT", "ETS"};
 
 bool differentiated(const FixedStr<4>& type) {
     for (const char* t : DIFFERENTIATED_TYPES)
