@@ -26,14 +26,21 @@ int sen_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::SEN]; }
 // The message unit of the process: the global file, the screen before it is open.
 int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_open(sim.IUGLOB) ? sim.IUGLOB : CONSOLE; }
 
-// The parameter types whose derivative terms this program forms. The
+// The parameter types whose derivative terms this program forms: those of
+// the stress packages and barriers, and those of layer-property flow while
+// that package is active (hydrogeologic-unit flow has the same types). The
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
-constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "STR", "CHD", "RCH", "EVT", "ETS"};
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q",   "DRN", "DRT", "GHB", "RIV", "STR",
+                                                 "CHD", "RCH", "EVT", "ETS", "HFB"};
+constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
-bool differentiated(const FixedStr<4>& type) {
+bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
     for (const char* t : DIFFERENTIATED_TYPES)
         if (type == t) return true;
+    if (sim.TYPEUNIT[slot::LPF] > 0)
+        for (const char* t : LPF_TYPES)
+            if (type == t) return true;
     return false;
 }
 
@@ -379,7 +386,8 @@ void SEN1BAS6CP(Simulation& sim) {
         const SensitivityArrays a = sensitivity_arrays(sim);
         bool refused = false;
         for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i]) || unit_flow_differentiated(sim, par.PARTYP[i]))
+            if (a.ISENS[i - 1] <= 0 || differentiated(sim, par.PARTYP[i]) ||
+                unit_flow_differentiated(sim, par.PARTYP[i]))
                 continue;
             io.write(IOUT,
                      "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"

@@ -492,11 +492,15 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
 TEST(SensitivityRuns, AParameterOfATypeWithoutDerivativeTermsIsRefused) {
     vtest::Sandbox box;
     Model m = row_model();
-    m.set("LPF", "0 -1.0E30 1\n0\n0\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
+    // The angle of variable-direction anisotropy of hydrogeologic units: this
+    // program forms no derivatives of it.
+    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+    m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nU1\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK_U HK 10.0 1\nU1 NONE ALL\n");
+    m.set("LVDA", "1\nHK_1 LVDA 10.0 1\n1 NONE ALL\n");
     m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
     const RunOutput r = m.sensitivities(box);
     EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"HK  \" CANNOT BE CALCULATED:",
+    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"LVDA\" CANNOT BE CALCULATED:",
                                       " THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION (SEN1BAS6CP)"}))
         << r.listing;
     // Listed without sensitivities, its value still replaces the package's.
