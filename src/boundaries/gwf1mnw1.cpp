@@ -104,6 +104,7 @@ void GWF1MNW1DF(Simulation& sim) {
     w.NWELL2 = 0;
     w.MXWEL2 = 0;
     w.MNWTAB = w.MNWHREF = 1;
+    w.formulated_conductances = false;
 }
 
 // --- allocate -------------------------------------------------------------------------
@@ -266,6 +267,7 @@ void GWF1MNW1RP(Simulation& sim) {
     const int IOUT = sim.IULIST;
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
     w.MNWTOL = sim.HCLOSE;
+    w.formulated_conductances = false;
     if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
         w.MNWSITE.resize(static_cast<std::size_t>(w.MXWEL2), FixedStr<32>("NO-PRINT"));
     float* T = w.table(sim);

@@ -56,6 +56,9 @@ struct Gwf1Mnw1 {
     // Site name of each node (node m at [m-1]), "NO-PRINT" when none.
     std::vector<FixedStr<32>> MNWSITE;
     MnwReader reader;  // line reader of the MNW1 file
+    // Field 11 holds the conductances of the last formulate pass: every
+    // other phase that writes field 11 clears it.
+    bool formulated_conductances = false;
 
     // Site files of the end of the run, each on a stream of its own.
     std::vector<FixedStr<32>> site_names;

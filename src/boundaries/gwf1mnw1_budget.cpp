@@ -51,6 +51,7 @@ void group_water_quality(float* T, int N) {
 void GWF1MNW1BD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Mnw1& w = sim.mnw;
+    w.formulated_conductances = false;
     const int IOUT = sim.IULIST;
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NRC = NCOL * NROW;
     const char* TEXT = "             MNW";

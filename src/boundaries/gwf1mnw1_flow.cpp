@@ -116,7 +116,9 @@ float CEL2WEL(const MnwAquifer& A, int N, float RW, float SKIN, float Q, float C
 
     if (Tx < 1.0E-25f || Ty < 1.0E-25f || RW < 1.0E-25f) return std::sqrt(Tx * Ty);
     const float pi = 3.1415927f;
-    const float a = std::pow(Ty / Tx, 0.25f), b = std::pow(Tx / Ty, 0.25f);
+    // Isotropic cells (a ratio of exactly 1) need no powers: 1^0.25 is 1.
+    const float ry = Ty / Tx, rx = Tx / Ty;
+    const float a = ry == 1.0f ? 1.0f : std::pow(ry, 0.25f), b = rx == 1.0f ? 1.0f : std::pow(rx, 0.25f);
     const float re = 0.28f * std::sqrt((a * DX) * (a * DX) + (b * DY) * (b * DY)) / (a + b);
     const float T2 = 2.0f * pi * std::sqrt(Tx * Ty);
     const float AL = std::log(re / RW) / T2;
@@ -125,21 +127,39 @@ float CEL2WEL(const MnwAquifer& A, int N, float RW, float SKIN, float Q, float C
         BL = SKIN / T2;
     } else {
         BL = SKIN;
-        CL = CP * std::pow(std::fabs(Q), A.MNWPOWER - 1.0f);
+        // The quadratic loss (power 2) is Cp |Q|, which the power gives exactly.
+        const float e = A.MNWPOWER - 1.0f;
+        CL = CP * (e == 1.0f ? std::fabs(Q) : std::pow(std::fabs(Q), e));
     }
     return 1.0f / (AL + BL + CL);
 }
 
 namespace {
 
+// Whether the conductance of a node in cell N with loss coefficient CP and
+// rate Q is what it was at the last formulate pass of the step: the
+// transmissivities of a layer that is not head-dependent stay fixed under
+// block-centred and layer-property flow without soil cells (unit flow and
+// soil cells revise them every iteration), and the rate enters only through
+// a nonlinear loss of nonzero coefficient (a power of at least 1 keeps Cp
+// |Q|^(P-1) finite, so Cp = 0 adds exactly 0).
+bool conductance_unchanged(const MnwAquifer& A, bool fixed_transmissivities, int N, float CP, float Q) {
+    if (!fixed_transmissivities || A.LAYHDEP[(N - 1) / (A.NCOL * A.NROW)] > 0) return false;
+    return A.MNWPOWER <= 0.99f || (CP == 0.0f && A.MNWPOWER >= 1.0f && std::isfinite(Q));
+}
+
 // Conductance of every node in a cell that is not inactive, from the rate
-// in field RATE_FIELD.
-void node_conductances(Simulation& sim, float* T, float s, int rate_field) {
+// in field RATE_FIELD. With REUSE, a node whose conductance cannot have
+// changed since the last formulate pass keeps it: an inactive node of a
+// layer that is not head-dependent does not turn active within a step.
+void node_conductances(Simulation& sim, float* T, float s, int rate_field, bool reuse = false) {
     const MnwAquifer A = mnw_aquifer(sim);
     const std::int32_t* IBOUND = sim.IBOUND();
+    const bool fixed = (A.bcf || A.lpf) && !A.huf && sim.TYPEUNIT[slot::REF] <= 0;
     for (int m = 1; m <= sim.mnw.NWELL2; ++m) {
         const int n = IFRL(mnw(T, m, 1));
         if (IBOUND[n - 1] == 0) continue;
+        if (reuse && conductance_unchanged(A, fixed, n, mnw(T, m, 16), mnw(T, m, rate_field))) continue;
         const float Rw = mnw(T, m, 5);
         float C;
         if (Rw >= -s) {
@@ -165,6 +185,7 @@ void GWF1MNW1AD(Simulation& sim) {
     // The nonlinear loss follows each node's own rate of the last budget
     // (field 17), or, right after a new list, the rate read.
     node_conductances(sim, T, 1.0E-8f, 17);
+    w.formulated_conductances = false;
     const float tol = w.MNWTOL;
     for (int m = 1; m <= w.NWELL2; ++m) {
         const float Qoff = mnw(T, m, 13), Qon = mnw(T, m, 14);
@@ -219,7 +240,8 @@ void GWF1MNW1FM(Simulation& sim) {
     float* RHS = sim.RIGHTSIDE();
     const float tol = w.MNWTOL;
     const int it = sim.ITERNUM;
-    node_conductances(sim, T, s, 3);
+    node_conductances(sim, T, s, 3, w.formulated_conductances && it > 1);
+    w.formulated_conductances = true;
 
     // Well heads of the multi-node wells.
     for (int m = 1; m <= w.NWELL2; ++m) mnw(T, m, 10) = 1.0E31f;

@@ -586,6 +586,7 @@ public:
     void SEN1EVT6FM(Simulation& sim) override;
     void SEN1ETS1FM(Simulation& sim) override;
     void drain_return_sensitivity_terms(Simulation& sim) override;
+    void SEN1STR6FM(Simulation& sim) override;
     void SEN1LPF1SV(Simulation& sim) override;
     void SEN1LPF1FM(Simulation& sim) override;
     void SEN1HFB6FM(Simulation& sim) override;

@@ -30,5 +30,6 @@ void ProductionServices::SEN1DRT1FM(Simulation& sim) { vld::SEN1DRT1FM(sim); }
 void ProductionServices::SEN1EVT6FM(Simulation& sim) { vld::SEN1EVT6FM(sim); }
 void ProductionServices::SEN1ETS1FM(Simulation& sim) { vld::SEN1ETS1FM(sim); }
 void ProductionServices::drain_return_sensitivity_terms(Simulation& sim) { vld::drain_return_sensitivity_terms(sim); }
+void ProductionServices::SEN1STR6FM(Simulation& sim) { vld::SEN1STR6FM(sim); }
 
 }  // namespace vld

@@ -91,6 +91,8 @@ void SEN1CHD6FM(Simulation& sim);
 void SEN1RCH6FM(Simulation& sim);
 void SEN1EVT6FM(Simulation& sim);
 void SEN1ETS1FM(Simulation& sim);
+// The stream reaches as the budget pass of the step left them.
+void SEN1STR6FM(Simulation& sim);
 
 // The return flow of the drains with return flow, for a parameter of any
 // type: the flow a recipient gets, P C (h - E) of its drain, follows the

@@ -32,7 +32,8 @@ int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_ope
 // that package is active (hydrogeologic-unit flow has the same types). The
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
-constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS", "HFB"};
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q",   "DRN", "DRT", "GHB", "RIV", "STR",
+                                                 "CHD", "RCH", "EVT", "ETS", "HFB"};
 constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
 bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {

@@ -1,5 +1,6 @@
 // Sensitivity terms of stream parameters.
 #include "boundaries/list_engine.hpp"
+#include "context/simulation.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
 namespace vld {
@@ -34,6 +35,12 @@ void SEN1STR6FM(const ParameterTables& par, int NSTREM, int MXSTRM, const float*
             break;
         }
     });
+}
+
+void SEN1STR6FM(Simulation& sim) {
+    const StreamReachList r = stream_reach_list(sim);
+    SEN1STR6FM(sim.par, r.NSTRACT, r.STRLISTDIM, r.STRLIST.data(), sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
+               sim.IBOUND(), sim.RIGHTSIDE(), r.STRCELL.data(), sim.drv.SENPIDX);
 }
 
 }  // namespace vld

@@ -260,6 +260,40 @@ TEST(Mnw1Formulation, TwoLayerWellSplitsByTransmissivity) {
     EXPECT_NEAR(w.rhs(2, 3, 3), -w.f(2, 11) * 49.5f, 1e-3);
 }
 
+// Every outer iteration's conductances are those of the iteration's heads
+// and rates, bit for bit, whether a node's conductance is formed anew (a
+// convertible layer; a nonlinear loss) or kept from the iteration before (a
+// confined layer without a loss coefficient): the heads fall between the
+// iterations, and the rates of the formulation change the losses.
+TEST(Mnw1Formulation, ConductancesFollowTheHeadsAndRatesOfEveryIteration) {
+    MnwWorld w;
+    w.sim.TYPEUNIT[slot::LPF] = 30;
+    w.sim.lpf.HK = w.sim.X.reserve(w.sim.NUMCELL);
+    w.sim.lpf.CHANI[1] = 1.0f;
+    w.sim.lpf.CHANI[2] = 0.5f;
+    w.sim.X.allocate(w.sim.X.used());
+    for (int c = 0; c < 50; ++c) w.sim.X.ptr(w.sim.lpf.HK)[c] = c < 25 ? 1.0f : 2.0f;
+    w.sim.LAYHDEP[1] = 1;  // the upper layer convertible, its heads within it
+    for (int c = 0; c < 25; ++c) w.sim.HNEW()[c] = 90.0;
+    w.start("6\nLINEAR: 2\n5\n1 3 3 -400 0 0.1 0.5 CP: 0.01\n2 3 3 -400 0 0.1 0.5 MN\n"
+            "1 2 2 -100 0 0.1 0.2\n2 4 4 -300 0 0.1 0.3 CP: 0.02\n2 2 4 -50 0 0.1 0.1\n");
+    GWF1MNW1RP(w.sim);
+    ASSERT_EQ(w.sim.mnw.NWELL2, 5);
+    GWF1MNW1AD(w.sim);
+    for (int it = 1; it <= 4; ++it) {
+        SCOPED_TRACE("iteration " + std::to_string(it));
+        for (int c = 0; c < w.sim.NUMCELL; ++c) w.sim.HNEW()[c] -= 0.7;
+        std::vector<float> expected;
+        const MnwAquifer A = mnw_aquifer(w.sim);
+        for (int m = 1; m <= 5; ++m)
+            expected.push_back(CEL2WEL(A, IFRL(w.f(m, 1)), w.f(m, 5), w.f(m, 6), w.f(m, 3), w.f(m, 16)));
+        w.sim.ITERNUM = it;
+        w.clear_equations();
+        GWF1MNW1FM(w.sim);
+        for (int m = 1; m <= 5; ++m) EXPECT_EQ(w.f(m, 11), expected[static_cast<std::size_t>(m - 1)]) << "node " << m;
+    }
+}
+
 // Qoff and Qon: a well whose achievable fraction (Hlim - h) C / Qdes falls
 // below Qoff is off from the start of the step; above Qon it comes back.
 TEST(Mnw1Switching, OffBelowQoffAndOnAboveQon) {

@@ -3,10 +3,12 @@
 // with B(1 + 1e-3) and B(1 - 1e-3), differenced, against the sensitivity the
 // process solved at every time step; and the budget of every sensitivity
 // solve closes. One table of parameters covers wells, drains, general heads,
-// rivers, recharge and specified heads.
+// rivers, recharge and specified heads; a stream parameter has a model of
+// its own.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,29 @@ Model transient_bcf() {
     return m;
 }
 
+// The steady model with a stream of one segment along row 6, columns 3 to
+// 7, whose reaches are parameter S_1 (conductance factor 10 each): 500 enter
+// reach 1, so that no reach runs dry; reaches 1 to 4 (stage 2, bottom -5)
+// exchange with heads above their bottom, reach 5 (stage 8.9, bottom 8.5)
+// loses to a head below its bottom at the fixed rate C (stage - bottom).
+Model steady_lpf_with_stream() {
+    Model m = steady_lpf();
+    auto reach = [](int j, int r, float flow, float stage, float bottom, float top) {
+        char b[96];
+        std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 6, j, 1, r,
+                      static_cast<double>(flow), static_cast<double>(stage), 10.0, static_cast<double>(bottom),
+                      static_cast<double>(top));
+        return std::string(b);
+    };
+    std::string str = "PARAMETER 1 5\n         5         1         0         0         0    1.0000         0         0\n"
+                      "S_1 STR 1.0 5\n";
+    for (int r = 1; r <= 4; ++r) str += reach(2 + r, r, r == 1 ? 500.0f : 0.0f, 2.0f, -5.0f, 1.5f);
+    str += reach(7, 5, 0.0f, 8.9f, 8.5f, 8.8f);
+    m.set("STR", str + "         1         0         0\nS_1\n");
+    m.params = {{"S_1", 1.0f}};
+    return m;
+}
+
 // Three layers of 6 x 4 cells of 100 m under hydrogeologic-unit flow in two
 // transient periods (2 steps, then 1), with four units that cross the layer
 // boundaries: U1 (12 to 5) holds the water table of the convertible top
@@ -237,6 +262,14 @@ TEST(SensitivityDifferences, HydrogeologicUnitsWithTopStorageInConfinedLayers) {
 // Relative 1e-4, without allowance: the problem is linear in the heads and
 // solved to 1e-9.
 TEST(SensitivityDifferences, SteadyConfinedLayerPropertyModel) { expect_sensitivities_match(steady_lpf(), 1e-4, 0.0); }
+
+// A stream's conductance parameter, on both sides of its streambed bottom.
+TEST(SensitivityDifferences, SteadyStreamConductanceAboveAndBelowTheStreambed) {
+    const RunOutput r = expect_sensitivities_match(steady_lpf_with_stream(), 1e-4, 0.0);
+    ASSERT_EQ(r.heads.size(), 1u);
+    for (int j = 3; j <= 6; ++j) EXPECT_GT(r.heads[0][50 + j - 1], -5.0);
+    EXPECT_LT(r.heads[0][50 + 6], 8.5);
+}
 
 namespace {
 
