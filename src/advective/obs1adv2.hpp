@@ -85,10 +85,16 @@ struct AdvParticle {
     float VXP = 0, VYP = 0, VZP = 0;
     float TCONF = 0;  // time still needed to cross the confining bed the particle is in
     int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
+    // Tracking by hydrogeologic unit: the particle's unit and the unit after
+    // the last step; the height above the bottom of the unit's part of the
+    // cell, the vertical velocities at the bottom and top of that part, at
+    // the particle, their gradient, and the unit's thickness in the layer.
+    int IHGU = 0, IHGUN = 0;
+    float ZUNIT = 0, VZU1 = 0, VZU2 = 0, VZUP = 0, AZU = 0, UNITTHK = 0;
 };
 
-// Velocities of the particle's cell, by layer (IPSTAT 1 in an inactive or
-// dry cell, 2 at a weak sink).
+// Velocities of the particle's cell, by layer or in the particle's
+// hydrogeologic unit (IPSTAT 1 in an inactive or dry cell, 2 at a weak sink).
 void SOBS1ADV2L(Simulation& sim, AdvParticle& p);
 // One tracking step toward the observation time TOBS.
 void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);
