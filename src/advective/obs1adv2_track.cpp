@@ -104,7 +104,72 @@ std::string unit_name(Simulation& sim, const AdvParticle& p) {
     return sim.huf.UNITNAM[p.IHGU].str();
 }
 
+// A per-cell index of NACT entries: CELL_OF(n) gives the 0-based cell of
+// entry n, or -1 for an entry that lies in no cell of the grid.
+template <class CellOf>
+void build_cell_index(Obs1Adv2::CellIndex& x, int NACT, std::int64_t NCELL, CellOf cell_of) {
+    x.start.assign(static_cast<std::size_t>(NCELL) + 1, 0);
+    x.order.assign(static_cast<std::size_t>(NACT > 0 ? NACT : 0), 0);
+    for (int n = 0; n < NACT; ++n)
+        if (const std::int64_t c = cell_of(n); c >= 0) ++x.start[static_cast<std::size_t>(c) + 1];
+    for (std::int64_t c = 0; c < NCELL; ++c) x.start[c + 1] += x.start[c];
+    // Filling moves each start to the next cell's; shifted back afterwards.
+    for (int n = 0; n < NACT; ++n)
+        if (const std::int64_t c = cell_of(n); c >= 0) x.order[static_cast<std::size_t>(x.start[c]++)] = n;
+    for (std::int64_t c = NCELL; c > 0; --c) x.start[c] = x.start[c - 1];
+    x.start[0] = 0;
+}
+
+// Calls f(n) for the entries n of cell c, in list order.
+template <class F>
+void each_entry(const Obs1Adv2::CellIndex& x, std::int64_t c, F f) {
+    for (std::int32_t e = x.start[static_cast<std::size_t>(c)]; e < x.start[static_cast<std::size_t>(c) + 1]; ++e)
+        f(x.order[static_cast<std::size_t>(e)]);
+}
+
 }  // namespace
+
+void index_boundary_lists(Simulation& sim) {
+    Obs1Adv2& a = sim.adv;
+    const std::int64_t NCELL = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW * sim.NUMLAY;
+    // Layer, row and column stored as reals name a cell only when they equal
+    // its numbers; in the well list they are truncated.
+    auto number = [](float v, int hi, bool truncate) {
+        if (!(v >= 1.0f && v < static_cast<float>(hi) + 1.0f)) return 0;
+        const int n = static_cast<int>(v);
+        return truncate || static_cast<float>(n) == v ? n : 0;
+    };
+    auto list_cell = [&](const BoundaryList& l, bool truncate) {
+        return [&sim, l, truncate, number](int n) -> std::int64_t {
+            const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+            const int K = number(r[0], sim.NUMLAY, truncate), I = number(r[1], sim.NUMROW, truncate),
+                      J = number(r[2], sim.NUMCOL, truncate);
+            return K > 0 && I > 0 && J > 0 ? sim.cell(J, I, K) : -1;
+        };
+    };
+    // The boundary terms enter in 3-D only; the wells always.
+    const bool three_d = a.KTDIM == 3;
+    auto index = [&](Obs1Adv2::CellIndex& x, int slot_of, const ListPackage& pkg, bool truncate, bool wanted) {
+        x = Obs1Adv2::CellIndex{};
+        if (!wanted || sim.TYPEUNIT[slot_of] <= 0) return;
+        const BoundaryList l = boundary_list(sim, pkg);
+        build_cell_index(x, l.NACT, NCELL, list_cell(l, truncate));
+    };
+    index(a.wel_cells, slot::WEL, sim.wel.list, true, true);
+    index(a.ghb_cells, slot::GHB, sim.ghb.list, false, three_d);
+    index(a.riv_cells, slot::RIV, sim.riv.list, false, three_d);
+    index(a.drn_cells, slot::DRN, sim.drn.list, false, three_d);
+    a.str_cells = Obs1Adv2::CellIndex{};
+    if (three_d && sim.TYPEUNIT[slot::STR] > 0) {
+        const StreamReachList l = stream_reach_list(sim);
+        build_cell_index(a.str_cells, l.NSTRACT, NCELL, [&](int n) -> std::int64_t {
+            const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
+            const bool in = c[0] >= 1 && c[0] <= sim.NUMLAY && c[1] >= 1 && c[1] <= sim.NUMROW && c[2] >= 1 &&
+                            c[2] <= sim.NUMCOL;
+            return in ? sim.cell(c[2], c[1], c[0]) : -1;
+        });
+    }
+}
 
 // --- cell velocities -------------------------------------------------------------------------
 
@@ -249,8 +314,6 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     // Boundary terms on the vertical faces and in the sinks (3-D only), then
     // the wells. List fields hold layer, row and column as reals.
     float QSINK = 0.0f;
-    const float fK = static_cast<float>(K), fI = static_cast<float>(I), fJ = static_cast<float>(J);
-    auto at_cell = [&](const float* r) { return r[0] == fK && r[1] == fI && r[2] == fJ; };
     if (a.KTDIM == 3) {
         if (sim.TYPEUNIT[slot::RCH] > 0) {
             const int op = sim.rch.NRCHOP;
@@ -265,30 +328,26 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         }
         if (sim.TYPEUNIT[slot::GHB] > 0) {
             const BoundaryList l = boundary_list(sim, sim.ghb.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.ghb_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float HB = r[3], C = r[4];
                 QSINK += C * (HB - H);
                 if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
                 if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::STR] > 0) {
             const StreamReachList l = stream_reach_list(sim);
-            for (int n = 0; n < l.NSTRACT; ++n) {
-                const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
-                if (c[0] != K || c[1] != I || c[2] != J) continue;
+            each_entry(a.str_cells, ic, [&](int n) {
                 const float leakage = l.STRLIST[11 * static_cast<std::size_t>(n) + 10];
                 p.VZ2 -= leakage / AREAZ;
                 QSINK += leakage;
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::RIV] > 0) {
             const BoundaryList l = boundary_list(sim, sim.riv.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.riv_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float HR = r[3], C = r[4], RBOT = r[5];
                 if (H > RBOT) {
                     p.VZ2 += (H - HR) * C / AREAZ;
@@ -297,28 +356,23 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                     p.VZ2 += (RBOT - HR) * C / AREAZ;
                     QSINK += C * (HR - RBOT);
                 }
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::DRN] > 0) {
             const BoundaryList l = boundary_list(sim, sim.drn.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.drn_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float EL = r[3], C = r[4];
                 if (EL < H) {
                     p.VZ2 += (H - EL) * C / AREAZ;
                     QSINK -= (H - EL) * C;
                 }
-            }
+            });
         }
     }
     if (sim.TYPEUNIT[slot::WEL] > 0) {
         const BoundaryList l = boundary_list(sim, sim.wel.list);
-        for (int n = 0; n < l.NACT; ++n) {
-            const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-            if (static_cast<int>(r[0]) == K && static_cast<int>(r[1]) == I && static_cast<int>(r[2]) == J)
-                QSINK += r[3];
-        }
+        each_entry(a.wel_cells, ic, [&](int n) { QSINK += l.LIST[static_cast<std::int64_t>(n) * l.RECLEN + 3]; });
     }
 
     // Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
@@ -890,6 +944,7 @@ void OBS1ADV2P(Simulation& sim, int ISENPOS) {
     if (a.NPPOR > 0) SOBS1ADV2PRST(sim);
     if (a.KTFLG == 1) a.ADVSTP = 1.0E+20f;
     if (a.IADVHUF > 0) sim.huf.index.build(sim.par);
+    index_boundary_lists(sim);
     Tracker t{sim, a, sim.obs, AdvParticle{}};
     t.print = printing(sim);
     if (t.print)
