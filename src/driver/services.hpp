@@ -586,6 +586,8 @@ public:
     void SEN1EVT6FM(Simulation& sim) override;
     void SEN1ETS1FM(Simulation& sim) override;
     void drain_return_sensitivity_terms(Simulation& sim) override;
+    void SEN1HUF2FM(Simulation& sim) override;
+    void SEN1HUF2UN(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;

@@ -76,7 +76,20 @@ void ProductionServices::observation_simulate(Simulation& sim, int type_slot) {
     }
 }
 void ProductionServices::observation_derivatives(Simulation& sim, int type_slot) {
-    if (type_slot == slot::HOB) vld::OBS1BAS6HDR(sim);
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HDR(sim); break;
+        case slot::DROB: vld::OBS1DRN6DR(sim); break;
+        case slot::RVOB: vld::OBS1RIV6DR(sim); break;
+        case slot::GBOB: vld::OBS1GHB6DR(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FDR(sim); break;
+        case slot::DTOB: vld::OBS1DRT1DR(sim); break;
+        case slot::STOB: {
+            const StreamReachList r = stream_reach_list(sim);
+            vld::OBS1STR6DR(sim, StreamList{r.STRLIST.data(), r.STRCELL.data(), r.NSTRACT, r.STRLISTDIM});
+            break;
+        }
+        default: break;
+    }
 }
 
 }  // namespace vld

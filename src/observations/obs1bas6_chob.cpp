@@ -145,4 +145,137 @@ void OBS1BAS6FFM(Simulation& sim) {
     }
 }
 
+// --- sensitivities --------------------------------------------------------------------
+
+namespace {
+
+// How the conductances of the faces of a constant-head cell depend on the
+// current parameter under the internal-flow package of the simulation.
+enum class ConductanceRule {
+    layer_property,  // the conductance types of layer-property flow
+    unit_flow,       // the conductance types of hydrogeologic-unit flow
+    head_terms,      // the parameter changes no conductance
+    unsupported,     // block-centred flow: no derivatives can be formed
+};
+
+ConductanceRule conductance_rule(Simulation& sim, const FixedStr<4>& T) {
+    if (sim.TYPEUNIT[slot::LPF] > 0) {
+        const bool conductance = T == "HK  " || T == "HANI" || T == "VK  " || T == "VANI" || T == "VKCB";
+        return conductance ? ConductanceRule::layer_property : ConductanceRule::head_terms;
+    }
+    if (sim.TYPEUNIT[slot::HUF2] > 0) {
+        const bool conductance = T == "HK  " || T == "HANI" || T == "VK  " || T == "VANI" || T == "KDEP";
+        return conductance ? ConductanceRule::unit_flow : ConductanceRule::head_terms;
+    }
+    return ConductanceRule::unsupported;
+}
+
+void unsupported_flow_package(Simulation& sim) {
+    for (int unit : {sim.IUGLOB, sim.run.IUERRF})
+        sim.io.write(unit, "(/,A,A,/,A,A)", " SENSITIVITIES FOR FLOW OBSERVATIONS AT BOUNDARIES REPRESENTED",
+                     " AS CONSTANT-HEAD", " ARE NOT SUPPORTED FOR SELECTED FLOW PACKAGE",
+                     " -- STOP EXECUTION (SOBS1BAS6FFLWDR)");
+    sim.IFAIL = 1;
+}
+
+}  // namespace
+
+double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
+                       const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+    const std::int64_t n = (K - 1) * NRC + n2d;
+    // Whether the lower cell m of a vertical pair of layer L takes its top
+    // in place of its head; its head sensitivity is then 0.
+    auto at_top = [&](std::int64_t m, int L) {
+        return lower_head(HNEW, m, layers.convertible(L), layers.top(BOTELEV, NRC, L) + n2d, layers) != HNEW[m];
+    };
+    double D = 0.0;
+    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers, true,
+                        [&](int face, std::int64_t m, float dh, float C) {
+                            if (CHTOCHFLG == 0 && IBOUND[m] <= 0) return;
+                            double ds = HSENS[n] - HSENS[m];
+                            if (face == 5) {
+                                const float SC = at_top(n, K) ? 0.0f : static_cast<float>(HSENS[n]);
+                                ds = static_cast<double>(SC) - HSENS[m];
+                            } else if (face == 6) {
+                                const float SN = at_top(m, K + 1) ? 0.0f : static_cast<float>(HSENS[m]);
+                                ds = HSENS[n] - static_cast<double>(SN);
+                            }
+                            D += static_cast<double>(DC[face - 1]) * static_cast<double>(dh) +
+                                 ds * static_cast<double>(C);
+                        });
+    return D;
+}
+
+// The conductance derivatives of the two internal-flow packages wait for
+// their sensitivity routines; until then such a parameter ends the run.
+namespace {
+bool conductance_derivatives_missing(Simulation& sim, std::string_view routine) {
+    for (int unit : {sim.IUGLOB, sim.run.IUERRF})
+        sim.io.write(unit, "(/,A,/,A,A,A)", " SENSITIVITIES OF CONSTANT-HEAD FLOW OBSERVATIONS TO THIS PARAMETER TYPE",
+                     " ARE NOT AVAILABLE -- STOP EXECUTION (", routine, ")");
+    sim.IFAIL = 1;
+    return false;
+}
+}  // namespace
+
+bool SOBS1BAS6FLPFCO(Simulation& sim, int, int, int, int, FaceConductanceDerivatives&) {
+    return conductance_derivatives_missing(sim, "SOBS1BAS6FLPFCO");
+}
+bool SOBS1BAS6FHUFCO(Simulation& sim, int, int, int, int, FaceConductanceDerivatives&) {
+    return conductance_derivatives_missing(sim, "SOBS1BAS6FHUFCO");
+}
+
+void OBS1BAS6FDR(Simulation& sim) {
+    const Obs1Bas6& o = sim.obs;
+    if (o.NQ < 1) return;
+    const SensitivityParameter p = current_sensitivity_parameter(sim);
+    if (p.IP < 1) return;
+    const FlowRecords r = flow_records(sim);
+    const FlowLayers layers = internal_flow_layers(sim);
+    const ConductanceRule rule = conductance_rule(sim, sim.drv.SENPTYP);
+    const int ISTEPALL = sim.bas.ISTEPALL;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const double* HNEW = sim.HNEW();
+    const double* HSENS = sim.HSENS();
+    const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
+    float* OBSSENS = sim.X.ptr(o.loc.OBSSENS);
+    const std::ptrdiff_t NPE = sim.drv.NPE;
+    int observations_passed = 0, cells_passed = 0;
+    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
+        const int NT = r.NTGRP[IQ - 1];
+        const int NC = r.NCGRP[IQ - 1];
+        if (r.IQGRP[2 * (IQ - 1)] == 5) {
+            for (int n = observations_passed + 1; n <= observations_passed + NT; ++n) {
+                const int N = o.NHTOT + n;
+                const float W = flow_time_weight(r, n, N, ISTEPALL);
+                if (W < 0.0f) continue;
+                float& value = OBSSENS[static_cast<std::ptrdiff_t>(N - 1) * NPE + (p.position - 1)];
+                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
+                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
+                    const int K = truncated(q[0]), I = truncated(q[1]), J = truncated(q[2]);
+                    FaceConductanceDerivatives DC{};
+                    bool formed = true;
+                    switch (rule) {
+                        case ConductanceRule::unsupported: unsupported_flow_package(sim); formed = false; break;
+                        case ConductanceRule::layer_property: formed = SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::unit_flow: formed = SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::head_terms: break;
+                    }
+                    if (!formed) continue;
+                    const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV,
+                                                     BOTELEV, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC) *
+                                     static_cast<double>(p.scale);
+                    value = static_cast<float>(static_cast<double>(value) +
+                                               D * static_cast<double>(W) * static_cast<double>(q[3]));
+                }
+            }
+        }
+        observations_passed += NT;
+        cells_passed += NC;
+    }
+}
+
 }  // namespace vld

@@ -379,6 +379,27 @@ void flow_cell_not_found(Simulation& sim, const FlowWalkTexts& t, int IC, int J)
     USTOP(" ");
 }
 
+SensitivityParameter current_sensitivity_parameter(Simulation& sim) {
+    const DriverState& d = sim.drv;
+    SensitivityParameter p;
+    if (d.ISENPOS < 1 || d.ISENPOS > d.NPE) return p;
+    p.position = d.ISENPOS;
+    p.IP = sim.par.SENORDER[d.ISENPOS];
+    if (p.IP < 1) return p;
+    const std::int64_t ln_at = static_cast<std::int64_t>(d.LN) + p.IP - 1;
+    if (ln_at <= sim.IX.length() && sim.IX.at(ln_at) > 0) p.scale = sim.par.PARVALUE[p.IP];
+    return p;
+}
+
+void flow_derivative_not_found(Simulation& sim, const FlowDerivativeTexts& t, int IC, int J) {
+    const int N = sim.obs.NHTOT + J;
+    const std::string layout = "(A," + std::string(t.cell_field) + ",A," + std::string(t.observation_field) +
+                               ",' ID=',A12,' NOT FOUND IN CELLS LISTED FOR',/,A)";
+    for (int unit : {sim.IUGLOB, sim.run.IUERRF})
+        sim.io.write(unit, layout, t.before_cell, IC, t.before_observation, N, sim.drv.OBSNAM.at(N), t.second_line);
+    sim.IFAIL = 1;
+}
+
 void print_affected_cell(Units& io, int unit, const float* rec) {
     io.write(unit, "(3I7)", static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]));
 }

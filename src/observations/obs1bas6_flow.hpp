@@ -15,6 +15,7 @@
 // into the weight matrix of the non-head observations and its square root.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -108,6 +109,53 @@ void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST);
 void OBS1STR6FM(Simulation& sim, const StreamList& reaches);
 // Constant-head cells, from the conductances of the internal-flow package.
 void OBS1BAS6FFM(Simulation& sim);
+
+// --- sensitivities after a sensitivity solve -----------------------------------------
+// The derivatives of the head-dependent boundaries' equivalents with respect
+// to the parameter just solved, added to OBSSENS; a cell that the package's
+// active entries do not hold sets IFAIL (message on the global and error
+// files) and ends the routine.
+void OBS1DRN6DR(Simulation& sim);
+void OBS1RIV6DR(Simulation& sim);
+void OBS1GHB6DR(Simulation& sim);
+void OBS1DRT1DR(Simulation& sim);
+void OBS1DRN6DR(Simulation& sim, const BoundaryList& DRNLIST);
+void OBS1RIV6DR(Simulation& sim, const BoundaryList& RIVLIST);
+void OBS1GHB6DR(Simulation& sim, const BoundaryList& GHBLIST);
+void OBS1DRT1DR(Simulation& sim, const BoundaryList& DRTLIST);
+void OBS1STR6DR(Simulation& sim, const StreamList& reaches);
+// The matching of parameter IP of the package's type to the observation
+// cells: QCELL field 5 the conductance factor of the first record of the
+// parameter's active instance that covers the cell, IQGRP field 2 IP for a
+// group with such a cell (cleared for one without).
+void SOBS1DRN6QC(Simulation& sim, int IP, const BoundaryList& DRNLIST);
+void SOBS1RIV6QC(Simulation& sim, int IP, const BoundaryList& RIVLIST);
+void SOBS1GHB6QC(Simulation& sim, int IP, const BoundaryList& GHBLIST);
+void SOBS1DRT1QC(Simulation& sim, int IP, const BoundaryList& DRTLIST);
+void SOBS1STR6QC(Simulation& sim, int IP, const StreamList& reaches);
+
+// The derivatives of the conductances of the six faces of a cell (toward the
+// previous and the next column, row and layer) with respect to a parameter.
+using FaceConductanceDerivatives = std::array<float, 6>;
+// The derivatives of the constant-head equivalents with respect to the
+// parameter just solved; under block-centred flow the message on the global
+// and error files and IFAIL for every cell of every observation of the step.
+void OBS1BAS6FDR(Simulation& sim);
+// The derivative of the net flow from constant-head cell (J, I, K) into its
+// neighbours, over the faces SOBS1BAS6FFLW counts: DC times the head
+// difference plus the conductance times the difference of the head
+// sensitivities, the sensitivity of a lower cell that takes its top in place
+// of its head being 0.
+double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
+                       const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC);
+// The six face-conductance derivatives of cell (J, I, K) for parameter IP of
+// layer-property flow (its clusters in the layers of the cell and of its
+// vertical neighbours, the barriers of the barrier package honoured) and of
+// hydrogeologic-unit flow. False when they cannot be formed (IFAIL then set,
+// the message on the global and error files).
+bool SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
+bool SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
 
 // The net flow from constant-head cell (J, I, K) (1-based) into its
 // neighbours: the faces toward neighbours inside the grid whose IBOUND is

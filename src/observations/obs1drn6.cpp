@@ -63,14 +63,38 @@ const FlowWalkTexts& drain_walk() {
     return t;
 }
 
+const FlowDerivativeTexts& drain_derivatives() {
+    static const FlowDerivativeTexts t = [] {
+        FlowDerivativeTexts d;
+        d.group_code = 4;
+        d.PARTYP = "DRN ";
+        d.before_cell = " CELL #";
+        d.cell_field = "I5";
+        d.before_observation = " OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#";
+        d.observation_field = "I5";
+        d.second_line = "DRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)";
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace
 
 void OBS1DRN6AL(Simulation& sim) { flow_observation_allocate(sim, drain_input()); }
 void OBS1DRN6RP(Simulation& sim) { flow_observation_read(sim, drain_input()); }
 
 void OBS1DRN6FM(Simulation& sim, const BoundaryList& DRNLIST) {
-    boundary_flow_equivalents(sim, drain_walk(), ListBoundary<drain_flow>(DRNLIST, sim));
+    boundary_flow_equivalents(sim, drain_walk(), DrainBoundary(DRNLIST, sim));
 }
 void OBS1DRN6FM(Simulation& sim) { OBS1DRN6FM(sim, boundary_list(sim, sim.drn.list)); }
+
+void SOBS1DRN6QC(Simulation& sim, int IP, const BoundaryList& DRNLIST) {
+    match_parameter_cells(sim, 4, IP, DrainBoundary(DRNLIST, sim));
+}
+void OBS1DRN6DR(Simulation& sim, const BoundaryList& DRNLIST) {
+    boundary_flow_derivatives(sim, drain_derivatives(), DrainBoundary(DRNLIST, sim),
+                              [&](int IP) { SOBS1DRN6QC(sim, IP, DRNLIST); });
+}
+void OBS1DRN6DR(Simulation& sim) { OBS1DRN6DR(sim, boundary_list(sim, sim.drn.list)); }
 
 }  // namespace vld

@@ -64,14 +64,38 @@ const FlowWalkTexts& drain_return_walk() {
     return t;
 }
 
+const FlowDerivativeTexts& drain_return_derivatives() {
+    static const FlowDerivativeTexts t = [] {
+        FlowDerivativeTexts d;
+        d.group_code = 6;
+        d.PARTYP = "DRT ";
+        d.before_cell = " CELL # ";
+        d.cell_field = "I6";
+        d.before_observation = " OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS# ";
+        d.observation_field = "I6";
+        d.second_line = "DRAIN RETURN PACKAGE -- STOP EXECUTION (OBS1DRT1DR)";
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace
 
 void OBS1DRT1AL(Simulation& sim) { flow_observation_allocate(sim, drain_return_input()); }
 void OBS1DRT1RP(Simulation& sim) { flow_observation_read(sim, drain_return_input()); }
 
 void OBS1DRT1FM(Simulation& sim, const BoundaryList& DRTLIST) {
-    boundary_flow_equivalents(sim, drain_return_walk(), ListBoundary<drain_flow>(DRTLIST, sim));
+    boundary_flow_equivalents(sim, drain_return_walk(), DrainBoundary(DRTLIST, sim));
 }
 void OBS1DRT1FM(Simulation& sim) { OBS1DRT1FM(sim, boundary_list(sim, sim.drt.list)); }
+
+void SOBS1DRT1QC(Simulation& sim, int IP, const BoundaryList& DRTLIST) {
+    match_parameter_cells(sim, 6, IP, DrainBoundary(DRTLIST, sim));
+}
+void OBS1DRT1DR(Simulation& sim, const BoundaryList& DRTLIST) {
+    boundary_flow_derivatives(sim, drain_return_derivatives(), DrainBoundary(DRTLIST, sim),
+                              [&](int IP) { SOBS1DRT1QC(sim, IP, DRTLIST); });
+}
+void OBS1DRT1DR(Simulation& sim) { OBS1DRT1DR(sim, boundary_list(sim, sim.drt.list)); }
 
 }  // namespace vld

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "observations/obs1bas6_flow.hpp"
 
@@ -139,39 +140,37 @@ void flow_warning_heading(Simulation& sim, const FlowWalkTexts& t, bool& header_
 // The line of an affected cell of a package list: its layer, row and column.
 void print_affected_cell(Units& io, int unit, const float* rec);
 
-// The walk after a time step: for every observation of the groups of type
-// t.group_code taken at this step, each cell found in the boundary's active
-// entries (searched on from the last match), its flow from the head at its
-// cell weighted by time and factor into OBSSIM; inactive cells add nothing
-// and an observation whose cells are all inactive is omitted for the pass.
+// The walk shared by the simulated equivalents and their sensitivities: for
+// every observation of the groups of type GROUP_CODE taken at this step,
+// each of its cells searched in the boundary's active entries (on from the
+// last match, wrapping once round); cells whose IBOUND is 0 are counted
+// inactive and skipped, specified-head cells are taken like active ones.
 //
-// Boundary gives active() (the active entries), find(L, q1, q2, q3) (the
+// Boundary gives active() (the active entries) and find(L, q1, q2, q3) (the
 // 0-based cell of entry L when it matches the truncated QCELL fields 1 to
-// 3, else -1), flow(L, h) and print(io, unit, L, limited) (the line of an
-// affected cell).
-template <class Boundary>
-void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Boundary& b) {
+// 3, else -1). Body gives begin(J, N, W) for an observation taken with time
+// weight W, cell(IQ, q, L, c) for each cell found (q its QCELL record, L the
+// entry, c the cell), missing(J, IC) for cell IC that no entry holds (false
+// ends the walk, which then returns false) and end(J, N, NC, inactive).
+template <class Boundary, class Body>
+bool walk_boundary_observations(Simulation& sim, int group_code, const Boundary& b, Body& body) {
     const Obs1Bas6& o = sim.obs;
-    if (o.NQ < 1) return;
-    Units& io = sim.io;
+    if (o.NQ < 1) return true;
     const FlowRecords r = flow_records(sim);
     const int ISTEPALL = sim.bas.ISTEPALL;
-    const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     const int A = b.active();
-    bool header_done = false;
     int observations_passed = 0, cells_passed = 0;
     for (int IQ = 1; IQ <= o.NQ; ++IQ) {
         const int NT = r.NTGRP[IQ - 1];
         const int NC = r.NCGRP[IQ - 1];
-        if (r.IQGRP[2 * (IQ - 1)] == t.group_code) {
+        if (r.IQGRP[2 * (IQ - 1)] == group_code) {
             for (int J = observations_passed + 1; J <= observations_passed + NT; ++J) {
                 const int N = o.NHTOT + J;
                 const float W = flow_time_weight(r, J, N, ISTEPALL);
                 if (W < 0.0f) continue;
-                int affected = 0, inactive = 0, P = 0;
-                // The equivalent is held in single precision after every cell.
-                float simulated = r.OBSSIM[N - 1];
+                int inactive = 0, P = 0;
+                body.begin(J, N, W);
                 const float* first = r.QCELL + 5 * static_cast<std::ptrdiff_t>(cells_passed);
                 const float* end = first + 5 * static_cast<std::ptrdiff_t>(NC);
                 for (const float* q = first; q != end; q += 5) {
@@ -182,42 +181,213 @@ void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Bo
                         c = b.find(P, q1, q2, q3);
                     }
                     if (c < 0) {
-                        r.OBSSIM[N - 1] = simulated;
-                        flow_cell_not_found(sim, t, cells_passed + 1 + static_cast<int>((q - first) / 5), J);
+                        if (!body.missing(J, cells_passed + 1 + static_cast<int>((q - first) / 5))) return false;
+                        continue;
                     }
                     if (IBOUND[c] == 0) {
                         ++inactive;
                         continue;
                     }
-                    const BoundaryFlow f = b.flow(P, HNEW[c]);
-                    if (f.affected) {
-                        flow_warning_heading(sim, t, header_done, affected, N);
-                        ++affected;
-                        b.print(io, sim.IULIST, P, f.limited);
-                    }
-                    simulated = static_cast<float>(static_cast<double>(simulated) +
-                                                   f.Q * static_cast<double>(W) * static_cast<double>(q[3]));
+                    body.cell(IQ, q, P, c);
                 }
-                r.OBSSIM[N - 1] = simulated;
-                if (affected > 0) io.write(sim.IULIST, t.count_line, affected, NC);
-                if (inactive == NC) omit_flow_observation(sim, r, J);
+                body.end(J, N, NC, inactive);
             }
         }
         observations_passed += NT;
         cells_passed += NC;
     }
+    return true;
+}
+
+// The walk after a time step: each cell's flow from the head at its cell
+// weighted by time and factor into OBSSIM; an observation whose cells are
+// all inactive is omitted for the pass, a cell not found stops the run.
+// Besides what the walk needs, Boundary gives flow(L, h) and print(io,
+// unit, L, limited) (the line of an affected cell).
+template <class Boundary>
+void boundary_flow_equivalents(Simulation& sim, const FlowWalkTexts& t, const Boundary& b) {
+    struct ValueBody {
+        Simulation& sim;
+        const FlowWalkTexts& t;
+        const Boundary& b;
+        const FlowRecords r;
+        const double* HNEW;
+        bool header_done = false;
+        int affected = 0;
+        int observation = 0;  // N of the observation being valued
+        float W = 0.0f;
+        // The equivalent is held in single precision after every cell.
+        float simulated = 0.0f;
+
+        void begin(int, int N, float w) {
+            observation = N;
+            W = w;
+            affected = 0;
+            simulated = r.OBSSIM[N - 1];
+        }
+        [[noreturn]] bool missing(int J, int IC) {
+            r.OBSSIM[observation - 1] = simulated;
+            flow_cell_not_found(sim, t, IC, J);
+        }
+        void cell(int, const float* q, int L, std::int64_t c) {
+            const BoundaryFlow f = b.flow(L, HNEW[c]);
+            if (f.affected) {
+                flow_warning_heading(sim, t, header_done, affected, observation);
+                ++affected;
+                b.print(sim.io, sim.IULIST, L, f.limited);
+            }
+            simulated = static_cast<float>(static_cast<double>(simulated) +
+                                           f.Q * static_cast<double>(W) * static_cast<double>(q[3]));
+        }
+        void end(int J, int N, int NC, int inactive) {
+            r.OBSSIM[N - 1] = simulated;
+            if (affected > 0) sim.io.write(sim.IULIST, t.count_line, affected, NC);
+            if (inactive == NC) omit_flow_observation(sim, r, J);
+        }
+    };
+    if (sim.obs.NQ < 1) return;
+    ValueBody body{sim, t, b, flow_records(sim), sim.HNEW()};
+    walk_boundary_observations(sim, t.group_code, b, body);
+}
+
+// --- sensitivities of the head-dependent boundaries --------------------------------
+
+// What the sensitivity routines of the boundary types differ in besides
+// their list: the parameter type whose conductances the package scales, and
+// the two lines of a cell not found (the words before the cell number and
+// its field, the words before the observation number and its field, then,
+// after " NOT FOUND IN CELLS LISTED FOR", the second line).
+struct FlowDerivativeTexts {
+    int group_code = 0;
+    std::string_view PARTYP;  // "DRN "
+    std::string_view before_cell, cell_field, before_observation, observation_field, second_line;
+};
+
+// The parameter whose sensitivities were just solved: its position, its
+// index in the parameter tables and the factor of its derivatives (its
+// value when it is log-transformed, else 1).
+struct SensitivityParameter {
+    int position = 0;
+    int IP = 0;
+    float scale = 1.0f;
+};
+SensitivityParameter current_sensitivity_parameter(Simulation& sim);
+
+// A cell of flow observation J (IC among all flow-observation cells) that
+// the package's active entries do not hold: the two lines on the global and
+// the error file, IFAIL set; the driver ends the run after the step's
+// observation sensitivities.
+void flow_derivative_not_found(Simulation& sim, const FlowDerivativeTexts& t, int IC, int J);
+
+// The matching of parameter IP to the cells of the groups of type
+// GROUP_CODE: for each cell the first definition record of the parameter's
+// active instance (Boundary::find(L, ...) >= 0, records 1 to
+// Boundary::records()) gives QCELL field 5 its conductance factor
+// (Boundary::factor(L)) and marks the group with IP in IQGRP field 2; a
+// group of which no cell is covered loses a mark of IP.
+template <class Boundary>
+void match_parameter_cells(Simulation& sim, int group_code, int IP, const Boundary& b) {
+    const Obs1Bas6& o = sim.obs;
+    std::int32_t* IQGRP = sim.IX.ptr(o.loc.IQGRP);
+    const std::int32_t* NCGRP = sim.IX.ptr(o.loc.NCGRP);
+    float* QCELL = sim.X.ptr(o.loc.QCELL);
+    const int LISTMAX = b.records();
+    int cells_passed = 0;
+    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
+        const int NC = NCGRP[IQ - 1];
+        std::int32_t* group = IQGRP + 2 * (IQ - 1);
+        bool found = false;
+        if (group[0] == group_code) {
+            for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
+                float* q = QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
+                const int q1 = truncated(q[0]), q2 = truncated(q[1]), q3 = truncated(q[2]);
+                int hit = 0;
+                for_each_active_instance_record(sim.par, IP, LISTMAX, [&](int L) {
+                    if (hit == 0 && b.find(L, q1, q2, q3) >= 0) hit = L;
+                });
+                if (hit == 0) continue;
+                group[1] = IP;
+                found = true;
+                q[4] = b.factor(hit);
+            }
+        }
+        if (!found && group[1] == IP) group[1] = 0;
+        cells_passed += NC;
+    }
+}
+
+// The walk after a sensitivity solve: for every observation taken at this
+// step, each cell's flow derivative from the single-precision head h, the
+// head sensitivity s (specified-head cells included: s is what the solve
+// holds there, the specified head's own derivative) and A x f, the
+// conductance factor of the cell when the group is marked with the current
+// parameter, else 0, scaled for a log-transformed parameter and weighted by
+// time and factor into OBSSENS. MATCHING(IP), the package's matching, runs
+// first when the parameter is of the package's type. A cell not found ends the walk with IFAIL set.
+// Besides what the walk needs, Boundary gives derivative(L, h, s, Af, D)
+// (false when the cell adds nothing), records() and factor(L).
+template <class Boundary, class Matching>
+void boundary_flow_derivatives(Simulation& sim, const FlowDerivativeTexts& t, const Boundary& b, Matching&& matching) {
+    if (sim.obs.NQ < 1) return;
+    const SensitivityParameter p = current_sensitivity_parameter(sim);
+    if (p.IP < 1) return;
+    if (sim.par.PARTYP[p.IP] == t.PARTYP) matching(p.IP);
+    struct DerivativeBody {
+        Simulation& sim;
+        const FlowDerivativeTexts& t;
+        const Boundary& b;
+        const SensitivityParameter p;
+        const std::int32_t* IQGRP;
+        float* OBSSENS;
+        const double* HNEW;
+        const double* HSENS;
+        float W = 0.0f;
+        float* value = nullptr;
+
+        void begin(int, int N, float w) {
+            W = w;
+            value = OBSSENS + static_cast<std::ptrdiff_t>(N - 1) * sim.drv.NPE + (p.position - 1);
+        }
+        bool missing(int J, int IC) {
+            flow_derivative_not_found(sim, t, IC, J);
+            return false;
+        }
+        void cell(int IQ, const float* q, int L, std::int64_t c) {
+            const float Af = IQGRP[2 * (IQ - 1) + 1] == p.IP ? q[4] : 0.0f;
+            float D = 0.0f;
+            if (!b.derivative(L, static_cast<float>(HNEW[c]), HSENS[c], Af, D)) return;
+            D *= p.scale;
+            *value = static_cast<float>(static_cast<double>(*value) + static_cast<double>(D) *
+                                                                          static_cast<double>(W) *
+                                                                          static_cast<double>(q[3]));
+        }
+        void end(int, int, int, int) {}
+    };
+    DerivativeBody body{sim, t, b, p, sim.IX.ptr(sim.obs.loc.IQGRP), sim.X.ptr(sim.obs.loc.OBSSENS), sim.HNEW(),
+                        sim.HSENS()};
+    walk_boundary_observations(sim, t.group_code, b, body);
+}
+
+// The derivative of a flow -C (h - H) with respect to the parameter: -C x s
+// + A x f x (H - h), in single precision.
+inline float head_difference_derivative(float C, double s, float Af, float H, float h) {
+    return static_cast<float>(-static_cast<double>(C) * s + static_cast<double>(Af * (H - h)));
 }
 
 // A boundary of a package list (drains, drain returns, general heads,
 // rivers): entries matched by their cell, whose layer, row and column the
 // package's reader has checked; FORMULA(rec, h) the flow.
-template <BoundaryFlow (*Formula)(const float*, double)>
+// DERIVATIVE(rec, h, s, Af, D) its derivative.
+template <BoundaryFlow (*Formula)(const float*, double), bool (*Derivative)(const float*, float, double, float, float&)>
 struct ListBoundary {
     const float* LIST;
     int NACT, RECLEN, NUMCOL, NUMROW;
 
+    int LISTDIM;
+
     ListBoundary(const BoundaryList& list, const Simulation& sim)
-        : LIST(list.LIST), NACT(list.NACT), RECLEN(list.RECLEN), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW) {}
+        : LIST(list.LIST), NACT(list.NACT), RECLEN(list.RECLEN), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW),
+          LISTDIM(list.LISTDIM) {}
 
     const float* rec(int L) const { return LIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN; }
     int active() const { return NACT; }
@@ -227,6 +397,9 @@ struct ListBoundary {
         return (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
     }
     BoundaryFlow flow(int L, double h) const { return Formula(rec(L), h); }
+    bool derivative(int L, float h, double s, float Af, float& D) const { return Derivative(rec(L), h, s, Af, D); }
+    int records() const { return LISTDIM; }
+    float factor(int L) const { return rec(L)[4]; }
     void print(Units& io, int unit, int L, bool) const { print_affected_cell(io, unit, rec(L)); }
 };
 
@@ -237,5 +410,12 @@ inline BoundaryFlow drain_flow(const float* rec, double h) {
     if (h > EL) return {(EL - h) * static_cast<double>(rec[4]), false, false};
     return {0.0, true, false};
 }
+// Its derivative above the elevation; at or below it the cell adds nothing.
+inline bool drain_derivative(const float* rec, float h, double s, float Af, float& D) {
+    if (!(h > rec[3])) return false;
+    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
+    return true;
+}
+using DrainBoundary = ListBoundary<drain_flow, drain_derivative>;
 
 }  // namespace vld

@@ -65,14 +65,46 @@ BoundaryFlow general_head_flow(const float* rec, double h) {
     return {(static_cast<double>(rec[3]) - h) * static_cast<double>(rec[4]), false, false};
 }
 
+// Its derivative at every head.
+bool general_head_derivative(const float* rec, float h, double s, float Af, float& D) {
+    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
+    return true;
+}
+
+using GeneralHeadBoundary = ListBoundary<general_head_flow, general_head_derivative>;
+
+const FlowDerivativeTexts& general_head_derivatives() {
+    static const FlowDerivativeTexts t = [] {
+        FlowDerivativeTexts d;
+        d.group_code = 2;
+        d.PARTYP = "GHB ";
+        d.before_cell = " CELL # ";
+        d.cell_field = "I6";
+        d.before_observation = " OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS# ";
+        d.observation_field = "I6";
+        d.second_line = " GHB PACKAGE -- STOP EXECUTION (OBS1GHB6DR)";
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace
 
 void OBS1GHB6AL(Simulation& sim) { flow_observation_allocate(sim, general_head_input()); }
 void OBS1GHB6RP(Simulation& sim) { flow_observation_read(sim, general_head_input()); }
 
 void OBS1GHB6FM(Simulation& sim, const BoundaryList& GHBLIST) {
-    boundary_flow_equivalents(sim, general_head_walk(), ListBoundary<general_head_flow>(GHBLIST, sim));
+    boundary_flow_equivalents(sim, general_head_walk(), GeneralHeadBoundary(GHBLIST, sim));
 }
 void OBS1GHB6FM(Simulation& sim) { OBS1GHB6FM(sim, boundary_list(sim, sim.ghb.list)); }
+
+void SOBS1GHB6QC(Simulation& sim, int IP, const BoundaryList& GHBLIST) {
+    match_parameter_cells(sim, 2, IP, GeneralHeadBoundary(GHBLIST, sim));
+}
+void OBS1GHB6DR(Simulation& sim, const BoundaryList& GHBLIST) {
+    boundary_flow_derivatives(sim, general_head_derivatives(), GeneralHeadBoundary(GHBLIST, sim),
+                              [&](int IP) { SOBS1GHB6QC(sim, IP, GHBLIST); });
+}
+void OBS1GHB6DR(Simulation& sim) { OBS1GHB6DR(sim, boundary_list(sim, sim.ghb.list)); }
 
 }  // namespace vld

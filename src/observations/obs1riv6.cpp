@@ -72,14 +72,48 @@ BoundaryFlow river_flow(const float* rec, double h) {
     return {(STAGE - BOTTOM) * COND, true, false};
 }
 
+// Its derivative: above the bottom of the bed the head term and the
+// conductance term, at or below it the conductance term alone.
+bool river_derivative(const float* rec, float h, double s, float Af, float& D) {
+    const float STAGE = rec[3], BOTTOM = rec[5];
+    D = h > BOTTOM ? head_difference_derivative(rec[4], s, Af, STAGE, h) : Af * (STAGE - BOTTOM);
+    return true;
+}
+
+using RiverBoundary = ListBoundary<river_flow, river_derivative>;
+
+const FlowDerivativeTexts& river_derivatives() {
+    static const FlowDerivativeTexts t = [] {
+        FlowDerivativeTexts d;
+        d.group_code = 1;
+        d.PARTYP = "RIV ";
+        d.before_cell = " CELL OR REACH # ";
+        d.cell_field = "I6";
+        d.before_observation = " OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#";
+        d.observation_field = "I5";
+        d.second_line = " RIVER PACKAGE -- STOP EXECUTION (OBS1RIV6DR)";
+        return d;
+    }();
+    return t;
+}
+
 }  // namespace
 
 void OBS1RIV6AL(Simulation& sim) { flow_observation_allocate(sim, river_input()); }
 void OBS1RIV6RP(Simulation& sim) { flow_observation_read(sim, river_input()); }
 
 void OBS1RIV6FM(Simulation& sim, const BoundaryList& RIVLIST) {
-    boundary_flow_equivalents(sim, river_walk(), ListBoundary<river_flow>(RIVLIST, sim));
+    boundary_flow_equivalents(sim, river_walk(), RiverBoundary(RIVLIST, sim));
 }
 void OBS1RIV6FM(Simulation& sim) { OBS1RIV6FM(sim, boundary_list(sim, sim.riv.list)); }
+
+void SOBS1RIV6QC(Simulation& sim, int IP, const BoundaryList& RIVLIST) {
+    match_parameter_cells(sim, 1, IP, RiverBoundary(RIVLIST, sim));
+}
+void OBS1RIV6DR(Simulation& sim, const BoundaryList& RIVLIST) {
+    boundary_flow_derivatives(sim, river_derivatives(), RiverBoundary(RIVLIST, sim),
+                              [&](int IP) { SOBS1RIV6QC(sim, IP, RIVLIST); });
+}
+void OBS1RIV6DR(Simulation& sim) { OBS1RIV6DR(sim, boundary_list(sim, sim.riv.list)); }
 
 }  // namespace vld

@@ -104,7 +104,37 @@ struct StreamBoundary {
         return f;
     }
     void print(Units& io, int unit, int L, bool limited) const { print_reach(io, unit, ids(L), limited); }
+    // The derivative of the leakage: nothing for a reach without inflow that
+    // does not gain from the aquifer; otherwise the head term and the
+    // conductance term above the bottom of the bed, the conductance term
+    // alone at or below it. A reach whose leakage takes all of its inflow is
+    // differentiated as any other.
+    bool derivative(int L, float h, double sens, float Af, float& D) const {
+        const float* s = values(L);
+        if (s[9] <= 0.0f && s[10] >= 0.0f) return false;
+        const float HS = s[9] > 0.0f ? s[1] : s[4];
+        const float BOTTOM = s[3];
+        D = h > BOTTOM ? head_difference_derivative(s[2], sens, Af, HS, h) : Af * (HS - BOTTOM);
+        return true;
+    }
+    int records() const { return reaches.STRLISTDIM; }
+    float factor(int L) const { return values(L)[2]; }
 };
+
+const FlowDerivativeTexts& stream_derivatives() {
+    static const FlowDerivativeTexts t = [] {
+        FlowDerivativeTexts d;
+        d.group_code = 3;
+        d.PARTYP = "STR ";
+        d.before_cell = " CELL OR REACH # ";
+        d.cell_field = "I6";
+        d.before_observation = HEAD_DEPENDENT_OBSERVATION_WORDS;
+        d.observation_field = "I6";
+        d.second_line = " STREAM PACKAGE -- STOP EXECUTION (OBS1STR6DR)";
+        return d;
+    }();
+    return t;
+}
 
 }  // namespace
 
@@ -113,6 +143,14 @@ void OBS1STR6RP(Simulation& sim) { flow_observation_read(sim, stream_input()); }
 
 void OBS1STR6FM(Simulation& sim, const StreamList& reaches) {
     boundary_flow_equivalents(sim, stream_walk(), StreamBoundary{reaches, sim});
+}
+
+void SOBS1STR6QC(Simulation& sim, int IP, const StreamList& reaches) {
+    match_parameter_cells(sim, 3, IP, StreamBoundary{reaches, sim});
+}
+void OBS1STR6DR(Simulation& sim, const StreamList& reaches) {
+    boundary_flow_derivatives(sim, stream_derivatives(), StreamBoundary{reaches, sim},
+                              [&](int IP) { SOBS1STR6QC(sim, IP, reaches); });
 }
 
 }  // namespace vld

@@ -37,6 +37,17 @@ bool differentiated(const FixedStr<4>& type) {
     return false;
 }
 
+// The types of hydrogeologic-unit flow whose terms this program forms, under
+// that package without the rotated-anisotropy capability.
+constexpr const char* UNIT_FLOW_TYPES[] = {"HK", "HANI", "VK", "VANI", "SS", "SY", "SYTP", "KDEP"};
+
+bool unit_flow_differentiated(const Simulation& sim, const FixedStr<4>& type) {
+    if (sim.TYPEUNIT[slot::HUF2] <= 0 || sim.TYPEUNIT[slot::LVDA] > 0) return false;
+    for (const char* t : UNIT_FLOW_TYPES)
+        if (type == t) return true;
+    return false;
+}
+
 // The first data line of the SEN file, after its comment lines (echoed to
 // IOUT when it is above 0). A file that ends first stops the run naming the
 // file and the line that was looked for.
@@ -368,7 +379,8 @@ void SEN1BAS6CP(Simulation& sim) {
         const SensitivityArrays a = sensitivity_arrays(sim);
         bool refused = false;
         for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i])) continue;
+            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i]) || unit_flow_differentiated(sim, par.PARTYP[i]))
+                continue;
             io.write(IOUT,
                      "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
                      "' CALCULATED:',/,' THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION',"
@@ -378,25 +390,22 @@ void SEN1BAS6CP(Simulation& sim) {
         }
         if (refused) USTOP(" ");
 
-        // Under hydrogeologic-unit flow this build forms neither the
-        // saturated-thickness terms of convertible layers nor the storage
-        // terms between steps, so sensitivities of such a model would be
-        // wrong without a word; confined steady models are complete.
-        if (sim.TYPEUNIT[slot::HUF2] > 0) {
-            int convertible = 0;
-            for (int K = 1; K <= sim.NUMLAY; ++K)
-                if (sim.huf.LTHUF[K] != 0) convertible = K;
-            bool transient = false;
-            for (int N = 1; N <= sim.NPER; ++N)
-                if (sim.SSFLAG[N] == 0) transient = true;
-            if (convertible > 0 || transient) {
+        // Under hydrogeologic-unit flow the barrier correction of the
+        // derivatives of the row and column conductances is not formed, so
+        // the sensitivities to a horizontal unit parameter of a model with
+        // barriers would be wrong without a word.
+        if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::HFB6] > 0) {
+            for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
+                const FixedStr<4>& t = par.PARTYP[i];
+                if (a.ISENS[i - 1] <= 0 || !(t == "HK" || t == "HANI" || t == "KDEP")) continue;
                 io.write(IOUT,
-                         "(/,' *** ERROR: SENSITIVITIES CANNOT BE CALCULATED WITH HYDROGEOLOGIC-UNIT FLOW (HUF2)',"
-                         "' IN ',A,':',/,' THIS PROGRAM FORMS THEIR TERMS ONLY FOR CONFINED LAYERS IN STEADY',"
-                         "' STRESS PERIODS -- STOP EXECUTION (SEN1BAS6CP)')",
-                         convertible > 0 ? "A MODEL WITH CONVERTIBLE LAYERS" : "A TRANSIENT MODEL");
-                USTOP(" ");
+                         "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
+                         "' CALCULATED:',/,' THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES',"
+                         "' FOR BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)')",
+                         par.PARNAM[i], t);
+                refused = true;
             }
+            if (refused) USTOP(" ");
         }
     }
 

@@ -34,6 +34,8 @@ struct RunOutput {
     std::vector<std::vector<float>> stored;               // [position - 1] the stored arrays at the end
     std::vector<int> ibound;                              // IBOUND at the end
     std::string listing;                                  // the listing (and global) file
+    std::vector<float> obssim;                            // OBSSIM at the end (ND values)
+    std::vector<float> obssens;                           // OBSSENS at the end (NPE x ND)
 };
 
 // The program's services, watched between the phases.
@@ -85,6 +87,13 @@ inline RunOutput run_in_process(const vtest::Sandbox& box, const std::string& na
             }
         }
         if (sim.IG.allocated()) out.ibound.assign(sim.IBOUND(), sim.IBOUND() + sim.NUMCELL);
+        if (sim.X.allocated() && sim.obs.ND > 0) {
+            out.obssim.assign(sim.X.ptr(sim.obs.loc.OBSSIM), sim.X.ptr(sim.obs.loc.OBSSIM) + sim.obs.ND);
+            if (sim.SENFLG > 0 && sim.drv.NPE > 0) {
+                const std::int64_t n = static_cast<std::int64_t>(sim.drv.NPE) * sim.obs.ND;
+                out.obssens.assign(sim.X.ptr(sim.obs.loc.OBSSENS), sim.X.ptr(sim.obs.loc.OBSSENS) + n);
+            }
+        }
         run.io.close_all();
     }
     std::fclose(screen);

@@ -208,7 +208,57 @@ Model transient_bcf() {
     return m;
 }
 
+// Three layers of 6 x 4 cells of 100 m under hydrogeologic-unit flow in two
+// transient periods (2 steps, then 1), with four units that cross the layer
+// boundaries: U1 (12 to 5) holds the water table of the convertible top
+// layer and takes its vertical conductivity from HK over its anisotropy
+// setting; U2 (5 to -5) holds the middle of the top layer's saturated part,
+// its vertical anisotropy a parameter; both decay with depth. U3 (-5 to -8)
+// is thinner than a layer, U4 (-8 to -20) fills the rest. Specified heads
+// stand in the last column of the top layer, next to convertible cells; a
+// well in the bottom layer and recharge drive the flow.
+Model transient_huf() {
+    Model m;
+    m.set("DIS", "3 4 6 2 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -10.0\nCONSTANT -20.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 7.0\nCONSTANT 7.0\nCONSTANT 7.0\n");
+    m.set("HUF2", "0 -1.0E30 4 7 0 0\n1 0 0\n0 0 0\n"
+                  "U1\nCONSTANT 12.0\nCONSTANT 7.0\nU2\nCONSTANT 5.0\nCONSTANT 10.0\n"
+                  "U3\nCONSTANT -5.0\nCONSTANT 3.0\nU4\nCONSTANT -8.0\nCONSTANT 12.0\n"
+                  "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\nU4 1.0 0\n"
+                  "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
+                  "HK_B HK 2.0 2\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
+                  "VK_B VK 0.5 2\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+                  "SS_A SS 1.0E-4 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "SY_A SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    std::string chd = "4\n4\n";
+    for (int i = 1; i <= 4; ++i) chd += "1 " + std::to_string(i) + " 6 7.0 7.0\n";
+    m.set("CHD", chd + "-1\n");
+    m.set("WEL", "1 0\n1\n3 2 2 -600.0\n1\n3 2 2 -200.0\n");
+    m.set("RCH", "1 0\n1\nCONSTANT 0.002\n-1\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-7"));
+    m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
+    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f}, {"HANI_2", 0.7f}, {"VK_B", 0.5f},
+                {"VANI_2", 3.0f}, {"SS_A", 1e-4f}, {"SY_A", 0.1f},   {"KDEP_A", 0.02f}};
+    return m;
+}
+
 }  // namespace
+
+TEST(SensitivityDifferences, TransientHydrogeologicUnitsWithDepthDecayAndAConvertibleTopLayer) {
+    const RunOutput r = expect_sensitivities_match(transient_huf(), 1e-3, 2e-6);
+    ASSERT_EQ(r.heads.size(), 3u);
+    // The top layer's water table below its top of 10 in U1 (above 5).
+    for (const auto& h : r.heads)
+        for (std::size_t c = 0; c < 24; ++c) {
+            EXPECT_LT(h[c], 10.0);
+            EXPECT_GT(h[c], 5.0);
+        }
+}
 
 // Relative 1e-4, without allowance: the problem is linear in the heads and
 // solved to 1e-9.

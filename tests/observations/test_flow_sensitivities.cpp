@@ -1,0 +1,270 @@
+// Sensitivities of the flow observations at drains, drain returns, rivers,
+// general-head boundaries and constant heads against central finite
+// differences of the simulated equivalents (two forward runs at B(1 +- 1e-3));
+// the identities of the head terms, the matching of a parameter's entries to
+// the observed cells, and the two run-time errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "observations/flow_world.hpp"
+#include "sensitivity/sensitivity_run.hpp"
+
+using namespace stest;
+
+namespace {
+
+constexpr double kPerturbation = 1e-3;
+
+// For every parameter and observation, the stored sensitivity against the
+// difference of the two forward runs' equivalents over the change of B
+// (times B for a log-transformed parameter): within TOL of it plus the
+// single-precision rounding of the equivalents (4 units of the last place of
+// the larger, over the change of B). Returns the solved run.
+RunOutput expect_observation_sensitivities_match(const Model& m, double tol) {
+    vtest::Sandbox box;
+    const RunOutput solved = m.sensitivities(box);
+    EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
+    if (solved.status != 0) return solved;
+    const std::size_t ND = solved.obssim.size();
+    const std::size_t NPE = m.params.size();
+    EXPECT_EQ(solved.obssens.size(), ND * NPE);
+    if (solved.obssens.size() != ND * NPE) return solved;
+    for (std::size_t p = 0; p < NPE; ++p) {
+        const float B = m.params[p].value;
+        const float up = static_cast<float>(B * (1.0 + kPerturbation));
+        const float down = static_cast<float>(B * (1.0 - kPerturbation));
+        const double dB = static_cast<double>(up) - down;
+        const RunOutput plus = m.forward(box, p, up);
+        const RunOutput minus = m.forward(box, p, down);
+        EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
+        EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
+        if (plus.obssim.size() != ND || minus.obssim.size() != ND) continue;
+        const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
+        int nonzero = 0;
+        for (std::size_t n = 0; n < ND; ++n) {
+            const double expected = scale * (static_cast<double>(plus.obssim[n]) - minus.obssim[n]) / dB;
+            const double rounding = 4.0 * std::numeric_limits<float>::epsilon() *
+                                    std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
+                                    std::fabs(scale);
+            const double got = solved.obssens[n * NPE + p];
+            EXPECT_NEAR(got, expected, tol * std::fabs(expected) + rounding)
+                << m.params[p].name << ", observation " << n + 1;
+            if (got != 0.0) ++nonzero;
+        }
+        EXPECT_GT(nonzero, 0) << m.params[p].name;
+    }
+    return solved;
+}
+
+std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
+
+// Two confined layers of 5 x 7 cells of 100 m in two transient periods of
+// two steps each. The specified heads of column 1 (a CHD parameter) drain
+// toward general heads in column 7; a well in the lower layer, recharge,
+// drains, a drain with return flow and two river reaches, one of them above
+// the heads (its head stays below the bottom of its bed). The drain
+// parameter has an instance per period and covers two of the three cells of
+// its group; the third is a drain at a specified-head cell.
+Model boundary_model() {
+    Model m;
+    m.set("DIS", "2 5 7 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -10.0\n10.0 2 1.0 TR\n10.0 2 1.0 TR\n");
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("LPF", "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+                 "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n"
+                 "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg());
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -200.0 1\n2 3 5 1.0\n0 1\nQ_W\n0 1\nQ_W\n");
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n1\nRCH_A\n");
+    m.set("DRN", "PARAMETER 1 4\n3 0\nD_1 DRN 1.0 2 INSTANCES 2\nA\n1 2 5 -1.0 50.0\n1 4 5 -1.0 50.0\n"
+                 "B\n1 2 5 -1.0 20.0\n1 4 5 -1.0 80.0\n1 1\n1 3 1 -0.5 40.0\nD_1 A\n1 1\n1 3 1 -0.5 40.0\nD_1 B\n");
+    m.set("RIV", "PARAMETER 1 2\n2 0\nR_1 RIV 1.0 2\n1 2 3 0.0 30.0 -2.0\n1 4 3 4.0 30.0 3.0\n0 1\nR_1\n0 1\nR_1\n");
+    m.set("GHB", "PARAMETER 1 2\n2 0\nG_E GHB 2.0 2\n1 1 7 -3.0 10.0\n1 5 7 -3.0 10.0\n0 1\nG_E\n0 1\nG_E\n");
+    m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 3 6 -1.5 50.0 1 1 2 0.4\n0 1\nD_R\n0 1\nD_R\n");
+    std::string chd = "PARAMETER 1 5\n5\nCH_W CHD 1.0 5\n";
+    for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
+    m.set("CHD", chd + "0 1\nCH_W\n0 1\nCH_W\n");
+    m.set("OBS", "NONE 0\n");
+    // Observation times inside steps (2.5 and 17.5) and at the end of one.
+    auto observations = [](const std::string& prefix) {
+        return prefix + "_1 1 2.5 -10.0 1.0 0 1\n" + prefix + "_2 2 7.5 -10.0 1.0 0 1\n" + prefix +
+               "_3 2 5.0 -10.0 1.0 0 1\n";
+    };
+    m.set("DROB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("DR") + "1 2 5 1.0\n1 4 5 0.5\n1 3 1 1.0\n");
+    m.set("RVOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("RV") + "1 2 3 1.0\n1 4 3 1.0\n");
+    m.set("GBOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("GB") + "1 1 7 1.0\n1 5 7 1.0\n");
+    m.set("DTOB", "1 1 3\n1.0 1.0 0\n3 1\n" + observations("DT") + "1 3 6 1.0\n");
+    m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") + "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
+                  "1 4 1 1.0\n1 5 1 1.0\n");
+    m.params = {{"D_1", 1.0f}, {"R_1", 1.0f},      {"G_E", 2.0f, 1, 1}, {"D_R", 1.0f},
+                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}};
+    return m;
+}
+
+}  // namespace
+
+// Every boundary parameter, the well, the recharge and the specified heads
+// against the differences of the equivalents, 1e-4 relative: conductance
+// parameters through the matched entries of their active instance, the
+// others through the head terms, and the drain at a specified-head cell
+// through the specified head's own derivative. The general-head parameter
+// is log-transformed: its stored value is b times the derivative.
+TEST(FlowSensitivities, BoundaryParametersMatchDifferences) {
+    const RunOutput r = expect_observation_sensitivities_match(boundary_model(), 1e-4);
+    // The heads are in the ranges the model is built for: the drains and the
+    // lower river reach above their bottoms, the upper reach below its bed.
+    ASSERT_FALSE(r.heads.empty());
+    const std::vector<double>& h = r.heads.back();
+    auto head = [&](int K, int I, int J) { return h[static_cast<std::size_t>(((K - 1) * 5 + (I - 1)) * 7 + (J - 1))]; };
+    EXPECT_GT(head(1, 2, 5), -1.0);
+    EXPECT_GT(head(1, 3, 6), -1.5);
+    EXPECT_GT(head(1, 2, 3), -2.0);
+    EXPECT_LT(head(1, 4, 3), 3.0);
+}
+
+// Under block-centred flow the derivatives of constant-head flows cannot be
+// formed: the first step with a constant-head observation writes the message
+// to the global and the error file (once per cell), and the run ends through
+// the error stop, which keeps the error file.
+TEST(FlowSensitivities, ConstantHeadsUnderBlockCentredFlowStop) {
+    Model m;
+    m.set("DIS", "1 3 4 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
+    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1\n-1 1 1 1\n1 1 1 1\n-999.0\nCONSTANT 1.0\n");
+    m.set("BCF6", "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 500.0\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg());
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -100.0 1\n1 3 4 1.0\n0 1\nQ_W\n");
+    m.set("OBS", "NONE 0\n");
+    m.set("CHOB", "1 2 1\n1.0 1.0 0\n1 2\nCH_1 1 0.0 50.0 1.0 0 1\n1 1 1 1.0\n1 2 1 1.0\n");
+    m.params = {{"Q_W", -100.0f}};
+    vtest::Sandbox box;
+    const RunOutput r = m.sensitivities(box);
+    EXPECT_NE(r.status, 0);
+    const std::vector<std::string> message = {
+        "",
+        " SENSITIVITIES FOR FLOW OBSERVATIONS AT BOUNDARIES REPRESENTED AS CONSTANT-HEAD",
+        " ARE NOT SUPPORTED FOR SELECTED FLOW PACKAGE -- STOP EXECUTION (SOBS1BAS6FFLWDR)"};
+    EXPECT_TRUE(has_lines(r.listing, message)) << r.listing;
+    ASSERT_TRUE(box.exists("vldnerr.p00"));
+    const std::string errors = box.read("vldnerr.p00");
+    EXPECT_TRUE(has_lines(errors, message)) << errors;
+    // Once per cell of the observation.
+    std::vector<std::string> twice = message;
+    twice.insert(twice.end(), message.begin(), message.end());
+    EXPECT_TRUE(has_lines(errors, twice)) << errors;
+    EXPECT_EQ(r.obssens.size(), 1u);
+    if (!r.obssens.empty()) {
+        EXPECT_EQ(r.obssens[0], 0.0f);
+    }
+}
+
+namespace {
+
+// A world with one sensitivity parameter at position 1 (table index 1, of
+// type TYPE and value 2.5), HSENS and LN reserved before the observation
+// files are read.
+void sensitivity_world(otest::FlowWorld& w, const char* type, int ln) {
+    w.sim.drv.HSENS = w.sim.Z.reserve(w.sim.NUMCELL);
+    w.sim.drv.LN = w.sim.IX.reserve(1);
+    w.sim.drv.NPE = 1;
+    w.sim.drv.NPLIST = 1;
+    w.sim.drv.ISENPOS = 1;
+    w.sim.par.SENORDER[1] = 1;
+    w.sim.par.PARVALUE[1] = 2.5f;
+    w.sim.par.PARTYP[1] = type;
+}
+
+}  // namespace
+
+// A parameter of another package gives a stream observation exactly the
+// head terms -C x s of its reaches (times factor), none for a reach without
+// inflow that loses to the aquifer, and the conductance term alone below the
+// bed (0 here: the parameter scales no conductance); with LN 1, b times that.
+TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
+    for (const int ln : {0, 1}) {
+        SCOPED_TRACE(ln);
+        otest::FlowWorld w(4, 3, 1);
+        sensitivity_world(w, "Q   ", ln);
+        w.setup_flows(w.obs_file(), "",
+                      {{slot::STOB, "1 3 1\n1.0 1.0 0\n1 3\nS1 1 0.0 -5.0 1.0 0 1\n1 1 1.0\n1 2 0.5\n2 1 1.0\n"}},
+                      {slot::STR});
+        w.sim.IX.at(w.sim.drv.LN) = ln;
+        OBS1BAS6DR(w.sim);
+        // Reaches: stage, conductance, bottom, top, inflow, leakage; the
+        // third has no inflow and loses to the aquifer.
+        std::vector<float> values(33, 0.0f);
+        auto reach = [&](int L, float stage, float C, float bottom, float top, float in, float leak) {
+            float* v = values.data() + 11 * (L - 1);
+            v[1] = stage, v[2] = C, v[3] = bottom, v[4] = top, v[9] = in, v[10] = leak;
+        };
+        reach(1, 12.0f, 3.0f, 8.0f, 9.0f, 10.0f, 2.0f);
+        reach(2, 11.0f, 2.0f, 8.0f, 9.0f, 10.0f, 1.0f);
+        reach(3, 10.0f, 4.0f, 9.0f, 9.5f, 0.0f, 1.0f);
+        const std::vector<std::int32_t> ids = {1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+        w.head(1, 1, 1) = 11.0;
+        w.head(1, 1, 2) = 7.0;  // below the bottom of the bed of reach 2
+        w.head(1, 1, 3) = 9.0;
+        w.sim.HSENS()[w.cell(1, 1, 1)] = 0.3;
+        w.sim.HSENS()[w.cell(1, 1, 2)] = 0.7;
+        w.sim.HSENS()[w.cell(1, 1, 3)] = 0.9;
+        w.flow_step(1, [&] { OBS1STR6DR(w.sim, StreamList{values.data(), ids.data(), 3, 3}); });
+        const float expected = static_cast<float>(-3.0 * 0.3) * (ln > 0 ? 2.5f : 1.0f);
+        EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), expected);
+    }
+}
+
+// A drain parameter's active instance covers the first cell of the group:
+// that cell gets its factor and the head and conductance terms, the other
+// the head term alone; a cell the drains do not hold then sets IFAIL and
+// writes its two lines, and the walk ends there.
+TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
+    otest::FlowWorld w(4, 3, 1);
+    sensitivity_world(w, "DRN ", 0);
+    const std::string drob = "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
+                             "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
+    w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}}, {slot::DRN});
+    OBS1BAS6DR(w.sim);
+    // Two active entries (conductance 5 and 3), then the parameter's
+    // definition of cell (1, 1, 1) with factor 2.
+    otest::TestList drn{5};
+    drn.add({1, 1, 1, 10.0f, 5.0f});
+    drn.add({1, 1, 2, 10.0f, 3.0f});
+    drn.add({1, 1, 1, 10.0f, 2.0f});
+    w.sim.par.PARSPAN[1][1] = 3;
+    w.sim.par.PARSPAN[1][2] = 3;
+    w.sim.par.PARSPAN[1][3] = 1;
+    w.sim.par.PARSTATE[1] = 1;
+    w.head(1, 1, 1) = 12.0;
+    w.head(1, 1, 2) = 11.0;
+    w.sim.HSENS()[w.cell(1, 1, 1)] = 0.5;
+    w.sim.HSENS()[w.cell(1, 1, 2)] = 0.25;
+    const std::size_t before = w.listing().size();
+    ASSERT_TRUE(w.sim.io.open(w.sim.run.IUERRF, w.box.path("errors"), FileStatus::Replace, FileForm::Formatted,
+                              FileAction::Write)
+                    .ok);
+    w.flow_step(1, [&] {
+        OBS1BAS6IQ(w.sim);
+        OBS1DRN6DR(w.sim, drn.view(2));
+    });
+    w.sim.io.close(w.sim.run.IUERRF);
+    EXPECT_EQ(w.qcell(5, 1), 2.0f);
+    EXPECT_EQ(w.qcell(5, 2), 0.0f);
+    EXPECT_EQ(w.iqgrp(2, 1), 1);
+    const float first = static_cast<float>(-5.0 * 0.5) + 2.0f * (10.0f - 12.0f);
+    const float second = static_cast<float>(-3.0 * 0.25);
+    EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), first + 2.0f * second);
+    EXPECT_EQ(w.sim.IFAIL, 1);
+    EXPECT_NE(w.listing_from(before).find(" CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2          "
+                                          " NOT FOUND IN CELLS LISTED FOR\nDRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n"),
+              std::string::npos)
+        << w.listing_from(before);
+    EXPECT_EQ(w.box.read("errors"),
+              " CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2           NOT FOUND IN CELLS LISTED FOR\n"
+              "DRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n");
+}
