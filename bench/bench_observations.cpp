@@ -19,7 +19,14 @@
 //     constant-head cells against the constant-head budget of the same
 //     cells; at most 2;
 //   - flow_record_bytes_per_cell: what one more observation cell costs in
-//     the work arrays; 20.
+//     the work arrays; 20;
+//   - drain_derivative_per_walk, river_derivative_per_walk: OBS1DRN6DR and
+//     OBS1RIV6DR for a parameter of another package (the head terms of every
+//     cell) against OBS1DRN6FM and OBS1RIV6FM over the same observation, in
+//     the same run under layer-property flow; at most 2;
+//   - constant_head_hk_derivative_per_walk: OBS1BAS6FDR for an "HK  "
+//     parameter of one cluster (the layer of half the constant-head cells)
+//     against OBS1BAS6FFM over the same 10000 cells; at most 8.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -271,7 +278,10 @@ struct FlowModel {
     Simulation sim{run};
     std::string dir;
 
-    explicit FlowModel(int observed_cells = FCELLS) {
+    // With SENSITIVITIES the internal flow is layer-property flow and one
+    // sensitivity parameter, an "HK  " parameter of one cluster in layer 2,
+    // has head sensitivities at every cell.
+    explicit FlowModel(int observed_cells = FCELLS, bool sensitivities = false) {
         dir = vbench::transient_grid(run, sim, FCOL, FLAY);
         sim.IUGLOB = sim.IULIST;
         sim.PROCMODE = -1;
@@ -322,13 +332,34 @@ struct FlowModel {
         write(33, slot::CHOB, "run.chob", chob);
         sim.TYPEUNIT[slot::DRN] = 40;
         sim.TYPEUNIT[slot::RIV] = 41;
-        sim.TYPEUNIT[slot::BCF6] = 42;
+        sim.TYPEUNIT[sensitivities ? slot::LPF : slot::BCF6] = 42;
         OBS1BAS6DF(sim);
         OBS1BAS6AL(sim);
         OBS1DRN6AL(sim);
         OBS1RIV6AL(sim);
         OBS1BAS6FAL(sim);
+        if (sensitivities) {
+            sim.SENFLG = 1;
+            sim.drv.NPLIST = sim.drv.NPE = sim.drv.ISENPOS = 1;
+            sim.drv.HSENS = sim.Z.reserve(sim.NUMCELL);
+            sim.drv.LN = sim.IX.reserve(1);
+            for (std::int32_t* loc : {&sim.lpf.HK, &sim.lpf.HANI, &sim.lpf.VKA, &sim.lpf.SENVKCB})
+                *loc = sim.X.reserve(sim.NUMCELL);
+        }
         reserve_and_preset(sim);
+        if (sensitivities) {
+            for (int c = 0; c < sim.NUMCELL; ++c) {
+                sim.X.ptr(sim.lpf.HK)[c] = sim.X.ptr(sim.lpf.HANI)[c] = sim.X.ptr(sim.lpf.VKA)[c] = 1.0f;
+                sim.HSENS()[c] = 1e-3 * (c % 97);
+            }
+            for (int K = 1; K <= FLAY; ++K) sim.lpf.CHANI[K] = 1.0f;
+            sim.par.SENORDER[1] = 1;
+            sim.par.PARTYP[1] = "HK  ";
+            sim.par.PARVALUE[1] = 1.0f;
+            sim.par.PARSPAN[1][1] = sim.par.PARSPAN[1][2] = 1;
+            sim.par.CLUSTAB[1][1] = 2;
+            sim.drv.SENPTYP = "HK  ";
+        }
         OBS1DRN6RP(sim);
         OBS1RIV6RP(sim);
         OBS1BAS6FRP(sim);
@@ -382,6 +413,31 @@ void BM_FlowEquivalents(benchmark::State& state) {
     state.counters["flow_record_bytes_per_cell"] = 4.0 * elements / (3.0 * (FCELLS - FCELLS / 2));
 }
 BENCHMARK(BM_FlowEquivalents)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FlowDerivatives(benchmark::State& state) {
+    FlowModel m(FCELLS, true);
+    double drain = 0.0, river = 0.0, constant_head = 0.0;
+    for (auto _ : state) {
+        double t_drn_dr = 1e9, t_drn = 1e9, t_riv_dr = 1e9, t_riv = 1e9, t_ch_dr = 1e9, t_ch = 1e9;
+        for (int r = 0; r < 20; ++r) {
+            t_drn_dr = std::min(t_drn_dr, seconds_of([&] { OBS1DRN6DR(m.sim); }, 5));
+            t_drn = std::min(t_drn, seconds_of([&] { OBS1DRN6FM(m.sim); }, 5));
+            t_riv_dr = std::min(t_riv_dr, seconds_of([&] { OBS1RIV6DR(m.sim); }, 5));
+            t_riv = std::min(t_riv, seconds_of([&] { OBS1RIV6FM(m.sim); }, 5));
+            t_ch_dr = std::min(t_ch_dr, seconds_of([&] { OBS1BAS6FDR(m.sim); }, 5));
+            t_ch = std::min(t_ch, seconds_of([&] { OBS1BAS6FFM(m.sim); }, 5));
+        }
+        benchmark::DoNotOptimize(m.sim.X.ptr(m.sim.obs.loc.OBSSENS));
+        drain = t_drn_dr / t_drn;
+        river = t_riv_dr / t_riv;
+        constant_head = t_ch_dr / t_ch;
+        state.SetIterationTime(t_ch_dr);
+    }
+    state.counters["drain_derivative_per_walk"] = drain;
+    state.counters["river_derivative_per_walk"] = river;
+    state.counters["constant_head_hk_derivative_per_walk"] = constant_head;
+}
+BENCHMARK(BM_FlowDerivatives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

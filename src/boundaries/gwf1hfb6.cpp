@@ -261,6 +261,14 @@ void GWF1HFB6FM(Simulation& sim) {
         const float THK = (saturated(b.J1, b.I1, b.K) + saturated(b.J2, b.I2, b.K)) / 2.0f;
         apply_barrier(rec, THK, face_conductance(sim, b, CR, CC), face_width(b, DELR, DELC));
     }
+    // Unit flow with a convertible layer forms the conductances of every
+    // layer again in each iteration, so the barriers of the other layers,
+    // put on once when the barriers are prepared, go on again too.
+    if (sim.TYPEUNIT[slot::HUF2] > 0) {
+        bool rebuilt = false;
+        for (int K = 1; K <= sim.NUMLAY; ++K) rebuilt = rebuilt || sim.huf.LTHUF[K] != 0;
+        if (rebuilt) SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, sim.IULIST);
+    }
 }
 
 // --- read-and-prepare phase --------------------------------------------------------------
@@ -330,6 +338,10 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         });
     }
 
+    // The active records the parameters leave unused stay empty, so that no
+    // search for the barrier of a face finds one there.
+    std::fill(list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.NBARACT,
+              list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.MXBARACT, 0.0f);
     SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, IOUT);
     io.write(IOUT, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
 }

@@ -306,7 +306,19 @@ void for_each_leaking_column(Simulation& sim, const Tables& t, F&& leak) {
                         });
 }
 
+// The bed leakage of a flooded column into its cell (positive into the
+// aquifer), in single precision from the cell's head h.
+float bed_leakage(float HR, float h, float C, float BOT) { return h > BOT ? (HR - h) * C : (HR - BOT) * C; }
+
 }  // namespace
+
+void reservoir_leakage(Simulation& sim, float* values) {
+    const Tables t = tables(sim);
+    const double* HNEW = sim.HNEW();
+    for_each_leaking_column(sim, t, [&](std::int64_t ic, std::int64_t cell, float HR) {
+        values[cell] = values[cell] + bed_leakage(HR, static_cast<float>(HNEW[cell]), t.RESBEDCOND[ic], t.RESBEDBOT[ic]);
+    });
+}
 
 void GWF1RES1FM(Simulation& sim) {
     const Tables t = tables(sim);
@@ -335,10 +347,7 @@ void GWF1RES1BD(Simulation& sim) {
     if (save) std::fill(BUFF, BUFF + sim.NUMCELL, 0.0f);
     float ratin = 0.0f, ratout = 0.0f;
     for_each_leaking_column(sim, t, [&](std::int64_t ic, std::int64_t cell, float HR) {
-        const float C = t.RESBEDCOND[ic];
-        const float BOT = t.RESBEDBOT[ic];
-        const float h = static_cast<float>(HNEW[cell]);
-        const float Q = h > BOT ? (HR - h) * C : (HR - BOT) * C;
+        const float Q = bed_leakage(HR, static_cast<float>(HNEW[cell]), t.RESBEDCOND[ic], t.RESBEDBOT[ic]);
         if (save) BUFF[cell] = BUFF[cell] + Q;
         if (Q < 0.0f) ratout = ratout - Q;
         if (Q > 0.0f) ratin = ratin + Q;

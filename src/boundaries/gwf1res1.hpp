@@ -52,4 +52,9 @@ void GWF1RES1FM(Simulation& sim);
 // Budget term " RESERV. LEAKAGE" and the cell-by-cell record.
 void GWF1RES1BD(Simulation& sim);
 
+// Adds the bed leakage of every flooded column of the step, as the budget
+// term forms it, to the value of the cell that takes it (values: one per
+// grid cell). The transport link file reads it after each step.
+void reservoir_leakage(Simulation& sim, float* values);
+
 }  // namespace vld

@@ -31,6 +31,7 @@
 #include "boundaries/gwf1sub1.hpp"
 #include "observations/obs1bas6.hpp"
 #include "sensitivity/sen1bas6.hpp"
+#include "estimation/pes1bas6.hpp"
 #include "advective/obs1adv2.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
@@ -121,6 +122,9 @@ struct Simulation : GlobalState {
 
     // --- sensitivity process ---------------------------------------------------------
     Sen1Bas6 sen;  // SEN
+
+    // --- parameter-estimation process ----------------------------------------------
+    Pes1Bas6 pes;  // PES
 
     // --- transport link file -------------------------------------------------------
     Lmt6 lmt;  // LMT6: form of the link file, the unit this simulation opened

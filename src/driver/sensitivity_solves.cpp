@@ -35,7 +35,9 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
     // terms, for every type; block-centred flow has its own (the storage of
     // transient steps depends on them as under layer-property flow).
     if (has(sim, slot::LPF)) svc.SEN1LPF1UN(sim);
-    if (has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2UN(sim);
+    // Under rotated anisotropy every layer is confined, so this is the
+    // storage of the previous step's sensitivities alone.
+    if (has(sim, slot::HUF2)) svc.SEN1HUF2UN(sim);
     if (has(sim, slot::BCF6)) svc.bcf_sensitivity_terms(sim);
     if (has(sim, slot::DRT)) svc.drain_return_sensitivity_terms(sim);
     if (t == "HFB ") svc.SEN1HFB6FM(sim);

@@ -20,16 +20,8 @@ void ProductionServices::LMT6GHB6(Simulation& sim) { vld::LMT6GHB6(sim); }
 void ProductionServices::LMT6FHB1(Simulation& sim) { vld::LMT6FHB1(sim); }
 void ProductionServices::LMT6DRT1(Simulation& sim) { vld::LMT6DRT1(sim); }
 
-// The stream package is built elsewhere: its writer reads the reach count,
-// the reach value table (leakage of the step at value 11 of each reach, as
-// its budget phase left it) and the reach location table (layer, row,
-// column first), and labels the record "STR" under LINKHDRFLG 1, else "RIV".
-void ProductionServices::LMT6STR6(Simulation&) {}
-// The reservoir package is built elsewhere: its writer reads the reservoir
-// number, layer index, land surface, bed conductance and bed bottom of each
-// column, the reservoir stages and the layer option, sums the bed leakage of
-// each cell in BUFF and lists the cells whose sum is not zero.
-void ProductionServices::LMT6RES1(Simulation&) {}
+void ProductionServices::LMT6STR6(Simulation& sim) { vld::LMT6STR6(sim); }
+void ProductionServices::LMT6RES1(Simulation& sim) { vld::LMT6RES1(sim); }
 void ProductionServices::LMT6MNW1(Simulation& sim) { vld::LMT6MNW1(sim, sim.mnw.NWELL2, sim.mnw.table(sim)); }
 
 }  // namespace vld

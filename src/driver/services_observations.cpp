@@ -2,6 +2,7 @@
 // head and flow observations, the weights and the residual analysis.
 #include "advective/obs1adv2.hpp"
 #include "context/simulation.hpp"
+#include "estimation/pes1bas6_prior.hpp"
 #include "driver/services.hpp"
 #include "observations/obs1bas6.hpp"
 #include "observations/obs1bas6_flow.hpp"
@@ -21,10 +22,8 @@ void ProductionServices::OBS1BAS6IQ(Simulation& sim) { vld::OBS1BAS6IQ(sim); }
 void ProductionServices::OBS1BAS6SS(Simulation& sim) { vld::OBS1BAS6SS(sim); }
 
 void ProductionServices::OBS1BAS6RE(Simulation& sim) {
-    // The prior information of the estimation process joins the analysis
-    // when that process fills a PriorInformation of its arrays here.
-    PriorInformation prior;
-    prior.NPLIST = sim.drv.NPLIST;
+    // The prior information of the estimation process joins the analysis.
+    const PriorInformation prior = prior_information(sim);
     vld::OBS1BAS6RE(sim.io, sim.obs, observation_arrays(sim), prior, sim.IUGLOB, sim.IULIST, sim.PROCMODE);
 }
 

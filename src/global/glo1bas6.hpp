@@ -15,6 +15,9 @@ inline constexpr const char* PROGRAM_TITLE = "THREE-DIMENSIONAL FINITE-DIFFERENC
 // unit table (TYPEUNIT, TYPEREW), sets IUGLOB, IULIST and IUBASF, writes the
 // banners and logs every file opened. Every failure stops the run.
 void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT);
+// The banner written at the head of the global and listing files (and of a
+// listing file rewound for a later estimation pass).
+void write_banner(Units& io, int unit, const FixedStr<40>& version);
 // False for a name-file type whose package or process this build does not
 // have: SGLO1BAS6OPEN refuses an entry of such a type.
 bool type_is_built(int type_slot);

@@ -59,7 +59,8 @@ void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB)
     USTOP(" ");
 }
 
-// The banner written at the head of the global and listing files.
+}  // namespace
+
 void write_banner(Units& io, int unit, const FixedStr<40>& version) {
     const std::string_view v = version.trimmed();
     const int indent = 40 - (static_cast<int>(v.size()) + 8) / 2;
@@ -68,6 +69,8 @@ void write_banner(Units& io, int unit, const FixedStr<40>& version) {
     io.write_line(unit, std::string(static_cast<std::size_t>(std::max(indent, 0)), ' ') + "VERSION " + std::string(v));
     io.write_line(unit, "");
 }
+
+namespace {
 
 struct Entry {
     FixedStr<200> line;

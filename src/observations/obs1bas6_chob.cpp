@@ -1,9 +1,16 @@
 // Constant-head flow observations (CHOB file): their input and, after every
 // time step, the net flow from the constant-head cells of each group into
 // their neighbours, from the conductances of the internal-flow package.
+#include <algorithm>
 #include <cmath>
 
+#include "boundaries/gwf1hfb6.hpp"
 #include "flow/flow_budget.hpp"
+#include "flow/gwf1lpf1.hpp"
+#include "global/parutl1.hpp"
+#include "sensitivity/sen1hfb6.hpp"
+#include "sensitivity/sen1huf2.hpp"
+#include "sensitivity/sen1lpf1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 #include "unitflow/gwf1huf2_vd.hpp"
 #include "observations/obs1flow_engine.hpp"
@@ -154,11 +161,17 @@ namespace {
 enum class ConductanceRule {
     layer_property,  // the conductance types of layer-property flow
     unit_flow,       // the conductance types of hydrogeologic-unit flow
+    barrier,         // a barrier parameter: the faces its barriers lie on
     head_terms,      // the parameter changes no conductance
     unsupported,     // block-centred flow: no derivatives can be formed
 };
 
 ConductanceRule conductance_rule(Simulation& sim, const FixedStr<4>& T) {
+    const bool internal_flow = sim.TYPEUNIT[slot::LPF] > 0 || sim.TYPEUNIT[slot::HUF2] > 0;
+    // A barrier parameter scales the conductance of the faces its barriers
+    // lie on; the flow across such a face of a constant-head cell changes
+    // with it directly, not only through the heads.
+    if (internal_flow && T == "HFB " && sim.TYPEUNIT[slot::HFB6] > 0) return ConductanceRule::barrier;
     if (sim.TYPEUNIT[slot::LPF] > 0) {
         const bool conductance = T == "HK  " || T == "HANI" || T == "VK  " || T == "VANI" || T == "VKCB";
         return conductance ? ConductanceRule::layer_property : ConductanceRule::head_terms;
@@ -209,23 +222,127 @@ double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* I
     return D;
 }
 
-// The conductance derivatives of the two internal-flow packages wait for
-// their sensitivity routines; until then such a parameter ends the run.
-namespace {
-bool conductance_derivatives_missing(Simulation& sim, std::string_view routine) {
-    for (int unit : {sim.IUGLOB, sim.run.IUERRF})
-        sim.io.write(unit, "(/,A,/,A,A,A)", " SENSITIVITIES OF CONSTANT-HEAD FLOW OBSERVATIONS TO THIS PARAMETER TYPE",
-                     " ARE NOT AVAILABLE -- STOP EXECUTION (", routine, ")");
-    sim.IFAIL = 1;
-    return false;
+void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    DC.fill(0.0f);
+    const FixedStr<4>& T = sim.par.PARTYP[IP];
+    const bool hk = T == "HK  ", hani = T == "HANI";
+    const bool vertical = T == "VK  " || T == "VANI" || T == "VKCB";
+    // Storage parameters change no conductance.
+    if (!hk && !hani && !vertical) return;
+    const Lpf& lpf = sim.lpf;
+    const LpfTables tables = lpf_tables(sim);
+    const ParameterTables& par = sim.par;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t layer = static_cast<std::int64_t>(K - 1) * NRC;
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const double* HNEW = sim.HNEW();
+    const float *MULTARR = sim.MULTARR(), *DELR = sim.DELR(), *DELC = sim.DELC(), *BOTELEV = sim.BOTELEV();
+    const std::int32_t* ZONEARR = sim.ZONEARR();
+    const float *HK = sim.X.ptr(lpf.HK), *HANI = sim.X.ptr(lpf.HANI), *VKA = sim.X.ptr(lpf.VKA);
+    const float* VKCBLAY = NUMLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
+    const float* BARLIST = sim.TYPEUNIT[slot::HFB6] > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
+    const float* top = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K] - 1) * NRC;
+    const float* bot = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K]) * NRC;
+    const int LT = sim.LAYHDEP[K];
+
+    for (int ICL = par.PARSPAN[IP][1]; ICL >= 1 && ICL <= par.PARSPAN[IP][2]; ++ICL) {
+        const Array1<int, 14>& cl = par.CLUSTAB[ICL];
+        const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
+        if (L < 1 || L > NUMLAY) continue;
+        if (L == K && (hk || hani)) {
+            const ClusterPlanes planes =
+                cluster_planes(cl, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR, NRC, "SOBS1BAS6FLPFCO");
+            // The face from cell (JJ, II) to the next column (along a row)
+            // or the next row, its derivative added to DC[face].
+            auto pair = [&](int II, int JJ, bool along_row, int face) {
+                const std::int64_t a = static_cast<std::int64_t>(II - 1) * NUMCOL + (JJ - 1);
+                const std::int64_t b = a + (along_row ? 1 : NUMCOL);
+                if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) return;
+                const std::string_view selector = along_row ? "CR" : "CC";
+                const float F1 = cluster_factor(1.0f, cl, planes, a);
+                const float THK1 = lpf_saturated_thickness(LT > 0, HNEW[layer + a], top[a], bot[a]);
+                float D = 0.0f, THK2 = 0.0f, C = 0.0f;
+                double HN2 = 0.0;
+                if (hk)
+                    SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT,
+                                HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
+                                sim.NZONEARR, ICL, C, HANI, par, tables);
+                else
+                    SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT, HK,
+                                 NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
+                                 sim.NZONEARR, ICL, C, HANI, par, tables);
+                if (D != 0.0f && BARLIST != nullptr)
+                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, II, JJ, K, sim.hfb.MXBARACT, NUMCOL,
+                                sim.hfb.NBARACT, NUMROW, THK1, THK2);
+                DC[face] += D;
+            };
+            if (hk && J > 1) pair(I, J - 1, true, 0);
+            if (hk && J < NUMCOL) pair(I, J, true, 1);
+            if (I > 1) pair(I - 1, J, false, 2);
+            if (I < NUMROW) pair(I, J, false, 3);
+        }
+        // The vertical conductances above and below the cell: those of the
+        // cell's own layer and of the layers above and below it.
+        if ((vertical || (hk && tables.LAYVKA[L] != 0)) && L >= K - 1 && L <= K + 1) {
+            float DCVD = 0.0f, DCVU = 0.0f;
+            int IBD = 0, IBU = 0;
+            SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T.view(), L, 1.0f, MULTARR, IMULT, NUMCOL, NUMROW, IZONE, sim.CV(),
+                        VKCBLAY, NUMLAY, DELR, DELC, J, I, L, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR, ICL,
+                        BOTELEV, sim.NBOTELEV, VKA, HNEW, par, tables);
+            if (L == K - 1) {
+                DC[4] += DCVD;
+            } else if (L == K) {
+                DC[4] += DCVU;
+                DC[5] += DCVD;
+            } else {
+                DC[5] += DCVU;
+            }
+        }
+    }
 }
+
+namespace {
+
+// The derivatives of the face conductances of cell (J, I, K) with respect to
+// barrier parameter IP: each definition of the parameter that joins the cell
+// to a neighbour adds the derivative of its barrier's conductance to that
+// face.
+void barrier_face_derivatives(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    DC.fill(0.0f);
+    const Gwf1Hfb6& h = sim.hfb;
+    const float* BARLIST = sim.RX.ptr(h.HFBLIST);
+    const int first = std::max(sim.par.PARSPAN[IP][1], h.MXBARACT + 1);
+    const int last = std::min(sim.par.PARSPAN[IP][2], h.MXBARLST);
+    for (int P = first; P <= last; ++P) {
+        const float* def = BARLIST + static_cast<std::ptrdiff_t>(P - 1) * HFB_RECLEN;
+        if (truncated(def[0]) != K) continue;
+        const int I1 = truncated(def[1]), J1 = truncated(def[2]), I2 = truncated(def[3]), J2 = truncated(def[4]);
+        int OI = 0, OJ = 0;  // the neighbour across the barrier
+        if (I1 == I && J1 == J) {
+            OI = I2, OJ = J2;
+        } else if (I2 == I && J2 == J) {
+            OI = I1, OJ = J1;
+        } else {
+            continue;
+        }
+        int face = -1;
+        if (OI == I && OJ == J - 1) face = 0;
+        else if (OI == I && OJ == J + 1) face = 1;
+        else if (OJ == J && OI == I - 1) face = 2;
+        else if (OJ == J && OI == I + 1) face = 3;
+        if (face < 0) continue;
+        DC[face] += barrier_conductance_derivative(def, sim.par.PARVALUE[IP], sim.BOTELEV(), sim.DELC(), sim.DELR(),
+                                                   sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.LAYHDEP.data(),
+                                                   sim.IBOUND(), sim.BOTIDX.data());
+    }
+}
+
 }  // namespace
 
-bool SOBS1BAS6FLPFCO(Simulation& sim, int, int, int, int, FaceConductanceDerivatives&) {
-    return conductance_derivatives_missing(sim, "SOBS1BAS6FLPFCO");
-}
-bool SOBS1BAS6FHUFCO(Simulation& sim, int, int, int, int, FaceConductanceDerivatives&) {
-    return conductance_derivatives_missing(sim, "SOBS1BAS6FHUFCO");
+void SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    DC.fill(0.0f);
+    SSEN1HUF2CO(sim, DC.data(), 0, I, J, K, IP);
 }
 
 void OBS1BAS6FDR(Simulation& sim) {
@@ -257,14 +374,13 @@ void OBS1BAS6FDR(Simulation& sim) {
                     const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
                     const int K = truncated(q[0]), I = truncated(q[1]), J = truncated(q[2]);
                     FaceConductanceDerivatives DC{};
-                    bool formed = true;
                     switch (rule) {
-                        case ConductanceRule::unsupported: unsupported_flow_package(sim); formed = false; break;
-                        case ConductanceRule::layer_property: formed = SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
-                        case ConductanceRule::unit_flow: formed = SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::unsupported: unsupported_flow_package(sim); continue;
+                        case ConductanceRule::layer_property: SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::head_terms: break;
                     }
-                    if (!formed) continue;
                     const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV,
                                                      BOTELEV, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC) *
                                      static_cast<double>(p.scale);

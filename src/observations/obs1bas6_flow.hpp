@@ -152,10 +152,10 @@ double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* I
 // The six face-conductance derivatives of cell (J, I, K) for parameter IP of
 // layer-property flow (its clusters in the layers of the cell and of its
 // vertical neighbours, the barriers of the barrier package honoured) and of
-// hydrogeologic-unit flow. False when they cannot be formed (IFAIL then set,
-// the message on the global and error files).
-bool SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
-bool SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
+// hydrogeologic-unit flow (through the unit package's derivatives of all six
+// faces).
+void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
+void SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC);
 
 // The net flow from constant-head cell (J, I, K) (1-based) into its
 // neighbours: the faces toward neighbours inside the grid whose IBOUND is

@@ -2,6 +2,8 @@
 // files and the closing sums of squared weighted residuals.
 #include "observations/obs1bas6_output.hpp"
 
+#include "estimation/pes1bas6_prior.hpp"
+
 #include <cmath>
 #include <string>
 
@@ -30,17 +32,6 @@ FixedStr<12> name_of(std::span<const FixedStr<12>> s, int N) { return get(s, N);
 float matrix(std::span<const float> m, int dim, int I, int J) {
     const std::size_t k = static_cast<std::size_t>(J - 1) * static_cast<std::size_t>(dim) + static_cast<std::size_t>(I - 1);
     return k < m.size() ? m[k] : 0.0f;
-}
-
-// The rows of graph files 1 to 5 for one used item.
-void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed, float weighted_simulated,
-                float weighted_observed, float residual, float weighted_residual, int symbol,
-                const FixedStr<12>& name, float time) {
-    io.write(g.IOUTG[0], "(G15.7,1X,G15.7,1X,I5,2X,A12,2X,G15.7)", simulated, observed, symbol, name, time);
-    io.write(g.IOUTG[1], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_observed, symbol, name);
-    io.write(g.IOUTG[2], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_residual, symbol, name);
-    io.write(g.IOUTG[3], "(G15.7,1X,I5,2X,A12)", residual, symbol, name);
-    io.write(g.IOUTG[4], "(G15.7,1X,I5,2X,A12)", weighted_residual, symbol, name);
 }
 
 // The statistics of one type's weighted residuals.
@@ -149,6 +140,16 @@ void open_graph_files(Units& io, GraphFiles& g, int IULIST) {
 }
 
 }  // namespace
+
+void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed, float weighted_simulated,
+                float weighted_observed, float residual, float weighted_residual, int symbol,
+                const FixedStr<12>& name, float time) {
+    io.write(g.IOUTG[0], "(G15.7,1X,G15.7,1X,I5,2X,A12,2X,G15.7)", simulated, observed, symbol, name, time);
+    io.write(g.IOUTG[1], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_observed, symbol, name);
+    io.write(g.IOUTG[2], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_residual, symbol, name);
+    io.write(g.IOUTG[3], "(G15.7,1X,I5,2X,A12)", residual, symbol, name);
+    io.write(g.IOUTG[4], "(G15.7,1X,I5,2X,A12)", weighted_residual, symbol, name);
+}
 
 // --- the simulation's arrays ---------------------------------------------------------------
 
@@ -458,8 +459,12 @@ void SOBS1BAS6OH(Units& io, Obs1Bas6& obs, ObservationArrays& a, const ResidualO
 
     float SSWRTOT = t.SSWROBS;
     if (s.ISSWRIT > 0 && s.PESFLG > 0) put(a.SSWRPI, s.ISSWRIT, 0.0f);
-    // SPES1BAS6PE (MPR > 0) and SPES1BAS6PC (IPR > 0) add the prior
-    // information here to SSWRTOT, SSWRPI, WTRESV, IOBSUSED and the totals.
+    // The prior information joins SSWRTOT, SSWRPI, the weighted-residual
+    // list and the totals.
+    if (s.prior != nullptr) {
+        if (s.MPR > 0) SPES1BAS6PE(io, obs, a, *s.prior, t, SSWRTOT, g, IULIST, IOUTFLG, s.ISSWRIT);
+        if (s.IPR > 0) SPES1BAS6PC(io, obs, a, *s.prior, t, SSWRTOT, g, IULIST, IOUTFLG, s.ISSWRIT);
+    }
 
     io.write(IULIST, "(/,' SUM OF SQUARED WEIGHTED RESIDUALS (ALL DEPENDENT VARIABLES)  ',G11.5)", t.SSWROBS);
     if (s.MPR > 0 || s.IPR > 0)
@@ -492,6 +497,8 @@ void SOBS1BAS6OH(Simulation& sim, int IOUT, int IOUTFLG, int ISSWRIT) {
     s.MPR = sim.drv.n_prior_equations;
     s.IPR = sim.drv.n_correlated_prior;
     s.PESFLG = sim.PESFLG;
+    const PriorInformation prior = prior_information(sim);
+    if (s.MPR > 0 || s.IPR > 0) s.prior = &prior;
     SOBS1BAS6OH(sim.io, sim.obs, a, s);
 }
 

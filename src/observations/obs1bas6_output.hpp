@@ -87,6 +87,12 @@ struct GraphFiles {
     bool writing() const { return !(OUTNAM == "NONE"); }
 };
 
+// One row in each of the five graph files "._os" .. "._w " (the first with
+// TIME as its last value).
+void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed, float weighted_simulated,
+                float weighted_observed, float residual, float weighted_residual, int symbol,
+                const FixedStr<12>& name, float time);
+
 struct ResidualOutputSettings {
     int IULIST = 0;   // unit of the tables
     int IOUTFLG = 0;  // 0 sums only; 1 (or 2) tables and graph files
@@ -94,6 +100,7 @@ struct ResidualOutputSettings {
     bool master = true;
     int MPR = 0, IPR = 0;  // prior-information equations, correlated-prior parameters
     int PESFLG = 0;
+    const struct PriorInformation* prior = nullptr;  // the estimation's prior information, when it has any
 };
 
 // The residual output: every observation type's table and sums, the graph
@@ -147,6 +154,7 @@ struct PriorInformation {
     std::span<const std::int32_t> IPRCPAR, LN;
     std::span<const float> PARVALUE;
     std::span<const FixedStr<10>> PARNAM;
+    std::span<const FixedStr<10>> EQNAM, NIPRNAM;  // MPR equation names, IPR parameter names
 };
 
 // The residual analysis at the end of the simulation: ordered weighted

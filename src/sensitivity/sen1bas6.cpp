@@ -3,6 +3,7 @@
 #include "sensitivity/sen1bas6.hpp"
 
 #include <algorithm>
+#include <span>
 #include <limits>
 #include <string>
 
@@ -26,26 +27,34 @@ int sen_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::SEN]; }
 // The message unit of the process: the global file, the screen before it is open.
 int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_open(sim.IUGLOB) ? sim.IUGLOB : CONSOLE; }
 
-// The parameter types whose derivative terms this program forms. The
+// The parameter types whose derivative terms this program forms: those of
+// the stress packages and barriers, and those of layer-property flow while
+// that package is active (hydrogeologic-unit flow has the same types). The
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
-constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS"};
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS", "HFB"};
+constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
-bool differentiated(const FixedStr<4>& type) {
-    for (const char* t : DIFFERENTIATED_TYPES)
+bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {
+    for (const char* t : names)
         if (type == t) return true;
     return false;
 }
 
-// The types of hydrogeologic-unit flow whose terms this program forms, under
-// that package without the rotated-anisotropy capability.
+bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
+    return one_of(type, DIFFERENTIATED_TYPES) || (sim.TYPEUNIT[slot::LPF] > 0 && one_of(type, LPF_TYPES));
+}
+
+// The types of hydrogeologic-unit flow whose terms this program forms; under
+// the rotated-anisotropy capability also the angles ("LVDA").
 constexpr const char* UNIT_FLOW_TYPES[] = {"HK", "HANI", "VK", "VANI", "SS", "SY", "SYTP", "KDEP"};
+// The unit types that get no term of their own under that capability: their
+// sensitivities come out zero.
+constexpr const char* UNDIFFERENTIATED_UNDER_LVDA[] = {"SS", "SY", "SYTP", "KDEP"};
 
 bool unit_flow_differentiated(const Simulation& sim, const FixedStr<4>& type) {
-    if (sim.TYPEUNIT[slot::HUF2] <= 0 || sim.TYPEUNIT[slot::LVDA] > 0) return false;
-    for (const char* t : UNIT_FLOW_TYPES)
-        if (type == t) return true;
-    return false;
+    if (sim.TYPEUNIT[slot::HUF2] <= 0) return false;
+    return one_of(type, UNIT_FLOW_TYPES) || (sim.TYPEUNIT[slot::LVDA] > 0 && type == "LVDA");
 }
 
 // The first data line of the SEN file, after its comment lines (echoed to
@@ -379,7 +388,8 @@ void SEN1BAS6CP(Simulation& sim) {
         const SensitivityArrays a = sensitivity_arrays(sim);
         bool refused = false;
         for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i]) || unit_flow_differentiated(sim, par.PARTYP[i]))
+            if (a.ISENS[i - 1] <= 0 || differentiated(sim, par.PARTYP[i]) ||
+                unit_flow_differentiated(sim, par.PARTYP[i]))
                 continue;
             io.write(IOUT,
                      "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
@@ -390,23 +400,16 @@ void SEN1BAS6CP(Simulation& sim) {
         }
         if (refused) USTOP(" ");
 
-        // Under hydrogeologic-unit flow the barrier correction of the
-        // derivatives of the row and column conductances is not formed, so
-        // the sensitivities to a horizontal unit parameter of a model with
-        // barriers would be wrong without a word.
-        if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::HFB6] > 0) {
-            for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-                const FixedStr<4>& t = par.PARTYP[i];
-                if (a.ISENS[i - 1] <= 0 || !(t == "HK" || t == "HANI" || t == "KDEP")) continue;
-                io.write(IOUT,
-                         "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
-                         "' CALCULATED:',/,' THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES',"
-                         "' FOR BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)')",
-                         par.PARNAM[i], t);
-                refused = true;
-            }
-            if (refused) USTOP(" ");
-        }
+        // Under rotated anisotropy the storage and depth-decay parameters of
+        // the units have no terms: say so, lest their zero sensitivities be
+        // taken for results.
+        if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0)
+            for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i)
+                if (a.ISENS[i - 1] > 0 && one_of(par.PARTYP[i], UNDIFFERENTIATED_UNDER_LVDA))
+                    io.write(IOUT,
+                             "(/,' *** WARNING: PARAMETER \"',A,'\" OF TYPE \"',A,'\" HAS NO SENSITIVITY TERMS',"
+                             "' UNDER THE LVDA CAPABILITY:',/,' ITS SENSITIVITIES ARE ZERO AND ARE NOT RESULTS')",
+                             par.PARNAM[i], par.PARTYP[i]);
     }
 
     const int ISENSU = sim.sen.ISENSU;

@@ -94,6 +94,11 @@ void SEN1BAS6CP(Simulation& sim);
 // Once per simulation after the solvers' input: the closure criteria of each
 // parameter and the starting values.
 void SEN1BAS6CM(Simulation& sim);
+// The second half of SEN1BAS6CM: with observations, the simulation ends at
+// the last time step an observation needs (NPER, NTSTEP and PERLEN of the
+// last period lowered, with a notice); estimation without observations, or
+// an observation after the last step, stops the run.
+void shorten_to_last_observation(Simulation& sim);
 // Start of every pass: the discrepancy table, HSENS, HSENSOLD and every
 // stored array to zero.
 void SEN1BAS6ZS(Simulation& sim);

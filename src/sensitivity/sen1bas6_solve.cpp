@@ -8,6 +8,7 @@
 #include "context/simulation.hpp"
 #include "global/para_non.hpp"
 #include "global/utl6.hpp"
+#include "platform/int_power.hpp"
 #include "platform/stop.hpp"
 #include "sensitivity/sen1bas6.hpp"
 
@@ -108,8 +109,56 @@ void SEN1BAS6CM(Simulation& sim) {
         a.PARSTART[i - 1] = par.PARVALUE[i];
         if (a.LN[i - 1] > 0) a.PARSTART[i - 1] = std::log(par.PARVALUE[i]);
     }
-    // The shortening of the simulation to the last observed time step
-    // follows here, with the observation process.
+    shorten_to_last_observation(sim);
+}
+
+void shorten_to_last_observation(Simulation& sim) {
+    if (sim.PROCMODE < -1) return;
+    const int IOUT = sim.IUGLOB;
+    const int last = sim.obs.LASTOBSSTEP;
+    if (last == 0) {
+        if (sim.PROCMODE == 1) {
+            sim.io.write(IOUT, "(' ERROR: OBSERVATIONS ARE REQUIRED -- STOP EXECUTION',' (SEN1BAS6MS)')");
+            USTOP(" ");
+        }
+        return;
+    }
+    int n = 0, period = 0, step = 0;
+    float T = 0.0f;
+    for (int k = 1; k <= sim.NPER && period == 0; ++k) {
+        T = 0.0f;
+        float D = sim.TSMULT[k] == 1.0f ? sim.PERLEN[k] / static_cast<float>(sim.NTSTEP[k])
+                                        : (1.0f - sim.TSMULT[k]) * sim.PERLEN[k] /
+                                              (1.0f - int_power(sim.TSMULT[k], sim.NTSTEP[k]));
+        for (int s = 1; s <= sim.NTSTEP[k]; ++s) {
+            ++n;
+            T += D;
+            if (n == last) {
+                period = k;
+                step = s;
+                break;
+            }
+            D *= sim.TSMULT[k];
+        }
+    }
+    if (period == 0) {
+        sim.io.write(IOUT, "(' ERROR: AN OBSERVATION TIME IS LATER THAN THE END OF THE',/,"
+                           "' FINAL TIME STEP -- STOP EXECUTION (SEN1BAS6MS)')");
+        USTOP(" ");
+    }
+    if (period == sim.NPER && step == sim.NTSTEP[sim.NPER]) return;
+    sim.NPER = period;
+    sim.NTSTEP[period] = step;
+    sim.PERLEN[period] = T;
+    sim.io.write(IOUT,
+                 "(/,1X,'*** NOTICE *** THE NUMBER OF STRESS PERIODS AND TIME STEPS ','DEFINED IN THE',/,1X,"
+                 "'DISCRETIZATION INPUT FILE ARE NOT ALL NEEDED TO PROVIDE ','SIMULATED EQUIVALENTS',/,1X,"
+                 "'TO THE OBSERVATIONS. TO REDUCE EXECUTION TIME, THE TIME ','REPRESENTED BY THE',/,1X,"
+                 "'SIMULATION HAS BEEN REDUCED. THE REVISED FINAL STRESS ','PERIOD, NUMBER OF TIME',/,1X,"
+                 "'STEPS, AND STRESS-PERIOD LENGTH ARE:',/,3X,'STRESS PERIOD: ',I5,/,3X,'NUMBER OF TIME STEPS: ',I5,"
+                 "/,3X,'STRESS PERIOD LENGTH: ',G12.5)",
+                 sim.NPER, sim.NTSTEP[sim.NPER], sim.PERLEN[sim.NPER]);
+    ++sim.NNOTICE;
 }
 
 void SEN1BAS6ZS(Simulation& sim) {

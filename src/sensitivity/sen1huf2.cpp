@@ -13,6 +13,8 @@
 
 namespace vld {
 
+using huf_cells::decay_multiplier;
+
 namespace {
 
 constexpr double LN10 = 2.3025851;
@@ -29,15 +31,6 @@ float unit_sum(Units& io, UnitScratch& work, UnitParType type, int NUMCOL, int N
     UHUF2POP(io, work.data(), type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
              IOUT, T.params);
     return entry;
-}
-
-// The depth-decay multiplier of the piece TOP..BOT, as the property pass
-// takes it: 1 without decay.
-float decay_multiplier(float gamma, float TOP, float BOT, float G) {
-    if (gamma == 0.0f) return 1.0f;
-    float m = 1.0f;
-    SGWF1HUF2KDEP(gamma, TOP, BOT, G, m);
-    return m;
 }
 
 }  // namespace

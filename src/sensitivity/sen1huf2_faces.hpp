@@ -12,6 +12,7 @@
 namespace vld {
 
 struct Simulation;
+struct ParameterTables;
 class Units;
 
 namespace huf_faces {
@@ -29,6 +30,9 @@ struct UnitGrid {
     const float* MULTARR;
     int NMULTARR;
     std::int64_t NRC;
+    // The barrier list while the barrier package is active, else null.
+    const float* BARLIST = nullptr;
+    int MAXBARACT = 0, NBARACT = 0;
 };
 UnitGrid unit_grid(Simulation& sim, const HufTables& T);
 
@@ -36,6 +40,8 @@ UnitGrid unit_grid(Simulation& sim, const HufTables& T);
 struct Cluster {
     int u, NZ, NM, ic;
 };
+// Cluster IC of the parameter tables.
+Cluster cluster_of(const ParameterTables& par, int ic);
 float cluster_factor(const UnitGrid& g, int J, int I, const Cluster& cl);
 
 struct UnitPiece {

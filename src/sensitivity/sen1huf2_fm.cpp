@@ -5,6 +5,7 @@
 
 #include "context/simulation.hpp"
 #include "sensitivity/sen1bas6.hpp"
+#include "sensitivity/sen1hfb6.hpp"
 #include "sensitivity/sen1huf2.hpp"
 #include "sensitivity/sen1huf2_faces.hpp"
 #include "sensitivity/sen1lpf1_un.hpp"
@@ -20,6 +21,7 @@ namespace huf_faces {
 
 UnitGrid unit_grid(Simulation& sim, const HufTables& T) {
     const Gwf1Huf2& huf = sim.huf;
+    const bool barriers = sim.TYPEUNIT[slot::HFB6] > 0;
     return UnitGrid{sim.io,
                     T,
                     sim.NUMCOL,
@@ -41,7 +43,15 @@ UnitGrid unit_grid(Simulation& sim, const HufTables& T) {
                     sim.NZONEARR,
                     sim.MULTARR(),
                     sim.NMULTARR,
-                    std::int64_t{sim.NUMCOL} * sim.NUMROW};
+                    std::int64_t{sim.NUMCOL} * sim.NUMROW,
+                    barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr,
+                    barriers ? sim.hfb.MXBARACT : 0,
+                    barriers ? sim.hfb.NBARACT : 0};
+}
+
+Cluster cluster_of(const ParameterTables& par, int ic) {
+    const Array1<int, 14>& cl = par.CLUSTAB[ic];
+    return Cluster{cl[1], cl[3], cl[2], ic};
 }
 
 }  // namespace huf_faces
@@ -67,23 +77,23 @@ bool vertical_type(std::string_view t, const HufTables& T, int u) {
     return (is_type(t, "HK  ") || is_type(t, "KDEP")) && T.UNITVANI[u] != 0.0f;
 }
 
-Cluster cluster_of(const ParameterTables& par, int ic) {
-    const Array1<int, 14>& cl = par.CLUSTAB[ic];
-    return Cluster{cl[1], cl[3], cl[2], ic};
-}
-
 std::int64_t cell(const UnitGrid& g, int J, int I, int K) {
     return (std::int64_t{K - 1} * g.NUMROW + (I - 1)) * g.NUMCOL + (J - 1);
 }
 
 // The derivative of the face from (J,I,K) to the next column or row for one
-// cluster, 0 where the unit is in neither cell's saturated part.
+// cluster, 0 where the unit is in neither cell's saturated part; with
+// barriers, that of the conductance a barrier on the face leaves.
 float face_term(const UnitGrid& g, HorizontalType type, Face face, int I, int J, int K, const Cluster& cl, float f1,
                 float THK1) {
     const int J2 = face == Face::CR ? J + 1 : J, I2 = face == Face::CR ? I : I + 1;
     const float THK2 = saturated_piece(g, J2, I2, K, cl.u).thk;
     if (THK1 == 0.0f && THK2 == 0.0f) return 0.0f;
-    return horizontal_derivative(g, type, face, I, J, K, cl, f1, THK1, THK2).DC;
+    FaceDerivative d = horizontal_derivative(g, type, face, I, J, K, cl, f1, THK1, THK2);
+    if (d.DC != 0.0f && g.BARLIST != nullptr)
+        SSEN1HFB6MD(d.C, face == Face::CR ? "CR" : "CC", d.DC, g.DELC, g.DELR, g.BARLIST, I, J, K, g.MAXBARACT,
+                    g.NUMCOL, g.NBARACT, g.NUMROW, d.THKL1, d.THKL2);
+    return d.DC;
 }
 
 // The effective head below a face to a convertible layer whose head is under
@@ -238,12 +248,14 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                  int NUMROW, int NUMLAY, std::string_view PTYP, const float* HK, const float* HKCOL,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
-                 int NZONEARR, const float* MULTARR, int NMULTARR, int /*IUHFB*/, const float* /*BARLIST*/,
-                 int /*MAXBARACT*/, int /*NBARACT*/, int IOUT, const float* GRNDSURF, const HufTables& T) {
+                 int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST,
+                 int MAXBARACT, int NBARACT, int IOUT, const float* GRNDSURF, const HufTables& T) {
+    const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    IOUT,
                      HNEW,    IBOUND, HK,      HKCOL,    CV,      DELR,    DELC,
                      BOTELEV, UNITGEOM, GRNDSURF, ZONEARR, NZONEARR, MULTARR, NMULTARR,
-                     std::int64_t{NUMCOL} * NUMROW};
+                     std::int64_t{NUMCOL} * NUMROW,
+                     barriers ? BARLIST : nullptr, barriers ? MAXBARACT : 0, barriers ? NBARACT : 0};
     const ParameterTables& par = T.params.par;
     HorizontalType htype = HorizontalType::HK;
     const bool horizontal = ISKIP == 0 && horizontal_type(PTYP, htype);
@@ -284,10 +296,13 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
 void SSEN1HUF2CO(Simulation& sim, float* DCON, int ISKIP, int I, int J, int K, int IP) {
     const HufTables T = huf_tables(sim);
     const Gwf1Huf2& huf = sim.huf;
+    const int IUHFB = sim.TYPEUNIT[slot::HFB6];
+    const float* BARLIST = IUHFB > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
     SSEN1HUF2CO(sim.io, DCON, ISKIP, I, J, K, IP, sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
                 sim.par.PARTYP[IP].view(), sim.X.ptr(huf.HK), sim.X.ptr(huf.HKCOL), sim.DELR(), sim.DELC(),
                 sim.IBOUND(), sim.CV(), sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(huf.UNITGEOM), huf.NHGU, sim.ZONEARR(),
-                sim.NZONEARR, sim.MULTARR(), sim.NMULTARR, sim.TYPEUNIT[slot::HFB6], nullptr, 0, 0, sim.IULIST,
+                sim.NZONEARR, sim.MULTARR(), sim.NMULTARR, IUHFB, BARLIST, sim.hfb.MXBARACT, sim.hfb.NBARACT,
+                sim.IULIST,
                 sim.X.ptr(huf.GRNDSURF), T);
 }
 
@@ -339,8 +354,7 @@ double moving_resistance(const UnitGrid& g, int J, int I, int K, float M) {
     const VerticalInterval piece = vertical_interval(g, J, I, K, N);
     if (piece.thk == 0.0f) return 0.0;
     const float G = g.GRNDSURF[std::int64_t{I - 1} * g.NUMCOL + (J - 1)];
-    float f = 1.0f;
-    SGWF1HUF2KDEP(gamma, piece.top, piece.bot, G, f);
+    const float f = huf_cells::decay_multiplier(gamma, piece.top, piece.bot, G);
     if (f == 0.0f) return 0.0;
     const double at = std::pow(10.0, -static_cast<double>(gamma) * (static_cast<double>(G) - M));
     return a / (static_cast<double>(HKU) * f) * (2.0 - at / f);
@@ -376,8 +390,31 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
         const double W = along_columns ? 2.0 * g.DELR[J - 1] : 2.0 * g.DELC[I - 1];
         return L * (along_columns ? KC : KR) / (W * Tn * Tn);
     };
-    auto face = [&](std::int64_t a, std::int64_t b, double C, double Da, double Db) {
-        const double G = C * C * (HSENS[a] * Da + HSENS[b] * Db);
+    // On a face with a barrier the conductance is the series one of the face's
+    // conductance before the barrier and the barrier's, which grows with the
+    // mean saturated thickness of the two cells.
+    auto below_top = [&](int J, int I) {
+        const Column col(g.BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
+        return HNEW[col.n(K)] < col.top(K);
+    };
+    auto barrier_thickness = [&](int J, int I) {
+        const Column col(g.BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
+        return barrier_cell_thickness(HNEW[col.n(K)], col.top(K), col.bot(K));
+    };
+    auto face = [&](std::int64_t a, std::int64_t b, int I, int J, bool along_row, double Da, double Db) {
+        const float* rec =
+            g.BARLIST != nullptr ? active_barrier_on_face(g.BARLIST, g.NBARACT, I, J, K, along_row) : nullptr;
+        const double C = rec != nullptr ? rec[6] : along_row ? CR[a] : CC[a];
+        Da *= C * C;
+        Db *= C * C;
+        if (rec != nullptr) {
+            const int J2 = along_row ? J + 1 : J, I2 = along_row ? I : I + 1;
+            const double THK = (barrier_thickness(J, I) + barrier_thickness(J2, I2)) / 2.0f;
+            const double W = along_row ? g.DELC[I - 1] : g.DELR[J - 1];
+            Da = barrier_series_derivative(rec, THK, W, Da, below_top(J, I) ? 0.5 : 0.0);
+            Db = barrier_series_derivative(rec, THK, W, Db, below_top(J2, I2) ? 0.5 : 0.0);
+        }
+        const double G = HSENS[a] * Da + HSENS[b] * Db;
         if (G == 0.0) return;
         const double h1 = HNEW[a], h2 = HNEW[b];
         RIGHTSIDE[a] = static_cast<float>(RIGHTSIDE[a] - (h2 - h1) * G);
@@ -388,9 +425,9 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
             const std::int64_t n = cell(g, J, I, K);
             if (IBOUND[n] == 0) continue;
             if (J < NUMCOL && IBOUND[n + 1] != 0 && CR[n] != 0.0f)
-                face(n, n + 1, CR[n], growth(J, I, false), growth(J + 1, I, false));
+                face(n, n + 1, I, J, true, growth(J, I, false), growth(J + 1, I, false));
             if (I < NUMROW && IBOUND[n + NUMCOL] != 0 && CC[n] != 0.0f)
-                face(n, n + NUMCOL, CC[n], growth(J, I, true), growth(J, I + 1, true));
+                face(n, n + NUMCOL, I, J, false, growth(J, I, true), growth(J, I + 1, true));
         }
 
     // Vertical face below: the upper node moves with half the head change,

@@ -6,12 +6,13 @@
 #include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "sensitivity/sen1bas6.hpp"
+#include "sensitivity/sen1hfb6.hpp"
 
 namespace vld {
 
 void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
                             const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
-                            int NUMLAY, const FlowLayers& layers, SecondaryStorageAt RULE) {
+                            int NUMLAY, const FlowLayers& layers) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     int q = 0;  // planes of STOSEC: one per convertible layer
     for (int K = 1; K <= NUMLAY; ++K) {
@@ -25,8 +26,7 @@ void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float
         const float* sec = STOSEC + (q - 1) * NRC;
         for (std::int64_t n2d = 0; n2d < NRC; ++n2d) {
             const std::int64_t n = layer + n2d;
-            const bool secondary =
-                RULE == SecondaryStorageAt::below_top ? HPREV[n] < top[n2d] : !(HPREV[n] > top[n2d]);
+            const bool secondary = !(HPREV[n] > top[n2d]);
             const float capacity = secondary ? sec[n2d] : STOPRIM[n];
             RIGHTSIDE[n] -= capacity * HSENSOLD[n] / DELT;
         }
@@ -54,7 +54,7 @@ void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const d
 void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
                  const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* CR, const float* CC, const float* CV, int K,
-                 const float* HANI, const LpfTables& T) {
+                 const float* HANI, const LpfTables& T, const float* BARLIST, int NBARACT) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t layer = (K - 1) * NRC;
     const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
@@ -68,6 +68,21 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
     auto derivative = [](double C, double L, double W, double F, double Z) {
         const double den = 2.0 * W * F * Z * Z;
         return den != 0.0 ? C * C * L / den : 0.0;
+    };
+    // A barrier on the face from a to b: the face conductance is then the
+    // series one of C0, the conductance before the barrier (what D1 and D2
+    // were formed with), and the barrier's, which grows with the mean
+    // thickness of the two cells, so by half of each partly saturated cell's.
+    auto barrier_derivatives = [&](const float* rec, std::int64_t a, std::int64_t b, bool ba, bool bb, double W,
+                                   double& D1, double& D2) {
+        const double THK = (barrier_cell_thickness(HNEW[layer + a], top[a], bottom[a]) +
+                            barrier_cell_thickness(HNEW[layer + b], top[b], bottom[b])) /
+                           2.0f;
+        D1 = ba ? barrier_series_derivative(rec, THK, W, D1, 0.5) : 0.0;
+        D2 = bb ? barrier_series_derivative(rec, THK, W, D2, 0.5) : 0.0;
+    };
+    auto barrier_on = [&](int I, int J, bool along_row) {
+        return BARLIST != nullptr ? active_barrier_on_face(BARLIST, NBARACT, I, J, K, along_row) : nullptr;
     };
     // The term of one face between a and b (2-D indices of layer K).
     auto face = [&](std::int64_t a, std::int64_t b, double D1, double D2) {
@@ -85,9 +100,11 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
                 if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) continue;
                 const bool ba = below_top(a), bb = below_top(b);
                 if (!ba && !bb) continue;
-                const double C = CR[layer + a], W = DELC[I - 1];
-                const double D1 = ba ? derivative(C, DELR[J - 1], W, HK[layer + a], thickness(a)) : 0.0;
-                const double D2 = bb ? derivative(C, DELR[J], W, HK[layer + b], thickness(b)) : 0.0;
+                const float* rec = barrier_on(I, J, true);
+                const double C = rec != nullptr ? rec[6] : CR[layer + a], W = DELC[I - 1];
+                double D1 = ba ? derivative(C, DELR[J - 1], W, HK[layer + a], thickness(a)) : 0.0;
+                double D2 = bb ? derivative(C, DELR[J], W, HK[layer + b], thickness(b)) : 0.0;
+                if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
                 face(a, b, D1, D2);
             }
         }
@@ -104,9 +121,11 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
                 if (!ba && !bb) continue;
                 const double A1 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + a];
                 const double A2 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + b];
-                const double C = CC[layer + a], W = DELR[J - 1];
-                const double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * HK[layer + a], thickness(a)) : 0.0;
-                const double D2 = bb ? derivative(C, DELC[I], W, A2 * HK[layer + b], thickness(b)) : 0.0;
+                const float* rec = barrier_on(I, J, false);
+                const double C = rec != nullptr ? rec[6] : CC[layer + a], W = DELR[J - 1];
+                double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * HK[layer + a], thickness(a)) : 0.0;
+                double D2 = bb ? derivative(C, DELC[I], W, A2 * HK[layer + b], thickness(b)) : 0.0;
+                if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
                 face(a, b, D1, D2);
             }
         }
@@ -142,29 +161,32 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
                 const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
                 const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
                 int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
-                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T) {
+                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
+                const float* BARLIST, int NBARACT) {
     const FlowLayers layers = lpf_layers(T);
     if (ITERNUM > 1) {
         for (int K = 1; K <= NUMLAY; ++K) {
             if (T.LAYTYP[K] == 0) continue;
             SSEN1LPF1NL(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, HK, VKA, DELR, DELC, IBOUND, RIGHTSIDE, BOTELEV,
-                        NBOTELEV, CR, CC, CV, K, HANI, T);
+                        NBOTELEV, CR, CC, CV, K, HANI, T, BARLIST, NBARACT);
             partly_saturated_inflow_terms(RIGHTSIDE, HNEW, HSENS, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, layers,
                                           K);
         }
     }
     if (SSFLAG == 0)
         previous_storage_terms(RIGHTSIDE, HSENSOLD, HPREV, STOPRIM, STOSEC, BOTELEV, DELT, NUMCOL, NUMROW, NUMLAY,
-                               layers, SecondaryStorageAt::below_top);
+                               layers);
 }
 
 void SEN1LPF1UN(Simulation& sim) {
     const Lpf& lpf = sim.lpf;
     const SensitivityArrays a = sensitivity_arrays(sim);
+    const bool barriers = sim.TYPEUNIT[slot::HFB6] > 0;
     SEN1LPF1UN(sim.SSFLAG[sim.PERNUM], sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, a.HSENSOLD, sim.HNEW(), a.HSENS,
                sim.DELR(), sim.DELC(), sim.IBOUND(), sim.RIGHTSIDE(), sim.X.ptr(lpf.STOPRIM), sim.CR(), sim.CC(),
                sim.ITERNUM, sim.X.ptr(lpf.STOSEC), sim.X.ptr(lpf.HK), sim.BOTELEV(), sim.NBOTELEV, sim.HPREV(),
-               sim.CV(), sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), lpf_tables(sim));
+               sim.CV(), sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), lpf_tables(sim),
+               barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr, barriers ? sim.hfb.NBARACT : 0);
 }
 
 void bcf_sensitivity_terms(Simulation& sim) {
@@ -180,7 +202,7 @@ void bcf_sensitivity_terms(Simulation& sim) {
     if (sim.SSFLAG[sim.PERNUM] == 0)
         previous_storage_terms(sim.RIGHTSIDE(), a.HSENSOLD, sim.HPREV(), sim.RX.ptr(bcf.loc.STOPRIM),
                                sim.RX.ptr(bcf.loc.STOSEC), sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW,
-                               sim.NUMLAY, layers, SecondaryStorageAt::at_or_below_top);
+                               sim.NUMLAY, layers);
 }
 
 }  // namespace vld

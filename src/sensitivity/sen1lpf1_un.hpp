@@ -16,19 +16,15 @@ namespace vld {
 struct Simulation;
 struct LpfTables;
 
-// Which capacity the previous step's storage takes in a convertible cell:
-// the secondary one when the head at the start of the step (HPREV) lies
-// below the cell top, or when it lies at or below it.
-enum class SecondaryStorageAt { below_top, at_or_below_top };
-
 // Storage of the previous step's sensitivities in a transient period: at
 // every cell, whatever its IBOUND, RIGHTSIDE decreases by the capacity times
 // HSENSOLD over DELT; the capacity is STOPRIM, in a convertible layer STOSEC
 // (its plane the layer's rank among the convertible layers) where HPREV is
-// below the top (or not above it, as RULE says).
+// not above the top, as the flow formulation switches the capacity of the
+// head at the start of the step.
 void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
                             const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
-                            int NUMLAY, const FlowLayers& layers, SecondaryStorageAt RULE);
+                            int NUMLAY, const FlowLayers& layers);
 
 // The flow from above into a cell of convertible layer K > 1 whose head is
 // below its top does not depend on that head: where both cells are not
@@ -46,7 +42,8 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
                 const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
                 const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
                 int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
-                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T);
+                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
+                const float* BARLIST = nullptr, int NBARACT = 0);
 void SEN1LPF1UN(Simulation& sim);
 
 // The thickness terms of convertible layer K: the derivative of each face
@@ -55,11 +52,14 @@ void SEN1LPF1UN(Simulation& sim);
 // difference across the face (for the face to a cell of a convertible layer
 // below whose head is under its top, the difference to that top). A face of
 // a cell whose saturated thickness (or conductivity) is 0 gets no term from
-// that cell.
+// that cell. On a face with an active barrier (BARLIST records 1..NBARACT,
+// BARLIST null without barriers) the conductance is the series one the
+// barrier package leaves, whose barrier conductance follows the cells'
+// saturated thicknesses too.
 void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
                  const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
                  const float* BOTELEV, int NBOTELEV, const float* CR, const float* CC, const float* CV, int K,
-                 const float* HANI, const LpfTables& T);
+                 const float* HANI, const LpfTables& T, const float* BARLIST = nullptr, int NBARACT = 0);
 
 // The same terms for block-centred flow: the storage of HSENSOLD, with the
 // capacity the flow formulation takes at the start of the step, and from the

@@ -1,14 +1,17 @@
 // List records of the point-like stress packages on the transport link file:
 // one entry for every entry of the package's current list, with flow 0 in a
 // cell that is not active, so that the count always equals the list's.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "boundaries/gwf1mnw1.hpp"
+#include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1mnw1_text.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "platform/stop.hpp"
+#include "surfacewater/gwf1str6.hpp"
 #include "transportlink/lmt6_records.hpp"
 #include "transportlink/lmt6_writers.hpp"
 
@@ -79,9 +82,45 @@ void LMT6FHB1(Simulation& sim) {
     out.finish();
 }
 
+void LMT6STR6(Simulation& sim) {
+    const StreamReachList s = stream_reach_list(sim);
+    const std::int32_t* IBOUND = sim.IBOUND();
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), sim.drv.LINKHDRFLG == 1 ? "STR" : "RIV", s.NSTRACT);
+    for (int L = 1; L <= s.NSTRACT; ++L) {
+        const std::int32_t* loc = s.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(L - 1);
+        const int K = loc[0], I = loc[1], J = loc[2];
+        const bool active = IBOUND[sim.cell(J, I, K)] > 0;
+        out.entry(K, I, J, active ? s.STRLIST[11 * static_cast<std::size_t>(L - 1) + 10] : 0.0f);
+    }
+    out.finish();
+}
+
+void LMT6RES1(Simulation& sim) {
+    float* BUFF = sim.BUFF();
+    std::fill(BUFF, BUFF + sim.NUMCELL, 0.0f);
+    reservoir_leakage(sim, BUFF);
+    int count = 0;
+    for (std::int64_t n = 0; n < sim.NUMCELL; ++n) {
+        if (BUFF[n] != 0.0f) ++count;
+    }
+    LinkRecords out(sim);
+    out.list_header(link_clock(sim), "RES", count);
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMROW) * sim.NUMCOL;
+    for (std::int64_t n = 0; count > 0 && n < sim.NUMCELL; ++n) {
+        if (BUFF[n] == 0.0f) continue;
+        const int K = static_cast<int>(n / NRC) + 1;
+        const int I = static_cast<int>((n % NRC) / sim.NUMCOL) + 1;
+        const int J = static_cast<int>(n % sim.NUMCOL) + 1;
+        out.entry(K, I, J, BUFF[n]);
+    }
+    out.finish();
+}
+
 void LMT6DRT1(Simulation& sim) {
     const ListPackage& p = sim.drt.list;
     const double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
     const bool returns = p.NEXTRA > 0;
     const auto has_recipient = [returns](const float* rec) { return returns && static_cast<int>(rec[5]) > 0; };
     // The count of the entries with a recipient, taken from the list itself
@@ -99,7 +138,10 @@ void LMT6DRT1(Simulation& sim) {
         const double h = HNEW[cell];
         if (active && h > EL) {
             drained = head_flow(C, EL, h);
-            if (has_recipient(rec)) {
+            // Only an active recipient takes the returned water, as in the
+            // package's own equations and budget; elsewhere it is written as 0.
+            if (has_recipient(rec) && IBOUND[sim.cell(static_cast<int>(rec[7]), static_cast<int>(rec[6]),
+                                                      static_cast<int>(rec[5]))] > 0) {
                 returned = static_cast<float>((static_cast<double>(C) * h - static_cast<double>(C) * EL) * rec[8]);
             }
         }
@@ -131,7 +173,12 @@ void LMT6MNW1(Simulation& sim, int nodes, const float* node_table) {
         const int K = (n - 1) / NRC + 1;
         const int I = ((n - 1) % NRC) / sim.NUMCOL + 1;
         const int J = (n - 1) % sim.NUMCOL + 1;
-        const int group = node[7] > 1.0E30f ? IFRL(node[6]) : m;
+        // The first node of a multi-node well is marked by value 8 and holds
+        // the position of the well's last node in value 7. The nodes between
+        // carry the mark too, but 1.0E31 in value 7: they keep their own
+        // position, as a single node does.
+        const bool first_of_well = node[7] > 1.0E30f && node[6] < 1.0E30f;
+        const int group = first_of_well ? IFRL(node[6]) : m;
         const float Q = IBOUND[n - 1] < 1 ? 0.0f : node[16];
         out.entry(K, I, J, Q, group, 0.0f);
     }

@@ -27,6 +27,12 @@ void LMT6RIV6(Simulation& sim);
 void LMT6GHB6(Simulation& sim);
 void LMT6FHB1(Simulation& sim);
 void LMT6DRT1(Simulation& sim);
+// Every active reach of the stream list with the leakage its budget phase
+// left for the step; labelled "STR" under the extended header, else "RIV".
+void LMT6STR6(Simulation& sim);
+// The reservoir-bed leakage of the step summed per cell in BUFF, listing
+// the cells whose sum is not zero in cell order.
+void LMT6RES1(Simulation& sim);
 
 // --- areal records: the layer of each column of cells and its flux --------------------
 void LMT6RCH6(Simulation& sim);
@@ -36,7 +42,10 @@ void LMT6ETS1(Simulation& sim);
 // --- writers of packages that take their lists from other builds -----------------------
 // The multi-node-well record from a node table of 17 reals per node (value 1
 // the cell number, 7 the last node of a well whose first node is marked by
-// value 8 above 1.0E30, 17 the node's rate of the step).
+// value 8 above 1.0E30, 17 the node's rate of the step). The well group of
+// a first node is its well's last node; every other node's is its own
+// position, the inner nodes of a well included (marked too, but with no
+// last node in value 7).
 void LMT6MNW1(Simulation& sim, int nodes, const float* node_table);
 
 // The flow of one segmented-evapotranspiration column (negative, out of the

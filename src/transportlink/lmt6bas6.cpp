@@ -176,19 +176,6 @@ void LMT6BAS6(Simulation& sim) {
                           "Only one is allowed in the same transport simulation.");
     }
 
-    // The stream and reservoir writers are not part of this build: a link
-    // file without their flows would let the transport model lose that
-    // water without a word, so such a run stops before anything is written.
-    if (in_use(STRT) || in_use(REST)) {
-        constexpr const char* missing =
-            "(/,1X,'THE TRANSPORT LINK FILE OF THIS BUILD DOES NOT CARRY THE FLOWS OF THE ',A,' PACKAGE:',/,1X,"
-            "'A TRANSPORT SIMULATION WOULD MISS THEM -- STOP EXECUTION (LMT6BAS6)')";
-        const char* which = in_use(STRT) ? "STREAM (STR)" : "RESERVOIR (RES)";
-        sim.io.write(sim.IULIST, missing, which);
-        sim.io.write(CONSOLE, missing, which);
-        USTOP("");
-    }
-
     LinkRecords out(sim);
     if (LINKHEAD == 0) {
         const int river = unit[STRT] > unit[RIVT] ? unit[STRT] : unit[RIVT];

@@ -86,6 +86,9 @@ struct Gwf1Huf2 {
     // the nine-point stencil; all 1 without the file.
     int NPLVDA = 0;
     std::int32_t VDANGLE = 1, VDTENSOR = 1, VDTENSORP = 1, VDSTENCIL = 1;
+    // The absolute step of the parameter value from which VDTENSORP was
+    // built: the divisor of every difference against VDTENSOR.
+    float vdtensorp_step = 0.0f;
 
     // The slots of the unit parameters by type, rebuilt by huf_tables().
     UnitParameterIndex index;

@@ -44,4 +44,14 @@ struct Column {
     float lower_node(int K) const { return 0.5f * (bot(K) + BOTELEV[(T.BOTIDX[K] + 1) * NRC + c]); }
 };
 
+// The depth-decay multiplier of the piece TOP..BOT of a unit with decay
+// coefficient GAMMA under ground surface GS, as the property pass takes it:
+// 1 without decay.
+inline float decay_multiplier(float GAMMA, float TOP, float BOT, float GS) {
+    if (GAMMA == 0.0f) return 1.0f;
+    float m = 1.0f;
+    SGWF1HUF2KDEP(GAMMA, TOP, BOT, GS, m);
+    return m;
+}
+
 }  // namespace vld::huf_cells

@@ -44,13 +44,6 @@ UnitValues unit_values(Units& io, int U, int J, int I, int NUMCOL, int NUMROW, i
     return v;
 }
 
-float decay(float gamma, float TOP, float BOT, float GS) {
-    if (gamma == 0.0f) return 1.0f;
-    float m = 1.0f;
-    SGWF1HUF2KDEP(gamma, TOP, BOT, GS, m);
-    return m;
-}
-
 // A face flow from the head difference (double precision, rounded) and a
 // conductance.
 inline float face_flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
@@ -100,7 +93,7 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
     THK0 = thk;
     const UnitValues own = unit_values(io, NU, J, I, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR, MULTARR,
                                        NMULTARR, IULIST, T, list);
-    const float TXc = thk * own.hk * decay(own.kdep, ptop, pbot, GRNDSURF[self.c]);
+    const float TXc = thk * own.hk * huf_cells::decay_multiplier(own.kdep, ptop, pbot, GRNDSURF[self.c]);
     const float TYc = TXc * own.hani;
     const float own_top = top_of(NU, self.c), own_bot = own_top - thk_of(NU, self.c);
 
@@ -114,7 +107,7 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
         if (std::fabs(t) >= THIN) {
             const UnitValues v = unit_values(io, NU, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR,
                                              MULTARR, NMULTARR, IULIST, T, list);
-            TXn = t * v.hk * decay(v.kdep, pt, pb, GRNDSURF[x.c]);
+            TXn = t * v.hk * huf_cells::decay_multiplier(v.kdep, pt, pb, GRNDSURF[x.c]);
             TYn = TXn * v.hani;
             THKN = t;
             return;
@@ -134,7 +127,7 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
             if (!(std::fabs(piece) > THIN)) continue;
             const UnitValues v = unit_values(io, U, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR,
                                              MULTARR, NMULTARR, IULIST, T, list);
-            const float m = decay(v.kdep, top, bot, GRNDSURF[x.c]);
+            const float m = huf_cells::decay_multiplier(v.kdep, top, bot, GRNDSURF[x.c]);
             if (piece > THK0) piece = THK0;
             TXn += piece * v.hk * m;
             TYn += v.hk * v.hani * piece * m;
@@ -412,8 +405,7 @@ void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
                 double KV = vertical[u - 1];
                 if (T.UNITVANI[u] != 0.0f) {
                     const float gamma = kdep[u - 1];
-                    float m = 1.0f;
-                    if (gamma != 0.0f) SGWF1HUF2KDEP(gamma, TOP, BOT, GRNDSURF[c], m);
+                    const float m = huf_cells::decay_multiplier(gamma, TOP, BOT, GRNDSURF[c]);
                     KV = static_cast<double>(hk[u - 1] * m) / vertical[u - 1];
                 }
                 // A unit without vertical conductivity has no head gradient

@@ -26,14 +26,6 @@ namespace {
 // A unit or a piece of one thinner than this counts for nothing.
 constexpr float THIN = 1.0e-4f;
 
-// The depth-decay multiplier of the piece TOP..BOT: 1 without decay.
-float decay(float gamma, float TOP, float BOT, const float* GRNDSURF, std::int64_t c) {
-    if (gamma == 0.0f) return 1.0f;
-    float m = 1.0f;
-    SGWF1HUF2KDEP(gamma, TOP, BOT, GRNDSURF[c], m);
-    return m;
-}
-
 [[noreturn]] void resistance_stop(Units& io, int IULIST, std::string_view lead, int J, int I, int NU) {
     io.write(IULIST,
              "(/,/,2X,A,I3,' of row ',I3,' of unit ',I3,' and vertical conductance cannot be calculated',"
@@ -145,7 +137,7 @@ void SGWF1HUF2HK(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, i
     const Column col(BOTELEV, HNEW, nullptr, NUMCOL, NUMROW, J, I, T);
     const float hk = CELLHK[NU - 1], hani = CELLHANI[NU - 1];
     if (KT == KB) {
-        const float P = (TOPU - BOTU) * decay(RMLTKDEP, TOPU, BOTU, GRNDSURF, col.c) * hk;
+        const float P = (TOPU - BOTU) * huf_cells::decay_multiplier(RMLTKDEP, TOPU, BOTU, GRNDSURF[col.c]) * hk;
         HK[col.n(KT)] += P;
         HKCOL[col.n(KT)] += P * hani;
         return;
@@ -155,7 +147,7 @@ void SGWF1HUF2HK(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, i
         const float bot = K == KB ? BOTU : col.bot(K);
         const float thick = top - bot;
         if (!(thick >= THIN)) continue;
-        const float P = decay(RMLTKDEP, top, bot, GRNDSURF, col.c) * hk * thick;
+        const float P = huf_cells::decay_multiplier(RMLTKDEP, top, bot, GRNDSURF[col.c]) * hk * thick;
         HK[col.n(K)] += P;
         HKCOL[col.n(K)] += P * hani;
     }
@@ -187,7 +179,7 @@ void SGWF1HUF2VKA(Units& io, int NUMCOL, int NUMROW, int NUMLAY, const float* BO
             if (vk == 0.0f) resistance_stop(io, IULIST, "Vertical K is zero in column ", J, I, NU);
             VKA[col.n(K)] += length / vk;
         } else {
-            const float m = decay(RMLTKDEP, U, L, GRNDSURF, col.c);
+            const float m = huf_cells::decay_multiplier(RMLTKDEP, U, L, GRNDSURF[col.c]);
             if (hk == 0.0f) resistance_stop(io, IULIST, "Horizontal K is zero in column ", J, I, NU);
             if (m == 0.0f) resistance_stop(io, IULIST, "MULTKDEP is zero in column ", J, I, NU);
             VKA[col.n(K)] += length * vk / (m * hk);
@@ -293,7 +285,7 @@ void unit_resistance_above_nodes(Simulation& sim, float* UPPERRES) {
                     if (T.UNITVANI[u] == 0.0f) {
                         part = vk != 0.0f ? length / vk : std::numeric_limits<float>::infinity();
                     } else {
-                        const float m = decay(kdep[u - 1], U, L, GRNDSURF, col.c);
+                        const float m = huf_cells::decay_multiplier(kdep[u - 1], U, L, GRNDSURF[col.c]);
                         part = m * hk[u - 1] != 0.0f ? length * vk / (m * hk[u - 1])
                                                      : std::numeric_limits<float>::infinity();
                     }

@@ -110,6 +110,47 @@ void SGWF1HUF2VDA3(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, 
                    int K, float DIV, CornerWeights& N3, CornerWeights& E3);
 void SGWF1HUF2VDA4(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, int I, int J,
                    int K, float DIV, CornerWeights& N4, CornerWeights& W4);
+// The four corners of a cell (corner n at [n-1]): the weights of the head
+// on the corner's half-face across the cell's column face (hx: S1, S2, N3,
+// N4) and across its row face (hy: W1, E2, E3, W4).
+struct CornerSolution {
+    CornerWeights hx{}, hy{};
+};
+using CellCorners = std::array<CornerSolution, 4>;
+
+// How the flow across a face of a cell pairs corners with the points of the
+// 3 x 3 block: a face between columns (left, right) or rows (top, bottom),
+// its two half-faces at the corners FIRST and SECOND, each with the block
+// positions of the corner group's cells in group order and the signs that
+// point from the cell toward the corner. The flow of a half-face is
+// -(Tx gx + Ty gy), gx = dx (hx - h0), gy = dy (hy - h0), with Tx, Ty = xx,
+// xy across a column face and xy, yy across a row face. The flows of the
+// cell and their derivatives for sensitivities both follow this table.
+struct CornerPairing {
+    int corner;
+    std::array<int, 4> points;
+    double dx, dy;
+};
+struct FacePairing {
+    bool between_columns;
+    CornerPairing first, second;
+};
+enum NinePointFace { LEFT_FACE = 0, RIGHT_FACE = 1, TOP_FACE = 2, BOTTOM_FACE = 3 };
+inline constexpr std::array<FacePairing, 4> NINE_POINT_FACES = {{
+    {true, {2, {5, 0, 3, 4}, -1.0, 1.0}, {3, {6, 7, 0, 5}, -1.0, -1.0}},   // left: corners 2, 3
+    {true, {1, {0, 1, 2, 3}, 1.0, 1.0}, {4, {7, 8, 1, 0}, 1.0, -1.0}},     // right: corners 1, 4
+    {false, {3, {6, 7, 0, 5}, -1.0, -1.0}, {4, {7, 8, 1, 0}, 1.0, -1.0}},  // top: corners 3, 4
+    {false, {2, {5, 0, 3, 4}, -1.0, 1.0}, {1, {0, 1, 2, 3}, 1.0, 1.0}},    // bottom: corners 2, 1
+}};
+
+// The head of a half-face: its weights times the heads of the corner
+// group's cells, in group order.
+template <class Heads>
+inline double half_face_head(const CornerWeights& w, const Heads& h, const std::array<int, 4>& p) {
+    return w[0] * h[static_cast<std::size_t>(p[0])] + w[1] * h[static_cast<std::size_t>(p[1])] +
+           w[2] * h[static_cast<std::size_t>(p[2])] + w[3] * h[static_cast<std::size_t>(p[3])];
+}
+
 // The heads of the 3 x 3 block around cell (J,I) of layer K, 0 (and
 // activity 0) outside the grid and where IBOUND is 0; the activity of a
 // neighbour is |IBOUND|.
@@ -136,6 +177,46 @@ inline void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int 
 }
 
 // --- nine-point flows ------------------------------------------------------------------
+
+// The harmonic mean of two diagonal tensor components, the five-point
+// conductance between two cells; 0 for two cells without transmissivity in
+// that direction.
+inline float tensor_harmonic_mean(float a, float b) {
+    const float sum = a + b;
+    return sum != 0.0f ? 2.0f * b * a / sum : 0.0f;
+}
+// CR and CC of cell n = (J,I,K) from the diagonal components XX and YY of
+// the tensors: 0 in the last column or row, toward a neighbour with IBOUND 0
+// and at a cell with IBOUND 0, for which it returns false.
+inline bool five_point_conductances(const std::int32_t* IBOUND, const float* XX, const float* YY, float* CR,
+                                    float* CC, std::int64_t n, int I, int J, int NUMCOL, int NUMROW) {
+    if (IBOUND[n] == 0) {
+        CR[n] = 0.0f;
+        CC[n] = 0.0f;
+        return false;
+    }
+    CR[n] = J == NUMCOL || IBOUND[n + 1] == 0 ? 0.0f : tensor_harmonic_mean(XX[n], XX[n + 1]);
+    CC[n] = I == NUMROW || IBOUND[n + NUMCOL] == 0 ? 0.0f : tensor_harmonic_mean(YY[n], YY[n + NUMCOL]);
+    return true;
+}
+// The four corners of cell (J,I,K) from the tensors in TENSOR with the
+// divisor of the flow routines, and the cell's own tensor XX, XY, YY.
+void cell_corners(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, int I, int J,
+                  int K, CellCorners& c, float& XX, float& XY, float& YY);
+// The flow across face F of a cell, positive toward increasing column or
+// row, from its corners C, the heads H of its block and its own tensor.
+inline double nine_point_face_flow(const FacePairing& f, const CellCorners& c, const BlockHeads& h, double xx,
+                                   double xy, double yy) {
+    const double Tx = f.between_columns ? xx : xy, Ty = f.between_columns ? xy : yy;
+    double Q = 0.0;
+    for (const CornerPairing* k : {&f.first, &f.second}) {
+        const CornerSolution& s = c[static_cast<std::size_t>(k->corner - 1)];
+        const double gx = k->dx * (half_face_head(s.hx, h, k->points) - h[0]);
+        const double gy = k->dy * (half_face_head(s.hy, h, k->points) - h[0]);
+        Q = Q - gx * Tx - gy * Ty;
+    }
+    return Q;
+}
 
 // The five stored nine-point coefficients of every cell from VDTENSOR.
 void SGWF1HUF2VDA9(const float* VDTENSOR, float* VDSTENCIL, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,

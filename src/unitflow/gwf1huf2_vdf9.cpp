@@ -10,15 +10,12 @@ namespace {
 
 // The four corners of cell (J,I,K) with the divisor of the flow routines.
 struct Corners {
-    CornerWeights S1, W1, S2, E2, N3, E3, N4, W4;
+    CellCorners k;
     double xx, xy, yy;  // the cell's own tensor
 
     Corners(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K) {
         float XX = 0.0f, XY = 0.0f, YY = 0.0f;
-        SGWF1HUF2VDA1(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, S1, W1, XX, XY, YY);
-        SGWF1HUF2VDA2(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, S2, E2);
-        SGWF1HUF2VDA3(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, N3, E3);
-        SGWF1HUF2VDA4(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, N4, W4);
+        cell_corners(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, k, XX, XY, YY);
         xx = XX;
         xy = XY;
         yy = YY;
@@ -26,6 +23,14 @@ struct Corners {
 };
 
 }  // namespace
+
+void cell_corners(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, int I, int J,
+                  int K, CellCorners& c, float& XX, float& XY, float& YY) {
+    SGWF1HUF2VDA1(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, c[0].hx, c[0].hy, XX, XY, YY);
+    SGWF1HUF2VDA2(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, c[1].hx, c[1].hy);
+    SGWF1HUF2VDA3(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, c[2].hx, c[2].hy);
+    SGWF1HUF2VDA4(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, c[3].hx, c[3].hy);
+}
 
 void SGWF1HUF2VDA9(const float* VDTENSOR, float* VDSTENCIL, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
                    int NUMCOL) {
@@ -44,26 +49,26 @@ void SGWF1HUF2VDA9(const float* VDTENSOR, float* VDSTENCIL, const std::int32_t* 
                 // halves of each face toward a neighbour that takes part.
                 double A = 0.0;
                 if (J > 1 && IBOUND[n - 1] != 0)
-                    A = (c.S2[1] + c.N3[2]) * xx + A + (c.E3[2] - c.E2[1]) * xy - 2.0 * xx;
+                    A = (c.k[1].hx[1] + c.k[2].hx[2]) * xx + A + (c.k[2].hy[2] - c.k[1].hy[1]) * xy - 2.0 * xx;
                 if (J < NUMCOL && IBOUND[n + 1] != 0)
-                    A = (c.S1[0] + c.N4[3]) * xx + A + (c.W1[0] - c.W4[3]) * xy - 2.0 * xx;
+                    A = (c.k[0].hx[0] + c.k[3].hx[3]) * xx + A + (c.k[0].hy[0] - c.k[3].hy[3]) * xy - 2.0 * xx;
                 if (I > 1 && IBOUND[n - NUMCOL] != 0)
-                    A = (c.N3[2] - c.N4[3]) * xy + A + (c.E3[2] + c.W4[3]) * yy - 2.0 * yy;
+                    A = (c.k[2].hx[2] - c.k[3].hx[3]) * xy + A + (c.k[2].hy[2] + c.k[3].hy[3]) * yy - 2.0 * yy;
                 if (I < NUMROW && IBOUND[n + NUMCOL] != 0)
-                    A = (c.S1[0] - c.S2[1]) * xy + A + (c.W1[0] + c.E2[1]) * yy - 2.0 * yy;
+                    A = (c.k[0].hx[0] - c.k[1].hx[1]) * xy + A + (c.k[0].hy[0] + c.k[1].hy[1]) * yy - 2.0 * yy;
                 ST[0][n] = static_cast<float>(A);
                 // The links to the neighbours that follow the cell in the layer.
                 if (J < NUMCOL && IBOUND[n + 1] != 0)
-                    ST[1][n] = static_cast<float>((xx + xy) * c.S1[1] + (yy + xy) * c.W1[1] + (xx - xy) * c.N4[2] +
-                                                  (yy - xy) * c.W4[2]);
+                    ST[1][n] = static_cast<float>((xx + xy) * c.k[0].hx[1] + (yy + xy) * c.k[0].hy[1] + (xx - xy) * c.k[3].hx[2] +
+                                                  (yy - xy) * c.k[3].hy[2]);
                 if (I < NUMROW) {
                     if (J > 1 && IBOUND[n + NUMCOL - 1] != 0)
-                        ST[2][n] = static_cast<float>((xx - xy) * c.S2[3] + (yy - xy) * c.E2[3]);
+                        ST[2][n] = static_cast<float>((xx - xy) * c.k[1].hx[3] + (yy - xy) * c.k[1].hy[3]);
                     if (IBOUND[n + NUMCOL] != 0)
-                        ST[3][n] = static_cast<float>((xx + xy) * c.S1[3] + (yy + xy) * c.W1[3] + (xx - xy) * c.S2[2] +
-                                                      (yy - xy) * c.E2[2]);
+                        ST[3][n] = static_cast<float>((xx + xy) * c.k[0].hx[3] + (yy + xy) * c.k[0].hy[3] + (xx - xy) * c.k[1].hx[2] +
+                                                      (yy - xy) * c.k[1].hy[2]);
                     if (J < NUMCOL && IBOUND[n + NUMCOL + 1] != 0)
-                        ST[4][n] = static_cast<float>((xx + xy) * c.S1[2] + (yy + xy) * c.W1[2]);
+                        ST[4][n] = static_cast<float>((xx + xy) * c.k[0].hx[2] + (yy + xy) * c.k[0].hy[2]);
                 }
             }
 }
@@ -105,23 +110,12 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
     const float* ST3 = VDSTENCIL + 2 * NCELL;
     const float* ST4 = VDSTENCIL + 3 * NCELL;
     const float* ST5 = VDSTENCIL + 4 * NCELL;
-    // The harmonic mean of two diagonal components; 0 for two cells without
-    // transmissivity in that direction.
-    auto harmonic = [](float a, float b) {
-        const float sum = a + b;
-        return sum != 0.0f ? 2.0f * b * a / sum : 0.0f;
-    };
     std::int64_t n = 0;
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J, ++n) {
-                if (IBOUND[n] == 0) {
-                    CR[n] = 0.0f;
-                    CC[n] = 0.0f;
+                if (!five_point_conductances(IBOUND, XX, YY, CR, CC, n, I, J, NUMCOL, NUMROW))
                     continue;
-                }
-                CR[n] = J == NUMCOL || IBOUND[n + 1] == 0 ? 0.0f : harmonic(XX[n], XX[n + 1]);
-                CC[n] = I == NUMROW || IBOUND[n + NUMCOL] == 0 ? 0.0f : harmonic(YY[n], YY[n + NUMCOL]);
                 // F9 as SGWF1HUF2VDA9F9 gives it, in the same order; away
                 // from the edge of the grid without its bounds tests.
                 double F9 = 0.0;
@@ -161,20 +155,11 @@ void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW,
     BlockHeads h{};
     BlockActivity m{};
     SGWF1HUF2VDHGET(IBOUND, HNEW, J, I, K, NUMROW, NUMCOL, NUMLAY, h, m);
-    // The half-face heads, each in the cell order of its corner group.
-    auto head = [](const CornerWeights& w, double h1, double h2, double h3, double h4) {
-        return w[0] * h1 + w[1] * h2 + w[2] * h3 + w[3] * h4;
-    };
-    const double h0 = h[0];
-    const double uS1 = head(c.S1, h0, h[1], h[2], h[3]), uW1 = head(c.W1, h0, h[1], h[2], h[3]);
-    const double uS2 = head(c.S2, h[5], h0, h[3], h[4]), uE2 = head(c.E2, h[5], h0, h[3], h[4]);
-    const double uN3 = head(c.N3, h[6], h[7], h0, h[5]), uE3 = head(c.E3, h[6], h[7], h0, h[5]);
-    const double uN4 = head(c.N4, h[7], h[8], h[1], h0), uW4 = head(c.W4, h[7], h[8], h[1], h0);
     const double xx = c.xx, xy = c.xy, yy = c.yy;
-    QL = -(h0 - uS2) * xx - (uE2 - h0) * xy - (h0 - uN3) * xx - (h0 - uE3) * xy;
-    QR = -(uS1 - h0) * xx - (uW1 - h0) * xy - (uN4 - h0) * xx - (h0 - uW4) * xy;
-    QT = -(h0 - uN3) * xy - (h0 - uE3) * yy - (uN4 - h0) * xy - (h0 - uW4) * yy;
-    QB = -(h0 - uS2) * xy - (uE2 - h0) * yy - (uS1 - h0) * xy - (uW1 - h0) * yy;
+    QL = nine_point_face_flow(NINE_POINT_FACES[LEFT_FACE], c.k, h, xx, xy, yy);
+    QR = nine_point_face_flow(NINE_POINT_FACES[RIGHT_FACE], c.k, h, xx, xy, yy);
+    QT = nine_point_face_flow(NINE_POINT_FACES[TOP_FACE], c.k, h, xx, xy, yy);
+    QB = nine_point_face_flow(NINE_POINT_FACES[BOTTOM_FACE], c.k, h, xx, xy, yy);
 }
 
 }  // namespace vld

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"Drt", "DRT ", {}, {"SEN1DRT1FM"}},
         DispatchCase{"HkLpf", "HK  ", {slot::LPF}, {"SEN1LPF1FM", "SEN1LPF1UN"}},
         DispatchCase{"SyHuf", "SY  ", {slot::HUF2}, {"SEN1HUF2FM", "SEN1HUF2UN"}},
-        DispatchCase{"VkHufLvda", "VK  ", {slot::HUF2, slot::LVDA}, {"SEN1HUF2VDFM"}},
+        DispatchCase{"VkHufLvda", "VK  ", {slot::HUF2, slot::LVDA}, {"SEN1HUF2VDFM", "SEN1HUF2UN"}},
         DispatchCase{"VaniBoth",
                      "VANI",
                      {slot::LPF, slot::HUF2},

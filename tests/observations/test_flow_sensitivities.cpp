@@ -24,8 +24,8 @@ constexpr double kPerturbation = 1e-3;
 // difference of the two forward runs' equivalents over the change of B
 // (times B for a log-transformed parameter): within TOL of it plus the
 // single-precision rounding of the equivalents (4 units of the last place of
-// the larger, over the change of B). Returns the solved run.
-RunOutput expect_observation_sensitivities_match(const Model& m, double tol) {
+// the larger, over the change of B) and ABSOLUTE. Returns the solved run.
+RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0) {
     vtest::Sandbox box;
     const RunOutput solved = m.sensitivities(box);
     EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
@@ -52,7 +52,7 @@ RunOutput expect_observation_sensitivities_match(const Model& m, double tol) {
                                     std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
                                     std::fabs(scale);
             const double got = solved.obssens[n * NPE + p];
-            EXPECT_NEAR(got, expected, tol * std::fabs(expected) + rounding)
+            EXPECT_NEAR(got, expected, tol * std::fabs(expected) + rounding + absolute)
                 << m.params[p].name << ", observation " << n + 1;
             if (got != 0.0) ++nonzero;
         }
@@ -97,7 +97,9 @@ Model boundary_model() {
                "_3 2 5.0 -10.0 1.0 0 1\n";
     };
     m.set("DROB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("DR") + "1 2 5 1.0\n1 4 5 0.5\n1 3 1 1.0\n");
-    m.set("RVOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("RV") + "1 2 3 1.0\n1 4 3 1.0\n");
+    // The reach below its bed has a group of its own.
+    m.set("RVOB", "2 2 6\n1.0 1.0 0\n3 1\n" + observations("RV") + "1 2 3 1.0\n3 1\n" + observations("RB") +
+                      "1 4 3 1.0\n");
     m.set("GBOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("GB") + "1 1 7 1.0\n1 5 7 1.0\n");
     m.set("DTOB", "1 1 3\n1.0 1.0 0\n3 1\n" + observations("DT") + "1 3 6 1.0\n");
     m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") + "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
@@ -126,6 +128,141 @@ TEST(FlowSensitivities, BoundaryParametersMatchDifferences) {
     EXPECT_GT(head(1, 3, 6), -1.5);
     EXPECT_GT(head(1, 2, 3), -2.0);
     EXPECT_LT(head(1, 4, 3), 3.0);
+}
+
+namespace {
+
+// Constant-head observations at the times of a period of 30 days in two
+// steps: inside each step and at its end.
+std::string constant_head_observations(const std::string& prefix) {
+    return prefix + "_1 1 7.5 -10.0 1.0 0 1\n" + prefix + "_2 1 22.5 -10.0 1.0 0 1\n" + prefix +
+           "_3 1 30.0 -10.0 1.0 0 1\n";
+}
+
+// Output control, the solver and the observation file of the constant-head
+// models.
+void output_solver_and_observations(Model& m) {
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg());
+    m.set("OBS", "NONE 0\n");
+}
+
+// An integer or real array of 5 rows of 7 values given row by row.
+std::string rows5(const std::string& head, const std::vector<std::string>& rows) {
+    std::string t = head + "\n";
+    for (const std::string& r : rows) t += r + "\n";
+    return t;
+}
+
+// Three confined layers of 5 x 7 cells of 100 m with a confining bed below
+// layer 1, in one transient period of two steps. Specified heads fill column
+// 1 of layer 1 (one group) and stand at one cell of layer 2, (2, 3, 4), with
+// a higher head (the other group); a well in layer 3 draws against them and
+// general heads in column 7. Layer 1's HK is one parameter of two clusters
+// whose zones split rows 1-3 of column 1 from their neighbours in column 2;
+// layer 2's vertical conductivity follows its HK (VKA its anisotropy).
+// Barriers stand on the face of the constant-head cell (1, 1, 1) toward
+// column 2 and of (2, 3, 4) toward column 5; those of the barrier parameter
+// on the faces of (1, 2, 1) and (1, 3, 1) toward column 2.
+Model constant_head_lpf_model() {
+    Model m;
+    m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 2 1.0 TR\n");
+    const std::vector<std::string> chd_column(5, "-1 1 1 1 1 1 1");
+    m.set("BAS6", "FREE\n" + rows5("INTERNAL 1 (FREE) 0", chd_column) +
+                      rows5("INTERNAL 1 (FREE) 0", {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 -1 1 1 1",
+                                                     "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
+                      "CONSTANT 1\n-999.0\nCONSTANT 1.0\n" +
+                      rows5("INTERNAL 1.0 (FREE) 0", {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 3 1 1 1",
+                                                       "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
+                      "CONSTANT 1.0\n");
+    m.set("ZONE", "1\n" + rows5("Z1\nINTERNAL 1 (FREE) 0", {"1 2 2 2 2 2 2", "1 2 2 2 2 2 2", "1 2 2 2 2 2 2",
+                                                               "1 1 2 2 2 2 2", "1 1 2 2 2 2 2"}));
+    m.set("MULT", "2\n" +
+                      rows5("M1\nINTERNAL 1.0 (FREE) 0", {"1.0 1.2 1.4 0.8 0.9 1.1 1.3", "0.7 1.0 1.5 1.2 0.8 1.0 1.1",
+                                                          "1.1 0.9 1.0 1.3 1.2 0.6 1.0", "1.0 1.4 0.8 1.0 1.1 1.2 0.9",
+                                                          "1.2 1.0 1.1 0.9 1.0 1.3 1.4"}) +
+                      rows5("MH\nINTERNAL 1.0 (FREE) 0", {"1.0 1.5 2.0 1.5 1.0 0.8 0.6", "0.9 1.2 1.8 1.6 1.1 0.9 0.7",
+                                                          "1.0 1.3 1.7 1.9 1.2 1.0 0.8", "1.1 1.4 1.6 1.5 1.3 1.1 0.9",
+                                                          "1.0 1.2 1.4 1.3 1.2 1.0 1.0"}));
+    m.set("LPF", "0 -1.0E30 8\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
+                 "HK_Z HK 5.0 2\n1 NONE Z1 1\n1 M1 Z1 2\n"
+                 "HK_R HK 3.0 1\n2 M1 ALL\n"
+                 "HK_3 HK 8.0 1\n3 NONE ALL\n"
+                 "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
+                 "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
+                 "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
+                 "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
+                 "SS_A SS 1.0E-5 3\n1 NONE ALL\n2 M1 ALL\n3 NONE ALL\n"
+                 "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
+                 "0\n0\n0\n0\n"     // layer 2
+                 "0\n0\n0\n0\n");   // layer 3
+    m.set("HFB6", "1 2 2\nHFB_C HFB 0.02 2\n1 2 1 2 2 1.0\n1 3 1 3 2 0.5\n1 1 1 1 2 0.01\n2 3 4 3 5 0.02\n"
+                  "1\nHFB_C\n");
+    m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
+    m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
+    output_solver_and_observations(m);
+    m.set("CHOB", "2 6 6\n1.0 1.0 0\n3 5\n" + constant_head_observations("CL") +
+                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n1 5 1 1.0\n3 1\n" +
+                      constant_head_observations("CM") + "2 3 4 1.0\n");
+    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},    {"HK_3", 8.0f},   {"HANI_A", 0.6f},
+                {"VK_13", 0.5f, 1, 1}, {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_A", 1.0e-5f},
+                {"HFB_C", 0.02f}};
+    return m;
+}
+
+// Two confined layers of 4 x 6 cells of 100 m under hydrogeologic-unit flow
+// in one transient period of two steps, with three units across the layer
+// boundary at -2: U1 (10 to 2, its vertical anisotropy 2), U2 (2 to -8, its
+// HANI and VANI parameters, both decaying with depth) and U3 (-8 to -20, its
+// VK a parameter). Specified heads fill column 1 of layer 1 and stand at
+// (2, 2, 3) with a higher head; a well in layer 2 draws against them and
+// general heads in column 6.
+Model constant_head_huf_model() {
+    Model m;
+    m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
+                 "CONSTANT -20.0\n30.0 2 1.0 TR\n");
+    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
+                  "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
+                  "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
+    m.set("HUF2", "0 -1.0E30 3 6 0 0\n0 0\n0 0\n"
+                  "U1\nCONSTANT 10.0\nCONSTANT 8.0\nU2\nCONSTANT 2.0\nCONSTANT 10.0\n"
+                  "U3\nCONSTANT -8.0\nCONSTANT 12.0\n"
+                  "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\n"
+                  "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
+                  "HK_B HK 2.0 1\nU3 NONE ALL\n"
+                  "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
+                  "VK_B VK 0.5 1\nU3 NONE ALL\n"
+                  "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+                  "SS_A SS 1.0E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
+    m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 1\nU2 NONE ALL\n");
+    m.set("WEL", "1 0\n1\n2 3 5 -600.0\n");
+    m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
+    output_solver_and_observations(m);
+    m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
+                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
+                      "2 2 3 1.0\n");
+    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},     {"HANI_2", 0.7f},     {"VK_B", 0.5f},
+                {"VANI_2", 3.0f}, {"SS_A", 1.0e-4f}, {"KDEP_A", 0.02f, 1, 1}};
+    return m;
+}
+
+}  // namespace
+
+// The constant-head flows under layer-property parameters: horizontal and
+// vertical conductance derivatives per cluster, across barriers, of the
+// cell's layer and of the layers above and below; storage through the head
+// terms alone; VK_13 log-transformed. The barrier parameter changes the
+// conductance of the constant-head faces its barriers lie on, beside the
+// head terms.
+TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfLayerPropertyParameters) {
+    expect_observation_sensitivities_match(constant_head_lpf_model(), 1e-4);
+}
+
+// The same under hydrogeologic-unit parameters, depth decay among them
+// (log-transformed).
+TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
+    expect_observation_sensitivities_match(constant_head_huf_model(), 1e-4);
 }
 
 // Under block-centred flow the derivatives of constant-head flows cannot be
@@ -168,8 +305,8 @@ namespace {
 
 // A world with one sensitivity parameter at position 1 (table index 1, of
 // type TYPE and value 2.5), HSENS and LN reserved before the observation
-// files are read.
-void sensitivity_world(otest::FlowWorld& w, const char* type, int ln) {
+// files are read (the caller sets LN after allocation).
+void sensitivity_world(otest::FlowWorld& w, const char* type) {
     w.sim.drv.HSENS = w.sim.Z.reserve(w.sim.NUMCELL);
     w.sim.drv.LN = w.sim.IX.reserve(1);
     w.sim.drv.NPE = 1;
@@ -190,7 +327,7 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
     for (const int ln : {0, 1}) {
         SCOPED_TRACE(ln);
         otest::FlowWorld w(4, 3, 1);
-        sensitivity_world(w, "Q   ", ln);
+        sensitivity_world(w, "Q   ");
         w.setup_flows(w.obs_file(), "",
                       {{slot::STOB, "1 3 1\n1.0 1.0 0\n1 3\nS1 1 0.0 -5.0 1.0 0 1\n1 1 1.0\n1 2 0.5\n2 1 1.0\n"}},
                       {slot::STR});
@@ -225,7 +362,7 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
 // writes its two lines, and the walk ends there.
 TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
     otest::FlowWorld w(4, 3, 1);
-    sensitivity_world(w, "DRN ", 0);
+    sensitivity_world(w, "DRN ");
     const std::string drob = "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
                              "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
     w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}}, {slot::DRN});

@@ -56,9 +56,11 @@ private:
     RunOutput& out_;
 };
 
-// Runs the name file NAME of the sandbox's directory in-process. The
+// Runs the name file NAME of the sandbox's directory in-process, through
+// SERVICES (the watching services or a class derived from them). The
 // listing file must be named LISTING in the name file.
-inline RunOutput run_in_process(const vtest::Sandbox& box, const std::string& name,
+template <class Services = WatchingServices>
+RunOutput run_in_process(const vtest::Sandbox& box, const std::string& name,
                                 const std::string& listing = "m.lst") {
     RunOutput out;
     const std::filesystem::path old = std::filesystem::current_path();
@@ -69,7 +71,7 @@ inline RunOutput run_in_process(const vtest::Sandbox& box, const std::string& na
         run.io.set_console(screen, nullptr);
         run.NAMEFILE = name;
         Simulation sim(run);
-        WatchingServices svc(out);
+        Services svc(out);
         try {
             PLL1OP(run, run.IUERRF, sim.IFAIL);
             if (!run.io.open(run.IUNAMF, name, FileStatus::Old, FileForm::Formatted, FileAction::Read).ok)
@@ -186,11 +188,12 @@ struct Model {
     }
 
     // The run that solves the sensitivities of every parameter.
+    template <class Services = WatchingServices>
     RunOutput sensitivities(const vtest::Sandbox& box) const {
         Model m = *this;
         if (!sensitivity_solver.first.empty()) m.set(sensitivity_solver.first, sensitivity_solver.second);
         m.write(box, params, options);
-        return run_in_process(box, "m.nam");
+        return run_in_process<Services>(box, "m.nam");
     }
 
     // A forward run in which parameter P has the value V: the SEN file

@@ -50,12 +50,13 @@ TEST(ConvertibleTerms, FirstIterationHasOnlyTheStorageOfThePreviousStepAtEveryCe
     Cells c;
     c.HSENSOLD = {1, 1, 1, 1, 2, 2, 2, 2};
     c.HPREV[0] = 5.0f;  // below the top of layer 1: secondary capacity, though the head is now above
+    c.HPREV[1] = 10.0f;  // at the top: secondary too, as the flow formulation switches there
     c.IBOUND[3] = 0;    // inactive cells get the term too
     c.HNEW[1] = 5.0;    // a head below the top: no thickness term in the first iteration
     c.CR.assign(Cells::N, 1.0f);
     c.HSENS.assign(Cells::N, 1.0);
     c.run(1, 0);
-    EXPECT_EQ(c.RHS, (std::vector<float>{-25.0f, -1.5f, -1.5f, -1.5f, -3.0f, -3.0f, -3.0f, -3.0f}));
+    EXPECT_EQ(c.RHS, (std::vector<float>{-25.0f, -25.0f, -1.5f, -1.5f, -3.0f, -3.0f, -3.0f, -3.0f}));
 
     // In a steady period the first iteration adds nothing.
     c.RHS.assign(Cells::N, 0.0f);

@@ -10,82 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "sensitivity/difference_check.hpp"
 #include "sensitivity/sensitivity_run.hpp"
 
 using namespace stest;
 
 namespace {
-
-constexpr double kPerturbation = 1e-3;
-
-// The comparison of one parameter: at every time step and every active cell
-// whose sensitivity s is above 1e-3 times the largest of its step, the head
-// difference of the two forward runs against s (B+ - B-), within TOL of it
-// and ALLOWANCE (m). The heads of a forward run carry the rounding of the
-// single-precision equations; where storage and convertible layers make
-// them iterate it is a few 1e-7 m, which the allowance covers.
-struct Comparison {
-    double worst = 0.0;  // the largest relative difference
-    std::string where;
-    int failures = 0;
-    int compared = 0;
-};
-
-Comparison compare_with_differences(const Model& m, const vtest::Sandbox& box, const RunOutput& solved, std::size_t p,
-                                    double tol, double allowance) {
-    const float B = m.params[p].value;
-    const float up = static_cast<float>(B * (1.0 + kPerturbation));
-    const float down = static_cast<float>(B * (1.0 - kPerturbation));
-    const double dB = static_cast<double>(up) - down;
-    const RunOutput plus = m.forward(box, p, up);
-    const RunOutput minus = m.forward(box, p, down);
-    EXPECT_EQ(plus.status, 0) << plus.stop_message << plus.listing;
-    EXPECT_EQ(minus.status, 0) << minus.stop_message << minus.listing;
-    Comparison w;
-    if (plus.heads.size() != solved.heads.size() || minus.heads.size() != solved.heads.size()) {
-        ADD_FAILURE() << "the forward runs have other time steps";
-        return w;
-    }
-    for (std::size_t n = 0; n < solved.heads.size(); ++n) {
-        const std::vector<double>& s = solved.sens[n][p];
-        double smax = 0.0;
-        for (double v : s) smax = std::max(smax, std::fabs(v));
-        for (std::size_t c = 0; c < s.size(); ++c) {
-            if (solved.ibound[c] == 0 || !(std::fabs(s[c]) > 1e-3 * smax)) continue;
-            ++w.compared;
-            const double dh = plus.heads[n][c] - minus.heads[n][c];
-            const double miss = std::fabs(s[c] * dB - dh);
-            if (miss > tol * std::fabs(s[c] * dB) + allowance) ++w.failures;
-            const double rel = miss / std::fabs(s[c] * dB);
-            if (rel > w.worst) {
-                w.worst = rel;
-                w.where = "step " + std::to_string(n + 1) + " cell " + std::to_string(c + 1) + ": solved " +
-                          number(s[c]) + ", differences " + number(dh / dB);
-            }
-        }
-    }
-    return w;
-}
-
-// Every parameter against its differences, and every sensitivity budget
-// closed within 0.01 percent. Returns the run that solved them.
-RunOutput expect_sensitivities_match(const Model& m, double tol, double allowance) {
-    vtest::Sandbox box;
-    const RunOutput solved = m.sensitivities(box);
-    EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
-    if (solved.status != 0 || solved.sens.empty()) return solved;
-    for (const auto& step : solved.sens) EXPECT_EQ(step.size(), m.params.size());
-    for (std::size_t p = 0; p < m.params.size(); ++p) {
-        const Comparison w = compare_with_differences(m, box, solved, p, tol, allowance);
-        EXPECT_GT(w.compared, 0) << m.params[p].name;
-        EXPECT_EQ(w.failures, 0) << m.params[p].name << " of " << w.compared << " cells; the largest relative "
-                                 << "difference " << w.worst << " at " << w.where;
-    }
-    const std::vector<double> d = sensitivity_discrepancies(solved.listing);
-    EXPECT_EQ(d.size(), solved.sens.size() * m.params.size());
-    for (double e : d) EXPECT_LE(std::fabs(e), 0.01);
-    return solved;
-}
 
 // --- the models ---------------------------------------------------------------------
 
@@ -216,7 +146,8 @@ Model transient_bcf() {
 // its vertical anisotropy a parameter; both decay with depth. U3 (-5 to -8)
 // is thinner than a layer, U4 (-8 to -20) fills the rest. Specified heads
 // stand in the last column of the top layer, next to convertible cells; a
-// well in the bottom layer and recharge drive the flow.
+// well in the bottom layer and recharge drive the flow. A barrier parameter
+// lies across rows in the top layer and beside the well's cell.
 Model transient_huf() {
     Model m;
     m.set("DIS", "3 4 6 2 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
@@ -239,11 +170,35 @@ Model transient_huf() {
     m.set("CHD", chd + "-1\n");
     m.set("WEL", "1 0\n1\n3 2 2 -600.0\n1\n3 2 2 -200.0\n");
     m.set("RCH", "1 0\n1\nCONSTANT 0.002\n-1\n");
+    m.set("HFB6", "1 2 0\nHFB_U HFB 0.05 2\n1 2 3 3 3 1.0\n3 2 2 2 3 1.0\n1\nHFB_U\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg("1.0E-7"));
     m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
-    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f}, {"HANI_2", 0.7f}, {"VK_B", 0.5f},
-                {"VANI_2", 3.0f}, {"SS_A", 1e-4f}, {"SY_A", 0.1f},   {"KDEP_A", 0.02f}};
+    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},  {"HANI_2", 0.7f}, {"VK_B", 0.5f},    {"VANI_2", 3.0f},
+                {"SS_A", 1e-4f}, {"SY_A", 0.1f}, {"KDEP_A", 0.02f}, {"HFB_U", 0.05f}};
+    return m;
+}
+
+// The same units with the top layer's water table starting above its top
+// of 10: it falls through the top in period 1 and, under ten times the
+// recharge, rises through it again in period 2.
+Model huf_crossing_tops() {
+    Model m = transient_huf();
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 11.0\nCONSTANT 11.0\nCONSTANT 11.0\n");
+    m.set("RCH", "1 0\n1\nCONSTANT 0.002\n1\nCONSTANT 0.02\n");
+    return m;
+}
+
+// The units with every layer confined and the storage of the uppermost
+// active cells from an SYTP parameter in place of their specific storage.
+Model huf_confined_top_storage() {
+    Model m = transient_huf();
+    std::string huf = m.files[2].second;
+    EXPECT_EQ(m.files[2].first, "HUF2");
+    huf.replace(huf.find("\n1 0 0\n"), 7, "\n0 0 0\n");
+    huf.replace(huf.find("SY_A SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n"), 36, "ST SYTP 0.05 1\n1 NONE ALL\n");
+    m.set("HUF2", huf);
+    m.params = {{"HK_A", 5.0f}, {"SS_A", 1e-4f}, {"ST", 0.05f}, {"KDEP_A", 0.02f}};
     return m;
 }
 
@@ -260,16 +215,37 @@ TEST(SensitivityDifferences, TransientHydrogeologicUnitsWithDepthDecayAndAConver
         }
 }
 
+// Heads crossing the top of the convertible layer switch its storage
+// between specific storage and yield; the forward heads there settle to
+// a few 1e-6 m.
+TEST(SensitivityDifferences, HydrogeologicUnitsWithHeadsCrossingTheTopBothWays) {
+    const RunOutput r = expect_sensitivities_match(huf_crossing_tops(), 1e-3, 2e-6);
+    ASSERT_EQ(r.heads.size(), 3u);
+    bool fell = false, rose = false;
+    for (std::size_t c = 0; c < 24; ++c) {
+        fell = fell || r.heads[0][c] < 10.0;
+        rose = rose || (r.heads[1][c] < 10.0 && r.heads[2][c] > 10.0);
+    }
+    EXPECT_TRUE(fell);
+    EXPECT_TRUE(rose);
+}
+
+TEST(SensitivityDifferences, HydrogeologicUnitsWithTopStorageInConfinedLayers) {
+    expect_sensitivities_match(huf_confined_top_storage(), 1e-3, 2e-6);
+}
+
 // Relative 1e-4, without allowance: the problem is linear in the heads and
 // solved to 1e-9.
 TEST(SensitivityDifferences, SteadyConfinedLayerPropertyModel) { expect_sensitivities_match(steady_lpf(), 1e-4, 0.0); }
 
-TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
-    const RunOutput r = expect_sensitivities_match(transient_lpf(), 1e-3, 2e-6);
+namespace {
+
+// The well's cell of the transient two-layer model (layer 2, row 5, column
+// 5) below the layer top of -4 in both steps of period 1, above it after the
+// well stops; the upper layer partly saturated (below its top of 2)
+// throughout.
+void expect_the_well_cell_crosses_its_top(const RunOutput& r) {
     ASSERT_EQ(r.heads.size(), 3u);
-    // The well's cell (layer 2, row 5, column 5) below the layer top of -4
-    // in both steps of period 1, above it after the well stops; the upper
-    // layer partly saturated (below its top of 2) throughout.
     const std::size_t well = 48 + 4 * 8 + 4;
     EXPECT_LT(r.heads[0][well], -4.0);
     EXPECT_LT(r.heads[1][well], -4.0);
@@ -278,10 +254,127 @@ TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
         for (std::size_t c = 0; c < 48; ++c) EXPECT_LT(h[c], 2.0);
 }
 
+}  // namespace
+
+TEST(SensitivityDifferences, TransientConvertibleLayersCrossingTheirTops) {
+    expect_the_well_cell_crosses_its_top(expect_sensitivities_match(transient_lpf(), 1e-3, 2e-6));
+}
+
 TEST(SensitivityDifferences, TransientBlockCentredFlowWithStorageBetweenSteps) {
     const RunOutput r = expect_sensitivities_match(transient_bcf(), 1e-3, 2e-6);
     ASSERT_EQ(r.heads.size(), 3u);
     const std::size_t well = 48 + 4 * 8 + 4;
     EXPECT_LT(r.heads[0][well], -4.0);
     EXPECT_GT(r.heads[2][well], -4.0);
+}
+
+// --- layer-property flow parameters ---------------------------------------------------
+
+namespace {
+
+// An integer array of 5 rows of 7 values, each row ROW.
+std::string rows_of(const std::string& row) {
+    std::string t = "INTERNAL 1 (FREE) 0\n";
+    for (int i = 0; i < 5; ++i) t += row + "\n";
+    return t;
+}
+const std::string kZone = "1\nZ1\nINTERNAL 1 (FREE) 0\n1 1 1 2 2 2 2\n1 1 1 2 2 2 2\n1 1 2 2 2 2 2\n"
+                          "1 1 2 2 2 2 2\n1 1 2 2 2 2 2\n";
+const std::string kMult = "2\nM1\nINTERNAL 1.0 (FREE) 0\n1.0 1.2 1.4 0.8 0.9 1.1 1.3\n0.7 1.0 1.5 1.2 0.8 1.0 1.1\n"
+                          "1.1 0.9 1.0 1.3 1.2 0.6 1.0\n1.0 1.4 0.8 1.0 1.1 1.2 0.9\n1.2 1.0 1.1 0.9 1.0 1.3 1.4\n"
+                          "MH\nINTERNAL 1.0 (FREE) 0\n1.0 1.5 2.0 1.5 1.0 0.8 0.6\n0.9 1.2 1.8 1.6 1.1 0.9 0.7\n"
+                          "1.0 1.3 1.7 1.9 1.2 1.0 0.8\n1.1 1.4 1.6 1.5 1.3 1.1 0.9\n1.0 1.2 1.4 1.3 1.2 1.0 1.0\n";
+
+// Three confined layers of 5 x 7 cells of 100 m in one transient period of
+// three steps, with a confining bed below layer 1: VKA of layers 1 and 3 the
+// vertical conductivity, of layer 2 the anisotropy ratio; the horizontal
+// anisotropy an array from a multiplier in layer 1. A well in layer 3 draws
+// against specified heads in column 1 and general heads in column 7 of
+// layer 1; a barrier parameter runs across rows 1-3 between columns 3 and 4
+// of layer 2. Every LPF and the barrier parameter are compared.
+Model confined_lpf_parameters() {
+    Model m;
+    m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 3 1.2 TR\n");
+    m.set("BAS6", "FREE\n" + rows_of("-1 1 1 1 1 1 1") + "CONSTANT 1\nCONSTANT 1\n-999.0\n"
+                  "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("ZONE", kZone);
+    m.set("MULT", kMult);
+    m.set("LPF", "0 -1.0E30 9\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
+                 "HK_Z HK 5.0 1\n1 NONE Z1 1\n"
+                 "HK_R HK 3.0 2\n1 M1 Z1 2\n2 M1 ALL\n"
+                 "HK_3 HK 8.0 1\n3 NONE ALL\n"
+                 "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
+                 "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
+                 "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
+                 "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
+                 "SS_Z SS 2.0E-5 1\n1 NONE Z1 1\n"
+                 "SS_R SS 1.0E-5 3\n1 NONE Z1 2\n2 M1 ALL\n3 NONE ALL\n"
+                 "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
+                 "0\n0\n0\n0\n"     // layer 2
+                 "0\n0\n0\n0\n");   // layer 3
+    m.set("HFB6", "1 3 0\nHFB_C HFB 0.02 3\n2 1 3 1 4 1.0\n2 2 3 2 4 1.0\n2 3 3 3 4 1.0\n1\nHFB_C\n");
+    m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
+    m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-9"));
+    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},   {"HK_3", 8.0f},    {"HANI_A", 0.6f}, {"VK_13", 0.5f},
+                {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_Z", 2.0e-5f}, {"SS_R", 1.0e-5f}, {"HFB_C", 0.02f}};
+    return m;
+}
+
+}  // namespace
+
+// Relative 1e-3 and 2e-6 m: the differences of the single-precision forward
+// heads carry rounding of a few 1e-7 m, which the perturbation of 1e-3 turns
+// into a relative error near 1e-3 where the sensitivities are small.
+TEST(SensitivityDifferences, LayerPropertyParametersOfConfinedLayers) {
+    expect_sensitivities_match(confined_lpf_parameters(), 1e-3, 2e-6);
+}
+
+namespace {
+
+// The two convertible layers of the transient model above with every
+// property from parameters: layer 1 takes its vertical conductivity from VK,
+// layer 2 from HK over its anisotropy ratio (VANI), both their horizontal
+// anisotropy from an array; specific storage in both layers, specific yield
+// per layer. A barrier parameter lies across rows in the partly saturated
+// layer 1 and beside the well in layer 2, whose head falls through its top
+// in period 1 and rises above it again in period 2.
+Model convertible_lpf_parameters() {
+    Model m = transient_lpf();
+    m.set("LPF", "0 -1.0E30 8\n1 1\n0 0\n-1 -1\n0 1\n0 0\n"
+                 "HK_1 HK 5.0 1\n1 NONE ALL\n"
+                 "HK_2 HK 5.0 1\n2 NONE ALL\n"
+                 "HANI_A HANI 1.0 2\n1 NONE ALL\n2 NONE ALL\n"
+                 "VK_1 VK 0.005 1\n1 NONE ALL\n"
+                 "VANI_2 VANI 1000.0 1\n2 NONE ALL\n"
+                 "SS_A SS 1.0E-4 2\n1 NONE ALL\n2 NONE ALL\n"
+                 "SY_1 SY 0.1 1\n1 NONE ALL\n"
+                 "SY_2 SY 0.05 1\n2 NONE ALL\n"
+                 "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+    m.set("HFB6", "1 4 0\nHFB_V HFB 0.2 4\n1 3 4 4 4 1.0\n2 4 5 4 6 1.0\n2 5 5 5 6 1.0\n2 6 5 6 6 1.0\n"
+                  "1\nHFB_V\n");
+    // The stress parameters keep their values (and are compared again).
+    m.params.insert(m.params.end(), {{"HK_1", 5.0f},
+                                     {"HK_2", 5.0f},
+                                     {"HANI_A", 1.0f},
+                                     {"VK_1", 0.005f},
+                                     {"VANI_2", 1000.0f},
+                                     {"SS_A", 1.0e-4f},
+                                     {"SY_1", 0.1f},
+                                     {"SY_2", 0.05f},
+                                     {"HFB_V", 0.2f}});
+    return m;
+}
+
+}  // namespace
+
+// Relative 1e-3 and 2e-6 m, as for the stress parameters of the same model:
+// the forward heads settle to a few 1e-7 m where the convertible layers make
+// the single-precision equations iterate (PCG at 1e-7; at 1e-9 the forward
+// model does not converge), which the differences over 2e-3 B turn into
+// about 1e-3 of a small sensitivity.
+TEST(SensitivityDifferences, LayerPropertyParametersOfConvertibleLayersCrossingTheirTops) {
+    expect_the_well_cell_crosses_its_top(expect_sensitivities_match(convertible_lpf_parameters(), 1e-3, 2e-6));
 }

@@ -489,16 +489,17 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
         << r.listing;
 }
 
-TEST(SensitivityRuns, AParameterOfATypeWithoutDerivativeTermsIsRefused) {
+TEST(SensitivityRuns, AnAngleOfRotatedAnisotropyHasItsSensitivitiesSolved) {
     vtest::Sandbox box;
     Model m = row_model();
-    m.set("LPF", "0 -1.0E30 1\n0\n0\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
+    // The angle of variable-direction anisotropy of hydrogeologic units.
+    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+    m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nU1\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK_U HK 10.0 1\nU1 NONE ALL\n");
+    m.set("LVDA", "1\nHK_1 LVDA 10.0 1\n1 NONE ALL\n");
     m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
     const RunOutput r = m.sensitivities(box);
-    EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"HK  \" CANNOT BE CALCULATED:",
-                                      " THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION (SEN1BAS6CP)"}))
-        << r.listing;
+    EXPECT_EQ(r.status, 0) << r.listing;
+    EXPECT_EQ(r.listing.find("*** ERROR"), std::string::npos) << r.listing;
     // Listed without sensitivities, its value still replaces the package's.
     vtest::Sandbox box2;
     m.params[1].isens = 0;
@@ -569,11 +570,9 @@ TEST(SensitivityRuns, TheProgramEndsWithAnErrorStatusAfterAnInputError) {
     EXPECT_NE(box.read("m.lst").find(kCollected), std::string::npos);
 }
 
-// Under hydrogeologic-unit flow, models with convertible layers and transient
-// periods have their terms; the barrier correction of the horizontal unit
-// derivatives is not formed, so a horizontal unit parameter of a model with
-// barriers stops the run naming the reason.
-TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
+// Under hydrogeologic-unit flow, models with convertible layers, transient
+// periods and barriers have their terms: the unit parameters go through.
+TEST(SensitivityRuns, HydrogeologicUnitFlowTakesConvertibleLayersTransientPeriodsAndBarriers) {
     struct Case {
         const char* what;
         const char* period_type;
@@ -604,16 +603,7 @@ TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
         m.params.push_back({"HK_U", 10.0f});
         m.params.push_back({"VK_U", 1.0f});
         const RunOutput r = m.sensitivities(box);
-        if (!c.barrier) {
-            EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
-            continue;
-        }
-        EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.listing.find(" *** ERROR: SENSITIVITIES OF PARAMETER \"HK_U      \" OF TYPE \"HK  \" CANNOT BE"
-                                 " CALCULATED:\n THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES FOR"
-                                 " BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)"),
-                  std::string::npos)
-            << r.listing;
-        EXPECT_EQ(r.listing.find("PARAMETER \"VK_U"), std::string::npos);
+        EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
+        EXPECT_EQ(r.listing.find("*** ERROR"), std::string::npos) << r.listing;
     }
 }

@@ -3,8 +3,10 @@
 // every cell that the records describe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "boundaries/stress_model.hpp"
@@ -60,6 +62,107 @@ std::vector<std::vector<const LinkRecord*>> steps_of(const LinkFile& f) {
 
 int cell(int K, int I, int J) { return (K - 1) * NRC + (I - 1) * NCOL + (J - 1); }
 
+const LinkRecord* find_opt(const std::vector<const LinkRecord*>& step, const std::string& label) {
+    for (const LinkRecord* r : step)
+        if (r->label == label) return r;
+    return nullptr;
+}
+
+// The budget row of each package record.
+const std::map<std::string, std::string> BUDGET_ROWS = {
+    {"WEL", "WELLS"},         {"DRN", "DRAINS"},         {"RIV", "RIVER LEAKAGE"},  {"GHB", "HEAD DEP BOUNDS"},
+    {"RCH", "RECHARGE"},      {"EVT", "ET"},             {"ETS", "ET SEGMENTS"},    {"FHB", "SPECIFIED FLOWS"},
+    {"MNW", "MNW"},           {"DRT", "DRAINS (DRT)"},   {"STR", "STREAM LEAKAGE"}, {"RES", "RESERV. LEAKAGE"}};
+
+// The records of one step describe its water cell by cell: in every active
+// cell the face flows in, the storage released and the package flows sum to
+// zero within the flow closure (1e-5 of the cell's throughput); each CNH
+// value is its cell's net outflow through the faces; with the step's printed
+// budget, each package record's inflows and outflows and the storage term
+// are its budget rows (1e-4 relative). rows_for renames budget rows (the
+// stream's "RIV" record under the standard header); closure widens the
+// cell tolerance where the flow model itself closes less tightly.
+void expect_step_balances(const std::vector<const LinkRecord*>& step, const vtest::PrintedBudget* table,
+                          const std::map<std::string, std::string>& rows_for = {}, double closure = 1e-5) {
+    const LinkRecord& thk = find(step, "THKSAT");
+    const int nc = thk.NCOL, nr = thk.NROW, nl = thk.NLAY, nrc = nc * nr;
+    // A grid of one column, row or layer has no flows across that direction.
+    const std::vector<float> none(thk.values.size(), 0.0f);
+    const auto faces_of = [&](const char* label) -> const std::vector<float>& {
+        const LinkRecord* r = find_opt(step, label);
+        return r != nullptr ? r->values : none;
+    };
+    const auto& qx = faces_of("QXX");
+    const auto& qy = faces_of("QYY");
+    const auto& qz = faces_of("QZZ");
+    const LinkRecord* sto = find_opt(step, "STO");
+    std::vector<double> package(static_cast<std::size_t>(nrc) * nl, 0.0);
+    const auto in_table = [&](const std::map<std::string, double>& side, const std::string& row) {
+        const auto it = side.find(row);
+        return it == side.end() ? 0.0 : it->second;
+    };
+    for (const LinkRecord* r : step) {
+        const bool areal = !r->layers.empty();
+        const std::string& L = r->label;
+        if (L == "THKSAT" || L == "QXX" || L == "QYY" || L == "QZZ" || L == "STO" || L == "CNH") continue;
+        double in = 0.0, out = 0.0;
+        if (areal) {
+            for (int n = 0; n < nrc; ++n) {
+                package[static_cast<std::size_t>((r->layers[n] - 1) * nrc + n)] += r->values[n];
+                (r->values[n] > 0 ? in : out) += std::abs(r->values[n]);
+            }
+        }
+        for (const auto& e : r->entries) {
+            package[static_cast<std::size_t>((e.K - 1) * nrc + (e.I - 1) * nc + (e.J - 1))] += e.Q;
+            (e.Q > 0 ? in : out) += std::abs(e.Q);
+        }
+        if (table == nullptr) continue;
+        const auto renamed = rows_for.find(r->label);
+        const std::string row = renamed != rows_for.end() ? renamed->second : BUDGET_ROWS.at(r->label);
+        EXPECT_NEAR(in, in_table(table->in, row), 1e-4 * (1.0 + in)) << r->label;
+        EXPECT_NEAR(out, in_table(table->out, row), 1e-4 * (1.0 + out)) << r->label;
+    }
+    const auto& cnh = find(step, "CNH").entries;
+    double storage_in = 0.0, storage_out = 0.0;
+    for (int K = 1; K <= nl; ++K) {
+        for (int I = 1; I <= nr; ++I) {
+            for (int J = 1; J <= nc; ++J) {
+                const int n = (K - 1) * nrc + (I - 1) * nc + (J - 1);
+                const double inflow_x = (J > 1 ? qx[n - 1] : 0.0) - qx[n];
+                const double inflow_y = (I > 1 ? qy[n - nc] : 0.0) - qy[n];
+                const double inflow_z = (K > 1 ? qz[n - nrc] : 0.0) - qz[n];
+                const double faces = inflow_x + inflow_y + inflow_z;
+                if (thk.values[n] == 1.0e30f) {
+                    EXPECT_EQ(faces, 0.0);
+                    continue;
+                }
+                const auto it = std::find_if(cnh.begin(), cnh.end(), [&](const auto& e) {
+                    return e.K == K && e.I == I && e.J == J;
+                });
+                if (it != cnh.end()) {  // specified head: its net outflow to the neighbours
+                    EXPECT_NEAR(it->Q, -faces, 1e-5 * (1.0 + std::abs(faces)));
+                    continue;
+                }
+                const double s = sto != nullptr ? sto->values[n] : 0.0;
+                const double throughput = std::abs(inflow_x) + std::abs(inflow_y) + std::abs(inflow_z) +
+                                          std::abs(s) + std::abs(package[n]);
+                EXPECT_NEAR(faces + s + package[n], 0.0, closure * throughput) << K << " " << I << " " << J;
+                (s > 0 ? storage_in : storage_out) += std::abs(s);
+            }
+        }
+    }
+    if (table != nullptr) {
+        EXPECT_NEAR(storage_in, in_table(table->in, "STORAGE"), 1e-4 * (1.0 + storage_in));
+        EXPECT_NEAR(storage_out, in_table(table->out, "STORAGE"), 1e-4 * (1.0 + storage_out));
+    }
+}
+
+std::vector<std::string> labels_of(const std::vector<const LinkRecord*>& step) {
+    std::vector<std::string> labels;
+    for (const LinkRecord* r : step) labels.push_back(r->label);
+    return labels;
+}
+
 TEST(LinkFile, TransientTwoLayerModelBalancesInEveryCell) {
     btest::Model m;
     transient_model(m, "# the defaults but the name\nOUTPUT_FILE_NAME link.ftl\n");
@@ -83,82 +186,25 @@ TEST(LinkFile, TransientTwoLayerModelBalancesInEveryCell) {
     for (std::size_t s = 0; s < steps.size(); ++s) {
         SCOPED_TRACE("step " + std::to_string(s + 1));
         const auto& step = steps[s];
-        std::vector<std::string> labels;
-        for (const LinkRecord* r : step) labels.push_back(r->label);
-        EXPECT_EQ(labels, (std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "DRN",
-                                                    "RCH", "RIV", "GHB"}));
+        EXPECT_EQ(labels_of(step), (std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL",
+                                                             "DRN", "RCH", "RIV", "GHB"}));
         const auto& thk = find(step, "THKSAT").values;
-        const auto& qx = find(step, "QXX").values;
-        const auto& qy = find(step, "QYY").values;
-        const auto& qz = find(step, "QZZ").values;
-        const auto& sto = find(step, "STO").values;
         EXPECT_EQ(thk[cell(1, 5, 6)], 1.0e30f);
         EXPECT_EQ(thk[cell(2, 3, 3)], -111.0f);
         EXPECT_GT(thk[cell(1, 3, 3)], 15.0f);  // head minus the bottom 0, under the top 30
         EXPECT_LT(thk[cell(1, 3, 3)], 30.0f);
         if (s == 0) {
-            for (const float v : sto) EXPECT_EQ(v, 0.0f);  // steady period of a transient run
-        }
-        // Package flows by cell, and each package's total against its budget row.
-        std::vector<double> package(NRC * NLAY, 0.0);
-        const std::map<std::string, std::string> rows = {{"WEL", "WELLS"}, {"DRN", "DRAINS"},
-                                                         {"RIV", "RIVER LEAKAGE"}, {"GHB", "HEAD DEP BOUNDS"}};
-        for (const auto& [label, row] : rows) {
-            double in = 0.0, out = 0.0;
-            for (const auto& e : find(step, label).entries) {
-                package[cell(e.K, e.I, e.J)] += e.Q;
-                (e.Q > 0 ? in : out) += std::abs(e.Q);
-            }
-            EXPECT_NEAR(in, tables[s].in.at(row), 1e-4 * (1.0 + in)) << label;
-            EXPECT_NEAR(out, tables[s].out.at(row), 1e-4 * (1.0 + out)) << label;
+            for (const float v : find(step, "STO").values) EXPECT_EQ(v, 0.0f);  // steady period of a transient run
         }
         const auto& wel = find(step, "WEL").entries;
         ASSERT_EQ(wel.size(), 2u);  // the well of the inactive cell is named with rate 0
         EXPECT_EQ(wel[1].Q, 0.0f);
         const LinkRecord& rch = find(step, "RCH");
-        double recharge = 0.0;
-        for (int n = 0; n < NRC; ++n) {
-            EXPECT_EQ(rch.layers[n], 1);
-            package[n] += rch.values[n];
-            recharge += rch.values[n];
-        }
-        EXPECT_NEAR(recharge, tables[s].in.at("RECHARGE"), 1e-4 * recharge);
+        for (int n = 0; n < NRC; ++n) EXPECT_EQ(rch.layers[n], 1);
         EXPECT_EQ(rch.values[0], 0.0f);  // a specified-head cell takes no recharge
-
-        // Every active cell: what the faces bring, the storage released and
-        // the packages sum to zero within the flow closure.
-        const auto& cnh = find(step, "CNH").entries;
-        EXPECT_EQ(cnh.size(), 5u);
-        double storage_in = 0.0, storage_out = 0.0;
-        for (int K = 1; K <= NLAY; ++K) {
-            for (int I = 1; I <= NROW; ++I) {
-                for (int J = 1; J <= NCOL; ++J) {
-                    const int n = cell(K, I, J);
-                    const double inflow_x = (J > 1 ? qx[n - 1] : 0.0) - qx[n];
-                    const double inflow_y = (I > 1 ? qy[n - NCOL] : 0.0) - qy[n];
-                    const double inflow_z = (K > 1 ? qz[n - NRC] : 0.0) - qz[n];
-                    const double faces = inflow_x + inflow_y + inflow_z;
-                    if (thk[n] == 1.0e30f) {
-                        EXPECT_EQ(faces, 0.0);
-                        continue;
-                    }
-                    if (K == 1 && J == 1) {  // specified head: its net outflow to the neighbours
-                        const auto it = std::find_if(cnh.begin(), cnh.end(),
-                                                     [&](const auto& e) { return cell(e.K, e.I, e.J) == n; });
-                        ASSERT_NE(it, cnh.end());
-                        EXPECT_NEAR(it->Q, -faces, 1e-5 * (1.0 + std::abs(faces)));
-                        continue;
-                    }
-                    const double throughput = std::abs(inflow_x) + std::abs(inflow_y) + std::abs(inflow_z) +
-                                              std::abs(sto[n]) + std::abs(package[n]);
-                    EXPECT_NEAR(faces + sto[n] + package[n], 0.0, 1e-5 * throughput) << K << " " << I << " " << J;
-                    (sto[n] > 0 ? storage_in : storage_out) += std::abs(sto[n]);
-                }
-            }
-        }
-        EXPECT_NEAR(storage_in, tables[s].in.at("STORAGE"), 1e-4 * (1.0 + storage_in));
-        EXPECT_NEAR(storage_out, tables[s].out.at("STORAGE"), 1e-4 * (1.0 + storage_out));
-        if (s > 0) EXPECT_GT(storage_in, 1.0);  // the pumping draws on storage
+        EXPECT_EQ(find(step, "CNH").entries.size(), 5u);
+        expect_step_balances(step, &tables[s]);
+        if (s > 0) EXPECT_GT(tables[s].in.at("STORAGE"), 1.0);  // the pumping draws on storage
     }
 
     // The formatted form carries the same values.
@@ -256,21 +302,207 @@ TEST(LinkFile, DefaultNameFromTheInputFileName) {
     }
 }
 
-// The stream and reservoir writers are not built: a link file asked for
-// beside either package stops the run before anything is written, naming
-// the package, instead of leaving its flows out.
-TEST(LinkFile, StreamsOrReservoirsStopTheRunInsteadOfBeingLeftOut) {
-    vtest::Sandbox box;
-    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/creek_hydrographs", box.dir(),
-                          std::filesystem::copy_options::recursive);
-    box.write("creek.lmt6", "OUTPUT_FILE_HEADER EXTENDED\n");
-    box.write("creek.nam", box.read("creek.nam") + "LMT6 90 creek.lmt6\n");
-    const vtest::RunResult r = box.run({"creek.nam"});
-    EXPECT_NE(r.status, 0);
-    const std::string text = " THE TRANSPORT LINK FILE OF THIS BUILD DOES NOT CARRY THE FLOWS OF THE STREAM (STR) PACKAGE:\n"
-                             " A TRANSPORT SIMULATION WOULD MISS THEM -- STOP EXECUTION (LMT6BAS6)";
-    EXPECT_NE(r.screen.find(text), std::string::npos) << r.screen;
-    EXPECT_NE(box.read("creek.lst").find(text), std::string::npos);
+// The stream's leakage and the reservoirs' bed leakage on the link file:
+// one entry per reach of the stream list (labelled "RIV" in the river's
+// place under the standard header, "STR" after the general heads under the
+// extended one), and one per cell that a flooded reservoir column leaks
+// into, in cell order; each record is its budget term and every cell of
+// the example without interbeds balances.
+TEST(LinkFile, StreamAndReservoirRecordsMatchTheirBudgets) {
+    for (const bool extended : {false, true}) {
+        SCOPED_TRACE(extended ? "extended" : "standard");
+        vtest::Sandbox box;
+        std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/creek_hydrographs", box.dir(),
+                              std::filesystem::copy_options::recursive);
+        std::string nam = box.read("creek.nam");
+        // The standard header cannot carry the interbeds: they are left out there.
+        if (!extended) nam.erase(nam.find("IBS "), nam.find('\n', nam.find("IBS ")) - nam.find("IBS ") + 1);
+        box.write("creek.lmt6", extended ? "OUTPUT_FILE_HEADER EXTENDED\n" : "");
+        // A closure tight enough for the cell balances.
+        box.write("creek.pcg", "50 30 1\n1.0E-06 1.0E-04 1.0 2 0 0 1.0\n");
+        box.write("creek.nam", nam + "LMT6 90 creek.lmt6\n");
+        const vtest::RunResult r = box.run({"creek.nam"});
+        ASSERT_EQ(r.status, 0) << r.screen;
+        const LinkFile f = ltest::read_binary_link(box.path("creek.FTL"));
+        const auto tables = btest::printed_budgets(box.read("creek.lst"));
+        const auto steps = steps_of(f);
+        ASSERT_EQ(steps.size(), 13u);
+        ASSERT_EQ(tables.size(), 2u);  // at the ends of the two periods
+        const std::string label = extended ? "STR" : "RIV";
+        const std::vector<std::string> expected =
+            extended ? std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "GHB", "STR"}
+                     : std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "RIV", "GHB"};
+        if (extended) {
+            EXPECT_EQ(f.header.fields[4], 0);   // no river
+            EXPECT_EQ(f.header.fields[9], 15);  // the stream
+            EXPECT_EQ(f.header.fields[15], 16);  // the interbeds: in the header, no records
+        } else {
+            EXPECT_EQ(f.header.fields[4], 15);  // the stream in the river's field
+        }
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            SCOPED_TRACE("step " + std::to_string(s + 1));
+            EXPECT_EQ(labels_of(steps[s]), expected);
+            EXPECT_FALSE(find(steps[s], label).entries.empty());
+            const vtest::PrintedBudget* table = s == 0 ? &tables[0] : s == 12 ? &tables[1] : nullptr;
+            if (!extended) {
+                // The stream's budget phase routes the flow again with the
+                // final heads and recomputes the stages: its reaches' cells
+                // close to 1e-4 of their throughput.
+                expect_step_balances(steps[s], table, {{"RIV", "STREAM LEAKAGE"}}, 1e-4);
+            } else if (table != nullptr) {
+                double net = 0.0;
+                for (const auto& e : find(steps[s], "STR").entries) net += e.Q;
+                const double budget = table->in.at("STREAM LEAKAGE") - table->out.at("STREAM LEAKAGE");
+                EXPECT_NEAR(net, budget, 1e-4 * (1.0 + std::abs(budget)));
+            }
+        }
+    }
+
+    // A reservoir over columns 1 to 3 of a strip of six (land 5, 6, 7) whose
+    // stage rises from 4 to 8 through five steps: none flooded at the first.
+    btest::Model m;
+    m.dis = "1 1 6 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n10.0 5 1.3 TR\n";
+    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 -1\n-999.0\nINTERNAL 1.0 (FREE) 0\n3 3 3 3 3 0\n";
+    m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 10.0\n";
+    for (int s = 1; s <= 5; ++s) m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  PRINT BUDGET\n";
+    m.packages = {{"RES", "         1         0         1         0         2\nINTERNAL 1 (FREE) 0\n1 1 1 0 0 0\n"
+                          "INTERNAL 1.0 (FREE) 0\n5 6 7 0 0 0\nCONSTANT 0.001\nCONSTANT 1.0\n       4.0       8.0\n"},
+                  {"LMT6", "OUTPUT_FILE_HEADER EXTENDED\n"}};
+    m.run();
+    const LinkFile f = ltest::read_binary_link(m.box.path("m.FTL"));
+    EXPECT_EQ(f.header.fields[10], 20);  // the reservoirs
+    const auto steps = steps_of(f);
+    const auto tables = btest::printed_budgets(m.listing);
+    ASSERT_EQ(steps.size(), 5u);
+    ASSERT_EQ(tables.size(), 5u);
+    EXPECT_TRUE(find(steps[0], "RES").entries.empty());
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        SCOPED_TRACE("step " + std::to_string(s + 1));
+        const auto& res = find(steps[s], "RES").entries;
+        for (std::size_t e = 0; e < res.size(); ++e) {
+            EXPECT_EQ(res[e].J, static_cast<int>(e) + 1);  // the flooded columns in order
+            EXPECT_NE(res[e].Q, 0.0f);
+        }
+        expect_step_balances(steps[s], &tables[s]);
+    }
+    EXPECT_EQ(find(steps[4], "RES").entries.size(), 3u);  // all three flooded at the end
+}
+
+// The transient two-layer model with other flow and stress packages, each
+// run read back: the records of every step in their order, every cell's
+// balance and every record against its budget row, and what each case adds.
+// Packages after the link input take units 26 on; "@U" in a package's text
+// stands for its own unit.
+TEST(LinkFile, PackageRunsBalanceAndMatchTheirBudgets) {
+    const std::vector<std::string> flow_terms = {"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "DRN", "RCH"};
+    const auto with = [&](std::vector<std::string> between, std::vector<std::string> after) {
+        std::vector<std::string> v = flow_terms;
+        v.insert(v.end(), between.begin(), between.end());
+        v.insert(v.end(), {"RIV", "GHB"});
+        v.insert(v.end(), after.begin(), after.end());
+        return v;
+    };
+    struct Case {
+        std::string name, flow_type, flow_input, link_input;
+        std::vector<std::pair<std::string, std::string>> more;
+        std::vector<std::string> labels;
+        std::function<void(const LinkFile&)> check;
+        std::string gmg = btest::GMG;
+    };
+    const Case cases[] = {
+        {"layer-property flow", "LPF",
+         "0 -1E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+         "CONSTANT 5.0\nCONSTANT 0.5\nCONSTANT 1.0E-5\nCONSTANT 0.1\nCONSTANT 5.0\nCONSTANT 0.5\nCONSTANT 1.0E-5\n",
+         "", {}, with({}, {}), nullptr},
+        {"hydrogeologic-unit flow", "HUF2",
+         "0 -1E30 2 4 0 0\n1 0\n0 0\nU1\nCONSTANT 30.0\nCONSTANT 30.0\nU2\nCONSTANT 0.0\nCONSTANT 40.0\n"
+         "ALL 1.0 0\nHK HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\nVK VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n"
+         "SS SS 1.0E-5 2\nU1 NONE ALL\nU2 NONE ALL\nSY SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n",
+         "", {}, with({}, {}), nullptr},
+        {"evapotranspiration", "BCF6", "", "",
+         {{"EVT", "1 0\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"}}, with({"EVT"}, {}),
+         [](const LinkFile& f) {
+             const LinkRecord& evt = find(steps_of(f).back(), "EVT");
+             EXPECT_EQ(evt.layers, std::vector<std::int32_t>(NRC, 1));
+             EXPECT_EQ(evt.values[0], 0.0f);  // specified head
+             EXPECT_LT(evt.values[cell(1, 3, 3)], 0.0f);
+         }},
+        // Three single-node wells, a well of three nodes (positions 4 to 6)
+        // and one more single node; drains that return half their water to
+        // an active cell, to the inactive cell, from the inactive cell, and
+        // one that returns none.
+        {"extended header with specified flows, multi-node wells and drain returns", "BCF6", "",
+         "OUTPUT_FILE_HEADER EXTENDED\n",
+         {{"FHB", "2 1 0 0 0 0 0\n@U 1.0 0\n0.0 100.0\n@U 1.0 0\n2 2 5 0 40.0 60.0\n"},
+          {"MNW1", "10 0 0 3\nLINEAR\n7\n2 2 2 -20 0 0.1\n2 2 3 -20 0 0.1\n2 2 4 -20 0 0.1\n1 3 3 -30 0 0.1\n"
+                   "2 3 3 -30 0 0.1 MN\n2 3 4 -30 0 0.1 MN\n2 4 5 -10 0 0.1\n-1\n"},
+          {"DRT", "4 0 0 0 RETURNFLOW\n4\n1 2 2 19.0 40.0 2 2 3 0.5\n1 3 2 19.0 40.0 1 5 6 0.5\n"
+                  "1 5 6 19.0 40.0 2 5 6 0.5\n2 4 2 5.0 10.0 0\n-1\n"}},
+         with({}, {"FHB", "MNW", "DRT"}),
+         [](const LinkFile& f) {
+             EXPECT_EQ(f.header.id, "MT3D4.00.00");
+             EXPECT_EQ(f.header_bytes, 95u);
+             EXPECT_EQ(f.header.fields[(55 - 11) / 4], 26);  // specified flows at byte 55
+             EXPECT_EQ(f.header.fields[(59 - 11) / 4], 28);  // drain returns
+             EXPECT_EQ(f.header.fields[(79 - 11) / 4], 27);  // multi-node wells
+             for (const auto& step : steps_of(f)) {
+                 const auto& mnw = find(step, "MNW").entries;
+                 std::vector<std::int32_t> groups;
+                 for (const auto& e : mnw) groups.push_back(e.extra_int);
+                 EXPECT_EQ(groups, (std::vector<std::int32_t>{1, 2, 3, 6, 5, 6, 7}));
+                 EXPECT_EQ(mnw[3].K * 100 + mnw[3].I * 10 + mnw[3].J, 133);
+                 EXPECT_EQ(mnw[5].K * 100 + mnw[5].I * 10 + mnw[5].J, 234);
+                 const auto& drt = find(step, "DRT").entries;
+                 ASSERT_EQ(drt.size(), 7u);  // four drains, three recipients
+                 const auto at = [](const ltest::LinkEntry& e) { return e.K * 100 + e.I * 10 + e.J; };
+                 EXPECT_EQ(at(drt[0]), 122);
+                 EXPECT_EQ(at(drt[1]), 223);
+                 EXPECT_LT(drt[0].Q, 0.0f);
+                 EXPECT_NEAR(drt[1].Q, -0.5 * drt[0].Q, 1e-5 * std::abs(drt[0].Q));
+                 EXPECT_EQ(drt[1].extra_int, cell(1, 2, 2) + 1);  // the drain's cell number
+                 EXPECT_EQ(drt[0].extra_int, 0);
+                 EXPECT_LT(drt[2].Q, 0.0f);
+                 EXPECT_EQ(at(drt[3]), 156);  // an inactive recipient takes nothing
+                 EXPECT_EQ(drt[3].Q, 0.0f);
+                 EXPECT_EQ(at(drt[4]), 156);  // a drain in the inactive cell drains nothing
+                 EXPECT_EQ(drt[4].Q, 0.0f);
+                 EXPECT_EQ(drt[5].Q, 0.0f);
+                 EXPECT_EQ(drt[5].extra_int, cell(1, 5, 6) + 1);
+                 EXPECT_EQ(at(drt[6]), 242);
+                 EXPECT_LT(drt[6].Q, 0.0f);
+                 EXPECT_EQ(find(step, "FHB").entries.size(), 1u);
+             }
+         },
+         // The well heads of the multi-node wells, single-precision values of
+         // the node table, settle to about 1e-6 between outer iterations.
+         "1.0E-6 50 1.0E-5 200\n1.0 0 0\n0 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        btest::Model m;
+        transient_model(m, c.link_input);
+        m.flow = c.flow_type;
+        m.gmg = c.gmg;
+        if (!c.flow_input.empty()) m.bcf = c.flow_input;
+        for (auto [type, text] : c.more) {
+            const std::string unit = std::to_string(20 + static_cast<int>(m.packages.size()));
+            for (std::size_t at = text.find("@U"); at != std::string::npos; at = text.find("@U"))
+                text.replace(at, 2, unit);
+            m.packages.emplace_back(type, text);
+        }
+        m.run();
+        const LinkFile f = ltest::read_binary_link(m.box.path("m.FTL"));
+        const auto steps = steps_of(f);
+        const auto tables = btest::printed_budgets(m.listing);
+        ASSERT_EQ(steps.size(), 3u);
+        ASSERT_EQ(tables.size(), 3u);
+        for (std::size_t s = 0; s < steps.size(); ++s) {
+            SCOPED_TRACE("step " + std::to_string(s + 1));
+            EXPECT_EQ(labels_of(steps[s]), c.labels);
+            expect_step_balances(steps[s], &tables[s]);
+        }
+        if (c.check) c.check(f);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,563 @@
+// Prior information: reading the correlated prior and the prior-information
+// equations of the PES file, and their residuals in the residual output.
+#include "estimation/pes1bas6_prior.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "context/simulation.hpp"
+#include "estimation/pes1bas6_arrays.hpp"
+#include "global/utl6.hpp"
+#include "global/utl6_svd.hpp"
+#include "observations/obs1bas6_output.hpp"
+#include "platform/stop.hpp"
+
+namespace vld {
+
+namespace {
+
+constexpr float LN10 = 2.30258509f;
+
+int find_parameter(const Simulation& sim, const FixedStr<10>& upper_name) {
+    const int NPLIST = std::min(sim.drv.NPLIST, MXPAR);
+    for (int j = 1; j <= NPLIST; ++j)
+        if (upper10(sim.par.PARNAM[j].view()) == upper_name) return j;
+    return 0;
+}
+
+// A word read as a real number the way an F20.0 field reads it; false when
+// it is not a number.
+bool as_real(std::string_view word, float& value) {
+    if (word.empty() || word.size() > 20) return false;
+    std::string text(word);
+    bool digit = false;
+    for (char& c : text) {
+        if (c >= '0' && c <= '9') digit = true;
+        if (c == 'd' || c == 'D') c = 'E';
+    }
+    if (!digit) return false;
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+    value = v;
+    return true;
+}
+
+[[noreturn]] void stop_prior_read(Simulation& sim, int IN, std::string_view item, const fmt::ReadResult& r) {
+    const std::string what = r.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r.message;
+    sim.io.write(sim.IUGLOB,
+                 "(/,1X,'ERROR READING ',A,' OF THE PES FILE ON UNIT',I4,' (',A,'): ',A,/,1X,"
+                 "'-- STOP EXECUTION (SPES1BAS6WR)')",
+                 item, IN, sim.io.name_of(IN), what);
+    USTOP(" ");
+}
+
+// Whether the symmetric N x N matrix C (column by column) is positive
+// definite: every Cholesky pivot above 1e-12 of the largest diagonal.
+bool positive_definite(const float* C, int N) {
+    std::vector<double> L(static_cast<std::size_t>(N) * N, 0.0);
+    double largest = 0.0;
+    for (int i = 0; i < N; ++i) largest = std::max(largest, static_cast<double>(C[i * N + i]));
+    if (!(largest > 0.0)) return false;
+    for (int j = 0; j < N; ++j) {
+        double d = C[j * N + j];
+        for (int k = 0; k < j; ++k) d -= L[j * N + k] * L[j * N + k];
+        if (!(d > 1.0e-12 * largest)) return false;
+        L[j * N + j] = std::sqrt(d);
+        for (int i = j + 1; i < N; ++i) {
+            double s = C[j * N + i];
+            for (int k = 0; k < j; ++k) s -= L[i * N + k] * L[j * N + k];
+            L[i * N + j] = s / L[j * N + j];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- item 7: correlated prior ------------------------------------------------------------
+
+void SPES1BAS6WR(Simulation& sim) {
+    Units& io = sim.io;
+    DriverState& d = sim.drv;
+    const int IN = sim.TYPEUNIT[slot::PES];
+    const int IOUT = sim.IUGLOB;
+    const int IPR = d.n_correlated_prior, MPR = d.n_prior_equations;
+    const PesArrays a = pes_arrays(sim);
+    const std::int32_t* LN = sim.IX.ptr(d.LN);
+    const std::int32_t* ISENS = sim.IX.ptr(sim.sen.loc.ISENS);
+    std::int32_t* PLOTSYM = sim.IX.ptr(sim.obs.loc.PLOTSYM);
+    const float EV = sim.obs.CEV;
+
+    io.write(IOUT, "(//,' NIPR NAME   PLOT-SYMBOL',/,1X,10('-'),1X,11('-'))");
+    for (int i = 1; i <= IPR; ++i) {
+        FixedStr<10> name;
+        float value = 0.0f;
+        int symbol = 0;
+        const fmt::ReadResult r = io.read_list(IN, name, value, symbol);
+        if (!r.ok()) stop_prior_read(sim, IN, "ITEM 7 (CORRELATED PRIOR INFORMATION, PARAMETER " + std::to_string(i) + ")", r);
+        d.NIPRNAM.at(i) = name;
+        d.NAMES.at(d.ND + MPR + i) = FixedStr<12>(name.view());
+        PLOTSYM[d.ND + MPR + i - 1] = symbol;
+        a.PRCVAL[i - 1] = value;
+        const int J = find_parameter(sim, upper10(name.view()));
+        a.IPRCPAR[i - 1] = J;
+        if (J == 0) {
+            io.write(IOUT, "(/,1X,'\"',A,'\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)',/)",
+                     name.trimmed());
+            sim.IFAIL = 1;
+        }
+        io.write(IOUT, "(1X,A10,2X,I7)", name, symbol);
+    }
+    for (int i = 1; i <= IPR; ++i) {
+        const int J = a.IPRCPAR[i - 1];
+        if (J == 0) continue;  // already reported
+        if (ISENS[J - 1] <= 0) {
+            io.write(IOUT, "(/,' CAN NOT USE AN UNESTIMATED PARAMETER',I5,' -- STOP EXECUTION (SPES1BAS6WR)',/)", J);
+            sim.IFAIL = 1;
+        }
+        if (LN[J - 1] > 0) {
+            if (a.PRCVAL[i - 1] > 0.0f) {
+                a.PRCVAL[i - 1] = std::log(a.PRCVAL[i - 1]);
+            } else {
+                io.write(IOUT,
+                         "(/,' PARAMETER IS LOG-TRANSFORMED - VALUE MUST BE > 0 FOR PRIOR',I5,"
+                         "' -- STOP EXECUTION (SPES1BAS6WR)',/)",
+                         J);
+                sim.IFAIL = 1;
+            }
+        }
+    }
+
+    int flag = 0;
+    {
+        const fmt::ReadResult r = io.read_list(IN, flag);
+        if (!r.ok()) stop_prior_read(sim, IN, "ITEM 7 (THE MATRIX STATISTIC FLAG)", r);
+    }
+    if (flag == 0)
+        io.write(IOUT, "(/,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+                       "' DIAGONAL TERMS ARE VARIANCES; OFF-DIAGONALS ARE COVARIANCES',/)");
+    else if (flag == 1)
+        io.write(IOUT, "(//,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+                       "' DIAGONAL TERMS ARE COEFFICIENTS OF VARIATION; OFF-DIAGONALS ARE CORRELATION COEFFICIENTS',/)");
+
+    float* C = a.PRCWT;
+    const auto logged = [&](int item) {
+        const int J = a.IPRCPAR[item - 1];
+        return J > 0 && LN[J - 1] > 0;
+    };
+    std::vector<float> row(static_cast<std::size_t>(IPR));
+    for (int r = 1; r <= IPR; ++r) {
+        std::span<float> values(row);
+        const fmt::ReadResult rr = io.read_list(IN, values);
+        if (!rr.ok()) stop_prior_read(sim, IN, "ITEM 7 (ROW " + std::to_string(r) + " OF THE MATRIX)", rr);
+        io.write(IOUT, "(1X,6G13.6)", std::span<const float>(row));
+        for (int c = 1; c <= IPR; ++c) C[(c - 1) * IPR + (r - 1)] = row[static_cast<std::size_t>(c - 1)];
+    }
+    for (int r = 1; r <= IPR; ++r)
+        for (int c = 1; c <= IPR; ++c) {
+            float& e = C[(c - 1) * IPR + (r - 1)];
+            if (flag == 0) {
+                if (logged(r)) e *= LN10;
+                if (logged(c)) e *= LN10;
+            } else if (flag == 1 && r == c && a.PRCVAL[r - 1] != 0.0f) {
+                e *= a.PRCVAL[r - 1];
+            }
+        }
+    if (flag == 1) {
+        for (int r = 1; r <= IPR; ++r)
+            for (int c = 1; c <= IPR; ++c)
+                if (r != c) C[(c - 1) * IPR + (r - 1)] *= C[(r - 1) * IPR + (r - 1)] * C[(c - 1) * IPR + (c - 1)];
+        for (int r = 1; r <= IPR; ++r) C[(r - 1) * IPR + (r - 1)] *= C[(r - 1) * IPR + (r - 1)];
+    }
+    if (sim.IFAIL > 0) return;  // PES1BAS6RP reports and stops
+
+    // The decomposition takes the inverse and its root of any symmetric
+    // matrix; one that is not positive definite is no variance-covariance
+    // matrix and would give weights that are not finite.
+    if (!positive_definite(C, IPR)) {
+        io.write(IOUT, "(/,' ERROR: THE VARIANCE-COVARIANCE MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7',"
+                       "' OF THE PES FILE)',/,' IS NOT POSITIVE DEFINITE -- STOP EXECUTION (SPES1BAS6WR)')");
+        USTOP(" ");
+    }
+    float lndet = 0.0f;
+    SVD(io, IPR, C, a.PRCWTSQ, lndet, a.PRCWK, a.PRCWK1, IPR);
+    // The logarithm of the determinant of the weights EV x C^-1.
+    sim.sen.PRICORLNDET = static_cast<float>(IPR) * std::log(EV) - lndet;
+    const float root = std::sqrt(EV);
+    for (int k = 0; k < IPR * IPR; ++k) {
+        a.PRCWT[k] *= EV;
+        a.PRCWTSQ[k] *= root;
+    }
+    io.write(IOUT, "(//,'      WEIGHT MATRIX FOR CORRELATED PRIOR',/,6X,75('-'))");
+    ULAPRW(io, a.PRCWT, "                ", 0, 0, IPR, IPR, 0, 20, IOUT);
+    io.write(IOUT, "(//,'      SQUARE-ROOT OF WEIGHT MATRIX FOR CORRELLATED PRIOR',/,6X,75('-'))");
+    ULAPRW(io, a.PRCWTSQ, "                ", 0, 0, IPR, IPR, 0, 20, IOUT);
+}
+
+// --- item 8: prior-information equations ----------------------------------------------------
+
+void SPES1BAS6PI(Simulation& sim) {
+    Units& io = sim.io;
+    DriverState& d = sim.drv;
+    const int IN = sim.TYPEUNIT[slot::PES];
+    const int IOUT = sim.IUGLOB;
+    const int IPR = d.n_correlated_prior, MPR = d.n_prior_equations;
+    const int NPLIST = std::min(d.NPLIST, MXPAR);
+    const std::int64_t rows = static_cast<std::int64_t>(d.NPLIST) + 1;
+    const PesArrays a = pes_arrays(sim);
+    const std::int32_t* LN = sim.IX.ptr(d.LN);
+    std::int32_t* PLOTSYM = sim.IX.ptr(sim.obs.loc.PLOTSYM);
+    const float EV = sim.obs.CEV;
+    const ParameterTables& par = sim.par;
+
+    std::fill(a.PRIEQ, a.PRIEQ + rows * d.MPR, 0.0f);
+    io.write(IOUT, "(/,' EQUATIONS OF PRIOR INFORMATION ON PARAMETERS',/,/,"
+                   "'  EQUATION     PRIOR      ----EQUATION TERMS-----               STAT-   PLOT',/,"
+                   "'    NAME      ESTIMATE    COEFFICIENT  PARAMETER    STATISTIC   FLAG   SYMBOL',/,"
+                   "1X,10('-'),2X,11('-'),2X,11('-'),2X,10('-'),2X,11('-'),2X,5('-'),2X,6('-'))");
+    for (int i = 1; i <= MPR; ++i) {
+        FixedStr<200> line;
+        if (!io.read_line(IN, line).ok()) {
+            io.write(IOUT, "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION')");
+            USTOP(" ");
+        }
+        float* column = a.PRIEQ + (i - 1) * rows;
+        int lloc = 1, istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+        const FixedStr<10> eqname(word_at(line, istart, istop));
+        d.EQNAM.at(i) = eqname;
+        d.NAMES.at(d.ND + i) = FixedStr<12>(eqname.view());
+        float prior = 0.0f;
+        URWORD(io, line, lloc, istart, istop, 3, n, prior, IOUT, IN);
+        column[rows - 1] = prior;
+        URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
+        if (word_at(line, istart, istop) != "=") {
+            io.write(IOUT,
+                     "(/,1X,'\"=\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     eqname.trimmed());
+            USTOP(" ");
+        }
+        float sign = 1.0f;
+        int first = 0, terms = 0;
+        bool has_log = false;
+        for (;;) {
+            URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+            const std::string word(word_at(line, istart, istop));
+            if (istart > 199 || word.empty() || word == " ") {
+                io.write(IOUT,
+                         "(/,1X,'\"STAT\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                         eqname.trimmed());
+                USTOP(" ");
+            }
+            if (word == "STAT") break;
+            if (word == "+") {
+                sign = 1.0f;
+                continue;
+            }
+            if (word == "-") {
+                sign = -1.0f;
+                continue;
+            }
+            float coefficient = 1.0f;
+            std::string name = word;
+            if (as_real(word, coefficient)) {
+                URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
+                if (word_at(line, istart, istop) != "*") {
+                    io.write(IOUT,
+                             "(1X,'\"*\" SYMBOL NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                             "' -- STOP EXECUTION')",
+                             eqname.trimmed());
+                    USTOP(" ");
+                }
+                URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+                name = std::string(word_at(line, istart, istop));
+            }
+            const FixedStr<10> pname(name);
+            const int J = find_parameter(sim, upper10(pname.view()));
+            if (J == 0) {
+                io.write(IOUT,
+                         "(1X,'PARAMETER NAME \"',A,'\" IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                         "' NOT FOUND -- STOP EXECUTION (SPES1BAS6PI)')",
+                         pname.trimmed(), eqname.trimmed());
+                USTOP(" ");
+            }
+            for (int k = 0; k < IPR; ++k)
+                if (a.IPRCPAR[k] == J) {
+                    io.write(IOUT,
+                             "(/,' WARNING: THE SAME PARAMETER (',A,') HAS BEEN SPECIFIED',/,"
+                             "' IN MORE THAN ONE TYPE OF PRIOR INFORMATION.  THIS USUALLY',/,' IS A MISTAKE.')",
+                             pname.trimmed());
+                    if (sim.IFAIL == 0) sim.IFAIL = -1;
+                    break;
+                }
+            for (int e = 1; e <= i; ++e)
+                if (a.PRIEQ[(e - 1) * rows + (J - 1)] != 0.0f) {
+                    io.write(IOUT,
+                             "(/,1X,48('*'),/,' *  WARNING: PARAMETER \"',A10,'\" IS USED IN  *',/,"
+                             "' *  MORE THAN ONE PRIOR-INFORMATION EQUATION    *',/,1X,48('*'),/)",
+                             par.PARNAM[J]);
+                    if (sim.IFAIL == 0) sim.IFAIL = -1;
+                    break;
+                }
+            column[J - 1] = sign * coefficient;
+            sign = 1.0f;
+            ++terms;
+            if (first == 0) first = J;
+            if (LN[J - 1] > 0) has_log = true;
+        }
+        if (has_log && terms > 1) {
+            io.write(IOUT,
+                     "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"
+                     "' AND MORE THAN ONE PARAMETER',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     eqname.trimmed());
+            USTOP(" ");
+        }
+        float statistic = 0.0f;
+        int flag = 0, symbol = 0;
+        URWORD(io, line, lloc, istart, istop, 3, n, statistic, IOUT, IN);
+        URWORD(io, line, lloc, istart, istop, 2, flag, r, IOUT, IN);
+        URWORD(io, line, lloc, istart, istop, 2, symbol, r, IOUT, IN);
+        PLOTSYM[d.ND + i - 1] = symbol;
+        io.write(IOUT, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqname, prior,
+                 first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic,
+                 flag, symbol);
+        for (int j = 1; j <= NPLIST; ++j)
+            if (j != first && column[j - 1] != 0.0f)
+                io.write(IOUT, "('         Additional term: ',1P,G11.4,2X,A)", column[j - 1], par.PARNAM[j]);
+
+        // Variance of the equation.
+        const float b = prior, s = statistic;
+        float variance = 0.0f;
+        if (!has_log) {
+            if (flag < 0 || flag > 2) {
+                io.write(IOUT,
+                         "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
+                         "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING PARAMETERS',/,"
+                         "' THAT ARE NOT LOG-TRANSFORMED, STAT-FLAG MUST BE 0, 1, OR 2.',/,"
+                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                         eqname.trimmed(), flag);
+                USTOP(" ");
+            }
+            variance = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
+        } else {
+            if (!((flag >= 0 && flag <= 2) || (flag >= 10 && flag <= 12))) {
+                io.write(IOUT,
+                         "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
+                         "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING A LOG-TRANSFORMED',/,"
+                         "' PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.',/,"
+                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                         eqname.trimmed(), flag);
+                USTOP(" ");
+            }
+            // The prior value of a log-transformed parameter is taken as a
+            // logarithm here and when the equations are prepared.
+            if (!(b > 0.0f)) {
+                io.write(IOUT,
+                         "(/,' ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" IS ON A LOG-TRANSFORMED PARAMETER,',"
+                         "' SO ITS PRIOR VALUE MUST BE > 0',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                         eqname.trimmed());
+                USTOP(" ");
+            }
+            if (flag <= 2) {
+                const float v = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
+                variance = std::log(1.0f + v / (b * b));
+            } else {
+                const float w = flag == 10 ? s : flag == 11 ? s * s : (s * std::log(b) / LN10) * (s * std::log(b) / LN10);
+                variance = LN10 * LN10 * w;
+            }
+        }
+        if (variance == 0.0f) {
+            io.write(IOUT,
+                     "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\"  EVALUATES AS ZERO',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     eqname.trimmed());
+            USTOP(" ");
+        }
+        if (variance < 1.0E-23f)
+            io.write(IOUT,
+                     "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"
+                     "' SUCH SMALL VARIANCES CAN LEAD TO COMPUTATIONAL PROBLEMS.',/,"
+                     "' TRY TO REDEFINE THE PARAMETER(S) SUCH THAT THE VARIANCE IS',/,' AT LEAST ',G11.4)",
+                     eqname.trimmed(), variance, 1.0E-23f);
+        a.PRIWT[i - 1] = std::sqrt(EV / variance);
+    }
+}
+
+// --- residuals in the residual output -------------------------------------------------------
+
+PriorInformation prior_information(Simulation& sim) {
+    const DriverState& d = sim.drv;
+    PriorInformation p;
+    p.NPLIST = d.NPLIST;
+    if (sim.PESFLG <= 0 && d.IBEFLG != 2) return p;
+    const Pes1Bas6::Locations& l = sim.pes.loc;
+    p.MPR = d.n_prior_equations;
+    p.IPR = d.n_correlated_prior;
+    p.IPRDIM = d.IPR;
+    const std::int64_t NP = d.NPLIST;
+    p.PRIEQ = sim.X.span(l.PRIEQ, (NP + 1) * p.MPR);
+    p.PRIWT = sim.X.span(l.PRIWT, p.MPR);
+    p.PRCVAL = sim.X.span(l.PRCVAL, p.IPR);
+    p.PRCWTSQ = sim.X.span(l.PRCWTSQ, static_cast<std::int64_t>(p.IPR) * p.IPR);
+    p.IPRCPAR = sim.IX.span(l.IPRCPAR, p.IPR);
+    p.LN = sim.IX.span(d.LN, NP);
+    p.PARVALUE = std::span<const float>(&sim.par.PARVALUE[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
+    p.PARNAM = std::span<const FixedStr<10>>(&sim.par.PARNAM[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
+    p.EQNAM = std::span<const FixedStr<10>>(d.EQNAM.span(1, p.MPR));
+    p.NIPRNAM = std::span<const FixedStr<10>>(d.NIPRNAM.span(1, p.IPR));
+    return p;
+}
+
+namespace {
+
+template <class T>
+T item(std::span<const T> s, std::int64_t k) {  // 0-based, 0 beyond
+    return k >= 0 && static_cast<std::size_t>(k) < s.size() ? s[static_cast<std::size_t>(k)] : T{};
+}
+
+// Sums, extremes, signs and runs of one kind of prior information.
+struct PriorStatistics {
+    float sum_squares = 0.0f, sum = 0.0f;
+    float largest = -1.0E20f, smallest = 1.0E20f;
+    int positive = 0, negative = 0, runs = 1;
+    float previous = 0.0f;
+};
+
+void add_prior_residual(ObservationArrays& a, ResidualTotals& t, PriorStatistics& st, float& SSWRTOT, float WRES,
+                        int index, int order) {
+    SSWRTOT += WRES * WRES;
+    st.sum_squares += WRES * WRES;
+    st.sum += WRES;
+    st.largest = std::max(st.largest, WRES);
+    st.smallest = std::min(st.smallest, WRES);
+    if (WRES >= 0.0f)
+        ++st.positive;
+    else
+        ++st.negative;
+    if (WRES * t.WRPREV < 0.0f) ++t.NRUNS;
+    if (index > 1 && WRES * st.previous < 0.0f) ++st.runs;
+    t.WRPREV = WRES;
+    st.previous = WRES;
+    const std::size_t k = static_cast<std::size_t>(t.NRESUSED + index - 1);
+    if (k < a.WTRESV.size()) a.WTRESV[k] = WRES;
+    if (k < a.IOBSUSED.size()) a.IOBSUSED[k] = order;
+}
+
+void close_prior_statistics(Units& io, ObservationArrays& a, ResidualTotals& t, const PriorStatistics& st, int count,
+                            int ISSWRIT, int IULIST, bool print, const char* title) {
+    if (ISSWRIT > 0 && static_cast<std::size_t>(ISSWRIT) <= a.SSWRPI.size()) a.SSWRPI[ISSWRIT - 1] += st.sum_squares;
+    t.NRESUSED += count;
+    t.SUMWR += st.sum;
+    t.NRESPOS += st.positive;
+    t.NRESNEG += st.negative;
+    if (!print) return;
+    io.write(IULIST,
+             "(/,' STATISTICS FOR THESE RESIDUALS :',/,' MAXIMUM WEIGHTED RESIDUAL  :',G10.3,/,"
+             "' MINIMUM WEIGHTED RESIDUAL  :',G10.3,/,' AVERAGE WEIGHTED RESIDUAL  :',G10.3,/)",
+             st.largest, st.smallest, st.sum / static_cast<float>(count));
+    io.write(IULIST, "(1X,A,/,' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7,/,' NUMBER OF RUNS  :',I5,'  IN',I5,"
+                     "' OBSERVATIONS')",
+             title, st.positive, st.negative, st.runs, count);
+}
+
+}  // namespace
+
+void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
+                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
+    const int MPR = prior.MPR, NPLIST = prior.NPLIST;
+    if (MPR <= 0) return;
+    const bool print = IOUTFLG == 1;
+    const bool graphs = print && g.writing();
+    const std::int64_t rows = static_cast<std::int64_t>(NPLIST) + 1;
+    PriorStatistics st;
+    for (int i = 1; i <= MPR; ++i) {
+        float CALC = 0.0f;
+        bool logged = false;
+        for (int j = 1; j <= NPLIST; ++j) {
+            const float c = item(prior.PRIEQ, (i - 1) * rows + (j - 1));
+            if (c == 0.0f) continue;
+            float v = item(prior.PARVALUE, j - 1);
+            if (item(prior.LN, j - 1) > 0) {
+                v = std::log(v);
+                logged = true;
+            }
+            CALC += c * v;
+        }
+        const float MEAS = item(prior.PRIEQ, (i - 1) * rows + rows - 1);
+        const float W = std::sqrt(item(prior.PRIWT, i - 1));
+        const float RES = MEAS - CALC;
+        const float WRES = W * RES;
+        const float shown_meas = logged ? std::exp(MEAS) : MEAS;
+        const float shown_calc = logged ? std::exp(CALC) : CALC;
+        if (print) {
+            if (i == 1)
+                io.write(IULIST, "(/,' PARAMETER SUMS WITH PRIOR INFORMATION',/,/,"
+                                 "' EQUATION   -------VALUES--------              WEIGHT    WEIGHTED',/,"
+                                 "'   NAME       MEAS.      CALC.     RESIDUAL     **.5     RESIDUAL')");
+            io.write(IULIST, "(1X,A10,3(1X,E10.3),2(1X,G10.3))", item(prior.EQNAM, i - 1), shown_meas, shown_calc,
+                     RES, W, WRES);
+        }
+        const int order = obs.ND + i;
+        if (graphs) {
+            const FixedStr<12> name = item(a.NAMES, order - 1);
+            const int symbol = item(std::span<const std::int32_t>(a.PLOTSYM), order - 1);
+            graph_rows(io, g, CALC, MEAS, W * shown_calc, W * shown_meas, RES, WRES, symbol, name, -1.0f);
+        }
+        add_prior_residual(a, t, st, SSWRTOT, WRES, i, order);
+    }
+    close_prior_statistics(io, a, t, st, MPR, ISSWRIT, IULIST, print, "STATISTICS FOR PRIOR-INFORMATION EQUATIONS:");
+}
+
+void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
+                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
+    const int IPR = prior.IPR, MPR = prior.MPR;
+    if (IPR <= 0) return;
+    const bool print = IOUTFLG == 1;
+    const bool graphs = print && g.writing();
+    const int dim = prior.IPRDIM;
+    const auto value_of = [&](int k) {  // item k's parameter in regression space
+        const int J = item(prior.IPRCPAR, k - 1);
+        const float v = item(prior.PARVALUE, J - 1);
+        return item(prior.LN, J - 1) > 0 ? std::log(v) : v;
+    };
+    PriorStatistics st;
+    for (int i = 1; i <= IPR; ++i) {
+        const int J = item(prior.IPRCPAR, i - 1);
+        const float MEAS = item(prior.PRCVAL, i - 1);
+        const float CALC = item(prior.PARVALUE, J - 1);
+        float WMEAS = 0.0f, WCALC = 0.0f;
+        for (int k = 1; k <= IPR; ++k) {
+            const float w = item(prior.PRCWTSQ, static_cast<std::int64_t>(k - 1) * dim + (i - 1));
+            WMEAS += w * item(prior.PRCVAL, k - 1);
+            WCALC += w * value_of(k);
+        }
+        const float WRES = WMEAS - WCALC;
+        if (print) {
+            if (i == 1)
+                io.write(IULIST, "(/,' PARAMETERS WITH CORRELATED PRIOR INFORMATION',/,/,"
+                                 "'                UNWEIGHTED VALUES  UNWEIGHTED    WEIGHTED VALUES      WEIGHTED',/,"
+                                 "' PARAMETER       MEAS.      CALC.   RESIDUAL     MEAS.      CALC.     RESIDUAL')");
+            io.write(IULIST, "(1X,A10,2X,6G11.3)", item(prior.NIPRNAM, i - 1), MEAS, CALC, MEAS - CALC, WMEAS, WCALC,
+                     WRES);
+        }
+        const int order = obs.ND + MPR + i;
+        if (graphs) {
+            const FixedStr<12> name = item(a.NAMES, order - 1);
+            const int symbol = item(std::span<const std::int32_t>(a.PLOTSYM), order - 1);
+            graph_rows(io, g, CALC, MEAS, WCALC, WMEAS, MEAS - CALC, WRES, symbol, name, -1.0f);
+        }
+        add_prior_residual(a, t, st, SSWRTOT, WRES, i, order);
+    }
+    close_prior_statistics(io, a, t, st, IPR, ISSWRIT, IULIST, print, "STATISTICS FOR CORRELATED PRIOR INFORMATION:");
+}
+
+}  // namespace vld

@@ -1,0 +1,79 @@
+// Sensitivity terms of the horizontal-flow barriers: the right-hand side of
+// a barrier parameter ("HFB "), and the correction that turns the derivative
+// of a face conductance formed without barriers into that of the conductance
+// the barrier package leaves.
+//
+// BARLIST is the barrier package's HFBLIST (7 reals per record: layer, row
+// and column of the first cell, row and column of the second, hydraulic
+// characteristic, face conductance before the barrier); records 1..NBARNOPAR
+// are the barriers not defined by parameters, NBARNOPAR+1..NBARACT those of
+// the activated parameters, NBARACT+1..MAXBARACT unused (zero), and
+// MAXBARACT+1..MAXBARLIST the parameters' definitions.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vld {
+
+struct Simulation;
+struct ParameterTables;
+
+// Replaces DC, the derivative of the conductance C of the face from cell
+// (J, I, K) to the next column ("CR") or row ("CC"), by the derivative of
+// the barrier's series conductance C TDW / (C + TDW) when one of the active
+// records 1..NBARACT lies on that face (the first one, its cells in either
+// order): TDW^2 DC / (TDW + C)^2 with TDW = hydraulic characteristic x
+// (THK1 + THK2) / 2 x face width. THK1 and THK2 are the saturated
+// thicknesses of the cell and its neighbour that C was formed with. Without
+// a barrier, or when TDW + C is 0, DC is left as it is.
+// The first of the active records 1..NBARACT that lies on the face from
+// cell (J, I, K) to the next column (ALONG_ROW) or row, its cells in either
+// order; null when none does.
+const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row);
+
+// The saturated thickness of a cell as the barrier package takes it in a
+// layer whose thickness follows the head: from the bottom to the head (single
+// precision) or the top, never below 0.
+float barrier_cell_thickness(double HNEW, float TOP, float BOT);
+
+// The change of the series conductance C0 TDW / (C0 + TDW) of the barrier
+// record REC (C0 its field 7, the face conductance before the barrier; TDW =
+// field 6 x THK x W, THK the mean of the cells' thicknesses, W the face
+// width) when C0 changes by dC0 and THK by dTHK; 0 when C0 + TDW is 0.
+double barrier_series_derivative(const float* rec, double THK, double W, double dC0, double dTHK);
+
+void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                 const float* BARLIST, int I, int J, int K, int MAXBARACT, int NUMCOL, int NBARACT, int NUMROW,
+                 float THK1, float THK2);
+
+// Gives each definition record of parameter SENPIDX the face conductance
+// field 7 of the first active parameter record on the same face holds
+// (records NBARNOPAR+1..MAXBARACT, compared field by field); a definition
+// without one keeps its field 7.
+void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
+                 int NBARNOPAR);
+
+// The derivative, with respect to its parameter's value VALUE, of the
+// conductance of the face that barrier definition record DEF lies on (field
+// 7 the face conductance without the barrier, as SSEN1HFB6FC leaves it):
+// C0^2 G W / S^2 as below; 0 when either cell is inactive or S = 0.
+float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
+                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX);
+
+// The terms of barrier parameter SENPIDX: for each of its definition records
+// whose two cells are not inactive, the derivative C0^2 G W / S^2 of the
+// barrier's series conductance (C0 the saved face conductance, G the
+// derivative of the barrier conductance per unit width, W the face width,
+// S = TDW W + C0) times the head difference, added to the first cell and
+// taken from the second. In a layer whose LAYHDEP is positive the cell
+// thicknesses follow the heads (never below 0). A record with S = 0 adds
+// nothing.
+void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* DELC, const float* DELR,
+                const double* HNEW, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int NBOTELEV,
+                int NUMCOL, int NUMLAY, int NUMROW, float* RIGHTSIDE, const int* LAYHDEP, int NBARNOPAR,
+                const std::int32_t* IBOUND, const int* BOTIDX);
+void SEN1HFB6FM(Simulation& sim);
+
+}  // namespace vld

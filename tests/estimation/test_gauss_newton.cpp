@@ -1,0 +1,349 @@
+// The Gauss-Newton update on arrays formed here, its factorization and
+// inverse, the quasi-Newton secant condition, and the t and F tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "estimation/pes1bas6.hpp"
+#include "estimation/pes1gau1.hpp"
+#include "platform/stop.hpp"
+#include "platform/units.hpp"
+
+namespace {
+
+using namespace vld;
+
+// A regression of ND head observations on NPE parameters with its work
+// arrays; the screen goes to a scratch file.
+struct Regression {
+    int ND, NPE;
+    std::vector<float> sens, obs, sim, wt, sensold, value, start;
+    std::vector<std::int32_t> ln;
+    std::vector<int> order;
+    std::vector<FixedStr<10>> names;
+    std::vector<FixedStr<4>> types;
+    std::vector<double> nemat, negrad, scale, step, qn, qngrad, qnwork, qns, histchg;
+    std::vector<std::int32_t> histpar;
+    std::vector<float> histamp, histmax, histdamp;
+    Units io;
+    std::FILE* screen = std::tmpfile();
+
+    Regression(int nd, int npe)
+        : ND(nd), NPE(npe), sens(nd * npe), obs(nd), sim(nd), wt(nd, 1.0f), sensold(nd * npe), value(npe, 1.0f),
+          start(npe, 1.0f), ln(npe, 0), order(npe), names(npe), types(npe, FixedStr<4>("Q")), nemat(npe * npe),
+          negrad(npe), scale(npe), step(npe), qn(npe * npe), qngrad(npe), qnwork(npe), qns(npe), histchg(10),
+          histpar(10), histamp(10), histmax(10), histdamp(10) {
+        for (int i = 0; i < npe; ++i) {
+            order[i] = i + 1;
+            const char name[3] = {'P', static_cast<char>('1' + i), '\0'};
+            names[i] = FixedStr<10>(name);
+        }
+        io.set_console(screen, nullptr);
+    }
+    ~Regression() { std::fclose(screen); }
+
+    RegressionProblem problem() {
+        RegressionProblem p;
+        p.ND = ND;
+        p.NPE = NPE;
+        p.NPLIST = NPE;
+        p.NHEADOBS = ND;
+        p.OBSSENS = sens.data();
+        p.OBSVAL = obs.data();
+        p.OBSSIM = sim.data();
+        p.OBSWT = wt.data();
+        p.OBSSENSOLD = sensold.data();
+        p.PARVALUE = value.data();
+        p.PARSTART = start.data();
+        p.LN = ln.data();
+        p.SENORDER = order.data();
+        p.PARNAM = names.data();
+        p.PARTYP = types.data();
+        return p;
+    }
+    UpdateWork work() {
+        return UpdateWork{nemat.data(), negrad.data(), scale.data(),   step.data(),    qn.data(),
+                          qngrad.data(), qnwork.data(), qns.data(),   histchg.data(), histpar.data(),
+                          histamp.data(), histmax.data(), histdamp.data()};
+    }
+};
+
+// The least-squares solution of min |W^1/2 (y - X b)| by the normal
+// equations, solved with Gaussian elimination with pivoting.
+std::vector<double> least_squares(const Regression& r, const std::vector<double>& y) {
+    const int n = r.NPE;
+    std::vector<double> A(n * (n + 1), 0.0);
+    for (int k = 0; k < r.ND; ++k)
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) A[i * (n + 1) + j] += r.sens[k * n + i] * r.wt[k] * r.sens[k * n + j];
+            A[i * (n + 1) + n] += r.sens[k * n + i] * r.wt[k] * y[k];
+        }
+    for (int c = 0; c < n; ++c) {
+        int piv = c;
+        for (int i = c + 1; i < n; ++i)
+            if (std::fabs(A[i * (n + 1) + c]) > std::fabs(A[piv * (n + 1) + c])) piv = i;
+        for (int j = 0; j <= n; ++j) std::swap(A[c * (n + 1) + j], A[piv * (n + 1) + j]);
+        for (int i = 0; i < n; ++i) {
+            if (i == c) continue;
+            const double f = A[i * (n + 1) + c] / A[c * (n + 1) + c];
+            for (int j = c; j <= n; ++j) A[i * (n + 1) + j] -= f * A[c * (n + 1) + j];
+        }
+    }
+    std::vector<double> b(n);
+    for (int i = 0; i < n; ++i) b[i] = A[i * (n + 1) + n] / A[i * (n + 1) + i];
+    return b;
+}
+
+TEST(GaussNewton, LinearModelReachesTheLeastSquaresSolutionInOneUpdate) {
+    // y = 2 + 3 x1 - x2 with noise, three parameters (one a constant term).
+    Regression r(8, 3);
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::vector<double> y(8);
+    for (int k = 0; k < 8; ++k) {
+        r.sens[k * 3 + 0] = 1.0f;
+        r.sens[k * 3 + 1] = static_cast<float>(k);
+        r.sens[k * 3 + 2] = static_cast<float>((k * 7) % 5);
+        r.wt[k] = 0.5f + 0.1f * static_cast<float>(k);
+        r.obs[k] = 2.0f + 3.0f * r.sens[k * 3 + 1] - r.sens[k * 3 + 2] + 0.1f * u(gen);
+    }
+    // Simulated equivalents at the starting values b0 = (1, 1, 1).
+    for (int k = 0; k < 8; ++k) r.sim[k] = r.sens[k * 3] + r.sens[k * 3 + 1] + r.sens[k * 3 + 2];
+    for (int k = 0; k < 8; ++k) y[k] = r.obs[k];
+    const std::vector<double> b = least_squares(r, y);
+
+    UpdateControl c;
+    c.MAXCHANGE = 100.0f;  // no damping
+    c.TOL = 1.0E-3f;
+    c.CSA = 0.08f;
+    c.IOSTAR = 1;
+    UpdateState s;
+    gauss_newton_update(r.io, r.problem(), c, s, r.work());
+    EXPECT_EQ(s.SINGFLG, 0);
+    EXPECT_FLOAT_EQ(s.AMP, 0.0f);
+    EXPECT_DOUBLE_EQ(s.PESDAMP, 1.0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.value[i], b[i], 1e-4 * std::fabs(b[i])) << i;
+}
+
+// Damping with one native parameter and one logarithmic one, against the
+// limits the update must honour.
+TEST(GaussNewton, DampingKeepsEveryChangeWithinItsLimit) {
+    struct Case {
+        const char* what;
+        float step0, step1;  // unscaled Gauss-Newton changes wanted (regression space)
+        int ln1;
+        char control;
+    };
+    const Case cases[] = {
+        {"native parameter controls", 5.0f, 0.01f, 0, 'U'},
+        {"logarithmic increase controls", 0.01f, 3.0f, 1, 'P'},
+        {"logarithmic decrease controls", 0.01f, -3.0f, 1, 'N'},
+    };
+    for (const Case& k : cases) {
+        // One observation per parameter with unit sensitivity: the step is
+        // the residual itself.
+        Regression r(2, 2);
+        r.sens = {1.0f, 0.0f, 0.0f, 1.0f};
+        r.ln[1] = k.ln1;
+        r.value = {2.0f, k.ln1 ? 1.0f : 2.0f};
+        r.start = {2.0f, k.ln1 ? 0.0f : 2.0f};
+        r.sim = {0.0f, 0.0f};
+        r.obs = {k.step0 * 2.0f, k.ln1 ? k.step1 : k.step1 * 2.0f};  // native change relative to |b| = 2
+        UpdateControl c;
+        c.MAXCHANGE = 0.5f;
+        c.TOL = 1.0E-6f;
+        c.CSA = 0.08f;
+        c.IOSTAR = 1;
+        UpdateState s;
+        const float old0 = r.value[0], old1 = r.value[1];
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        ASSERT_EQ(s.SINGFLG, 0) << k.what;
+        EXPECT_LE(std::fabs(r.value[0] - old0), 0.5f * std::fabs(old0) * 1.0001f) << k.what;
+        if (k.ln1) {
+            EXPECT_GE(r.value[1], old1 * 0.5f * 0.9999f) << k.what;
+            EXPECT_LE(r.value[1], old1 * 1.5f * 1.0001f) << k.what;
+        }
+        // The controlling parameter reaches its bound exactly.
+        const float bound = k.control == 'U' ? old0 * 1.5f : k.control == 'P' ? old1 * 1.5f : old1 * 0.5f;
+        const float reached = k.control == 'U' ? r.value[0] : r.value[1];
+        EXPECT_NEAR(reached, bound, 1e-5f * bound) << k.what;
+        EXPECT_LT(s.PESDAMP, 1.0) << k.what;
+    }
+}
+
+TEST(GaussNewton, OscillationFactorFollowsTheRatioOfSuccessiveChanges) {
+    // r = new change / (previous damping x previous change) for the same
+    // controlling parameter.
+    struct Case {
+        float r;
+        double factor;
+    };
+    const Case cases[] = {{-2.0f, 0.25}, {-0.5f, 2.5 / 3.5}, {0.5f, 1.0}};
+    for (const Case& k : cases) {
+        Regression r(1, 1);
+        r.sens = {1.0f};
+        r.value = {1.0f};
+        r.start = {1.0f};
+        r.sim = {0.0f};
+        r.obs = {0.1f * k.r};  // a change of 0.1 r, within MAX-CHANGE
+        UpdateControl c;
+        c.MAXCHANGE = 0.5f;
+        c.TOL = 1.0E-9f;
+        c.IOSTAR = 1;
+        c.PESITER = 2;
+        UpdateState s;
+        s.PESDAMP = 1.0;
+        s.MAXCHANGE0 = 0.1f;
+        s.DAMPPAR = 1;
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        EXPECT_NEAR(s.PESDAMP, std::min(1.0, k.factor), 1e-6) << k.r;
+    }
+}
+
+TEST(GaussNewton, SingleParameterWithoutSensitivityIsSingular) {
+    Regression r(2, 1);
+    r.sens = {0.0f, 0.0f};
+    r.obs = {1.0f, 2.0f};
+    UpdateControl c;
+    c.MAXCHANGE = 0.5f;
+    c.IOSTAR = 1;
+    UpdateState s;
+    gauss_newton_update(r.io, r.problem(), c, s, r.work());
+    EXPECT_EQ(s.SINGFLG, 1);
+    EXPECT_FLOAT_EQ(r.value[0], 1.0f);
+}
+
+TEST(GaussNewton, FactorAndInverseMatchAnIndependentInverse) {
+    std::mt19937 gen(42);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (int n = 1; n <= 10; ++n) {
+        // A = B B' + n I, symmetric positive definite, unit diagonal after
+        // scaling is not needed for the inverse.
+        std::vector<double> B(n * n), A(n * n, 0.0);
+        for (double& v : B) v = u(gen);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k < n; ++k) A[j * n + i] += B[k * n + i] * B[k * n + j];
+                if (i == j) A[j * n + i] += n;
+            }
+        // Independent inverse by Gauss-Jordan.
+        std::vector<double> G(A), I(n * n, 0.0);
+        for (int i = 0; i < n; ++i) I[i * n + i] = 1.0;
+        for (int c = 0; c < n; ++c) {
+            const double p = G[c * n + c];
+            for (int j = 0; j < n; ++j) {
+                G[j * n + c] /= p;
+                I[j * n + c] /= p;
+            }
+            for (int r = 0; r < n; ++r) {
+                if (r == c) continue;
+                const double f = G[c * n + r];
+                for (int j = 0; j < n; ++j) {
+                    G[j * n + r] -= f * G[j * n + c];
+                    I[j * n + r] -= f * I[j * n + c];
+                }
+            }
+        }
+        std::vector<double> F(A), step(n), grad(n, 1.0);
+        int sing = 0;
+        float amp = 0.0f, det = 0.0f;
+        SPES1GAU1SL(F.data(), step.data(), grad.data(), n, 0.08f, sing, 1, amp, det, 1.5f, 0.001f);
+        ASSERT_EQ(sing, 0) << n;
+        SPES1GAU1IN(n, F.data());
+        for (int c = 0; c < n; ++c)
+            for (int r = c; r < n; ++r)
+                EXPECT_NEAR(F[c * n + r], I[c * n + r], 1e-12 * std::max(1.0, std::fabs(I[c * n + r])))
+                    << n << " " << r << " " << c;
+    }
+}
+
+TEST(GaussNewton, MarquardtLoopRaisesTheParameterOnAnIllConditionedMatrix) {
+    // Nearly dependent columns: the Gauss-Newton direction is far from the
+    // gradient, so the Marquardt parameter grows until it is acceptable.
+    const int n = 2;
+    std::vector<double> A = {1.0, 0.999999, 0.999999, 1.0};
+    std::vector<double> grad = {1.0, -1.0e-3}, step(n);
+    int sing = 0;
+    float amp = 0.0f, det = 0.0f;
+    SPES1GAU1SL(A.data(), step.data(), grad.data(), n, 0.8f, sing, 0, amp, det, 1.5f, 0.001f);
+    EXPECT_EQ(sing, 0);
+    EXPECT_GT(amp, 0.0f);
+    const double s1 = step[0] * grad[0] + step[1] * grad[1];
+    const double cosine = s1 / std::sqrt((step[0] * step[0] + step[1] * step[1]) * (grad[0] * grad[0] + grad[1] * grad[1]));
+    EXPECT_GT(cosine, 0.8);
+}
+
+TEST(GaussNewton, QuasiNewtonMatrixMeetsTheSecantCondition) {
+    // After an update R d = s - sigma R0 d + ... ; the rank-two update makes
+    // (sigma R0 + dR) d equal to s exactly.
+    Regression r(3, 2);
+    r.sens = {1.0f, 0.5f, 0.2f, 1.0f, 0.3f, 0.7f};
+    r.obs = {1.0f, 2.0f, 3.0f};
+    r.sim = {0.5f, 1.0f, 2.0f};
+    UpdateControl c;
+    c.PESITER = 1;
+    UpdateWork w = r.work();
+    RegressionProblem p = r.problem();
+    r.negrad = {0.3, -0.2};
+    SPES1GAU1QN(p, c, w);
+    // Next iteration: new sensitivities and gradient, the previous step d.
+    r.sens = {1.1f, 0.4f, 0.25f, 0.9f, 0.35f, 0.8f};
+    r.step = {0.2, -0.1};
+    r.negrad = {0.1, -0.05};
+    c.PESITER = 2;
+    c.SOSR = 0.01f;
+    std::vector<double> y = {0.3 - 0.1, -0.2 + 0.05};
+    SPES1GAU1QN(p, c, w);
+    // s = (old - new sensitivities)' W r.
+    std::vector<double> s(2, 0.0);
+    const std::vector<float> old = {1.0f, 0.5f, 0.2f, 1.0f, 0.3f, 0.7f};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 2; ++i)
+            s[i] += (old[k * 2 + i] - r.sens[k * 2 + i]) * (static_cast<double>(r.obs[k]) - r.sim[k]);
+    // R (packed) times d equals s (R was 0 before, so sigma plays no part).
+    const double R11 = r.qn[0], R12 = r.qn[1], R22 = r.qn[2];
+    const double Rd0 = R11 * 0.2 + R12 * -0.1, Rd1 = R12 * 0.2 + R22 * -0.1;
+    // The secant condition of the symmetric rank-two update: R d = s when
+    // d'y is the scaling; check R d - s against the size of s.
+    EXPECT_NEAR(Rd0, s[0], 1e-10 * std::fabs(s[0]) + 1e-12);
+    EXPECT_NEAR(Rd1, s[1], 1e-10 * std::fabs(s[1]) + 1e-12);
+    (void)y;
+}
+
+TEST(CriticalValues, TabulatedRowsAndInterpolation) {
+    Units io;
+    EXPECT_FLOAT_EQ(SPES1BAS6TS(io, 0, 1), 12.706f);
+    EXPECT_FLOAT_EQ(SPES1BAS6TS(io, 0, 30), 2.042f);
+    EXPECT_NEAR(SPES1BAS6TS(io, 0, 31), 2.0399f, 1e-6f);
+    EXPECT_FLOAT_EQ(SPES1BAS6TS(io, 0, 500), 1.96f);
+    EXPECT_FLOAT_EQ(SPES1BAS6TS(io, 0, 1000), 1.96f);
+    struct F {
+        int d1, d2;
+        float f;
+    };
+    const F table[] = {{1, 1, 161.4f},   {15, 1, 245.9f},  {10, 5, 4.74f},   {24, 23, 2.01f},  {12, 25, 2.16f},
+                       {6, 120, 2.17f},  {4, 2, 19.25f},   {120, 10, 2.58f}, {10, 30, 2.16f},  {24, 120, 1.61f},
+                       {1, 100000, 3.84f}, {100000, 2, 19.50f}, {100000, 100000, 1.0f}};
+    for (const F& k : table) EXPECT_FLOAT_EQ(SPES1BAS6FS(io, 0, k.d1, k.d2), k.f) << k.d1 << "," << k.d2;
+    // Halfway between rows 30 and 40 of column 12.
+    EXPECT_NEAR(SPES1BAS6FS(io, 0, 12, 35), 0.5f * (2.09f + SPES1BAS6FS(io, 0, 12, 40)), 1e-6f);
+    // DF2 = 200 lies between the 120 row and the infinite one held as 32000.
+    const float f200 = SPES1BAS6FS(io, 0, 5, 200);
+    EXPECT_NEAR(f200, 2.29f + (200.0f - 120.0f) * (2.21f - 2.29f) / (32000.0f - 120.0f), 1e-6f);
+}
+
+TEST(CriticalValues, NoDegreesOfFreedomStops) {
+    Units io;
+    std::FILE* screen = std::tmpfile();
+    io.set_console(screen, nullptr);
+    EXPECT_THROW(SPES1BAS6TS(io, 0, 0), StopRun);
+    EXPECT_THROW(SPES1BAS6FS(io, 0, 3, 0), StopRun);
+    EXPECT_THROW(SPES1BAS6FS(io, 0, 0, 3), StopRun);
+    std::fclose(screen);
+}
+
+}  // namespace
