@@ -144,15 +144,6 @@ void OBS1ADV2AL(Simulation& sim) {
         }
     }
 
-    // Not formed by this build: velocities in hydrogeologic units and face
-    // flows under variable-direction anisotropy. Tracking with the cell
-    // conductances instead would give wrong positions without a word.
-    if (a.IADVHUF > 0)
-        stop_adv(sim, IN, "TRACKING IN HYDROGEOLOGIC UNITS (IADVHUF ABOVE 0) IS NOT AVAILABLE: SET IADVHUF TO 0",
-                 "OBS1ADV2AL");
-    if (sim.TYPEUNIT[slot::LVDA] > 0)
-        stop_adv(sim, IN, "PARTICLE TRACKING WITH THE LVDA PACKAGE IS NOT AVAILABLE", "OBS1ADV2AL");
-
     const std::int64_t entries = static_cast<std::int64_t>(NOBSADV) * a.KTDIM;
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 8;
     if (static_cast<std::int64_t>(o.NEXTOBS) + entries > limit || a.NPTH > limit / 3)

@@ -34,6 +34,15 @@ struct Obs1Adv2 {
     // Statistic types of each point's X, Y and Z, for the summary table.
     std::vector<std::array<int, 3>> ISTAT;
 
+    // Per-cell indexes of the package lists the velocities read, built once
+    // per tracking: the entries of cell c (0-based) are order[start[c]] ..
+    // order[start[c+1]-1], in list order, so that a cell's sums take the
+    // same terms in the same order as a search of the whole list.
+    struct CellIndex {
+        std::vector<std::int32_t> start, order;
+    };
+    CellIndex ghb_cells, riv_cells, drn_cells, str_cells, wel_cells;
+
     struct Locations {
         std::int32_t LRCPTH = 1, NPNT = 1;         // IX
         std::int32_t POR = 1, TADV = 1, OFFPTH = 1;  // X
@@ -85,10 +94,19 @@ struct AdvParticle {
     float VXP = 0, VYP = 0, VZP = 0;
     float TCONF = 0;  // time still needed to cross the confining bed the particle is in
     int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
+    // Tracking by hydrogeologic unit: the particle's unit and the unit after
+    // the last step; the height above the bottom of the unit's part of the
+    // cell, the vertical velocities at the bottom and top of that part, at
+    // the particle, their gradient, and the unit's thickness in the layer.
+    int IHGU = 0, IHGUN = 0;
+    float ZUNIT = 0, VZU1 = 0, VZU2 = 0, VZUP = 0, AZU = 0, UNITTHK = 0;
 };
 
-// Velocities of the particle's cell, by layer (IPSTAT 1 in an inactive or
-// dry cell, 2 at a weak sink).
+// Builds the per-cell indexes of the well, general-head, river, drain and
+// stream lists from their current entries (before SOBS1ADV2L is called).
+void index_boundary_lists(Simulation& sim);
+// Velocities of the particle's cell, by layer or in the particle's
+// hydrogeologic unit (IPSTAT 1 in an inactive or dry cell, 2 at a weak sink).
 void SOBS1ADV2L(Simulation& sim, AdvParticle& p);
 // One tracking step toward the observation time TOBS.
 void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);

@@ -13,6 +13,8 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "surfacewater/gwf1str6.hpp"
+#include "unitflow/gwf1huf2.hpp"
+#include "unitflow/gwf1huf2_vd.hpp"
 
 namespace vld {
 
@@ -39,13 +41,20 @@ float porosity(Simulation& sim, int slice, int I, int J) {
     return sim.X.ptr(sim.adv.loc.POR)[(slice - 1) * nrc(sim) + plane_index(sim, I, J)];
 }
 
+// What a porosity slice holds: a layer, the confining bed below a layer,
+// or a hydrogeologic unit.
+enum class PorositySlice { Layer, Bed, Unit };
+
 // Porosity read by the tracking must be above 0: a velocity is a flow over
-// porosity times area.
-float checked_porosity(Simulation& sim, int slice, int K, int I, int J, bool bed) {
+// porosity times area. K is the layer or the unit of the slice.
+float checked_porosity(Simulation& sim, int slice, int K, int I, int J, PorositySlice kind) {
     const float n = porosity(sim, slice, I, J);
     if (!(n > 0.0f)) {
+        const bool bed = kind == PorositySlice::Bed;
+        const char* array = bed ? "CONFINING BED POROSITY"
+                                : (kind == PorositySlice::Unit ? "POROSITY OF UNIT" : "POROSITY OF LAYER");
         const std::string what = sim.adv.NPPOR > 0 ? std::string(bed ? "PARAMETERS OF TYPE PRCB" : "PARAMETERS OF TYPE PRST")
-                                                    : std::string(bed ? "CONFINING BED POROSITY" : "POROSITY OF LAYER");
+                                                    : std::string(array);
         sim.io.write(sim.IULIST,
                      "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',I5,"
                      "/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION (OBS1ADV2P)')",
@@ -55,7 +64,112 @@ float checked_porosity(Simulation& sim, int slice, int K, int I, int J, bool bed
     return n;
 }
 
+// The tables of hydrogeologic-unit flow as its routines read them; the index
+// of the unit parameters is built once per tracking (OBS1ADV2P).
+HufTables unit_tables(Simulation& sim) {
+    Gwf1Huf2& huf = sim.huf;
+    return HufTables{sim.BOTIDX, huf.LTHUF, huf.LAYWT, huf.UNITHANI, huf.UNITVANI, UnitParameters{sim.par, huf.index}};
+}
+
+float unit_top_at(Simulation& sim, int U, int I, int J) {
+    return unit_top(sim.X.ptr(sim.huf.UNITGEOM), nrc(sim), U, plane_index(sim, I, J));
+}
+float unit_thickness_at(Simulation& sim, int U, int I, int J) {
+    return unit_thickness(sim.X.ptr(sim.huf.UNITGEOM), nrc(sim), U, plane_index(sim, I, J));
+}
+
+// The unit that adjoins unit IHGU (top UT, bottom UB, thickness UTH) at
+// cell (J,I) across its top (UP) or its bottom: the first other unit present
+// there whose bottom lies at UT (whose top lies at UB) to 1 % of that
+// elevation, or, where the elevation is 0, to 1 % of the thickness of unit
+// IHGU; 0 when there is none.
+int adjoining_unit(Simulation& sim, int IHGU, int I, int J, bool up, float UT, float UB, float UTH) {
+    auto close = [UTH](float boundary, float other) {
+        return other != 0.0f ? std::fabs((boundary - other) / other) < 0.01f
+                             : std::fabs(boundary - other) < 0.01f * std::fabs(UTH);
+    };
+    for (int n = 1; n <= sim.huf.NHGU; ++n) {
+        if (n == IHGU) continue;
+        const float thk = unit_thickness_at(sim, n, I, J);
+        if (std::fabs(thk) < 1.0E-4f) continue;
+        const float t = unit_top_at(sim, n, I, J), b = t - thk;
+        if (up ? close(UT, b) : close(UB, t)) return n;
+    }
+    return 0;
+}
+
+// The name of the particle's unit in the records, blank by layer.
+std::string unit_name(Simulation& sim, const AdvParticle& p) {
+    if (sim.adv.IADVHUF <= 0 || p.IHGU < 1) return std::string(10, ' ');
+    return sim.huf.UNITNAM[p.IHGU].str();
+}
+
+// A per-cell index of NACT entries: CELL_OF(n) gives the 0-based cell of
+// entry n, or -1 for an entry that lies in no cell of the grid.
+template <class CellOf>
+void build_cell_index(Obs1Adv2::CellIndex& x, int NACT, std::int64_t NCELL, CellOf cell_of) {
+    x.start.assign(static_cast<std::size_t>(NCELL) + 1, 0);
+    x.order.assign(static_cast<std::size_t>(NACT > 0 ? NACT : 0), 0);
+    for (int n = 0; n < NACT; ++n)
+        if (const std::int64_t c = cell_of(n); c >= 0) ++x.start[static_cast<std::size_t>(c) + 1];
+    for (std::int64_t c = 0; c < NCELL; ++c) x.start[c + 1] += x.start[c];
+    // Filling moves each start to the next cell's; shifted back afterwards.
+    for (int n = 0; n < NACT; ++n)
+        if (const std::int64_t c = cell_of(n); c >= 0) x.order[static_cast<std::size_t>(x.start[c]++)] = n;
+    for (std::int64_t c = NCELL; c > 0; --c) x.start[c] = x.start[c - 1];
+    x.start[0] = 0;
+}
+
+// Calls f(n) for the entries n of cell c, in list order.
+template <class F>
+void each_entry(const Obs1Adv2::CellIndex& x, std::int64_t c, F f) {
+    for (std::int32_t e = x.start[static_cast<std::size_t>(c)]; e < x.start[static_cast<std::size_t>(c) + 1]; ++e)
+        f(x.order[static_cast<std::size_t>(e)]);
+}
+
 }  // namespace
+
+void index_boundary_lists(Simulation& sim) {
+    Obs1Adv2& a = sim.adv;
+    const std::int64_t NCELL = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW * sim.NUMLAY;
+    // Layer, row and column stored as reals name a cell only when they equal
+    // its numbers; in the well list they are truncated.
+    auto number = [](float v, int hi, bool truncate) {
+        if (!(v >= 1.0f && v < static_cast<float>(hi) + 1.0f)) return 0;
+        const int n = static_cast<int>(v);
+        return truncate || static_cast<float>(n) == v ? n : 0;
+    };
+    auto list_cell = [&](const BoundaryList& l, bool truncate) {
+        return [&sim, l, truncate, number](int n) -> std::int64_t {
+            const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+            const int K = number(r[0], sim.NUMLAY, truncate), I = number(r[1], sim.NUMROW, truncate),
+                      J = number(r[2], sim.NUMCOL, truncate);
+            return K > 0 && I > 0 && J > 0 ? sim.cell(J, I, K) : -1;
+        };
+    };
+    // The boundary terms enter in 3-D only; the wells always.
+    const bool three_d = a.KTDIM == 3;
+    auto index = [&](Obs1Adv2::CellIndex& x, int slot_of, const ListPackage& pkg, bool truncate, bool wanted) {
+        x = Obs1Adv2::CellIndex{};
+        if (!wanted || sim.TYPEUNIT[slot_of] <= 0) return;
+        const BoundaryList l = boundary_list(sim, pkg);
+        build_cell_index(x, l.NACT, NCELL, list_cell(l, truncate));
+    };
+    index(a.wel_cells, slot::WEL, sim.wel.list, true, true);
+    index(a.ghb_cells, slot::GHB, sim.ghb.list, false, three_d);
+    index(a.riv_cells, slot::RIV, sim.riv.list, false, three_d);
+    index(a.drn_cells, slot::DRN, sim.drn.list, false, three_d);
+    a.str_cells = Obs1Adv2::CellIndex{};
+    if (three_d && sim.TYPEUNIT[slot::STR] > 0) {
+        const StreamReachList l = stream_reach_list(sim);
+        build_cell_index(a.str_cells, l.NSTRACT, NCELL, [&](int n) -> std::int64_t {
+            const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
+            const bool in = c[0] >= 1 && c[0] <= sim.NUMLAY && c[1] >= 1 && c[1] <= sim.NUMROW && c[2] >= 1 &&
+                            c[2] <= sim.NUMCOL;
+            return in ? sim.cell(c[2], c[1], c[0]) : -1;
+        });
+    }
+}
 
 // --- cell velocities -------------------------------------------------------------------------
 
@@ -130,19 +244,58 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     }
     const float tx1 = fx1 != 0 ? thickness(J - 1, I) : 1.0f, tx2 = fx2 != 0 ? thickness(J + 1, I) : 1.0f;
     const float ty1 = fy1 != 0 ? thickness(J, I - 1) : 1.0f, ty2 = fy2 != 0 ? thickness(J, I + 1) : 1.0f;
-    const float THX1 = (tx1 + p.THICK) / 2.0f, THX2 = (tx2 + p.THICK) / 2.0f;
-    const float THY1 = (ty1 + p.THICK) / 2.0f, THY2 = (ty2 + p.THICK) / 2.0f;
 
-    const float PORC = checked_porosity(sim, sim.BOTIDX[K], K, I, J, false);
+    float THX1 = (tx1 + p.THICK) / 2.0f, THX2 = (tx2 + p.THICK) / 2.0f;
+    float THY1 = (ty1 + p.THICK) / 2.0f, THY2 = (ty2 + p.THICK) / 2.0f;
+
+    const bool units = a.IADVHUF > 0;
+    const float PORC = units ? checked_porosity(sim, p.IHGU, p.IHGU, I, J, PorositySlice::Unit)
+                             : checked_porosity(sim, sim.BOTIDX[K], K, I, J, PorositySlice::Layer);
     const float rev = static_cast<float>(a.KTREV);
     const float AREAX = rev * PORC * DELC[I - 1];
     const float AREAY = rev * PORC * DELR[J - 1];
     const float AREAZ = rev * PORC * DELR[J - 1] * DELC[I - 1];
 
-    const float QX1 = fx1 != 0 ? (hx1 - H) * cx1 : 0.0f;
-    const float QX2 = fx2 != 0 ? (H - hx2) * cx2 : 0.0f;
-    const float QY1 = fy1 != 0 ? (hy1 - H) * cy1 : 0.0f;
-    const float QY2 = fy2 != 0 ? (H - hy2) * cy2 : 0.0f;
+    // Horizontal face flows: within the particle's unit, from the nine-point
+    // flows under rotated anisotropy, or from the cell conductances.
+    float QX1 = 0.0f, QX2 = 0.0f, QY1 = 0.0f, QY2 = 0.0f;
+    if (units) {
+        float CJM1 = 0, CJP1 = 0, CIM1 = 0, CIP1 = 0, THK0 = 0, TJM1 = 0, TJP1 = 0, TIM1 = 0, TIP1 = 0;
+        SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
+                   sim.BOTELEV(), NCOL, NROW, NLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
+                   sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM),
+                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim));
+        // The unit has no part in this cell (it pinches out here or lies
+        // above the water table): no velocity can be formed in it, and the
+        // particle is held as in a cell without saturated thickness.
+        if (!(THK0 > 0.0f)) {
+            p.IPSTAT = 1;
+            sim.io.write(sim.IULIST, "(/,' UNIT ',A,' HAS NO THICKNESS IN CELL (',3I4,'). (SOBS1ADV2L)')",
+                         sim.huf.UNITNAM[p.IHGU].trimmed(), I, J, K);
+            return;
+        }
+        p.UNITTHK = THK0;
+        THX1 = (THK0 + TJM1) / 2.0f;
+        THX2 = (THK0 + TJP1) / 2.0f;
+        THY1 = (THK0 + TIM1) / 2.0f;
+        THY2 = (THK0 + TIP1) / 2.0f;
+        if (fx1 != 0) QX1 = (hx1 - H) * CJM1;
+        if (fx2 != 0) QX2 = (H - hx2) * CJP1;
+        if (fy1 != 0) QY1 = (hy1 - H) * CIM1;
+        if (fy2 != 0) QY2 = (H - hy2) * CIP1;
+    } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
+        double QL = 0, QR = 0, QT = 0, QB = 0;
+        SGWF1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), HNEW, IBOUND, NLAY, NROW, NCOL, QL, QR, QT, QB);
+        QX1 = static_cast<float>(QL);
+        QX2 = static_cast<float>(QR);
+        QY1 = static_cast<float>(QT);
+        QY2 = static_cast<float>(QB);
+    } else {
+        if (fx1 != 0) QX1 = (hx1 - H) * cx1;
+        if (fx2 != 0) QX2 = (H - hx2) * cx2;
+        if (fy1 != 0) QY1 = (hy1 - H) * cy1;
+        if (fy2 != 0) QY2 = (H - hy2) * cy2;
+    }
     p.VX1 = QX1 / AREAX / THX1;
     p.VX2 = QX2 / AREAX / THX2;
     p.VY1 = QY1 / AREAY / THY1;
@@ -161,8 +314,6 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     // Boundary terms on the vertical faces and in the sinks (3-D only), then
     // the wells. List fields hold layer, row and column as reals.
     float QSINK = 0.0f;
-    const float fK = static_cast<float>(K), fI = static_cast<float>(I), fJ = static_cast<float>(J);
-    auto at_cell = [&](const float* r) { return r[0] == fK && r[1] == fI && r[2] == fJ; };
     if (a.KTDIM == 3) {
         if (sim.TYPEUNIT[slot::RCH] > 0) {
             const int op = sim.rch.NRCHOP;
@@ -177,30 +328,26 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         }
         if (sim.TYPEUNIT[slot::GHB] > 0) {
             const BoundaryList l = boundary_list(sim, sim.ghb.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.ghb_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float HB = r[3], C = r[4];
                 QSINK += C * (HB - H);
                 if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
                 if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::STR] > 0) {
             const StreamReachList l = stream_reach_list(sim);
-            for (int n = 0; n < l.NSTRACT; ++n) {
-                const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
-                if (c[0] != K || c[1] != I || c[2] != J) continue;
+            each_entry(a.str_cells, ic, [&](int n) {
                 const float leakage = l.STRLIST[11 * static_cast<std::size_t>(n) + 10];
                 p.VZ2 -= leakage / AREAZ;
                 QSINK += leakage;
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::RIV] > 0) {
             const BoundaryList l = boundary_list(sim, sim.riv.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.riv_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float HR = r[3], C = r[4], RBOT = r[5];
                 if (H > RBOT) {
                     p.VZ2 += (H - HR) * C / AREAZ;
@@ -209,28 +356,23 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                     p.VZ2 += (RBOT - HR) * C / AREAZ;
                     QSINK += C * (HR - RBOT);
                 }
-            }
+            });
         }
         if (sim.TYPEUNIT[slot::DRN] > 0) {
             const BoundaryList l = boundary_list(sim, sim.drn.list);
-            for (int n = 0; n < l.NACT; ++n) {
+            each_entry(a.drn_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                if (!at_cell(r)) continue;
                 const float EL = r[3], C = r[4];
                 if (EL < H) {
                     p.VZ2 += (H - EL) * C / AREAZ;
                     QSINK -= (H - EL) * C;
                 }
-            }
+            });
         }
     }
     if (sim.TYPEUNIT[slot::WEL] > 0) {
         const BoundaryList l = boundary_list(sim, sim.wel.list);
-        for (int n = 0; n < l.NACT; ++n) {
-            const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-            if (static_cast<int>(r[0]) == K && static_cast<int>(r[1]) == I && static_cast<int>(r[2]) == J)
-                QSINK += r[3];
-        }
+        each_entry(a.wel_cells, ic, [&](int n) { QSINK += l.LIST[static_cast<std::int64_t>(n) * l.RECLEN + 3]; });
     }
 
     // Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
@@ -252,6 +394,22 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     p.AX = (p.VX2 - p.VX1) / DELR[J - 1];
     p.AY = (p.VY2 - p.VY1) / DELC[I - 1];
     p.AZ = (p.VZ2 - p.VZ1) / p.THICK;
+    if (units) {
+        // The unit's part of the cell runs from max(UB, CB) to min(UT, ST);
+        // its vertical velocities are those of the cell's linear profile at
+        // the part's bottom and top.
+        const float UT = unit_top_at(sim, p.IHGU, I, J), UB = UT - unit_thickness_at(sim, p.IHGU, I, J);
+        float ST = top_of(sim, K, I, J);
+        if (sim.LAYHDEP[K] != 0 && H < ST) ST = H;
+        const float CB = bottom_of(sim, K, I, J);
+        p.VZU2 = p.VZ2;
+        p.VZU1 = p.VZ1;
+        p.ZUNIT = CB <= UB ? p.ZPOS - UB : p.ZLOC;
+        if (CB < UB) p.VZU1 = (UB - CB) * p.AZ + p.VZ1;
+        if (UT < ST) p.VZU2 = (UT - CB) * p.AZ + p.VZ1;
+        p.AZU = (p.VZU2 - p.VZU1) / p.UNITTHK;
+        p.VZUP = p.AZU * p.ZUNIT + p.VZU1;
+    }
     p.VXP = p.AX * p.XLOC + p.VX1;
     p.VYP = p.AY * p.YLOC + p.VY1;
     p.VZP = p.AZ * p.ZLOC + p.VZ1;
@@ -278,12 +436,27 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     }
     auto grel = [](float v1, float v2, float vp) { return vp != 0.0f ? std::fabs(v2 - v1) / std::fabs(vp) : 0.0f; };
     const float GX = grel(p.VX1, p.VX2, p.VXP), GY = grel(p.VY1, p.VY2, p.VYP), GZ = grel(p.VZ1, p.VZ2, p.VZP);
-    float TX = 0, TY = 0, TZ = 0;
-    int nx = 0, ny = 0, nz = 0;
+    const bool units = a.IADVHUF > 0;
+    // The particle's unit in the cell: top UT, thickness UTH, bottom UB, and
+    // the thickness UPT of its part of the cell.
+    float UT = 0, UTH = 0, UB = 0, UPT = 0;
+    if (units) {
+        float ST = top_of(sim, K, I, J);
+        if (sim.LAYHDEP[K] != 0 && H < ST) ST = H;
+        const float CB = bottom_of(sim, K, I, J);
+        UT = unit_top_at(sim, p.IHGU, I, J);
+        UTH = unit_thickness_at(sim, p.IHGU, I, J);
+        UB = UT - UTH;
+        UPT = std::fmin(UT, ST) - std::fmax(UB, CB);
+    }
+    float TX = 0, TY = 0, TZ = 0, TU = 0;
+    int nx = 0, ny = 0, nz = 0, nu = 0;
     SOBS1ADV2DT(p.VX1, p.VX2, p.VXP, p.AX, GX, DELR[J - 1], p.XLOC, TX, nx);
     SOBS1ADV2DT(p.VY1, p.VY2, p.VYP, p.AY, GY, DELC[I - 1], p.YLOC, TY, ny);
     SOBS1ADV2DT(p.VZ1, p.VZ2, p.VZP, p.AZ, GZ, p.THICK, p.ZLOC, TZ, nz);
-    if (nx == 1 && ny == 1 && nz == 1) {
+    const float GU = units ? grel(p.VZU1, p.VZU2, p.VZUP) : 0.0f;
+    if (units) SOBS1ADV2DT(p.VZU1, p.VZU2, p.VZUP, p.AZU, GU, UPT, p.ZUNIT, TU, nu);
+    if (nx == 1 && ny == 1 && (units ? nu == 1 : nz == 1)) {
         p.IPSTAT = 2;
         if (printing(sim))
             io.write(sim.IULIST, "(/,' (SOBS1ADV2S) PARTICLE STAGNANT IN CELL ','(ROW,COL)',2I5)", I, J);
@@ -294,6 +467,7 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     p.IROWN = I;
     p.JCOLN = J;
     p.KLAYN = K;
+    p.IHGUN = p.IHGU;
     // Already at the observation time: the point takes the current position.
     if (std::fabs(TREM) < 1.0E-6f) {
         p.IPSTAT = 3;
@@ -303,6 +477,10 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     if (nx == 1) TX = TOBS;
     if (ny == 1) TY = TOBS;
     if (nz == 1) TZ = TOBS;
+    if (!units || nu == 1) TU = TREM;
+    // A unit boundary that coincides with the cell's top or bottom yields to
+    // the exit through the cell face.
+    if (units && TZ > 0.0f && std::fabs(TZ - TU) / TZ < 0.001f) TU *= 1.1f;
     float TMIN = TX;
     int IEXIT = 1;
     if (TY < TMIN) {
@@ -312,6 +490,10 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     if (TZ < TMIN) {
         TMIN = TZ;
         IEXIT = 3;
+    }
+    if (TU < TMIN) {
+        TMIN = TU;
+        IEXIT = 4;
     }
     const bool exits = TMIN < TREM && (a.KTFLG == 1 || TMIN < STEPREM);
     const bool three_d = a.KTDIM == 3;
@@ -329,7 +511,9 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         }
         SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
         p.ZLOC += p.DZP;
-        if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) {
+        if (units) p.ZUNIT += p.DZP;
+        const bool in_grid = inside(sim, p.KLAYN, p.IROWN, p.JCOLN);
+        if (!in_grid || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) {
             p.IPSTAT = 4;
         } else if (three_d) {
             // The particle keeps its relative height in the new cell.
@@ -340,7 +524,25 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
             p.ZLOC = (TN - BN) * p.ZLOC / p.THICK;
             p.DZP = BN + p.ZLOC - p.ZPOS;
         }
-    } else if (exits) {
+        if (units && in_grid) {
+            // Outside its unit at the new cell the particle passes into the
+            // first other unit there that holds its elevation.
+            const float ZN = p.ZPOS + p.DZP;
+            const float tn = unit_top_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
+            const float bn = tn - unit_thickness_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
+            if (ZN > tn || ZN < bn) {
+                for (int n = 1; n <= sim.huf.NHGU; ++n) {
+                    if (n == p.IHGU) continue;
+                    const float thk = unit_thickness_at(sim, n, p.IROWN, p.JCOLN);
+                    const float t = unit_top_at(sim, n, p.IROWN, p.JCOLN);
+                    if (std::fabs(thk) >= 1.0E-4f && t - thk < ZN && ZN < t) {
+                        p.IHGUN = n;
+                        break;
+                    }
+                }
+            }
+        }
+    } else if (exits && IEXIT == 3) {
         p.DTP = TZ;
         if (p.VZP < 0.0f) {
             p.KLAYN = K + 1;
@@ -350,6 +552,52 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
             p.KLAYN = K - 1;
             p.DZP = p.THICK - p.ZLOC;
             p.ZLOC = 0.0f;
+        }
+        if (units) {
+            // At the unit's own top or bottom the particle passes into the
+            // unit beyond it.
+            p.ZUNIT = p.ZPOS + p.DZP - UB;
+            const float r = p.ZUNIT / UTH;
+            if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
+                const int n = adjoining_unit(sim, p.IHGU, I, J, p.VZP > 0.0f, UT, UB, UTH);
+                if (n > 0) p.IHGUN = n;
+            }
+        }
+        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+        p.XLOC += p.DXP;
+        p.YLOC += p.DYP;
+    } else if (exits) {
+        // Through the boundary of the unit inside the cell.
+        p.DTP = TU;
+        const bool up = p.VZUP > 0.0f;
+        const int n = adjoining_unit(sim, p.IHGU, I, J, up, UT, UB, UTH);
+        p.DZP = (up ? UT : UB) - p.ZPOS;
+        if (n > 0) {
+            p.IHGUN = n;
+        } else if (p.DTP <= 0.0f) {
+            // No unit lies beyond the boundary the particle stands at: it
+            // stays in its unit there and can go no further.
+            p.IPSTAT = 2;
+            p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
+            if (printing(sim))
+                io.write(sim.IULIST,
+                         "(/,' (SOBS1ADV2S) PARTICLE STOPPED AT A BOUNDARY OF UNIT ',A,' WITHOUT AN ADJOINING "
+                         "UNIT, CELL (ROW,COL)',2I5)",
+                         sim.huf.UNITNAM[p.IHGU].trimmed(), I, J);
+            return;
+        }
+        p.ZLOC += p.DZP;
+        p.ZUNIT += p.DZP;
+        const float r = p.ZLOC / p.THICK;
+        if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
+            if (p.VZP >= 0.0f) {
+                p.KLAYN = K - 1;
+                p.ZLOC = 0.0f;
+            } else {
+                p.KLAYN = K + 1;
+                if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
+            }
         }
         SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
         SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
@@ -381,6 +629,7 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         p.XLOC += p.DXP;
         p.YLOC += p.DYP;
         p.ZLOC += p.DZP;
+        if (units) p.ZUNIT += p.DZP;
     }
     if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0)
         p.IPSTAT = 4;
@@ -416,6 +665,7 @@ struct Tracker {
         p.IROWP = p.IROWN;
         p.JCOLP = p.JCOLN;
         p.KLAYP = p.KLAYN;
+        if (a.IADVHUF > 0) p.IHGU = p.IHGUN;
         float* OBSSIM = sim.X.ptr(o.loc.OBSSIM);
         OBSSIM[IOBSPOS - 1] = p.XPOS;
         OBSSIM[IOBSPOS] = p.YPOS;
@@ -427,25 +677,25 @@ struct Tracker {
     void record(int code, float speed) {
         if (!print) return;
         Units& io = sim.io;
-        const std::string unit_name(10, ' ');
+        const std::string unit = unit_name(sim, p);
         if (code < 2) {
             if (!(a.KTFLG == 3 || (a.KTFLG < 3 && p.STEPUSED == 0.0f))) return;
             io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS,
-                     p.PTIME, unit_name);
+                     p.PTIME, unit);
             if (a.IOUTADV > 0)
                 io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS,
-                         p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit_name);
+                         p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit);
             return;
         }
         io.write(sim.IULIST, "(80('.'))");
         io.write(sim.IULIST, "('OBS # ',I5,'-',I5,5X,'OBS NAME: ',A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name());
         io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.PTIME,
-                 unit_name);
+                 unit);
         io.write(sim.IULIST, "(80('.'))");
         if (a.IOUTADV > 0)
             io.write(a.IOUTADV, "(I5,'-',I5,1X,A12,3I5,1X,8(E16.8,1X),1X,A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name(),
                      p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME,
-                     unit_name);
+                     unit);
     }
 
     void crossing(float TOBS);
@@ -461,8 +711,8 @@ void Tracker::crossing(float TOBS) {
     const bool down = p.KLAYO < p.KLAYN;
     const int upper = down ? p.KLAYO : p.KLAYN;
     const int s = sim.BOTIDX[upper];
-    const float NL = checked_porosity(sim, sim.BOTIDX[p.KLAYO], p.KLAYO, I, J, false);
-    const float NB = checked_porosity(sim, s + 1, upper, I, J, true);
+    const float NL = checked_porosity(sim, sim.BOTIDX[p.KLAYO], p.KLAYO, I, J, PorositySlice::Layer);
+    const float NB = checked_porosity(sim, s + 1, upper, I, J, PorositySlice::Bed);
     const float* BOTELEV = sim.BOTELEV();
     const std::int64_t c = plane_index(sim, I, J);
     const float thickness = BOTELEV[s * nrc(sim) + c] - BOTELEV[(s + 1) * nrc(sim) + c];
@@ -539,6 +789,7 @@ void Tracker::project(int first_point, int last_point) {
         p.IROWN = p.IROWP;
         p.JCOLN = p.JCOLP;
         p.KLAYN = p.KLAYP;
+        p.IHGUN = p.IHGU;
         update();
         record(3, p.PSPEED);
         IOBSPOS += a.KTDIM;
@@ -597,12 +848,31 @@ void Tracker::path(int IP, int P0) {
             p.ZPOS = H;
         }
     }
+    if (a.IADVHUF > 0) {
+        // The unit that holds the start elevation (open at its bottom,
+        // closed at its top); of overlapping units the last.
+        p.IHGU = 0;
+        for (int U = 1; U <= sim.huf.NHGU; ++U) {
+            const float TOPU = unit_top_at(sim, U, p.IROWP, p.JCOLP);
+            const float THU = unit_thickness_at(sim, U, p.IROWP, p.JCOLP);
+            if (std::fabs(THU) >= 0.0001f && TOPU - THU < p.ZPOS && p.ZPOS <= TOPU) {
+                p.IHGU = U;
+                p.ZUNIT = p.ZPOS - (TOPU - THU);
+            }
+        }
+        if (p.IHGU == 0) {
+            io.write(sim.IULIST, "('HYDROGEOLOGIC UNIT NOT FOUND FOR PARTICLE ',I5,'(STOP EXECUTION OBS1ADV2HUF1P)')",
+                     IP);
+            USTOP(" ");
+        }
+        p.IHGUN = p.IHGU;
+    }
     if (print) {
         io.write(sim.IULIST,
                  "(/,/,' ADVECTIVE-TRANSPORT OBSERVATION NUMBER',I4,/,'         PARTICLE TRACKING LOCATIONS AND "
-                 "TIMES:',/,1X,'LAYER ROW  COL',3X,'X-POSITION',3X,'Y-POSITION',3X,'Z-POSITION',5X,'TIME',/,"
+                 "TIMES:',/,1X,'LAYER ROW  COL',3X,'X-POSITION',3X,'Y-POSITION',3X,'Z-POSITION',5X,'TIME',A,/,"
                  "80('-'))",
-                 IP);
+                 IP, std::string(a.IADVHUF > 0 ? "        HGU" : ""));
         if (a.IOUTADV > 0) io.print(a.IOUTADV, IP);
     }
     record(1, p.PSPEED);
@@ -673,6 +943,8 @@ void OBS1ADV2P(Simulation& sim, int ISENPOS) {
     if (a.KPERADV == 0 || sim.PERNUM > a.KPERADV) return;
     if (a.NPPOR > 0) SOBS1ADV2PRST(sim);
     if (a.KTFLG == 1) a.ADVSTP = 1.0E+20f;
+    if (a.IADVHUF > 0) sim.huf.index.build(sim.par);
+    index_boundary_lists(sim);
     Tracker t{sim, a, sim.obs, AdvParticle{}};
     t.print = printing(sim);
     if (t.print)

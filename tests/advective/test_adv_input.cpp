@@ -279,17 +279,17 @@ TEST(AdvectiveInput, SensitivityProcessStopsAndMissingObsFileTurnsAdvOff) {
     }
 }
 
-TEST(AdvectiveInput, TrackingInUnitsOrWithRotatedAnisotropyStops) {
-    struct Case {
-        int slot;
-        const char* item1;
-        const char* message;
-    };
-    for (const Case& c : {Case{slot::HUF2, "1 1 0 1 1 0.0 0.0 1\n", "TRACKING IN HYDROGEOLOGIC UNITS (IADVHUF ABOVE 0)"},
-                          Case{slot::LVDA, "1 1 0 1 1 0.0 0.0 0\n", "PARTICLE TRACKING WITH THE LVDA PACKAGE"}}) {
-        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
-        w.sim.TYPEUNIT[c.slot] = 77;
-        const std::string lst = w.stops([&] { w.setup(c.item1); });
-        EXPECT_NE(lst.find(c.message), std::string::npos) << lst;
-    }
+TEST(AdvectiveInput, RotatedAnisotropySwitchesTrackingInUnitsOff) {
+    AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1}});
+    w.input(slot::ADV2, AdvWorld::ADV, "run.adv", "1 1 0 1 1 0.0 0.0 1\n");
+    w.sim.TYPEUNIT[slot::HUF2] = 77;
+    w.sim.TYPEUNIT[slot::LVDA] = 78;
+    w.sim.huf.NHGU = 5;
+    w.sim.OBSFLG = 1;
+    OBS1ADV2AL(w.sim);
+    EXPECT_EQ(w.sim.adv.IADVHUF, 0);
+    EXPECT_EQ(w.sim.adv.NPOR, w.sim.NBOTELEV);
+    EXPECT_NE(w.listing().find(" *** WARNING: PARTICLE TRACKING IN UNITS NOT ALLOWED WITH LVDA, IADVHUF WILL BE SET TO "
+                               "ZERO\n"),
+              std::string::npos);
 }

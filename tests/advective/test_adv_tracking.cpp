@@ -360,6 +360,13 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
         {"river below its bed bottom", slot::RIV, {1, 1, 1, 60.0f, 50.0f, 52.0f}, (52.0f - 60.0f) * 50.0f / 2500.0f},
         {"drain below the head", slot::DRN, {1, 1, 1, 45.0f, 10.0f, 0.0f}, (50.0f - 45.0f) * 10.0f / 2500.0f},
         {"drain above the head", slot::DRN, {1, 1, 1, 55.0f, 10.0f, 0.0f}, 0.0f},
+        // Every entry of the cell adds its term; entries of other cells
+        // (layer 2, or a layer number that is no cell's) add none.
+        {"two drains in the cell among others",
+         slot::DRN,
+         {1, 1, 1, 45.0f, 10.0f, 0.0f, 2, 1, 1, 45.0f, 10.0f, 0.0f, 1.5f, 1, 1, 45.0f, 10.0f, 0.0f, 1, 1, 1, 40.0f,
+          5.0f, 0.0f},
+         ((50.0f - 45.0f) * 10.0f + (50.0f - 40.0f) * 5.0f) / 2500.0f},
     };
     for (const Case& c : cases) {
         for (const int rev : {1, -1}) {
@@ -369,15 +376,17 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
             w.head(2, 1, 1) = 50.0;
             w.setup("1 1 0 1 " + std::to_string(rev) + " 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
                     "1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 10 1\n0\n");
-            const int reclen = static_cast<int>(c.record.size());
-            const std::int32_t loc = w.sim.RX.reserve(reclen);
+            const int reclen = c.slot == slot::GHB ? 5 : 6;
+            const int size = static_cast<int>(c.record.size());
+            const std::int32_t loc = w.sim.RX.reserve(size);
             w.sim.RX.allocate(w.sim.RX.used());
-            for (int k = 0; k < reclen; ++k) w.sim.RX.ptr(loc)[k] = c.record[static_cast<std::size_t>(k)];
+            for (int k = 0; k < size; ++k) w.sim.RX.ptr(loc)[k] = c.record[static_cast<std::size_t>(k)];
             ListPackage& l = c.slot == slot::GHB ? w.sim.ghb.list : c.slot == slot::RIV ? w.sim.riv.list : w.sim.drn.list;
             l.LIST = loc;
             l.RECLEN = reclen;
-            l.NACT = 1;
+            l.NACT = size / reclen;
             w.sim.TYPEUNIT[c.slot] = 40;
+            index_boundary_lists(w.sim);
             AdvParticle p;
             p.KLAYP = p.IROWP = p.JCOLP = 1;
             p.XLOC = p.YLOC = 50.0f;
