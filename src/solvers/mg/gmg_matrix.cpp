@@ -31,7 +31,7 @@ void matvec_row(const Stencil<T>& A, std::int64_t n0, const double* x, double* y
     const T* const cv = A.cv;
     const std::int32_t* const a = A.a;
     const double* const D = A.D;
-    auto cell = [&](std::int64_t n, bool west, bool east) {
+    auto cell = [&](std::int64_t n, bool west, bool east) __attribute__((always_inline)) {
         const bool an = a[n] > 0;
         double t = 0.0;
         if constexpr (UP) t = t - linked(static_cast<double>(cv[n - plane]) * x[n - plane], an & (a[n - plane] > 0));

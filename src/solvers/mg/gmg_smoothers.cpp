@@ -69,9 +69,7 @@ int factorize(double* d, const LevelMatrix& A, double omega) {
 // The division stays: multiplying by a stored reciprocal pivot would round
 // differently.
 //
-// The links of a cell are taken without branches (linked()): a link whose
-// cells are not both active adds +0, which leaves the sum as it is. When
-// add_to is given, the backward pass also adds each finished value to it
+// When add_to is given, the backward pass also adds each finished value to it
 // (add_to(n) := add_to(n) + y(n)), the update that follows a smoothing step.
 constexpr int SWEEP_BAND = 4;
 
@@ -88,21 +86,25 @@ struct Substitution {
     std::int64_t nc, nr, nl, plane;
 
     // One cell of the forward pass; up and north say whether those
-    // neighbours exist, j > 0 whether the west one does.
+    // neighbours exist, j > 0 whether the west one does. The tests of the
+    // active flags follow the grid's pattern and are well predicted; a mask
+    // in their place would lengthen the chain of dependent operations.
     void forward_cell(std::int64_t n, std::int64_t j, bool north, bool up) const {
-        const bool an = a[n] > 0;
         double t = 0.0;
-        if (up) t += linked(static_cast<double>(cv[n - plane]) * y[n - plane], an & (a[n - plane] > 0));
-        if (north) t += linked(static_cast<double>(cc[n - nc]) * y[n - nc], an & (a[n - nc] > 0));
-        if (j > 0) t += linked(static_cast<double>(cr[n - 1]) * y[n - 1], an & (a[n - 1] > 0));
+        if (a[n] > 0) {
+            if (up && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
+            if (north && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
+            if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
+        }
         y[n] = (t + b[n]) / p[n];
     }
     void backward_cell(std::int64_t n, std::int64_t j, bool south, bool down) const {
-        const bool an = a[n] > 0;
         double t = 0.0;
-        if (down) t += linked(static_cast<double>(cv[n]) * y[n + plane], an & (a[n + plane] > 0));
-        if (south) t += linked(static_cast<double>(cc[n]) * y[n + nc], an & (a[n + nc] > 0));
-        if (j < nc - 1) t += linked(static_cast<double>(cr[n]) * y[n + 1], an & (a[n + 1] > 0));
+        if (a[n] > 0) {
+            if (down && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
+            if (south && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
+            if (j < nc - 1 && a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
+        }
         const double v = t / p[n] + y[n];
         y[n] = v;
         if (add_to != nullptr) add_to[n] = add_to[n] + v;
