@@ -330,6 +330,10 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         });
     }
 
+    // The active records the parameters leave unused stay empty, so that no
+    // search for the barrier of a face finds one there.
+    std::fill(list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.NBARACT,
+              list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.MXBARACT, 0.0f);
     SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, IOUT);
     io.write(IOUT, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
 }

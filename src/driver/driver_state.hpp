@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/fixed_str.hpp"
 #include "platform/work_array.hpp"
@@ -35,6 +36,12 @@ struct DriverState {
     int n_correlated_prior = 0;  // parameters with correlated prior information
     int MPR = 1;  // dimension of the prior-information equations (count, at least 1)
     int IPR = 1;  // dimension of the correlated-prior parameters (count, at least 1)
+    float SOSC = 0.0f;  // sum-of-squares closure criterion (a fraction; not above 0: no test)
+    float SOSR = 0.0f;  // criterion for adding the R matrix; made negative once it is met
+    // Per estimation iteration (element 0 is iteration 1), the parameter
+    // number the update recorded when it made that iteration's update; 0 (or
+    // no element) for an iteration not made.
+    std::vector<std::int32_t> ITERPNUM;
 
     // --- observations ------------------------------------------------------------------
     int ND = 0;  // observations of all types

@@ -586,6 +586,11 @@ public:
     void SEN1EVT6FM(Simulation& sim) override;
     void SEN1ETS1FM(Simulation& sim) override;
     void drain_return_sensitivity_terms(Simulation& sim) override;
+    void SEN1LPF1SV(Simulation& sim) override;
+    void SEN1LPF1FM(Simulation& sim) override;
+    void SEN1HFB6FM(Simulation& sim) override;
+    void SEN1HUF2FM(Simulation& sim) override;
+    void SEN1HUF2UN(Simulation& sim) override;
     void GWF1LAK3SFR1RPS(Simulation& sim) override;
     void GWF1GAG5DF(Simulation& sim) override;
     void GWF1GAG5ALP(Simulation& sim) override;
@@ -648,6 +653,12 @@ public:
     void GWF1KAV1FM(Simulation& sim) override;
     void GWF1KAV1BD(Simulation& sim) override;
     void OBS1ADV2P(Simulation& sim, int ISENPOS) override;
+    void OBS1BAS6OT(Simulation& sim) override;
+    void OBS1BAS6OH(Simulation& sim) override;
+    void OBS1BAS6NC(Simulation& sim) override;
+    void OBS1BAS6PR1(Simulation& sim) override;
+    void OBS1BAS6PR2(Simulation& sim) override;
+    void observation_residual_table(Simulation& sim, int slot) override;
 };
 
 }  // namespace vld

@@ -82,6 +82,16 @@ LpfTables lpf_tables(const Simulation& sim);
 
 // A layer is convertible when its (renumbered) LAYTYP is not 0.
 inline bool lpf_convertible(int LAYTYP) { return LAYTYP != 0; }
+
+// The saturated thickness of a cell that the conductances take: top minus
+// bottom, or, when the thickness follows the head (a convertible layer) and
+// the head lies below the top, head minus bottom; formed in double precision
+// and rounded once. The conductance routines and their derivatives with
+// respect to parameters take it from here.
+inline float lpf_saturated_thickness(bool follows_head, double head, float top, float bottom) {
+    const double TT = follows_head && head < static_cast<double>(top) ? head : static_cast<double>(top);
+    return static_cast<float>(TT - static_cast<double>(bottom));
+}
 // The layers as the routines shared with block-centred flow see them, with
 // the soil cells of SOILTYP (null: none).
 inline FlowLayers lpf_layers(const LpfTables& T, const std::int32_t* SOILTYP = nullptr) {

@@ -101,8 +101,9 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
             }
             // A soil cell keeps the full thickness of its cell whatever its
             // head: it never dries.
-            if (convertible && HNEW[c] < TT && (SOILTYP == nullptr || SOILTYP[c] == 0)) TT = HNEW[c];
-            const float THCK = static_cast<float>(TT - B);
+            const bool follows_head = convertible && (SOILTYP == nullptr || SOILTYP[c] == 0);
+            const float THCK = lpf_saturated_thickness(follows_head, HNEW[c], top, bottom);
+            if (follows_head && HNEW[c] < TT) TT = HNEW[c];
             CC[c] = THCK;
             if (THCK > 0.0f) continue;
 

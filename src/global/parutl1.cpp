@@ -295,13 +295,18 @@ InstanceBlock instance_block(const ParameterTables& par, int IP, int K) {
     return {first + (K - 1) * count, count};
 }
 
+ClusterPlanes cluster_planes(int IMULT, int IZONE, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
+                             int NZONEARR, std::int64_t NCELL, std::string_view routine) {
+    if (IMULT > NMULTARR || IZONE > NZONEARR) table_fault(routine, "A CLUSTER NAMES AN ARRAY THAT DOES NOT EXIST");
+    ClusterPlanes p;
+    if (IMULT > 0) p.mult = MULTARR + (IMULT - 1) * NCELL;
+    if (IZONE > 0) p.zone = ZONEARR + (IZONE - 1) * NCELL;
+    return p;
+}
+
 ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
                              int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine) {
-    if (CL[2] > NMULTARR || CL[3] > NZONEARR) table_fault(routine, "A CLUSTER NAMES AN ARRAY THAT DOES NOT EXIST");
-    ClusterPlanes p;
-    if (CL[2] > 0) p.mult = MULTARR + (CL[2] - 1) * NCELL;
-    if (CL[3] > 0) p.zone = ZONEARR + (CL[3] - 1) * NCELL;
-    return p;
+    return cluster_planes(CL[2], CL[3], MULTARR, ZONEARR, NMULTARR, NZONEARR, NCELL, routine);
 }
 
 int zone_matches(const Array1<int, 14>& CL, std::int32_t ZONE) {
@@ -523,20 +528,12 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
         if (cl[1] != ILAY) continue;
         const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell, "USUB2D");
         const float* mult = planes.mult;
-        if (planes.zone == nullptr) {
-            for (std::int64_t c = 0; c < ncell; ++c) {
+        // A cell whose zone matches two of the cluster's values is added twice.
+        for (std::int64_t c = 0; c < ncell; ++c) {
+            for (int k = cluster_additions(cl, planes, c); k > 0; --k) {
                 const float m = mult != nullptr ? mult[c] : 1.0f;
                 A[c] = A[c] + m * value;
-            }
-            ICNT += static_cast<int>(ncell);
-        } else {
-            // A cell whose zone matches two of the cluster's values is added twice.
-            for (std::int64_t c = 0; c < ncell; ++c) {
-                for (int k = zone_matches(cl, planes.zone[c]); k > 0; --k) {
-                    const float m = mult != nullptr ? mult[c] : 1.0f;
-                    A[c] = A[c] + m * value;
-                    ++ICNT;
-                }
+                ++ICNT;
             }
         }
     }

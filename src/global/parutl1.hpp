@@ -139,9 +139,32 @@ struct ClusterPlanes {
 ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
                              int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine);
 
+// The same check for the planes named by a multiplier-array index IMULT and
+// a zone-array index IZONE (0 names none).
+ClusterPlanes cluster_planes(int IMULT, int IZONE, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
+                             int NZONEARR, std::int64_t NCELL, std::string_view routine);
+
 // How many of the zone values of cluster CL (fields 5 up to field 4, ending
 // early at a 0) equal ZONE.
 int zone_matches(const Array1<int, 14>& CL, std::int32_t ZONE);
+
+// How many times cluster CL adds the parameter's value (times the
+// multiplier) at cell C of a plane: once where it names no zone array, else
+// once for each of its zone values that the cell's zone equals.
+inline int cluster_additions(const Array1<int, 14>& CL, const ClusterPlanes& planes, std::int64_t C) {
+    return planes.zone == nullptr ? 1 : zone_matches(CL, planes.zone[C]);
+}
+
+// The factor of cluster CL at cell C: the derivative, with respect to the
+// parameter's value, of what the cluster adds to the property there. BASE
+// times the multiplier (where one is named) times the number of additions;
+// the zones are not looked at once the factor is 0.
+inline float cluster_factor(float BASE, const Array1<int, 14>& CL, const ClusterPlanes& planes, std::int64_t C) {
+    float f = BASE;
+    if (planes.mult != nullptr) f *= planes.mult[C];
+    if (f != 0.0f && planes.zone != nullptr) f *= static_cast<float>(zone_matches(CL, planes.zone[C]));
+    return f;
+}
 
 // --- list parameters and activation -----------------------------------------------
 

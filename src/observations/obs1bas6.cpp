@@ -13,6 +13,7 @@
 #include "global/utl6.hpp"
 #include "global/utl6_obstime.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "observations/obs1bas6_tables.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -361,9 +362,8 @@ void OBS1BAS6SS(Simulation& sim) {
     }
     if (sim.run.is_master() && d.IOSTAR != 1)
         sim.io.write(CONSOLE, "(/,'   TOTAL SUM OF SQUARED, WEIGHTED RESIDUALS:',G10.3,/)", o.SSWRTOT);
-    // SOBS1BAS6ST (observation-sensitivity tables) follows here on the
-    // master process when the regression has converged (PESCONV not 0) and
-    // LASTX is 0, with the estimation iteration PESITER.
+    // The sensitivities of the last pass in which they were formed.
+    if (sim.run.is_master() && d.PESCONV != 0 && d.LASTX == 0 && sim.SENFLG > 0) SOBS1BAS6ST(sim, d.PESITER);
 }
 
 }  // namespace vld

@@ -78,6 +78,12 @@ struct Obs1Bas6 {
     float SSWRTOT1 = 0.0f, SSWRTOT2 = 0.0f;  // SSWRTOT of the two previous iterations
     int NRESUSED = 0, NRESPOS = 0, NRESNEG = 0, NRUNS = 0;
 
+    // --- sum-of-squares file "._ss" ------------------------------------------------------
+    // Opened at the end of the regression and left open: the estimation
+    // process's final output writes its last line and closes it.
+    int IUSS = 0;   // its unit; 0 when it was not opened
+    int NITSS = 0;  // iteration lines in each block
+
     // --- head observations --------------------------------------------------------------
     float HTOFMULT = 1.0f;  // multiplier of the time offsets
     float HVARMULT = 1.0f;  // multiplier of the variances

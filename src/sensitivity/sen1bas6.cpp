@@ -26,13 +26,30 @@ int sen_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::SEN]; }
 // The message unit of the process: the global file, the screen before it is open.
 int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_open(sim.IUGLOB) ? sim.IUGLOB : CONSOLE; }
 
-// The parameter types whose derivative terms this program forms. The
+// The parameter types whose derivative terms this program forms: those of
+// the stress packages and barriers, and those of layer-property flow while
+// that package is active (hydrogeologic-unit flow has the same types). The
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
-constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS"};
+constexpr const char* DIFFERENTIATED_TYPES[] = {"Q", "DRN", "DRT", "GHB", "RIV", "CHD", "RCH", "EVT", "ETS", "HFB"};
+constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
-bool differentiated(const FixedStr<4>& type) {
+bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
     for (const char* t : DIFFERENTIATED_TYPES)
+        if (type == t) return true;
+    if (sim.TYPEUNIT[slot::LPF] > 0)
+        for (const char* t : LPF_TYPES)
+            if (type == t) return true;
+    return false;
+}
+
+// The types of hydrogeologic-unit flow whose terms this program forms, under
+// that package without the rotated-anisotropy capability.
+constexpr const char* UNIT_FLOW_TYPES[] = {"HK", "HANI", "VK", "VANI", "SS", "SY", "SYTP", "KDEP"};
+
+bool unit_flow_differentiated(const Simulation& sim, const FixedStr<4>& type) {
+    if (sim.TYPEUNIT[slot::HUF2] <= 0 || sim.TYPEUNIT[slot::LVDA] > 0) return false;
+    for (const char* t : UNIT_FLOW_TYPES)
         if (type == t) return true;
     return false;
 }
@@ -368,7 +385,9 @@ void SEN1BAS6CP(Simulation& sim) {
         const SensitivityArrays a = sensitivity_arrays(sim);
         bool refused = false;
         for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
-            if (a.ISENS[i - 1] <= 0 || differentiated(par.PARTYP[i])) continue;
+            if (a.ISENS[i - 1] <= 0 || differentiated(sim, par.PARTYP[i]) ||
+                unit_flow_differentiated(sim, par.PARTYP[i]))
+                continue;
             io.write(IOUT,
                      "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
                      "' CALCULATED:',/,' THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION',"
@@ -378,25 +397,22 @@ void SEN1BAS6CP(Simulation& sim) {
         }
         if (refused) USTOP(" ");
 
-        // Under hydrogeologic-unit flow this build forms neither the
-        // saturated-thickness terms of convertible layers nor the storage
-        // terms between steps, so sensitivities of such a model would be
-        // wrong without a word; confined steady models are complete.
-        if (sim.TYPEUNIT[slot::HUF2] > 0) {
-            int convertible = 0;
-            for (int K = 1; K <= sim.NUMLAY; ++K)
-                if (sim.huf.LTHUF[K] != 0) convertible = K;
-            bool transient = false;
-            for (int N = 1; N <= sim.NPER; ++N)
-                if (sim.SSFLAG[N] == 0) transient = true;
-            if (convertible > 0 || transient) {
+        // Under hydrogeologic-unit flow the barrier correction of the
+        // derivatives of the row and column conductances is not formed, so
+        // the sensitivities to a horizontal unit parameter of a model with
+        // barriers would be wrong without a word.
+        if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::HFB6] > 0) {
+            for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
+                const FixedStr<4>& t = par.PARTYP[i];
+                if (a.ISENS[i - 1] <= 0 || !(t == "HK" || t == "HANI" || t == "KDEP")) continue;
                 io.write(IOUT,
-                         "(/,' *** ERROR: SENSITIVITIES CANNOT BE CALCULATED WITH HYDROGEOLOGIC-UNIT FLOW (HUF2)',"
-                         "' IN ',A,':',/,' THIS PROGRAM FORMS THEIR TERMS ONLY FOR CONFINED LAYERS IN STEADY',"
-                         "' STRESS PERIODS -- STOP EXECUTION (SEN1BAS6CP)')",
-                         convertible > 0 ? "A MODEL WITH CONVERTIBLE LAYERS" : "A TRANSIENT MODEL");
-                USTOP(" ");
+                         "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
+                         "' CALCULATED:',/,' THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES',"
+                         "' FOR BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)')",
+                         par.PARNAM[i], t);
+                refused = true;
             }
+            if (refused) USTOP(" ");
         }
     }
 

@@ -192,6 +192,12 @@ void SGWF1HUF2VKA(Units& io, int NUMCOL, int NUMROW, int NUMLAY, const float* BO
 void SGWF1HUF2SC1(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int NBOTELEV, int I, int J, float TOPU,
                   float BOTU, float* STOPRIM, const float* CELLSS, int KT, int KB, int NHGU, int NU,
                   const HufTables& T);
+// The thickness that a unit from TOPU down to BOTU (its whole extent), found
+// in layers KT..KB of cell (J,I), gives the primary storage of layer K: the
+// unit's top and bottom are not clipped to the layers it ends in; 0 outside
+// KT..KB and for a piece thinner than 1e-4 in a unit of several layers.
+float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU,
+                             float BOTU, int KT, int KB, const HufTables& T);
 // The storage coefficient of the "SYTP" parameters in the uppermost active
 // cell of each column.
 void SGWF1HUF2SYTP(float* STOPRIM, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY,

@@ -200,14 +200,19 @@ void SGWF1HUF2SC1(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, 
                   const HufTables& T) {
     const Column col(BOTELEV, nullptr, nullptr, NUMCOL, NUMROW, J, I, T);
     const float ss = CELLSS[NU - 1];
-    if (KT == KB) {
-        STOPRIM[col.n(KT)] += (TOPU - BOTU) * ss;
-        return;
-    }
     for (int K = KT; K <= KB; ++K) {
-        const float thick = K == KT ? TOPU - col.bot(K) : K == KB ? col.top(K) - BOTU : col.top(K) - col.bot(K);
-        if (std::fabs(thick) >= THIN) STOPRIM[col.n(K)] += thick * ss;
+        const float thick = unit_storage_thickness(NUMCOL, NUMROW, BOTELEV, I, J, K, TOPU, BOTU, KT, KB, T);
+        if (thick != 0.0f || KT == KB) STOPRIM[col.n(K)] += thick * ss;
     }
+}
+
+float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU,
+                             float BOTU, int KT, int KB, const HufTables& T) {
+    if (K < KT || K > KB) return 0.0f;
+    if (KT == KB) return TOPU - BOTU;
+    const Column col(BOTELEV, nullptr, nullptr, NUMCOL, NUMROW, J, I, T);
+    const float thick = K == KT ? TOPU - col.bot(K) : K == KB ? col.top(K) - BOTU : col.top(K) - col.bot(K);
+    return std::fabs(thick) >= THIN ? thick : 0.0f;
 }
 
 void SGWF1HUF2SYTP(float* STOPRIM, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY,

@@ -61,6 +61,13 @@ struct Arrays {
     }
 };
 
+// How often WHAT stands in TEXT.
+inline int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
 // A formatted unit whose whole text a test reads back.
 struct Output : vtest::TextUnit {
     static constexpr int UNIT = 6;

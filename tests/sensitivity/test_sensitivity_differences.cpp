@@ -208,7 +208,57 @@ Model transient_bcf() {
     return m;
 }
 
+// Three layers of 6 x 4 cells of 100 m under hydrogeologic-unit flow in two
+// transient periods (2 steps, then 1), with four units that cross the layer
+// boundaries: U1 (12 to 5) holds the water table of the convertible top
+// layer and takes its vertical conductivity from HK over its anisotropy
+// setting; U2 (5 to -5) holds the middle of the top layer's saturated part,
+// its vertical anisotropy a parameter; both decay with depth. U3 (-5 to -8)
+// is thinner than a layer, U4 (-8 to -20) fills the rest. Specified heads
+// stand in the last column of the top layer, next to convertible cells; a
+// well in the bottom layer and recharge drive the flow.
+Model transient_huf() {
+    Model m;
+    m.set("DIS", "3 4 6 2 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -10.0\nCONSTANT -20.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 7.0\nCONSTANT 7.0\nCONSTANT 7.0\n");
+    m.set("HUF2", "0 -1.0E30 4 7 0 0\n1 0 0\n0 0 0\n"
+                  "U1\nCONSTANT 12.0\nCONSTANT 7.0\nU2\nCONSTANT 5.0\nCONSTANT 10.0\n"
+                  "U3\nCONSTANT -5.0\nCONSTANT 3.0\nU4\nCONSTANT -8.0\nCONSTANT 12.0\n"
+                  "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\nU4 1.0 0\n"
+                  "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
+                  "HK_B HK 2.0 2\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
+                  "VK_B VK 0.5 2\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+                  "SS_A SS 1.0E-4 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\n"
+                  "SY_A SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    std::string chd = "4\n4\n";
+    for (int i = 1; i <= 4; ++i) chd += "1 " + std::to_string(i) + " 6 7.0 7.0\n";
+    m.set("CHD", chd + "-1\n");
+    m.set("WEL", "1 0\n1\n3 2 2 -600.0\n1\n3 2 2 -200.0\n");
+    m.set("RCH", "1 0\n1\nCONSTANT 0.002\n-1\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-7"));
+    m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
+    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f}, {"HANI_2", 0.7f}, {"VK_B", 0.5f},
+                {"VANI_2", 3.0f}, {"SS_A", 1e-4f}, {"SY_A", 0.1f},   {"KDEP_A", 0.02f}};
+    return m;
+}
+
 }  // namespace
+
+TEST(SensitivityDifferences, TransientHydrogeologicUnitsWithDepthDecayAndAConvertibleTopLayer) {
+    const RunOutput r = expect_sensitivities_match(transient_huf(), 1e-3, 2e-6);
+    ASSERT_EQ(r.heads.size(), 3u);
+    // The top layer's water table below its top of 10 in U1 (above 5).
+    for (const auto& h : r.heads)
+        for (std::size_t c = 0; c < 24; ++c) {
+            EXPECT_LT(h[c], 10.0);
+            EXPECT_GT(h[c], 5.0);
+        }
+}
 
 // Relative 1e-4, without allowance: the problem is linear in the heads and
 // solved to 1e-9.
@@ -234,4 +284,68 @@ TEST(SensitivityDifferences, TransientBlockCentredFlowWithStorageBetweenSteps) {
     const std::size_t well = 48 + 4 * 8 + 4;
     EXPECT_LT(r.heads[0][well], -4.0);
     EXPECT_GT(r.heads[2][well], -4.0);
+}
+
+// --- layer-property flow parameters ---------------------------------------------------
+
+namespace {
+
+// An integer array of 5 rows of 7 values, each row ROW.
+std::string rows_of(const std::string& row) {
+    std::string t = "INTERNAL 1 (FREE) 0\n";
+    for (int i = 0; i < 5; ++i) t += row + "\n";
+    return t;
+}
+const std::string kZone = "1\nZ1\nINTERNAL 1 (FREE) 0\n1 1 1 2 2 2 2\n1 1 1 2 2 2 2\n1 1 2 2 2 2 2\n"
+                          "1 1 2 2 2 2 2\n1 1 2 2 2 2 2\n";
+const std::string kMult = "2\nM1\nINTERNAL 1.0 (FREE) 0\n1.0 1.2 1.4 0.8 0.9 1.1 1.3\n0.7 1.0 1.5 1.2 0.8 1.0 1.1\n"
+                          "1.1 0.9 1.0 1.3 1.2 0.6 1.0\n1.0 1.4 0.8 1.0 1.1 1.2 0.9\n1.2 1.0 1.1 0.9 1.0 1.3 1.4\n"
+                          "MH\nINTERNAL 1.0 (FREE) 0\n1.0 1.5 2.0 1.5 1.0 0.8 0.6\n0.9 1.2 1.8 1.6 1.1 0.9 0.7\n"
+                          "1.0 1.3 1.7 1.9 1.2 1.0 0.8\n1.1 1.4 1.6 1.5 1.3 1.1 0.9\n1.0 1.2 1.4 1.3 1.2 1.0 1.0\n";
+
+// Three confined layers of 5 x 7 cells of 100 m in one transient period of
+// three steps, with a confining bed below layer 1: VKA of layers 1 and 3 the
+// vertical conductivity, of layer 2 the anisotropy ratio; the horizontal
+// anisotropy an array from a multiplier in layer 1. A well in layer 3 draws
+// against specified heads in column 1 and general heads in column 7 of
+// layer 1; a barrier parameter runs across rows 1-3 between columns 3 and 4
+// of layer 2. Every LPF and the barrier parameter are compared.
+Model confined_lpf_parameters() {
+    Model m;
+    m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                 "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 3 1.2 TR\n");
+    m.set("BAS6", "FREE\n" + rows_of("-1 1 1 1 1 1 1") + "CONSTANT 1\nCONSTANT 1\n-999.0\n"
+                  "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("ZONE", kZone);
+    m.set("MULT", kMult);
+    m.set("LPF", "0 -1.0E30 9\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
+                 "HK_Z HK 5.0 1\n1 NONE Z1 1\n"
+                 "HK_R HK 3.0 2\n1 M1 Z1 2\n2 M1 ALL\n"
+                 "HK_3 HK 8.0 1\n3 NONE ALL\n"
+                 "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
+                 "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
+                 "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
+                 "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
+                 "SS_Z SS 2.0E-5 1\n1 NONE Z1 1\n"
+                 "SS_R SS 1.0E-5 3\n1 NONE Z1 2\n2 M1 ALL\n3 NONE ALL\n"
+                 "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
+                 "0\n0\n0\n0\n"     // layer 2
+                 "0\n0\n0\n0\n");   // layer 3
+    m.set("HFB6", "1 3 0\nHFB_C HFB 0.02 3\n2 1 3 1 4 1.0\n2 2 3 2 4 1.0\n2 3 3 3 4 1.0\n1\nHFB_C\n");
+    m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
+    m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-9"));
+    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},   {"HK_3", 8.0f},    {"HANI_A", 0.6f}, {"VK_13", 0.5f},
+                {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_Z", 2.0e-5f}, {"SS_R", 1.0e-5f}, {"HFB_C", 0.02f}};
+    return m;
+}
+
+}  // namespace
+
+// Relative 1e-3 and 2e-6 m: the differences of the single-precision forward
+// heads carry rounding of a few 1e-7 m, which the perturbation of 1e-3 turns
+// into a relative error near 1e-3 where the sensitivities are small.
+TEST(SensitivityDifferences, LayerPropertyParametersOfConfinedLayers) {
+    expect_sensitivities_match(confined_lpf_parameters(), 1e-3, 2e-6);
 }

@@ -492,11 +492,15 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
 TEST(SensitivityRuns, AParameterOfATypeWithoutDerivativeTermsIsRefused) {
     vtest::Sandbox box;
     Model m = row_model();
-    m.set("LPF", "0 -1.0E30 1\n0\n0\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
+    // The angle of variable-direction anisotropy of hydrogeologic units: this
+    // program forms no derivatives of it.
+    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
+    m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nU1\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK_U HK 10.0 1\nU1 NONE ALL\n");
+    m.set("LVDA", "1\nHK_1 LVDA 10.0 1\n1 NONE ALL\n");
     m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
     const RunOutput r = m.sensitivities(box);
     EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"HK  \" CANNOT BE CALCULATED:",
+    EXPECT_TRUE(has_lines(r.listing, {"", " *** ERROR: SENSITIVITIES OF PARAMETER \"HK_1      \" OF TYPE \"LVDA\" CANNOT BE CALCULATED:",
                                       " THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION (SEN1BAS6CP)"}))
         << r.listing;
     // Listed without sensitivities, its value still replaces the package's.
@@ -569,20 +573,22 @@ TEST(SensitivityRuns, TheProgramEndsWithAnErrorStatusAfterAnInputError) {
     EXPECT_NE(box.read("m.lst").find(kCollected), std::string::npos);
 }
 
-// Under hydrogeologic-unit flow the sensitivities of models with convertible
-// layers or transient periods would lack their thickness and storage terms:
-// such a run stops naming the reason; a confined steady model runs.
+// Under hydrogeologic-unit flow, models with convertible layers and transient
+// periods have their terms; the barrier correction of the horizontal unit
+// derivatives is not formed, so a horizontal unit parameter of a model with
+// barriers stops the run naming the reason.
 TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
     struct Case {
         const char* what;
         const char* period_type;
         const char* lthuf;
-        const char* reason;  // empty: the run goes through
+        bool barrier;
     };
     const Case cases[] = {
-        {"confined, steady", "SS", "0", ""},
-        {"a convertible layer", "SS", "1", "A MODEL WITH CONVERTIBLE LAYERS"},
-        {"a transient period", "TR", "0", "A TRANSIENT MODEL"},
+        {"confined, steady", "SS", "0", false},
+        {"a convertible layer", "SS", "1", false},
+        {"a transient period", "TR", "0", false},
+        {"a barrier", "SS", "0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -598,17 +604,20 @@ TEST(SensitivityRuns, HydrogeologicUnitFlowRefusesWhatItsTermsDoNotCover) {
                           "\n0\nU1\nCONSTANT 10.0\nCONSTANT 20.0\nU1 1.0 0\n"
                           "HK_U HK 10.0 1\nU1 NONE ALL\nVK_U VK 1.0 1\nU1 NONE ALL\n" +
                           (transient ? "SS_U SS 1.0E-4 1\nU1 NONE ALL\n" : ""));
+        if (c.barrier) m.set("HFB6", "0 0 1\n1 1 2 1 3 0.5\n0\n");
+        m.params.push_back({"HK_U", 10.0f});
+        m.params.push_back({"VK_U", 1.0f});
         const RunOutput r = m.sensitivities(box);
-        if (*c.reason == '\0') {
+        if (!c.barrier) {
             EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
             continue;
         }
         EXPECT_NE(r.status, 0);
-        EXPECT_NE(r.listing.find(std::string(" *** ERROR: SENSITIVITIES CANNOT BE CALCULATED WITH HYDROGEOLOGIC-UNIT FLOW"
-                                             " (HUF2) IN ") +
-                                 c.reason + ":\n THIS PROGRAM FORMS THEIR TERMS ONLY FOR CONFINED LAYERS IN STEADY"
-                                            " STRESS PERIODS -- STOP EXECUTION (SEN1BAS6CP)"),
+        EXPECT_NE(r.listing.find(" *** ERROR: SENSITIVITIES OF PARAMETER \"HK_U      \" OF TYPE \"HK  \" CANNOT BE"
+                                 " CALCULATED:\n THIS PROGRAM DOES NOT CORRECT THE DERIVATIVES OF UNIT CONDUCTANCES FOR"
+                                 " BARRIERS (HFB6) -- STOP EXECUTION (SEN1BAS6CP)"),
                   std::string::npos)
             << r.listing;
+        EXPECT_EQ(r.listing.find("PARAMETER \"VK_U"), std::string::npos);
     }
 }

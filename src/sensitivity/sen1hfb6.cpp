@@ -1,0 +1,119 @@
+// Sensitivity terms of the horizontal-flow barriers.
+#include "sensitivity/sen1hfb6.hpp"
+
+#include <algorithm>
+
+#include "boundaries/gwf1hfb6.hpp"
+#include "context/simulation.hpp"
+#include "global/parutl1.hpp"
+
+namespace vld {
+
+namespace {
+
+// The location fields of a barrier record, truncated to integers.
+struct Face {
+    int K, I1, J1, I2, J2;
+};
+Face face_of(const float* rec) {
+    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]), static_cast<int>(rec[3]),
+            static_cast<int>(rec[4])};
+}
+bool same_face(const Face& a, const Face& b) {
+    return a.K == b.K && a.I1 == b.I1 && a.J1 == b.J1 && a.I2 == b.I2 && a.J2 == b.J2;
+}
+// The width of a barrier's face: DELC of the row of two cells of one row,
+// else DELR of the column.
+double face_width(const Face& f, const float* DELR, const float* DELC) {
+    return f.I1 == f.I2 ? DELC[f.I1 - 1] : DELR[f.J1 - 1];
+}
+const float* record(const float* BARLIST, int L) { return BARLIST + static_cast<std::ptrdiff_t>(L - 1) * HFB_RECLEN; }
+
+}  // namespace
+
+void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                 const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
+                 int /*NUMROW*/, float THK1, float THK2) {
+    const bool along_row = SELECTOR == "CR";
+    const int I2 = along_row ? I : I + 1, J2 = along_row ? J + 1 : J;
+    for (int L = 1; L <= NBARACT; ++L) {
+        const float* rec = record(BARLIST, L);
+        const Face f = face_of(rec);
+        if (f.K != K) continue;
+        const bool forward = f.I1 == I && f.J1 == J && f.I2 == I2 && f.J2 == J2;
+        const bool reverse = f.I2 == I && f.J2 == J && f.I1 == I2 && f.J1 == J2;
+        if (!forward && !reverse) continue;
+        const double TDW = static_cast<double>(rec[5]) *
+                           ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
+                           face_width(f, DELR, DELC);
+        const double S = TDW + static_cast<double>(C);
+        if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
+        return;
+    }
+}
+
+void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
+                 int NBARNOPAR) {
+    const int first = std::max(par.PARSPAN[SENPIDX][1], MAXBARACT + 1);
+    const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
+    for (int P = first; P <= last; ++P) {
+        float* def = BARLIST + static_cast<std::ptrdiff_t>(P - 1) * HFB_RECLEN;
+        const Face f = face_of(def);
+        for (int A = NBARNOPAR + 1; A <= MAXBARACT; ++A) {
+            const float* act = record(BARLIST, A);
+            if (!same_face(face_of(act), f)) continue;
+            def[6] = act[6];
+            break;
+        }
+    }
+}
+
+void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* DELC, const float* DELR,
+                const double* HNEW, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int /*NBOTELEV*/,
+                int NUMCOL, int /*NUMLAY*/, int NUMROW, float* RIGHTSIDE, const int* LAYHDEP, int NBARNOPAR,
+                const std::int32_t* IBOUND, const int* BOTIDX) {
+    SSEN1HFB6FC(par, BARLIST, SENPIDX, MAXBARACT, MAXBARLIST, NBARNOPAR);
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const float value = par.PARVALUE[SENPIDX];
+    const int first = std::max(par.PARSPAN[SENPIDX][1], MAXBARACT + 1);
+    const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
+    for (int P = first; P <= last; ++P) {
+        const float* def = record(BARLIST, P);
+        const Face f = face_of(def);
+        const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
+        const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
+        const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
+        if (IBOUND[layer + c1] == 0 || IBOUND[layer + c2] == 0) continue;
+        const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1] - 1) * NRC;
+        const float* bot = BOTELEV + static_cast<std::int64_t>(BOTIDX[f.K - 1]) * NRC;
+        const float H1 = static_cast<float>(HNEW[layer + c1]), H2 = static_cast<float>(HNEW[layer + c2]);
+        // The thickness the barrier package takes: the whole cell, or in a
+        // layer whose transmissivity follows the head, from the bottom up to
+        // the head where it lies below the top, never below 0.
+        auto thickness = [&](std::int64_t c, float h) {
+            const float t = LAYHDEP[f.K - 1] > 0 && h < top[c] ? h : top[c];
+            return std::max(t - bot[c], 0.0f);
+        };
+        const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
+        const double TDW = THK * (static_cast<double>(def[5]) * value) / 2.0;
+        const double W = face_width(f, DELR, DELC);
+        const double C0 = def[6];
+        const double G = THK * static_cast<double>(def[5]) / 2.0;
+        const double S = TDW * W + C0;
+        if (S == 0.0) continue;
+        const float DC = static_cast<float>(C0 * C0 * G * W / (S * S));
+        if (DC == 0.0f) continue;
+        const float DH = H1 - H2;
+        RIGHTSIDE[layer + c2] -= DC * DH;
+        RIGHTSIDE[layer + c1] += DC * DH;
+    }
+}
+
+void SEN1HFB6FM(Simulation& sim) {
+    const Gwf1Hfb6& h = sim.hfb;
+    SEN1HFB6FM(sim.par, sim.BOTELEV(), sim.DELC(), sim.DELR(), sim.HNEW(), sim.RX.ptr(h.HFBLIST), sim.drv.SENPIDX,
+               h.MXBARACT, h.MXBARLST, sim.NBOTELEV, sim.NUMCOL, sim.NUMLAY, sim.NUMROW, sim.RIGHTSIDE(),
+               sim.LAYHDEP.data(), h.NBARDIR, sim.IBOUND(), sim.BOTIDX.data());
+}
+
+}  // namespace vld
