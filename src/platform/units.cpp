@@ -85,7 +85,9 @@ enum class RecordRead { Ok, End, TooLong };
 // line end in it after the call is either the record's own (followed by the
 // NUL that fgets stores) or the first of the filling, just after that NUL.
 RecordRead read_record(std::FILE* fp, std::string& line) {
-    constexpr std::size_t CHUNK = 4096;
+    // Most records are far shorter than a piece, and each piece is filled
+    // before it is read into, so a piece is kept small.
+    constexpr std::size_t CHUNK = 256;
     char chunk[CHUNK];
     line.clear();
     bool any = false;

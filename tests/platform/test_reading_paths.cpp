@@ -31,20 +31,22 @@ std::vector<std::string> records_of(const std::string& path) {
 
 }  // namespace
 
-// Records around the size of the piece the reader takes at a time (4096
-// bytes with the terminating NUL), records with NUL characters, a record
-// that ends in a carriage return and a last record without a line end.
+// Records around the sizes of the piece the reader takes at a time (256
+// bytes with the terminating NUL) and of its multiples, records with NUL
+// characters, a record that ends in a carriage return and a last record
+// without a line end.
 TEST(ReadingPaths, RecordsOfEveryLengthAndContent) {
     std::vector<std::string> lines;
-    for (const std::size_t n : {0u, 1u, 4093u, 4094u, 4095u, 4096u, 4097u, 8190u, 8191u, 12289u}) {
+    for (const std::size_t n : {0u, 1u, 253u, 254u, 255u, 256u, 257u, 509u, 510u, 511u, 4095u, 4096u, 12289u}) {
         std::string l(n, 'x');
         for (std::size_t k = 0; k < n; k += 97) l[k] = static_cast<char>('a' + k % 26);
         lines.push_back(l);
     }
     lines.push_back(std::string("nul\0inside", 10));
     lines.push_back(std::string("\0", 1));
-    lines.push_back(std::string(4094, 'y') + std::string("\0", 1));
-    lines.push_back(std::string(4095, 'z') + std::string("\0\0", 2));
+    lines.push_back(std::string(254, 'y') + std::string("\0", 1));
+    lines.push_back(std::string(255, 'z') + std::string("\0\0", 2));
+    lines.push_back(std::string(253, 'v') + std::string("\0", 1));
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
     text += "carriage\r\n";
@@ -59,10 +61,10 @@ TEST(ReadingPaths, RecordsOfEveryLengthAndContent) {
     for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], expected[k]) << "record " << k + 1;
 
     // A last record of exactly one piece, without a line end.
-    box.write("tail.txt", "first\n" + std::string(4095, 'w'));
+    box.write("tail.txt", "first\n" + std::string(255, 'w'));
     const std::vector<std::string> tail = records_of(box.path("tail.txt"));
     ASSERT_EQ(tail.size(), 2u);
-    EXPECT_EQ(tail[1], std::string(4095, 'w'));
+    EXPECT_EQ(tail[1], std::string(255, 'w'));
 }
 
 // Decimal numbers of 1 to 20 digits with the point anywhere, some with
