@@ -1,10 +1,21 @@
 // Array readers on a large plane: the cost per value of reading one layer of
 // 1000 x 1000 values through an array control record, in free format and
 // with a user format.
+//
+// Targets: 10^6 values read in under 0.04 s, and at most 300 instructions per
+// value, in free format and in fixed format alike. The instructions are
+// counted by the processor's counter (perf_event_open) over the read alone,
+// when the system lets the process count them; the counter is then reported
+// as instructions per value ("instr/value"), else it is left out.
 #include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +25,41 @@
 namespace {
 
 constexpr int N = 1000;
+
+// Instructions retired in user space by this thread, while enabled.
+class InstructionCounter {
+public:
+    InstructionCounter() {
+        perf_event_attr attr;
+        std::memset(&attr, 0, sizeof attr);
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.disabled = 1;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~InstructionCounter() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool available() const { return fd_ >= 0; }
+    void start() {
+        if (fd_ < 0) return;
+        ::ioctl(fd_, PERF_EVENT_IOC_RESET, 0);
+        ::ioctl(fd_, PERF_EVENT_IOC_ENABLE, 0);
+    }
+    std::uint64_t stop() {
+        if (fd_ < 0) return 0;
+        ::ioctl(fd_, PERF_EVENT_IOC_DISABLE, 0);
+        std::uint64_t n = 0;
+        if (::read(fd_, &n, sizeof n) != static_cast<ssize_t>(sizeof n)) return 0;
+        return n;
+    }
+
+private:
+    int fd_ = -1;
+};
 
 // Writes the control record and the values into a scratch file once.
 std::string write_plane(const char* record, bool fixed_width) {
@@ -37,14 +83,21 @@ std::string write_plane(const char* record, bool fixed_width) {
 
 void read_plane(benchmark::State& state, const std::string& path) {
     std::vector<float> a(static_cast<std::size_t>(N) * N);
+    InstructionCounter counter;
+    std::uint64_t instructions = 0;
     for (auto _ : state) {
         vld::Units io;
         io.open(10, path, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
         io.open(11, "/dev/null", vld::FileStatus::Unknown, vld::FileForm::Formatted, vld::FileAction::Write);
+        counter.start();
         vld::U2DREL(io, a.data(), "BENCHMARK ARRAY", N, N, 1, 10, 11);
+        instructions += counter.stop();
         benchmark::DoNotOptimize(a.data());
     }
+    const double values = static_cast<double>(state.iterations()) * N * N;
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(N) * N);
+    if (counter.available() && instructions > 0)
+        state.counters["instr/value"] = static_cast<double>(instructions) / values;
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 

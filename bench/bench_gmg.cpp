@@ -22,17 +22,48 @@
 // 0.97) is reported beside it. Every run's heads are compared with those of
 // PCG2.
 //
-// Usage: bench_gmg [--quick] [--all] [--full-only]
-//   --quick      only the problems up to 10^5 cells
-//   --all        every coarsening variant on every problem (slow: the
-//                semi-coarsening variants cost a multiple of the cells)
-//   --full-only  only the full-coarsening runs (for profiling)
+// Cost of one iteration against the memory traffic it needs: for the
+// problems of 10^6 cells and more, the full-coarsening solver (ISM 0, ISC 0)
+// is assembled once and GMGSOLVE runs a fixed number of conjugate-gradient
+// iterations (tolerance 0), best of several repetitions, timed by the
+// processor time of the thread (the machine may be shared). The bound is the
+// time to stream the bytes of one preconditioned iteration once per use at
+// the bandwidth of a triad (a := b + s c over arrays far beyond the caches,
+// best of several repetitions, 24 bytes per element, timed the same way)
+// measured in the same run. The byte model counts, per cell of a level, 8
+// bytes per double, 4 per single-precision conductance or active flag, every
+// array read once and every array written once per sweep:
+//   residual b - A x            x, D, CR, CC, CV, flags, b read, r written  48
+//   product A x                 as the residual without b                    40
+//   smoothing update C := S R, X := X + C (backward pass adds to X)
+//                               forward R, pivots, CR, CC, CV, flags read,
+//                               C written; backward C, pivots, conductances,
+//                               flags, X read, C and X written               96
+//   coarsest solve (no update)  both passes without X                       80
+//   restriction                 fine residual read, coarse value written  8 + 8
+//   clearing X of a level       written                                      8
+//   correction X := X + P Xc    coarse read, fine X read and written    8 + 16
+// and per fine cell the vector work of the iteration: r.q, p := b p + q,
+// p.q, x := x + a p with r := r - a q and r.r                          104
+// plus the product A p (40). The cycle is counted as it runs: two cycles per
+// application, two smoothing steps, two coarse corrections below the finest
+// level. Targets at 10^6 cells and above: at most 1.3 times the bound in 2-D
+// and 1.6 times in 3-D.
+//
+// Usage: bench_gmg [--quick] [--all] [--full-only] [--per-iteration]
+//   --quick          only the problems up to 10^5 cells
+//   --all            every coarsening variant on every problem (slow: the
+//                    semi-coarsening variants cost a multiple of the cells)
+//   --full-only      only the full-coarsening runs (for profiling)
+//   --per-iteration  only the cost of one iteration against the byte model
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -40,9 +71,19 @@
 
 #include "context/simulation.hpp"
 #include "solvers/gmg1.hpp"
+#include "solvers/mg/gmg_hierarchy.hpp"
+#include "solvers/mg/gmg_library.hpp"
 #include "solvers/pcg2.hpp"
 
 namespace {
+
+// Processor time of this thread: on a shared machine the wall clock also
+// counts the time other processes hold the processor.
+double thread_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 struct Shape {
     int nc, nr, nl;
@@ -180,7 +221,54 @@ public:
         return r;
     }
 
+    // Seconds of one conjugate-gradient iteration of the full-coarsening
+    // solver (best of reps runs of iterations each), and the bytes the model
+    // counts for one iteration.
+    void per_iteration(int iterations, int reps, double& seconds, double& bytes) {
+        vld::Simulation& m = *sim_;
+        const std::string input = write_input(".gmg", "1e-6 20000 1e-4 50\n1.0 0 0\n0 0\n");
+        m.io.open(11, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
+        m.TYPEUNIT[vld::slot::GMG] = 11;
+        vld::GMG1ALG(m);
+        m.io.close(11);
+        vld::mg::GmgLibrary& lib = *m.gmg.library;
+        seconds = 1e30;
+        for (int r = 0; r < reps; ++r) {
+            reset_heads();
+            double R0 = 0.0;
+            int error = 0;
+            vld::mg::GMGASSEMBLE(lib, R0, m.CR(), m.CC(), m.CV(), m.HEADCOEF(), m.HNEW(), m.RIGHTSIDE(), m.HEADINACT,
+                                 m.IBOUND(), error);
+            int done = 0;
+            double norm = 0.0;
+            const double t0 = thread_seconds();
+            vld::mg::GMGSOLVE(lib, done, norm, 0.0, iterations, 0, m.IULIST, &m.io);
+            seconds = std::min(seconds, (thread_seconds() - t0) / std::max(1, done));
+        }
+        bytes = iteration_bytes(vld::mg::hierarchy_of(lib.hierarchy).levels);
+        vld::GMGFREE(m);
+    }
+
 private:
+    // The byte model of one preconditioned iteration (see the head of the
+    // file), for the levels of the hierarchy.
+    static double iteration_bytes(const vld::mg::LevelList& levels) {
+        const int L = levels.L;
+        auto n = [&](int l) { return static_cast<double>(levels[l].cells); };
+        std::function<double(int)> smooth = [&](int l) { return l == 0 ? 80.0 * n(0) : 2.0 * (48.0 + 96.0) * n(l); };
+        std::function<double(int)> cycle = [&](int l) {
+            double b = smooth(l);
+            if (l == 0) return b;
+            const int corrections = l == L - 1 ? 1 : 2;
+            for (int c = 0; c < corrections; ++c)
+                b += 48.0 * n(l) + 8.0 * n(l) + 8.0 * n(l - 1) + (l - 1 > 0 ? 8.0 * n(l - 1) : 0.0) + cycle(l - 1) +
+                     16.0 * n(l) + 8.0 * n(l - 1) + smooth(l);
+            return b;
+        };
+        const double application = (L > 1 ? 8.0 * n(L - 1) : 0.0) + (L == 1 ? 1.0 : 2.0) * cycle(L - 1);
+        return application + (104.0 + 40.0) * n(L - 1);
+    }
+
     // Writes a solver's input file beside the listing; returns its name.
     std::string write_input(const char* suffix, const char* text) const {
         const std::string name = tmp_ + suffix;
@@ -232,14 +320,51 @@ struct Variant {
     double relax;
 };
 
+// Bytes per second of a := b + s c over three arrays of 2^24 doubles (24
+// bytes per element: two read, one written), best of several repetitions.
+double triad_bandwidth() {
+    const std::size_t n = std::size_t{1} << 24;
+    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    double best = 1e30;
+    for (int r = 0; r < 8; ++r) {
+        const double s = 1.0 + 1e-3 * r;
+        const double t0 = thread_seconds();
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
+        best = std::min(best, thread_seconds() - t0);
+        if (a[n / 2] < 0.0) std::printf("-");
+    }
+    return 24.0 * static_cast<double>(n) / best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, all = false, full_only = false;
+    bool quick = false, all = false, full_only = false, per_iteration = false;
     for (int a = 1; a < argc; ++a) {
         if (std::strcmp(argv[a], "--quick") == 0) quick = true;
         if (std::strcmp(argv[a], "--all") == 0) all = true;
         if (std::strcmp(argv[a], "--full-only") == 0) full_only = true;
+        if (std::strcmp(argv[a], "--per-iteration") == 0) per_iteration = true;
+    }
+    {
+        // Seconds per iteration against the byte model, at 10^6 cells and more.
+        const double bandwidth = triad_bandwidth();
+        std::printf("triad bandwidth %.2f GB/s\n", 1e-9 * bandwidth);
+        std::printf("%-16s %12s %12s %12s %8s %8s\n", "problem", "s/iteration", "model bytes", "bound s", "ratio",
+                    "target");
+        const Shape big[] = {{200, 200, 25}, {1000, 1000, 1}, {1612, 1612, 1}};
+        for (const Shape& s : big) {
+            if (quick) break;
+            Problem prob(s);
+            double seconds = 0.0, bytes = 0.0;
+            prob.per_iteration(8, 3, seconds, bytes);
+            char name[32];
+            std::snprintf(name, sizeof name, "%dx%dx%d", s.nc, s.nr, s.nl);
+            std::printf("%-16s %12.4f %12.3e %12.4f %8.2f %8.1f\n", name, seconds, bytes, bytes / bandwidth,
+                        seconds / (bytes / bandwidth), s.nl > 1 ? 1.6 : 1.3);
+            std::fflush(stdout);
+        }
+        if (per_iteration) return 0;
     }
     const Shape family3d[] = {{100, 100, 10}, {200, 200, 25}};
     const Shape family2d[] = {{100, 100, 1}, {200, 200, 1}, {400, 400, 1}, {800, 800, 1}, {1612, 1612, 1}};

@@ -17,6 +17,7 @@
 #include "platform/format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -1189,6 +1190,71 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
     return true;
 }
 
+bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The common field, a plain decimal number ("12", "-0.25", "1.5E-3") with
+// nothing that needs editing (no inner blanks, no D or Q exponent, no
+// implied decimals, no scale factor), converted where it lies. False when the
+// field is not of that form or does not convert cleanly: the general reader
+// then takes it, so every result is the one the general reader gives.
+//
+// Without an exponent, when the digits form an integer M and a power of ten
+// 10^k that are both exact in T (M up to 2^24 and k up to 10 for float, 2^53
+// and 22 for double), M / 10^k is one correctly rounded operation on exact
+// operands: the correctly rounded value of the decimal, the value the
+// general reader's conversion gives. Other numbers go through that
+// conversion here too.
+template <class T>
+bool parse_plain_decimal(std::string_view field, int d, int scale, bool bz, T& out) {
+    constexpr std::uint64_t max_mantissa = std::is_same_v<T, float> ? (1u << 24) : (std::uint64_t{1} << 53);
+    constexpr int max_power = std::is_same_v<T, float> ? 10 : 22;
+    static constexpr T powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (bz || field.size() >= kConvBuf) return false;
+    std::size_t b = 0, e = field.size();
+    while (b < e && is_field_blank(field[b])) ++b;
+    while (e > b && is_field_blank(field[e - 1])) --e;
+    if (b == e) return false;
+    bool neg = false;
+    if (field[b] == '+' || field[b] == '-') {
+        neg = field[b] == '-';
+        ++b;
+    }
+    const char* first = field.data() + b;
+    const char* last = field.data() + e;
+    const char* p = first;
+    // The digits as an integer while they fit (up to 19 of them), and the
+    // number of digits after the point.
+    std::uint64_t m = 0;
+    int ndigits = 0, decimals = 0;
+    for (; p < last && is_digit(*p); ++p, ++ndigits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    const bool point = p < last && *p == '.';
+    if (point)
+        for (++p; p < last && is_digit(*p); ++p, ++ndigits, ++decimals)
+            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (ndigits == 0) return false;
+    bool has_exp = false;
+    if (p < last) {
+        if (*p != 'e' && *p != 'E') return false;
+        ++p;
+        if (p < last && (*p == '+' || *p == '-')) ++p;
+        if (p == last) return false;
+        for (; p < last; ++p)
+            if (!is_digit(*p)) return false;
+        has_exp = true;
+    }
+    if ((!point && d != 0) || (!has_exp && scale != 0)) return false;
+    T value{};
+    if (!has_exp && ndigits <= 19 && m <= max_mantissa && decimals <= max_power) {
+        value = decimals == 0 ? static_cast<T>(m) : static_cast<T>(m) / powers[decimals];
+    } else {
+        const auto r = std::from_chars(first, last, value, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != last) return false;
+    }
+    out = neg ? -value : value;
+    return true;
+}
+
 // Real field: [sign] digits [. digits] [exponent], the exponent being a
 // letter E, D or Q with an optional signed number, or a sign and a number
 // alone ("1.5+3"). Without a point the last d digits are decimals; without an
@@ -1198,6 +1264,7 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
 // rejects some BZ fields whose exponent is followed by blanks ("1e-4   ").
 template <class T>
 bool parse_real_value(std::string_view field, int d, int scale, bool bz, T& out) {
+    if (parse_plain_decimal<T>(field, d, scale, bz, out)) return true;
     char buf[kConvBuf + 64];
     std::size_t n = 0;
     for (char c : field) {
@@ -1478,6 +1545,7 @@ public:
             }
             // r*c and r* : a repeat count is digits followed by '*'.
             long repeat = 1;
+            const std::size_t start = pos_;
             std::size_t k = pos_;
             while (k < rec_.size() && is_digit(rec_[k])) ++k;
             if (k > pos_ && k < rec_.size() && rec_[k] == '*') {
@@ -1495,11 +1563,18 @@ public:
             }
             if (rec_[pos_] == '\'' || rec_[pos_] == '"') {
                 if (!read_quoted()) return end_result();
+                value_ = quoted_text_;
             } else {
+                // The value is read where it lies in the record, which stays
+                // in place until the next record is taken; a repeated value
+                // is stored before that.
+                // The digits before pos are already scanned when no repeat
+                // count was found.
                 quoted_ = false;
-                const std::size_t start = pos_;
+                const std::size_t from = pos_;
+                if (pos_ == start) pos_ = k;
                 while (pos_ < rec_.size() && !is_separator(rec_[pos_])) ++pos_;
-                value_.assign(rec_.substr(start, pos_ - start));
+                value_ = rec_.substr(from, pos_ - from);
             }
             after_comma = false;
             eat_separator(after_comma);
@@ -1511,7 +1586,13 @@ public:
 
 private:
     static bool is_sep_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-    static bool is_separator(char c) { return is_sep_blank(c) || c == ',' || c == '/'; }
+    static bool is_separator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
+    // Blanks, tabs, carriage returns, commas and slashes end a value.
+    static constexpr std::array<bool, 256> kSeparators = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {' ', '\t', '\r', ',', '/'}) t[static_cast<unsigned char>(c)] = true;
+        return t;
+    }();
 
     bool next_record() {
         if (!src_.next(rec_)) return false;
@@ -1539,7 +1620,7 @@ private:
     bool read_quoted() {
         const char q = rec_[pos_++];
         quoted_ = true;
-        value_.clear();
+        quoted_text_.clear();
         for (;;) {
             if (pos_ >= rec_.size()) {
                 if (!next_record()) return false;
@@ -1548,13 +1629,13 @@ private:
             const char c = rec_[pos_++];
             if (c == q) {
                 if (pos_ < rec_.size() && rec_[pos_] == q) {
-                    value_.push_back(q);
+                    quoted_text_.push_back(q);
                     ++pos_;
                     continue;
                 }
                 return true;
             }
-            value_.push_back(c);
+            quoted_text_.push_back(c);
         }
     }
 
@@ -1573,7 +1654,8 @@ private:
     RecordSource& src_;
     std::string_view rec_;
     std::size_t pos_ = 0;
-    std::string value_;
+    std::string_view value_;   // the current value: in the record, or the quoted text
+    std::string quoted_text_;  // a quoted text, which may run over records
     bool quoted_ = false;
 };
 

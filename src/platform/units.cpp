@@ -77,15 +77,42 @@ enum class RecordRead { Ok, End, TooLong };
 
 // Reads one record (up to '\n') into line: End at end of file with nothing
 // read, TooLong when the record exceeds MAX_RECORD.
+//
+// The record is taken in pieces of at most one chunk through fgets, which
+// moves whole runs of characters out of the stream's buffer. A record may
+// hold NUL characters, so the length of a piece is not found from its
+// terminating NUL: the chunk is first filled with line ends, and the first
+// line end in it after the call is either the record's own (followed by the
+// NUL that fgets stores) or the first of the filling, just after that NUL.
 RecordRead read_record(std::FILE* fp, std::string& line) {
+    // Most records are far shorter than a piece, and each piece is filled
+    // before it is read into, so a piece is kept small.
+    constexpr std::size_t CHUNK = 256;
+    char chunk[CHUNK];
     line.clear();
-    int c;
     bool any = false;
-    while ((c = getc_unlocked(fp)) != EOF) {
+    for (;;) {
+        std::memset(chunk, '\n', CHUNK);
+        if (std::fgets(chunk, static_cast<int>(CHUNK), fp) == nullptr) break;
         any = true;
-        if (c == '\n') break;
-        if (line.size() >= MAX_RECORD) return RecordRead::TooLong;
-        line.push_back(static_cast<char>(c));
+        const char* end = static_cast<const char*>(std::memchr(chunk, '\n', CHUNK));
+        std::size_t n;
+        bool complete;
+        if (end == nullptr) {
+            n = CHUNK - 1;  // a full chunk without the record's end
+            complete = false;
+        } else if (end + 1 < chunk + CHUNK && end[1] == '\0') {
+            n = static_cast<std::size_t>(end - chunk);  // the record's own line end
+            complete = true;
+        } else {
+            n = static_cast<std::size_t>(end - chunk) - 1;  // the filling after the NUL: end of file
+            complete = false;
+        }
+        // The characters before the piece count toward the limit as they
+        // did one by one: a record longer than MAX_RECORD is refused.
+        if (line.size() + n > MAX_RECORD) return RecordRead::TooLong;
+        line.append(chunk, n);
+        if (complete) break;
     }
     if (!any) return RecordRead::End;
     if (!line.empty() && line.back() == '\r') line.pop_back();

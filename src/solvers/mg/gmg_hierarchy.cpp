@@ -37,54 +37,67 @@ Transfer transfer_of(const GridSize& fine, const GridSize& coarse) {
 }
 
 // Prolongation, one direction at a time: every fine value is its coarse
-// cell's value.
+// cell's value. With ADD the coarse value is added to the fine one instead
+// (fine := fine + coarse), the correction step of the cycle in one sweep.
+template <bool ADD>
 void GMGPROL1(const Transfer& t, double* fine_row, const double* coarse_row) {
-    for (std::int64_t jc = 0; jc < t.col.coarse; ++jc) {
-        const std::int64_t jf = t.col.first(jc);
-        fine_row[jf] = coarse_row[jc];
-        if (t.col.count(jc) == 2) fine_row[jf + 1] = coarse_row[jc];
+    auto put = [](double& f, double c) { f = ADD ? f + c : c; };
+    if (!t.col.halved()) {
+        for (std::int64_t j = 0; j < t.col.coarse; ++j) put(fine_row[j], coarse_row[j]);
+        return;
     }
+    // Pairs of fine columns, then the last coarse column with one or two.
+    const std::int64_t last = t.col.coarse - 1;
+    for (std::int64_t jc = 0; jc < last; ++jc) {
+        put(fine_row[2 * jc], coarse_row[jc]);
+        put(fine_row[2 * jc + 1], coarse_row[jc]);
+    }
+    put(fine_row[2 * last], coarse_row[last]);
+    if (t.col.count(last) == 2) put(fine_row[2 * last + 1], coarse_row[last]);
 }
 
+template <bool ADD>
 void GMGPROL2(const Transfer& t, double* fine_layer, const double* coarse_layer) {
     for (std::int64_t ic = 0; ic < t.row.coarse; ++ic)
         for (int a = 0; a < t.row.count(ic); ++a)
-            GMGPROL1(t, fine_layer + (t.row.first(ic) + a) * t.fine_nc, coarse_layer + ic * t.coarse_nc);
+            GMGPROL1<ADD>(t, fine_layer + (t.row.first(ic) + a) * t.fine_nc, coarse_layer + ic * t.coarse_nc);
 }
 
+template <bool ADD>
 void GMGPROL3(const Transfer& t, double* fine, const double* coarse) {
     for (std::int64_t kc = 0; kc < t.lay.coarse; ++kc)
         for (int a = 0; a < t.lay.count(kc); ++a)
-            GMGPROL2(t, fine + (t.lay.first(kc) + a) * t.fine_plane, coarse + kc * t.coarse_plane);
+            GMGPROL2<ADD>(t, fine + (t.lay.first(kc) + a) * t.fine_plane, coarse + kc * t.coarse_plane);
 }
 
 // Restriction: each coarse value is the sum of its fine values, the fine
 // values of a column pair added together first, those of the last coarse
-// column one after the other.
-void GMGREST1(const Transfer& t, double* coarse_row, const double* fine_row) {
-    const std::int64_t last = t.col.coarse - 1;
-    for (std::int64_t jc = 0; jc < last; ++jc) {
-        const std::int64_t jf = t.col.first(jc);
-        if (t.col.count(jc) == 2)
-            coarse_row[jc] += fine_row[jf] + fine_row[jf + 1];
-        else
-            coarse_row[jc] += fine_row[jf];
+// column one after the other. The coarse values start from zero: the first
+// fine row of a coarse row stores 0 + its sums (first set), the others add
+// theirs, so the coarse vector is not cleared beforehand.
+void GMGREST1(const Transfer& t, double* coarse_row, const double* fine_row, bool first) {
+    auto put = [first](double& c, double v) { c = (first ? 0.0 : c) + v; };
+    if (!t.col.halved()) {
+        for (std::int64_t j = 0; j < t.col.coarse; ++j) put(coarse_row[j], fine_row[j]);
+        return;
     }
-    const std::int64_t jf = t.col.first(last);
-    coarse_row[last] += fine_row[jf];
-    if (t.col.count(last) == 2) coarse_row[last] += fine_row[jf + 1];
+    const std::int64_t last = t.col.coarse - 1;
+    for (std::int64_t jc = 0; jc < last; ++jc) put(coarse_row[jc], fine_row[2 * jc] + fine_row[2 * jc + 1]);
+    put(coarse_row[last], fine_row[2 * last]);
+    if (t.col.count(last) == 2) coarse_row[last] += fine_row[2 * last + 1];
 }
 
-void GMGREST2(const Transfer& t, double* coarse_layer, const double* fine_layer) {
+void GMGREST2(const Transfer& t, double* coarse_layer, const double* fine_layer, bool first) {
     for (std::int64_t ic = 0; ic < t.row.coarse; ++ic)
         for (int a = 0; a < t.row.count(ic); ++a)
-            GMGREST1(t, coarse_layer + ic * t.coarse_nc, fine_layer + (t.row.first(ic) + a) * t.fine_nc);
+            GMGREST1(t, coarse_layer + ic * t.coarse_nc, fine_layer + (t.row.first(ic) + a) * t.fine_nc,
+                     first && a == 0);
 }
 
 void GMGREST3(const Transfer& t, double* coarse, const double* fine) {
     for (std::int64_t kc = 0; kc < t.lay.coarse; ++kc)
         for (int a = 0; a < t.lay.count(kc); ++a)
-            GMGREST2(t, coarse + kc * t.coarse_plane, fine + (t.lay.first(kc) + a) * t.fine_plane);
+            GMGREST2(t, coarse + kc * t.coarse_plane, fine + (t.lay.first(kc) + a) * t.fine_plane, a == 0);
 }
 
 // --- coarse-matrix build ----------------------------------------------------
@@ -236,13 +249,12 @@ int GMGCOARSEOP(Operator& coarse, const Operator& fine) {
 
 int GMGPROLAPPLY(Vector& fine, const Vector& coarse, void*) {
     if (fine.grid == nullptr || coarse.grid == nullptr) return 0;
-    GMGPROL3(transfer_of(*fine.grid, *coarse.grid), fine.values, coarse.values);
+    GMGPROL3<false>(transfer_of(*fine.grid, *coarse.grid), fine.values, coarse.values);
     return 0;
 }
 
 int GMGRESTAPPLY(Vector& coarse, const Vector& fine, void*) {
-    if (fine.grid == nullptr || coarse.grid == nullptr) return 0;
-    GMGVECZERO(coarse);
+    if (fine.grid == nullptr || coarse.grid == nullptr || coarse.cells() <= 0) return 0;
     GMGREST3(transfer_of(*fine.grid, *coarse.grid), coarse.values, fine.values);
     return 0;
 }
@@ -376,6 +388,40 @@ void GMGHIERFREE(void* hier) {
     delete H;
 }
 
+namespace {
+
+// R := B - A X: in one sweep when A is a level matrix, else as the product
+// and the difference.
+void residual_of(Vector& R, const Vector& X, const Vector& B, const Operator& A) {
+    if (A.apply == GMGMATAPPLY) {
+        const LevelMatrix& M = matrix_of(A);
+        if (R.cells() == M.grid.cells && X.cells() == M.grid.cells && B.cells() == M.grid.cells &&
+            R.cells() > 0) {
+            residual(M, X.values, B.values, R.values);
+            return;
+        }
+    }
+    GMGOPAPPLY(R, X, A);
+    GMGVECRSUB(R, B);
+}
+
+// X := X + P Xc: in one sweep when P is the prolongation, else through C.
+void correct(Vector& X, Vector& C, const Vector& Xc, const Operator& P) {
+    if (P.apply == GMGPROLAPPLY && X.grid != nullptr && Xc.grid != nullptr && X.cells() > 0 &&
+        X.cells() == C.cells()) {
+        GMGPROL3<true>(transfer_of(*X.grid, *Xc.grid), X.values, Xc.values);
+        return;
+    }
+    GMGOPAPPLY(C, Xc, P);
+    GMGVECADD(X, C);
+}
+
+// Whether applying the smoother writes every value of its output without
+// reading it first, so that what the output held does not matter.
+bool overwrites_output(const Operator& S) { return S.apply == GMGILUAPPLY || S.apply == GMGSGSAPPLY; }
+
+}  // namespace
+
 // --- cycle --------------------------------------------------------------------
 
 std::int64_t GMGCYCNEW(Operator& cycle, int shared_correction, const LevelList& levels) {
@@ -438,7 +484,8 @@ int GMGCYCAPPLY(Vector& x, const Vector& b, void* cycle) {
     if (Y.A == nullptr) return 0;
     Y.X[L - 1].view(x);
     Y.B[L - 1].view(b);
-    GMGVECZERO(x);
+    // A single level is solved by its smoother alone, which writes all of x.
+    if (L > 1 || !overwrites_output((*Y.S)[0])) GMGVECZERO(x);
     const int n = L == 1 ? 1 : Y.cycles;
     for (int c = 0; c < n; ++c) GMGCYCLE(L - 1, Y);
     Y.X[L - 1].values = nullptr;
@@ -453,13 +500,12 @@ void GMGCYCLE(int level, Cycle& Y) {
     if (level == 0) return;
     const int l = level;
     for (int c = 0; c < corrections; ++c) {
-        GMGOPAPPLY(Y.R[l], Y.X[l], (*Y.A)[l]);
-        GMGVECRSUB(Y.R[l], Y.B[l]);
+        residual_of(Y.R[l], Y.X[l], Y.B[l], (*Y.A)[l]);
         GMGOPAPPLY(Y.B[l - 1], Y.R[l], (*Y.Q)[l]);
-        GMGVECZERO(Y.X[l - 1]);
+        // The coarsest level's solve writes all of X(0).
+        if (l - 1 > 0 || !overwrites_output((*Y.S)[0])) GMGVECZERO(Y.X[l - 1]);
         GMGCYCLE(l - 1, Y);
-        GMGOPAPPLY(Y.C[l], Y.X[l - 1], (*Y.P)[l]);
-        GMGVECADD(Y.X[l], Y.C[l]);
+        correct(Y.X[l], Y.C[l], Y.X[l - 1], (*Y.P)[l]);
         GMGSMOOTH(l, Y);
     }
 }
@@ -474,10 +520,8 @@ void GMGSMOOTH(int level, Cycle& Y) {
     const int steps = Y.smoothing_steps != 0 ? Y.smoothing_steps
                                              : static_cast<int>(std::pow(2.0, static_cast<double>(L - l)) - 1.0);
     for (int s = 0; s < steps; ++s) {
-        GMGOPAPPLY(Y.R[l], Y.X[l], (*Y.A)[l]);
-        GMGVECRSUB(Y.R[l], Y.B[l]);
-        GMGOPAPPLY(Y.C[l], Y.R[l], (*Y.S)[l]);
-        GMGVECADD(Y.X[l], Y.C[l]);
+        residual_of(Y.R[l], Y.X[l], Y.B[l], (*Y.A)[l]);
+        smooth_and_add(Y.C[l], Y.R[l], (*Y.S)[l], Y.X[l]);
     }
 }
 

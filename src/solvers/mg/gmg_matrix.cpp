@@ -1,7 +1,9 @@
 #include "solvers/mg/gmg_matrix.hpp"
 
+#include <array>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace vld::mg {
 
@@ -12,31 +14,74 @@ std::unique_ptr<T[]> obtain(std::int64_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(n < 1 ? 1 : n)]());
 }
 
-// y = A x. The terms of an active cell's row are taken in the order up,
-// north, west, east, south, down; a link counts only when both its cells are
-// active, so an inactive cell's row is D times its value.
-template <class T>
-void matvec(const LevelMatrix& A, const double* x, double* y) {
-    const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
-    for (std::int64_t k = 0; k < nl; ++k) {
-        for (std::int64_t i = 0; i < nr; ++i) {
-            const std::int64_t row = (k * nr + i) * nc;
-            const bool up = k > 0, north = i > 0, south = i < nr - 1, down = k < nl - 1;
-            for (std::int64_t j = 0; j < nc; ++j) {
-                const std::int64_t n = row + j;
-                double t = 0.0;
-                if (a[n] > 0) {
-                    if (up && a[n - plane] > 0) t = t - static_cast<double>(cv[n - plane]) * x[n - plane];
-                    if (north && a[n - nc] > 0) t = t - static_cast<double>(cc[n - nc]) * x[n - nc];
-                    if (j > 0 && a[n - 1] > 0) t = t - static_cast<double>(cr[n - 1]) * x[n - 1];
-                    if (j < nc - 1 && a[n + 1] > 0) t = t - static_cast<double>(cr[n]) * x[n + 1];
-                    if (south && a[n + nc] > 0) t = t - static_cast<double>(cc[n]) * x[n + nc];
-                    if (down && a[n + plane] > 0) t = t - static_cast<double>(cv[n]) * x[n + plane];
-                }
-                y[n] = D[n] * x[n] + t;
-            }
-        }
+// The product of one row of cells n0 .. n0 + nc - 1 (row i of layer k),
+// stored as y = D x + t, or as y = b - (D x + t) when b is given. The terms
+// of an active cell's row are taken in the order up, north, west, east,
+// south, down; a link counts only when both its cells are active, so an
+// inactive cell's row is D times its value. The neighbours that exist are
+// fixed per row (UP, NORTH, SOUTH, DOWN) and per column (the first and the
+// last cell of the row), so the loop over the inner cells has no branch: a
+// link whose cells are not both active adds +0 to t, which leaves it
+// unchanged (t is never -0: it starts at +0 and only sums follow).
+template <class T, bool UP, bool NORTH, bool SOUTH, bool DOWN, bool RESIDUAL>
+void matvec_row(const Stencil<T>& A, std::int64_t n0, const double* x, double* y, const double* b) {
+    const std::int64_t nc = A.nc, plane = A.plane;
+    const T* const cr = A.cr;
+    const T* const cc = A.cc;
+    const T* const cv = A.cv;
+    const std::int32_t* const a = A.a;
+    const double* const D = A.D;
+    auto cell = [&](std::int64_t n, bool west, bool east) __attribute__((always_inline)) {
+        const bool an = a[n] > 0;
+        double t = 0.0;
+        if constexpr (UP) t = t - linked(static_cast<double>(cv[n - plane]) * x[n - plane], an & (a[n - plane] > 0));
+        if constexpr (NORTH) t = t - linked(static_cast<double>(cc[n - nc]) * x[n - nc], an & (a[n - nc] > 0));
+        if (west) t = t - linked(static_cast<double>(cr[n - 1]) * x[n - 1], an & (a[n - 1] > 0));
+        if (east) t = t - linked(static_cast<double>(cr[n]) * x[n + 1], an & (a[n + 1] > 0));
+        if constexpr (SOUTH) t = t - linked(static_cast<double>(cc[n]) * x[n + nc], an & (a[n + nc] > 0));
+        if constexpr (DOWN) t = t - linked(static_cast<double>(cv[n]) * x[n + plane], an & (a[n + plane] > 0));
+        const double v = D[n] * x[n] + t;
+        if constexpr (RESIDUAL)
+            y[n] = b[n] - v;
+        else
+            y[n] = v;
+    };
+    if (nc == 1) {
+        cell(n0, false, false);
+        return;
     }
+    cell(n0, false, true);
+    const std::int64_t last = n0 + nc - 1;
+    for (std::int64_t n = n0 + 1; n < last; ++n) cell(n, true, true);
+    cell(last, true, false);
+}
+
+template <class T>
+using RowKernel = void (*)(const Stencil<T>&, std::int64_t, const double*, double*, const double*);
+
+// The row kernels of a product or a residual, indexed by the neighbours a
+// row has: 8 up, 4 north, 2 south, 1 down.
+template <class T, bool RESIDUAL, std::size_t... W>
+constexpr std::array<RowKernel<T>, 16> kernel_table(std::index_sequence<W...>) {
+    return {matvec_row<T, (W & 8) != 0, (W & 4) != 0, (W & 2) != 0, (W & 1) != 0, RESIDUAL>...};
+}
+template <class T>
+const std::array<RowKernel<T>, 16>& row_kernels(bool residual) {
+    static constexpr auto product = kernel_table<T, false>(std::make_index_sequence<16>{});
+    static constexpr auto difference = kernel_table<T, true>(std::make_index_sequence<16>{});
+    return residual ? difference : product;
+}
+
+// y = A x, or y = b - A x when b is given, row by row.
+template <class T>
+void matvec(const LevelMatrix& M, const double* x, double* y, const double* b) {
+    const Stencil<T> A = stencil_of<T>(M);
+    const auto& kernels = row_kernels<T>(b != nullptr);
+    for (std::int64_t k = 0; k < A.nl; ++k)
+        for (std::int64_t i = 0; i < A.nr; ++i) {
+            const int which = (k > 0 ? 8 : 0) | (i > 0 ? 4 : 0) | (i < A.nr - 1 ? 2 : 0) | (k < A.nl - 1 ? 1 : 0);
+            kernels[which](A, (k * A.nr + i) * A.nc, x, y, b);
+        }
 }
 
 template <class T>
@@ -132,8 +177,15 @@ void GMGMATZERO(LevelMatrix& A) {
         GMGMATZEROD(A);
 }
 
-void GMGMATVECS(const LevelMatrix& A, const double* x, double* y) { matvec<float>(A, x, y); }
-void GMGMATVECD(const LevelMatrix& A, const double* x, double* y) { matvec<double>(A, x, y); }
+void GMGMATVECS(const LevelMatrix& A, const double* x, double* y) { matvec<float>(A, x, y, nullptr); }
+void GMGMATVECD(const LevelMatrix& A, const double* x, double* y) { matvec<double>(A, x, y, nullptr); }
+
+void residual(const LevelMatrix& A, const double* x, const double* b, double* r) {
+    if (A.precision == 0)
+        matvec<float>(A, x, r, b);
+    else
+        matvec<double>(A, x, r, b);
+}
 
 int GMGMATAPPLY(Vector& y, const Vector& x, void* matrix) {
     const LevelMatrix& A = *static_cast<const LevelMatrix*>(matrix);

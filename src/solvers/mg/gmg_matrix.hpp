@@ -13,6 +13,7 @@
 // owns only its diagonal; coarse level matrices own all their arrays.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -69,6 +70,14 @@ Stencil<T> stencil_of(const LevelMatrix& A) {
     return {nc, nr, A.grid.nl, nc * nr, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, A.D};
 }
 
+// v where a link counts and +0 where it does not, without a branch, so that
+// cell loops that skip the links of inactive cells can be vectorised. A sum
+// that starts at +0 is never -0, so adding or subtracting the +0 leaves it
+// exactly as skipping the term would.
+inline double linked(double v, bool counts) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - static_cast<std::uint64_t>(counts)));
+}
+
 // The matrix of a matrix operator.
 inline LevelMatrix& matrix_of(const Operator& op) { return *static_cast<LevelMatrix*>(op.data); }
 
@@ -85,6 +94,9 @@ void GMGMATZEROD(LevelMatrix& A);
 int GMGMATAPPLY(Vector& y, const Vector& x, void* matrix);
 void GMGMATVECS(const LevelMatrix& A, const double* x, double* y);
 void GMGMATVECD(const LevelMatrix& A, const double* x, double* y);
+// r = b - A x in one sweep: the product and then the difference, cell by
+// cell, as GMGMATAPPLY followed by GMGVECRSUB computes them.
+void residual(const LevelMatrix& A, const double* x, const double* b, double* r);
 // Writes the matrix to standard output, one "%8d %8d %13.6e" line per entry.
 void GMGMATPRINT(const LevelMatrix& A);
 void GMGMATPRINTS(const LevelMatrix& A);

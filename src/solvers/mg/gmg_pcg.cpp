@@ -77,9 +77,7 @@ int GMGPCGAPPLY(Vector& x, const Vector& b, void* solver) {
         iterations = 1;
         GMGOPAPPLY(q, p, S.A);
         double alpha = sigma / GMGVECDOT(p, q);
-        GMGVECAXPY(x, p, alpha);
-        GMGVECAXPY(r, q, -alpha);
-        rho = GMGVECDOT(r, r);
+        rho = step_and_norm(x, p, r, q, alpha);
         if (report) history(iterations);
         while (rho > tol2 && iterations < S.limit) {
             GMGOPAPPLY(q, r, S.M);
@@ -90,9 +88,7 @@ int GMGPCGAPPLY(Vector& x, const Vector& b, void* solver) {
             sigma = sigma1;
             GMGOPAPPLY(q, p, S.A);
             alpha = sigma / GMGVECDOT(p, q);
-            GMGVECAXPY(x, p, alpha);
-            GMGVECAXPY(r, q, -alpha);
-            rho = GMGVECDOT(r, r);
+            rho = step_and_norm(x, p, r, q, alpha);
             if (report) history(iterations);
         }
     }

@@ -66,6 +66,11 @@ int factorize(double* d, const LevelMatrix& A, double omega) {
 // of a band running one cell behind the row before it: every cell is still
 // computed after the cells it depends on and with the same operations in the
 // same order, so the result is that of the plain ascending (descending) sweep.
+// The division stays: multiplying by a stored reciprocal pivot would round
+// differently.
+//
+// When add_to is given, the backward pass also adds each finished value to it
+// (add_to(n) := add_to(n) + y(n)), the update that follows a smoothing step.
 constexpr int SWEEP_BAND = 4;
 
 template <class T>
@@ -77,59 +82,79 @@ struct Substitution {
     const std::int32_t* a;
     double* y;
     const double* b;
+    double* add_to;
     std::int64_t nc, nr, nl, plane;
 
-    void forward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+    // One cell of the forward pass; up and north say whether those
+    // neighbours exist, j > 0 whether the west one does. The tests of the
+    // active flags follow the grid's pattern and are well predicted; a mask
+    // in their place would lengthen the chain of dependent operations.
+    void forward_cell(std::int64_t n, std::int64_t j, bool north, bool up) const {
         double t = 0.0;
         if (a[n] > 0) {
-            if (k > 0 && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
-            if (i > 0 && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
+            if (up && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
+            if (north && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
             if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
         }
         y[n] = (t + b[n]) / p[n];
     }
-    void backward_cell(std::int64_t n, std::int64_t j, std::int64_t i, std::int64_t k) const {
+    void backward_cell(std::int64_t n, std::int64_t j, bool south, bool down) const {
         double t = 0.0;
         if (a[n] > 0) {
-            if (k < nl - 1 && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
-            if (i < nr - 1 && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
+            if (down && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
+            if (south && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
             if (j < nc - 1 && a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
         }
-        y[n] = t / p[n] + y[n];
+        const double v = t / p[n] + y[n];
+        y[n] = v;
+        if (add_to != nullptr) add_to[n] = add_to[n] + v;
+    }
+
+    // The rows i0 .. i0 + rows - 1 of layer k, in the wavefront order: at
+    // step s, row r of the band is at column s - r.
+    void forward_band(std::int64_t k, std::int64_t i0, std::int64_t rows) const {
+        std::int64_t base[SWEEP_BAND];
+        for (std::int64_t r = 0; r < rows; ++r) base[r] = (k * nr + i0 + r) * nc;
+        const bool up = k > 0;
+        for (std::int64_t s = 0; s < nc + rows - 1; ++s) {
+            const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
+            const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
+            for (std::int64_t r = r_first; r <= r_last; ++r) {
+                const std::int64_t j = s - r;
+                forward_cell(base[r] + j, j, i0 + r > 0, up);
+            }
+        }
+    }
+    void backward_band(std::int64_t k, std::int64_t i1, std::int64_t rows) const {
+        std::int64_t base[SWEEP_BAND];
+        for (std::int64_t r = 0; r < rows; ++r) base[r] = (k * nr + i1 - r) * nc;
+        const bool down = k < nl - 1;
+        for (std::int64_t s = 0; s < nc + rows - 1; ++s) {
+            const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
+            const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
+            for (std::int64_t r = r_first; r <= r_last; ++r) {
+                const std::int64_t j = nc - 1 - (s - r);
+                backward_cell(base[r] + j, j, i1 - r < nr - 1, down);
+            }
+        }
     }
 
     void forward() const {
         for (std::int64_t k = 0; k < nl; ++k)
-            for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND) {
-                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, nr - i0);
-                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
-                    for (std::int64_t r = 0; r < rows; ++r) {
-                        const std::int64_t j = s - r;
-                        if (j < 0 || j >= nc) continue;
-                        const std::int64_t i = i0 + r;
-                        forward_cell((k * nr + i) * nc + j, j, i, k);
-                    }
-            }
+            for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND)
+                forward_band(k, i0, std::min<std::int64_t>(SWEEP_BAND, nr - i0));
     }
     void backward() const {
         for (std::int64_t k = nl - 1; k >= 0; --k)
-            for (std::int64_t i1 = nr - 1; i1 >= 0; i1 -= SWEEP_BAND) {
-                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, i1 + 1);
-                for (std::int64_t s = 0; s < nc + rows - 1; ++s)
-                    for (std::int64_t r = 0; r < rows; ++r) {
-                        const std::int64_t j = nc - 1 - (s - r);
-                        if (j < 0 || j >= nc) continue;
-                        const std::int64_t i = i1 - r;
-                        backward_cell((k * nr + i) * nc + j, j, i, k);
-                    }
-            }
+            for (std::int64_t i1 = nr - 1; i1 >= 0; i1 -= SWEEP_BAND)
+                backward_band(k, i1, std::min<std::int64_t>(SWEEP_BAND, i1 + 1));
     }
 };
 
 template <class T>
-void substitute(const double* p, const LevelMatrix& A, double* y, const double* b) {
+void substitute(const double* p, const LevelMatrix& A, double* y, const double* b, double* add_to = nullptr) {
     const std::int64_t nc = A.grid.nc, nr = A.grid.nr, nl = A.grid.nl;
-    const Substitution<T> S{p, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, y, b, nc, nr, nl, nc * nr};
+    const Substitution<T> S{p, A.cr<T>(), A.cc<T>(), A.cv<T>(), A.active, y, b, add_to, nc, nr, nl, nc * nr};
     S.forward();
     S.backward();
 }
@@ -202,5 +227,29 @@ int GMGSGSAPPLY(Vector& y, const Vector& b, void* matrix) {
 }
 
 void GMGSGSFREE(void*) {}
+
+void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X) {
+    const LevelMatrix* A = nullptr;
+    const double* pivots = nullptr;
+    if (S.apply == GMGILUAPPLY) {
+        const auto& ilu = *static_cast<const IluSmoother*>(S.data);
+        A = ilu.matrix;
+        pivots = ilu.pivots.values;
+        if (A != nullptr && ilu.pivots.cells() != A->grid.cells) A = nullptr;
+    } else if (S.apply == GMGSGSAPPLY) {
+        A = static_cast<const LevelMatrix*>(S.data);
+        pivots = A->D;
+    }
+    const std::int32_t n = C.cells();
+    if (A == nullptr || n <= 0 || n != A->grid.cells || R.cells() != n || X.cells() != n) {
+        GMGOPAPPLY(C, R, S);
+        GMGVECADD(X, C);
+        return;
+    }
+    if (A->precision == 0)
+        substitute<float>(pivots, *A, C.values, R.values, X.values);
+    else
+        substitute<double>(pivots, *A, C.values, R.values, X.values);
+}
 
 }  // namespace vld::mg

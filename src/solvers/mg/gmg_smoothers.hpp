@@ -41,4 +41,9 @@ void GMGSGSSWPS(const LevelMatrix& A, double* y, const double* b);
 void GMGSGSSWPD(const LevelMatrix& A, double* y, const double* b);
 void GMGSGSFREE(void* matrix);
 
+// A smoothing update: C := S R, then X := X + C. For the incomplete-Cholesky
+// and symmetric Gauss-Seidel smoothers the addition is made in the backward
+// pass as each value of C is finished, with the same result.
+void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X);
+
 }  // namespace vld::mg

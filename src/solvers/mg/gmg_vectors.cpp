@@ -120,6 +120,39 @@ double GMGVECDOT(const Vector& x, const Vector& y) {
     return sum;
 }
 
+double step_and_norm(Vector& x, const Vector& p, Vector& r, const Vector& q, double alpha) {
+    const std::int32_t n = r.cells();
+    if (!usable(x, p) || !usable(r, q) || x.cells() != n) {
+        GMGVECAXPY(x, p, alpha);
+        GMGVECAXPY(r, q, -alpha);
+        return GMGVECDOT(r, r);
+    }
+    double* xv = x.values;
+    double* rv = r.values;
+    const double* pv = p.values;
+    const double* qv = q.values;
+    const double minus = -alpha;
+    for (std::int32_t i = 0; i < n; ++i) xv[i] = xv[i] + alpha * pv[i];
+    // The norm groups the products as GMGVECDOT does: the n mod 4 leading
+    // ones one by one, then four at a time.
+    const std::int32_t lead = n % 4;
+    double sum = 0.0;
+    for (std::int32_t i = 0; i < lead; ++i) {
+        rv[i] = rv[i] + minus * qv[i];
+        sum += rv[i] * rv[i];
+    }
+    for (std::int32_t i = lead; i < n; i += 4) {
+        const double r0 = rv[i] + minus * qv[i], r1 = rv[i + 1] + minus * qv[i + 1];
+        const double r2 = rv[i + 2] + minus * qv[i + 2], r3 = rv[i + 3] + minus * qv[i + 3];
+        rv[i] = r0;
+        rv[i + 1] = r1;
+        rv[i + 2] = r2;
+        rv[i + 3] = r3;
+        sum += r0 * r0 + r1 * r1 + r2 * r2 + r3 * r3;
+    }
+    return sum;
+}
+
 int GMGVECZERO(Vector& y) {
     if (y.cells() <= 0) return 0;
     double* v = y.values;

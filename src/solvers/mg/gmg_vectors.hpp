@@ -110,6 +110,10 @@ int GMGVECAYPX(Vector& y, const Vector& x, double a);  // y := a*y + x
 int GMGVECRSUB(Vector& y, const Vector& x);            // y := x - y
 int GMGVECADD(Vector& y, const Vector& x);             // y := y + x
 int GMGVECCOPY(Vector& y, const Vector& x);            // y := x
+// The step of a conjugate-gradient iteration: x := x + alpha p and
+// r := r - alpha q (as GMGVECAXPY with -alpha), returning r.r as GMGVECDOT
+// sums it, with r swept once.
+double step_and_norm(Vector& x, const Vector& p, Vector& r, const Vector& q, double alpha);
 
 // Operations kept for inspecting the library's objects.
 int GMGVECSCALE(Vector& y, double a);                             // y := a*y
