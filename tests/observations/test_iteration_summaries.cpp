@@ -25,6 +25,9 @@ struct Estimation : ObsWorld {
         sim.PROCMODE = 1;
         sim.PESMAXIT = pesmaxit;
         setup(base == "NONE" ? "NONE 0\n" : obs_file(base), HEADS);
+        // No parameter is estimated unless a test names one (the sensitivity
+        // defaults leave one placeholder without a table entry).
+        sim.drv.NPE = 0;
     }
 };
 
