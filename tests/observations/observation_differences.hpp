@@ -41,16 +41,14 @@ inline ObservationDifferences observation_differences(const Model& m, const vtes
     d.value.assign(d.ND * d.NPE, 0.0);
     d.rounding.assign(d.ND * d.NPE, 0.0);
     for (std::size_t p = 0; p < d.NPE; ++p) {
-        const float B = m.params[p].value;
-        const float up = static_cast<float>(B * (1.0 + kObservationPerturbation));
-        const float down = static_cast<float>(B * (1.0 - kObservationPerturbation));
-        const double dB = static_cast<double>(up) - down;
-        const RunOutput plus = m.forward(box, p, up);
-        const RunOutput minus = m.forward(box, p, down);
+        const CentralRuns runs = central_runs(m, box, p, kObservationPerturbation);
+        const RunOutput& plus = runs.plus;
+        const RunOutput& minus = runs.minus;
+        const double dB = runs.dB;
         EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
         EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
         if (plus.obssim.size() != ND || minus.obssim.size() != ND) continue;
-        const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
+        const double scale = m.params[p].ln > 0 ? static_cast<double>(m.params[p].value) : 1.0;
         for (std::size_t n = 0; n < ND; ++n) {
             const double size = std::max({std::fabs(static_cast<double>(plus.obssim[n])),
                                           std::fabs(static_cast<double>(minus.obssim[n])), magnitude});

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,14 +141,6 @@ void expect_value(double got, const Scaled& want, double digits_rounding, const 
     EXPECT_NEAR(got, want.value, want.tolerance + digits_rounding * std::fabs(want.value) + 1e-30) << what;
 }
 
-std::vector<double> numbers_of(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<double> v;
-    double x;
-    while (in >> x) v.push_back(x);
-    return v;
-}
-
 std::string padded(const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); }
 
 // The printed rows of the block that follows TITLE: the G10.3 values of
@@ -179,7 +170,7 @@ PrintedBlock printed_block(const std::vector<std::string>& lines, const std::str
         if (lines[i].find(" SCALED SENSITIVITIES (SCALED BY") != std::string::npos && lines[i] != title) return b;
         ++i;
     }
-    if (i + 1 < lines.size()) b.composite = numbers_of(lines[i + 1]);
+    if (i + 1 < lines.size()) b.composite = otest::numbers(lines[i + 1]);
     return b;
 }
 
@@ -236,7 +227,7 @@ TEST(HeadSensitivityRuns, StoredAndTabulatedSensitivitiesMatchDifferences) {
         for (std::size_t n = 0; n < ND; ++n) {
             const std::string& l = f.lines[n + 1];
             EXPECT_EQ(l.substr(1, 12), padded(kObserved[n].name, 12));
-            const std::vector<double> v = numbers_of(l.substr(13));
+            const std::vector<double> v = otest::numbers(l.substr(13));
             ASSERT_EQ(v.size(), NPE + 1) << l;
             EXPECT_EQ(v[0], kObserved[n].symbol);
             for (std::size_t p = 0; p < NPE; ++p)
