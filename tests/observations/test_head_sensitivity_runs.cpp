@@ -5,18 +5,21 @@
 // beside it) against central differences of the simulated equivalents of
 // two forward runs per parameter; and the sensitivity tables printed and
 // written by the same run against the test's own scaling of those
-// differences.
+// differences; and two physical properties of the sensitivities of the
+// shipped example.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "observations/obs_arrays.hpp"
 #include "observations/observation_differences.hpp"
 #include "sensitivity/sensitivity_run.hpp"
+#include "support/sandbox.hpp"
 
 using namespace stest;
 
@@ -268,5 +271,38 @@ TEST(HeadSensitivityRuns, StoredAndTabulatedSensitivitiesMatchDifferences) {
         const std::string& l = table[2 + p];
         EXPECT_EQ(l.substr(0, 16), "  " + padded(names[p], 10) + "    ");
         expect_value(std::stod(l.substr(16)), s.composite(p), 5e-6, l);
+    }
+}
+
+// The shipped example of observation sensitivities, run by the executable.
+// Its aquifer is confined and every boundary linear, so a drawdown (a head
+// change under pumping) does not depend on the recharge at all: its
+// sensitivity to RECHARGE is 0 to within 1e-4 of the largest of that
+// column. Its layers are joined well enough to act nearly as one aquifer of
+// transmissivity T1 + T2, in which the sensitivities scaled by the
+// conductivities stand in the ratio of the layers' transmissivities
+// (15 m x 15 m/d over 30 m x 40 m/d = 0.1875): within 5 percent of it at
+// every observation.
+TEST(HeadSensitivityRuns, ExampleDrawdownsIgnoreRechargeAndTheLayersActAsOne) {
+    vtest::Sandbox box;
+    std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/observed_sensitivities", box.dir(),
+                          std::filesystem::copy_options::recursive);
+    const vtest::RunResult r = box.run({"obsens.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    const std::vector<std::string> sd = box.lines("obsens._sd");
+    ASSERT_EQ(sd.size(), 9u);
+    EXPECT_EQ(sd[0].substr(0, 20), " OBSERVATION  SYMBOL");
+    std::vector<std::vector<double>> v;  // [observation] symbol, K_UPPER, K_LOWER, RECHARGE, LAKEBED
+    for (std::size_t n = 1; n < sd.size(); ++n) v.push_back(otest::numbers(sd[n].substr(13)));
+    double recharge = 0.0;
+    for (const auto& row : v) {
+        ASSERT_EQ(row.size(), 5u);
+        recharge = std::max(recharge, std::fabs(row[3]));
+        EXPECT_NEAR(row[1] / row[2], 0.1875, 0.05 * 0.1875);
+    }
+    EXPECT_GT(recharge, 1.0);
+    for (const std::size_t drawdown : {5u, 6u}) {  // D1-5 and D1-60
+        EXPECT_EQ(sd[drawdown + 1].substr(1, 5), "D1-" + std::string(drawdown == 5 ? "5 " : "60"));
+        EXPECT_LT(std::fabs(v[drawdown][3]), 1e-4 * recharge);
     }
 }
