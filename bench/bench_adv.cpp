@@ -34,6 +34,8 @@
 #include "global/glo1bas6.hpp"
 #include "observations/obs1bas6.hpp"
 
+#include "bench_grid.hpp"
+
 namespace {
 
 using namespace vld;
@@ -46,13 +48,7 @@ constexpr float DELR = 100.0f, DZ = 10.0f, TOP = 1000.0f;
 constexpr float TOBS = 20000.0f;
 constexpr int LST = 12, OBS = 30, ADV = 31, PTH = 60;
 
-// Reads a buffer larger than the caches.
-double evict_caches() {
-    static std::vector<double> buffer(16u << 20, 1.0);
-    double sum = 0.0;
-    for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i];
-    return sum;
-}
+using vbench::evict_caches;
 
 struct Lcg {
     std::uint32_t s = 12345u;
@@ -170,9 +166,7 @@ struct Model {
 
     void write(int unit, int type_slot, const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "w");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+        vbench::write_file(path, text);
         sim.io.open(unit, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);
         sim.TYPEUNIT[type_slot] = unit;
     }
