@@ -71,11 +71,10 @@ RunOutput expect_position_sensitivities(const Model& m, double tol, double round
     std::size_t position = 0;
     for (std::size_t p = 0; p < m.params.size(); ++p) {
         if (m.params[p].isens <= 0) continue;
-        const float B = m.params[p].value;
-        const float up = static_cast<float>(B * (1.0 + kStep)), down = static_cast<float>(B * (1.0 - kStep));
-        const double dB = static_cast<double>(up) - down;
-        const RunOutput plus = m.forward(box, p, up);
-        const RunOutput minus = m.forward(box, p, down);
+        const CentralRuns runs = central_runs(m, box, p, kStep);
+        const RunOutput& plus = runs.plus;
+        const RunOutput& minus = runs.minus;
+        const double dB = runs.dB;
         EXPECT_EQ(plus.status, 0) << plus.stop_message;
         EXPECT_EQ(minus.status, 0) << minus.stop_message;
         if (plus.obssim.size() != ND || minus.obssim.size() != ND) {
