@@ -4,6 +4,7 @@
 // heads solved to a closure of 1e-9.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -423,4 +424,114 @@ TEST(AdvectiveSensitivity, ConvertibleLayersWithHeadsAboveAndBelowTheirTops) {
     ASSERT_EQ(r.status, 0);
     // The particle rises in the top cell, below its head.
     EXPECT_GT(r.obssim[5], r.obssim[2]);
+}
+
+namespace {
+
+// The uniform slab under hydrogeologic-unit flow: unit U1 (10..5, K1 20)
+// and U2 (5..-10, K2 5) in the two layers (10..0, 0..-10), heads held in
+// columns 1 and 12 as before, so the gradient is i in both layers and
+// there is no vertical flow. Layer 1 holds 5 m of each unit, layer 2 only
+// U2.
+Model unit_slab(int IADVHUF) {
+    Model m = uniform_slab();
+    m.files.erase(std::remove_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }),
+                  m.files.end());
+    m.set("HUF2", "0 -1E30 2 2 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 15\n"
+                  "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    // The faster particle of layer 1 is observed before it reaches the
+    // last column.
+    const std::string adv = replaced(file_of(m, "ADV2"), "2 4 0 1 1 0.0 0.0\n",
+                                     "2 4 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n");
+    m.set("ADV2", replaced(adv, point("A2", 2000.0), point("A2", 1500.0)));
+    m.params = {{"K1", 20.0f}, {"K2", 5.0f}};
+    return m;
+}
+
+}  // namespace
+
+// By layer, layer 1 carries T = 5 K1 + 5 K2 over its 10 m: dx/dK1 = dx/dK2
+// = 0.5 i t / n there, and in layer 2 dx/dK1 = 0, dx/dK2 = i t / n; to
+// 1e-5 relative, and the central differences to 1e-3. By unit the face
+// flows of conductance parameters are not differentiated: each such
+// parameter is named once in a warning.
+TEST(AdvectiveSensitivity, UnitConductivitiesByLayerAndTheWarningByUnit) {
+    const RunOutput r = expect_position_sensitivities(unit_slab(0), 1e-3);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.obssens.size(), 24u);
+    const double i = 10.0 / 1100.0, n = 0.25;
+    const double t[4] = {1000.0, 1500.0, 500.0, 1500.0};
+    for (int p = 0; p < 4; ++p) {
+        const double full = i * t[p] / n;
+        const double d1 = p < 2 ? 0.5 * full : 0.0, d2 = p < 2 ? 0.5 * full : full;
+        EXPECT_NEAR(r.obssens[2 * (3 * p)], d1, 1e-5 * full) << "point " << p + 1;
+        EXPECT_NEAR(r.obssens[2 * (3 * p) + 1], d2, 1e-5 * full) << "point " << p + 1;
+    }
+
+    vtest::Sandbox box;
+    const RunOutput u = unit_slab(1).sensitivities(box);
+    ASSERT_EQ(u.status, 0) << u.stop_message << u.listing;
+    for (const char* name : {"K1", "K2"}) {
+        const std::string warning = std::string("TO PARAMETER \"") + name +
+                                    std::string(10 - std::string(name).size(), ' ') +
+                                    "\" OF TYPE \"HK  \" LEAVE OUT ITS CONDUCTANCE DERIVATIVES AND ARE NOT RESULTS";
+        const std::size_t first = u.listing.find(warning);
+        EXPECT_NE(first, std::string::npos) << u.listing;
+        EXPECT_EQ(u.listing.find(warning, first + 1), std::string::npos) << name;
+    }
+}
+
+namespace {
+
+// One confined layer of 12 x 12 cells of 100 m under hydrogeologic-unit
+// flow with rotated anisotropy: K 10 along the principal axis, 2.5 across
+// it, the axis turned by 30 degrees (parameter ANG); heads held on the
+// border at 100 - x / 100, so the field is linear with gradient i = 0.01
+// along x whatever K and the angle, and the pore velocity is (Kxx, Kxy) i
+// / n, Kxx = K (c^2 + a s^2), Kxy = K (1 - a) s c.
+Model rotated_anisotropy() {
+    Model m;
+    m.set("DIS", "1 12 12 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n1000.0 1 1.0 SS\n");
+    const std::string ib =
+        plane(12, 12, [](int J, int I) { return (J == 1 || J == 12 || I == 1 || I == 12) ? -1.0 : 1.0; }, true);
+    m.set("BAS6", "FREE\n" + ib + "-999.0\n" + plane(12, 12, [](int J, int) { return 5.5 - (J - 0.5); }));
+    m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0.25 1.0\nK HK 10.0 1\nAQ NONE ALL\n");
+    m.set("LVDA", "1\nANG LVDA 30.0 1\n1 NONE ALL\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg_input());
+    m.set("OBS", "m 0\n");
+    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.2\n2 1 4 3 0.0 0.0 0.0\n" + point("A", 500.0) +
+                      point("B", 1000.0) + "0\n");
+    m.params = {{"K", 10.0f}, {"ANG", 30.0f}};
+    return m;
+}
+
+}  // namespace
+
+// The tensor's derivatives are differences over the absolute step of the
+// perturbed tensor (one tenth of the value): exact for K, in which the
+// tensor is linear, so dx/dK = t (c^2 + a s^2) i / n and dy/dK = t (1 - a)
+// s c i / n to 1e-5 relative; for the angle the one-sided difference of
+// the tensor over 3 degrees, to 1e-4.
+TEST(AdvectiveSensitivity, RotatedAnisotropyDividesByTheStepOfThePerturbedTensor) {
+    vtest::Sandbox box;
+    const RunOutput r = rotated_anisotropy().sensitivities(box);
+    ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
+    ASSERT_EQ(r.obssens.size(), 8u);
+    const double pi = std::acos(-1.0), a = 0.25, i = 0.01, n = 0.2, K = 10.0;
+    auto kxx = [&](double deg) {
+        const double c = std::cos(deg * pi / 180.0), s = std::sin(deg * pi / 180.0);
+        return c * c + a * s * s;
+    };
+    auto kxy = [&](double deg) { return (1.0 - a) * std::sin(deg * pi / 180.0) * std::cos(deg * pi / 180.0); };
+    const double t[2] = {500.0, 1000.0};
+    for (int p = 0; p < 2; ++p) {
+        const double dxk = t[p] * kxx(30.0) * i / n, dyk = t[p] * kxy(30.0) * i / n;
+        EXPECT_NEAR(r.obssens[2 * (2 * p)], dxk, 1e-5 * dxk) << "point " << p + 1;
+        EXPECT_NEAR(r.obssens[2 * (2 * p + 1)], dyk, 1e-5 * dyk) << "point " << p + 1;
+        const double dxa = t[p] * K * (kxx(33.0) - kxx(30.0)) / 3.0 * i / n;
+        const double dya = t[p] * K * (kxy(33.0) - kxy(30.0)) / 3.0 * i / n;
+        EXPECT_NEAR(r.obssens[2 * (2 * p) + 1], dxa, 1e-4 * std::fabs(dxa)) << "point " << p + 1;
+        EXPECT_NEAR(r.obssens[2 * (2 * p + 1) + 1], dya, 1e-4 * std::fabs(dya)) << "point " << p + 1;
+    }
 }
