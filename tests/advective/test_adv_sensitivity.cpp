@@ -535,3 +535,63 @@ TEST(AdvectiveSensitivity, RotatedAnisotropyDividesByTheStepOfThePerturbedTensor
         EXPECT_NEAR(r.obssens[2 * (2 * p + 1) + 1], dya, 1e-4 * std::fabs(dya)) << "point " << p + 1;
     }
 }
+
+// A stream of four reaches along row 2 of layer 1 of the model of boundary
+// terms, its conductance the parameter S_1; a particle in a reach's cell
+// rises against the leakage through its top face. Only the stream's
+// parameter is differenced.
+TEST(AdvectiveSensitivity, StreamConductanceMatchesCentralDifferences) {
+    Model m = boundaries_and_properties();
+    auto reach = [](int j, int r, float flow) {
+        char b[96];
+        std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 2, j, 1, r,
+                      static_cast<double>(flow), 2.5, 10.0, -2.0, 1.0);
+        return std::string(b);
+    };
+    std::string str = "PARAMETER 1 4\n         4         1         0         0         0    1.0000         0         0\n"
+                      "S_1 STR 1.0 4\n";
+    for (int r = 1; r <= 4; ++r) str += reach(2 + r, r, r == 1 ? 500.0f : 0.0f);
+    m.set("STR", str + "         1         0         0\nS_1\n");
+    for (SenParameter& p : m.params) p.isens = 0;
+    m.params.push_back({"S_1", 1.0f});
+    m.set("ADV2", replaced(file_of(m, "ADV2"), "6 12 0 1 1 0.0 0.0\n", "7 14 0 1 1 0.0 0.0\n"));
+    std::string adv = file_of(m, "ADV2");
+    adv.insert(adv.rfind("0\n"), "2 1 2 5 0.0 0.1 0.0\n" + point("S7A", 20.0) + point("S7B", 60.0));
+    m.set("ADV2", adv);
+    const RunOutput r = expect_position_sensitivities(m, 1e-3, 5e-6);
+    ASSERT_EQ(r.obssens.size(), 42u);
+    // The leakage moves the particle in the reach's cell: its z at the
+    // second point changes by about -0.12 per unit of the parameter.
+    EXPECT_LT(r.obssens[41], -0.05f);
+}
+
+// The path records of a sensitivity tracking: the parameter's number and
+// type before each path, then records with the position, the speed, the
+// time and the three printed sensitivities.
+TEST(AdvectiveSensitivity, PathRecordsOfASensitivityTrackingCarryTheSensitivities) {
+    Model m = uniform_slab();
+    m.set("ADV2", replaced(file_of(m, "ADV2"), "2 4 0 1 1 0.0 0.0\n", "2 4 60 1 1 0.0 0.0\n"));
+    m.extra_entries = {"DATA 60 m.pth REPLACE"};
+    vtest::Sandbox box;
+    const RunOutput r = m.sensitivities(box);
+    ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
+    const std::vector<std::string> pth = lines_of(box.read("m.pth"));
+    // The forward tracking's records, then the sensitivity tracking's.
+    std::size_t header = 0;
+    while (header < pth.size() && pth[header].find("HK") == std::string::npos) ++header;
+    ASSERT_LT(header, pth.size()) << box.read("m.pth");
+    EXPECT_EQ(pth[header].find_first_not_of(' '), pth[header].find('1'));
+    bool found = false;
+    const double dx = 10.0 / 1100.0 * 1000.0 / 0.25;
+    for (std::size_t l = header; l < pth.size(); ++l) {
+        if (pth[l].compare(12, 12, "A1          ") != 0) continue;
+        // (I5,'-',I5,1X,A12,3I5,1X, then 8 values E16.8 each and a blank.
+        const auto value = [&](int k) { return std::stod(pth[l].substr(40 + 17 * k, 16)); };
+        EXPECT_NEAR(value(0), 250.0 + dx * 10.0, 1e-3);  // x
+        EXPECT_NEAR(value(4), 1000.0, 1e-3);              // time
+        EXPECT_NEAR(value(5), dx, 1e-5 * dx);             // dx/dK
+        EXPECT_NEAR(value(6), 0.0, 1e-6 * dx);
+        found = true;
+    }
+    EXPECT_TRUE(found) << box.read("m.pth");
+}
