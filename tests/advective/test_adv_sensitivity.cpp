@@ -595,3 +595,17 @@ TEST(AdvectiveSensitivity, PathRecordsOfASensitivityTrackingCarryTheSensitivitie
     }
     EXPECT_TRUE(found) << box.read("m.pth");
 }
+
+// A porosity parameter of all three layers of the model of boundary terms:
+// every velocity is a flow over the porosity, so the recharge on the top
+// face of layer 1 and the general heads on the top face of layer 1 and the
+// bottom face of layer 3, all on the grid's boundary, slow down with the
+// rest. Only the porosity parameter is differenced.
+TEST(AdvectiveSensitivity, LayerPorosityActsOnTheBoundaryFacesToo) {
+    Model m = boundaries_and_properties();
+    m.set("ADV2", replaced(file_of(m, "ADV2"), "CONSTANT 0.25\nCONSTANT 0.2\nCONSTANT 0.3\n",
+                           "PARAMETER 1 0\nPOR_A PRST 0.25 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"));
+    for (SenParameter& p : m.params) p.isens = 0;
+    m.params.push_back({"POR_A", 0.25f});
+    expect_position_sensitivities(m, 1e-3, 5e-6);
+}
