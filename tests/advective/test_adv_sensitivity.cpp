@@ -609,3 +609,45 @@ TEST(AdvectiveSensitivity, LayerPorosityActsOnTheBoundaryFacesToo) {
     m.params.push_back({"POR_A", 0.25f});
     expect_position_sensitivities(m, 1e-3, 5e-6);
 }
+
+namespace {
+
+// A column of four 1 x 1 cells (40..30, 30..20, 20..10, 10..0) in one
+// hydrogeologic unit whose vertical conductivity is the parameter V (0.5):
+// heads held at 10 in the top and -10 in the bottom cell, 30 apart, the
+// flux q = 20 V / 30 downward; the particle starts in layer 2 at 27.5 and
+// crosses into layer 3.
+Model unit_column() {
+    Model m;
+    m.set("DIS", "4 1 1 1 4 2\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
+                 "CONSTANT 10.0\nCONSTANT 0.0\n200.0 1 1.0 SS\n");
+    m.set("BAS6", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                  "CONSTANT 0.0\nCONSTANT -10.0\n");
+    m.set("HUF2", "0 -1E30 1 2 0 0\n0 0 0 0\n0 0 0 0\nAQ\nCONSTANT 40\nCONSTANT 40\nALL 1.0 0.0\nK HK 1.0 1\n"
+                  "AQ NONE ALL\nV VK 0.5 1\nAQ NONE ALL\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg_input());
+    m.set("OBS", "m 0\n");
+    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
+                  "2 2 1 1 0.25 0.0 0.0\n" + point("U1", 5.0) + point("U2", 10.0) + "0\n");
+    m.params = {{"V", 0.5f}};
+    return m;
+}
+
+}  // namespace
+
+// z = 27.5 - q t / n with q = 20 V / 30: dz/dV = -(20 / 30) t / n, to 1e-5
+// relative through the unit's vertical conductance derivatives, and the
+// central differences to 1e-3.
+TEST(AdvectiveSensitivity, UnitVerticalConductivityMovesAParticleAcrossLayers) {
+    const RunOutput r = expect_position_sensitivities(unit_column(), 1e-3);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.obssens.size(), 6u);
+    const double t[2] = {5.0, 10.0};
+    for (int p = 0; p < 2; ++p) {
+        const double q = 20.0 * 0.5 / 30.0, z = 27.5 - q * t[p] / 0.25, dz = -(20.0 / 30.0) * t[p] / 0.25;
+        EXPECT_NEAR(r.obssim[3 * p + 2], z, 1e-4) << "point " << p + 1;
+        EXPECT_NEAR(r.obssens[3 * p + 2], dz, 1e-5 * std::fabs(dz)) << "point " << p + 1;
+    }
+    EXPECT_LT(r.obssim[5], 20.0f);  // in layer 3
+}
