@@ -532,7 +532,11 @@ void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
     PriorStatistics st;
     for (int i = 1; i <= IPR; ++i) {
         const int J = item(prior.IPRCPAR, i - 1);
-        const float MEAS = item(prior.PRCVAL, i - 1);
+        // The unweighted values stand in the parameter's own space: the
+        // prior value of a log-transformed parameter is kept as its
+        // logarithm and shown as the value it was given as.
+        const float prior_value = item(prior.PRCVAL, i - 1);
+        const float MEAS = item(prior.LN, J - 1) > 0 ? std::exp(prior_value) : prior_value;
         const float CALC = item(prior.PARVALUE, J - 1);
         float WMEAS = 0.0f, WCALC = 0.0f;
         for (int k = 1; k <= IPR; ++k) {
