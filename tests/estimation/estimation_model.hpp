@@ -83,10 +83,12 @@ inline void write_hob(const Sandbox& box, const std::vector<std::string>& observ
     box.write("m.hob", t);
 }
 
-inline void write_nam(const Sandbox& box, bool estimate) {
-    std::string t = "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nLPF 13 m.lpf\nZONE 14 m.zon\nRCH 15 m.rch\n"
-                    "WEL 16 m.wel\nGHB 17 m.ghb\nOC 18 m.oc\nPCG 19 m.pcg\nOBS 20 m.obs\nHOB 21 m.hob\nSEN 22 m.sen\n"
-                    "DATA(BINARY) 50 m.hds REPLACE\nDATAGLO(BINARY) 51 m.cbc REPLACE\n";
+// The name file; LISTING holds its output-file entries (one listing file by
+// default).
+inline void write_nam(const Sandbox& box, bool estimate, const std::string& listing = "LIST 10 m.lst\n") {
+    std::string t = listing + "BAS6 11 m.bas\nDIS 12 m.dis\nLPF 13 m.lpf\nZONE 14 m.zon\nRCH 15 m.rch\n"
+                              "WEL 16 m.wel\nGHB 17 m.ghb\nOC 18 m.oc\nPCG 19 m.pcg\nOBS 20 m.obs\nHOB 21 m.hob\n"
+                              "SEN 22 m.sen\nDATA(BINARY) 50 m.hds REPLACE\nDATAGLO(BINARY) 51 m.cbc REPLACE\n";
     if (estimate) t += "PES 23 m.pes\n";
     box.write("m.nam", t);
 }
@@ -149,15 +151,21 @@ inline std::vector<double> sum_of_squares(const Sandbox& box, const std::string&
 inline const std::vector<Parameter> kStart = {
     {"RCH_W", 0.002, 0}, {"RCH_E", 0.00025, 0}, {"Q_WELL", -50.0, 0}, {"C_EDGE", 0.5, 1}};
 
-// A run of the PES file PES from the starting values; OBSERVED are the
-// observed heads (all 0.0 when not given).
-inline vtest::RunResult run_with_pes(const Sandbox& box, const std::string& pes,
-                                     const std::vector<std::string>& observed = {}) {
+// The files of an estimation with the PES file PES from the starting
+// values; OBSERVED are the observed heads (all 0.0 when not given), LISTING
+// the output-file entries of the name file.
+inline void write_estimation(const Sandbox& box, const std::string& pes, const std::vector<std::string>& observed = {},
+                             const std::string& listing = "LIST 10 m.lst\n") {
     write_aquifer(box);
     write_hob(box, observed.empty() ? std::vector<std::string>(15, "0.0") : observed);
     write_sen(box, kStart, 0);
     box.write("m.pes", pes);
-    write_nam(box, true);
+    write_nam(box, true, listing);
+}
+
+inline vtest::RunResult run_with_pes(const Sandbox& box, const std::string& pes,
+                                     const std::vector<std::string>& observed = {}) {
+    write_estimation(box, pes, observed);
     return box.run({"m.nam"});
 }
 

@@ -102,3 +102,67 @@ TEST(EstimationRuns, LaterPassesRewindWhatTheyRewrite) {
     EXPECT_EQ(lst.find("REWOUND m.lst"), std::string::npos);
 }
 
+
+// With separate GLOBAL and LIST files both are rewound before every later
+// pass; the listing then starts afresh with the banner, says which pass it
+// belongs to and shows the parameter values of that pass.
+TEST(EstimationRuns, SeparateListingFileHoldsTheLastPassOnly) {
+    Sandbox box;
+    const std::vector<std::string> observed = observe(box);
+    write_estimation(box, kRecoveryCases[0].pes, observed, "GLOBAL 9 m.glo\nLIST 10 m.lst\n");
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << tail_of(lst);
+    const std::string start =
+        "                                  VELDRAN\n"
+        "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
+        "                           VERSION 1.15.00 08/06/2004\n"
+        "\n"
+        "\n"
+        " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n"
+        "\n"
+        "\n"
+        " THIS FILE CONTAINS OUTPUT UNIQUE TO FINAL PARAMETER VALUES\n"
+        "   --REGRESSION HAS CONVERGED\n"
+        " SENSITIVITIES ARE CALCULATED USING PREVIOUS SET OF PARAMETER VALUES\n"
+        "\n"
+        " CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:\n"
+        "\n"
+        " PARAMETER   PARAMETER   PARAMETER    FOOT-\n"
+        "    NAME        TYPE       VALUE      NOTE\n"
+        " ----------  ---------  ------------  -----\n";
+    EXPECT_EQ(lst.substr(0, start.size()), start);
+    EXPECT_EQ(lst.find("OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
+    EXPECT_NE(lst.find("\n REWOUND m.lst\n FILE TYPE:LIST   UNIT   10\n"), std::string::npos);
+    // The global file was rewound too: no banner, no pass header.
+    const std::string glo = box.read("m.glo");
+    EXPECT_FALSE(glo.empty());
+    EXPECT_EQ(glo.find("THREE-DIMENSIONAL FINITE-DIFFERENCE"), std::string::npos);
+    EXPECT_EQ(glo.find("OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
+}
+
+// A flow solution that does not converge within its iterations is reported
+// with the imbalance of its heads and the pass goes on; the end of the run
+// warns that the results may be unreliable and reports the warning flag.
+TEST(EstimationRuns, UnconvergedSolutionIsReportedAndThePassGoesOn) {
+    Sandbox box;
+    write_estimation(box, "0 0.5 0.0001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    box.write("m.pcg", "1 2 1\n1.0E-7 1.0E-7 1.0 2 1 0 1.0\n");
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    for (const char* pass : {"   1", "   2"}) {
+        const std::string warning = std::string("\n *** WARNING: FOR PARAMETER SET NUMBER ") + pass +
+                                    ", SOLUTION DID NOT CONVERGE\n"
+                                    " IN SOLVING FOR HEADS IN TIME STEP    1 OF STRESS PERIOD    1\n"
+                                    " SUM OF POSITIVE RATES=";
+        EXPECT_NE(lst.find(warning), std::string::npos) << pass;
+    }
+    EXPECT_NE(lst.find("    SUM OF NEGATIVE RATES="), std::string::npos);
+    EXPECT_NE(lst.find("\n               PERCENT DISCREPANCY="), std::string::npos);
+    EXPECT_NE(lst.find("\n\n **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)\n"
+                       "      SENSITIVITIES.  RESULTS MAY BE UNRELIABLE.\n"
+                       "      SEARCH ABOVE FOR: \"SOLUTION DID NOT CONVERGE\"\n"),
+              std::string::npos);
+    EXPECT_NE(r.screen.find(" Error condition or warning reported"), std::string::npos) << r.screen;
+    EXPECT_EQ(r.status, 1);
+}
