@@ -12,6 +12,7 @@
 #include "estimation/pes1gau1.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "support/sandbox.hpp"
 
 namespace {
 
@@ -201,6 +202,81 @@ TEST(GaussNewton, OscillationFactorFollowsTheRatioOfSuccessiveChanges) {
         s.DAMPPAR = 1;
         gauss_newton_update(r.io, r.problem(), c, s, r.work());
         EXPECT_NEAR(s.PESDAMP, std::min(1.0, k.factor), 1e-6) << k.r;
+    }
+}
+
+// A parameter far below its starting value may change by more than
+// MAX-CHANGE when MAX-CHANGE is at least 0.4: the limit becomes
+// 1 / ((1 + MAX-CHANGE)^4 x value / start).
+TEST(GaussNewton, ParameterFarBelowItsStartGetsARaisedLimit) {
+    struct Case {
+        float maxchange;
+        double limit;
+    };
+    const Case cases[] = {{0.5f, 1.0 / (std::pow(1.5, 4) * 0.01)}, {0.3f, 0.3}};
+    for (const Case& k : cases) {
+        Regression r(1, 1);
+        r.sens = {1.0f};
+        r.value = {0.01f};
+        r.start = {1.0f};
+        r.sim = {0.0f};
+        r.obs = {1.0f};  // a fractional change of 100 wanted
+        UpdateControl c;
+        c.MAXCHANGE = k.maxchange;
+        c.TOL = 1.0E-9f;
+        c.IOSTAR = 1;
+        UpdateState s;
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        EXPECT_NEAR(r.histmax[0], k.limit, 1e-5 * k.limit) << k.maxchange;
+        EXPECT_NEAR(s.PESDAMP, k.limit / 100.0, 1e-5 * k.limit / 100.0) << k.maxchange;
+        EXPECT_NEAR(r.value[0], 0.01 + k.limit * 0.01, 1e-5 * (0.01 + k.limit * 0.01)) << k.maxchange;
+    }
+}
+
+// New values that are not physically reasonable are reset, with a message:
+// a conductance at or below a millionth of its start to a hundredth of its
+// start, a log-transformed value below 1.0E-14 to 1.0E-14. A well rate may
+// take any value.
+TEST(GaussNewton, UnreasonableNewValuesAreReset) {
+    struct Case {
+        const char* type;
+        int ln;
+        float obs;  // the wanted change, in regression space
+        float expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GHB ", 0, -1.0f, 0.01f, "  PARAMETER \"P1\" < 0 : NOT PHYSICALLY REASONABLE."},
+        {"Q   ", 0, -1.0f, 0.0f, nullptr},
+        {"RIV ", 1, -40.0f, 1.0E-14f, "  LN PARAMETER \"P1\" <= 0 : NOT PHYSICALLY OR MATHEMATICALLY REASONABLE."},
+    };
+    for (const Case& k : cases) {
+        Regression r(1, 1);
+        vtest::Sandbox box;
+        r.io.open(7, box.path("global.txt"), FileStatus::Replace, FileForm::Formatted);
+        r.types = {FixedStr<4>(k.type)};
+        r.ln = {k.ln};
+        r.sens = {1.0f};
+        r.value = {1.0f};
+        r.start = {k.ln ? 0.0f : 1.0f};
+        r.sim = {0.0f};
+        r.obs = {k.obs};
+        UpdateControl c;
+        c.MAXCHANGE = 100.0f;  // no damping
+        c.TOL = 1.0E-9f;
+        c.IOSTAR = 1;
+        c.IUGLOB = 7;
+        UpdateState s;
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        r.io.close(7);
+        const std::string text = box.read("global.txt");
+        EXPECT_FLOAT_EQ(r.value[0], k.expected) << k.type;
+        if (k.message != nullptr) {
+            EXPECT_NE(text.find(std::string("\n") + k.message + "\n  ESTIMATED VALUE OF "), std::string::npos) << text;
+            EXPECT_NE(text.find(" (PES1GAU1CN)\n"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("PES1GAU1CN"), std::string::npos) << text;
+        }
     }
 }
 
