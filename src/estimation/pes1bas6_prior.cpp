@@ -224,7 +224,10 @@ void SPES1BAS6PI(Simulation& sim) {
     for (int i = 1; i <= MPR; ++i) {
         FixedStr<200> line;
         if (!io.read_line(IN, line).ok()) {
-            io.write(IOUT, "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION')");
+            io.write(IOUT,
+                     "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION',/,"
+                     "' -- ITEM 8 (PRIOR-INFORMATION EQUATION',I4,' OF',I4,') OF THE PES FILE ON UNIT',I4,' (',A,')')",
+                     i, MPR, IN, io.name_of(IN));
             USTOP(" ");
         }
         float* column = a.PRIEQ + (i - 1) * rows;

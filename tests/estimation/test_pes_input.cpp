@@ -38,6 +38,8 @@ const InputError kInputErrors[] = {
      "\n\n ERROR: IAP MUST BE 0 OR 1 -- STOP EXECUTION (PES1BAS6AL)\n"},
     {"NegativeCount", kItem1 + kItems2To4 + "0 -1 0\n",
      " ERROR: NPNG, IPR AND MPR OF ITEM 5 OF THE PES FILE MUST NOT BE NEGATIVE\n -- STOP EXECUTION (PES1BAS6AL)\n"},
+    {"OnlyComments", "# MAX-ITER MAX-CHANGE TOL SOSC\n",
+     " -- LOOKING FOR ITEM 1 (MAX-ITER, MAX-CHANGE, TOL, SOSC) OF THE PES FILE ON UNIT  23 (m.pes)\n"},
     {"EndsBeforeItem4", kItem1 + "0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n",
      " ERROR READING ITEM 4 (CSA, FCONV, LASTX) OF THE PES FILE ON UNIT  23 (m.pes): END OF FILE\n"},
     {"EndsInsideTheNpngNames", kItem1 + kItems2To4 + "2 0 0\nQ_WELL\n",
@@ -71,7 +73,8 @@ const InputError kInputErrors[] = {
      "\n ERROR: PRIOR-INFORMATION EQUATION \"P1\" IS ON A LOG-TRANSFORMED PARAMETER, SO ITS PRIOR VALUE MUST BE > 0\n"
      " -- STOP EXECUTION (SPES1BAS6PI)\n"},
     {"EquationsEndEarly", kItem1 + kItems2To4 + "0 0 2\nP1 0.001 = RCH_W STAT 0.1 2 5\n",
-     "\n END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION\n"},
+     "\n END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION\n"
+     " -- ITEM 8 (PRIOR-INFORMATION EQUATION   2 OF   2) OF THE PES FILE ON UNIT  23 (m.pes)\n"},
     // Errors of the correlated prior are collected, then the run stops.
     {"CorrelatedPriorOnAnUndefinedName", kItem1 + kItems2To4 + "0 1 0\nNOPE 1.0 3\n0\n1.0\n",
      "\n \"NOPE\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)\n"},
