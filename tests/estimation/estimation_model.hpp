@@ -75,7 +75,7 @@ inline void write_sen(const Sandbox& box, const std::vector<Parameter>& ps, int 
 }
 
 inline void write_hob(const Sandbox& box, const std::vector<std::string>& observed) {
-    std::string t = "15 0 0\n1.0 1.0\n";
+    std::string t = std::to_string(observed.size()) + " 0 0\n1.0 1.0\n";
     for (std::size_t i = 0; i < observed.size(); ++i) {
         const std::string r = std::to_string(kObserved[i][0]), c = std::to_string(kObserved[i][1]);
         t += std::string("H") + r + "_" + c + " 1 " + r + " " + c + " 1 1.0 0.0 0.0 " + observed[i] + " 0.01 1 1\n";

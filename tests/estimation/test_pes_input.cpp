@@ -268,3 +268,30 @@ TEST(EstimationInput, FactorOnTheSensitivityCriteria) {
         EXPECT_EQ(lst.substr(at - 2, line.size()), line);
     }
 }
+
+// Four parameters need more than four observations; more than a third of
+// the observations is allowed, with a warning.
+TEST(EstimationInput, ObservationsForTheParameters) {
+    const std::string warning =
+        "\n WARNING -- NPE > ND/3 : YOU MAY BE TRYING TO ESTIMATE TOO MANY\n    PARAMETERS FOR THE DATA (PES1BAS6RP)\n";
+    const struct {
+        std::size_t observations;
+        int status;
+        bool warned;
+    } cases[] = {{4, 1, false}, {9, 0, true}, {12, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.observations);
+        Sandbox box;
+        const vtest::RunResult r =
+            run_with_pes(box, "0 0.5 0.0001 0.0\n" + kItems2To4 + "0 0 0\n", std::vector<std::string>(c.observations, "1.0"));
+        const std::string lst = box.read("m.lst");
+        EXPECT_EQ(r.status, c.status) << tail_of(lst);
+        EXPECT_EQ(lst.find(warning) != std::string::npos, c.warned);
+        if (c.status != 0) {
+            EXPECT_NE(lst.find("\n NUMBER OF OBSERVATIONS MUST BE GREATER THAN NUMBER OF PARAMETERS BEING\n"
+                               " ESTIMATED -- STOP EXECUTION (PES1BAS6RP)\n\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n"),
+                      std::string::npos)
+                << tail_of(lst);
+        }
+    }
+}
