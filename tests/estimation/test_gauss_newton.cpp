@@ -73,6 +73,16 @@ struct Regression {
     }
 };
 
+// The settings of an update that prints nothing to the screen.
+UpdateControl quiet_control(float MAXCHANGE, float TOL) {
+    UpdateControl c;
+    c.MAXCHANGE = MAXCHANGE;
+    c.TOL = TOL;
+    c.CSA = 0.08f;
+    c.IOSTAR = 1;
+    return c;
+}
+
 // The least-squares solution of min |W^1/2 (y - X b)| by the normal
 // equations, solved with Gaussian elimination with pivoting.
 std::vector<double> least_squares(const Regression& r, const std::vector<double>& y) {
@@ -117,11 +127,7 @@ TEST(GaussNewton, LinearModelReachesTheLeastSquaresSolutionInOneUpdate) {
     for (int k = 0; k < 8; ++k) y[k] = r.obs[k];
     const std::vector<double> b = least_squares(r, y);
 
-    UpdateControl c;
-    c.MAXCHANGE = 100.0f;  // no damping
-    c.TOL = 1.0E-3f;
-    c.CSA = 0.08f;
-    c.IOSTAR = 1;
+    const UpdateControl c = quiet_control(100.0f, 1.0E-3f);  // no damping
     UpdateState s;
     gauss_newton_update(r.io, r.problem(), c, s, r.work());
     EXPECT_EQ(s.SINGFLG, 0);
@@ -154,11 +160,7 @@ TEST(GaussNewton, DampingKeepsEveryChangeWithinItsLimit) {
         r.start = {2.0f, k.ln1 ? 0.0f : 2.0f};
         r.sim = {0.0f, 0.0f};
         r.obs = {k.step0 * 2.0f, k.ln1 ? k.step1 : k.step1 * 2.0f};  // native change relative to |b| = 2
-        UpdateControl c;
-        c.MAXCHANGE = 0.5f;
-        c.TOL = 1.0E-6f;
-        c.CSA = 0.08f;
-        c.IOSTAR = 1;
+        const UpdateControl c = quiet_control(0.5f, 1.0E-6f);
         UpdateState s;
         const float old0 = r.value[0], old1 = r.value[1];
         gauss_newton_update(r.io, r.problem(), c, s, r.work());
@@ -191,10 +193,7 @@ TEST(GaussNewton, OscillationFactorFollowsTheRatioOfSuccessiveChanges) {
         r.start = {1.0f};
         r.sim = {0.0f};
         r.obs = {0.1f * k.r};  // a change of 0.1 r, within MAX-CHANGE
-        UpdateControl c;
-        c.MAXCHANGE = 0.5f;
-        c.TOL = 1.0E-9f;
-        c.IOSTAR = 1;
+        UpdateControl c = quiet_control(0.5f, 1.0E-9f);
         c.PESITER = 2;
         UpdateState s;
         s.PESDAMP = 1.0;
@@ -221,10 +220,7 @@ TEST(GaussNewton, ParameterFarBelowItsStartGetsARaisedLimit) {
         r.start = {1.0f};
         r.sim = {0.0f};
         r.obs = {1.0f};  // a fractional change of 100 wanted
-        UpdateControl c;
-        c.MAXCHANGE = k.maxchange;
-        c.TOL = 1.0E-9f;
-        c.IOSTAR = 1;
+        const UpdateControl c = quiet_control(k.maxchange, 1.0E-9f);
         UpdateState s;
         gauss_newton_update(r.io, r.problem(), c, s, r.work());
         EXPECT_NEAR(r.histmax[0], k.limit, 1e-5 * k.limit) << k.maxchange;
@@ -261,10 +257,7 @@ TEST(GaussNewton, UnreasonableNewValuesAreReset) {
         r.start = {k.ln ? 0.0f : 1.0f};
         r.sim = {0.0f};
         r.obs = {k.obs};
-        UpdateControl c;
-        c.MAXCHANGE = 100.0f;  // no damping
-        c.TOL = 1.0E-9f;
-        c.IOSTAR = 1;
+        UpdateControl c = quiet_control(100.0f, 1.0E-9f);  // no damping
         c.IUGLOB = 7;
         UpdateState s;
         gauss_newton_update(r.io, r.problem(), c, s, r.work());
@@ -284,9 +277,7 @@ TEST(GaussNewton, SingleParameterWithoutSensitivityIsSingular) {
     Regression r(2, 1);
     r.sens = {0.0f, 0.0f};
     r.obs = {1.0f, 2.0f};
-    UpdateControl c;
-    c.MAXCHANGE = 0.5f;
-    c.IOSTAR = 1;
+    const UpdateControl c = quiet_control(0.5f, 0.0f);
     UpdateState s;
     gauss_newton_update(r.io, r.problem(), c, s, r.work());
     EXPECT_EQ(s.SINGFLG, 1);
