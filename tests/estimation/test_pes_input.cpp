@@ -247,6 +247,23 @@ TEST(EstimationInput, CorrelatedPriorWeightFromACoefficientOfVariation) {
     EXPECT_NE(block.find("0.2000"), std::string::npos) << block;  // the square root
 }
 
+// A correlated prior on a log-transformed parameter, its statistic the
+// variance of the base-10 logarithm (0.01): the weight is 1/(0.01 (ln 10)^2)
+// = 18.86 and the weighted values are those of the logarithms; the
+// unweighted values are shown as the values themselves.
+TEST(EstimationInput, CorrelatedPriorOnALogTransformedParameter) {
+    Sandbox box;
+    const std::string lst =
+        listing_of_normal_run(box, "0 0.5 0.0001 0.0\n" + kItems2To4 + "0 1 0\nC_EDGE 2.0 3\n0\n0.01\n");
+    const std::size_t at = lst.find("      WEIGHT MATRIX FOR CORRELATED PRIOR");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(lst.substr(at, 400).find("\n   1    18.86    \n"), std::string::npos) << lst.substr(at, 400);
+    // sqrt(18.86) x ln 2 = 3.01 and sqrt(18.86) x ln 0.5 = -3.01 at the
+    // starting value 0.5.
+    EXPECT_NE(lst.find("\n C_EDGE         2.00      0.500       1.50       3.01      -3.01       6.02    \n"),
+              std::string::npos);
+}
+
 // FCONV > 0 raises the sensitivity criteria by 10 FCONV x damping / TOL
 // (the damping is 1 at the first pass), at most 1000; a factor below 10 is 1.
 TEST(EstimationInput, FactorOnTheSensitivityCriteria) {
