@@ -187,6 +187,16 @@ TEST(EstimationInput, ParameterSetModeRunsTheObservationsOnly) {
     EXPECT_EQ(lst.find("ITERATION    2 OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
 }
 
+// IYCFLG 1 (input for the confidence-interval program) needs MAX-ITER 0 and
+// makes one pass without an update.
+TEST(EstimationInput, ConfidenceIntervalModeMakesOnePassWithoutUpdate) {
+    Sandbox box;
+    const std::string lst = listing_of_normal_run(box, "0 0.5 0.0001 0.0\n0 1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    EXPECT_EQ(lst.find("PARAMETER-ESTIMATION ITERATION NO."), std::string::npos);
+    EXPECT_EQ(lst.find("OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
+    EXPECT_EQ(occurrences(box.read("mobs._b"), " PARAMETER-VALUE SET "), 1);
+}
+
 // The equations as read: coefficients with and without the asterisk, a sign
 // word, STAT in lower case, and the variance of a statistic of a base-10
 // logarithm.
