@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,32 +48,34 @@ std::vector<double> numbers_of(const std::string& line) {
     return v;
 }
 
-// The SEN file with the three parameters at VALUES estimated (ISENALL
-// ISENALL) and the edge conductance listed at 2.0 but not estimated.
-void write_linear_sen(const Sandbox& box, const std::vector<double>& values, int isenall) {
+// The SEN file with the three rates at RATES estimated (ISENALL ISENALL)
+// and the edge conductance at EDGE, estimated as its logarithm only when
+// EDGE_ESTIMATED.
+void write_linear_sen(const Sandbox& box, const std::vector<double>& rates, int isenall, double edge = 2.0,
+                      bool edge_estimated = false) {
     std::string t = "4 " + std::to_string(isenall) + " 0 4\n0 0 0 0\n";
     for (int i = 0; i < NPE; ++i)
-        t += std::string(kLinear[i].name) + " 1 0 " + number(values[i]) + " " +
-             (values[i] < 0.0 ? "-1000.0 0.0" : "1.0E-6 1.0E4") + " 0.0001\n";
-    t += "C_EDGE 0 1 2.0 1.0E-6 1.0E4 1.0\n";
+        t += std::string(kLinear[i].name) + " 1 0 " + number(rates[i]) + " " +
+             (rates[i] < 0.0 ? "-1000.0 0.0" : "1.0E-6 1.0E4") + " 0.0001\n";
+    t += std::string("C_EDGE ") + (edge_estimated ? "1" : "0") + " 1 " + number(edge) + " 1.0E-6 1.0E4 1.0\n";
     box.write("m.sen", t);
 }
 
-void write_noisy_hob(const Sandbox& box, const std::vector<double>& observed) {
+void write_noisy_hob(const Sandbox& box, const std::vector<double>& observed, double sd = HEAD_SD) {
     std::string t = "15 0 0\n1.0 1.0\n";
     for (int k = 0; k < ND; ++k) {
         const std::string r = std::to_string(kObserved[k][0]), c = std::to_string(kObserved[k][1]);
         t += std::string("H") + r + "_" + c + " 1 " + r + " " + c + " 1 1.0 0.0 0.0 " + number(observed[k]) + " " +
-             number(HEAD_SD) + " 1 1\n";
+             number(sd) + " 1 1\n";
     }
     box.write("m.hob", t);
 }
 
-// The simulated heads of a forward run at VALUES, from "._os".
-std::vector<double> forward_heads(const Sandbox& box, const std::vector<double>& values) {
+// The simulated heads of a forward run at RATES and EDGE, from "._os".
+std::vector<double> forward_heads(const Sandbox& box, const std::vector<double>& rates, double edge = 2.0) {
     write_aquifer(box);
     write_noisy_hob(box, std::vector<double>(ND, 0.0));
-    write_linear_sen(box, values, -1);
+    write_linear_sen(box, rates, -1, edge);
     write_nam(box, false);
     const vtest::RunResult r = box.run({"m.nam"});
     EXPECT_EQ(r.status, 0) << r.screen;
@@ -80,6 +83,14 @@ std::vector<double> forward_heads(const Sandbox& box, const std::vector<double>&
     for (const std::string& l : box.lines("mobs._os")) h.push_back(numbers_of(l).at(0));
     EXPECT_EQ(h.size(), static_cast<std::size_t>(ND));
     return h;
+}
+
+// Uniform noise with standard deviation SD.
+std::vector<double> noise_of(std::uint32_t seed, double sd = HEAD_SD) {
+    vtest::Lcg g(seed);
+    std::vector<double> n(ND);
+    for (double& v : n) v = sd * 3.4641016 * (g.uniform() - 0.5);
+    return n;
 }
 
 std::vector<double> inverse(std::vector<double> a, int n) {
@@ -131,12 +142,9 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
 
     // Observed heads with noise; the least-squares estimate, error variance
     // and covariance worked out here.
-    vtest::Lcg g(43);
-    std::vector<double> noise(ND), y(ND);
-    for (int k = 0; k < ND; ++k) {
-        noise[k] = HEAD_SD * 3.4641016 * (g.uniform() - 0.5);  // uniform with standard deviation HEAD_SD
-        y[k] = h0[k] + noise[k];
-    }
+    const std::vector<double> noise = noise_of(43);
+    std::vector<double> y(ND);
+    for (int k = 0; k < ND; ++k) y[k] = h0[k] + noise[k];
     const double w = 1.0 / (HEAD_SD * HEAD_SD);
     std::vector<double> XtWX(NPE * NPE, 0.0), XtWn(NPE, 0.0);
     for (int i = 0; i < NPE; ++i) {
@@ -228,4 +236,85 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
     const std::vector<std::string> pa = box.lines("mobs._pa");
     ASSERT_FALSE(pa.empty());
     EXPECT_EQ(pa[0], " PARAMETER: RCH_W     ");
+}
+
+// The edge conductance estimated as its logarithm makes the heads nonlinear
+// in the parameters: the printed covariance must agree with s^2 (J' W J)^-1
+// within 1 %, J formed here by central differences of forward runs at the
+// estimates (in the logarithm for the conductance), and the physical limits
+// of the conductance are 10 raised to its limits in regression space.
+TEST(StatisticsRuns, LogTransformedConductanceCovarianceAgreesWithCentralDifferences) {
+    Sandbox box;
+    const std::vector<double> rates = {0.001, 0.0005, -100.0};
+    const std::vector<double> h_true = forward_heads(box, rates, 2.0);
+    // Errors small enough for the heads to hold the conductance.
+    const double sd = 0.02;
+    const std::vector<double> noise = noise_of(7, sd);
+    std::vector<double> y(ND);
+    for (int k = 0; k < ND; ++k) y[k] = h_true[k] + noise[k];
+
+    write_aquifer(box);
+    write_noisy_hob(box, y, sd);
+    write_linear_sen(box, {0.002, 0.00025, -50.0}, 0, 0.5, true);
+    box.write("m.obs", "mobs 0 ALLFILES\n");
+    box.write("m.pes", "30 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n5 0 0\n0.08 0.0 0\n0 0 0\n");
+    write_nam(box, true);
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    ASSERT_EQ(r.status, 0) << r.screen << tail_of(lst);
+    ASSERT_NE(lst.find(" *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***"), std::string::npos);
+
+    // The estimates, as "._pc" gives them (physical values).
+    const std::vector<std::string> pc = box.lines("mobs._pc");
+    ASSERT_EQ(pc.size(), 4u);
+    std::vector<double> b;
+    for (const std::string& l : pc) b.push_back(numbers_of(l).at(1));
+    EXPECT_EQ(numbers_of(pc[3]).at(0), 1.0);  // LN of C_EDGE
+
+    // J at the estimates: one-sided steps for the rates (the heads are
+    // linear in them), central differences in ln C for the conductance.
+    const int n = 4;
+    std::vector<double> J(ND * n);
+    const std::vector<double> hb = forward_heads(box, {b[0], b[1], b[2]}, b[3]);
+    for (int i = 0; i < NPE; ++i) {
+        std::vector<double> bi = {b[0], b[1], b[2]};
+        bi[i] += kStep[i];
+        const std::vector<double> h = forward_heads(box, bi, b[3]);
+        for (int k = 0; k < ND; ++k) J[k + i * ND] = (h[k] - hb[k]) / kStep[i];
+    }
+    const double d = 0.02;
+    const std::vector<double> hp = forward_heads(box, {b[0], b[1], b[2]}, b[3] * std::exp(d));
+    const std::vector<double> hm = forward_heads(box, {b[0], b[1], b[2]}, b[3] * std::exp(-d));
+    for (int k = 0; k < ND; ++k) J[k + 3 * ND] = (hp[k] - hm[k]) / (2.0 * d);
+
+    const double w = 1.0 / (sd * sd);
+    std::vector<double> JtWJ(n * n, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < ND; ++k) JtWJ[i + j * n] += J[k + i * ND] * w * J[k + j * ND];
+    const std::vector<double> inv = inverse(JtWJ, n);
+    const double s = value_after(box.read("mobs._ss"), " STANDARD ERROR OF THE REGRESSION: ");
+
+    const std::vector<std::string> mv = box.lines("mobs._mv");
+    ASSERT_EQ(mv.size(), 5u);
+    std::vector<double> cov(n * n);
+    for (int i = 0; i < n; ++i) {
+        const std::vector<double> row = numbers_of(mv[i + 1]);
+        ASSERT_EQ(row.size(), 4u);
+        for (int j = 0; j < n; ++j) {
+            cov[i + j * n] = row[j];
+            const double expected = s * s * inv[i + j * n];
+            const double scale = s * s * std::sqrt(inv[i * (n + 1)] * inv[j * (n + 1)]);
+            EXPECT_NEAR(row[j], expected, 0.01 * scale) << i << "," << j;
+        }
+    }
+
+    // Regression-space limits of log10 C, and the physical ones from them.
+    const double t = 2.201;  // 11 degrees of freedom
+    const double sd10 = std::sqrt(cov[3 * (n + 1)]) / 2.3025851;
+    const std::vector<double> f = numbers_of(pc[3]);
+    EXPECT_NEAR(f[4], std::pow(10.0, std::log10(b[3]) - t * sd10), 1e-5 * b[3]);
+    EXPECT_NEAR(f[5], std::pow(10.0, std::log10(b[3]) + t * sd10), 1e-5 * b[3]);
+    EXPECT_LT(f[4], b[3]);
+    EXPECT_GT(f[5], b[3]);
 }
