@@ -318,3 +318,58 @@ TEST(StatisticsRuns, LogTransformedConductanceCovarianceAgreesWithCentralDiffere
     EXPECT_LT(f[4], b[3]);
     EXPECT_GT(f[5], b[3]);
 }
+
+// An estimation that does not converge within MAX-ITER prints its history
+// without a final column, says so, writes the last update's values as the
+// final estimates and forms no statistics; the run goes on to its end.
+TEST(StatisticsRuns, UnconvergedEstimationReportsItsHistoryAndNoStatistics) {
+    Sandbox box;
+    write_aquifer(box);
+    write_noisy_hob(box, forward_heads(box, {0.001, 0.0005, -100.0}));
+    write_linear_sen(box, {0.002, 0.00025, -50.0}, 0);
+    box.write("m.pes", "2 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    write_nam(box, true);
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    EXPECT_EQ(r.status, 0) << r.screen << tail_of(lst);
+    EXPECT_NE(lst.find("\n\n\n MAXIMUM NUMBER OF PARAMETER ESTIMATION ITERATIONS EXCEEDED\n"
+                       " -- STOP EXECUTION (PES1BAS6OT)\n"),
+              std::string::npos)
+        << tail_of(lst);
+    EXPECT_NE(lst.find("\n PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS\n"),
+              std::string::npos);
+    EXPECT_EQ(lst.find(" FINAL PARAMETER VALUES AND STATISTICS:"), std::string::npos);
+    EXPECT_EQ(lst.find("VARIANCE-COVARIANCE MATRIX FOR THE PARAMETERS"), std::string::npos);
+    EXPECT_EQ(lst.find("PARAMETER SUMMARY"), std::string::npos);
+    EXPECT_FALSE(box.exists("mobs._pc"));
+    // The history file holds both passes; the parameter-value file ends
+    // with the final estimates.
+    EXPECT_EQ(box.lines("mobs._pa").size(), 3u * (2 + 2));
+    const std::string b = box.read("mobs._b");
+    EXPECT_NE(b.find(" FINAL PARAMETER ESTIMATES:\n"), std::string::npos);
+    // "._ss" was closed without the standard error.
+    EXPECT_EQ(box.read("mobs._ss").find("STANDARD ERROR"), std::string::npos);
+}
+
+// A well in a constant-head cell leaves its rate without sensitivity: the
+// updates go on around it (the Marquardt parameter lifts the zero pivot),
+// but the final pass's matrix is singular. The history is printed, then the
+// run stops.
+TEST(StatisticsRuns, SingularMatrixOfTheFinalPassStopsTheRunAfterTheHistory) {
+    Sandbox box;
+    write_aquifer(box);
+    write_noisy_hob(box, forward_heads(box, {0.001, 0.0005, -100.0}));
+    box.write("m.wel", "PARAMETER 1 1\n1 0\nQ_WELL Q -100.0 1\n1 3 10 1.0\n0 1\nQ_WELL\n");
+    write_linear_sen(box, {0.002, 0.00025, -50.0}, 0);
+    box.write("m.pes", "20 0.5 0.0001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    write_nam(box, true);
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    EXPECT_EQ(r.status, 1) << r.screen;
+    const std::size_t history = lst.find("SELECTED STATISTICS FROM MODIFIED GAUSS-NEWTON ITERATIONS");
+    const std::size_t stop =
+        lst.find("\n\n\n LEAST SQUARES COEFFICIENT MATRIX SINGULAR -- STOP EXECUTION (PES1BAS6OT)\n");
+    ASSERT_NE(stop, std::string::npos) << tail_of(lst);
+    EXPECT_LT(history, stop);
+    EXPECT_EQ(lst.find("VARIANCE-COVARIANCE MATRIX FOR THE PARAMETERS"), std::string::npos);
+}
