@@ -323,7 +323,8 @@ void SPES1BAS6WS(Units& io, int IUGLOB, const ParameterStatistics& s) {
 
     bool highly_correlated = false;
     for (int i = 1; i < n; ++i)
-        for (int j = i + 1; j <= n; ++j) highly_correlated = highly_correlated || std::fabs(r[sz(i - 1) + sz(j - 1) * sz(n)]) >= 0.95f;
+        for (int j = i + 1; j <= n; ++j)
+            highly_correlated = highly_correlated || std::fabs(r[sz(i - 1) + sz(j - 1) * sz(n)]) >= 0.95f;
     constexpr float BEYOND = 1.0E30f;
     pair_list(io, IUGLOB, m, r, " THE CORRELATION OF THE FOLLOWING PARAMETER PAIRS >= .95", 0.95f, BEYOND);
     pair_list(io, IUGLOB, m, r, " THE CORRELATION OF THE FOLLOWING PARAMETER PAIRS IS BETWEEN .90 AND .95", 0.90f,
