@@ -124,12 +124,21 @@ double value_after(const std::string& text, const std::string& label) {
 
 }  // namespace
 
-// Without prior information, and with a prior equation on RCH_W (standard
+// Without prior information; with a prior equation on RCH_W (standard
 // deviation 0.0002 about 0.0012), which adds a weighted residual, a degree
-// of freedom and a weight to the likelihood.
+// of freedom and a weight to the likelihood; and with correlated prior
+// information on RCH_E and Q_WELL besides (covariance matrix C), which adds
+// two residuals weighted by C^-1, two degrees of freedom to the error
+// variance (not to t) and ln det C to the likelihood.
 TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
-    for (const bool prior : {false, true}) {
-        SCOPED_TRACE(prior ? "prior equation" : "no prior information");
+    struct Case {
+        const char* name;
+        bool prior, correlated;
+    };
+    for (const Case& c : {Case{"no prior information", false, false}, Case{"prior equation", true, false},
+                          Case{"prior equation and correlated prior", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool prior = c.prior;
         Sandbox box;
         std::vector<double> truth;
         for (const Parameter& p : kLinear) truth.push_back(p.value);
@@ -162,6 +171,19 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
         XtWX[0] += wp;
         XtWn[0] += wp * (prior_value - truth[0]);
         const int MPR = prior ? 1 : 0;
+        // The correlated prior: RCH_E 0.0006 (sd 1e-4) and Q_WELL -95 (sd 5),
+        // correlation 0.3.
+        const int IPR = c.correlated ? 2 : 0;
+        const double Cp[4] = {1.0e-8, 1.5e-4, 1.5e-4, 25.0};
+        const double pv[2] = {0.0006, -95.0};
+        const double detC = Cp[0] * Cp[3] - Cp[1] * Cp[2];
+        const double Wp[4] = {Cp[3] / detC, -Cp[1] / detC, -Cp[2] / detC, Cp[0] / detC};
+        if (c.correlated)
+            for (int a = 0; a < 2; ++a)
+                for (int e = 0; e < 2; ++e) {
+                    XtWX[(a + 1) + (e + 1) * NPE] += Wp[a + 2 * e];
+                    XtWn[a + 1] += Wp[a + 2 * e] * (pv[e] - truth[e + 1]);
+                }
         const std::vector<double> inv = inverse(XtWX, NPE);
         std::vector<double> b(NPE);
         for (int i = 0; i < NPE; ++i) {
@@ -174,8 +196,11 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
             for (int i = 0; i < NPE; ++i) e -= X[k + i * ND] * (b[i] - truth[i]);
             sswr += w * e * e;
         }
-        const double sswr_prior = wp * (prior_value - b[0]) * (prior_value - b[0]);
-        const double errvar = (sswr + sswr_prior) / (ND + MPR - NPE);
+        double sswr_prior = wp * (prior_value - b[0]) * (prior_value - b[0]);
+        if (c.correlated)
+            for (int a = 0; a < 2; ++a)
+                for (int e = 0; e < 2; ++e) sswr_prior += (pv[a] - b[a + 1]) * Wp[a + 2 * e] * (pv[e] - b[e + 1]);
+        const double errvar = (sswr + sswr_prior) / (ND + MPR + IPR - NPE);
         const double t = prior ? 2.160 : 2.179;  // 13 or 12 degrees of freedom
 
         // The estimation from values off the true ones; the eigen-analysis too.
@@ -184,7 +209,10 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
         write_linear_sen(box, {0.002, 0.00025, -50.0}, 0);
         box.write("m.obs", "mobs 0 ALLFILES\n");
         box.write("m.pes", std::string("20 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n5 0 1\n0.08 0.0 0\n") +
-                               (prior ? "0 0 1\nPRW 0.0012 = RCH_W STAT 0.0002 1 5\n" : "0 0 0\n"));
+                               (c.correlated ? "0 2 1\nRCH_E 0.0006 6\nQ_WELL -95.0 7\n0\n1.0E-8 1.5E-4\n1.5E-4 25.0\n"
+                                             : prior ? "0 0 1\n"
+                                                     : "0 0 0\n") +
+                               (prior ? "PRW 0.0012 = RCH_W STAT 0.0002 1 5\n" : ""));
         write_nam(box, true);
         const vtest::RunResult r = box.run({"m.nam"});
         const std::string lst = box.read("m.lst");
@@ -240,11 +268,11 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
 
         // The likelihood lines: (N + P) ln 2 pi + SSWR - the logarithms of the
         // weights, and the two criteria.
-        const double mlof = (ND + MPR) * std::log(2.0 * 3.14159265358979) + sswr + sswr_prior - ND * std::log(w) -
-                            (prior ? std::log(wp) : 0.0);
+        const double mlof = (ND + MPR + IPR) * std::log(2.0 * 3.14159265358979) + sswr + sswr_prior -
+                            ND * std::log(w) - (prior ? std::log(wp) : 0.0) + (c.correlated ? std::log(detC) : 0.0);
         EXPECT_NEAR(value_after(lst, "  MAX LIKE OBJ FUNC = "), mlof, PRINTED_TOL * std::fabs(mlof));
         EXPECT_NEAR(value_after(lst, "  AIC STATISTIC---- = "), mlof + 2.0 * NPE, PRINTED_TOL * std::fabs(mlof));
-        EXPECT_NEAR(value_after(lst, "  BIC STATISTIC---- = "), mlof + NPE * std::log(ND + MPR * 1.0),
+        EXPECT_NEAR(value_after(lst, "  BIC STATISTIC---- = "), mlof + NPE * std::log(ND + MPR + IPR * 1.0),
                     PRINTED_TOL * std::fabs(mlof));
 
         // The eigen-analysis ran on the covariance, and the history file holds
