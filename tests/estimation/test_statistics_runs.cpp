@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "estimation/estimation_model.hpp"
+#include "estimation/matrix_inverse.hpp"
 #include "support/lcg.hpp"
 
 using namespace etest;
@@ -91,27 +92,6 @@ std::vector<double> noise_of(std::uint32_t seed, double sd = HEAD_SD) {
     std::vector<double> n(ND);
     for (double& v : n) v = sd * 3.4641016 * (g.uniform() - 0.5);
     return n;
-}
-
-std::vector<double> inverse(std::vector<double> a, int n) {
-    std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i) inv[i + i * n] = 1.0;
-    for (int c = 0; c < n; ++c) {
-        const double p = a[c + c * n];
-        for (int j = 0; j < n; ++j) {
-            a[c + j * n] /= p;
-            inv[c + j * n] /= p;
-        }
-        for (int r = 0; r < n; ++r) {
-            if (r == c) continue;
-            const double f = a[r + c * n];
-            for (int j = 0; j < n; ++j) {
-                a[r + j * n] -= f * a[c + j * n];
-                inv[r + j * n] -= f * inv[c + j * n];
-            }
-        }
-    }
-    return inv;
 }
 
 // The value after LABEL on the first line of TEXT that holds it.
