@@ -182,6 +182,14 @@ TEST(EstimationInput, EchoAndTheRulesOfMaxIterZeroAndRmar) {
     EXPECT_EQ(occurrences(lst, "PARAMETER-ESTIMATION ITERATION NO."), 1);
     EXPECT_EQ(occurrences(lst, "\n *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***\n"), 2);
     EXPECT_EQ(occurrences(box.read("mobs._b"), " PARAMETER-VALUE SET "), 2);  // the iteration and the final pass
+    // The first set: name, ISENS, LN, value, limits and scaling factor.
+    const std::string first_set =
+        " PARAMETER-VALUE SET    1:\n"
+        "RCH_W         1    0   0.200000E-02   0.100000E-05    10000.0       0.100000E-03\n"
+        "RCH_E         1    0   0.250000E-03   0.100000E-05    10000.0       0.100000E-03\n"
+        "Q_WELL        1    0   -50.0000       -1000.00       0.000000E+00   0.100000E-03\n"
+        "C_EDGE        1    1   0.500000       0.100000E-05    10000.0        1.00000    \n";
+    EXPECT_EQ(box.read("mobs._b").substr(0, first_set.size()), first_set);
     const std::vector<double> v = last_values(box);
     for (std::size_t i = 0; i < kStart.size(); ++i)
         EXPECT_NEAR(v[i], kStart[i].value, 2e-6 * std::fabs(kStart[i].value)) << kStart[i].name;
