@@ -206,6 +206,23 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
         EXPECT_NEAR(value_after(lst, "  LEAST-SQUARES OBJ FUNC (W/PARAMETERS)-- = "), sswr + sswr_prior,
                     PRINTED_TOL * (sswr + sswr_prior));
         EXPECT_NEAR(value_after(lst, "  CALCULATED ERROR VARIANCE-------------- = "), errvar, PRINTED_TOL * errvar);
+        EXPECT_NEAR(value_after(lst, "  STANDARD ERROR OF THE REGRESSION------- = "), std::sqrt(errvar),
+                    PRINTED_TOL * std::sqrt(errvar));
+        // The seven lines stand together after two blank lines, the
+        // iteration count last.
+        const std::size_t fit = lst.find("\n\n\n  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = ");
+        ASSERT_NE(fit, std::string::npos);
+        std::istringstream seven(lst.substr(fit + 3));
+        std::string line;
+        std::vector<std::string> labels;
+        for (int k = 0; k < 7 && std::getline(seven, line); ++k) labels.push_back(line.substr(0, 44));
+        const std::vector<std::string> expected_labels = {
+            "  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = ", "  LEAST-SQUARES OBJ FUNC (W/PARAMETERS)-- = ",
+            "  CALCULATED ERROR VARIANCE-------------- = ", "  STANDARD ERROR OF THE REGRESSION------- = ",
+            "  CORRELATION COEFFICIENT---------------- = ", "       W/PARAMETERS---------------------- = ",
+            "  ITERATIONS----------------------------- = "};
+        EXPECT_EQ(labels, expected_labels);
+        EXPECT_EQ(line.size(), 44u + 7u);
         const std::string ss = box.read("mobs._ss");
         EXPECT_NEAR(value_after(ss, " STANDARD ERROR OF THE REGRESSION: "), std::sqrt(errvar),
                     VARIANCE_TOL * std::sqrt(errvar));
