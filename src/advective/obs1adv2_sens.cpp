@@ -6,7 +6,9 @@
 // directly.
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "advective/obs1adv2.hpp"
 #include "advective/obs1adv2_cell.hpp"
