@@ -231,6 +231,17 @@ TEST(AdvectiveSensitivity, PorosityOfTwoClustersSlowsParticlesByTheClosedForm) {
 
 namespace {
 
+// The ends of a column of four cells: heads held at 10 in the top and -10
+// in the bottom cell, with the output control, solver and observation
+// files of every model here.
+void hold_column_ends(Model& m) {
+    m.set("BAS6", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+                  "CONSTANT 0.0\nCONSTANT -10.0\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg_input());
+    m.set("OBS", "m 0\n");
+}
+
 // A column of four 1 x 1 cells (40..30, 30..20, a confining bed 20..15,
 // 15..5, 5..-5), heads held at 10 in the top and -10 in the bottom cell:
 // VK 1 in every layer and VKCB 0.1 give the flux q = 20 / 80 = 0.25
@@ -242,14 +253,10 @@ Model column_with_bed() {
     Model m;
     m.set("DIS", "4 1 1 1 4 2\n0 1 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
                  "CONSTANT 15.0\nCONSTANT 5.0\nCONSTANT -5.0\n20.0 1 1.0 SS\n");
-    m.set("BAS6", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                  "CONSTANT 0.0\nCONSTANT -10.0\n");
+    hold_column_ends(m);
     m.set("LPF", "0 -1.0E30 2\n0 0 0 0\n0 0 0 0\n1.0 1.0 1.0 1.0\n0 0 0 0\n0 0 0 0\n"
                  "VK_A VK 1.0 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n4 NONE ALL\nVKCB_2 VKCB 0.1 1\n2 NONE ALL\n"
                  "CONSTANT 1.0\n0\nCONSTANT 1.0\n0\n0\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\n");
-    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
-    m.set("PCG", pcg_input());
-    m.set("OBS", "m 0\n");
     m.set("ADV2", "1 2 0 1 1 0.0 0.0\nPARAMETER 2 0\nPOR_L PRST 0.25 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
                   "4 NONE ALL\nPOR_B PRCB 0.1 1\n2 NONE ALL\n"
                   "2 2 1 1 0.25 0.0 0.0\n" + point("C1", 12.0) + point("C2", 14.0) + "0\n");
@@ -621,13 +628,9 @@ Model unit_column() {
     Model m;
     m.set("DIS", "4 1 1 1 4 2\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
                  "CONSTANT 10.0\nCONSTANT 0.0\n200.0 1 1.0 SS\n");
-    m.set("BAS6", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                  "CONSTANT 0.0\nCONSTANT -10.0\n");
+    hold_column_ends(m);
     m.set("HUF2", "0 -1E30 1 2 0 0\n0 0 0 0\n0 0 0 0\nAQ\nCONSTANT 40\nCONSTANT 40\nALL 1.0 0.0\nK HK 1.0 1\n"
                   "AQ NONE ALL\nV VK 0.5 1\nAQ NONE ALL\n");
-    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
-    m.set("PCG", pcg_input());
-    m.set("OBS", "m 0\n");
     m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
                   "2 2 1 1 0.25 0.0 0.0\n" + point("U1", 5.0) + point("U2", 10.0) + "0\n");
     m.params = {{"V", 0.5f}};
