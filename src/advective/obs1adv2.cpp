@@ -394,6 +394,14 @@ void OBS1ADV2RP(Simulation& sim) {
                  a.KPERADV, a.PERLENADV, TMAX);
         USTOP(" ");
     }
+    // The tracking clock advances by ADVSTP in single precision: a step too
+    // small to change the latest observation time would never reach it.
+    if (a.KTFLG > 1 && !(TMAX + a.ADVSTP > TMAX))
+        stop_adv(sim, IN,
+                 fmt::sprint("('ADVSTP (ITEM 1) ',G12.5,' IS TOO SMALL TO ADVANCE THE TRACKING TIME AT THE LATEST ',"
+                             "'OBSERVATION TIME ',G12.5)",
+                             a.ADVSTP, TMAX),
+                 "OBS1ADV2RP");
     // Without a steady-state period no tracking ever runs, and every entry
     // would keep a simulated value of 0 at full weight.
     if (a.KPERADV == 0 && o.NOBSADV > 0)
