@@ -121,7 +121,7 @@ void OBS1ADV2AL(Simulation& sim) {
                  fmt::sprint("('THE OUTPUT UNIT IOUTADV (ITEM 1) ',I5,' IS NOT OPENED BY THE NAME FILE')", a.IOUTADV),
                  "OBS1ADV2AL");
     if (a.NPTH < 0 || NOBSADV < 0) stop_adv(sim, IN, "NPTH AND NOBSADV (ITEM 1) MUST NOT BE NEGATIVE", "OBS1ADV2AL");
-    if (a.KTFLG < 1) stop_adv(sim, IN, "KTFLG (ITEM 1) MUST BE 1, 2 OR 3", "OBS1ADV2AL");
+    if (a.KTFLG < 1 || a.KTFLG > 3) stop_adv(sim, IN, "KTFLG (ITEM 1) MUST BE 1, 2 OR 3", "OBS1ADV2AL");
     if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))
         stop_adv(sim, IN, "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1", "OBS1ADV2AL");
     if (sim.SENFLG > 0 && sim.TYPEUNIT[slot::LVDA] > 0)

@@ -205,6 +205,7 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
         {"negative count", "1 -1 0 1 1 0.0 0.0\n", "NPTH AND NOBSADV (ITEM 1) MUST NOT BE NEGATIVE"},
         {"KTFLG", "1 1 0 0 1 0.0 0.0\n", "KTFLG (ITEM 1) MUST BE 1, 2 OR 3"},
         {"ADVSTP", "1 1 0 2 1 0.0 0.0\n", "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1"},
+        {"KTFLG above 3", "1 1 0 4 1 10.0 0.0\n", "KTFLG (ITEM 1) MUST BE 1, 2 OR 3"},
         // Below half the spacing of single-precision values at the time 50:
         // the tracking clock would never move.
         {"ADVSTP too small", "1 1 0 2 1 1.0E-6 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 50 1\n0\n",
