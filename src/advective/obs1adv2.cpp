@@ -258,6 +258,11 @@ void OBS1ADV2RP(Simulation& sim) {
     auto inside = [&](int K, int I, int J) {
         return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NROW && J >= 1 && J <= NCOL;
     };
+    // Offsets are fractions of the cell measured from its centre: the faces
+    // are at -0.5 and 0.5, and a point beyond them is not in its cell.
+    auto within_cell = [](float L, float R, float C) {
+        return std::fabs(L) <= 0.5f && std::fabs(R) <= 0.5f && std::fabs(C) <= 0.5f;
+    };
     int N = o.NH + o.NQT + 1;
     int P = 0;
     float TMAX = 0.0f;
@@ -289,6 +294,10 @@ void OBS1ADV2RP(Simulation& sim) {
         if (!inside(K, I, J))
             stop_adv(sim, IN, fmt::sprint("('THE START CELL OF PATH',I6,' (ITEM 3) IS OUTSIDE THE GRID')", IP),
                      "OBS1ADV2RP");
+        if (!within_cell(LOFF, ROFF, COFF))
+            stop_adv(sim, IN,
+                     fmt::sprint("('THE OFFSETS OF THE START OF PATH',I6,' (ITEM 3) MUST LIE BETWEEN -0.5 AND 0.5')", IP),
+                     "OBS1ADV2RP");
         if (static_cast<std::int64_t>(P) + np > o.NOBSADV)
             stop_adv(sim, IN,
                      fmt::sprint("('PATH',I6,' TAKES THE NUMBER OF POINTS BEYOND NOBSADV (',I6,') OF ITEM 1')", IP,
@@ -308,6 +317,12 @@ void OBS1ADV2RP(Simulation& sim) {
                 stop_adv(sim, IN,
                          fmt::sprint("('THE CELL OF POINT ',A,' (PATH',I6,', POINT',I6,', ITEM 4) IS OUTSIDE THE "
                                      "GRID')",
+                                     trim_blanks(name.view()), IP, ipt),
+                         "OBS1ADV2RP");
+            if (!within_cell(PLOFF, PROFF, PCOFF))
+                stop_adv(sim, IN,
+                         fmt::sprint("('THE OFFSETS OF POINT ',A,' (PATH',I6,', POINT',I6,', ITEM 4) MUST LIE BETWEEN "
+                                     "-0.5 AND 0.5')",
                                      trim_blanks(name.view()), IP, ipt),
                          "OBS1ADV2RP");
             // Tracking runs forward in time along a path: a point before the

@@ -210,6 +210,10 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
         // the tracking clock would never move.
         {"ADVSTP too small", "1 1 0 2 1 1.0E-6 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 50 1\n0\n",
          "ADVSTP (ITEM 1)  0.10000E-05 IS TOO SMALL TO ADVANCE THE TRACKING TIME AT THE LATEST OBSERVATION TIME   50.000"},
+        {"start offset", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0.0 0.6 0.0\n",
+         "THE OFFSETS OF THE START OF PATH     1 (ITEM 3) MUST LIE BETWEEN -0.5 AND 0.5"},
+        {"point offset", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 -1.0E30 1 0 1 0 1 0 10 1\n0\n",
+         "THE OFFSETS OF POINT A (PATH     1, POINT     1, ITEM 4) MUST LIE BETWEEN -0.5 AND 0.5"},
         {"no parameter", "1 1 0 1 1 0.0 0.0\nPARAMETER 0 0\n" + one_point + "0\n",
          "ITEM 2 DEFINES NO POROSITY PARAMETER"},
         {"parameter type", "1 1 0 1 1 0.0 0.0\nPARAMETER 1 0\nP HK 0.2 1\n1 NONE ALL\n" + one_point + "0\n",
