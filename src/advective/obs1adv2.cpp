@@ -373,6 +373,12 @@ void OBS1ADV2RP(Simulation& sim) {
                     bad_variance = fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
                                                "NOT ABOVE 0')",
                                                axis[d], trim_blanks(name.view()), IP, ipt);
+                // A variance near the smallest single-precision numbers gives
+                // a weight beyond the largest.
+                if (s > 0.0f && !std::isfinite(o.CEV / s) && bad_variance.empty())
+                    bad_variance = fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
+                                               "TOO SMALL: ITS WEIGHT IS NOT A FINITE NUMBER')",
+                                               axis[d], trim_blanks(name.view()), IP, ipt);
             }
             a.ISTAT[static_cast<std::size_t>(P - 1)] = {type[0], type[1], type[2]};
             io.write(IOUT, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,

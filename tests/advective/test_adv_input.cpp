@@ -236,6 +236,8 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
          "THE STATISTIC TYPE OF Y OF POINT A (PATH     1, POINT     1) MUST BE 0, 1 OR 2"},
         {"variance", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 0 1 1 0 1 0 10 1\n0\n",
          "THE VARIANCE OF X OF POINT A (PATH     1, POINT     1) IS NOT ABOVE 0"},
+        {"variance too small", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1.0E-20 1 1 0 10 1\n0\n",
+         "THE VARIANCE OF Y OF POINT A (PATH     1, POINT     1) IS TOO SMALL: ITS WEIGHT IS NOT A FINITE NUMBER"},
         {"bad point", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 x 0 0 0 1 0 1 0 1 0 10 1\n0\n",
          "ERROR READING ITEM 4 OF THE ADV2 FILE ON UNIT   31"},
         {"missing item 5", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n" + one_point,
