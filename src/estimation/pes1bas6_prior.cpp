@@ -385,6 +385,16 @@ void SPES1BAS6PI(Simulation& sim) {
                      eqname.trimmed());
             USTOP(" ");
         }
+        // A negative statistic of a variance, or a coefficient of variation
+        // below -1 of a log-transformed value, gives no variance: its weight
+        // would not be a number.
+        if (!(variance > 0.0f)) {
+            io.write(IOUT,
+                     "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\" EVALUATES AS ',1P,G11.4,"
+                     "'; IT MUST BE ABOVE ZERO',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     eqname.trimmed(), variance);
+            USTOP(" ");
+        }
         if (variance < 1.0E-23f)
             io.write(IOUT,
                      "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"

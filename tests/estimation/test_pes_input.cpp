@@ -66,6 +66,13 @@ const InputError kInputErrors[] = {
      " PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.\n -- STOP EXECUTION (SPES1BAS6PI)\n"},
     {"ZeroVariance", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = RCH_W STAT 0.0 1 5\n",
      "\n ERROR: THE VARIANCE FOR EQUATION \"P1\"  EVALUATES AS ZERO\n -- STOP EXECUTION (SPES1BAS6PI)\n"},
+    // A negative variance, and a coefficient of variation below -1 of a
+    // log-transformed value, would give weights that are not numbers.
+    {"NegativeVariance", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = RCH_W STAT -0.1 0 5\n",
+     "\n ERROR: THE VARIANCE FOR EQUATION \"P1\" EVALUATES AS -0.1000    ; IT MUST BE ABOVE ZERO\n"
+     " -- STOP EXECUTION (SPES1BAS6PI)\n"},
+    {"LogOfANegativeVarianceTerm", kItem1 + kItems2To4 + "0 0 1\nP1 2.0 = C_EDGE STAT -5.0 0 5\n",
+     "\n ERROR: THE VARIANCE FOR EQUATION \"P1\" EVALUATES AS         NaN; IT MUST BE ABOVE ZERO\n"},
     // The logarithm of the prior value is taken: it must be positive.
     {"LogEquationWithNonPositivePrior", kItem1 + kItems2To4 + "0 0 1\nP1 0.0 = C_EDGE STAT 0.1 10 5\n",
      "\n ERROR: PRIOR-INFORMATION EQUATION \"P1\" IS ON A LOG-TRANSFORMED PARAMETER, SO ITS PRIOR VALUE MUST BE > 0\n"
