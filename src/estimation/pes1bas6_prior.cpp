@@ -317,6 +317,15 @@ void SPES1BAS6PI(Simulation& sim) {
             if (first == 0) first = J;
             if (LN[J - 1] > 0) has_log = true;
         }
+        // Without a parameter the equation's residual is a constant that no
+        // estimate can change, and it would only inflate the statistics.
+        if (std::none_of(column, column + NPLIST, [](float c) { return c != 0.0f; })) {
+            io.write(IOUT,
+                     "(/,1X,'PRIOR-INFORMATION EQUATION \"',A,'\" HAS NO TERM WITH A NONZERO COEFFICIENT',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     eqname.trimmed());
+            USTOP(" ");
+        }
         if (has_log && terms > 1) {
             io.write(IOUT,
                      "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"

@@ -66,6 +66,11 @@ const InputError kInputErrors[] = {
      " PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.\n -- STOP EXECUTION (SPES1BAS6PI)\n"},
     {"ZeroVariance", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = RCH_W STAT 0.0 1 5\n",
      "\n ERROR: THE VARIANCE FOR EQUATION \"P1\"  EVALUATES AS ZERO\n -- STOP EXECUTION (SPES1BAS6PI)\n"},
+    // An equation without a parameter adds a residual no estimate can change.
+    {"EquationWithoutTerms", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = STAT 0.1 2 5\n",
+     "\n PRIOR-INFORMATION EQUATION \"P1\" HAS NO TERM WITH A NONZERO COEFFICIENT\n -- STOP EXECUTION (SPES1BAS6PI)\n"},
+    {"EquationWithAZeroCoefficient", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = 0.0 * RCH_W STAT 0.1 2 5\n",
+     "\n PRIOR-INFORMATION EQUATION \"P1\" HAS NO TERM WITH A NONZERO COEFFICIENT\n"},
     // A negative variance, and a coefficient of variation below -1 of a
     // log-transformed value, would give weights that are not numbers.
     {"NegativeVariance", kItem1 + kItems2To4 + "0 0 1\nP1 0.001 = RCH_W STAT -0.1 0 5\n",
