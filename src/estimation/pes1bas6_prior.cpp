@@ -190,9 +190,19 @@ void SPES1BAS6WR(Simulation& sim) {
     // The logarithm of the determinant of the weights EV x C^-1.
     sim.sen.PRICORLNDET = static_cast<float>(IPR) * std::log(EV) - lndet;
     const float root = std::sqrt(EV);
+    bool finite = std::isfinite(sim.sen.PRICORLNDET);
     for (int k = 0; k < IPR * IPR; ++k) {
         a.PRCWT[k] *= EV;
         a.PRCWTSQ[k] *= root;
+        finite = finite && std::isfinite(a.PRCWT[k]) && std::isfinite(a.PRCWTSQ[k]);
+    }
+    // Variances near the smallest single-precision numbers give weights
+    // beyond the largest; PES1BAS6RP reports and stops.
+    if (!finite) {
+        io.write(IOUT, "(/,' ERROR: THE WEIGHT MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7 OF THE PES FILE)',/,"
+                       "' IS NOT FINITE: ITS VARIANCES ARE TOO SMALL -- STOP EXECUTION (SPES1BAS6WR)')");
+        sim.IFAIL = 1;
+        return;
     }
     io.write(IOUT, "(//,'      WEIGHT MATRIX FOR CORRELATED PRIOR',/,6X,75('-'))");
     ULAPRW(io, a.PRCWT, "                ", 0, 0, IPR, IPR, 0, 20, IOUT);
