@@ -322,7 +322,8 @@ void read_plane(Units& io, T* A, std::string_view ANAME, int II, int JJ, int K, 
     }
     if (c.open_close) io.close(OPEN_CLOSE_UNIT);
 
-    if (c.constant != T{}) multiply(A, count, c.constant);
+    // A product by one leaves every value as it is.
+    if (c.constant != T{} && c.constant != T{1}) multiply(A, count, c.constant);
     require_finite(io, A, II, JJ, name, K, unit, IOUT, routine);
     if (c.print_code < 0) return;
     if constexpr (real)
