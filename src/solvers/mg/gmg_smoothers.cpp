@@ -110,33 +110,134 @@ struct Substitution {
         if (add_to != nullptr) add_to[n] = add_to[n] + v;
     }
 
+    // The cells of an inner column, where the west (forward) or east
+    // (backward) neighbour exists; the other neighbours are known for the
+    // whole band. The operations are those of forward_cell and
+    // backward_cell.
+    template <bool NORTH, bool UP>
+    [[gnu::always_inline]] void forward_inner(std::int64_t n) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (UP && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
+            if (NORTH && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
+            if (a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
+        }
+        y[n] = (t + b[n]) / p[n];
+    }
+    template <bool SOUTH, bool DOWN, bool ADD>
+    [[gnu::always_inline]] void backward_inner(std::int64_t n) const {
+        double t = 0.0;
+        if (a[n] > 0) {
+            if (DOWN && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
+            if (SOUTH && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
+            if (a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
+        }
+        const double v = t / p[n] + y[n];
+        y[n] = v;
+        if constexpr (ADD) add_to[n] = add_to[n] + v;
+    }
+
+    // The steps of a full band (SWEEP_BAND rows, more columns than rows) at
+    // which every row is at an inner column: the band's first row at
+    // column s starts at n0, each later row one row further and one column
+    // behind. NORTH0 (SOUTH0) says whether the first row has its north
+    // (south) neighbour; the later rows always have it.
+    template <bool NORTH0, bool UP>
+    void forward_steps(std::int64_t n0, std::int64_t s_first, std::int64_t s_end) const {
+        static_assert(SWEEP_BAND == 4);
+        const std::int64_t n1 = n0 + nc - 1, n2 = n1 + nc - 1, n3 = n2 + nc - 1;
+        for (std::int64_t s = s_first; s < s_end; ++s) {
+            forward_inner<NORTH0, UP>(n0 + s);
+            forward_inner<true, UP>(n1 + s);
+            forward_inner<true, UP>(n2 + s);
+            forward_inner<true, UP>(n3 + s);
+        }
+    }
+    template <bool SOUTH0, bool DOWN, bool ADD>
+    void backward_steps(std::int64_t n0, std::int64_t s_first, std::int64_t s_end) const {
+        static_assert(SWEEP_BAND == 4);
+        const std::int64_t n1 = n0 - nc + 1, n2 = n1 - nc + 1, n3 = n2 - nc + 1;
+        for (std::int64_t s = s_first; s < s_end; ++s) {
+            backward_inner<SOUTH0, DOWN, ADD>(n0 - s);
+            backward_inner<true, DOWN, ADD>(n1 - s);
+            backward_inner<true, DOWN, ADD>(n2 - s);
+            backward_inner<true, DOWN, ADD>(n3 - s);
+        }
+    }
+
     // The rows i0 .. i0 + rows - 1 of layer k, in the wavefront order: at
-    // step s, row r of the band is at column s - r.
+    // step s, row r of the band is at column s - r. In a full band the
+    // steps SWEEP_BAND .. nc - 1 have every row at an inner column and take
+    // the unrolled loop; the steps before and after them take the general
+    // one.
     void forward_band(std::int64_t k, std::int64_t i0, std::int64_t rows) const {
         std::int64_t base[SWEEP_BAND];
         for (std::int64_t r = 0; r < rows; ++r) base[r] = (k * nr + i0 + r) * nc;
         const bool up = k > 0;
-        for (std::int64_t s = 0; s < nc + rows - 1; ++s) {
-            const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
-            const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
-            for (std::int64_t r = r_first; r <= r_last; ++r) {
-                const std::int64_t j = s - r;
-                forward_cell(base[r] + j, j, i0 + r > 0, up);
+        const bool full = rows == SWEEP_BAND && nc > SWEEP_BAND;
+        auto general = [&](std::int64_t s_first, std::int64_t s_end) {
+            for (std::int64_t s = s_first; s < s_end; ++s) {
+                const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
+                const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
+                for (std::int64_t r = r_first; r <= r_last; ++r) {
+                    const std::int64_t j = s - r;
+                    forward_cell(base[r] + j, j, i0 + r > 0, up);
+                }
             }
+        };
+        if (!full) {
+            general(0, nc + rows - 1);
+            return;
         }
+        general(0, SWEEP_BAND);
+        const bool north0 = i0 > 0;
+        if (north0 && up)
+            forward_steps<true, true>(base[0], SWEEP_BAND, nc);
+        else if (north0)
+            forward_steps<true, false>(base[0], SWEEP_BAND, nc);
+        else if (up)
+            forward_steps<false, true>(base[0], SWEEP_BAND, nc);
+        else
+            forward_steps<false, false>(base[0], SWEEP_BAND, nc);
+        general(nc, nc + rows - 1);
     }
     void backward_band(std::int64_t k, std::int64_t i1, std::int64_t rows) const {
         std::int64_t base[SWEEP_BAND];
         for (std::int64_t r = 0; r < rows; ++r) base[r] = (k * nr + i1 - r) * nc;
         const bool down = k < nl - 1;
-        for (std::int64_t s = 0; s < nc + rows - 1; ++s) {
-            const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
-            const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
-            for (std::int64_t r = r_first; r <= r_last; ++r) {
-                const std::int64_t j = nc - 1 - (s - r);
-                backward_cell(base[r] + j, j, i1 - r < nr - 1, down);
+        const bool full = rows == SWEEP_BAND && nc > SWEEP_BAND;
+        auto general = [&](std::int64_t s_first, std::int64_t s_end) {
+            for (std::int64_t s = s_first; s < s_end; ++s) {
+                const std::int64_t r_first = s >= nc ? s - nc + 1 : 0;
+                const std::int64_t r_last = s < rows - 1 ? s : rows - 1;
+                for (std::int64_t r = r_first; r <= r_last; ++r) {
+                    const std::int64_t j = nc - 1 - (s - r);
+                    backward_cell(base[r] + j, j, i1 - r < nr - 1, down);
+                }
             }
+        };
+        if (!full) {
+            general(0, nc + rows - 1);
+            return;
         }
+        general(0, SWEEP_BAND);
+        const bool south0 = i1 < nr - 1;
+        const std::int64_t n0 = base[0] + nc - 1;
+        auto steps = [&]<bool ADD>() {
+            if (south0 && down)
+                backward_steps<true, true, ADD>(n0, SWEEP_BAND, nc);
+            else if (south0)
+                backward_steps<true, false, ADD>(n0, SWEEP_BAND, nc);
+            else if (down)
+                backward_steps<false, true, ADD>(n0, SWEEP_BAND, nc);
+            else
+                backward_steps<false, false, ADD>(n0, SWEEP_BAND, nc);
+        };
+        if (add_to != nullptr)
+            steps.template operator()<true>();
+        else
+            steps.template operator()<false>();
+        general(nc, nc + rows - 1);
     }
 
     void forward() const {
