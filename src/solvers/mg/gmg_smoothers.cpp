@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace vld::mg {
 
@@ -110,59 +111,88 @@ struct Substitution {
         if (add_to != nullptr) add_to[n] = add_to[n] + v;
     }
 
-    // The cells of an inner column, where the west (forward) or east
-    // (backward) neighbour exists; the other neighbours are known for the
-    // whole band. The operations are those of forward_cell and
-    // backward_cell.
-    template <bool NORTH, bool UP>
-    [[gnu::always_inline]] void forward_inner(std::int64_t n) const {
-        double t = 0.0;
-        if (a[n] > 0) {
-            if (UP && a[n - plane] > 0) t += static_cast<double>(cv[n - plane]) * y[n - plane];
-            if (NORTH && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
-            if (a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
-        }
-        y[n] = (t + b[n]) / p[n];
-    }
-    template <bool SOUTH, bool DOWN, bool ADD>
-    [[gnu::always_inline]] void backward_inner(std::int64_t n) const {
-        double t = 0.0;
-        if (a[n] > 0) {
-            if (DOWN && a[n + plane] > 0) t += static_cast<double>(cv[n]) * y[n + plane];
-            if (SOUTH && a[n + nc] > 0) t += static_cast<double>(cc[n]) * y[n + nc];
-            if (a[n + 1] > 0) t += static_cast<double>(cr[n]) * y[n + 1];
-        }
-        const double v = t / p[n] + y[n];
-        y[n] = v;
-        if constexpr (ADD) add_to[n] = add_to[n] + v;
-    }
-
     // The steps of a full band (SWEEP_BAND rows, more columns than rows) at
-    // which every row is at an inner column: the band's first row at
-    // column s starts at n0, each later row one row further and one column
-    // behind. NORTH0 (SOUTH0) says whether the first row has its north
-    // (south) neighbour; the later rows always have it.
+    // which every row is at an inner column, where the west (forward) or
+    // east (backward) neighbour exists: the band's first row at column s
+    // starts at n0, each later row one row further and one column behind.
+    // NORTH0 (SOUTH0) says whether the first row has its north (south)
+    // neighbour; the later rows always have it. The operations are those of
+    // forward_cell and backward_cell. The value a row finished at the step
+    // before is its west (east) neighbour now, and the north (south)
+    // neighbour of the next row: it is taken from the register it is in
+    // rather than read back.
+    template <bool NORTH0, bool UP, std::size_t... R>
+    void forward_rows(std::int64_t n0, std::int64_t s_first, std::int64_t s_end, std::index_sequence<R...>) const {
+        constexpr std::size_t B = sizeof...(R);
+        const double* __restrict const pp = p;
+        const T* __restrict const pr = cr;
+        const T* __restrict const pc = cc;
+        const T* __restrict const pv = cv;
+        const std::int32_t* __restrict const pa = a;
+        const double* const pb = b;  // may be y itself: each b(n) is read before y(n) is written
+        double* __restrict const py = y;
+        const std::int64_t ncol = nc, pl = plane;
+        std::int64_t n[B] = {n0 + static_cast<std::int64_t>(R) * (ncol - 1) + s_first...};
+        double before[B] = {py[n[R] - 1]...};
+        auto cell = [&](std::int64_t m, bool north, double y_north, double y_west) __attribute__((always_inline)) {
+            double t = 0.0;
+            if (pa[m] > 0) {
+                if (UP && pa[m - pl] > 0) t += static_cast<double>(pv[m - pl]) * py[m - pl];
+                if (north && pa[m - ncol] > 0) t += static_cast<double>(pc[m - ncol]) * y_north;
+                if (pa[m - 1] > 0) t += static_cast<double>(pr[m - 1]) * y_west;
+            }
+            const double v = (t + pb[m]) / pp[m];
+            py[m] = v;
+            return v;
+        };
+        for (std::int64_t s = s_first; s < s_end; ++s) {
+            const double now[B] = {cell(n[R], R == 0 ? NORTH0 : true, R == 0 ? (NORTH0 ? py[n[0] - ncol] : 0.0)
+                                                                           : before[R == 0 ? 0 : R - 1],
+                                        before[R])...};
+            ((before[R] = now[R]), ...);
+            ((++n[R]), ...);
+        }
+    }
     template <bool NORTH0, bool UP>
     void forward_steps(std::int64_t n0, std::int64_t s_first, std::int64_t s_end) const {
-        static_assert(SWEEP_BAND == 4);
-        const std::int64_t n1 = n0 + nc - 1, n2 = n1 + nc - 1, n3 = n2 + nc - 1;
+        forward_rows<NORTH0, UP>(n0, s_first, s_end, std::make_index_sequence<SWEEP_BAND>{});
+    }
+    template <bool SOUTH0, bool DOWN, bool ADD, std::size_t... R>
+    void backward_rows(std::int64_t n0, std::int64_t s_first, std::int64_t s_end, std::index_sequence<R...>) const {
+        constexpr std::size_t B = sizeof...(R);
+        const double* __restrict const pp = p;
+        const T* __restrict const pr = cr;
+        const T* __restrict const pc = cc;
+        const T* __restrict const pv = cv;
+        const std::int32_t* __restrict const pa = a;
+        double* __restrict const py = y;
+        double* __restrict const padd = add_to;
+        const std::int64_t ncol = nc, pl = plane;
+        std::int64_t n[B] = {n0 - static_cast<std::int64_t>(R) * (ncol - 1) - s_first...};
+        double before[B] = {py[n[R] + 1]...};
+        auto cell = [&](std::int64_t m, bool south, double y_south, double y_east) __attribute__((always_inline)) {
+            double t = 0.0;
+            if (pa[m] > 0) {
+                if (DOWN && pa[m + pl] > 0) t += static_cast<double>(pv[m]) * py[m + pl];
+                if (south && pa[m + ncol] > 0) t += static_cast<double>(pc[m]) * y_south;
+                if (pa[m + 1] > 0) t += static_cast<double>(pr[m]) * y_east;
+            }
+            const double v = t / pp[m] + py[m];
+            py[m] = v;
+            if constexpr (ADD) padd[m] = padd[m] + v;
+            return v;
+        };
         for (std::int64_t s = s_first; s < s_end; ++s) {
-            forward_inner<NORTH0, UP>(n0 + s);
-            forward_inner<true, UP>(n1 + s);
-            forward_inner<true, UP>(n2 + s);
-            forward_inner<true, UP>(n3 + s);
+            const double now[B] = {cell(n[R], R == 0 ? SOUTH0 : true, R == 0 ? (SOUTH0 ? py[n[0] + ncol] : 0.0)
+                                                                           : before[R == 0 ? 0 : R - 1],
+                                        before[R])...};
+            ((before[R] = now[R]), ...);
+            ((--n[R]), ...);
         }
     }
     template <bool SOUTH0, bool DOWN, bool ADD>
     void backward_steps(std::int64_t n0, std::int64_t s_first, std::int64_t s_end) const {
-        static_assert(SWEEP_BAND == 4);
-        const std::int64_t n1 = n0 - nc + 1, n2 = n1 - nc + 1, n3 = n2 - nc + 1;
-        for (std::int64_t s = s_first; s < s_end; ++s) {
-            backward_inner<SOUTH0, DOWN, ADD>(n0 - s);
-            backward_inner<true, DOWN, ADD>(n1 - s);
-            backward_inner<true, DOWN, ADD>(n2 - s);
-            backward_inner<true, DOWN, ADD>(n3 - s);
-        }
+        backward_rows<SOUTH0, DOWN, ADD>(n0, s_first, s_end, std::make_index_sequence<SWEEP_BAND>{});
     }
 
     // The rows i0 .. i0 + rows - 1 of layer k, in the wavefront order: at
