@@ -1,6 +1,7 @@
 #include "solvers/mg/gmg_smoothers.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -82,9 +83,10 @@ struct Substitution {
     const T* cv;
     const std::int32_t* a;
     double* y;
-    const double* b;
+    const double* b;  // the value for cell n is b[n - b_origin]
     double* add_to;
     std::int64_t nc, nr, nl, plane;
+    std::int64_t b_origin = 0;
 
     // One cell of the forward pass; up and north say whether those
     // neighbours exist, j > 0 whether the west one does. The tests of the
@@ -97,7 +99,7 @@ struct Substitution {
             if (north && a[n - nc] > 0) t += static_cast<double>(cc[n - nc]) * y[n - nc];
             if (j > 0 && a[n - 1] > 0) t += static_cast<double>(cr[n - 1]) * y[n - 1];
         }
-        y[n] = (t + b[n]) / p[n];
+        y[n] = (t + b[n - b_origin]) / p[n];
     }
     void backward_cell(std::int64_t n, std::int64_t j, bool south, bool down) const {
         double t = 0.0;
@@ -130,6 +132,7 @@ struct Substitution {
         const T* __restrict const pv = cv;
         const std::int32_t* __restrict const pa = a;
         const double* const pb = b;  // may be y itself: each b(n) is read before y(n) is written
+        const std::int64_t b0 = b_origin;
         double* __restrict const py = y;
         const std::int64_t ncol = nc, pl = plane;
         std::int64_t n[B] = {n0 + static_cast<std::int64_t>(R) * (ncol - 1) + s_first...};
@@ -141,7 +144,7 @@ struct Substitution {
                 if (north && pa[m - ncol] > 0) t += static_cast<double>(pc[m - ncol]) * y_north;
                 if (pa[m - 1] > 0) t += static_cast<double>(pr[m - 1]) * y_west;
             }
-            const double v = (t + pb[m]) / pp[m];
+            const double v = (t + pb[m - b0]) / pp[m];
             py[m] = v;
             return v;
         };
@@ -275,6 +278,19 @@ struct Substitution {
             for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND)
                 forward_band(k, i0, std::min<std::int64_t>(SWEEP_BAND, nr - i0));
     }
+    // The forward pass with b = B - A x, each band's values of b computed
+    // into band (SWEEP_BAND rows) just before the band is taken.
+    void forward_from_residual(const LevelMatrix& A, const double* x, const double* B, double* band) const {
+        Substitution S = *this;
+        S.b = band;
+        for (std::int64_t k = 0; k < nl; ++k)
+            for (std::int64_t i0 = 0; i0 < nr; i0 += SWEEP_BAND) {
+                const std::int64_t rows = std::min<std::int64_t>(SWEEP_BAND, nr - i0);
+                residual_rows(A, k, i0, rows, x, B, band);
+                S.b_origin = (k * nr + i0) * nc;
+                S.forward_band(k, i0, rows);
+            }
+    }
     void backward() const {
         for (std::int64_t k = nl - 1; k >= 0; --k)
             for (std::int64_t i1 = nr - 1; i1 >= 0; i1 -= SWEEP_BAND)
@@ -359,9 +375,13 @@ int GMGSGSAPPLY(Vector& y, const Vector& b, void* matrix) {
 
 void GMGSGSFREE(void*) {}
 
-void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X) {
+namespace {
+
+// The matrix and the pivots of an incomplete-Cholesky or Gauss-Seidel
+// smoother; a null matrix for any other smoother.
+const LevelMatrix* substitution_of(const Operator& S, const double*& pivots) {
     const LevelMatrix* A = nullptr;
-    const double* pivots = nullptr;
+    pivots = nullptr;
     if (S.apply == GMGILUAPPLY) {
         const auto& ilu = *static_cast<const IluSmoother*>(S.data);
         A = ilu.matrix;
@@ -371,6 +391,37 @@ void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X) {
         A = static_cast<const LevelMatrix*>(S.data);
         pivots = A->D;
     }
+    return A;
+}
+
+}  // namespace
+
+bool smoothing_step(Vector& C, const Vector& B, const Operator& A, const Operator& S, Vector& X) {
+    const double* pivots = nullptr;
+    const LevelMatrix* M = substitution_of(S, pivots);
+    const std::int32_t n = C.cells();
+    if (M == nullptr || A.apply != GMGMATAPPLY || &matrix_of(A) != M || n <= 0 || n != M->grid.cells ||
+        B.cells() != n || X.cells() != n)
+        return false;
+    const std::int64_t nc = M->grid.nc, nr = M->grid.nr, nl = M->grid.nl;
+    const std::unique_ptr<double[]> band(new (std::nothrow) double[static_cast<std::size_t>(SWEEP_BAND * nc)]);
+    if (!band) return false;
+    auto run = [&]<class T>() {
+        const Substitution<T> sub{pivots, M->cr<T>(), M->cc<T>(), M->cv<T>(), M->active, C.values, nullptr,
+                                  X.values, nc, nr, nl, nc * nr};
+        sub.forward_from_residual(*M, X.values, B.values, band.get());
+        sub.backward();
+    };
+    if (M->precision == 0)
+        run.template operator()<float>();
+    else
+        run.template operator()<double>();
+    return true;
+}
+
+void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X) {
+    const double* pivots = nullptr;
+    const LevelMatrix* A = substitution_of(S, pivots);
     const std::int32_t n = C.cells();
     if (A == nullptr || n <= 0 || n != A->grid.cells || R.cells() != n || X.cells() != n) {
         GMGOPAPPLY(C, R, S);
