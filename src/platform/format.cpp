@@ -1268,7 +1268,7 @@ template <class T>
 // field is not of that form or does not convert cleanly: the general reader
 // then takes it, so every result is the one the general reader gives.
 template <class T>
-bool parse_plain_decimal(std::string_view field, int d, int scale, bool bz, T& out) {
+[[gnu::always_inline]] inline bool parse_plain_decimal(std::string_view field, int d, int scale, bool bz, T& out) {
     if (bz || field.size() >= kConvBuf) return false;
     const char* p = field.data();
     const char* last = p + field.size();
