@@ -3,6 +3,8 @@
 // their neighbours, from the conductances of the internal-flow package.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "boundaries/gwf1hfb6.hpp"
 #include "flow/flow_budget.hpp"
@@ -222,84 +224,127 @@ double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* I
     return D;
 }
 
-void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
-    DC.fill(0.0f);
-    const FixedStr<4>& T = sim.par.PARTYP[IP];
-    const bool hk = T == "HK  ", hani = T == "HANI";
-    const bool vertical = T == "VK  " || T == "VANI" || T == "VKCB";
-    // Storage parameters change no conductance.
-    if (!hk && !hani && !vertical) return;
-    const Lpf& lpf = sim.lpf;
-    const LpfTables tables = lpf_tables(sim);
-    const ParameterTables& par = sim.par;
-    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const std::int64_t layer = static_cast<std::int64_t>(K - 1) * NRC;
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const double* HNEW = sim.HNEW();
-    const float *MULTARR = sim.MULTARR(), *DELR = sim.DELR(), *DELC = sim.DELC(), *BOTELEV = sim.BOTELEV();
-    const std::int32_t* ZONEARR = sim.ZONEARR();
-    const float *HK = sim.X.ptr(lpf.HK), *HANI = sim.X.ptr(lpf.HANI), *VKA = sim.X.ptr(lpf.VKA);
-    const float* VKCBLAY = NUMLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
-    const float* BARLIST = sim.TYPEUNIT[slot::HFB6] > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
-    const float* top = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K] - 1) * NRC;
-    const float* bot = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K]) * NRC;
-    const int LT = sim.LAYHDEP[K];
+namespace {
 
-    for (int ICL = par.PARSPAN[IP][1]; ICL >= 1 && ICL <= par.PARSPAN[IP][2]; ++ICL) {
-        const Array1<int, 14>& cl = par.CLUSTAB[ICL];
-        const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
-        if (L < 1 || L > NUMLAY) continue;
-        if (L == K && (hk || hani)) {
-            const ClusterPlanes planes =
-                cluster_planes(cl, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR, NRC, "SOBS1BAS6FLPFCO");
-            // The face from cell (JJ, II) to the next column (along a row)
-            // or the next row, its derivative added to DC[face].
-            auto pair = [&](int II, int JJ, bool along_row, int face) {
-                const std::int64_t a = static_cast<std::int64_t>(II - 1) * NUMCOL + (JJ - 1);
-                const std::int64_t b = a + (along_row ? 1 : NUMCOL);
-                if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) return;
-                const std::string_view selector = along_row ? "CR" : "CC";
-                const float F1 = cluster_factor(1.0f, cl, planes, a);
-                const float THK1 = lpf_saturated_thickness(LT > 0, HNEW[layer + a], top[a], bot[a]);
-                float D = 0.0f, THK2 = 0.0f, C = 0.0f;
-                double HN2 = 0.0;
-                if (hk)
-                    SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT,
-                                HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
-                                sim.NZONEARR, ICL, C, HANI, par, tables);
-                else
-                    SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT, HK,
-                                 NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
-                                 sim.NZONEARR, ICL, C, HANI, par, tables);
-                if (D != 0.0f && BARLIST != nullptr)
-                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, II, JJ, K, sim.hfb.MXBARACT, NUMCOL,
-                                sim.hfb.NBARACT, NUMROW, THK1, THK2);
-                DC[face] += D;
-            };
-            if (hk && J > 1) pair(I, J - 1, true, 0);
-            if (hk && J < NUMCOL) pair(I, J, true, 1);
-            if (I > 1) pair(I - 1, J, false, 2);
-            if (I < NUMROW) pair(I, J, false, 3);
+// The conductance derivatives of the faces of a cell with respect to one
+// layer-property parameter. What does not depend on the cell (the arrays,
+// the package's tables and each cluster's multiplier and zone planes) is
+// found once, when the walk over the observed cells begins.
+class LpfFaceDerivatives {
+public:
+    LpfFaceDerivatives(Simulation& sim, int IP)
+        : sim_(sim), par_(sim.par), tables_(lpf_tables(sim)), T_(sim.par.PARTYP[IP]) {
+        hk_ = T_ == "HK  ";
+        hani_ = T_ == "HANI";
+        vertical_ = T_ == "VK  " || T_ == "VANI" || T_ == "VKCB";
+        // Storage parameters change no conductance.
+        if (!hk_ && !hani_ && !vertical_) return;
+        const Lpf& lpf = sim.lpf;
+        NUMCOL_ = sim.NUMCOL, NUMROW_ = sim.NUMROW, NUMLAY_ = sim.NUMLAY;
+        NRC_ = static_cast<std::int64_t>(NUMCOL_) * NUMROW_;
+        IBOUND_ = sim.IBOUND();
+        HNEW_ = sim.HNEW();
+        MULTARR_ = sim.MULTARR(), DELR_ = sim.DELR(), DELC_ = sim.DELC(), BOTELEV_ = sim.BOTELEV();
+        ZONEARR_ = sim.ZONEARR();
+        HK_ = sim.X.ptr(lpf.HK), HANI_ = sim.X.ptr(lpf.HANI), VKA_ = sim.X.ptr(lpf.VKA);
+        VKCBLAY_ = NUMLAY_ > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
+        BARLIST_ = sim.TYPEUNIT[slot::HFB6] > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
+        for (int ICL = par_.PARSPAN[IP][1]; ICL >= 1 && ICL <= par_.PARSPAN[IP][2]; ++ICL) {
+            const Array1<int, 14>& cl = par_.CLUSTAB[ICL];
+            if (cl[1] < 1 || cl[1] > NUMLAY_) continue;
+            clusters_.push_back(Cluster{ICL, &cl, hk_ || hani_
+                                                      ? cluster_planes(cl, MULTARR_, ZONEARR_, sim.NMULTARR,
+                                                                       sim.NZONEARR, NRC_, "SOBS1BAS6FLPFCO")
+                                                      : ClusterPlanes{}});
         }
-        // The vertical conductances above and below the cell: those of the
-        // cell's own layer and of the layers above and below it.
-        if ((vertical || (hk && tables.LAYVKA[L] != 0)) && L >= K - 1 && L <= K + 1) {
-            float DCVD = 0.0f, DCVU = 0.0f;
-            int IBD = 0, IBU = 0;
-            SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T.view(), L, 1.0f, MULTARR, IMULT, NUMCOL, NUMROW, IZONE, sim.CV(),
-                        VKCBLAY, NUMLAY, DELR, DELC, J, I, L, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR, ICL,
-                        BOTELEV, sim.NBOTELEV, VKA, HNEW, par, tables);
-            if (L == K - 1) {
-                DC[4] += DCVD;
-            } else if (L == K) {
-                DC[4] += DCVU;
-                DC[5] += DCVD;
-            } else {
-                DC[5] += DCVU;
+    }
+
+    void operator()(int K, int I, int J, FaceConductanceDerivatives& DC) const {
+        DC.fill(0.0f);
+        if (clusters_.empty()) return;
+        const std::int64_t layer = static_cast<std::int64_t>(K - 1) * NRC_;
+        const float* top = BOTELEV_ + static_cast<std::int64_t>(tables_.BOTIDX[K] - 1) * NRC_;
+        const float* bot = BOTELEV_ + static_cast<std::int64_t>(tables_.BOTIDX[K]) * NRC_;
+        const int LT = sim_.LAYHDEP[K];
+        for (const Cluster& c : clusters_) {
+            const Array1<int, 14>& cl = *c.cl;
+            const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
+            if (L == K && (hk_ || hani_)) {
+                // The face from cell (JJ, II) to the next column (along a
+                // row) or the next row, its derivative added to DC[face].
+                auto pair = [&](int II, int JJ, bool along_row, int face) {
+                    const std::int64_t a = static_cast<std::int64_t>(II - 1) * NUMCOL_ + (JJ - 1);
+                    const std::int64_t b = a + (along_row ? 1 : NUMCOL_);
+                    if (IBOUND_[layer + a] == 0 || IBOUND_[layer + b] == 0) return;
+                    const std::string_view selector = along_row ? "CR" : "CC";
+                    const float F1 = cluster_factor(1.0f, cl, c.planes, a);
+                    const float THK1 = lpf_saturated_thickness(LT > 0, HNEW_[layer + a], top[a], bot[a]);
+                    float D = 0.0f, THK2 = 0.0f, C = 0.0f;
+                    double HN2 = 0.0;
+                    if (hk_)
+                        SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_,
+                                    1.0f, LT, HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
+                                    sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
+                    else
+                        SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_, 1.0f, LT,
+                                     HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
+                                     sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
+                    if (D != 0.0f && BARLIST_ != nullptr)
+                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, II, JJ, K, sim_.hfb.MXBARACT, NUMCOL_,
+                                    sim_.hfb.NBARACT, NUMROW_, THK1, THK2);
+                    DC[face] += D;
+                };
+                if (hk_ && J > 1) pair(I, J - 1, true, 0);
+                if (hk_ && J < NUMCOL_) pair(I, J, true, 1);
+                if (I > 1) pair(I - 1, J, false, 2);
+                if (I < NUMROW_) pair(I, J, false, 3);
+            }
+            // The vertical conductances above and below the cell: those of
+            // the cell's own layer and of the layers above and below it.
+            if ((vertical_ || (hk_ && tables_.LAYVKA[L] != 0)) && L >= K - 1 && L <= K + 1) {
+                float DCVD = 0.0f, DCVU = 0.0f;
+                int IBD = 0, IBU = 0;
+                SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T_.view(), L, 1.0f, MULTARR_, IMULT, NUMCOL_, NUMROW_, IZONE,
+                            sim_.CV(), VKCBLAY_, NUMLAY_, DELR_, DELC_, J, I, L, HK_, ZONEARR_, IBOUND_,
+                            sim_.NMULTARR, sim_.NZONEARR, c.ICL, BOTELEV_, sim_.NBOTELEV, VKA_, HNEW_, par_,
+                            tables_);
+                if (L == K - 1) {
+                    DC[4] += DCVD;
+                } else if (L == K) {
+                    DC[4] += DCVU;
+                    DC[5] += DCVD;
+                } else {
+                    DC[5] += DCVU;
+                }
             }
         }
     }
+
+private:
+    struct Cluster {
+        int ICL;
+        const Array1<int, 14>* cl;
+        ClusterPlanes planes;  // its multiplier and zone planes (horizontal faces only)
+    };
+    Simulation& sim_;
+    const ParameterTables& par_;
+    const LpfTables tables_;
+    const FixedStr<4> T_;
+    bool hk_ = false, hani_ = false, vertical_ = false;
+    int NUMCOL_ = 0, NUMROW_ = 0, NUMLAY_ = 0;
+    std::int64_t NRC_ = 0;
+    const std::int32_t* IBOUND_ = nullptr;
+    const double* HNEW_ = nullptr;
+    const float *MULTARR_ = nullptr, *DELR_ = nullptr, *DELC_ = nullptr, *BOTELEV_ = nullptr;
+    const std::int32_t* ZONEARR_ = nullptr;
+    const float *HK_ = nullptr, *HANI_ = nullptr, *VKA_ = nullptr, *VKCBLAY_ = nullptr, *BARLIST_ = nullptr;
+    std::vector<Cluster> clusters_;
+};
+
+}  // namespace
+
+void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    LpfFaceDerivatives(sim, IP)(K, I, J, DC);
 }
 
 namespace {
@@ -360,6 +405,8 @@ void OBS1BAS6FDR(Simulation& sim) {
     const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
     float* OBSSENS = sim.X.ptr(o.loc.OBSSENS);
     const std::ptrdiff_t NPE = sim.drv.NPE;
+    std::optional<LpfFaceDerivatives> lpf_derivatives;
+    if (rule == ConductanceRule::layer_property) lpf_derivatives.emplace(sim, p.IP);
     int observations_passed = 0, cells_passed = 0;
     for (int IQ = 1; IQ <= o.NQ; ++IQ) {
         const int NT = r.NTGRP[IQ - 1];
@@ -376,7 +423,7 @@ void OBS1BAS6FDR(Simulation& sim) {
                     FaceConductanceDerivatives DC{};
                     switch (rule) {
                         case ConductanceRule::unsupported: unsupported_flow_package(sim); continue;
-                        case ConductanceRule::layer_property: SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::layer_property: (*lpf_derivatives)(K, I, J, DC); break;
                         case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::head_terms: break;
