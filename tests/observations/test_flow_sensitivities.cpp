@@ -1,5 +1,5 @@
 // Sensitivities of the flow observations at drains, drain returns, rivers,
-// general-head boundaries and constant heads against central finite
+// streams, general-head boundaries and constant heads against central finite
 // differences of the simulated equivalents (two forward runs at B(1 +- 1e-3));
 // the identities of the head terms, the matching of a parameter's entries to
 // the observed cells, and the two run-time errors.
@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 // two steps each. The specified heads of column 1 (a CHD parameter) drain
 // toward general heads in column 7; a well in the lower layer, recharge,
 // drains, a drain with return flow and two river reaches, one of them above
-// the heads (its head stays below the bottom of its bed). The drain
+// the heads (its head stays below the bottom of its bed), and a stream. The
+// drain
 // parameter has an instance per period and covers two of the three cells of
 // its group; the third is a drain at a specified-head cell.
 Model boundary_model() {
@@ -90,6 +92,20 @@ Model boundary_model() {
     std::string chd = "PARAMETER 1 5\n5\nCH_W CHD 1.0 5\n";
     for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
     m.set("CHD", chd + "0 1\nCH_W\n0 1\nCH_W\n");
+    // A stream of one segment along row 5, columns 2 to 4, whose reaches are
+    // parameter S_1 (conductance factors 10, 10 and 5): 500 enter reach 1,
+    // so that no reach runs dry, and the heads stay above the bottoms of the
+    // beds, so no reach's leakage is limited.
+    auto reach = [](int j, int r, float flow, float factor) {
+        char b[96];
+        std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 5, j, 1, r,
+                      static_cast<double>(flow), 2.0, static_cast<double>(factor), -6.0, -5.0);
+        return std::string(b);
+    };
+    m.set("STR", "PARAMETER 1 3\n         3         1         0         0         0    1.0000         0         0\n"
+                 "S_1 STR 1.0 3\n" +
+                     reach(2, 1, 500.0f, 10.0f) + reach(3, 2, 0.0f, 10.0f) + reach(4, 3, 0.0f, 5.0f) +
+                     "         1         0         0\nS_1\n         1         0         0\nS_1\n");
     m.set("OBS", "NONE 0\n");
     // Observation times inside steps (2.5 and 17.5) and at the end of one.
     auto observations = [](const std::string& prefix) {
@@ -102,10 +118,12 @@ Model boundary_model() {
                       "1 4 3 1.0\n");
     m.set("GBOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("GB") + "1 1 7 1.0\n1 5 7 1.0\n");
     m.set("DTOB", "1 1 3\n1.0 1.0 0\n3 1\n" + observations("DT") + "1 3 6 1.0\n");
+    // The stream group: segment and reach of each cell, the last at half.
+    m.set("STOB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("ST") + "1 1 1.0\n1 2 1.0\n1 3 0.5\n");
     m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") + "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
                   "1 4 1 1.0\n1 5 1 1.0\n");
     m.params = {{"D_1", 1.0f}, {"R_1", 1.0f},      {"G_E", 2.0f, 1, 1}, {"D_R", 1.0f},
-                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}};
+                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}, {"S_1", 1.0f}};
     return m;
 }
 
@@ -128,6 +146,7 @@ TEST(FlowSensitivities, BoundaryParametersMatchDifferences) {
     EXPECT_GT(head(1, 3, 6), -1.5);
     EXPECT_GT(head(1, 2, 3), -2.0);
     EXPECT_LT(head(1, 4, 3), 3.0);
+    for (int J = 2; J <= 4; ++J) EXPECT_GT(head(1, 5, J), -6.0) << "stream reach in column " << J;
 }
 
 namespace {
