@@ -1,7 +1,8 @@
 // Sensitivities of the flow observations at drains, drain returns, rivers,
-// streams, general-head boundaries and constant heads against central finite
-// differences of the simulated equivalents (two forward runs at B(1 +- 1e-3));
-// the identities of the head terms, the matching of a parameter's entries to
+// streams, general-head boundaries and constant heads (also under rotated
+// anisotropy) against central finite differences of the simulated
+// equivalents (two forward runs at B(1 +- 1e-3), 1e-2 under rotated
+// anisotropy); the identities of the head terms, the matching of a parameter's entries to
 // the observed cells, and the two run-time errors.
 #include <gtest/gtest.h>
 
@@ -13,47 +14,75 @@
 #include <vector>
 
 #include "observations/flow_world.hpp"
+#include "sensitivity/difference_check.hpp"
+#include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sensitivity_run.hpp"
 
 using namespace stest;
 
 namespace {
 
-constexpr double kPerturbation = 1e-3;
+// The positions of the parameters of M whose sensitivities are solved, in
+// the order of the SEN file: their indices in M's parameter list.
+std::vector<std::size_t> solved_parameters(const Model& m) {
+    std::vector<std::size_t> solved;
+    for (std::size_t p = 0; p < m.params.size(); ++p)
+        if (m.params[p].isens > 0) solved.push_back(p);
+    return solved;
+}
 
-// For every parameter and observation, the stored sensitivity against the
-// difference of the two forward runs' equivalents over the change of B
-// (times B for a log-transformed parameter): within TOL of it plus the
-// single-precision rounding of the equivalents (4 units of the last place of
-// the larger, over the change of B) and ABSOLUTE. Returns the solved run.
-RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0) {
+// The derivatives of the ND equivalents with respect to parameter P from
+// the difference of two forward runs at B(1 +- PERTURBATION) over the
+// change of B (times B for a log-transformed parameter), and the
+// single-precision rounding of each (4 units of the last place of the
+// larger equivalent, over the change of B). Empty when a run fails.
+struct ObservationDifferences {
+    std::vector<double> expected, rounding;
+};
+ObservationDifferences observation_differences(const Model& m, const vtest::Sandbox& box, std::size_t p,
+                                               std::size_t ND, double perturbation) {
+    const float B = m.params[p].value;
+    const ForwardPair f = forward_pair(m, box, p, perturbation);
+    const RunOutput& plus = f.plus;
+    const RunOutput& minus = f.minus;
+    const double dB = f.dB;
+    EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
+    EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
+    ObservationDifferences d;
+    if (plus.status != 0 || minus.status != 0 || plus.obssim.size() != ND || minus.obssim.size() != ND) return d;
+    const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
+    for (std::size_t n = 0; n < ND; ++n) {
+        d.expected.push_back(scale * (static_cast<double>(plus.obssim[n]) - minus.obssim[n]) / dB);
+        d.rounding.push_back(4.0 * std::numeric_limits<float>::epsilon() *
+                             std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
+                             std::fabs(scale));
+    }
+    return d;
+}
+
+// For every solved parameter and observation, the stored sensitivity
+// against the differences of the equivalents (B changed by PERTURBATION,
+// relative): within TOL of it plus their single-precision rounding and
+// ABSOLUTE. Returns the solved run.
+RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0,
+                                                 double perturbation = kPerturbation) {
     vtest::Sandbox box;
     const RunOutput solved = m.sensitivities(box);
     EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
     if (solved.status != 0) return solved;
     const std::size_t ND = solved.obssim.size();
-    const std::size_t NPE = m.params.size();
+    const std::vector<std::size_t> positions = solved_parameters(m);
+    const std::size_t NPE = positions.size();
     EXPECT_EQ(solved.obssens.size(), ND * NPE);
     if (solved.obssens.size() != ND * NPE) return solved;
-    for (std::size_t p = 0; p < NPE; ++p) {
-        const float B = m.params[p].value;
-        const float up = static_cast<float>(B * (1.0 + kPerturbation));
-        const float down = static_cast<float>(B * (1.0 - kPerturbation));
-        const double dB = static_cast<double>(up) - down;
-        const RunOutput plus = m.forward(box, p, up);
-        const RunOutput minus = m.forward(box, p, down);
-        EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
-        EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
-        if (plus.obssim.size() != ND || minus.obssim.size() != ND) continue;
-        const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
+    for (std::size_t position = 0; position < NPE; ++position) {
+        const std::size_t p = positions[position];
+        const ObservationDifferences d = observation_differences(m, box, p, ND, perturbation);
+        if (d.expected.size() != ND) continue;
         int nonzero = 0;
         for (std::size_t n = 0; n < ND; ++n) {
-            const double expected = scale * (static_cast<double>(plus.obssim[n]) - minus.obssim[n]) / dB;
-            const double rounding = 4.0 * std::numeric_limits<float>::epsilon() *
-                                    std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
-                                    std::fabs(scale);
-            const double got = solved.obssens[n * NPE + p];
-            EXPECT_NEAR(got, expected, tol * std::fabs(expected) + rounding + absolute)
+            const double got = solved.obssens[n * NPE + position];
+            EXPECT_NEAR(got, d.expected[n], tol * std::fabs(d.expected[n]) + d.rounding[n] + absolute)
                 << m.params[p].name << ", observation " << n + 1;
             if (got != 0.0) ++nonzero;
         }
@@ -166,6 +195,16 @@ void output_solver_and_observations(Model& m) {
     m.set("OBS", "NONE 0\n");
 }
 
+// The general heads in column 6 of layer 1 of the 4 x 6 unit-flow models,
+// and their two constant-head groups: column 1 of layer 1, and (2, 2, 3).
+void unit_model_boundaries_and_observations(Model& m) {
+    m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
+    output_solver_and_observations(m);
+    m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
+                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
+                      "2 2 3 1.0\n");
+}
+
 // An integer or real array of 5 rows of 7 values given row by row.
 std::string rows5(const std::string& head, const std::vector<std::string>& rows) {
     std::string t = head + "\n";
@@ -256,13 +295,56 @@ Model constant_head_huf_model() {
                   "SS_A SS 1.0E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
     m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 1\nU2 NONE ALL\n");
     m.set("WEL", "1 0\n1\n2 3 5 -600.0\n");
-    m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
-    output_solver_and_observations(m);
-    m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
-                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
-                      "2 2 3 1.0\n");
+    unit_model_boundaries_and_observations(m);
     m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},     {"HANI_2", 0.7f},     {"VK_B", 0.5f},
                 {"VANI_2", 3.0f}, {"SS_A", 1.0e-4f}, {"KDEP_A", 0.02f, 1, 1}};
+    return m;
+}
+
+// Two confined layers of 4 x 6 cells (DELR 100, DELC 80) under
+// hydrogeologic-unit flow with rotated anisotropy, in one transient period
+// of two steps. Each layer is one unit (U1 above -2, U2 below), so that an
+// "HK  " parameter scales every tensor of its layer by one factor and the
+// corner solutions do not change: its derivatives are exact. Both units
+// have a horizontal anisotropy of 0.4, turned by angles from 23 to 82
+// degrees across the grid (an "LVDA" parameter over a multiplier array).
+// U1 takes its vertical conductivity from a "VK  " parameter, U2 from HK
+// over a "VANI" parameter; U2's anisotropy is an "HANI" parameter.
+// Specified heads fill column 1 of layer 1 and stand at (2, 2, 3) with a
+// higher head; a well parameter in layer 2 draws against them and general
+// heads in column 6. Specific storage is listed but not solved (the rotated
+// scheme has no storage derivatives), nor is the well: the sensitivity
+// solve of a parameter that changes no tensor keeps the five-point
+// operator, so its head sensitivities are not those of the nine-point
+// heads.
+Model constant_head_lvda_model() {
+    Model m;
+    m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 80.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
+                 "CONSTANT -20.0\n30.0 2 1.0 TR\n");
+    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
+                  "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
+                  "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
+    m.set("HUF2", "0 -1.0E30 2 6 0 0\n0 0\n0 0\n"
+                  "U1\nCONSTANT 10.0\nCONSTANT 12.0\nU2\nCONSTANT -2.0\nCONSTANT 18.0\n"
+                  "U1 0.4 0\nU2 0.4 1.0\n"
+                  "HK_1 HK 5.0 1\nU1 NONE ALL\nHK_2 HK 2.0 1\nU2 NONE ALL\n"
+                  "VK_1 VK 0.5 1\nU1 NONE ALL\nVANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+                  "HANI_2 HANI 0.4 1\nU2 NONE ALL\n"
+                  "SS_A SS 1.0E-4 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    std::vector<double> angles;
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 6; ++j) angles.push_back(10.0 + 10.0 * j + 3.0 * i);
+    m.set("MULT", "1\nMA\n" + array_text(angles, 6));
+    m.set("LVDA", "1\nANG LVDA 1.0 2\n1 MA ALL\n2 MA ALL\n");
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -600.0 1\n2 3 5 1.0\n0 1\nQ_W\n");
+    unit_model_boundaries_and_observations(m);
+    // The parameters that do not change the corner solutions are solved.
+    m.params = {{"HK_1", 5.0f},     {"HK_2", 2.0f},        {"VK_1", 0.5f},       {"VANI_2", 3.0f},
+                {"Q_W", -600.0f, 0}, {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
+    // The iterations of the nine-point correction in the sensitivity solves
+    // stop changing at the single-precision resolution of the right-hand
+    // side, a few 1e-6.
+    m.sensitivity_solver = {"PCG", "200 60 1\n1.0E-6 1.0E-6 1.0 2 0 0 1.0\n"};
     return m;
 }
 
@@ -282,6 +364,80 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfLayerPropertyParamete
 // (log-transformed).
 TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
     expect_observation_sensitivities_match(constant_head_huf_model(), 1e-4);
+}
+
+// Under rotated anisotropy the horizontal flows of the equivalents are the
+// nine-point flows, so their derivatives are those of the nine-point flows:
+// through the tensors for "HK  ", through the head sensitivities alone for
+// "VK  " and "VANI", whose vertical conductance derivatives enter at the
+// faces to the other layer. The forward heads carry about 1e-6 m of
+// rounding from the nine-point correction of the single-precision
+// right-hand side, so the differences take steps of 1e-2 relative
+// (truncation near 2e-5 relative) and the comparison allows 1e-4 relative
+// plus 2e-3 of flow. The five-point faces in place of the nine-point flows
+// miss every row by 3 to 150 percent.
+TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyMatchDifferences) {
+    expect_observation_sensitivities_match(constant_head_lvda_model(), 1e-4, 2e-3, 1e-2);
+}
+
+namespace {
+
+// The program's services with the relative step of the perturbed tensor of
+// the sensitivity solves under rotated anisotropy set by the test.
+class TensorStepServices : public WatchingServices {
+public:
+    using WatchingServices::WatchingServices;
+    static inline float step = 0.1f;
+    void SEN1HUF2VDFM(Simulation& s) override { vld::SEN1HUF2VDFM(s, step); }
+};
+
+}  // namespace
+
+// The angle and a horizontal anisotropy change the corner solutions, whose
+// derivatives the sensitivity process takes from a perturbed tensor of step
+// 0.1 B (for the angle of this model, up to 8 degrees): the derivatives of
+// the constant-head flows miss the central differences (steps 1e-2
+// relative) by a few percent, root mean square over the observations, and
+// with smaller steps the miss shrinks in proportion to the step. The
+// five-point conductances in place of the nine-point flows miss the angle's
+// by some 25 percent at any step.
+TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyFollowTheTensorStep) {
+    Model m = constant_head_lvda_model();
+    for (SenParameter& p : m.params) p.isens = p.name == "ANG" || p.name == "HANI_2" ? 1 : 0;
+    const std::vector<std::size_t> positions = solved_parameters(m);
+    ASSERT_EQ(positions.size(), 2u);
+    const float steps[3] = {0.1f, 0.02f, 0.01f};
+    double miss[3][2] = {};
+    vtest::Sandbox box;
+    std::vector<ObservationDifferences> differences;
+    for (int run = 0; run < 3; ++run) {
+        TensorStepServices::step = steps[run];
+        const RunOutput solved = m.sensitivities<TensorStepServices>(box);
+        ASSERT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
+        const std::size_t ND = solved.obssim.size();
+        ASSERT_EQ(solved.obssens.size(), 2 * ND);
+        for (std::size_t position = 0; differences.size() < 2; ++position)
+            differences.push_back(observation_differences(m, box, positions[position], ND, 1e-2));
+        for (std::size_t position = 0; position < 2; ++position) {
+            const ObservationDifferences& d = differences[position];
+            ASSERT_EQ(d.expected.size(), ND);
+            double misses = 0.0, values = 0.0;
+            for (std::size_t n = 0; n < ND; ++n) {
+                const double e = solved.obssens[n * 2 + position] - d.expected[n];
+                misses += e * e;
+                values += d.expected[n] * d.expected[n];
+            }
+            ASSERT_GT(values, 0.0);
+            miss[run][position] = std::sqrt(misses / values);
+        }
+    }
+    TensorStepServices::step = 0.1f;
+    for (std::size_t position = 0; position < 2; ++position) {
+        SCOPED_TRACE(m.params[positions[position]].name);
+        EXPECT_LT(miss[0][position], 0.05);
+        EXPECT_GT(miss[2][position] / miss[1][position], 0.4) << miss[1][position] << " " << miss[2][position];
+        EXPECT_LT(miss[2][position] / miss[1][position], 0.6) << miss[1][position] << " " << miss[2][position];
+    }
 }
 
 // Under block-centred flow the derivatives of constant-head flows cannot be
