@@ -9,87 +9,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "observations/flow_world.hpp"
-#include "sensitivity/difference_check.hpp"
+#include "observations/observation_differences.hpp"
 #include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sensitivity_run.hpp"
 
 using namespace stest;
 
 namespace {
-
-// The positions of the parameters of M whose sensitivities are solved, in
-// the order of the SEN file: their indices in M's parameter list.
-std::vector<std::size_t> solved_parameters(const Model& m) {
-    std::vector<std::size_t> solved;
-    for (std::size_t p = 0; p < m.params.size(); ++p)
-        if (m.params[p].isens > 0) solved.push_back(p);
-    return solved;
-}
-
-// The derivatives of the ND equivalents with respect to parameter P from
-// the difference of two forward runs at B(1 +- PERTURBATION) over the
-// change of B (times B for a log-transformed parameter), and the
-// single-precision rounding of each (4 units of the last place of the
-// larger equivalent, over the change of B). Empty when a run fails.
-struct ObservationDifferences {
-    std::vector<double> expected, rounding;
-};
-ObservationDifferences observation_differences(const Model& m, const vtest::Sandbox& box, std::size_t p,
-                                               std::size_t ND, double perturbation) {
-    const float B = m.params[p].value;
-    const ForwardPair f = forward_pair(m, box, p, perturbation);
-    const RunOutput& plus = f.plus;
-    const RunOutput& minus = f.minus;
-    const double dB = f.dB;
-    EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
-    EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
-    ObservationDifferences d;
-    if (plus.status != 0 || minus.status != 0 || plus.obssim.size() != ND || minus.obssim.size() != ND) return d;
-    const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
-    for (std::size_t n = 0; n < ND; ++n) {
-        d.expected.push_back(scale * (static_cast<double>(plus.obssim[n]) - minus.obssim[n]) / dB);
-        d.rounding.push_back(4.0 * std::numeric_limits<float>::epsilon() *
-                             std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
-                             std::fabs(scale));
-    }
-    return d;
-}
-
-// For every solved parameter and observation, the stored sensitivity
-// against the differences of the equivalents (B changed by PERTURBATION,
-// relative): within TOL of it plus their single-precision rounding and
-// ABSOLUTE. Returns the solved run.
-RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0,
-                                                 double perturbation = kPerturbation) {
-    vtest::Sandbox box;
-    const RunOutput solved = m.sensitivities(box);
-    EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
-    if (solved.status != 0) return solved;
-    const std::size_t ND = solved.obssim.size();
-    const std::vector<std::size_t> positions = solved_parameters(m);
-    const std::size_t NPE = positions.size();
-    EXPECT_EQ(solved.obssens.size(), ND * NPE);
-    if (solved.obssens.size() != ND * NPE) return solved;
-    for (std::size_t position = 0; position < NPE; ++position) {
-        const std::size_t p = positions[position];
-        const ObservationDifferences d = observation_differences(m, box, p, ND, perturbation);
-        if (d.expected.size() != ND) continue;
-        int nonzero = 0;
-        for (std::size_t n = 0; n < ND; ++n) {
-            const double got = solved.obssens[n * NPE + position];
-            EXPECT_NEAR(got, d.expected[n], tol * std::fabs(d.expected[n]) + d.rounding[n] + absolute)
-                << m.params[p].name << ", observation " << n + 1;
-            if (got != 0.0) ++nonzero;
-        }
-        EXPECT_GT(nonzero, 0) << m.params[p].name;
-    }
-    return solved;
-}
 
 std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 
@@ -404,28 +334,24 @@ public:
 TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyFollowTheTensorStep) {
     Model m = constant_head_lvda_model();
     for (SenParameter& p : m.params) p.isens = p.name == "ANG" || p.name == "HANI_2" ? 1 : 0;
-    const std::vector<std::size_t> positions = solved_parameters(m);
-    ASSERT_EQ(positions.size(), 2u);
     const float steps[3] = {0.1f, 0.02f, 0.01f};
     double miss[3][2] = {};
     vtest::Sandbox box;
-    std::vector<ObservationDifferences> differences;
+    ObservationDifferences d;
     for (int run = 0; run < 3; ++run) {
         TensorStepServices::step = steps[run];
         const RunOutput solved = m.sensitivities<TensorStepServices>(box);
         ASSERT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
         const std::size_t ND = solved.obssim.size();
+        if (run == 0) d = observation_differences(m, box, ND, 0.0, 1e-2);
+        ASSERT_EQ(d.NPE, 2u);
         ASSERT_EQ(solved.obssens.size(), 2 * ND);
-        for (std::size_t position = 0; differences.size() < 2; ++position)
-            differences.push_back(observation_differences(m, box, positions[position], ND, 1e-2));
         for (std::size_t position = 0; position < 2; ++position) {
-            const ObservationDifferences& d = differences[position];
-            ASSERT_EQ(d.expected.size(), ND);
             double misses = 0.0, values = 0.0;
             for (std::size_t n = 0; n < ND; ++n) {
-                const double e = solved.obssens[n * 2 + position] - d.expected[n];
+                const double e = solved.obssens[n * 2 + position] - d.at(position, n);
                 misses += e * e;
-                values += d.expected[n] * d.expected[n];
+                values += d.at(position, n) * d.at(position, n);
             }
             ASSERT_GT(values, 0.0);
             miss[run][position] = std::sqrt(misses / values);
@@ -433,7 +359,7 @@ TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyFollowTheTensorSt
     }
     TensorStepServices::step = 0.1f;
     for (std::size_t position = 0; position < 2; ++position) {
-        SCOPED_TRACE(m.params[positions[position]].name);
+        SCOPED_TRACE(m.params[d.parameter[position]].name);
         EXPECT_LT(miss[0][position], 0.05);
         EXPECT_GT(miss[2][position] / miss[1][position], 0.4) << miss[1][position] << " " << miss[2][position];
         EXPECT_LT(miss[2][position] / miss[1][position], 0.6) << miss[1][position] << " " << miss[2][position];

@@ -34,31 +34,15 @@ struct Comparison {
     double relative_rms() const { return difference_squares > 0.0 ? std::sqrt(miss_squares / difference_squares) : 0.0; }
 };
 
-// Two forward runs of M with parameter P at B(1 + PERTURBATION) and
-// B(1 - PERTURBATION), and the change dB of B between them (as the two
-// values are stored, in single precision); both runs are expected to end
-// normally.
-struct ForwardPair {
-    RunOutput plus, minus;
-    double dB = 0.0;
-};
-inline ForwardPair forward_pair(const Model& m, const vtest::Sandbox& box, std::size_t p, double perturbation) {
-    const float B = m.params[p].value;
-    const float up = static_cast<float>(B * (1.0 + perturbation));
-    const float down = static_cast<float>(B * (1.0 - perturbation));
-    ForwardPair f{m.forward(box, p, up), m.forward(box, p, down), static_cast<double>(up) - down};
-    EXPECT_EQ(f.plus.status, 0) << m.params[p].name << " " << f.plus.stop_message << f.plus.listing;
-    EXPECT_EQ(f.minus.status, 0) << m.params[p].name << " " << f.minus.stop_message << f.minus.listing;
-    return f;
-}
-
 inline Comparison compare_with_differences(const Model& m, const vtest::Sandbox& box, const RunOutput& solved,
                                            std::size_t p, std::size_t position, double tol, double allowance,
                                            double perturbation = kPerturbation) {
-    const ForwardPair f = forward_pair(m, box, p, perturbation);
-    const RunOutput& plus = f.plus;
-    const RunOutput& minus = f.minus;
-    const double dB = f.dB;
+    const CentralRuns runs = central_runs(m, box, p, perturbation);
+    const RunOutput& plus = runs.plus;
+    const RunOutput& minus = runs.minus;
+    const double dB = runs.dB;
+    EXPECT_EQ(plus.status, 0) << plus.stop_message << plus.listing;
+    EXPECT_EQ(minus.status, 0) << minus.stop_message << minus.listing;
     Comparison w;
     if (plus.heads.size() != solved.heads.size() || minus.heads.size() != solved.heads.size()) {
         ADD_FAILURE() << "the forward runs have other time steps";
