@@ -45,8 +45,9 @@ TEST_P(Recovery, NoiseFreeHeadsGiveBackTheTrueValues) {
     ASSERT_EQ(r.status, 0) << r.screen << tail_of(lst);
     EXPECT_NE(r.screen.find("Normal termination"), std::string::npos);
 
-    // Converged by TOL, reported by the update and at the end of the run.
-    EXPECT_EQ(occurrences(lst, "\n *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***\n"), 2);
+    // Converged by TOL, reported by the update, in the estimation history and
+    // at the end of the run.
+    EXPECT_EQ(occurrences(lst, "\n *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***\n"), 3);
     EXPECT_EQ(lst.find("DID NOT CONVERGE"), std::string::npos);
 
     // Every estimate within 1e-3 of its true value, relatively.
