@@ -305,7 +305,7 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
 // right-hand side, so the differences take steps of 1e-2 relative
 // (truncation near 2e-5 relative) and the comparison allows 1e-4 relative
 // plus 2e-3 of flow. The five-point faces in place of the nine-point flows
-// miss every row by 3 to 150 percent.
+// miss every row by 1 to 150 percent.
 TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyMatchDifferences) {
     expect_observation_sensitivities_match(constant_head_lvda_model(), 1e-4, 2e-3, 1e-2);
 }
