@@ -96,6 +96,15 @@ inline void count_items(benchmark::State& state, const std::string& name, double
 // cell of one iteration.
 inline void count_cells(benchmark::State& state, double cells) { count_items(state, "cell", cells); }
 
+// Reads a buffer larger than the caches, so that what is timed next starts
+// from caches that hold none of its data.
+inline double evict_caches() {
+    static std::vector<double> buffer(16u << 20, 1.0);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i];
+    return sum;
+}
+
 inline void write_file(const std::string& path, const std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fputs(text.c_str(), f);

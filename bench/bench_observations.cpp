@@ -64,13 +64,7 @@ double seconds_of(const std::function<void()>& f, int repeats) {
     return std::chrono::duration<double>(Clock::now() - t0).count() / repeats;
 }
 
-// Reads a buffer larger than the caches.
-double evict_caches() {
-    static std::vector<double> buffer(16u << 20, 1.0);
-    double sum = 0.0;
-    for (std::size_t i = 0; i < buffer.size(); i += 8) sum += buffer[i];
-    return sum;
-}
+using vbench::evict_caches;
 
 // Writes TEXT to file NAME in DIR and opens it on UNIT as the name file's
 // entry of TYPE_SLOT.

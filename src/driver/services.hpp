@@ -666,6 +666,7 @@ public:
     void PES1GAU1AP(Simulation& sim) override;
     void PES1BAS6PR(Simulation& sim) override;
     void PES1BAS6FO(Simulation& sim) override;
+    void PES1BAS6OT(Simulation& sim) override;
     void OBS1BAS6OT(Simulation& sim) override;
     void OBS1BAS6OH(Simulation& sim) override;
     void OBS1BAS6NC(Simulation& sim) override;

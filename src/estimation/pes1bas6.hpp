@@ -35,6 +35,13 @@ struct Pes1Bas6 {
     int DAMPPAR = 1;          // parameter that controlled the latest damping
     bool BEFIRST = true;
 
+    // --- final regression output ------------------------------------------------------
+    // Calculated error variance of a converged regression; NEMAT then holds
+    // the variance-covariance matrix of the estimated parameters (NPE x NPE,
+    // natural logarithms for log-transformed ones) and NESCALE their
+    // standard deviations.
+    double ERRVAR = 0.0;
+
     // --- locations (X, Z or IX as noted) ---------------------------------------------
     struct Locations {
         std::int32_t PRIWT = 1, PRCVAL = 1, PRCWT = 1, PRCWTSQ = 1;           // X

@@ -224,7 +224,10 @@ void SPES1BAS6PI(Simulation& sim) {
     for (int i = 1; i <= MPR; ++i) {
         FixedStr<200> line;
         if (!io.read_line(IN, line).ok()) {
-            io.write(IOUT, "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION')");
+            io.write(IOUT,
+                     "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION',/,"
+                     "' -- ITEM 8 (PRIOR-INFORMATION EQUATION',I4,' OF',I4,') OF THE PES FILE ON UNIT',I4,' (',A,')')",
+                     i, MPR, IN, io.name_of(IN));
             USTOP(" ");
         }
         float* column = a.PRIEQ + (i - 1) * rows;
@@ -532,7 +535,11 @@ void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
     PriorStatistics st;
     for (int i = 1; i <= IPR; ++i) {
         const int J = item(prior.IPRCPAR, i - 1);
-        const float MEAS = item(prior.PRCVAL, i - 1);
+        // The unweighted values stand in the parameter's own space: the
+        // prior value of a log-transformed parameter is kept as its
+        // logarithm and shown as the value it was given as.
+        const float prior_value = item(prior.PRCVAL, i - 1);
+        const float MEAS = item(prior.LN, J - 1) > 0 ? std::exp(prior_value) : prior_value;
         const float CALC = item(prior.PARVALUE, J - 1);
         float WMEAS = 0.0f, WCALC = 0.0f;
         for (int k = 1; k <= IPR; ++k) {

@@ -1,5 +1,6 @@
 // Reading the name file and opening the files it lists.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "global/glo1bas6.hpp"
@@ -29,7 +30,7 @@ namespace {
 // entry of such a type would be opened and then never read, and the run would
 // end normally as if the package were not there; it stops instead. Each
 // package takes its type off this list when it is built.
-constexpr int UNBUILT_TYPES[] = {slot::PES};
+constexpr std::array<int, 0> UNBUILT_TYPES{};
 
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 

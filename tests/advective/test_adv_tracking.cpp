@@ -399,3 +399,48 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
         }
     }
 }
+
+TEST(AdvectiveVelocities, CellIndexOfALargeListKeepsEachCellsEntriesInListOrder) {
+    // 3000 drains over a grid of 40 x 30 x 5 cells (more cells than one
+    // digit of the index's sort spans), scattered, many cells holding
+    // several; every 7th entry names no cell (a non-integral layer, row 0,
+    // a column past the grid). Each cell's entries must be those a search
+    // of the whole list finds, in list order.
+    AdvWorld w(40, 30, 5);
+    w.sim.adv.KTDIM = 3;
+    constexpr int NENTRY = 3000;
+    const std::int32_t loc = w.sim.RX.reserve(6 * NENTRY);
+    w.sim.RX.allocate(w.sim.RX.used());
+    std::vector<std::vector<int>> expected(static_cast<std::size_t>(w.sim.NUMCELL));
+    std::uint32_t s = 7u;
+    auto next = [&s](int n) {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<int>((s >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int n = 0; n < NENTRY; ++n) {
+        float* e = w.sim.RX.ptr(loc) + 6 * n;
+        const int K = 1 + next(5), I = 1 + next(30), J = 1 + next(40);
+        e[0] = static_cast<float>(K);
+        e[1] = static_cast<float>(I);
+        e[2] = static_cast<float>(J);
+        if (n % 7 == 3) {
+            const int bad = n % 3;
+            if (bad == 0) e[0] = 1.5f;
+            if (bad == 1) e[1] = 0.0f;
+            if (bad == 2) e[2] = 41.0f;
+            continue;
+        }
+        expected[static_cast<std::size_t>(w.cell(K, I, J))].push_back(n);
+    }
+    w.sim.drn.list.LIST = loc;
+    w.sim.drn.list.RECLEN = 6;
+    w.sim.drn.list.NACT = NENTRY;
+    w.sim.TYPEUNIT[slot::DRN] = 40;
+    index_boundary_lists(w.sim);
+    const Obs1Adv2::CellIndex& x = w.sim.adv.drn_cells;
+    ASSERT_EQ(x.start.size(), static_cast<std::size_t>(w.sim.NUMCELL) + 1);
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        const std::vector<int> got(x.order.begin() + x.start[c], x.order.begin() + x.start[c + 1]);
+        ASSERT_EQ(got, expected[c]) << "cell " << c;
+    }
+}

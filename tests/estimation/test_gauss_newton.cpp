@@ -12,6 +12,7 @@
 #include "estimation/pes1gau1.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
+#include "support/sandbox.hpp"
 
 namespace {
 
@@ -72,6 +73,16 @@ struct Regression {
     }
 };
 
+// The settings of an update that prints nothing to the screen.
+UpdateControl quiet_control(float MAXCHANGE, float TOL) {
+    UpdateControl c;
+    c.MAXCHANGE = MAXCHANGE;
+    c.TOL = TOL;
+    c.CSA = 0.08f;
+    c.IOSTAR = 1;
+    return c;
+}
+
 // The least-squares solution of min |W^1/2 (y - X b)| by the normal
 // equations, solved with Gaussian elimination with pivoting.
 std::vector<double> least_squares(const Regression& r, const std::vector<double>& y) {
@@ -116,11 +127,7 @@ TEST(GaussNewton, LinearModelReachesTheLeastSquaresSolutionInOneUpdate) {
     for (int k = 0; k < 8; ++k) y[k] = r.obs[k];
     const std::vector<double> b = least_squares(r, y);
 
-    UpdateControl c;
-    c.MAXCHANGE = 100.0f;  // no damping
-    c.TOL = 1.0E-3f;
-    c.CSA = 0.08f;
-    c.IOSTAR = 1;
+    const UpdateControl c = quiet_control(100.0f, 1.0E-3f);  // no damping
     UpdateState s;
     gauss_newton_update(r.io, r.problem(), c, s, r.work());
     EXPECT_EQ(s.SINGFLG, 0);
@@ -153,11 +160,7 @@ TEST(GaussNewton, DampingKeepsEveryChangeWithinItsLimit) {
         r.start = {2.0f, k.ln1 ? 0.0f : 2.0f};
         r.sim = {0.0f, 0.0f};
         r.obs = {k.step0 * 2.0f, k.ln1 ? k.step1 : k.step1 * 2.0f};  // native change relative to |b| = 2
-        UpdateControl c;
-        c.MAXCHANGE = 0.5f;
-        c.TOL = 1.0E-6f;
-        c.CSA = 0.08f;
-        c.IOSTAR = 1;
+        const UpdateControl c = quiet_control(0.5f, 1.0E-6f);
         UpdateState s;
         const float old0 = r.value[0], old1 = r.value[1];
         gauss_newton_update(r.io, r.problem(), c, s, r.work());
@@ -190,10 +193,7 @@ TEST(GaussNewton, OscillationFactorFollowsTheRatioOfSuccessiveChanges) {
         r.start = {1.0f};
         r.sim = {0.0f};
         r.obs = {0.1f * k.r};  // a change of 0.1 r, within MAX-CHANGE
-        UpdateControl c;
-        c.MAXCHANGE = 0.5f;
-        c.TOL = 1.0E-9f;
-        c.IOSTAR = 1;
+        UpdateControl c = quiet_control(0.5f, 1.0E-9f);
         c.PESITER = 2;
         UpdateState s;
         s.PESDAMP = 1.0;
@@ -204,13 +204,80 @@ TEST(GaussNewton, OscillationFactorFollowsTheRatioOfSuccessiveChanges) {
     }
 }
 
+// A parameter far below its starting value may change by more than
+// MAX-CHANGE when MAX-CHANGE is at least 0.4: the limit becomes
+// 1 / ((1 + MAX-CHANGE)^4 x value / start).
+TEST(GaussNewton, ParameterFarBelowItsStartGetsARaisedLimit) {
+    struct Case {
+        float maxchange;
+        double limit;
+    };
+    const Case cases[] = {{0.5f, 1.0 / (std::pow(1.5, 4) * 0.01)}, {0.3f, 0.3}};
+    for (const Case& k : cases) {
+        Regression r(1, 1);
+        r.sens = {1.0f};
+        r.value = {0.01f};
+        r.start = {1.0f};
+        r.sim = {0.0f};
+        r.obs = {1.0f};  // a fractional change of 100 wanted
+        const UpdateControl c = quiet_control(k.maxchange, 1.0E-9f);
+        UpdateState s;
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        EXPECT_NEAR(r.histmax[0], k.limit, 1e-5 * k.limit) << k.maxchange;
+        EXPECT_NEAR(s.PESDAMP, k.limit / 100.0, 1e-5 * k.limit / 100.0) << k.maxchange;
+        EXPECT_NEAR(r.value[0], 0.01 + k.limit * 0.01, 1e-5 * (0.01 + k.limit * 0.01)) << k.maxchange;
+    }
+}
+
+// New values that are not physically reasonable are reset, with a message:
+// a conductance at or below a millionth of its start to a hundredth of its
+// start, a log-transformed value below 1.0E-14 to 1.0E-14. A well rate may
+// take any value.
+TEST(GaussNewton, UnreasonableNewValuesAreReset) {
+    struct Case {
+        const char* type;
+        int ln;
+        float obs;  // the wanted change, in regression space
+        float expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"GHB ", 0, -1.0f, 0.01f, "  PARAMETER \"P1\" < 0 : NOT PHYSICALLY REASONABLE."},
+        {"Q   ", 0, -1.0f, 0.0f, nullptr},
+        {"RIV ", 1, -40.0f, 1.0E-14f, "  LN PARAMETER \"P1\" <= 0 : NOT PHYSICALLY OR MATHEMATICALLY REASONABLE."},
+    };
+    for (const Case& k : cases) {
+        Regression r(1, 1);
+        vtest::Sandbox box;
+        r.io.open(7, box.path("global.txt"), FileStatus::Replace, FileForm::Formatted);
+        r.types = {FixedStr<4>(k.type)};
+        r.ln = {k.ln};
+        r.sens = {1.0f};
+        r.value = {1.0f};
+        r.start = {k.ln ? 0.0f : 1.0f};
+        r.sim = {0.0f};
+        r.obs = {k.obs};
+        UpdateControl c = quiet_control(100.0f, 1.0E-9f);  // no damping
+        c.IUGLOB = 7;
+        UpdateState s;
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+        r.io.close(7);
+        const std::string text = box.read("global.txt");
+        EXPECT_FLOAT_EQ(r.value[0], k.expected) << k.type;
+        if (k.message != nullptr) {
+            EXPECT_NE(text.find(std::string("\n") + k.message + "\n  ESTIMATED VALUE OF "), std::string::npos) << text;
+            EXPECT_NE(text.find(" (PES1GAU1CN)\n"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("PES1GAU1CN"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(GaussNewton, SingleParameterWithoutSensitivityIsSingular) {
     Regression r(2, 1);
     r.sens = {0.0f, 0.0f};
     r.obs = {1.0f, 2.0f};
-    UpdateControl c;
-    c.MAXCHANGE = 0.5f;
-    c.IOSTAR = 1;
+    const UpdateControl c = quiet_control(0.5f, 0.0f);
     UpdateState s;
     gauss_newton_update(r.io, r.problem(), c, s, r.work());
     EXPECT_EQ(s.SINGFLG, 1);
