@@ -113,6 +113,22 @@ TEST_P(PesInputError, StopsWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(EstimationInput, PesInputError, ::testing::ValuesIn(kInputErrors),
                          [](const ::testing::TestParamInfo<InputError>& i) { return std::string(i.param.name); });
 
+// A correlated prior on a parameter that is not estimated is an error,
+// collected and then reported with the others.
+TEST(EstimationInput, CorrelatedPriorOnAnUnestimatedParameter) {
+    Sandbox box;
+    write_estimation(box, kItem1 + kItems2To4 + "0 1 0\nQ_WELL -50.0 3\n0\n1.0\n");
+    box.write("m.sen", "4 0 0 4\n0 0 0 0\nRCH_W 1 0 0.002 1.0E-6 1.0E4 0.0001\nRCH_E 1 0 0.00025 1.0E-6 1.0E4 0.0001\n"
+                       "Q_WELL 0 0 -50.0 -1000.0 0.0 1.0\nC_EDGE 1 1 0.5 1.0E-6 1.0E4 1.0\n");
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(lst.find("\n CAN NOT USE AN UNESTIMATED PARAMETER    3 -- STOP EXECUTION (SPES1BAS6WR)\n"),
+              std::string::npos)
+        << tail_of(lst);
+    EXPECT_NE(lst.find("\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (PES1BAS6RP)\n"), std::string::npos);
+}
+
 // MAX-ITER 0 makes one iteration that converges at once, with a change of
 // at most 1.0E-6; RMAR 0 becomes 0.001. The echo of items 1 to 5.
 TEST(EstimationInput, EchoAndTheRulesOfMaxIterZeroAndRmar) {
@@ -164,6 +180,14 @@ TEST(EstimationInput, EchoAndTheRulesOfMaxIterZeroAndRmar) {
     // The update, the estimation history and the end of the run.
     EXPECT_EQ(occurrences(lst, "\n *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***\n"), 3);
     EXPECT_EQ(occurrences(box.read("mobs._b"), " PARAMETER-VALUE SET "), 2);  // the iteration and the final pass
+    // The first set: name, ISENS, LN, value, limits and scaling factor.
+    const std::string first_set =
+        " PARAMETER-VALUE SET    1:\n"
+        "RCH_W         1    0   0.200000E-02   0.100000E-05    10000.0       0.100000E-03\n"
+        "RCH_E         1    0   0.250000E-03   0.100000E-05    10000.0       0.100000E-03\n"
+        "Q_WELL        1    0   -50.0000       -1000.00       0.000000E+00   0.100000E-03\n"
+        "C_EDGE        1    1   0.500000       0.100000E-05    10000.0        1.00000    \n";
+    EXPECT_EQ(box.read("mobs._b").substr(0, first_set.size()), first_set);
     const std::vector<double> v = last_values(box);
     for (std::size_t i = 0; i < kStart.size(); ++i)
         EXPECT_NEAR(v[i], kStart[i].value, 2e-6 * std::fabs(kStart[i].value)) << kStart[i].name;
