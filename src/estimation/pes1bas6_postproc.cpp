@@ -72,12 +72,6 @@ bool open_empty(Units& io, int unit, const std::string& name) { return open_obse
 
 }  // namespace
 
-double calculated_error_variance(float SSWRALL, int ND, int NOMIT, int MPR, int IPR, int NPE) {
-    const int dof = ND - NOMIT + MPR + IPR - NPE;
-    if (dof < 1) return 0.0;
-    return static_cast<double>(SSWRALL / static_cast<float>(dof));
-}
-
 std::vector<float> beale_parameter_sets(const RegressionRecord& r) {
     const int NPE = r.NPE;
     std::vector<float> sets;
@@ -370,12 +364,9 @@ RegressionRecord regression_record(Simulation& sim) {
     r.PARVALUE = &sim.par.PARVALUE[1];
     r.LN = sim.IX.ptr(d.LN);
 
-    // The error variance of the last pass, over the observations that took part.
-    const ObservationArrays oa = observation_arrays(sim);
-    int NOMIT = 0;
-    for (int n = 1; n <= o.ND; ++n)
-        if (!observation_used(o, oa, n)) ++NOMIT;
-    r.ERRVAR = calculated_error_variance(o.SSWRTOT, o.ND, NOMIT, r.MPR, r.IPR, r.NPE);
+    // The error variance SSWRALL / (ND - NOMIT + MPR + IPR - NPE) as the
+    // final output formed it, after refusing fewer than one degree of freedom.
+    r.ERRVAR = sim.pes.ERRVAR;
     return r;
 }
 

@@ -59,10 +59,6 @@ struct UnitRange {
     int first = 1, last = 1000;
 };
 
-// The calculated error variance SSWRALL / (ND - NOMIT + MPR + IPR - NPE),
-// divided in single precision.
-double calculated_error_variance(float SSWRALL, int ND, int NOMIT, int MPR, int IPR, int NPE);
-
 // The 2 x NPE parameter sets of the linearity measure, NPE values each: for
 // each estimated parameter k, first minus then plus, b + sign x sqrt(NPE x
 // FSTAT) x NEMAT(:,k) / sqrt(NEMAT(k,k)) with b the stored values, and the
