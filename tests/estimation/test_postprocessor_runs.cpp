@@ -256,3 +256,35 @@ TEST(PostProcessorRuns, CompletedFileWithoutItsSetsStopsTheRun) {
     EXPECT_NE(r.screen.find("Error condition or warning reported"), std::string::npos) << r.screen;
     EXPECT_FALSE(box.exists("mobs._b2") && !box.read("mobs._b2").empty());
 }
+
+// MAX-ITER 0 with IYCFLG 1: one pass, and "._y1" holds the counts, the
+// names, the simulated values of "._os", the weights and one sensitivity
+// record per observation. No residual-analysis file without the update.
+TEST(PostProcessorRuns, ConfidenceIntervalFileOfTheObservations) {
+    Sandbox box;
+    const std::vector<double> heads = forward_heads(box, 0.001, 2.0);
+    write_hob(box, heads);
+    write_sen(box, 0.001, 2.0, 0);
+    box.write("m.pes", "0 0.5 0.0001 0.0\n0 1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    write_nam(box, true);
+    const vtest::RunResult r = box.run({"m.nam"});
+    ASSERT_EQ(r.status, 0) << r.screen << tail_of(box.read("m.lst"));
+    const std::vector<std::string> y1 = box.lines("mobs._y1");
+    ASSERT_EQ(y1.size(), 5u + ND) << box.read("mobs._y1");
+    EXPECT_EQ(y1[0], "         2         5         5         0  Item 1: NVAR NOBS NHT IFSTAT");
+    EXPECT_EQ(y1[1].substr(0, 13), "H1_2         ");
+    EXPECT_EQ(numbers_of(y1[2]), (std::vector<double>{1, 1, 1, 1, 1}));
+    const std::vector<double> simulated = numbers_of(y1[3]);
+    ASSERT_EQ(simulated.size(), heads.size());
+    // Six digits against the seven of "._os".
+    for (std::size_t n = 0; n < heads.size(); ++n) EXPECT_NEAR(simulated[n], heads[n], 6e-6 * std::fabs(heads[n]));
+    for (const double w : numbers_of(y1[4])) EXPECT_NEAR(w, 1.0 / (HEAD_SD * HEAD_SD), 1e-5);
+    // More recharge raises every head.
+    for (int n = 0; n < ND; ++n) {
+        const std::vector<double> s = numbers_of(y1[static_cast<std::size_t>(5 + n)]);
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_GT(s[0], 0.0) << "observation " << n + 1;
+    }
+    EXPECT_FALSE(box.exists("mobs._rs"));
+    EXPECT_FALSE(box.exists("mobs._y0"));
+}
