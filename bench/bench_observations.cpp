@@ -26,7 +26,16 @@
 //     the same run under layer-property flow; at most 2;
 //   - constant_head_hk_derivative_per_walk: OBS1BAS6FDR for an "HK  "
 //     parameter of one cluster (the layer of half the constant-head cells)
-//     against OBS1BAS6FFM over the same 10000 cells; at most 8.
+//     against OBS1BAS6FFM over the same 10000 cells; at most 8;
+//   - full_weights_per_dense_product: SOBS1BAS6WF with a full weight matrix
+//     of 2000 non-head observations and 20 parameters against a plain dense
+//     product of the same shapes (X'WX and X'Wr, single-precision products
+//     summed in double); at most 2; full_weights_omitted_per_dense_product
+//     the same with one observation omitted;
+//   - dimensionless_table_per_value_ratio: the printed dimensionless table
+//     and composite values (diagonal weights, 500 of the observations
+//     non-head) per value of NPE x ND at 20 x 20000 against 5 x 4000;
+//     about 1 when the table is linear in NPE x ND.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -47,6 +56,8 @@
 #include "observations/obs1bas6.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "observations/obs1bas6_regression.hpp"
+#include "observations/obs1bas6_tables.hpp"
 
 #include "bench_grid.hpp"
 
@@ -432,6 +443,168 @@ void BM_FlowDerivatives(benchmark::State& state) {
     state.counters["constant_head_hk_derivative_per_walk"] = constant_head;
 }
 BENCHMARK(BM_FlowDerivatives)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// --- regression support and tables ------------------------------------------------
+
+// Uniform values in [-1, 1) from a fixed sequence.
+struct Sequence {
+    unsigned s = 2468u;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return static_cast<float>(s >> 8) / 8388608.0f - 1.0f;
+    }
+};
+
+void BM_FullWeightNormalEquations(benchmark::State& state) {
+    constexpr int NDMH = 2000, NPE = 20;
+    const std::size_t n = NDMH, npe = NPE;
+    // A symmetric weight matrix whose terms fall off away from the
+    // diagonal, sensitivities and residuals from the sequence.
+    Sequence g;
+    std::vector<float> W(n * n), X(npe * n), val(n), sim(n, 0.0f);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = 0; b <= a; ++b)
+            W[a * n + b] = W[b * n + a] = a == b ? 4.0f : 0.5f * g.next() / static_cast<float>(1 + a - b);
+    for (float& x : X) x = g.next();
+    for (float& v : val) v = g.next();
+    std::vector<double> C(npe * npe), G(npe), T(n * npe);
+    auto wf = [&] {
+        std::fill(C.begin(), C.end(), 0.0);
+        std::fill(G.begin(), G.end(), 0.0);
+        SOBS1BAS6WF(NPE, 0, NDMH, W, X, C, G, val, sim, 1, NDMH, NDMH);
+        benchmark::DoNotOptimize(C.data());
+    };
+    // The plain product: T = W X row by row, then the lower triangle of
+    // X'T and X'W r.
+    auto dense = [&] {
+        std::fill(T.begin(), T.end(), 0.0);
+        std::fill(C.begin(), C.end(), 0.0);
+        std::fill(G.begin(), G.end(), 0.0);
+        for (std::size_t a = 0; a < n; ++a) {
+            double* Ta = T.data() + a * npe;
+            double ra = 0.0;
+            for (std::size_t b = 0; b < n; ++b) {
+                const float w = W[a * n + b];
+                const float* Xb = X.data() + b * npe;
+                for (std::size_t i = 0; i < npe; ++i) Ta[i] += static_cast<double>(Xb[i] * w);
+                ra += static_cast<double>((val[b] - sim[b]) * w);
+            }
+            const float* Xa = X.data() + a * npe;
+            for (std::size_t i = 0; i < npe; ++i) {
+                for (std::size_t k = i; k < npe; ++k) C[i * npe + k] += Ta[i] * static_cast<double>(Xa[k]);
+                G[i] += ra * static_cast<double>(Xa[i]);
+            }
+        }
+        benchmark::DoNotOptimize(C.data());
+    };
+    double full = 0.0, omitted = 0.0;
+    for (auto _ : state) {
+        double t_wf = 1e9, t_dense = 1e9, t_omitted = 1e9;
+        for (int r = 0; r < 5; ++r) {
+            t_wf = std::min(t_wf, seconds_of(wf, 1));
+            t_dense = std::min(t_dense, seconds_of(dense, 1));
+            W[7 * n + 7] = -W[7 * n + 7];
+            t_omitted = std::min(t_omitted, seconds_of(wf, 1));
+            W[7 * n + 7] = -W[7 * n + 7];
+        }
+        full = t_wf / t_dense;
+        omitted = t_omitted / t_dense;
+        state.SetIterationTime(t_wf);
+    }
+    state.counters["full_weights_per_dense_product"] = full;
+    state.counters["full_weights_omitted_per_dense_product"] = omitted;
+}
+BENCHMARK(BM_FullWeightNormalEquations)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The arrays of the tables for NPE parameters and ND observations, the
+// last 500 of them non-head with diagonal weights; the tables are printed
+// to /dev/null.
+struct TableModel {
+    Run run;
+    Obs1Bas6 o;
+    std::vector<FixedStr<12>> obsnam;
+    std::vector<std::int32_t> plot, senorder, ln;
+    std::vector<float> obswt, flowwt, flowwtsq, sens, sensk, reswk, parvalue, bscal;
+    std::vector<FixedStr<10>> parnam;
+    SensitivityTableArrays a;
+    static constexpr int UNIT = 12;
+
+    TableModel(int npe, int nd) {
+        run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
+        run.io.open(UNIT, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
+        const int m = 500, nh = nd - m;
+        o.ND = nd;
+        o.NH = o.NHTOT = nh;
+        o.NDMH = m;
+        o.NDMHDIM = m;
+        o.IFULLCOV = 0;
+        o.OUTBASE = "NONE";
+        o.ISCALOPT = 1;
+        Sequence g;
+        for (int k = 1; k <= nd; ++k) {
+            obsnam.emplace_back(std::string("OB") + std::to_string(k));
+            plot.push_back(k % 5 + 1);
+        }
+        for (int k = 0; k < nh; ++k) obswt.push_back(1.0f + 0.5f * g.next());
+        // Only the diagonal of the weight matrix is read with diagonal
+        // weights; the full NDMH x NDMH arrays are what the process holds.
+        const std::size_t d = static_cast<std::size_t>(m);
+        flowwt.assign(d * d, 0.0f);
+        flowwtsq.assign(d * d, 0.0f);
+        for (std::size_t j = 0; j < d; ++j) {
+            flowwtsq[j * d + j] = 1.5f + 0.5f * g.next();
+            flowwt[j * d + j] = flowwtsq[j * d + j] * flowwtsq[j * d + j];
+        }
+        sens.resize(static_cast<std::size_t>(npe) * static_cast<std::size_t>(nd));
+        for (float& x : sens) x = g.next();
+        sensk.assign(sens.size(), 0.0f);
+        reswk.assign(static_cast<std::size_t>(npe), 0.0f);
+        for (int P = 1; P <= npe; ++P) {
+            senorder.push_back(P);
+            parnam.emplace_back(std::string("P") + std::to_string(P));
+            parvalue.push_back(2.0f + static_cast<float>(P));
+            bscal.push_back(1.0f);
+            ln.push_back(P % 3 == 0 ? 1 : 0);
+        }
+        a.NPE = npe;
+        a.OBSNAM = obsnam;
+        a.PLOTSYM = plot;
+        a.OBSWT = obswt;
+        a.FLOWWT = flowwt;
+        a.FLOWWTSQ = flowwtsq;
+        a.OBSSENS = sens;
+        a.SENORDER = senorder;
+        a.LN = ln;
+        a.PARNAM = parnam;
+        a.PARVALUE = parvalue;
+        a.BSCAL = bscal;
+        a.OBSSENSK = sensk;
+        a.RESWK = reswk;
+    }
+    double seconds_per_value() {
+        const double t = seconds_of([&] { SOBS1BAS6ST(run.io, o, a, UNIT, 1); }, 1);
+        return t / (static_cast<double>(a.NPE) * o.ND);
+    }
+};
+
+void BM_DimensionlessTable(benchmark::State& state) {
+    // The large table is too large for the caches and the small one is
+    // not, so the ratio shows whatever grows faster than NPE x ND.
+    TableModel small(5, 4000), large(20, 20000);
+    double ratio = 0.0;
+    for (auto _ : state) {
+        double t_small = 1e9, t_large = 1e9;
+        for (int r = 0; r < 3; ++r) {
+            t_small = std::min(t_small, small.seconds_per_value());
+            t_large = std::min(t_large, large.seconds_per_value());
+        }
+        ratio = t_large / t_small;
+        state.SetIterationTime(t_large * 20.0 * 20000.0);
+        state.counters["ns_per_value"] = 1e9 * t_large;
+    }
+    state.counters["dimensionless_table_per_value_ratio"] = ratio;
+}
+BENCHMARK(BM_DimensionlessTable)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

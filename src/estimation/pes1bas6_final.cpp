@@ -168,20 +168,31 @@ void range_rows(Units& io, int IOUT, const Summary& m, int first, int last) {
     io.write(IOUT, "(' ')");
 }
 
+// The heading of a group of at most five parameters: rules, title, names
+// and log-transform marks.
+void group_heading(Units& io, int IOUT, const Summary& m, int first, int last, std::string_view title) {
+    io.write(IOUT, RULE_LINE);
+    io.write(IOUT, "(A)", title);
+    io.write(IOUT, RULE_LINE);
+    names_lines(io, IOUT, m, first, last);
+}
+
+// The upper limit, the value and the lower limit of a group from PARSTAT
+// columns UPPER, VALUE and LOWER.
+void interval_rows(Units& io, int IOUT, const Summary& m, int first, int last, int upper, int value, int lower) {
+    row(io, IOUT, " UPPER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, upper); }));
+    row(io, IOUT, " FINAL VALUES    ", group_values(first, last, [&](int i) { return m.col(i, value); }));
+    row(io, IOUT, " LOWER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, lower); }));
+}
+
 void regression_space_table(Units& io, int IOUT, const Summary& m) {
     for (int first = 1; first <= m.n; first += 5) {
         const int last = std::min(first + 4, m.n);
-        io.write(IOUT, RULE_LINE);
-        if (m.any_ln)
-            io.write(IOUT, "(A)", " PARAMETER VALUES IN \"REGRESSION\" SPACE --- LOG TRANSFORMED AS APPLICABLE");
-        else
-            io.write(IOUT, "(A)", " PHYSICAL PARAMETER VALUES --- NONE OF THE PARAMETERS IS LOG TRANSFORMED");
-        io.write(IOUT, RULE_LINE);
-        names_lines(io, IOUT, m, first, last);
+        group_heading(io, IOUT, m, first, last,
+                      m.any_ln ? " PARAMETER VALUES IN \"REGRESSION\" SPACE --- LOG TRANSFORMED AS APPLICABLE"
+                               : " PHYSICAL PARAMETER VALUES --- NONE OF THE PARAMETERS IS LOG TRANSFORMED");
         io.write(IOUT, "(' ',/,' ')");
-        row(io, IOUT, " UPPER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, 4); }));
-        row(io, IOUT, " FINAL VALUES    ", group_values(first, last, [&](int i) { return m.col(i, 1); }));
-        row(io, IOUT, " LOWER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, 6); }));
+        interval_rows(io, IOUT, m, first, last, 4, 1, 6);
         io.write(IOUT, "(' ')");
         row(io, IOUT, " STD. DEV.       ", group_values(first, last, [&](int i) { return m.col(i, 3); }));
         io.write(IOUT, "(' ')");
@@ -205,14 +216,9 @@ void physical_space_table(Units& io, int IOUT, const Summary& m, bool capped) {
     io.write(IOUT, "(/,1X,72('-'),/,1X,72('-'),/)");
     for (int first = 1; first <= m.n; first += 5) {
         const int last = std::min(first + 4, m.n);
-        io.write(IOUT, RULE_LINE);
-        io.write(IOUT, "(A)", " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
-        io.write(IOUT, RULE_LINE);
-        names_lines(io, IOUT, m, first, last);
+        group_heading(io, IOUT, m, first, last, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
         io.write(IOUT, "(' ')");
-        row(io, IOUT, " UPPER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, 5); }));
-        row(io, IOUT, " FINAL VALUES    ", group_values(first, last, [&](int i) { return m.col(i, 2); }));
-        row(io, IOUT, " LOWER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, 7); }));
+        interval_rows(io, IOUT, m, first, last, 5, 2, 7);
         io.write(IOUT, "(' ')");
         range_rows(io, IOUT, m, first, last);
     }
@@ -323,7 +329,8 @@ void SPES1BAS6WS(Units& io, int IUGLOB, const ParameterStatistics& s) {
 
     bool highly_correlated = false;
     for (int i = 1; i < n; ++i)
-        for (int j = i + 1; j <= n; ++j) highly_correlated = highly_correlated || std::fabs(r[sz(i - 1) + sz(j - 1) * sz(n)]) >= 0.95f;
+        for (int j = i + 1; j <= n; ++j)
+            highly_correlated = highly_correlated || std::fabs(r[sz(i - 1) + sz(j - 1) * sz(n)]) >= 0.95f;
     constexpr float BEYOND = 1.0E30f;
     pair_list(io, IUGLOB, m, r, " THE CORRELATION OF THE FOLLOWING PARAMETER PAIRS >= .95", 0.95f, BEYOND);
     pair_list(io, IUGLOB, m, r, " THE CORRELATION OF THE FOLLOWING PARAMETER PAIRS IS BETWEEN .90 AND .95", 0.90f,

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,18 +22,11 @@ namespace {
 constexpr int ND = 5, NPE = 2;
 constexpr double HEAD_SD = 0.3;
 
-// Whitespace-separated numbers of a line (D exponents read as E).
+// The numbers of a line, in order, D exponents read as E.
 std::vector<double> numbers_of(std::string line) {
     for (char& c : line)
         if (c == 'D') c = 'E';
-    std::istringstream in(line);
-    std::vector<double> v;
-    for (std::string w; in >> w;) {
-        char* end = nullptr;
-        const double x = std::strtod(w.c_str(), &end);
-        if (end != w.c_str()) v.push_back(x);
-    }
-    return v;
+    return otest::numbers(line);
 }
 
 double value_after(const std::string& text, const std::string& label) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "estimation/matrix_inverse.hpp"
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1bas6_final.hpp"
 #include "estimation/pes1gau1.hpp"
@@ -23,6 +24,7 @@
 namespace {
 
 using namespace vld;
+using etest::inverse;
 
 constexpr int GLOBAL_UNIT = 3;
 
@@ -40,28 +42,6 @@ std::vector<std::string> fields(const std::string& line) {
     std::string w;
     while (in >> w) out.push_back(w);
     return out;
-}
-
-// Inverse of a symmetric positive definite matrix by Gauss-Jordan elimination.
-std::vector<double> inverse(std::vector<double> a, int n) {
-    std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i) inv[i + i * n] = 1.0;
-    for (int c = 0; c < n; ++c) {
-        const double p = a[c + c * n];
-        for (int j = 0; j < n; ++j) {
-            a[c + j * n] /= p;
-            inv[c + j * n] /= p;
-        }
-        for (int r = 0; r < n; ++r) {
-            if (r == c) continue;
-            const double f = a[r + c * n];
-            for (int j = 0; j < n; ++j) {
-                a[r + j * n] -= f * a[c + j * n];
-                inv[r + j * n] -= f * inv[c + j * n];
-            }
-        }
-    }
-    return inv;
 }
 
 // A model linear in its parameters, y = X b + noise, weighted by observation,

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "estimation/estimation_model.hpp"
+#include "estimation/matrix_inverse.hpp"
 #include "support/lcg.hpp"
 
 using namespace etest;
@@ -93,27 +94,6 @@ std::vector<double> noise_of(std::uint32_t seed, double sd = HEAD_SD) {
     return n;
 }
 
-std::vector<double> inverse(std::vector<double> a, int n) {
-    std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0);
-    for (int i = 0; i < n; ++i) inv[i + i * n] = 1.0;
-    for (int c = 0; c < n; ++c) {
-        const double p = a[c + c * n];
-        for (int j = 0; j < n; ++j) {
-            a[c + j * n] /= p;
-            inv[c + j * n] /= p;
-        }
-        for (int r = 0; r < n; ++r) {
-            if (r == c) continue;
-            const double f = a[r + c * n];
-            for (int j = 0; j < n; ++j) {
-                a[r + j * n] -= f * a[c + j * n];
-                inv[r + j * n] -= f * inv[c + j * n];
-            }
-        }
-    }
-    return inv;
-}
-
 // The value after LABEL on the first line of TEXT that holds it.
 double value_after(const std::string& text, const std::string& label) {
     const std::size_t at = text.find(label);
@@ -124,118 +104,181 @@ double value_after(const std::string& text, const std::string& label) {
 
 }  // namespace
 
+// Without prior information; with a prior equation on RCH_W (standard
+// deviation 0.0002 about 0.0012), which adds a weighted residual, a degree
+// of freedom and a weight to the likelihood; and with correlated prior
+// information on RCH_E and Q_WELL besides (covariance matrix C), which adds
+// two residuals weighted by C^-1, two degrees of freedom to the error
+// variance (not to t) and ln det C to the likelihood.
 TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
-    Sandbox box;
-    std::vector<double> truth;
-    for (const Parameter& p : kLinear) truth.push_back(p.value);
+    struct Case {
+        const char* name;
+        bool prior, correlated;
+    };
+    for (const Case& c : {Case{"no prior information", false, false}, Case{"prior equation", true, false},
+                          Case{"prior equation and correlated prior", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const bool prior = c.prior;
+        Sandbox box;
+        std::vector<double> truth;
+        for (const Parameter& p : kLinear) truth.push_back(p.value);
 
-    // Sensitivities by separate forward runs: the heads are linear in the
-    // three rates, so one step each is exact up to the printed digits.
-    const std::vector<double> h0 = forward_heads(box, truth);
-    std::vector<double> X(ND * NPE);  // observation fastest: X[k + i ND]
-    for (int i = 0; i < NPE; ++i) {
-        std::vector<double> b = truth;
-        b[i] += kStep[i];
-        const std::vector<double> h = forward_heads(box, b);
-        for (int k = 0; k < ND; ++k) X[k + i * ND] = (h[k] - h0[k]) / kStep[i];
-    }
-
-    // Observed heads with noise; the least-squares estimate, error variance
-    // and covariance worked out here.
-    const std::vector<double> noise = noise_of(43);
-    std::vector<double> y(ND);
-    for (int k = 0; k < ND; ++k) y[k] = h0[k] + noise[k];
-    const double w = 1.0 / (HEAD_SD * HEAD_SD);
-    std::vector<double> XtWX(NPE * NPE, 0.0), XtWn(NPE, 0.0);
-    for (int i = 0; i < NPE; ++i) {
-        for (int k = 0; k < ND; ++k) XtWn[i] += X[k + i * ND] * w * noise[k];
-        for (int j = 0; j < NPE; ++j)
-            for (int k = 0; k < ND; ++k) XtWX[i + j * NPE] += X[k + i * ND] * w * X[k + j * ND];
-    }
-    const std::vector<double> inv = inverse(XtWX, NPE);
-    std::vector<double> b(NPE);
-    for (int i = 0; i < NPE; ++i) {
-        b[i] = truth[i];
-        for (int j = 0; j < NPE; ++j) b[i] += inv[i + j * NPE] * XtWn[j];
-    }
-    double sswr = 0.0;
-    for (int k = 0; k < ND; ++k) {
-        double e = noise[k];
-        for (int i = 0; i < NPE; ++i) e -= X[k + i * ND] * (b[i] - truth[i]);
-        sswr += w * e * e;
-    }
-    const double errvar = sswr / (ND - NPE);
-    const double t = 2.179;  // 12 degrees of freedom
-
-    // The estimation from values off the true ones; the eigen-analysis too.
-    write_aquifer(box);
-    write_noisy_hob(box, y);
-    write_linear_sen(box, {0.002, 0.00025, -50.0}, 0);
-    box.write("m.obs", "mobs 0 ALLFILES\n");
-    box.write("m.pes", "20 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n5 0 1\n0.08 0.0 0\n0 0 0\n");
-    write_nam(box, true);
-    const vtest::RunResult r = box.run({"m.nam"});
-    const std::string lst = box.read("m.lst");
-    ASSERT_EQ(r.status, 0) << r.screen << tail_of(lst);
-    ASSERT_NE(lst.find(" *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***"), std::string::npos);
-
-    // The sum of squares and the error variance (printed with five digits;
-    // the standard error in "._ss" with seven).
-    EXPECT_NEAR(value_after(lst, "  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = "), sswr, PRINTED_TOL * sswr);
-    EXPECT_NEAR(value_after(lst, "  CALCULATED ERROR VARIANCE-------------- = "), errvar, PRINTED_TOL * errvar);
-    const std::string ss = box.read("mobs._ss");
-    EXPECT_NEAR(value_after(ss, " STANDARD ERROR OF THE REGRESSION: "), std::sqrt(errvar),
-                VARIANCE_TOL * std::sqrt(errvar));
-
-    // "._mv": the covariance ERRVAR (X' W X)^-1.
-    const std::vector<std::string> mv = box.lines("mobs._mv");
-    ASSERT_EQ(mv.size(), static_cast<std::size_t>(NPE + 1));
-    EXPECT_EQ(mv[0], "  RCH_W          RCH_E          Q_WELL    ");
-    for (int i = 0; i < NPE; ++i) {
-        const std::vector<double> row = numbers_of(mv[i + 1]);
-        ASSERT_EQ(row.size(), static_cast<std::size_t>(NPE));
-        for (int j = 0; j < NPE; ++j) {
-            const double c = errvar * inv[i + j * NPE];
-            const double scale = errvar * std::sqrt(inv[i * (NPE + 1)] * inv[j * (NPE + 1)]);
-            EXPECT_NEAR(row[j], c, VARIANCE_TOL * scale) << i << "," << j;
+        // Sensitivities by separate forward runs: the heads are linear in the
+        // three rates, so one step each is exact up to the printed digits.
+        const std::vector<double> h0 = forward_heads(box, truth);
+        std::vector<double> X(ND * NPE);  // observation fastest: X[k + i ND]
+        for (int i = 0; i < NPE; ++i) {
+            std::vector<double> b = truth;
+            b[i] += kStep[i];
+            const std::vector<double> h = forward_heads(box, b);
+            for (int k = 0; k < ND; ++k) X[k + i * ND] = (h[k] - h0[k]) / kStep[i];
         }
-    }
-    // "._mc": the correlations.
-    const std::vector<std::string> mc = box.lines("mobs._mc");
-    ASSERT_EQ(mc.size(), static_cast<std::size_t>(NPE + 1));
-    for (int i = 0; i < NPE; ++i) {
-        const std::vector<double> row = numbers_of(mc[i + 1]);
-        ASSERT_EQ(row.size(), static_cast<std::size_t>(NPE));
-        for (int j = 0; j < NPE; ++j)
-            EXPECT_NEAR(row[j], inv[i + j * NPE] / std::sqrt(inv[i * (NPE + 1)] * inv[j * (NPE + 1)]),
-                        ESTIMATE_TOL);
-    }
-    // "._pc": the estimates and their 95 % limits.
-    const std::vector<std::string> pc = box.lines("mobs._pc");
-    ASSERT_EQ(pc.size(), static_cast<std::size_t>(NPE));
-    for (int i = 0; i < NPE; ++i) {
-        const std::vector<double> f = numbers_of(pc[i]);
-        ASSERT_EQ(f.size(), 6u);  // LN and five values
-        const double sd = std::sqrt(errvar * inv[i * (NPE + 1)]);
-        const double limit_tol = ESTIMATE_TOL * std::fabs(b[i]) + VARIANCE_TOL * t * sd;
-        EXPECT_NEAR(f[1], b[i], ESTIMATE_TOL * std::fabs(b[i])) << kLinear[i].name;
-        EXPECT_NEAR(f[4], b[i] - t * sd, limit_tol) << kLinear[i].name;
-        EXPECT_NEAR(f[5], b[i] + t * sd, limit_tol) << kLinear[i].name;
-    }
 
-    // The likelihood lines: N ln 2 pi + SSWR - the sum of ln w, and the two
-    // criteria.
-    const double mlof = ND * std::log(2.0 * 3.14159265358979) + sswr - ND * std::log(w);
-    EXPECT_NEAR(value_after(lst, "  MAX LIKE OBJ FUNC = "), mlof, PRINTED_TOL * std::fabs(mlof));
-    EXPECT_NEAR(value_after(lst, "  AIC STATISTIC---- = "), mlof + 2.0 * NPE, PRINTED_TOL * std::fabs(mlof));
-    EXPECT_NEAR(value_after(lst, "  BIC STATISTIC---- = "), mlof + NPE * std::log(ND * 1.0), PRINTED_TOL * std::fabs(mlof));
+        // Observed heads with noise; the least-squares estimate, error variance
+        // and covariance worked out here.
+        const std::vector<double> noise = noise_of(43);
+        std::vector<double> y(ND);
+        for (int k = 0; k < ND; ++k) y[k] = h0[k] + noise[k];
+        const double w = 1.0 / (HEAD_SD * HEAD_SD);
+        std::vector<double> XtWX(NPE * NPE, 0.0), XtWn(NPE, 0.0);
+        for (int i = 0; i < NPE; ++i) {
+            for (int k = 0; k < ND; ++k) XtWn[i] += X[k + i * ND] * w * noise[k];
+            for (int j = 0; j < NPE; ++j)
+                for (int k = 0; k < ND; ++k) XtWX[i + j * NPE] += X[k + i * ND] * w * X[k + j * ND];
+        }
+        // The prior equation RCH_W = PRIOR_VALUE with weight WP.
+        const double prior_value = 0.0012, wp = prior ? 1.0 / (0.0002 * 0.0002) : 0.0;
+        XtWX[0] += wp;
+        XtWn[0] += wp * (prior_value - truth[0]);
+        const int MPR = prior ? 1 : 0;
+        // The correlated prior: RCH_E 0.0006 (sd 1e-4) and Q_WELL -95 (sd 5),
+        // correlation 0.3.
+        const int IPR = c.correlated ? 2 : 0;
+        const double Cp[4] = {1.0e-8, 1.5e-4, 1.5e-4, 25.0};
+        const double pv[2] = {0.0006, -95.0};
+        const double detC = Cp[0] * Cp[3] - Cp[1] * Cp[2];
+        const double Wp[4] = {Cp[3] / detC, -Cp[1] / detC, -Cp[2] / detC, Cp[0] / detC};
+        if (c.correlated)
+            for (int a = 0; a < 2; ++a)
+                for (int e = 0; e < 2; ++e) {
+                    XtWX[(a + 1) + (e + 1) * NPE] += Wp[a + 2 * e];
+                    XtWn[a + 1] += Wp[a + 2 * e] * (pv[e] - truth[e + 1]);
+                }
+        const std::vector<double> inv = inverse(XtWX, NPE);
+        std::vector<double> b(NPE);
+        for (int i = 0; i < NPE; ++i) {
+            b[i] = truth[i];
+            for (int j = 0; j < NPE; ++j) b[i] += inv[i + j * NPE] * XtWn[j];
+        }
+        double sswr = 0.0;
+        for (int k = 0; k < ND; ++k) {
+            double e = noise[k];
+            for (int i = 0; i < NPE; ++i) e -= X[k + i * ND] * (b[i] - truth[i]);
+            sswr += w * e * e;
+        }
+        double sswr_prior = wp * (prior_value - b[0]) * (prior_value - b[0]);
+        if (c.correlated)
+            for (int a = 0; a < 2; ++a)
+                for (int e = 0; e < 2; ++e) sswr_prior += (pv[a] - b[a + 1]) * Wp[a + 2 * e] * (pv[e] - b[e + 1]);
+        const double errvar = (sswr + sswr_prior) / (ND + MPR + IPR - NPE);
+        const double t = prior ? 2.160 : 2.179;  // 13 or 12 degrees of freedom
 
-    // The eigen-analysis ran on the covariance, and the history file holds
-    // the final estimates in its last column.
-    EXPECT_NE(lst.find("\n EIGENVECTOR TEST\n"), std::string::npos);
-    const std::vector<std::string> pa = box.lines("mobs._pa");
-    ASSERT_FALSE(pa.empty());
-    EXPECT_EQ(pa[0], " PARAMETER: RCH_W     ");
+        // The estimation from values off the true ones; the eigen-analysis too.
+        write_aquifer(box);
+        write_noisy_hob(box, y);
+        write_linear_sen(box, {0.002, 0.00025, -50.0}, 0);
+        box.write("m.obs", "mobs 0 ALLFILES\n");
+        box.write("m.pes", std::string("20 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n5 0 1\n0.08 0.0 0\n") +
+                               (c.correlated ? "0 2 1\nRCH_E 0.0006 6\nQ_WELL -95.0 7\n0\n1.0E-8 1.5E-4\n1.5E-4 25.0\n"
+                                             : prior ? "0 0 1\n"
+                                                     : "0 0 0\n") +
+                               (prior ? "PRW 0.0012 = RCH_W STAT 0.0002 1 5\n" : ""));
+        write_nam(box, true);
+        const vtest::RunResult r = box.run({"m.nam"});
+        const std::string lst = box.read("m.lst");
+        ASSERT_EQ(r.status, 0) << r.screen << tail_of(lst);
+        ASSERT_NE(lst.find(" *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***"),
+                  std::string::npos);
+
+        // The sum of squares and the error variance (printed with five digits;
+        // the standard error in "._ss" with seven).
+        EXPECT_NEAR(value_after(lst, "  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = "), sswr, PRINTED_TOL * sswr);
+        EXPECT_NEAR(value_after(lst, "  LEAST-SQUARES OBJ FUNC (W/PARAMETERS)-- = "), sswr + sswr_prior,
+                    PRINTED_TOL * (sswr + sswr_prior));
+        EXPECT_NEAR(value_after(lst, "  CALCULATED ERROR VARIANCE-------------- = "), errvar, PRINTED_TOL * errvar);
+        EXPECT_NEAR(value_after(lst, "  STANDARD ERROR OF THE REGRESSION------- = "), std::sqrt(errvar),
+                    PRINTED_TOL * std::sqrt(errvar));
+        // The seven lines stand together after two blank lines, the
+        // iteration count last.
+        const std::size_t fit = lst.find("\n\n\n  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = ");
+        ASSERT_NE(fit, std::string::npos);
+        std::istringstream seven(lst.substr(fit + 3));
+        std::string line;
+        std::vector<std::string> labels;
+        for (int k = 0; k < 7 && std::getline(seven, line); ++k) labels.push_back(line.substr(0, 44));
+        const std::vector<std::string> expected_labels = {
+            "  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = ", "  LEAST-SQUARES OBJ FUNC (W/PARAMETERS)-- = ",
+            "  CALCULATED ERROR VARIANCE-------------- = ", "  STANDARD ERROR OF THE REGRESSION------- = ",
+            "  CORRELATION COEFFICIENT---------------- = ", "       W/PARAMETERS---------------------- = ",
+            "  ITERATIONS----------------------------- = "};
+        EXPECT_EQ(labels, expected_labels);
+        EXPECT_EQ(line.size(), 44u + 7u);
+        const std::string ss = box.read("mobs._ss");
+        EXPECT_NEAR(value_after(ss, " STANDARD ERROR OF THE REGRESSION: "), std::sqrt(errvar),
+                    VARIANCE_TOL * std::sqrt(errvar));
+
+        // "._mv": the covariance ERRVAR (X' W X)^-1.
+        const std::vector<std::string> mv = box.lines("mobs._mv");
+        ASSERT_EQ(mv.size(), static_cast<std::size_t>(NPE + 1));
+        EXPECT_EQ(mv[0], "  RCH_W          RCH_E          Q_WELL    ");
+        for (int i = 0; i < NPE; ++i) {
+            const std::vector<double> row = numbers_of(mv[i + 1]);
+            ASSERT_EQ(row.size(), static_cast<std::size_t>(NPE));
+            for (int j = 0; j < NPE; ++j) {
+                const double c = errvar * inv[i + j * NPE];
+                const double scale = errvar * std::sqrt(inv[i * (NPE + 1)] * inv[j * (NPE + 1)]);
+                EXPECT_NEAR(row[j], c, VARIANCE_TOL * scale) << i << "," << j;
+            }
+        }
+        // "._mc": the correlations.
+        const std::vector<std::string> mc = box.lines("mobs._mc");
+        ASSERT_EQ(mc.size(), static_cast<std::size_t>(NPE + 1));
+        for (int i = 0; i < NPE; ++i) {
+            const std::vector<double> row = numbers_of(mc[i + 1]);
+            ASSERT_EQ(row.size(), static_cast<std::size_t>(NPE));
+            for (int j = 0; j < NPE; ++j)
+                EXPECT_NEAR(row[j], inv[i + j * NPE] / std::sqrt(inv[i * (NPE + 1)] * inv[j * (NPE + 1)]),
+                            ESTIMATE_TOL);
+        }
+        // "._pc": the estimates and their 95 % limits.
+        const std::vector<std::string> pc = box.lines("mobs._pc");
+        ASSERT_EQ(pc.size(), static_cast<std::size_t>(NPE));
+        for (int i = 0; i < NPE; ++i) {
+            const std::vector<double> f = numbers_of(pc[i]);
+            ASSERT_EQ(f.size(), 6u);  // LN and five values
+            const double sd = std::sqrt(errvar * inv[i * (NPE + 1)]);
+            const double limit_tol = ESTIMATE_TOL * std::fabs(b[i]) + VARIANCE_TOL * t * sd;
+            EXPECT_NEAR(f[1], b[i], ESTIMATE_TOL * std::fabs(b[i])) << kLinear[i].name;
+            EXPECT_NEAR(f[4], b[i] - t * sd, limit_tol) << kLinear[i].name;
+            EXPECT_NEAR(f[5], b[i] + t * sd, limit_tol) << kLinear[i].name;
+        }
+
+        // The likelihood lines: (N + P) ln 2 pi + SSWR - the logarithms of the
+        // weights, and the two criteria.
+        const double mlof = (ND + MPR + IPR) * std::log(2.0 * 3.14159265358979) + sswr + sswr_prior -
+                            ND * std::log(w) - (prior ? std::log(wp) : 0.0) + (c.correlated ? std::log(detC) : 0.0);
+        EXPECT_NEAR(value_after(lst, "  MAX LIKE OBJ FUNC = "), mlof, PRINTED_TOL * std::fabs(mlof));
+        EXPECT_NEAR(value_after(lst, "  AIC STATISTIC---- = "), mlof + 2.0 * NPE, PRINTED_TOL * std::fabs(mlof));
+        EXPECT_NEAR(value_after(lst, "  BIC STATISTIC---- = "), mlof + NPE * std::log(ND + MPR + IPR * 1.0),
+                    PRINTED_TOL * std::fabs(mlof));
+
+        // The eigen-analysis ran on the covariance, and the history file holds
+        // the final estimates in its last column.
+        EXPECT_NE(lst.find("\n EIGENVECTOR TEST\n"), std::string::npos);
+        const std::vector<std::string> pa = box.lines("mobs._pa");
+        ASSERT_FALSE(pa.empty());
+        EXPECT_EQ(pa[0], " PARAMETER: RCH_W     ");
+    }
 }
 
 // The edge conductance estimated as its logarithm makes the heads nonlinear

@@ -2,6 +2,7 @@
 // and the residual analysis read.
 #pragma once
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,15 @@ inline int occurrences(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
     return n;
+}
+
+// The numbers of a text, in order.
+inline std::vector<double> numbers(const std::string& s) {
+    std::istringstream in(s);
+    std::vector<double> v;
+    double x;
+    while (in >> x) v.push_back(x);
+    return v;
 }
 
 // A formatted unit whose whole text a test reads back.

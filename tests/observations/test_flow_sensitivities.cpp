@@ -7,59 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "observations/flow_world.hpp"
+#include "observations/observation_differences.hpp"
 #include "sensitivity/sensitivity_run.hpp"
 
 using namespace stest;
 
 namespace {
-
-constexpr double kPerturbation = 1e-3;
-
-// For every parameter and observation, the stored sensitivity against the
-// difference of the two forward runs' equivalents over the change of B
-// (times B for a log-transformed parameter): within TOL of it plus the
-// single-precision rounding of the equivalents (4 units of the last place of
-// the larger, over the change of B) and ABSOLUTE. Returns the solved run.
-RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0) {
-    vtest::Sandbox box;
-    const RunOutput solved = m.sensitivities(box);
-    EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
-    if (solved.status != 0) return solved;
-    const std::size_t ND = solved.obssim.size();
-    const std::size_t NPE = m.params.size();
-    EXPECT_EQ(solved.obssens.size(), ND * NPE);
-    if (solved.obssens.size() != ND * NPE) return solved;
-    for (std::size_t p = 0; p < NPE; ++p) {
-        const float B = m.params[p].value;
-        const float up = static_cast<float>(B * (1.0 + kPerturbation));
-        const float down = static_cast<float>(B * (1.0 - kPerturbation));
-        const double dB = static_cast<double>(up) - down;
-        const RunOutput plus = m.forward(box, p, up);
-        const RunOutput minus = m.forward(box, p, down);
-        EXPECT_EQ(plus.obssim.size(), ND) << plus.stop_message;
-        EXPECT_EQ(minus.obssim.size(), ND) << minus.stop_message;
-        if (plus.obssim.size() != ND || minus.obssim.size() != ND) continue;
-        const double scale = m.params[p].ln > 0 ? static_cast<double>(B) : 1.0;
-        int nonzero = 0;
-        for (std::size_t n = 0; n < ND; ++n) {
-            const double expected = scale * (static_cast<double>(plus.obssim[n]) - minus.obssim[n]) / dB;
-            const double rounding = 4.0 * std::numeric_limits<float>::epsilon() *
-                                    std::max(std::fabs(plus.obssim[n]), std::fabs(minus.obssim[n])) / std::fabs(dB) *
-                                    std::fabs(scale);
-            const double got = solved.obssens[n * NPE + p];
-            EXPECT_NEAR(got, expected, tol * std::fabs(expected) + rounding + absolute)
-                << m.params[p].name << ", observation " << n + 1;
-            if (got != 0.0) ++nonzero;
-        }
-        EXPECT_GT(nonzero, 0) << m.params[p].name;
-    }
-    return solved;
-}
 
 std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 

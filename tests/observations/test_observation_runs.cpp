@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "observations/obs_arrays.hpp"
 #include "support/budget_file.hpp"
 #include "support/sandbox.hpp"
 
@@ -19,12 +20,6 @@ vtest::RunResult run_example(vtest::Sandbox& box, const std::string& edit_gmg = 
                           std::filesystem::copy_options::recursive);
     if (!edit_gmg.empty()) box.write("drain.gmg", edit_gmg);
     return box.run({"drain.nam"});
-}
-
-int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-    return n;
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ TEST(ObservationRuns, ExampleComparesSimulatedWithObservedHeadsAndFlows) {
     EXPECT_NE(lst.find(" HEAD OBS#    7, ID NEAR-RIDGE   OMITTED BECAUSE IBOUND=0 FOR CELL(S)"), std::string::npos);
     EXPECT_NE(lst.find("      6 RIDGE           45.1         OMITTED\n"), std::string::npos);
     EXPECT_NE(lst.find(" NUMBER OF RESIDUALS INCLUDED:         9\n"), std::string::npos);
-    EXPECT_EQ(count(lst, " COMMENTS ON THE INTERPRETATION OF THE CORRELATION"), 1);
+    EXPECT_EQ(otest::occurrences(lst, " COMMENTS ON THE INTERPRETATION OF THE CORRELATION"), 1);
     EXPECT_NE(lst.find(" DATA FOR FLOW OBSERVATIONS AT BOUNDARIES REPRESENTED AS CONSTANT-HEAD"), std::string::npos);
     EXPECT_NE(lst.find("      WEIGHT MATRIX FOR HEAD DEP. FLOWS"), std::string::npos);
     for (const char* suffix : {"._os", "._ww", "._ws", "._r", "._w", "._nm"})

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 
 using namespace vld;
 using otest::Output;
+using otest::numbers;
 using otest::occurrences;
 
 namespace {
@@ -118,13 +118,6 @@ struct Tables {
     }
 };
 
-std::vector<double> numbers(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<double> v;
-    double x;
-    while (in >> x) v.push_back(x);
-    return v;
-}
 
 
 }  // namespace

@@ -37,12 +37,10 @@ struct Comparison {
 inline Comparison compare_with_differences(const Model& m, const vtest::Sandbox& box, const RunOutput& solved,
                                            std::size_t p, std::size_t position, double tol, double allowance,
                                            double perturbation = kPerturbation) {
-    const float B = m.params[p].value;
-    const float up = static_cast<float>(B * (1.0 + perturbation));
-    const float down = static_cast<float>(B * (1.0 - perturbation));
-    const double dB = static_cast<double>(up) - down;
-    const RunOutput plus = m.forward(box, p, up);
-    const RunOutput minus = m.forward(box, p, down);
+    const CentralRuns runs = central_runs(m, box, p, perturbation);
+    const RunOutput& plus = runs.plus;
+    const RunOutput& minus = runs.minus;
+    const double dB = runs.dB;
     EXPECT_EQ(plus.status, 0) << plus.stop_message << plus.listing;
     EXPECT_EQ(minus.status, 0) << minus.stop_message << minus.listing;
     Comparison w;

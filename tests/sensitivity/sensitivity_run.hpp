@@ -208,6 +208,24 @@ struct Model {
     }
 };
 
+// The two forward runs of a central difference: parameter P of M at
+// B(1 + E) and B(1 - E), and the change of B between them (both values in
+// single precision, as the SEN file holds them).
+struct CentralRuns {
+    RunOutput plus, minus;
+    double dB = 0.0;
+};
+inline CentralRuns central_runs(const Model& m, const vtest::Sandbox& box, std::size_t P, double E) {
+    const float B = m.params[P].value;
+    const float up = static_cast<float>(B * (1.0 + E));
+    const float down = static_cast<float>(B * (1.0 - E));
+    CentralRuns r;
+    r.plus = m.forward(box, P, up);
+    r.minus = m.forward(box, P, down);
+    r.dB = static_cast<double>(up) - down;
+    return r;
+}
+
 // --- reading the listing ----------------------------------------------------------
 
 // The percent discrepancies of the sensitivity budget checks, in order.
