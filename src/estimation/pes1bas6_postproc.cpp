@@ -78,10 +78,14 @@ std::vector<float> beale_parameter_sets(const RegressionRecord& r) {
     sets.reserve(static_cast<std::size_t>(2 * NPE * NPE));
     const float D = std::sqrt(static_cast<float>(NPE) * r.FSTAT);
     for (int k = 1; k <= NPE; ++k) {
+        // A parameter without variance (an exact fit leaves the error
+        // variance 0) has no width in its direction: its sets are the
+        // estimates themselves, not a division by zero.
         const double s = std::sqrt(element(r.NEMAT, NPE, k, k));
+        const double step = s > 0.0 ? D / s : 0.0;
         for (const double sign : {-1.0, 1.0}) {
             for (int j = 1; j <= NPE; ++j) {
-                float v = static_cast<float>(estimated_value(r, j) + sign * (D / s) * element(r.NEMAT, NPE, j, k));
+                float v = static_cast<float>(estimated_value(r, j) + sign * step * element(r.NEMAT, NPE, j, k));
                 if (log_transformed(r, j)) v = std::exp(v);
                 sets.push_back(v);
             }

@@ -309,6 +309,18 @@ TEST(LinearityMeasureFile, RecordsAndParameterSets) {
     EXPECT_EQ(f.box.lines("run._b1"), l);
 }
 
+// An exact fit leaves a covariance of zeros: every set is the estimates.
+TEST(LinearityMeasureFile, ZeroCovarianceGivesTheEstimatesAsEverySet) {
+    Regression g;
+    g.NEMAT.assign(4, 0.0);
+    const std::vector<float> sets = beale_parameter_sets(g.r);
+    ASSERT_EQ(sets.size(), 8u);
+    for (std::size_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(sets[2 * s], 2.5f);
+        EXPECT_EQ(sets[2 * s + 1], std::exp(std::log(0.04f)));
+    }
+}
+
 // The completed first file, read back one set per pass: 2 x NPE + 1 passes,
 // each later one writing the set it ran with and its simulated values.
 TEST(LinearityMeasureFile, ParameterSetPassesReadTheSetsAndWriteTheResults) {
