@@ -46,25 +46,24 @@ std::span<const T> first(const T* a, int n) {
     return {a, static_cast<std::size_t>(std::max(n, 0))};
 }
 
-float estimated_value(const RegressionRecord& r, int k) { return r.PARVALUE[r.SENORDER[static_cast<std::size_t>(k - 1)] - 1]; }
-bool log_transformed(const RegressionRecord& r, int k) { return r.LN[r.SENORDER[static_cast<std::size_t>(k - 1)] - 1] > 0; }
+// The list position of estimated parameter k.
+int list_position(const RegressionRecord& r, int k) { return r.SENORDER[static_cast<std::size_t>(k - 1)]; }
+float& estimated_value(const RegressionRecord& r, int k) { return r.PARVALUE[list_position(r, k) - 1]; }
+bool log_transformed(const RegressionRecord& r, int k) { return r.LN[list_position(r, k) - 1] > 0; }
 
 // The coefficients of prior equation i for the estimated parameters.
 std::vector<float> prior_coefficients(const RegressionRecord& r, int i) {
     std::vector<float> v;
     const int rows = r.NPLIST + 1;
-    for (int k = 1; k <= r.NPE; ++k) v.push_back(element(r.PRIEQ, rows, r.SENORDER[static_cast<std::size_t>(k - 1)], i));
+    for (int k = 1; k <= r.NPE; ++k) v.push_back(element(r.PRIEQ, rows, list_position(r, k), i));
     return v;
 }
 
-void tell(Units& io, const PostProcessorReport& report, std::string_view format, int unit = 0) {
-    for (const int u : {report.IOUT, report.IUERRF}) {
-        if (u < 1 || !io.is_open(u)) continue;
-        if (unit > 0)
-            io.write(u, format, unit);
-        else
-            io.write(u, format);
-    }
+// A message on the listing and error files that are open.
+template <class... A>
+void tell(Units& io, const PostProcessorReport& report, std::string_view format, const A&... args) {
+    for (const int u : {report.IOUT, report.IUERRF})
+        if (u >= 1 && io.is_open(u)) io.write(u, format, args...);
 }
 
 // Opens name empty on unit, which is free.
@@ -126,7 +125,7 @@ void write_residual_analysis_records(Units& io, int unit, const RegressionRecord
         for (int i = 1; i <= r.IPR; ++i) {
             int k = 0;
             for (int e = 1; e <= NPE && k == 0; ++e)
-                if (r.SENORDER[static_cast<std::size_t>(e - 1)] == r.PRICORIDX[i - 1]) k = e;
+                if (list_position(r, e) == r.PRICORIDX[i - 1]) k = e;
             positions.push_back(k);
         }
         io.write(unit, "(16I5)", positions);
@@ -228,7 +227,7 @@ void write_linearity_records(Units& io, int unit, const RegressionRecord& r) {
             io.write(unit, "(8G13.6)", matrix_row(r.PRICORWT, r.IPRD, row, 1, r.IPR));
     }
     std::vector<std::int32_t> ln;
-    for (int k = 1; k <= NPE; ++k) ln.push_back(r.LN[r.SENORDER[static_cast<std::size_t>(k - 1)] - 1]);
+    for (int k = 1; k <= NPE; ++k) ln.push_back(r.LN[list_position(r, k) - 1]);
     io.write(unit, "(8I10)", ln);
     io.write(unit, "(' THE PARAMETER SETS FOLLOW')");
     const std::vector<float> sets = beale_parameter_sets(r);
@@ -260,11 +259,10 @@ bool open_beale_files(Units& io, std::string_view OUTBASE, BealeFiles& files, Po
         else
             opened = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::Write).ok;
         if (!opened) {
-            for (const int u : {report.IOUT, report.IUERRF})
-                if (u >= 1 && io.is_open(u))
-                    io.write(u, "(' ERROR OPENING FILE ON UNIT ',I5,' FOR KORBEL INPUT',/,' TRYING TO OPEN FILE: \"',A,'\"',/,"
-                                "' -- STOP EXECUTION (PES1BAS6BE)')",
-                             unit, name);
+            tell(io, report,
+                 "(' ERROR OPENING FILE ON UNIT ',I5,' FOR KORBEL INPUT',/,' TRYING TO OPEN FILE: \"',A,'\"',/,"
+                 "' -- STOP EXECUTION (PES1BAS6BE)')",
+                 unit, name);
             report.IFAIL = 1;
             return false;
         }
@@ -317,15 +315,13 @@ void PES1BAS6BE(Units& io, std::string_view OUTBASE, RegressionRecord& r, BealeF
     const fmt::ReadResult got = io.read(b1, "(8F13.0)", set);
     if (!got.ok()) {
         const std::string what = got.status == fmt::ReadStatus::End ? std::string("END OF FILE") : got.message;
-        for (const int u : {report.IOUT, report.IUERRF})
-            if (u >= 1 && io.is_open(u))
-                io.write(u, "(/,' ERROR READING PARAMETER SET ',I4,' OF FILE \"',A,'\": ',A,/,"
-                            "' -- STOP EXECUTION (PES1BAS6BE)')",
-                         files.IPASS, io.name_of(b1), what);
+        tell(io, report,
+             "(/,' ERROR READING PARAMETER SET ',I4,' OF FILE \"',A,'\": ',A,/,' -- STOP EXECUTION (PES1BAS6BE)')",
+             files.IPASS, io.name_of(b1), what);
         report.IFAIL = 1;
         return;
     }
-    for (int k = 1; k <= NPE; ++k) r.PARVALUE[r.SENORDER[static_cast<std::size_t>(k - 1)] - 1] = set[static_cast<std::size_t>(k - 1)];
+    for (int k = 1; k <= NPE; ++k) estimated_value(r, k) = set[static_cast<std::size_t>(k - 1)];
     files.BEMORE = 1;
 }
 
