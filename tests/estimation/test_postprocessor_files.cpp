@@ -253,7 +253,8 @@ TEST(ConfidenceIntervalFiles, RegressionResultAndObservationFiles) {
     want.assign(g.OBSWT.begin(), g.OBSWT.begin() + 5);
     expect_close(numbers(y1[4], 5, 15), want, 1e-8, "head weights");
     expect_close(numbers(y1[5], 1, 15), {0.16}, 1e-7, "flow weight");
-    for (int n = 1; n <= 6; ++n) expect_close(numbers(y1[static_cast<std::size_t>(5 + n)], 2, 13), g.sens(n), 1e-6, "sensitivities");
+    for (int n = 1; n <= 6; ++n)
+        expect_close(numbers(y1[static_cast<std::size_t>(5 + n)], 2, 13), g.sens(n), 1e-6, "sensitivities");
 
     // "._y2" is "._y1" without its first record.
     const std::vector<std::string> y2 = f.lines("run._y2");
@@ -285,7 +286,8 @@ TEST(LinearityMeasureFile, RecordsAndParameterSets) {
     want.assign(g.OBSWT.begin(), g.OBSWT.begin() + 5);
     expect_close(numbers(l[6], 5, 15), want, 1e-8, "head weights");
     expect_close(numbers(l[7], 1, 15), {0.16}, 1e-7, "flow weights");
-    for (int n = 1; n <= 6; ++n) expect_close(numbers(l[static_cast<std::size_t>(7 + n)], 2, 13), g.sens(n), 1e-6, "sensitivities");
+    for (int n = 1; n <= 6; ++n)
+        expect_close(numbers(l[static_cast<std::size_t>(7 + n)], 2, 13), g.sens(n), 1e-6, "sensitivities");
     expect_close(numbers(l[14], 4, 15), {1.0, 0.0, 2.4, 4.0}, 1e-7, "prior equation");
     expect_close(numbers(l[15], 1, 10), {3}, 0.0, "correlated-prior parameter");
     expect_close(numbers(l[16], 1, 13), {std::log(0.05)}, 1e-6, "correlated-prior value");
@@ -440,7 +442,8 @@ TEST(PostProcessorFiles, NoFreeUnitOrFailedOpen) {
         const std::string lst = f.text("run.lst");
         EXPECT_EQ(lst, yc + be + be);
         EXPECT_EQ(f.text("error.txt"), lst);
-        for (const char* suffix : {"._rs", "._y1", "._b1", "._b2"}) EXPECT_FALSE(f.box.exists(std::string("run") + suffix));
+        for (const char* suffix : {"._rs", "._y1", "._b1", "._b2"})
+            EXPECT_FALSE(f.box.exists(std::string("run") + suffix)) << suffix;
     }
 }
 

@@ -48,8 +48,8 @@ void write_hob(const Sandbox& box, const std::vector<double>& observed) {
     std::string t = std::to_string(ND) + " 0 0\n1.0 1.0\n";
     for (int k = 0; k < ND; ++k) {
         const std::string r = std::to_string(kObserved[k][0]), c = std::to_string(kObserved[k][1]);
-        t += "H" + r + "_" + c + " 1 " + r + " " + c + " 1 1.0 0.0 0.0 " + number(observed[static_cast<std::size_t>(k)]) +
-             " " + number(HEAD_SD) + " 1 1\n";
+        const double h = observed[static_cast<std::size_t>(k)];
+        t += "H" + r + "_" + c + " 1 " + r + " " + c + " 1 1.0 0.0 0.0 " + number(h) + " " + number(HEAD_SD) + " 1 1\n";
     }
     box.write("m.hob", t);
 }
