@@ -186,15 +186,19 @@ TEST(ResidualAnalysisFile, RecordsReadBackFieldByField) {
 }
 
 // Twenty observations, seventeen of them heads with one omitted: the counts
-// of record 1 and sixteen root weights on one line. A zero weight among
-// them keeps the counts and the records in step.
+// of record 1 and sixteen root weights on one line, then the three rows of
+// the root flow weights. A zero weight among them keeps the counts and the
+// records in step.
 TEST(ResidualAnalysisFile, CountsOfOmittedAndZeroWeightedObservations) {
     for (const bool zero_weight : {false, true}) {
         SCOPED_TRACE(zero_weight ? "with a zero weight" : "without a zero weight");
         std::vector<float> wt(20, 1.0f), sens(20, 0.5f);
         wt[6] = -1.0f;
         if (zero_weight) wt[11] = 0.0f;
-        std::vector<float> flowsq(9, 0.0f), pv{3.0f};
+        // The root flow weights, column by column: element (r, c) is r + c/10.
+        std::vector<float> flowsq, pv{3.0f};
+        for (int c = 1; c <= 3; ++c)
+            for (int row = 1; row <= 3; ++row) flowsq.push_back(static_cast<float>(row) + 0.1f * static_cast<float>(c));
         std::vector<double> cov{0.5};
         std::vector<std::int32_t> ln{0};
         RegressionRecord r;
@@ -221,6 +225,10 @@ TEST(ResidualAnalysisFile, CountsOfOmittedAndZeroWeightedObservations) {
         if (zero_weight) roots[10] = 0.0;
         expect_close(numbers(l[3], 16, 15), roots, 1e-8, "root weights");
         EXPECT_EQ(l[3].size(), 16u * 15u);
+        // One record per row of the flow weights.
+        for (int row = 1; row <= 3; ++row)
+            expect_close(numbers(l[static_cast<std::size_t>(3 + row)], 3, 15), {row + 0.1, row + 0.2, row + 0.3}, 1e-7,
+                         "root flow weights of row " + std::to_string(row));
     }
 }
 
