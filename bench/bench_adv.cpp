@@ -17,6 +17,11 @@
 //     from the path records of a printed tracking;
 //   - index_bytes_per_cell_and_list, index_bytes_per_entry: the memory of
 //     the indexes; at most 4 and 8.
+// A second benchmark makes the conductivity of every layer the parameter
+// HK_A (one cluster per layer, layer-property arrays HK 10, VKA 1) and
+// tracks the same paths for its sensitivities and forward, alternating:
+//   - sensitivity_time_ratio: the sensitivity tracking against the forward
+//     tracking; at most 4.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -64,7 +69,9 @@ struct Model {
     std::string dir;
     std::int32_t riv_loc = 0, drn_loc = 0;
 
-    Model() {
+    // With SENSITIVITY the layer-property arrays, the parameter HK_A, the
+    // sensitivity heads and the observation sensitivities are set up too.
+    explicit Model(bool sensitivity = false) {
         char tmpl[] = "/tmp/veldran-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
         run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
@@ -122,9 +129,18 @@ struct Model {
         adv += "0\n";
         write(ADV, slot::ADV2, "run.adv", adv);
         OBS1BAS6DF(sim);
+        if (sensitivity) sim.drv.NPLIST = 1;
         OBS1BAS6AL(sim);
         OBS1ADV2AL(sim);
         OBS1BAS6AC(sim);
+        if (sensitivity) {
+            sim.lpf.HK = sim.X.reserve(sim.NUMCELL);
+            sim.lpf.HANI = sim.X.reserve(sim.NUMCELL);
+            sim.lpf.VKA = sim.X.reserve(sim.NUMCELL);
+            sim.drv.HSENS = sim.Z.reserve(sim.NUMCELL);
+            sim.drv.LN = sim.IX.reserve(1);
+            sim.sen.loc.BSCAL = sim.X.reserve(1);
+        }
         // The two lists: layer, row, column, then stage or elevation,
         // conductance and (rivers) bed bottom, 0.1 below the cell's head.
         riv_loc = sim.RX.reserve(6 * NENTRY);
@@ -158,6 +174,31 @@ struct Model {
         sim.TYPEUNIT[slot::RIV] = 40;
         sim.TYPEUNIT[slot::DRN] = 41;
         sim.PERNUM = 1;
+        if (sensitivity) parameter_of_every_layer();
+    }
+
+    void parameter_of_every_layer() {
+        for (std::int64_t c = 0; c < sim.NUMCELL; ++c) {
+            sim.X.ptr(sim.lpf.HK)[c] = 10.0f;
+            sim.X.ptr(sim.lpf.HANI)[c] = 1.0f;
+            sim.X.ptr(sim.lpf.VKA)[c] = 1.0f;
+            sim.HSENS()[c] = 1.0E-3 * static_cast<double>(c % 7);
+        }
+        for (int K = 1; K <= N; ++K) {
+            sim.lpf.LAYTYP[K] = sim.lpf.LAYAVG[K] = sim.lpf.LAYVKA[K] = 0;
+            sim.lpf.CHANI[K] = 1.0f;
+            sim.par.CLUSTAB[K][1] = K;
+            sim.par.CLUSTAB[K][2] = sim.par.CLUSTAB[K][3] = 0;
+        }
+        sim.par.PARNAM[1] = "HK_A";
+        sim.par.PARTYP[1] = "HK  ";
+        sim.par.PARVALUE[1] = 10.0f;
+        sim.par.PARSPAN[1][1] = 1;
+        sim.par.PARSPAN[1][2] = N;
+        sim.par.PARSPAN[1][3] = 1;
+        sim.par.SENORDER[1] = 1;
+        sim.drv.NPE = 1;
+        sim.TYPEUNIT[slot::LPF] = 42;
     }
     ~Model() {
         run.io.close_all();
@@ -208,9 +249,9 @@ struct Model {
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 
-    double track_seconds() {
+    double track_seconds(int ISENPOS = 0) {
         const auto t0 = Clock::now();
-        OBS1ADV2P(sim, 0);
+        OBS1ADV2P(sim, ISENPOS);
         return std::chrono::duration<double>(Clock::now() - t0).count();
     }
 };
@@ -257,6 +298,28 @@ void BM_TrackingWithListIndexes(benchmark::State& state) {
     state.counters["index_bytes_per_entry"] = bytes_per_entry;
 }
 BENCHMARK(BM_TrackingWithListIndexes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SensitivityTrackingOfAConductivity(benchmark::State& state) {
+    Model m(true);
+    m.lists(NENTRY);
+    double forward = 0.0, sensitivity = 0.0;
+    for (auto _ : state) {
+        forward = sensitivity = 1e30;
+        double sink = 0.0;
+        for (int r = 0; r < 5; ++r) {
+            sink += evict_caches();
+            forward = std::min(forward, m.track_seconds(0));
+            sink += evict_caches();
+            sensitivity = std::min(sensitivity, m.track_seconds(1));
+        }
+        benchmark::DoNotOptimize(sink);
+        state.SetIterationTime(sensitivity);
+    }
+    state.counters["sensitivity_time_ratio"] = sensitivity / forward;
+    state.counters["forward_ms"] = 1e3 * forward;
+    state.counters["sensitivity_ms"] = 1e3 * sensitivity;
+}
+BENCHMARK(BM_SensitivityTrackingOfAConductivity)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -124,14 +124,11 @@ void OBS1ADV2AL(Simulation& sim) {
     if (a.KTFLG < 1) stop_adv(sim, IN, "KTFLG (ITEM 1) MUST BE 1, 2 OR 3", "OBS1ADV2AL");
     if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))
         stop_adv(sim, IN, "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1", "OBS1ADV2AL");
-    // Sensitivities of particle positions are not formed by this build: a
-    // run that asks for them would report zero sensitivities as if they were
-    // computed.
-    if (sim.SENFLG > 0)
-        stop_adv(sim, IN,
-                 "SENSITIVITIES OF ADVECTIVE-TRANSPORT OBSERVATIONS ARE NOT AVAILABLE: REMOVE THE SEN FILE OR THE "
-                 "ADV2 FILE",
-                 "OBS1ADV2AL");
+    if (sim.SENFLG > 0 && sim.TYPEUNIT[slot::LVDA] > 0)
+        io.write(IOUT,
+                 "(/,/,' *** WARNING:  THE LVDA PACKAGE AND SENSITIVITY PROCESS ARE ','ACTIVE',/,15X,"
+                 "'SENSITIVITIES OF PARTICLE TRACKS TO ','NON-CONDUCTANCE',/,15X,"
+                 "'PARAMETERS CANNOT BE CALCULATED AND WILL BE SET TO ZERO.',/)");
     if (a.IADVHUF > 0) {
         if (sim.TYPEUNIT[slot::HUF2] <= 0) {
             io.write(IOUT, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");

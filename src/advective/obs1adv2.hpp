@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fixed_str.hpp"
+
 namespace vld {
 
 struct Simulation;
@@ -43,6 +45,24 @@ struct Obs1Adv2 {
     };
     CellIndex ghb_cells, riv_cells, drn_cells, str_cells, wel_cells;
 
+    // The parameter of the tracking in progress: position 0 in the forward
+    // tracking, else the sensitivity position ISENPOS with the parameter's
+    // index IPAR in the parameter tables, its type and log flag LNPAR. G
+    // holds, per active entry of the package the type names ("GHB ",
+    // "RIV ", "DRN ", "STR "), the conductance per unit parameter value:
+    // the factor of the entry in the parameter's active instance, 0 for
+    // every entry that the parameter does not define.
+    struct Sensitivity {
+        int ISENPOS = 0;
+        int IPAR = 0;
+        int LNPAR = 0;
+        FixedStr<4> PARTYP;
+        std::vector<float> G;
+    } sens;
+    // Parameters already warned about having no conductance derivatives
+    // when tracking by unit (one warning each per simulation).
+    std::vector<int> warned_unit_parameters;
+
     struct Locations {
         std::int32_t LRCPTH = 1, NPNT = 1;         // IX
         std::int32_t POR = 1, TADV = 1, OFFPTH = 1;  // X
@@ -55,6 +75,12 @@ void OBS1ADV2AL(Simulation& sim);
 void OBS1ADV2RP(Simulation& sim);
 // Rebuilds POR from the current values of the porosity parameters.
 void SOBS1ADV2PRST(Simulation& sim);
+// The factor with which parameter IP (index in the parameter tables)
+// applies at row I, column J of layer (or unit) K: the sum over the
+// clusters of its active instance for K of the multiplier within the
+// listed zones, as the parameter's array is built; 0 where it does not
+// apply.
+void SOBS1ADV2MLTFIND(Simulation& sim, int IP, int I, int J, int K, float& factor);
 
 }  // namespace vld
 
@@ -76,6 +102,11 @@ void SOBS1ADV2PD(float V1, float VP, float A, float GREL, float P, float DT, flo
 // displacement to the face, P the coordinate in the new cell.
 void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, char AXIS, const float* DELR,
                  const float* DELC, int NUMCOL, int NUMROW);
+// DS, the derivative of the displacement after time DT with respect to the
+// current parameter, from the derivatives DV1, DVP and DA of V1, VP and A
+// and the sensitivity S of the particle's coordinate (DT held fixed).
+void SOBS1ADV2DD(float GREL, float V1, float DV1, float VP, float DVP, float A, float DA, float S, float DT,
+                 float& DS);
 
 }  // namespace vld
 
@@ -93,6 +124,12 @@ struct AdvParticle {
     float THICK = 1, VX1 = 0, VX2 = 0, VY1 = 0, VY2 = 0, VZ1 = 0, VZ2 = 0, AX = 0, AY = 0, AZ = 0;
     float VXP = 0, VYP = 0, VZP = 0;
     float TCONF = 0;  // time still needed to cross the confining bed the particle is in
+    // Sensitivity tracking: the sensitivities of X, Y and Z to the current
+    // parameter and their changes over the last step; the derivatives of the
+    // face velocities, the gradients and the velocity at the particle.
+    float SX = 0, SY = 0, SZ = 0, DSX = 0, DSY = 0, DSZ = 0;
+    float DVX1 = 0, DVX2 = 0, DVY1 = 0, DVY2 = 0, DVZ1 = 0, DVZ2 = 0;
+    float DAX = 0, DAY = 0, DAZ = 0, DVXP = 0, DVYP = 0, DVZP = 0;
     int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
     // Tracking by hydrogeologic unit: the particle's unit and the unit after
     // the last step; the height above the bottom of the unit's part of the
@@ -110,7 +147,10 @@ void index_boundary_lists(Simulation& sim);
 void SOBS1ADV2L(Simulation& sim, AdvParticle& p);
 // One tracking step toward the observation time TOBS.
 void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);
-// Tracking of every particle after a steady time step (ISENPOS 0).
+// Tracking of every particle after a steady time step: the forward
+// tracking (ISENPOS 0), or a sensitivity tracking of the parameter at
+// position ISENPOS, which follows the same paths and carries the
+// derivatives of the positions along.
 void OBS1ADV2P(Simulation& sim, int ISENPOS);
 
 }  // namespace vld

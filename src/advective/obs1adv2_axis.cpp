@@ -39,6 +39,19 @@ void SOBS1ADV2PD(float V1, float VP, float A, float GREL, float P, float DT, flo
         D = static_cast<float>((VP * std::exp(static_cast<double>(A) * DT) - V1) / A - P);
 }
 
+void SOBS1ADV2DD(float GREL, float V1, float DV1, float VP, float DVP, float A, float DA, float S, float DT,
+                 float& DS) {
+    if (GREL < 1.0E-5f) {
+        DS = DVP * DT;
+        return;
+    }
+    // The position after DT, (VP e^(A DT) - V1) / A from the lower face,
+    // differentiated with DT fixed, less the derivative S of the start.
+    const double a = A, e = std::exp(a * DT);
+    DS = static_cast<float>((static_cast<double>(DA) * DT * VP * e - DV1 + e * DVP) / a -
+                            (e * VP - V1) * DA / (a * a) - S);
+}
+
 void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, char AXIS, const float* DELR,
                  const float* DELC, int NUMCOL, int NUMROW) {
     INDEXN = INDEX;

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "advective/obs1adv2.hpp"
+#include "advective/obs1adv2_cell.hpp"
 #include "context/simulation.hpp"
+#include "global/parutl1.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
@@ -210,6 +212,10 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     const float* DELC = sim.DELC();
     const std::int64_t ic = sim.cell(J, I, K);
     const float H = static_cast<float>(HNEW[ic]);
+    // A sensitivity tracking forms the derivatives of the velocities too;
+    // the boundary terms add theirs to those of the vertical faces first.
+    const bool sens = a.sens.ISENPOS > 0;
+    if (sens) p.DVX1 = p.DVX2 = p.DVY1 = p.DVY2 = p.DVZ1 = p.DVZ2 = 0.0f;
 
     // Neighbours: conductance, flag (IBOUND) and head.
     float cx1 = 0, cx2 = 0, cy1 = 0, cy2 = 0, cz2 = 0, cz1 = 0;
@@ -246,14 +252,18 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
 
     // Saturated thicknesses of the cell and its flagged neighbours.
     const bool convertible = sim.LAYHDEP[K] > 0;
-    auto thickness = [&](int JJ, int II) {
+    CellFlowTerms c;
+    // FREE tells whether the thickness follows the head (below the top).
+    auto thickness = [&](int JJ, int II, bool& free) {
         const float top = top_of(sim, K, II, JJ), bot = bottom_of(sim, K, II, JJ);
+        free = false;
         if (!convertible) return top - bot;
         float h = static_cast<float>(HNEW[sim.cell(JJ, II, K)]);
+        free = h < top;
         if (h > top) h = top;
         return h - bot;
     };
-    p.THICK = thickness(J, I);
+    p.THICK = thickness(J, I, c.free_c);
     // A cell without saturated thickness cannot carry the particle (the
     // velocities would divide by zero): it is held as in an inactive cell.
     if (!(p.THICK > 0.0f)) {
@@ -261,8 +271,10 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') HAS NO SATURATED THICKNESS. (SOBS1ADV2L)')", I, J, K);
         return;
     }
-    const float tx1 = fx1 != 0 ? thickness(J - 1, I) : 1.0f, tx2 = fx2 != 0 ? thickness(J + 1, I) : 1.0f;
-    const float ty1 = fy1 != 0 ? thickness(J, I - 1) : 1.0f, ty2 = fy2 != 0 ? thickness(J, I + 1) : 1.0f;
+    const float tx1 = fx1 != 0 ? thickness(J - 1, I, c.free_x1) : 1.0f;
+    const float tx2 = fx2 != 0 ? thickness(J + 1, I, c.free_x2) : 1.0f;
+    const float ty1 = fy1 != 0 ? thickness(J, I - 1, c.free_y1) : 1.0f;
+    const float ty2 = fy2 != 0 ? thickness(J, I + 1, c.free_y2) : 1.0f;
 
     float THX1 = (tx1 + p.THICK) / 2.0f, THX2 = (tx2 + p.THICK) / 2.0f;
     float THY1 = (ty1 + p.THICK) / 2.0f, THY2 = (ty2 + p.THICK) / 2.0f;
@@ -302,6 +314,10 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         if (fx2 != 0) QX2 = (H - hx2) * CJP1;
         if (fy1 != 0) QY1 = (hy1 - H) * CIM1;
         if (fy2 != 0) QY2 = (H - hy2) * CIP1;
+        c.cx1 = CJM1;
+        c.cx2 = CJP1;
+        c.cy1 = CIM1;
+        c.cy2 = CIP1;
     } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
         double QL = 0, QR = 0, QT = 0, QB = 0;
         SGWF1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), HNEW, IBOUND, NLAY, NROW, NCOL, QL, QR, QT, QB);
@@ -314,6 +330,48 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         if (fx2 != 0) QX2 = (H - hx2) * cx2;
         if (fy1 != 0) QY1 = (hy1 - H) * cy1;
         if (fy2 != 0) QY2 = (H - hy2) * cy2;
+    }
+    if (sens) {
+        c.J = J;
+        c.I = I;
+        c.K = K;
+        c.ic = ic;
+        c.H = H;
+        c.hx1 = hx1;
+        c.hx2 = hx2;
+        c.hy1 = hy1;
+        c.hy2 = hy2;
+        c.hz2 = hz2;
+        c.hz1 = hz1;
+        if (!units) {
+            c.cx1 = cx1;
+            c.cx2 = cx2;
+            c.cy1 = cy1;
+            c.cy2 = cy2;
+        }
+        c.cz2 = cz2;
+        c.cz1 = cz1;
+        c.fx1 = fx1;
+        c.fx2 = fx2;
+        c.fy1 = fy1;
+        c.fy2 = fy2;
+        c.QX1 = QX1;
+        c.QX2 = QX2;
+        c.QY1 = QY1;
+        c.QY2 = QY2;
+        c.THX1 = THX1;
+        c.THX2 = THX2;
+        c.THY1 = THY1;
+        c.THY2 = THY2;
+        c.tc = p.THICK;
+        c.tx1 = tx1;
+        c.tx2 = tx2;
+        c.ty1 = ty1;
+        c.ty2 = ty2;
+        c.PORC = PORC;
+        c.AREAX = AREAX;
+        c.AREAY = AREAY;
+        c.AREAZ = AREAZ;
     }
     p.VX1 = QX1 / AREAX / THX1;
     p.VX2 = QX2 / AREAX / THX2;
@@ -333,6 +391,14 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     // Boundary terms on the vertical faces and in the sinks (3-D only), then
     // the wells. List fields hold layer, row and column as reals.
     float QSINK = 0.0f;
+    // The conductance per unit parameter value of entry n of the list of
+    // the parameter's package, and the cell's sensitivity head.
+    auto per_value = [&](int n, const char* type) {
+        return a.sens.PARTYP == type && static_cast<std::size_t>(n) < a.sens.G.size()
+                   ? a.sens.G[static_cast<std::size_t>(n)]
+                   : 0.0f;
+    };
+    const float SH = sens ? static_cast<float>(sim.HSENS()[ic]) : 0.0f;
     if (a.KTDIM == 3) {
         if (sim.TYPEUNIT[slot::RCH] > 0) {
             const int op = sim.rch.NRCHOP;
@@ -343,6 +409,13 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                 const float R = sim.RX.ptr(sim.rch.loc.RECH)[c2];
                 p.VZ2 -= R / AREAZ;
                 QSINK += R;
+                // The recharge rates are the factor at the cell times the
+                // parameter's value, times the cell's area.
+                if (sens && a.sens.PARTYP == "RCH ") {
+                    const float F = parameter_factor_at(sim.par, a.sens.IPAR, 0, c2, sim.MULTARR(), sim.ZONEARR(),
+                                                        sim.NMULTARR, sim.NZONEARR, nrc(sim));
+                    p.DVZ2 -= F / (rev * PORC);
+                }
             }
         }
         if (sim.TYPEUNIT[slot::GHB] > 0) {
@@ -353,14 +426,30 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                 QSINK += C * (HB - H);
                 if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
                 if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
+                if (sens) {
+                    const float G = per_value(n, "GHB ");
+                    if (K == 1) p.DVZ2 += ((H - HB) * G + C * SH) / AREAZ;
+                    if (K == NLAY) p.DVZ1 += ((HB - H) * G - C * SH) / AREAZ;
+                }
             });
         }
         if (sim.TYPEUNIT[slot::STR] > 0) {
             const StreamReachList l = stream_reach_list(sim);
             each_entry(a.str_cells, ic, [&](int n) {
-                const float leakage = l.STRLIST[11 * static_cast<std::size_t>(n) + 10];
+                const float* s = l.STRLIST.data() + 11 * static_cast<std::size_t>(n);
+                const float leakage = s[10];
                 p.VZ2 -= leakage / AREAZ;
                 QSINK += leakage;
+                // The derivative of the leakage as the reach forms it: none
+                // for a reach without inflow that gains nothing; above the
+                // bottom of the bed the conductance and head terms, at or
+                // below it the conductance term alone.
+                if (sens && !(s[9] <= 0.0f && s[10] >= 0.0f)) {
+                    const float G = per_value(n, "STR ");
+                    const float HS = s[9] > 0.0f ? s[1] : s[4];
+                    const float dleak = H > s[3] ? (HS - H) * G - s[2] * SH : (HS - s[3]) * G;
+                    p.DVZ2 -= dleak / AREAZ;
+                }
             });
         }
         if (sim.TYPEUNIT[slot::RIV] > 0) {
@@ -368,12 +457,15 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
             each_entry(a.riv_cells, ic, [&](int n) {
                 const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
                 const float HR = r[3], C = r[4], RBOT = r[5];
+                const float G = sens ? per_value(n, "RIV ") : 0.0f;
                 if (H > RBOT) {
                     p.VZ2 += (H - HR) * C / AREAZ;
                     QSINK += C * (HR - H);
+                    if (sens) p.DVZ2 += ((H - HR) * G + C * SH) / AREAZ;
                 } else {
                     p.VZ2 += (RBOT - HR) * C / AREAZ;
                     QSINK += C * (HR - RBOT);
+                    if (sens) p.DVZ2 += (RBOT - HR) * G / AREAZ;
                 }
             });
         }
@@ -385,6 +477,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                 if (EL < H) {
                     p.VZ2 += (H - EL) * C / AREAZ;
                     QSINK -= (H - EL) * C;
+                    if (sens) p.DVZ2 += ((H - EL) * per_value(n, "DRN ") + C * SH) / AREAZ;
                 }
             });
         }
@@ -433,6 +526,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     p.VYP = p.AY * p.YLOC + p.VY1;
     p.VZP = p.AZ * p.ZLOC + p.VZ1;
     if (std::fabs(p.ZLOC - p.THICK) / p.THICK < 0.001f) p.VZP = p.VZ2;
+    if (sens) cell_velocity_derivatives(sim, p, c);
 }
 
 // --- one tracking step -------------------------------------------------------------------------
@@ -491,6 +585,7 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     if (std::fabs(TREM) < 1.0E-6f) {
         p.IPSTAT = 3;
         p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
+        p.DSX = p.DSY = p.DSZ = 0.0f;
         return;
     }
     if (nx == 1) TX = TOBS;
@@ -650,6 +745,13 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         p.ZLOC += p.DZP;
         if (units) p.ZUNIT += p.DZP;
     }
+    // The sensitivities move along every axis over the step's time, the
+    // exit axis included.
+    if (a.sens.ISENPOS > 0) {
+        SOBS1ADV2DD(GX, p.VX1, p.DVX1, p.VXP, p.DVXP, p.AX, p.DAX, p.SX, p.DTP, p.DSX);
+        SOBS1ADV2DD(GY, p.VY1, p.DVY1, p.VYP, p.DVYP, p.AY, p.DAY, p.SY, p.DTP, p.DSY);
+        SOBS1ADV2DD(GZ, p.VZ1, p.DVZ1, p.VZP, p.DVZP, p.AZ, p.DAZ, p.SZ, p.DTP, p.DSZ);
+    }
     if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0)
         p.IPSTAT = 4;
 }
@@ -689,12 +791,51 @@ struct Tracker {
         OBSSIM[IOBSPOS - 1] = p.XPOS;
         OBSSIM[IOBSPOS] = p.YPOS;
         if (a.KTDIM == 3) OBSSIM[IOBSPOS + 1] = p.ZPOS;
+        if (a.sens.ISENPOS > 0) {
+            p.SX += p.DSX;
+            p.SY += p.DSY;
+            p.SZ += p.DSZ;
+            // Stored as sensitivities to the logarithm of a log-transformed
+            // parameter.
+            const float scale = a.sens.LNPAR > 0 ? sim.par.PARVALUE[a.sens.IPAR] : 1.0f;
+            float* OBSSENS = sim.X.ptr(o.loc.OBSSENS);
+            const std::size_t NPE = static_cast<std::size_t>(sim.drv.NPE);
+            const std::size_t at = static_cast<std::size_t>(IOBSPOS - 1) * NPE + (a.sens.ISENPOS - 1);
+            OBSSENS[at] = p.SX * scale;
+            OBSSENS[at + NPE] = p.SY * scale;
+            if (a.KTDIM == 3) OBSSENS[at + 2 * NPE] = p.SZ * scale;
+        }
+    }
+
+    // The print scale B of a sensitivity record: the parameter's value, or
+    // its alternate scaling factor when larger (not log-transformed), 1 for
+    // a log-transformed parameter of value 0.
+    float scale_B() {
+        const int IP = a.sens.IPAR;
+        float B = std::fabs(sim.par.PARVALUE[IP]);
+        const float BSCAL = sim.X.at(sim.sen.loc.BSCAL + IP - 1);
+        if (a.sens.LNPAR < 1 && B < BSCAL) B = BSCAL;
+        if (a.sens.LNPAR >= 1 && B == 0.0f) B = 1.0f;
+        return B;
+    }
+    // The print factor C of the sensitivities: ln B for a log-transformed
+    // parameter, times B and the square root of the weight of the point's X
+    // entry when the tables are scaled.
+    float print_factor() {
+        const float B = scale_B();
+        float C = 1.0f;
+        if (a.sens.LNPAR > 0) C = std::log(B);
+        if (std::fabs(C) < 1.0E-25f) C = 1.0f;
+        if (o.ISCALOPT > 0) C = C * B * std::sqrt(std::fabs(weight(IOBSPOS)));
+        if (std::fabs(C) < 1.0E-25f) C = 1.0f;
+        return C;
     }
 
     // One record: code below 2 a start or step record, 2 or above an
     // observation record. SPEED is PSPEED, or the bed velocity in a bed.
     void record(int code, float speed) {
         if (!print) return;
+        if (a.sens.ISENPOS > 0) return sensitivity_record(code, speed);
         Units& io = sim.io;
         const std::string unit = unit_name(sim, p);
         if (code < 2) {
@@ -715,6 +856,28 @@ struct Tracker {
             io.write(a.IOUTADV, "(I5,'-',I5,1X,A12,3I5,1X,8(E16.8,1X),1X,A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name(),
                      p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME,
                      unit);
+    }
+
+    void sensitivity_record(int code, float speed) {
+        Units& io = sim.io;
+        const std::string unit = unit_name(sim, p);
+        const float C = print_factor();
+        const float CX = C * p.SX, CY = C * p.SY, CZ = C * p.SZ;
+        if (code < 2) {
+            if (!(a.KTFLG == 3 || (a.KTFLG < 3 && p.STEPUSED == 0.0f))) return;
+            io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, CX, CY, CZ, p.PTIME, unit);
+            if (a.IOUTADV > 0)
+                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS,
+                         p.ZPOS, speed, p.PTIME, CX, CY, CZ, unit);
+            return;
+        }
+        io.write(sim.IULIST, "(80('.'))");
+        io.write(sim.IULIST, "('OBS # ',I5,'-',I5,5X,'OBS NAME: ',A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name());
+        io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, CX, CY, CZ, p.PTIME, unit);
+        io.write(sim.IULIST, "(80('.'))");
+        if (a.IOUTADV > 0)
+            io.write(a.IOUTADV, "(I5,'-',I5,1X,A12,3I5,1X,8(E16.8,1X),1X,A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name(),
+                     p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, speed, p.PTIME, CX, CY, CZ, unit);
     }
 
     void crossing(float TOBS);
@@ -776,6 +939,21 @@ void Tracker::crossing(float TOBS) {
         }
         DZ = VZB * NL * DT / NB;
     }
+    // The sensitivity of the crossing: the delay of a slower or faster bed
+    // velocity, DT times the derivative of the face velocity; for a bed
+    // porosity parameter the delay -F VZB DT / NB of its factor F at the
+    // bed; none for a layer porosity, on which the crossing time does not
+    // depend.
+    p.DSX = p.DSY = p.DSZ = 0.0f;
+    if (a.sens.ISENPOS > 0) {
+        if (a.sens.PARTYP == "PRCB") {
+            float F = 0.0f;
+            SOBS1ADV2MLTFIND(sim, a.sens.IPAR, I, J, upper, F);
+            p.DSZ = -F * VZB * DT / NB;
+        } else if (!(a.sens.PARTYP == "PRST")) {
+            p.DSZ = DT * (down ? p.DVZ1 : p.DVZ2);
+        }
+    }
     p.KLAYN = p.KLAYP;
     p.IROWN = p.IROWP;
     p.JCOLN = p.JCOLP;
@@ -805,6 +983,9 @@ void Tracker::project(int first_point, int last_point) {
         p.DXP = p.VXP * p.DTP;
         p.DYP = p.VYP * p.DTP;
         p.DZP = p.VZP * p.DTP;
+        p.DSX = p.DVXP * p.DTP;
+        p.DSY = p.DVYP * p.DTP;
+        p.DSZ = p.DVZP * p.DTP;
         p.IROWN = p.IROWP;
         p.JCOLN = p.JCOLP;
         p.KLAYN = p.KLAYP;
@@ -820,6 +1001,8 @@ void Tracker::project(int first_point, int last_point) {
 // their entries get a negative weight, as any observation whose simulated
 // value cannot be formed.
 void Tracker::omit(int from_point, int last_point) {
+    // The forward tracking of the pass has left them out already.
+    if (a.sens.ISENPOS > 0) return;
     for (int pt = from_point; pt <= last_point; ++pt) {
         const int N = IOBSPOS + (pt - from_point) * a.KTDIM;
         for (int d = 0; d < a.KTDIM; ++d) weight(N + d) = -std::fabs(weight(N + d));
@@ -860,11 +1043,18 @@ void Tracker::path(int IP, int P0) {
         p.THICK = (!convertible || TOP <= H) ? TOP - BOT : H - BOT;
         p.ZLOC = (OFFPTH[3 * (IP - 1)] + 0.5f) * p.THICK;
         p.ZPOS = BOT + p.ZLOC;
+        // Where the saturated thickness follows the head, so does the start
+        // elevation, a fraction of that thickness above the bottom.
+        const bool follows_head = convertible && H < TOP;
+        const float SH = a.sens.ISENPOS > 0 ? static_cast<float>(sim.HSENS()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)])
+                                            : 0.0f;
+        if (follows_head) p.SZ = (OFFPTH[3 * (IP - 1)] + 0.5f) * SH;
         if (H < p.ZPOS && convertible) {
             io.write(sim.IULIST, "(' PARTICLE NO. ',I4,' ABOVE WATER TABLE - MOVED TO WATER',' TABLE (OBS1ADV2P)')",
                      IP);
             p.ZLOC = H - BOT;
             p.ZPOS = H;
+            p.SZ = SH;
         }
     }
     if (a.IADVHUF > 0) {
@@ -886,13 +1076,31 @@ void Tracker::path(int IP, int P0) {
         }
         p.IHGUN = p.IHGU;
     }
-    if (print) {
+    const std::string hgu(a.IADVHUF > 0 ? "        HGU" : "");
+    if (print && a.sens.ISENPOS == 0) {
         io.write(sim.IULIST,
                  "(/,/,' ADVECTIVE-TRANSPORT OBSERVATION NUMBER',I4,/,'         PARTICLE TRACKING LOCATIONS AND "
                  "TIMES:',/,1X,'LAYER ROW  COL',3X,'X-POSITION',3X,'Y-POSITION',3X,'Z-POSITION',5X,'TIME',A,/,"
                  "80('-'))",
-                 IP, std::string(a.IADVHUF > 0 ? "        HGU" : ""));
+                 IP, hgu);
         if (a.IOUTADV > 0) io.print(a.IOUTADV, IP);
+    } else if (print) {
+        const int IPAR = a.sens.IPAR;
+        io.write(sim.IULIST,
+                 "(/,/,' ADVECTIVE-TRANSPORT OBSERVATION NUMBER',I4,'     PARAMETER #:',I4,' TYPE: ',A,/,"
+                 "'  PARTICLE TRACKING LOCATIONS, TIMES, AND SENSITIVITIES:')",
+                 IP, IPAR, a.sens.PARTYP);
+        if (o.ISCALOPT > 0) {
+            const float BSCAL = sim.X.at(sim.sen.loc.BSCAL + IPAR - 1);
+            if (a.sens.LNPAR < 1 && std::fabs(sim.par.PARVALUE[IPAR]) < BSCAL)
+                io.write(sim.IULIST, "(/,' SENSITIVITIES ARE SCALED USING ALTERNATE SCALING',' FACTOR')");
+            else
+                io.write(sim.IULIST, "('     SENSITIVITIES ARE SCALED BY B*(WT**.5)')");
+        }
+        io.write(sim.IULIST,
+                 "(1X,'LAYER ROW  COL',2X,'X-SENSIVITY',2X,'Y-SENSIVITY',2X,'Z-SENSIVITY',5X,'TIME',A,/,80('-'))",
+                 hgu);
+        if (a.IOUTADV > 0) io.print(a.IOUTADV, IPAR, a.sens.PARTYP);
     }
     record(1, p.PSPEED);
 
@@ -956,14 +1164,12 @@ void Tracker::path(int IP, int P0) {
 
 void OBS1ADV2P(Simulation& sim, int ISENPOS) {
     Obs1Adv2& a = sim.adv;
-    // Sensitivity trackings are not formed: the allocate phase stops a run
-    // that would ask for them.
-    if (ISENPOS > 0) return;
     if (a.KPERADV == 0 || sim.PERNUM > a.KPERADV) return;
     if (a.NPPOR > 0) SOBS1ADV2PRST(sim);
     if (a.KTFLG == 1) a.ADVSTP = 1.0E+20f;
     if (a.IADVHUF > 0) sim.huf.index.build(sim.par);
     index_boundary_lists(sim);
+    begin_sensitivity_tracking(sim, ISENPOS);
     Tracker t{sim, a, sim.obs, AdvParticle{}};
     t.print = printing(sim);
     if (t.print)
@@ -978,6 +1184,7 @@ void OBS1ADV2P(Simulation& sim, int ISENPOS) {
         P0 += NPNT[IP - 1];
     }
     if (t.print) sim.io.write(sim.IULIST, "(/,/,' ALL PARTICLES MOVED EXITING (OBS1ADV2P)',/,/)");
+    begin_sensitivity_tracking(sim, 0);
 }
 
 }  // namespace vld

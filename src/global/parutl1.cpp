@@ -539,6 +539,21 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
     }
 }
 
+float parameter_factor_at(const ParameterTables& par, int IP, int ILAY, std::int64_t C, const float* MULTARR,
+                          const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, std::int64_t NCELL) {
+    check_slot(IP, "USUB2D");
+    const InstanceBlock b = active_clusters(par, IP);
+    float factor = 0.0f;
+    for (int ic = b.first; ic < b.first + b.count; ++ic) {
+        const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
+        if (cl[1] != ILAY) continue;
+        const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, NCELL, "USUB2D");
+        const float m = planes.mult != nullptr ? planes.mult[C] : 1.0f;
+        for (int k = cluster_additions(cl, planes, C); k > 0; --k) factor += m;
+    }
+    return factor;
+}
+
 void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
                  std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR) {

@@ -106,6 +106,13 @@ void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::
 void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
 
+// The factor of parameter IP at cell C (0-based in a plane of NCELL cells)
+// of layer ILAY by the rule of USUB2D, without the parameter's value: over
+// the clusters of its active instance for ILAY, the multiplier (1 without
+// one) once for each of the cluster's zone values the cell's zone matches.
+float parameter_factor_at(const ParameterTables& par, int IP, int ILAY, std::int64_t C, const float* MULTARR,
+                          const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, std::int64_t NCELL);
+
 // Stops the run when an active cell of layer LAY is covered by no parameter
 // of type PTYP, after listing every such cell. BUFF (NCOL x NROW) is work space.
 void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,

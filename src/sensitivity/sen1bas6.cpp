@@ -42,8 +42,13 @@ bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {
     return false;
 }
 
+// The porosities of the advective-transport observations, while those are
+// tracked, act on the particle positions only.
+constexpr const char* POROSITY_TYPES[] = {"PRST", "PRCB"};
+
 bool differentiated(const Simulation& sim, const FixedStr<4>& type) {
-    return one_of(type, DIFFERENTIATED_TYPES) || (sim.TYPEUNIT[slot::LPF] > 0 && one_of(type, LPF_TYPES));
+    return one_of(type, DIFFERENTIATED_TYPES) || (sim.TYPEUNIT[slot::LPF] > 0 && one_of(type, LPF_TYPES)) ||
+           (sim.TYPEUNIT[slot::ADV2] > 0 && one_of(type, POROSITY_TYPES));
 }
 
 // The types of hydrogeologic-unit flow whose terms this program forms; under

@@ -121,3 +121,41 @@ TEST(AdvectiveAxis, SideFaceStepEntersTheNeighbour) {
     EXPECT_EQ(jn, 0);
     EXPECT_FLOAT_EQ(d, -3.0f);
 }
+
+// The derivative of the displacement against a central difference of the
+// displacement itself, when a parameter b moves V1, A and the start P at
+// the rates DV1, DA and S (so that VP = V1 + A P moves at DV1 + DA P + A S):
+// 1e-4 relative, in the exponential and in the uniform form.
+TEST(AdvectiveAxis, DisplacementDerivativeMatchesCentralDifferencesOfTheDisplacement) {
+    struct Case {
+        const char* what;
+        float v1, a, p, dt, dv1, da, s;
+    };
+    const std::vector<Case> cases = {
+        {"accelerating, V1 changes", 1.0f, 0.2f, 2.0f, 3.0f, 0.3f, 0.0f, 0.0f},
+        {"slowing, A changes", 3.0f, -0.2f, 5.0f, 2.0f, 0.0f, 0.05f, 0.0f},
+        {"moving down, start moves", -1.0f, -0.2f, 5.0f, 1.5f, 0.0f, 0.0f, 0.7f},
+        {"all at once", -3.0f, 0.2f, 5.0f, 1.0f, 0.4f, -0.03f, -0.5f},
+        {"uniform", 2.0f, 0.0f, 4.0f, 2.0f, 0.25f, 0.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        auto displacement = [&](double b) {
+            const float v1 = static_cast<float>(c.v1 + c.dv1 * b), a = static_cast<float>(c.a + c.da * b);
+            const float p = static_cast<float>(c.p + c.s * b);
+            const float vp = v1 + a * p;
+            const float grel = std::fabs(a * 10.0f) / std::fabs(vp);
+            float d = 0.0f;
+            SOBS1ADV2PD(v1, vp, a, grel, p, c.dt, d);
+            return static_cast<double>(d);
+        };
+        // Steps large enough for the single-precision displacements, with
+        // Richardson's extrapolation of the two central differences.
+        auto central = [&](double h) { return (displacement(h) - displacement(-h)) / (2.0 * h); };
+        const double expected = (4.0 * central(0.05) - central(0.1)) / 3.0;
+        const float vp = c.v1 + c.a * c.p;
+        const float grel = std::fabs(c.a * 10.0f) / std::fabs(vp);
+        float ds = 0.0f;
+        SOBS1ADV2DD(grel, c.v1, c.dv1, vp, c.dv1 + c.da * c.p + c.a * c.s, c.a, c.da, c.s, c.dt, ds);
+        EXPECT_NEAR(ds, expected, 1e-4 * std::fabs(expected) + 1e-6) << c.what;
+    }
+}

@@ -260,13 +260,19 @@ TEST(AdvectiveInput, NoSteadyPeriodStops) {
     EXPECT_NE(lst.find("THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD"), std::string::npos) << lst;
 }
 
-TEST(AdvectiveInput, SensitivityProcessStopsAndMissingObsFileTurnsAdvOff) {
+TEST(AdvectiveInput, SensitivitiesUnderRotatedAnisotropyWarnAndMissingObsFileTurnsAdvOff) {
     {
-        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+        AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1}});
+        w.input(slot::ADV2, AdvWorld::ADV, "run.adv", "1 1 0 1 1 0.0 0.0\n");
         w.sim.SENFLG = 1;
-        const std::string lst = w.stops([&] { w.setup("1 1 0 1 1 0.0 0.0\n"); });
-        EXPECT_NE(lst.find("SENSITIVITIES OF ADVECTIVE-TRANSPORT OBSERVATIONS ARE NOT AVAILABLE"), std::string::npos)
-            << lst;
+        w.sim.TYPEUNIT[slot::LVDA] = 78;
+        w.sim.OBSFLG = 1;
+        OBS1ADV2AL(w.sim);
+        EXPECT_NE(w.listing().find(" *** WARNING:  THE LVDA PACKAGE AND SENSITIVITY PROCESS ARE ACTIVE\n"
+                                   "               SENSITIVITIES OF PARTICLE TRACKS TO NON-CONDUCTANCE\n"
+                                   "               PARAMETERS CANNOT BE CALCULATED AND WILL BE SET TO ZERO.\n"),
+                  std::string::npos)
+            << w.listing();
     }
     {
         AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});

@@ -1,0 +1,412 @@
+// Derivatives of the velocities of a particle's cell with respect to the
+// parameter of a sensitivity tracking: conductance derivatives of the flow
+// packages, the sensitivity heads of the cell and its neighbours, the
+// boundary-package terms (formed where the velocity routine visits the
+// entries) and the porosity parameters, which act on the velocities
+// directly.
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "advective/obs1adv2.hpp"
+#include "advective/obs1adv2_cell.hpp"
+#include "boundaries/list_engine.hpp"
+#include "context/simulation.hpp"
+#include "flow/gwf1lpf1.hpp"
+#include "global/parutl1.hpp"
+#include "observations/obs1bas6_flow.hpp"
+#include "sensitivity/sen1hfb6.hpp"
+#include "sensitivity/sen1huf2.hpp"
+#include "sensitivity/sen1huf2_vd.hpp"
+#include "sensitivity/sen1lpf1.hpp"
+#include "surfacewater/gwf1str6.hpp"
+
+namespace vld {
+
+namespace {
+
+bool is_one_of(const FixedStr<4>& t, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (t == n) return true;
+    return false;
+}
+
+// The types whose parameters change the conductances of the flow packages.
+bool conductance_type(const FixedStr<4>& t) {
+    return is_one_of(t, {"LVDA", "KDEP", "VKCB", "VANI", "VK  ", "HANI", "HK  "});
+}
+
+}  // namespace
+
+void SOBS1ADV2MLTFIND(Simulation& sim, int IP, int I, int J, int K, float& factor) {
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t c = static_cast<std::int64_t>(I - 1) * sim.NUMCOL + (J - 1);
+    factor = parameter_factor_at(sim.par, IP, K, c, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, NRC);
+}
+
+void entry_conductance_factors(const ParameterTables& par, int IP, const BoundaryList& L, int NNONPAR,
+                               std::vector<float>& G) {
+    G.assign(static_cast<std::size_t>(L.NACT > 0 ? L.NACT : 0), 0.0f);
+    auto rec = [&](int n) { return L.LIST + static_cast<std::ptrdiff_t>(n - 1) * L.RECLEN; };
+    // The activated parameters' entries follow the entries read for the
+    // period in blocks, each a copy of an instance's definition records
+    // with the conductance times the parameter's value: the block at T is
+    // the first active parameter of the type whose instance it copies.
+    int T = NNONPAR + 1;
+    while (T <= L.NACT) {
+        int taken = 0;
+        for (int q = 1; q <= MXPAR && taken == 0; ++q) {
+            if (!(par.PARTYP[q] == par.PARTYP[IP]) || par.PARSTATE[q] < 1) continue;
+            const InstanceBlock b = instance_block(par, q, par.PARSTATE[q]);
+            if (b.count < 1 || T + b.count - 1 > L.NACT || b.first < 1 || b.first + b.count - 1 > L.LISTDIM)
+                continue;
+            bool copy = true;
+            for (int i = 0; i < b.count && copy; ++i) {
+                const float* e = rec(T + i);
+                const float* d = rec(b.first + i);
+                copy = e[0] == d[0] && e[1] == d[1] && e[2] == d[2] && e[4] == d[4] * par.PARVALUE[q];
+            }
+            if (!copy) continue;
+            if (q == IP)
+                for (int i = 0; i < b.count; ++i) G[static_cast<std::size_t>(T - 1 + i)] = rec(b.first + i)[4];
+            taken = b.count;
+        }
+        T += taken > 0 ? taken : 1;
+    }
+}
+
+namespace {
+
+// The stream reaches of the period are the activated parameters' reaches;
+// a reach belongs to parameter IP when its segment and reach numbers are
+// those of a reach of IP's active instance, whose conductance factor it
+// takes.
+void stream_conductance_factors(Simulation& sim, int IP, std::vector<float>& G) {
+    const StreamReachList l = stream_reach_list(sim);
+    G.assign(static_cast<std::size_t>(l.NSTRACT > 0 ? l.NSTRACT : 0), 0.0f);
+    for_each_active_instance_record(sim.par, IP, l.STRLISTDIM, [&](int L) {
+        const std::int32_t* d = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(L - 1);
+        for (int n = 0; n < l.NSTRACT; ++n) {
+            const std::int32_t* e = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
+            if (e[3] == d[3] && e[4] == d[4])
+                G[static_cast<std::size_t>(n)] = l.STRLIST[11 * static_cast<std::size_t>(L - 1) + 2];
+        }
+    });
+}
+
+}  // namespace
+
+void begin_sensitivity_tracking(Simulation& sim, int ISENPOS) {
+    Obs1Adv2::Sensitivity& s = sim.adv.sens;
+    s = Obs1Adv2::Sensitivity{};
+    if (ISENPOS < 1) return;
+    s.ISENPOS = ISENPOS;
+    s.IPAR = sim.par.SENORDER[ISENPOS];
+    s.PARTYP = sim.par.PARTYP[s.IPAR];
+    s.LNPAR = sim.IX.at(static_cast<std::int64_t>(sim.drv.LN) + s.IPAR - 1);
+    const FixedStr<4>& t = s.PARTYP;
+    if (sim.adv.KTDIM == 3) {
+        if (t == "GHB " && sim.TYPEUNIT[slot::GHB] > 0)
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.ghb.list), sim.ghb.list.NNONPAR, s.G);
+        if (t == "RIV " && sim.TYPEUNIT[slot::RIV] > 0)
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.riv.list), sim.riv.list.NNONPAR, s.G);
+        if (t == "DRN " && sim.TYPEUNIT[slot::DRN] > 0)
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.drn.list), sim.drn.list.NNONPAR, s.G);
+        if (t == "STR " && sim.TYPEUNIT[slot::STR] > 0) stream_conductance_factors(sim, s.IPAR, s.G);
+    }
+    // Tracking by unit forms no face-flow derivatives of conductance
+    // parameters: say so once per parameter, lest those partial
+    // sensitivities be taken for results.
+    if (sim.adv.IADVHUF > 0 && conductance_type(t)) {
+        std::vector<int>& w = sim.adv.warned_unit_parameters;
+        bool warned = false;
+        for (int ip : w) warned = warned || ip == s.IPAR;
+        if (!warned) {
+            w.push_back(s.IPAR);
+            sim.io.write(sim.IULIST,
+                         "(/,' *** WARNING: PARTICLES ARE TRACKED IN HYDROGEOLOGIC UNITS: THE SENSITIVITIES OF',"
+                         "' PARTICLE TRACKS',/,15X,'TO PARAMETER \"',A,'\" OF TYPE \"',A,'\" LEAVE OUT ITS',"
+                         "' CONDUCTANCE DERIVATIVES AND ARE NOT RESULTS',/)",
+                         sim.par.PARNAM[s.IPAR], t);
+        }
+    }
+}
+
+// --- conductance derivatives of layer-property parameters -----------------------------
+
+void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
+    for (int f = 0; f < 6; ++f) DC[f] = 0.0f;
+    const ParameterTables& par = sim.par;
+    const FixedStr<4>& type = par.PARTYP[IP];
+    const bool hk = type == "HK  ", hani = type == "HANI";
+    const bool vertical = type == "VKCB" || type == "VK  " || type == "VANI";
+    if (!hk && !hani && !vertical) return;
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const LpfTables T = lpf_tables(sim);
+    const Lpf& lpf = sim.lpf;
+    const float* HK = sim.X.ptr(lpf.HK);
+    const float* HANI = sim.X.ptr(lpf.HANI);
+    const float* VKA = sim.X.ptr(lpf.VKA);
+    const float* VKCBLAY = NLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
+    const double* HNEW = sim.HNEW();
+    const std::int32_t* IBOUND = sim.IBOUND();
+    const float* BOTELEV = sim.BOTELEV();
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    const float* MULTARR = sim.MULTARR();
+    const std::int32_t* ZONEARR = sim.ZONEARR();
+    const int IUHFB = sim.TYPEUNIT[slot::HFB6];
+    const float* BARLIST = IUHFB > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
+
+    for (int ICL = par.PARSPAN[IP][1]; ICL <= par.PARSPAN[IP][2] && ICL >= 1; ++ICL) {
+        const Array1<int, 14>& cl = par.CLUSTAB[ICL];
+        const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
+        if (L < 1 || L > NLAY) continue;
+        if (L == K && (hk || hani)) {
+            const ClusterPlanes planes =
+                cluster_planes(cl, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR, NRC, "SOBS1ADV2LPF");
+            const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
+            const float* bot = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K]) * NRC;
+            const std::int64_t layer = (K - 1) * NRC;
+            // The face from cell (J1, I1) to the next column or row, formed
+            // from its first cell.
+            auto face = [&](int J1, int I1, bool along_row) -> float {
+                const std::int64_t n1 = static_cast<std::int64_t>(I1 - 1) * NCOL + (J1 - 1);
+                const std::int64_t n2 = along_row ? n1 + 1 : n1 + NCOL;
+                if (IBOUND[layer + n1] == 0 || IBOUND[layer + n2] == 0) return 0.0f;
+                const float F1 = cluster_factor(1.0f, cl, planes, n1);
+                const float THK1 = lpf_saturated_thickness(T.LAYTYP[K] > 0, HNEW[layer + n1], top[n1], bot[n1]);
+                float D = 0.0f, THK2 = 0.0f, C = 0.0f;
+                double HN2 = 0.0;
+                const std::string_view selector = along_row ? "CR" : "CC";
+                if (hk)
+                    SSEN1LPF1CH(D, THK2, HN2, I1, J1, K, selector, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
+                                T.LAYTYP[K], HK, NCOL, NROW, NLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
+                                sim.NZONEARR, ICL, C, HANI, par, T);
+                else if (!along_row)
+                    SSEN1LPF1CHN(D, THK2, HN2, I1, J1, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, T.LAYTYP[K],
+                                 HK, NCOL, NROW, NLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
+                                 ICL, C, HANI, par, T);
+                if (D != 0.0f && BARLIST != nullptr)
+                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, I1, J1, K, sim.hfb.MXBARACT, NCOL,
+                                sim.hfb.NBARACT, NROW, THK1, THK2);
+                return D;
+            };
+            if (J > 1) DC[0] += face(J - 1, I, true);
+            if (J < NCOL) DC[1] += face(J, I, true);
+            if (I > 1) DC[2] += face(J, I - 1, false);
+            if (I < NROW) DC[3] += face(J, I, false);
+        }
+        if (vertical || (hk && T.LAYVKA[L] != 0)) {
+            for (int KK = K - 1; KK <= K + 1; ++KK) {
+                if (KK < 1 || KK > NLAY || KK != L) continue;
+                float DCVD = 0.0f, DCVU = 0.0f;
+                int IBD = 0, IBU = 0;
+                SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type.view(), L, 1.0f, MULTARR, IMULT, NCOL, NROW, IZONE, sim.CV(),
+                            VKCBLAY, NLAY, DELR, DELC, J, I, KK, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR,
+                            ICL, BOTELEV, sim.NBOTELEV, VKA, HNEW, par, T);
+                if (KK == K - 1) DC[4] += DCVD;
+                if (KK == K) {
+                    DC[4] += DCVU;
+                    DC[5] += DCVD;
+                }
+                if (KK == K + 1) DC[5] += DCVU;
+            }
+        }
+    }
+}
+
+// --- the derivatives of one cell ------------------------------------------------------------
+
+namespace {
+
+// In a convertible layer of layer-property flow the horizontal conductances
+// follow the saturated thicknesses of the cells whose heads are below their
+// tops: the harmonic mean W / (D1 / T1 + D2 / T2) of the transmissivities
+// T = K thk changes by C^2 / W (D1 dthk1 / (T1 thk1) + D2 dthk2 / (T2 thk2))
+// with dthk the sensitivity head of such a cell. The face flows take that
+// change times their head differences.
+void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, double SH, double SHX1, double SHX2,
+                                     double SHY1, double SHY2, double SHZ2, float& dQX1, float& dQX2, float& dQY1,
+                                     float& dQY2, float DC[6]) {
+    const int K = c.K;
+    if (sim.TYPEUNIT[slot::LPF] <= 0) return;
+    const LpfTables T = lpf_tables(sim);
+    const int J = c.J, I = c.I;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const float* HK = sim.X.ptr(sim.lpf.HK);
+    const float* VKA = sim.X.ptr(sim.lpf.VKA);
+    const float* CV = sim.CV();
+    const double area = static_cast<double>(sim.DELR()[J - 1]) * sim.DELC()[I - 1];
+    // The vertical conductance below a cell takes the saturated thickness of
+    // its upper half: CV = area / (thk / (2 kv) + ...) changes by
+    // -CV^2 dthk / (2 kv area).
+    auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
+        const double kv = T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
+        if (!(kv > 0.0)) return 0.0;
+        return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
+    };
+    if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
+        DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
+    if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
+        const std::int64_t above = c.ic - NRC;
+        const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
+        if (sim.HNEW()[above] < static_cast<double>(top))
+            DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
+    }
+    if (sim.LAYHDEP[K] <= 0 || T.LAYAVG[K] != 0) return;
+    const float* HANI = sim.X.ptr(sim.lpf.HANI);
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    auto anisotropy = [&](std::int64_t n) -> double {
+        const float chani = T.CHANI[K];
+        if (chani > 0.0f) return chani;
+        return HANI[(static_cast<std::int64_t>(-chani) - 1) * NRC + (n % NRC)];
+    };
+    // The face between cells n1 and n2 (thicknesses t1, t2, sensitivity
+    // heads s1, s2 where the thickness follows the head, else 0) of
+    // conductance C, with widths D1, D2 along the flow and face width W.
+    auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2,
+                  float C, double D1, double D2, double W) -> double {
+        const double a1 = along_row ? 1.0 : anisotropy(n1), a2 = along_row ? 1.0 : anisotropy(n2);
+        const double T1 = a1 * HK[n1] * t1, T2 = a2 * HK[n2] * t2;
+        if (!(T1 > 0.0) || !(T2 > 0.0) || C == 0.0f) return 0.0;
+        return static_cast<double>(C) * C / W * (D1 * s1 / (T1 * t1) + D2 * s2 / (T2 * t2));
+    };
+    const double sc = c.free_c ? SH : 0.0;
+    if (sc == 0.0 && !c.free_x1 && !c.free_x2 && !c.free_y1 && !c.free_y2) return;
+    const std::int64_t n = c.ic;
+    if (c.fx1 != 0) {
+        const double d = dC(n - 1, n, true, c.tx1, c.tc, c.free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1],
+                            2.0 * DELC[I - 1]);
+        dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * d);
+    }
+    if (c.fx2 != 0) {
+        const double d = dC(n, n + 1, true, c.tc, c.tx2, sc, c.free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J],
+                            2.0 * DELC[I - 1]);
+        dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * d);
+    }
+    if (c.fy1 != 0) {
+        const double d = dC(n - sim.NUMCOL, n, false, c.ty1, c.tc, c.free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
+                            DELC[I - 1], 2.0 * DELR[J - 1]);
+        dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * d);
+    }
+    if (c.fy2 != 0) {
+        const double d = dC(n, n + sim.NUMCOL, false, c.tc, c.ty2, sc, c.free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
+                            DELC[I], 2.0 * DELR[J - 1]);
+        dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * d);
+    }
+}
+
+}  // namespace
+
+void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTerms& c) {
+    const Obs1Adv2& a = sim.adv;
+    const FixedStr<4>& type = a.sens.PARTYP;
+    const int IP = a.sens.IPAR;
+    const int J = c.J, I = c.I, K = c.K;
+    const int NLAY = sim.NUMLAY;
+    const double* HS = sim.HSENS();
+    const double SH = HS[c.ic];
+    const double SHX1 = c.fx1 != 0 ? HS[sim.cell(J - 1, I, K)] : 0.0;
+    const double SHX2 = c.fx2 != 0 ? HS[sim.cell(J + 1, I, K)] : 0.0;
+    const double SHY1 = c.fy1 != 0 ? HS[sim.cell(J, I - 1, K)] : 0.0;
+    const double SHY2 = c.fy2 != 0 ? HS[sim.cell(J, I + 1, K)] : 0.0;
+    const double SHZ2 = K > 1 ? HS[sim.cell(J, I, K - 1)] : 0.0;
+    const double SHZ1 = K < NLAY ? HS[sim.cell(J, I, K + 1)] : 0.0;
+    const bool units = a.IADVHUF > 0;
+    const bool lvda = sim.TYPEUNIT[slot::LVDA] > 0;
+
+    // Face-flow derivatives: conductance derivatives times the head
+    // differences, and the sensitivity heads times the conductances.
+    float DC[6] = {0, 0, 0, 0, 0, 0};
+    float dQX1 = 0, dQX2 = 0, dQY1 = 0, dQY2 = 0;
+    float cz2 = c.cz2, cz1 = c.cz1;
+    auto flows_of_sensitivity_heads = [&](bool with_dc) {
+        const float d0 = with_dc ? DC[0] : 0.0f, d1 = with_dc ? DC[1] : 0.0f;
+        const float d2 = with_dc ? DC[2] : 0.0f, d3 = with_dc ? DC[3] : 0.0f;
+        if (c.fx1 != 0) dQX1 = static_cast<float>((c.hx1 - c.H) * d0 + (SHX1 - SH) * c.cx1);
+        if (c.fx2 != 0) dQX2 = static_cast<float>((c.H - c.hx2) * d1 + (SH - SHX2) * c.cx2);
+        if (c.fy1 != 0) dQY1 = static_cast<float>((c.hy1 - c.H) * d2 + (SHY1 - SH) * c.cy1);
+        if (c.fy2 != 0) dQY2 = static_cast<float>((c.H - c.hy2) * d3 + (SH - SHY2) * c.cy2);
+    };
+    if (conductance_type(type)) {
+        if (lvda) {
+            double FL = 0, FR = 0, FT = 0, FB = 0;
+            SSEN1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), sim.X.ptr(sim.huf.VDTENSORP), sim.huf.vdtensorp_step,
+                          sim.HNEW(), HS, sim.IBOUND(), NLAY, sim.NUMROW, sim.NUMCOL, FL, FR, FT, FB, type.view());
+            dQX1 = static_cast<float>(FL);
+            dQX2 = static_cast<float>(FR);
+            dQY1 = static_cast<float>(FT);
+            dQY2 = static_cast<float>(FB);
+            SSEN1HUF2CO(sim, DC, 1, I, J, K, IP);
+        } else if (!units) {
+            if (sim.TYPEUNIT[slot::LPF] > 0) SOBS1ADV2LPF(sim, DC, I, J, K, IP);
+            if (sim.TYPEUNIT[slot::HUF2] > 0) SSEN1HUF2CO(sim, DC, 0, I, J, K, IP);
+            flows_of_sensitivity_heads(true);
+        }
+    } else if (lvda) {
+        cz2 = cz1 = 0.0f;
+    } else {
+        flows_of_sensitivity_heads(false);
+    }
+    if (!lvda && !units)
+        head_dependence_of_conductances(sim, c, SH, SHX1, SHX2, SHY1, SHY2, SHZ2, dQX1, dQX2, dQY1, dQY2, DC);
+
+    // Thickness derivatives: a saturated thickness that follows the head
+    // changes with its sensitivity head; a clipped one does not.
+    float DTHICK = 0, DTHX1 = 0, DTHX2 = 0, DTHY1 = 0, DTHY2 = 0;
+    if (sim.LAYHDEP[K] > 0) {
+        const double sc = c.free_c ? SH : 0.0;
+        DTHICK = static_cast<float>(sc);
+        if (!units) {
+            DTHX1 = static_cast<float>(((c.fx1 != 0 && c.free_x1 ? SHX1 : 0.0) + sc) / 2.0);
+            DTHX2 = static_cast<float>(((c.fx2 != 0 && c.free_x2 ? SHX2 : 0.0) + sc) / 2.0);
+            DTHY1 = static_cast<float>(((c.fy1 != 0 && c.free_y1 ? SHY1 : 0.0) + sc) / 2.0);
+            DTHY2 = static_cast<float>(((c.fy2 != 0 && c.free_y2 ? SHY2 : 0.0) + sc) / 2.0);
+        }
+    }
+
+    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    if (type == "PRST") {
+        // Every velocity is a flow over the porosity: each face changes by
+        // -F V / n, the boundary terms on the vertical faces included.
+        float F = 0.0f;
+        SOBS1ADV2MLTFIND(sim, IP, I, J, units ? p.IHGU : K, F);
+        const float r = -F / c.PORC;
+        p.DVX1 = r * p.VX1;
+        p.DVX2 = r * p.VX2;
+        p.DVY1 = r * p.VY1;
+        p.DVY2 = r * p.VY2;
+        p.DVZ1 = r * p.VZ1;
+        p.DVZ2 = r * p.VZ2;
+    } else if (type == "PRCB") {
+        // The bed porosity acts in the crossing of the bed only.
+        p.DVX1 = p.DVX2 = p.DVY1 = p.DVY2 = p.DVZ1 = p.DVZ2 = 0.0f;
+    } else {
+        auto side = [](float dQ, float Q, float TH, float dTH, float AREA) {
+            return (dQ * TH - Q * dTH) / (TH * TH) / AREA;
+        };
+        p.DVX1 = J > 1 ? side(dQX1, c.QX1, c.THX1, DTHX1, c.AREAX) : 0.0f;
+        p.DVX2 = J < NCOL ? side(dQX2, c.QX2, c.THX2, DTHX2, c.AREAX) : 0.0f;
+        p.DVY1 = I > 1 ? side(dQY1, c.QY1, c.THY1, DTHY1, c.AREAY) : 0.0f;
+        p.DVY2 = I < NROW ? side(dQY2, c.QY2, c.THY2, DTHY2, c.AREAY) : 0.0f;
+        if (K > 1)
+            p.DVZ2 += static_cast<float>(((SH - SHZ2) * cz2 + static_cast<double>(c.H - c.hz2) * DC[4]) / c.AREAZ);
+        if (K < NLAY)
+            p.DVZ1 += static_cast<float>(((SHZ1 - SH) * cz1 + static_cast<double>(c.hz1 - c.H) * DC[5]) / c.AREAZ);
+    }
+
+    p.DAX = (p.DVX2 - p.DVX1) / sim.DELR()[J - 1];
+    p.DAY = (p.DVY2 - p.DVY1) / sim.DELC()[I - 1];
+    // The gradient over the saturated thickness changes with it too.
+    p.DAZ = (p.DVZ2 - p.DVZ1) / p.THICK - p.AZ * DTHICK / p.THICK;
+    p.DVXP = p.DAX * p.XLOC + p.AX * p.SX + p.DVX1;
+    p.DVYP = p.DAY * p.YLOC + p.AY * p.SY + p.DVY1;
+    p.DVZP = p.DAZ * p.ZLOC + p.AZ * p.SZ + p.DVZ1;
+}
+
+}  // namespace vld
