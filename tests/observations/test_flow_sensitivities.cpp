@@ -299,7 +299,9 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
 // nine-point flows, so their derivatives are those of the nine-point flows:
 // through the tensors for "HK  ", through the head sensitivities alone for
 // "VK  " and "VANI", whose vertical conductance derivatives enter at the
-// faces to the other layer. The forward heads carry about 1e-6 m of
+// faces to the other layer, and for the well. The well's head
+// sensitivities solved with the five-point operator alone missed its rows
+// by about 13 percent. The forward heads carry about 1e-6 m of
 // rounding from the nine-point correction of the single-precision
 // right-hand side, so the differences take steps of 1e-2 relative
 // (truncation near 2e-5 relative) and the comparison allows 1e-4 relative

@@ -254,7 +254,9 @@ Model stress_parameter_model(const std::string& angles, bool transient, const st
 TEST(LvdaSensitivityDifferences, StressParametersSolveTheNinePointSystem) {
     // Against central differences of steps 1e-2 relative, within 1e-4
     // relative plus 2e-6 m, steady and over three transient steps. With the
-    // five-point operator alone these miss by up to some 25 percent.
+    // five-point operator alone the well and the recharge miss at nearly
+    // every cell, by up to 59 and 44 percent, the general heads at a few
+    // cells by up to 46 percent.
     struct Case {
         const char* name;
         Model model;
