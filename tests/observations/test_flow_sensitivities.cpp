@@ -301,7 +301,7 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
 // "VK  " and "VANI", whose vertical conductance derivatives enter at the
 // faces to the other layer, and for the well. The well's head
 // sensitivities solved with the five-point operator alone missed its rows
-// by about 13 percent. The forward heads carry about 1e-6 m of
+// by 8 to 14 percent. The forward heads carry about 1e-6 m of
 // rounding from the nine-point correction of the single-precision
 // right-hand side, so the differences take steps of 1e-2 relative
 // (truncation near 2e-5 relative) and the comparison allows 1e-4 relative
