@@ -422,9 +422,12 @@ BENCHMARK(BM_FlowEquivalents)->UseManualTime()->Iterations(3)->Unit(benchmark::k
 void BM_FlowDerivatives(benchmark::State& state) {
     FlowModel m(FCELLS, true);
     double drain = 0.0, river = 0.0, constant_head = 0.0;
+    // The fastest round of each walk over all iterations counts: a single
+    // walk takes tens of microseconds, so the slower rounds mostly measure
+    // what else the machine runs.
+    double t_drn_dr = 1e9, t_drn = 1e9, t_riv_dr = 1e9, t_riv = 1e9, t_ch_dr = 1e9, t_ch = 1e9;
     for (auto _ : state) {
-        double t_drn_dr = 1e9, t_drn = 1e9, t_riv_dr = 1e9, t_riv = 1e9, t_ch_dr = 1e9, t_ch = 1e9;
-        for (int r = 0; r < 20; ++r) {
+        for (int r = 0; r < 50; ++r) {
             t_drn_dr = std::min(t_drn_dr, seconds_of([&] { OBS1DRN6DR(m.sim); }, 5));
             t_drn = std::min(t_drn, seconds_of([&] { OBS1DRN6FM(m.sim); }, 5));
             t_riv_dr = std::min(t_riv_dr, seconds_of([&] { OBS1RIV6DR(m.sim); }, 5));

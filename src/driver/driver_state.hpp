@@ -25,6 +25,7 @@ struct DriverState {
     int PASSCONV = 1;   // 1 while every solve of the pass has converged
     int SINGFLG = 0;    // the estimation update could not be formed
     int BEMORE = 0;     // a further parameter set was read for another pass (IBEFLG 2)
+    int IUBE[2] = {0, 0};  // units of the two linearity-measure files, open from their first use
 
     // --- estimation settings ---------------------------------------------------------
     int IBEFLG = 0;   // linearity-measure post-processor input; 2: one pass per parameter set

@@ -673,6 +673,9 @@ public:
     void OBS1BAS6PR1(Simulation& sim) override;
     void OBS1BAS6PR2(Simulation& sim) override;
     void observation_residual_table(Simulation& sim, int slot) override;
+    void PES1BAS6RS(Simulation& sim) override;
+    void PES1BAS6BE(Simulation& sim) override;
+    void PES1BAS6YC(Simulation& sim) override;
 };
 
 }  // namespace vld

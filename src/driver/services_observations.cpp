@@ -23,7 +23,10 @@ void ProductionServices::OBS1BAS6SS(Simulation& sim) { vld::OBS1BAS6SS(sim); }
 
 void ProductionServices::OBS1BAS6RE(Simulation& sim) {
     // The prior information of the estimation process joins the analysis.
-    const PriorInformation prior = prior_information(sim);
+    PriorInformation prior = prior_information(sim);
+    // After the final output the log-transformed estimates are logarithms:
+    // the analysis is given the values, whose logarithms it takes itself.
+    if (!sim.pes.final_values.empty()) prior.PARVALUE = sim.pes.final_values;
     vld::OBS1BAS6RE(sim.io, sim.obs, observation_arrays(sim), prior, sim.IUGLOB, sim.IULIST, sim.PROCMODE);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vld {
 
@@ -41,6 +42,11 @@ struct Pes1Bas6 {
     // natural logarithms for log-transformed ones) and NESCALE their
     // standard deviations.
     double ERRVAR = 0.0;
+    // The parameter values (PARVALUE from position 1) as the final output
+    // found them: its statistics leave the estimated log-transformed ones as
+    // natural logarithms, and the residual analysis after it takes the
+    // logarithms of its prior terms itself. Empty until the final output.
+    std::vector<float> final_values;
 
     // --- locations (X, Z or IX as noted) ---------------------------------------------
     struct Locations {

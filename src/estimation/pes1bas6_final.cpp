@@ -461,7 +461,8 @@ void PES1BAS6OT(Simulation& sim) {
 
     // The correlation coefficients take the values as they are before the
     // statistics leave the log-transformed ones as logarithms.
-    const std::vector<float> values(PARVALUE.begin(), PARVALUE.end());
+    e.final_values.assign(PARVALUE.begin(), PARVALUE.end());
+    const std::vector<float>& values = e.final_values;
     std::vector<float> correlation(nn);
     ParameterStatistics s;
     s.NPE = NPE;

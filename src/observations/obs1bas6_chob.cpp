@@ -3,6 +3,8 @@
 // their neighbours, from the conductances of the internal-flow package.
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "boundaries/gwf1hfb6.hpp"
 #include "flow/flow_budget.hpp"
@@ -10,6 +12,8 @@
 #include "global/parutl1.hpp"
 #include "sensitivity/sen1hfb6.hpp"
 #include "sensitivity/sen1huf2.hpp"
+#include "sensitivity/sen1huf2_faces.hpp"
+#include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sen1lpf1.hpp"
 #include "unitflow/gwf1huf2.hpp"
 #include "unitflow/gwf1huf2_vd.hpp"
@@ -64,6 +68,31 @@ const FlowInputTraits& constant_head_input() {
 // LAYHDEP.
 bool head_dependent(int LAYHDEP) { return LAYHDEP > 0; }
 
+// Whether the horizontal flows are the nine-point flows of rotated
+// anisotropy (hydrogeologic-unit flow with the LVDA file).
+bool rotated_anisotropy(const Simulation& sim) {
+    return sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0;
+}
+
+// The net flow out of cell (J, I, K) across its four horizontal faces from
+// the face flows of HOOK (each positive toward increasing column or row),
+// over the faces toward a neighbour inside the grid that is not inactive
+// and that COUNTS; each face's share passes through SHARE.
+template <class Counts, class Share>
+double horizontal_outflow(const HorizontalFaceFlows& hook, int J, int I, int K, const std::int32_t* IBOUND,
+                          int NUMCOL, int NUMROW, Counts&& counts, Share&& share) {
+    const std::int64_t n = (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
+    double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
+    hook.flows(hook.context, J, I, K, left, right, back, front);
+    auto face = [&](std::int64_t m) { return IBOUND[m] != 0 && counts(m); };
+    double Q = 0.0;
+    if (J > 1 && face(n - 1)) Q += share(-left);
+    if (J < NUMCOL && face(n + 1)) Q += share(right);
+    if (I > 1 && face(n - NUMCOL)) Q += share(-back);
+    if (I < NUMROW && face(n + NUMCOL)) Q += share(front);
+    return Q;
+}
+
 }  // namespace
 
 void OBS1BAS6FAL(Simulation& sim) { flow_observation_allocate(sim, constant_head_input()); }
@@ -88,15 +117,11 @@ double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBO
     auto counts = [&](std::int64_t m) { return CHTOCHFLG != 0 || IBOUND[m] > 0; };
     if (nine_point != nullptr) {
         // Under rotated anisotropy the flows across the four horizontal faces
-        // are the nine-point flows, as the constant-head budget takes them;
-        // the five-point conductances alone would leave out the cross terms.
-        const std::int64_t n = (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
-        double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
-        nine_point->flows(nine_point->context, J, I, K, left, right, back, front);
-        if (J > 1 && IBOUND[n - 1] != 0 && counts(n - 1)) Q += static_cast<float>(-left);
-        if (J < NUMCOL && IBOUND[n + 1] != 0 && counts(n + 1)) Q += static_cast<float>(right);
-        if (I > 1 && IBOUND[n - NUMCOL] != 0 && counts(n - NUMCOL)) Q += static_cast<float>(-back);
-        if (I < NUMROW && IBOUND[n + NUMCOL] != 0 && counts(n + NUMCOL)) Q += static_cast<float>(front);
+        // are the nine-point flows, as the constant-head budget takes them
+        // (each rounded to single precision); the five-point conductances
+        // alone would leave out the cross terms.
+        Q = horizontal_outflow(*nine_point, J, I, K, IBOUND, NUMCOL, NUMROW, counts,
+                               [](double q) { return static_cast<double>(static_cast<float>(q)); });
     }
     constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
                         nine_point == nullptr, [&](int, std::int64_t m, float dh, float C) {
@@ -115,7 +140,7 @@ void OBS1BAS6FFM(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
     const int CHTOCHFLG = sim.bas.CHTOCHFLG;
-    const bool lvda = sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0;
+    const bool lvda = rotated_anisotropy(sim);
     const NinePointFlows nine_point{lvda ? sim.X.ptr(sim.huf.VDTENSOR) : nullptr, HNEW, IBOUND, sim.NUMCOL,
                                     sim.NUMROW, sim.NUMLAY};
     const HorizontalFaceFlows hook = nine_point.hook();
@@ -161,12 +186,16 @@ namespace {
 enum class ConductanceRule {
     layer_property,  // the conductance types of layer-property flow
     unit_flow,       // the conductance types of hydrogeologic-unit flow
+    rotated,         // unit flow under rotated anisotropy: nine-point horizontal flows
     barrier,         // a barrier parameter: the faces its barriers lie on
     head_terms,      // the parameter changes no conductance
     unsupported,     // block-centred flow: no derivatives can be formed
 };
 
 ConductanceRule conductance_rule(Simulation& sim, const FixedStr<4>& T) {
+    // The nine-point flows do not pass through barriers; the derivatives
+    // of the tensors and of the vertical conductances cover every type.
+    if (sim.TYPEUNIT[slot::LPF] <= 0 && rotated_anisotropy(sim)) return ConductanceRule::rotated;
     const bool internal_flow = sim.TYPEUNIT[slot::LPF] > 0 || sim.TYPEUNIT[slot::HUF2] > 0;
     // A barrier parameter scales the conductance of the faces its barriers
     // lie on; the flow across such a face of a constant-head cell changes
@@ -195,7 +224,8 @@ void unsupported_flow_package(Simulation& sim) {
 
 double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                        const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
-                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC) {
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC,
+                       const HorizontalFaceFlows* nine_point) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
     const std::int64_t n = (K - 1) * NRC + n2d;
@@ -205,8 +235,12 @@ double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* I
         return lower_head(HNEW, m, layers.convertible(L), layers.top(BOTELEV, NRC, L) + n2d, layers) != HNEW[m];
     };
     double D = 0.0;
-    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers, true,
-                        [&](int face, std::int64_t m, float dh, float C) {
+    if (nine_point != nullptr)
+        D = horizontal_outflow(
+            *nine_point, J, I, K, IBOUND, NUMCOL, NUMROW,
+            [&](std::int64_t m) { return CHTOCHFLG != 0 || IBOUND[m] > 0; }, [](double q) { return q; });
+    constant_head_faces(HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, J, I, K, layers,
+                        nine_point == nullptr, [&](int face, std::int64_t m, float dh, float C) {
                             if (CHTOCHFLG == 0 && IBOUND[m] <= 0) return;
                             double ds = HSENS[n] - HSENS[m];
                             if (face == 5) {
@@ -222,84 +256,127 @@ double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* I
     return D;
 }
 
-void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
-    DC.fill(0.0f);
-    const FixedStr<4>& T = sim.par.PARTYP[IP];
-    const bool hk = T == "HK  ", hani = T == "HANI";
-    const bool vertical = T == "VK  " || T == "VANI" || T == "VKCB";
-    // Storage parameters change no conductance.
-    if (!hk && !hani && !vertical) return;
-    const Lpf& lpf = sim.lpf;
-    const LpfTables tables = lpf_tables(sim);
-    const ParameterTables& par = sim.par;
-    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const std::int64_t layer = static_cast<std::int64_t>(K - 1) * NRC;
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const double* HNEW = sim.HNEW();
-    const float *MULTARR = sim.MULTARR(), *DELR = sim.DELR(), *DELC = sim.DELC(), *BOTELEV = sim.BOTELEV();
-    const std::int32_t* ZONEARR = sim.ZONEARR();
-    const float *HK = sim.X.ptr(lpf.HK), *HANI = sim.X.ptr(lpf.HANI), *VKA = sim.X.ptr(lpf.VKA);
-    const float* VKCBLAY = NUMLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
-    const float* BARLIST = sim.TYPEUNIT[slot::HFB6] > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
-    const float* top = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K] - 1) * NRC;
-    const float* bot = BOTELEV + static_cast<std::int64_t>(tables.BOTIDX[K]) * NRC;
-    const int LT = sim.LAYHDEP[K];
+namespace {
 
-    for (int ICL = par.PARSPAN[IP][1]; ICL >= 1 && ICL <= par.PARSPAN[IP][2]; ++ICL) {
-        const Array1<int, 14>& cl = par.CLUSTAB[ICL];
-        const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
-        if (L < 1 || L > NUMLAY) continue;
-        if (L == K && (hk || hani)) {
-            const ClusterPlanes planes =
-                cluster_planes(cl, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR, NRC, "SOBS1BAS6FLPFCO");
-            // The face from cell (JJ, II) to the next column (along a row)
-            // or the next row, its derivative added to DC[face].
-            auto pair = [&](int II, int JJ, bool along_row, int face) {
-                const std::int64_t a = static_cast<std::int64_t>(II - 1) * NUMCOL + (JJ - 1);
-                const std::int64_t b = a + (along_row ? 1 : NUMCOL);
-                if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) return;
-                const std::string_view selector = along_row ? "CR" : "CC";
-                const float F1 = cluster_factor(1.0f, cl, planes, a);
-                const float THK1 = lpf_saturated_thickness(LT > 0, HNEW[layer + a], top[a], bot[a]);
-                float D = 0.0f, THK2 = 0.0f, C = 0.0f;
-                double HN2 = 0.0;
-                if (hk)
-                    SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT,
-                                HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
-                                sim.NZONEARR, ICL, C, HANI, par, tables);
-                else
-                    SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, LT, HK,
-                                 NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
-                                 sim.NZONEARR, ICL, C, HANI, par, tables);
-                if (D != 0.0f && BARLIST != nullptr)
-                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, II, JJ, K, sim.hfb.MXBARACT, NUMCOL,
-                                sim.hfb.NBARACT, NUMROW, THK1, THK2);
-                DC[face] += D;
-            };
-            if (hk && J > 1) pair(I, J - 1, true, 0);
-            if (hk && J < NUMCOL) pair(I, J, true, 1);
-            if (I > 1) pair(I - 1, J, false, 2);
-            if (I < NUMROW) pair(I, J, false, 3);
+// The conductance derivatives of the faces of a cell with respect to one
+// layer-property parameter. What does not depend on the cell (the arrays,
+// the package's tables and each cluster's multiplier and zone planes) is
+// found once, when the walk over the observed cells begins.
+class LpfFaceDerivatives {
+public:
+    LpfFaceDerivatives(Simulation& sim, int IP)
+        : sim_(sim), par_(sim.par), tables_(lpf_tables(sim)), T_(sim.par.PARTYP[IP]) {
+        hk_ = T_ == "HK  ";
+        hani_ = T_ == "HANI";
+        vertical_ = T_ == "VK  " || T_ == "VANI" || T_ == "VKCB";
+        // Storage parameters change no conductance.
+        if (!hk_ && !hani_ && !vertical_) return;
+        const Lpf& lpf = sim.lpf;
+        NUMCOL_ = sim.NUMCOL, NUMROW_ = sim.NUMROW, NUMLAY_ = sim.NUMLAY;
+        NRC_ = static_cast<std::int64_t>(NUMCOL_) * NUMROW_;
+        IBOUND_ = sim.IBOUND();
+        HNEW_ = sim.HNEW();
+        MULTARR_ = sim.MULTARR(), DELR_ = sim.DELR(), DELC_ = sim.DELC(), BOTELEV_ = sim.BOTELEV();
+        ZONEARR_ = sim.ZONEARR();
+        HK_ = sim.X.ptr(lpf.HK), HANI_ = sim.X.ptr(lpf.HANI), VKA_ = sim.X.ptr(lpf.VKA);
+        VKCBLAY_ = NUMLAY_ > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
+        BARLIST_ = sim.TYPEUNIT[slot::HFB6] > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
+        for (int ICL = par_.PARSPAN[IP][1]; ICL >= 1 && ICL <= par_.PARSPAN[IP][2]; ++ICL) {
+            const Array1<int, 14>& cl = par_.CLUSTAB[ICL];
+            if (cl[1] < 1 || cl[1] > NUMLAY_) continue;
+            clusters_.push_back(Cluster{ICL, &cl, hk_ || hani_
+                                                      ? cluster_planes(cl, MULTARR_, ZONEARR_, sim.NMULTARR,
+                                                                       sim.NZONEARR, NRC_, "SOBS1BAS6FLPFCO")
+                                                      : ClusterPlanes{}});
         }
-        // The vertical conductances above and below the cell: those of the
-        // cell's own layer and of the layers above and below it.
-        if ((vertical || (hk && tables.LAYVKA[L] != 0)) && L >= K - 1 && L <= K + 1) {
-            float DCVD = 0.0f, DCVU = 0.0f;
-            int IBD = 0, IBU = 0;
-            SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T.view(), L, 1.0f, MULTARR, IMULT, NUMCOL, NUMROW, IZONE, sim.CV(),
-                        VKCBLAY, NUMLAY, DELR, DELC, J, I, L, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR, ICL,
-                        BOTELEV, sim.NBOTELEV, VKA, HNEW, par, tables);
-            if (L == K - 1) {
-                DC[4] += DCVD;
-            } else if (L == K) {
-                DC[4] += DCVU;
-                DC[5] += DCVD;
-            } else {
-                DC[5] += DCVU;
+    }
+
+    void operator()(int K, int I, int J, FaceConductanceDerivatives& DC) const {
+        DC.fill(0.0f);
+        if (clusters_.empty()) return;
+        const std::int64_t layer = static_cast<std::int64_t>(K - 1) * NRC_;
+        const float* top = BOTELEV_ + static_cast<std::int64_t>(tables_.BOTIDX[K] - 1) * NRC_;
+        const float* bot = BOTELEV_ + static_cast<std::int64_t>(tables_.BOTIDX[K]) * NRC_;
+        const int LT = sim_.LAYHDEP[K];
+        for (const Cluster& c : clusters_) {
+            const Array1<int, 14>& cl = *c.cl;
+            const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
+            if (L == K && (hk_ || hani_)) {
+                // The face from cell (JJ, II) to the next column (along a
+                // row) or the next row, its derivative added to DC[face].
+                auto pair = [&](int II, int JJ, bool along_row, int face) {
+                    const std::int64_t a = static_cast<std::int64_t>(II - 1) * NUMCOL_ + (JJ - 1);
+                    const std::int64_t b = a + (along_row ? 1 : NUMCOL_);
+                    if (IBOUND_[layer + a] == 0 || IBOUND_[layer + b] == 0) return;
+                    const std::string_view selector = along_row ? "CR" : "CC";
+                    const float F1 = cluster_factor(1.0f, cl, c.planes, a);
+                    const float THK1 = lpf_saturated_thickness(LT > 0, HNEW_[layer + a], top[a], bot[a]);
+                    float D = 0.0f, THK2 = 0.0f, C = 0.0f;
+                    double HN2 = 0.0;
+                    if (hk_)
+                        SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_,
+                                    1.0f, LT, HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
+                                    sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
+                    else
+                        SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_, 1.0f, LT,
+                                     HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
+                                     sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
+                    if (D != 0.0f && BARLIST_ != nullptr)
+                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, II, JJ, K, sim_.hfb.MXBARACT, NUMCOL_,
+                                    sim_.hfb.NBARACT, NUMROW_, THK1, THK2);
+                    DC[face] += D;
+                };
+                if (hk_ && J > 1) pair(I, J - 1, true, 0);
+                if (hk_ && J < NUMCOL_) pair(I, J, true, 1);
+                if (I > 1) pair(I - 1, J, false, 2);
+                if (I < NUMROW_) pair(I, J, false, 3);
+            }
+            // The vertical conductances above and below the cell: those of
+            // the cell's own layer and of the layers above and below it.
+            if ((vertical_ || (hk_ && tables_.LAYVKA[L] != 0)) && L >= K - 1 && L <= K + 1) {
+                float DCVD = 0.0f, DCVU = 0.0f;
+                int IBD = 0, IBU = 0;
+                SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T_.view(), L, 1.0f, MULTARR_, IMULT, NUMCOL_, NUMROW_, IZONE,
+                            sim_.CV(), VKCBLAY_, NUMLAY_, DELR_, DELC_, J, I, L, HK_, ZONEARR_, IBOUND_,
+                            sim_.NMULTARR, sim_.NZONEARR, c.ICL, BOTELEV_, sim_.NBOTELEV, VKA_, HNEW_, par_,
+                            tables_);
+                if (L == K - 1) {
+                    DC[4] += DCVD;
+                } else if (L == K) {
+                    DC[4] += DCVU;
+                    DC[5] += DCVD;
+                } else {
+                    DC[5] += DCVU;
+                }
             }
         }
     }
+
+private:
+    struct Cluster {
+        int ICL;
+        const Array1<int, 14>* cl;
+        ClusterPlanes planes;  // its multiplier and zone planes (horizontal faces only)
+    };
+    Simulation& sim_;
+    const ParameterTables& par_;
+    const LpfTables tables_;
+    const FixedStr<4> T_;
+    bool hk_ = false, hani_ = false, vertical_ = false;
+    int NUMCOL_ = 0, NUMROW_ = 0, NUMLAY_ = 0;
+    std::int64_t NRC_ = 0;
+    const std::int32_t* IBOUND_ = nullptr;
+    const double* HNEW_ = nullptr;
+    const float *MULTARR_ = nullptr, *DELR_ = nullptr, *DELC_ = nullptr, *BOTELEV_ = nullptr;
+    const std::int32_t* ZONEARR_ = nullptr;
+    const float *HK_ = nullptr, *HANI_ = nullptr, *VKA_ = nullptr, *VKCBLAY_ = nullptr, *BARLIST_ = nullptr;
+    std::vector<Cluster> clusters_;
+};
+
+}  // namespace
+
+void SOBS1BAS6FLPFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductanceDerivatives& DC) {
+    LpfFaceDerivatives(sim, IP)(K, I, J, DC);
 }
 
 namespace {
@@ -345,6 +422,63 @@ void SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductan
     SSEN1HUF2CO(sim, DC.data(), 0, I, J, K, IP);
 }
 
+namespace {
+
+// The derivatives of the nine-point flows across the horizontal faces of a
+// cell under rotated anisotropy, with respect to the parameter just solved:
+// the product rule on the corner solutions and tensors, their derivatives
+// taken from the perturbed tensor that the sensitivity solve left, with the
+// head sensitivities HSENS. For a type that changes no tensor these are the
+// nine-point flows of HSENS.
+struct NinePointDerivativeFlows {
+    const float* VDTENSOR;
+    const float* VDTENSORP;
+    float DELTA;
+    const double* HNEW;
+    const double* HSENS;
+    const std::int32_t* IBOUND;
+    int NUMCOL, NUMROW, NUMLAY;
+    std::string_view PTYP;
+
+    static void flows(const void* context, int J, int I, int K, double& left, double& right, double& back,
+                      double& front) {
+        const auto& f = *static_cast<const NinePointDerivativeFlows*>(context);
+        SSEN1HUF2VDF9(I, J, K, f.VDTENSOR, f.VDTENSORP, f.DELTA, f.HNEW, f.HSENS, f.IBOUND, f.NUMLAY, f.NUMROW,
+                      f.NUMCOL, left, right, back, front, f.PTYP);
+    }
+    HorizontalFaceFlows hook() const { return HorizontalFaceFlows{flows, this}; }
+};
+
+// What the derivatives under rotated anisotropy need at every cell, found
+// once per walk: the unit grid of the vertical conductance derivatives and
+// the nine-point derivative flows of the horizontal faces.
+struct RotatedFaceDerivatives {
+    const HufTables tables;
+    const huf_faces::UnitGrid units;
+    const NinePointDerivativeFlows nine_point;
+    const HorizontalFaceFlows hook;
+
+    explicit RotatedFaceDerivatives(Simulation& sim)
+        : tables(huf_tables(sim)),
+          units(huf_faces::unit_grid(sim, tables)),
+          nine_point{sim.X.ptr(sim.huf.VDTENSOR), sim.X.ptr(sim.huf.VDTENSORP), sim.huf.vdtensorp_step, sim.HNEW(),
+                     sim.HSENS(), sim.IBOUND(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.drv.SENPTYP.view()},
+          hook(nine_point.hook()) {}
+    RotatedFaceDerivatives(const RotatedFaceDerivatives&) = delete;
+    RotatedFaceDerivatives& operator=(const RotatedFaceDerivatives&) = delete;
+
+    // The conductance derivatives of the vertical faces alone (the
+    // horizontal ones come with the nine-point flows): those the sensitivity
+    // solve takes ("VK  ", "VANI", and "HK  " of units whose vertical
+    // conductivity follows their HK), into DC5 and DC6.
+    void vertical(int K, int I, int J, int IP, FaceConductanceDerivatives& DC) const {
+        DC.fill(0.0f);
+        if (units.NUMLAY > 1) SSEN1HUF2VDDCV(units, DC[4], DC[5], I, J, K, IP, nine_point.PTYP);
+    }
+};
+
+}  // namespace
+
 void OBS1BAS6FDR(Simulation& sim) {
     const Obs1Bas6& o = sim.obs;
     if (o.NQ < 1) return;
@@ -360,6 +494,11 @@ void OBS1BAS6FDR(Simulation& sim) {
     const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
     float* OBSSENS = sim.X.ptr(o.loc.OBSSENS);
     const std::ptrdiff_t NPE = sim.drv.NPE;
+    std::optional<LpfFaceDerivatives> lpf_derivatives;
+    if (rule == ConductanceRule::layer_property) lpf_derivatives.emplace(sim, p.IP);
+    std::optional<RotatedFaceDerivatives> rotated;
+    if (rule == ConductanceRule::rotated) rotated.emplace(sim);
+    const HorizontalFaceFlows* nine_point = rotated ? &rotated->hook : nullptr;
     int observations_passed = 0, cells_passed = 0;
     for (int IQ = 1; IQ <= o.NQ; ++IQ) {
         const int NT = r.NTGRP[IQ - 1];
@@ -376,13 +515,15 @@ void OBS1BAS6FDR(Simulation& sim) {
                     FaceConductanceDerivatives DC{};
                     switch (rule) {
                         case ConductanceRule::unsupported: unsupported_flow_package(sim); continue;
-                        case ConductanceRule::layer_property: SOBS1BAS6FLPFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::layer_property: (*lpf_derivatives)(K, I, J, DC); break;
                         case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+                        case ConductanceRule::rotated: rotated->vertical(K, I, J, p.IP, DC); break;
                         case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
                         case ConductanceRule::head_terms: break;
                     }
                     const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV,
-                                                     BOTELEV, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC) *
+                                                     BOTELEV, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC,
+                                                     nine_point) *
                                      static_cast<double>(p.scale);
                     value = static_cast<float>(static_cast<double>(value) +
                                                D * static_cast<double>(W) * static_cast<double>(q[3]));

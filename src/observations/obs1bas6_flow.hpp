@@ -145,10 +145,14 @@ void OBS1BAS6FDR(Simulation& sim);
 // neighbours, over the faces SOBS1BAS6FFLW counts: DC times the head
 // difference plus the conductance times the difference of the head
 // sensitivities, the sensitivity of a lower cell that takes its top in place
-// of its head being 0.
+// of its head being 0. With NINE_POINT (rotated anisotropy) the derivatives
+// of the flows across the four horizontal faces are its flows, as the
+// equivalent takes the nine-point flows there; DC then serves the vertical
+// faces alone.
 double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                        const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
-                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC);
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC,
+                       const HorizontalFaceFlows* nine_point = nullptr);
 // The six face-conductance derivatives of cell (J, I, K) for parameter IP of
 // layer-property flow (its clusters in the layers of the cell and of its
 // vertical neighbours, the barriers of the barrier package honoured) and of

@@ -31,10 +31,13 @@ bool harmonic_derivative(double T1, double T2, double dT1, double dT2, double D1
 
 // The factor of cluster ICL at the neighbour cell N2 (0-based within the
 // layer): 1 for a parameter without clusters in layers (LAYCL not positive).
+// The cluster's planes are the caller's when it passes them (KNOWN), else
+// found here.
 float neighbour_factor(const ParameterTables& par, int LAYCL, int ICL, int IMULT, int IZONE, float BASE,
                        const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
-                       std::int64_t NRC, std::int64_t N2, std::string_view routine) {
+                       std::int64_t NRC, std::int64_t N2, std::string_view routine, const ClusterPlanes* known) {
     if (LAYCL <= 0) return 1.0f;
+    if (known != nullptr) return cluster_factor(BASE, par.CLUSTAB[ICL], *known, N2);
     const ClusterPlanes planes = cluster_planes(IMULT, IZONE, MULTARR, ZONEARR, NMULTARR, NZONEARR, NRC, routine);
     return cluster_factor(BASE, par.CLUSTAB[ICL], planes, N2);
 }
@@ -46,7 +49,7 @@ void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::
                  int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC,
                  const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP,
                  int NMULTARR, int NZONEARR, int ICL, float& C, const float* HANI, const ParameterTables& par,
-                 const LpfTables& T) {
+                 const LpfTables& T, const ClusterPlanes* PLANES) {
     DC = 0.0f;
     HN2 = 0.0;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -56,7 +59,7 @@ void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::
     const std::int64_t layer = (K - 1) * NRC;
 
     const float F2 = neighbour_factor(par, LAYCL, ICL, IMULT, IZONE, BASE, MULTARR, ZONEARR, NMULTARR, NZONEARR, NRC,
-                                      n2, "SSEN1LPF1CH");
+                                      n2, "SSEN1LPF1CH", PLANES);
     if (LAYCL > 0 && F1 == 0.0f && F2 == 0.0f) return;
 
     double A1 = 1.0, A2 = 1.0;
@@ -83,7 +86,8 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
                   const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP,
                   const float* HK, int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC, const float* DELR,
                   const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR,
-                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T) {
+                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                  const ClusterPlanes* PLANES) {
     DC = 0.0f;
     HN2 = 0.0;
     // A constant anisotropy does not come from the HANI array.
@@ -93,7 +97,7 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
     const std::int64_t layer = (K - 1) * NRC;
 
     const float F2 = neighbour_factor(par, LAYCL, ICL, IMULT, IZONE, BASE, MULTARR, ZONEARR, NMULTARR, NZONEARR, NRC,
-                                      n2, "SSEN1LPF1CHN");
+                                      n2, "SSEN1LPF1CHN", PLANES);
     if (LAYCL > 0 && F1 == 0.0f && F2 == 0.0f) return;
 
     const std::int64_t plane = (static_cast<std::int64_t>(-T.CHANI[K]) - 1) * NRC;

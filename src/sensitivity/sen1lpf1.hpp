@@ -22,6 +22,7 @@ namespace vld {
 struct Simulation;
 struct ParameterTables;
 struct LpfTables;
+struct ClusterPlanes;
 
 // Derivative DC of the conductance of the face between cell (J, I, K) and
 // its neighbour, (J+1, I, K) for SELECTOR "CR" or (J, I+1, K) for "CC", with
@@ -34,22 +35,27 @@ struct LpfTables;
 // Where neither cell depends on the parameter (LAYCL > 0 and both factors 0)
 // it returns after the factor test with DC = 0 and THK2 and C untouched;
 // where the transmissivities give no conductance (|S| <= 1e-24) DC is 0 and
-// C untouched.
+// C untouched. PLANES, when given, are the cluster's multiplier and zone
+// planes in layer K (cluster_planes of IMULT and IZONE), found once by a
+// caller that forms many faces of one cluster; without them the routine
+// finds them itself. The result is the same either way.
 void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::string_view SELECTOR, int LAYCL,
                  int IMULT, float F1, const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE,
                  int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int NUMLAY, const float* DELC,
                  const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP,
                  int NMULTARR, int NZONEARR, int ICL, float& C, const float* HANI, const ParameterTables& par,
-                 const LpfTables& T);
+                 const LpfTables& T, const ClusterPlanes* PLANES = nullptr);
 
 // The same for the face to the next row (CC) and an "HANI" parameter, which
 // scales the horizontal anisotropy of the layer's plane of HANI. A layer of
 // constant anisotropy (CHANI > 0) does not depend on such a parameter.
+// PLANES as for SSEN1LPF1CH.
 void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int LAYCL, int IMULT, float F1,
                   const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP,
                   const float* HK, int NUMCOL, int NUMROW, int NUMLAY, const float* DELC, const float* DELR,
                   const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR,
-                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T);
+                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                  const ClusterPlanes* PLANES = nullptr);
 
 // Derivatives of the vertical conductances below cell (J, I, K) (DCVD, of
 // CV(J, I, K)) and above it (DCVU, of CV(J, I, K-1)) with respect to a

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "estimation/estimation_model.hpp"
+#include "observations/obs_arrays.hpp"
 
 using namespace etest;
 
@@ -54,6 +55,18 @@ TEST_P(Recovery, NoiseFreeHeadsGiveBackTheTrueValues) {
     const std::vector<double> v = last_values(box);
     for (std::size_t i = 0; i < kTrue.size(); ++i)
         EXPECT_NEAR(v[i], kTrue[i].value, 1e-3 * std::fabs(kTrue[i].value)) << kTrue[i].name;
+
+    // The residual analysis at the end lists the weighted residuals of the
+    // observations and of the prior information; at the true values all are
+    // close to zero, those of log-transformed prior items included.
+    const std::size_t block = lst.rfind("\n ORDERED WEIGHTED RESIDUALS\n");
+    if (GetParam().pes.find("STAT") != std::string::npos) {
+        ASSERT_NE(block, std::string::npos);
+        const std::size_t first = lst.find('\n', lst.find("INCLUDED:", block)) + 1;
+        const std::vector<double> residuals = otest::numbers(lst.substr(first, lst.find("\n\n", first) - first));
+        ASSERT_EQ(residuals.size(), 18u);
+        for (double w : residuals) EXPECT_LT(std::fabs(w), 1e-2);
+    }
 
     // The sum of squared weighted residuals falls by at least six orders.
     const std::vector<double> total = sum_of_squares(box, "TOTAL");

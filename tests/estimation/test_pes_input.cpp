@@ -213,7 +213,12 @@ TEST(EstimationInput, EchoAndTheRulesOfMaxIterZeroAndRmar) {
 // 15 - 4 degrees of freedom.
 TEST(EstimationInput, ParameterSetModeRunsTheObservationsOnly) {
     Sandbox box;
-    const std::string lst = listing_of_normal_run(box, kItem1 + "2 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    // With the base name NONE the mode reads no parameter sets and makes one pass.
+    write_estimation(box, kItem1 + "2 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 0.0 0\n0 0 0\n");
+    box.write("m.obs", "NONE 0\n");
+    const vtest::RunResult r = box.run({"m.nam"});
+    const std::string lst = box.read("m.lst");
+    EXPECT_EQ(r.status, 0) << r.screen << tail_of(lst);
     EXPECT_NE(lst.find("\n SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT\n"
                        " FILE FOR KORBEL WILL BE GENERATED\n"),
               std::string::npos);

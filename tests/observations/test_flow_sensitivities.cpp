@@ -1,17 +1,20 @@
 // Sensitivities of the flow observations at drains, drain returns, rivers,
-// general-head boundaries and constant heads against central finite
-// differences of the simulated equivalents (two forward runs at B(1 +- 1e-3));
-// the identities of the head terms, the matching of a parameter's entries to
+// streams, general-head boundaries and constant heads (also under rotated
+// anisotropy) against central finite differences of the simulated
+// equivalents (two forward runs at B(1 +- 1e-3), 1e-2 under rotated
+// anisotropy); the identities of the head terms, the matching of a parameter's entries to
 // the observed cells, and the two run-time errors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "observations/flow_world.hpp"
 #include "observations/observation_differences.hpp"
+#include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sensitivity_run.hpp"
 
 using namespace stest;
@@ -24,7 +27,8 @@ std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 // two steps each. The specified heads of column 1 (a CHD parameter) drain
 // toward general heads in column 7; a well in the lower layer, recharge,
 // drains, a drain with return flow and two river reaches, one of them above
-// the heads (its head stays below the bottom of its bed). The drain
+// the heads (its head stays below the bottom of its bed), and a stream. The
+// drain
 // parameter has an instance per period and covers two of the three cells of
 // its group; the third is a drain at a specified-head cell.
 Model boundary_model() {
@@ -47,6 +51,20 @@ Model boundary_model() {
     std::string chd = "PARAMETER 1 5\n5\nCH_W CHD 1.0 5\n";
     for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
     m.set("CHD", chd + "0 1\nCH_W\n0 1\nCH_W\n");
+    // A stream of one segment along row 5, columns 2 to 4, whose reaches are
+    // parameter S_1 (conductance factors 10, 10 and 5): 500 enter reach 1,
+    // so that no reach runs dry, and the heads stay above the bottoms of the
+    // beds, so no reach's leakage is limited.
+    auto reach = [](int j, int r, float flow, float factor) {
+        char b[96];
+        std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 5, j, 1, r,
+                      static_cast<double>(flow), 2.0, static_cast<double>(factor), -6.0, -5.0);
+        return std::string(b);
+    };
+    m.set("STR", "PARAMETER 1 3\n         3         1         0         0         0    1.0000         0         0\n"
+                 "S_1 STR 1.0 3\n" +
+                     reach(2, 1, 500.0f, 10.0f) + reach(3, 2, 0.0f, 10.0f) + reach(4, 3, 0.0f, 5.0f) +
+                     "         1         0         0\nS_1\n         1         0         0\nS_1\n");
     m.set("OBS", "NONE 0\n");
     // Observation times inside steps (2.5 and 17.5) and at the end of one.
     auto observations = [](const std::string& prefix) {
@@ -59,10 +77,12 @@ Model boundary_model() {
                       "1 4 3 1.0\n");
     m.set("GBOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("GB") + "1 1 7 1.0\n1 5 7 1.0\n");
     m.set("DTOB", "1 1 3\n1.0 1.0 0\n3 1\n" + observations("DT") + "1 3 6 1.0\n");
+    // The stream group: segment and reach of each cell, the last at half.
+    m.set("STOB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("ST") + "1 1 1.0\n1 2 1.0\n1 3 0.5\n");
     m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") + "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
                   "1 4 1 1.0\n1 5 1 1.0\n");
     m.params = {{"D_1", 1.0f}, {"R_1", 1.0f},      {"G_E", 2.0f, 1, 1}, {"D_R", 1.0f},
-                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}};
+                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}, {"S_1", 1.0f}};
     return m;
 }
 
@@ -85,6 +105,7 @@ TEST(FlowSensitivities, BoundaryParametersMatchDifferences) {
     EXPECT_GT(head(1, 3, 6), -1.5);
     EXPECT_GT(head(1, 2, 3), -2.0);
     EXPECT_LT(head(1, 4, 3), 3.0);
+    for (int J = 2; J <= 4; ++J) EXPECT_GT(head(1, 5, J), -6.0) << "stream reach in column " << J;
 }
 
 namespace {
@@ -102,6 +123,16 @@ void output_solver_and_observations(Model& m) {
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg());
     m.set("OBS", "NONE 0\n");
+}
+
+// The general heads in column 6 of layer 1 of the 4 x 6 unit-flow models,
+// and their two constant-head groups: column 1 of layer 1, and (2, 2, 3).
+void unit_model_boundaries_and_observations(Model& m) {
+    m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
+    output_solver_and_observations(m);
+    m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
+                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
+                      "2 2 3 1.0\n");
 }
 
 // An integer or real array of 5 rows of 7 values given row by row.
@@ -194,13 +225,55 @@ Model constant_head_huf_model() {
                   "SS_A SS 1.0E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
     m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 1\nU2 NONE ALL\n");
     m.set("WEL", "1 0\n1\n2 3 5 -600.0\n");
-    m.set("GHB", "4 0\n4 0\n1 1 6 5.0 20.0\n1 2 6 5.0 20.0\n1 3 6 5.0 20.0\n1 4 6 5.0 20.0\n");
-    output_solver_and_observations(m);
-    m.set("CHOB", "2 5 6\n1.0 1.0 0\n3 4\n" + constant_head_observations("CL") +
-                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n3 1\n" + constant_head_observations("CM") +
-                      "2 2 3 1.0\n");
+    unit_model_boundaries_and_observations(m);
     m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},     {"HANI_2", 0.7f},     {"VK_B", 0.5f},
                 {"VANI_2", 3.0f}, {"SS_A", 1.0e-4f}, {"KDEP_A", 0.02f, 1, 1}};
+    return m;
+}
+
+// Two confined layers of 4 x 6 cells (DELR 100, DELC 80) under
+// hydrogeologic-unit flow with rotated anisotropy, in one transient period
+// of two steps. Each layer is one unit (U1 above -2, U2 below), so that an
+// "HK  " parameter scales every tensor of its layer by one factor and the
+// corner solutions do not change: its derivatives are exact. Both units
+// have a horizontal anisotropy of 0.4, turned by angles from 23 to 82
+// degrees across the grid (an "LVDA" parameter over a multiplier array).
+// U1 takes its vertical conductivity from a "VK  " parameter, U2 from HK
+// over a "VANI" parameter; U2's anisotropy is an "HANI" parameter.
+// Specified heads fill column 1 of layer 1 and stand at (2, 2, 3) with a
+// higher head; a well parameter in layer 2 draws against them and general
+// heads in column 6. Specific storage is listed but not solved (the rotated
+// scheme has no storage derivatives). The well changes no tensor: its
+// constant-head flow derivatives are the nine-point flows of its head
+// sensitivities, which solve the nine-point system like the heads.
+Model constant_head_lvda_model() {
+    Model m;
+    m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 80.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
+                 "CONSTANT -20.0\n30.0 2 1.0 TR\n");
+    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
+                  "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
+                  "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
+    m.set("HUF2", "0 -1.0E30 2 6 0 0\n0 0\n0 0\n"
+                  "U1\nCONSTANT 10.0\nCONSTANT 12.0\nU2\nCONSTANT -2.0\nCONSTANT 18.0\n"
+                  "U1 0.4 0\nU2 0.4 1.0\n"
+                  "HK_1 HK 5.0 1\nU1 NONE ALL\nHK_2 HK 2.0 1\nU2 NONE ALL\n"
+                  "VK_1 VK 0.5 1\nU1 NONE ALL\nVANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+                  "HANI_2 HANI 0.4 1\nU2 NONE ALL\n"
+                  "SS_A SS 1.0E-4 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    std::vector<double> angles;
+    for (int i = 1; i <= 4; ++i)
+        for (int j = 1; j <= 6; ++j) angles.push_back(10.0 + 10.0 * j + 3.0 * i);
+    m.set("MULT", "1\nMA\n" + array_text(angles, 6));
+    m.set("LVDA", "1\nANG LVDA 1.0 2\n1 MA ALL\n2 MA ALL\n");
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -600.0 1\n2 3 5 1.0\n0 1\nQ_W\n");
+    unit_model_boundaries_and_observations(m);
+    // The parameters that do not change the corner solutions are solved.
+    m.params = {{"HK_1", 5.0f},     {"HK_2", 2.0f},       {"VK_1", 0.5f},       {"VANI_2", 3.0f},
+                {"Q_W", -600.0f},   {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
+    // The iterations of the nine-point correction in the sensitivity solves
+    // stop changing at the single-precision resolution of the right-hand
+    // side, a few 1e-6.
+    m.sensitivity_solver = {"PCG", "200 60 1\n1.0E-6 1.0E-6 1.0 2 0 0 1.0\n"};
     return m;
 }
 
@@ -220,6 +293,78 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfLayerPropertyParamete
 // (log-transformed).
 TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
     expect_observation_sensitivities_match(constant_head_huf_model(), 1e-4);
+}
+
+// Under rotated anisotropy the horizontal flows of the equivalents are the
+// nine-point flows, so their derivatives are those of the nine-point flows:
+// through the tensors for "HK  ", through the head sensitivities alone for
+// "VK  " and "VANI", whose vertical conductance derivatives enter at the
+// faces to the other layer, and for the well. The well's head
+// sensitivities solved with the five-point operator alone missed its rows
+// by 8 to 14 percent. The forward heads carry about 1e-6 m of
+// rounding from the nine-point correction of the single-precision
+// right-hand side, so the differences take steps of 1e-2 relative
+// (truncation near 2e-5 relative) and the comparison allows 1e-4 relative
+// plus 2e-3 of flow. The five-point faces in place of the nine-point flows
+// miss every row by 1 to 150 percent.
+TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyMatchDifferences) {
+    expect_observation_sensitivities_match(constant_head_lvda_model(), 1e-4, 2e-3, 1e-2);
+}
+
+namespace {
+
+// The program's services with the relative step of the perturbed tensor of
+// the sensitivity solves under rotated anisotropy set by the test.
+class TensorStepServices : public WatchingServices {
+public:
+    using WatchingServices::WatchingServices;
+    static inline float step = 0.1f;
+    void SEN1HUF2VDFM(Simulation& s) override { vld::SEN1HUF2VDFM(s, step); }
+};
+
+}  // namespace
+
+// The angle and a horizontal anisotropy change the corner solutions, whose
+// derivatives the sensitivity process takes from a perturbed tensor of step
+// 0.1 B (for the angle of this model, up to 8 degrees): the derivatives of
+// the constant-head flows miss the central differences (steps 1e-2
+// relative) by a few percent, root mean square over the observations, and
+// with smaller steps the miss shrinks in proportion to the step. The
+// five-point conductances in place of the nine-point flows miss the angle's
+// by some 25 percent at any step.
+TEST(FlowSensitivities, ConstantHeadFlowsUnderRotatedAnisotropyFollowTheTensorStep) {
+    Model m = constant_head_lvda_model();
+    for (SenParameter& p : m.params) p.isens = p.name == "ANG" || p.name == "HANI_2" ? 1 : 0;
+    const float steps[3] = {0.1f, 0.02f, 0.01f};
+    double miss[3][2] = {};
+    vtest::Sandbox box;
+    ObservationDifferences d;
+    for (int run = 0; run < 3; ++run) {
+        TensorStepServices::step = steps[run];
+        const RunOutput solved = m.sensitivities<TensorStepServices>(box);
+        ASSERT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
+        const std::size_t ND = solved.obssim.size();
+        if (run == 0) d = observation_differences(m, box, ND, 0.0, 1e-2);
+        ASSERT_EQ(d.NPE, 2u);
+        ASSERT_EQ(solved.obssens.size(), 2 * ND);
+        for (std::size_t position = 0; position < 2; ++position) {
+            double misses = 0.0, values = 0.0;
+            for (std::size_t n = 0; n < ND; ++n) {
+                const double e = solved.obssens[n * 2 + position] - d.at(position, n);
+                misses += e * e;
+                values += d.at(position, n) * d.at(position, n);
+            }
+            ASSERT_GT(values, 0.0);
+            miss[run][position] = std::sqrt(misses / values);
+        }
+    }
+    TensorStepServices::step = 0.1f;
+    for (std::size_t position = 0; position < 2; ++position) {
+        SCOPED_TRACE(m.params[d.parameter[position]].name);
+        EXPECT_LT(miss[0][position], 0.05);
+        EXPECT_GT(miss[2][position] / miss[1][position], 0.4) << miss[1][position] << " " << miss[2][position];
+        EXPECT_LT(miss[2][position] / miss[1][position], 0.6) << miss[1][position] << " " << miss[2][position];
+    }
 }
 
 // Under block-centred flow the derivatives of constant-head flows cannot be
