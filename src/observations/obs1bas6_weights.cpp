@@ -11,6 +11,7 @@
 #include "global/utl6_svd.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "platform/stop.hpp"
 
 namespace vld {
 
@@ -32,6 +33,28 @@ int open_weight_file(Simulation& sim) {
                      name);
     }
     return unit;
+}
+
+// A variance or covariance so small that its weight is not a finite number
+// would make every weighted residual and sum of squares infinite: the run
+// stops naming the observation (its row of the weight matrix).
+void stop_on_weights_not_finite(Simulation& sim, const float* W, const float* WSQ, int NDMH, int dim, bool full) {
+    for (int j = 1; j <= NDMH; ++j)
+        for (int i = full ? 1 : j; i <= (full ? NDMH : j); ++i) {
+            const std::ptrdiff_t k = static_cast<std::ptrdiff_t>(j - 1) * dim + (i - 1);
+            if (std::isfinite(W[k]) && std::isfinite(WSQ[k])) continue;
+            const std::int64_t n = sim.obs.NHTOT + i;
+            const std::string name =
+                n >= 1 && n <= sim.drv.OBSNAM.length() ? std::string(sim.drv.OBSNAM.at(n).view()) : std::string();
+            for (const int unit : {sim.IUGLOB, sim.run.IUERRF})
+                if (unit > 0 && sim.io.is_open(unit))
+                    sim.io.write(unit,
+                                 "(/,1X,'ERROR: THE WEIGHT OF OBSERVATION \"',A,'\" (ROW ',I6,' OF THE WEIGHT MATRIX',"
+                                 "' OF THE NON-HEAD OBSERVATIONS) IS NOT A FINITE NUMBER:',/,"
+                                 "'   ITS VARIANCE OR COVARIANCE IS TOO SMALL -- STOP EXECUTION (OBS1BAS6QM)')",
+                                 name, i);
+            USTOP(" ");
+        }
 }
 
 }  // namespace
@@ -101,6 +124,7 @@ void OBS1BAS6QM(Simulation& sim) {
             at(WSQ, j, j) = std::sqrt(at(W, j, j));
             o.QWTLNDET += std::log(at(W, j, j));
         }
+        stop_on_weights_not_finite(sim, W, WSQ, NDMH, dim, false);
         if (extended_files) {
             const int unit = open_weight_file(sim);
             if (unit > 0) {
@@ -118,6 +142,7 @@ void OBS1BAS6QM(Simulation& sim) {
         at(W, 1, 1) = o.CEV / at(W, 1, 1);
         at(WSQ, 1, 1) = std::sqrt(at(W, 1, 1));
         o.QWTLNDET = std::log(at(W, 1, 1));
+        stop_on_weights_not_finite(sim, W, WSQ, NDMH, dim, false);
         if (o.IPRNCOV >= 0) {
             io.write(IOUT, ROOT_HEADING);
             ULAPRW(io, WSQ, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, IOUT);
@@ -142,6 +167,7 @@ void OBS1BAS6QM(Simulation& sim) {
             at(WSQ, i, j) = root_cev * at(WSQ, i, j);
         }
     }
+    stop_on_weights_not_finite(sim, W, WSQ, NDMH, dim, true);
     if (o.IPRNCOV >= 0) {
         io.write(IOUT, WEIGHT_HEADING);
         ULAPRW(io, W, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, IOUT);

@@ -170,3 +170,29 @@ TEST(FlowObservationWeights, CompressedFileRefusesCountsThatDoNotAddUp) {
                                                "_wt FILE NOT CORRECTLY PRODUCED ***"};
     EXPECT_EQ(out.lines(), expected);
 }
+
+// A variance or covariance so small that its weight overflows would make
+// every weighted residual infinite: the run stops naming the observation,
+// given as statistics (one variance of 1E-40) and as a covariance block
+// (all three, so that the block itself is well conditioned) alike.
+TEST(FlowObservationWeights, WeightThatIsNotFiniteStopsNamingTheObservation) {
+    const std::string tiny =
+        "     1E-40       0.0       0.0\n"
+        "       0.0     1E-40       0.0\n"
+        "       0.0       0.0     1E-40\n";
+    for (const bool matrix : {false, true}) {
+        SCOPED_TRACE(matrix);
+        FlowWorld w(3, 3, 1, one_steady());
+        std::string rivers = river_file({1.0f, 1.0f, 1.0f}, matrix ? tiny : std::string());
+        if (!matrix) rivers.replace(rivers.find("-5.0 1.000000", rivers.find("R2")) + 5, 8, "1E-40");
+        bool stopped = false;
+        try {
+            w.setup_flows(allfiles(w), kHob, {{slot::RVOB, rivers}}, {slot::RIV});
+        } catch (const vld::StopRun&) {
+            stopped = true;
+        }
+        EXPECT_TRUE(stopped);
+        const std::string first = matrix ? "R1" : "R2";
+        EXPECT_NE(w.listing().find("ERROR: THE WEIGHT OF OBSERVATION \"" + first), std::string::npos) << w.listing();
+    }
+}
