@@ -225,10 +225,10 @@ namespace {
 
 // In a convertible layer of layer-property flow the horizontal conductances
 // follow the saturated thicknesses of the cells whose heads are below their
-// tops: the harmonic mean W / (D1 / T1 + D2 / T2) of the transmissivities
-// T = K thk changes by C^2 / W (D1 dthk1 / (T1 thk1) + D2 dthk2 / (T2 thk2))
-// with dthk the sensitivity head of such a cell. The face flows take that
-// change times their head differences.
+// tops, by the mean the layer's averaging takes; the change of a
+// conductance is its derivative with respect to the two thicknesses times
+// their sensitivity heads (0 where the thickness is clipped at the top).
+// The face flows take that change times their head differences.
 void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, double SH, double SHX1, double SHX2,
                                      double SHY1, double SHY2, double SHZ2, float& dQX1, float& dQX2, float& dQY1,
                                      float& dQY2, float DC[6]) {
@@ -257,7 +257,8 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         if (sim.HNEW()[above] < static_cast<double>(top))
             DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
     }
-    if (sim.LAYHDEP[K] <= 0 || T.LAYAVG[K] != 0) return;
+    if (sim.LAYHDEP[K] <= 0) return;
+    const int averaging = T.LAYAVG[K];
     const float* HANI = sim.X.ptr(sim.lpf.HANI);
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
@@ -266,37 +267,53 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         if (chani > 0.0f) return chani;
         return HANI[(static_cast<std::int64_t>(-chani) - 1) * NRC + (n % NRC)];
     };
-    // The face between cells n1 and n2 (thicknesses t1, t2, sensitivity
-    // heads s1, s2 where the thickness follows the head, else 0) of
-    // conductance C, with widths D1, D2 along the flow and face width W.
+    // The change of the conductance C of the face between cells n1 and n2
+    // (thicknesses t1, t2, sensitivity heads s1, s2 where the thickness
+    // follows the head, else 0), with widths D1, D2 along the flow and face
+    // width W.
     auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2,
                   float C, double D1, double D2, double W) -> double {
         const double a1 = along_row ? 1.0 : anisotropy(n1), a2 = along_row ? 1.0 : anisotropy(n2);
         const double T1 = a1 * HK[n1] * t1, T2 = a2 * HK[n2] * t2;
         if (!(T1 > 0.0) || !(T2 > 0.0) || C == 0.0f) return 0.0;
-        return static_cast<double>(C) * C / W * (D1 * s1 / (T1 * t1) + D2 * s2 / (T2 * t2));
+        if (averaging != 0) {
+            // The single-precision values the mean was formed from:
+            // transmissivities under the logarithmic mean, conductivities
+            // under the logarithmic mean of the conductivities.
+            const float A1 = static_cast<float>(a1), A2 = static_cast<float>(a2);
+            const float V1 = averaging == 1 ? HK[n1] * t1 * A1 : HK[n1] * A1;
+            const float V2 = averaging == 1 ? HK[n2] * t2 * A2 : HK[n2] * A2;
+            double g1 = 0.0, g2 = 0.0;
+            lpf_mean_thickness_derivatives(averaging, V1, V2, a1 * HK[n1], a2 * HK[n2], t1, t2, C, D1, D2, W, g1,
+                                           g2);
+            return g1 * s1 + g2 * s2;
+        }
+        // The harmonic mean 2 W / (D1 / T1 + D2 / T2) of the
+        // transmissivities T = a K thk changes by C^2 / (2 W) (D1 s1 / (T1
+        // thk1) + D2 s2 / (T2 thk2)).
+        return static_cast<double>(C) * C / (2.0 * W) * (D1 * s1 / (T1 * t1) + D2 * s2 / (T2 * t2));
     };
     const double sc = c.free_c ? SH : 0.0;
     if (sc == 0.0 && !c.free_x1 && !c.free_x2 && !c.free_y1 && !c.free_y2) return;
     const std::int64_t n = c.ic;
     if (c.fx1 != 0) {
         const double d = dC(n - 1, n, true, c.tx1, c.tc, c.free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1],
-                            2.0 * DELC[I - 1]);
+                            DELC[I - 1]);
         dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * d);
     }
     if (c.fx2 != 0) {
         const double d = dC(n, n + 1, true, c.tc, c.tx2, sc, c.free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J],
-                            2.0 * DELC[I - 1]);
+                            DELC[I - 1]);
         dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * d);
     }
     if (c.fy1 != 0) {
         const double d = dC(n - sim.NUMCOL, n, false, c.ty1, c.tc, c.free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
-                            DELC[I - 1], 2.0 * DELR[J - 1]);
+                            DELC[I - 1], DELR[J - 1]);
         dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * d);
     }
     if (c.fy2 != 0) {
         const double d = dC(n, n + sim.NUMCOL, false, c.tc, c.ty2, sc, c.free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
-                            DELC[I], 2.0 * DELR[J - 1]);
+                            DELC[I], DELR[J - 1]);
         dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * d);
     }
 }

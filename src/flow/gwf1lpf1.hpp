@@ -161,6 +161,16 @@ void SGWF1LPF1HLOG(const std::int32_t* IBOUND, float* CR, float* CC, const float
 void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
                      const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
                      const LpfTables& T);
+// The derivatives dC/dZ1, dC/dZ2 of the conductance C of a face under the
+// logarithmic averagings (LAYAVG 1: logarithmic mean of the transmissivities
+// F Z; LAYAVG 2: arithmetic mean of the thicknesses times the logarithmic
+// mean of the conductivities F) with respect to the saturated thicknesses Z1,
+// Z2 of its cells; F is the conductivity times the anisotropy, V1 and V2 the
+// single-precision values the face's mean was formed from, D1 and D2 the
+// cell widths along the flow and W the face width. Both are 0 under
+// harmonic averaging, whose derivative the callers form.
+void lpf_mean_thickness_derivatives(int LAYAVG, float V1, float V2, double F1, double F2, double Z1, double Z2,
+                                    double C, double D1, double D2, double W, double& dZ1, double& dZ2);
 // Vertical conductance between layer K and K+1. A soil cell (SOILTYP not
 // 0) contributes its full half-thickness whatever its head.
 void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, const float* VKCB,

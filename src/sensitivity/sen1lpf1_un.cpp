@@ -69,6 +69,24 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
         const double den = 2.0 * W * F * Z * Z;
         return den != 0.0 ? C * C * L / den : 0.0;
     };
+    // Under the logarithmic averagings the derivatives of the mean the face
+    // was formed with, from the saturated thicknesses and values of the
+    // flow package (F the conductivity times the anisotropy A).
+    const int averaging = T.LAYAVG[K];
+    auto saturated = [&](std::int64_t n2d) {
+        return static_cast<float>((below_top(n2d) ? HNEW[layer + n2d] : static_cast<double>(top[n2d])) -
+                                  static_cast<double>(bottom[n2d]));
+    };
+    auto mean_derivatives = [&](std::int64_t a, std::int64_t b, float A1, float A2, double C, double L1, double L2,
+                                double W, bool ba, bool bb, double& D1, double& D2) {
+        const float Z1 = saturated(a), Z2 = saturated(b);
+        const float V1 = averaging == 1 ? HK[layer + a] * Z1 * A1 : HK[layer + a] * A1;
+        const float V2 = averaging == 1 ? HK[layer + b] * Z2 * A2 : HK[layer + b] * A2;
+        lpf_mean_thickness_derivatives(averaging, V1, V2, static_cast<double>(A1) * HK[layer + a],
+                                       static_cast<double>(A2) * HK[layer + b], Z1, Z2, C, L1, L2, W, D1, D2);
+        if (!ba) D1 = 0.0;
+        if (!bb) D2 = 0.0;
+    };
     // A barrier on the face from a to b: the face conductance is then the
     // series one of C0, the conductance before the barrier (what D1 and D2
     // were formed with), and the barrier's, which grows with the mean
@@ -104,6 +122,7 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
                 const double C = rec != nullptr ? rec[6] : CR[layer + a], W = DELC[I - 1];
                 double D1 = ba ? derivative(C, DELR[J - 1], W, HK[layer + a], thickness(a)) : 0.0;
                 double D2 = bb ? derivative(C, DELR[J], W, HK[layer + b], thickness(b)) : 0.0;
+                if (averaging != 0) mean_derivatives(a, b, 1.0f, 1.0f, C, DELR[J - 1], DELR[J], W, ba, bb, D1, D2);
                 if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
                 face(a, b, D1, D2);
             }
@@ -125,6 +144,9 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
                 const double C = rec != nullptr ? rec[6] : CC[layer + a], W = DELR[J - 1];
                 double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * HK[layer + a], thickness(a)) : 0.0;
                 double D2 = bb ? derivative(C, DELC[I], W, A2 * HK[layer + b], thickness(b)) : 0.0;
+                if (averaging != 0)
+                    mean_derivatives(a, b, static_cast<float>(A1), static_cast<float>(A2), C, DELC[I - 1], DELC[I], W,
+                                     ba, bb, D1, D2);
                 if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
                 face(a, b, D1, D2);
             }

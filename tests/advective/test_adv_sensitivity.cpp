@@ -433,6 +433,47 @@ TEST(AdvectiveSensitivity, ConvertibleLayersWithHeadsAboveAndBelowTheirTops) {
     EXPECT_GT(r.obssim[5], r.obssim[2]);
 }
 
+// The convertible layer under the logarithmic mean of the transmissivities
+// (LAYAVG 1) and under the arithmetic mean of the saturated thicknesses
+// times the logarithmic mean of the conductivities (LAYAVG 2): the face
+// conductances, and so the face flows and the head sensitivities, follow
+// the cell heads by those means. Conductivity parameters take no
+// sensitivities under these means, so the recharge and the well are the
+// parameters; central differences as above, 1e-3 relative plus 2e-6 of the
+// position over dB.
+TEST(AdvectiveSensitivity, ConvertibleLayerUnderTheLogarithmicMeans) {
+    for (const char* layavg : {"1", "2"}) {
+        SCOPED_TRACE(std::string("LAYAVG ") + layavg);
+        Model m = convertible_layer();
+        m.set("LPF", replaced(file_of(m, "LPF"), "0 -1.0E30 1\n1\n0\n",
+                              std::string("0 -1.0E30 1\n1\n") + layavg + "\n"));
+        m.params[0].isens = 0;
+        // The single-precision logarithmic means leave the heads cycling
+        // within a few 1e-7 m: closure at 1e-6.
+        m.set("PCG", "200 60 1\n1.0E-6 1.0E-3 1.0 2 0 0 1.0\n");
+        expect_position_sensitivities(m, 1e-3);
+
+        // With HK 10 and 25 in alternate columns the means differ from the
+        // harmonic one at every face: the head sensitivities of the
+        // recharge against their central differences, 1e-3 relative plus
+        // the closure of the two runs (2e-6 m) over dB.
+        m.set("LPF", std::string("0 -1.0E30 0\n1\n") + layavg + "\n1.0\n0\n0\n" +
+                         plane(12, 3, [](int J, int) { return J % 2 == 1 ? 10.0 : 25.0; }) + "CONSTANT 1.0\n");
+        m.params.erase(m.params.begin());
+        vtest::Sandbox box;
+        const RunOutput solved = m.sensitivities(box);
+        ASSERT_EQ(solved.status, 0) << solved.stop_message;
+        const CentralRuns runs = central_runs(m, box, 0, kStep);
+        ASSERT_EQ(runs.plus.status, 0);
+        ASSERT_EQ(runs.minus.status, 0);
+        const std::vector<double>& hs = solved.sens.at(0).at(0);
+        for (std::size_t n = 0; n < hs.size(); ++n) {
+            const double d = (runs.plus.heads.at(0)[n] - runs.minus.heads.at(0)[n]) / runs.dB;
+            EXPECT_NEAR(hs[n], d, 1e-3 * std::fabs(d) + 2e-6 / runs.dB) << "cell " << n + 1;
+        }
+    }
+}
+
 namespace {
 
 // The uniform slab under hydrogeologic-unit flow: unit U1 (10..5, K1 20)
