@@ -412,6 +412,7 @@ BENCHMARK(BM_LayerPropertyDerivatives)
     ->Args({0, 1})
     ->Args({100, 0})
     ->Args({1000, 0})
+    ->Args({10000, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

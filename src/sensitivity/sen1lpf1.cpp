@@ -231,7 +231,8 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                 const std::int32_t* IBOUND, float DELT, float* RIGHTSIDE, const float* HPREV,
                 const std::int32_t* ZONEARR, const float* CV, const float* VKCBLAY, int NMULTARR, int NZONEARR,
                 int SENPIDX, const float* BOTELEV, int NBOTELEV, const float* VKA, int IUHFB, const float* BARLIST,
-                int MAXBARACT, int NBARACT, const float* HANI, const ParameterTables& par, const LpfTables& T) {
+                int /*MAXBARACT*/, int NBARACT, const float* HANI, const ParameterTables& par,
+                const LpfTables& T, const BarrierFaceIndex* FACES) {
     const FixedStr<4> type(SENPTYP);
     const bool hk = type == "HK  ", hani = type == "HANI", ss = type == "SS  ", sy = type == "SY  ";
     const bool vertical_type = type == "VKCB" || type == "VK  " || type == "VANI";
@@ -239,6 +240,14 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
     if ((ss || sy) && SSFLAG != 0) return;
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    // The barrier of a face is found through an index of the active list:
+    // the caller's when it was built for that list, else one built here.
+    BarrierFaceIndex own;
+    const BarrierFaceIndex* faces = FACES;
+    if (barriers && (hk || hani) && (faces == nullptr || faces->NBARACT != NBARACT)) {
+        index_barrier_faces(own, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
+        faces = &own;
+    }
 
     for (int ICL = par.PARSPAN[SENPIDX][1]; ICL <= par.PARSPAN[SENPIDX][2] && ICL >= 1; ++ICL) {
         const Array1<int, 14>& cl = par.CLUSTAB[ICL];
@@ -266,10 +275,9 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                     if (hk && J < NUMCOL && IBOUND[c + 1] != 0) {
                         SSEN1LPF1CH(DC, THK2, HN2, I, J, K, "CR", K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
                                     T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                    NMULTARR, NZONEARR, ICL, C, HANI, par, T);
+                                    NMULTARR, NZONEARR, ICL, C, HANI, par, T, &planes);
                         if (DC != 0.0f && barriers)
-                            SSEN1HFB6MD(C, "CR", DC, DELC, DELR, BARLIST, I, J, K, MAXBARACT, NUMCOL, NBARACT, NUMROW,
-                                        THK1, THK2);
+                            SSEN1HFB6MD(C, "CR", DC, DELC, DELR, BARLIST, *faces, I, J, K, NBARACT, THK1, THK2);
                         if (DC != 0.0f) {
                             const double DH = HN1 - HN2;
                             term += DH * DC;
@@ -281,14 +289,13 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                         if (hk)
                             SSEN1LPF1CH(DC, THK2, HN2, I, J, K, "CC", K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
                                         T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                        NMULTARR, NZONEARR, ICL, C, HANI, par, T);
+                                        NMULTARR, NZONEARR, ICL, C, HANI, par, T, &planes);
                         else
                             SSEN1LPF1CHN(DC, THK2, HN2, I, J, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
                                          T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                         NMULTARR, NZONEARR, ICL, C, HANI, par, T);
+                                         NMULTARR, NZONEARR, ICL, C, HANI, par, T, &planes);
                         if (DC != 0.0f && barriers)
-                            SSEN1HFB6MD(C, "CC", DC, DELC, DELR, BARLIST, I, J, K, MAXBARACT, NUMCOL, NBARACT, NUMROW,
-                                        THK1, THK2);
+                            SSEN1HFB6MD(C, "CC", DC, DELC, DELR, BARLIST, *faces, I, J, K, NBARACT, THK1, THK2);
                         if (DC != 0.0f) {
                             const double DH = HN1 - HN2;
                             term += DH * DC;
@@ -368,7 +375,7 @@ void SEN1LPF1FM(Simulation& sim) {
                sim.drv.SENPTYP.view(), sim.X.ptr(lpf.HK), sim.DELR(), sim.DELC(), sim.IBOUND(), sim.DELT,
                sim.RIGHTSIDE(), sim.HPREV(), sim.ZONEARR(), sim.CV(), VKCBLAY, sim.NMULTARR, sim.NZONEARR,
                sim.drv.SENPIDX, sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(lpf.VKA), IUHFB, BARLIST, sim.hfb.MXBARACT,
-               sim.hfb.NBARACT, sim.X.ptr(lpf.HANI), sim.par, lpf_tables(sim));
+               sim.hfb.NBARACT, sim.X.ptr(lpf.HANI), sim.par, lpf_tables(sim), &sim.hfb.faces);
 }
 
 }  // namespace vld
