@@ -78,14 +78,9 @@ const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, in
     return nullptr;
 }
 
-const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I, int J, int K,
-                                    bool along_row) {
-    if (x.NBARACT != NBARACT || I < 1 || I > x.NUMROW || J < 1 || J > x.NUMCOL || K < 1 || K > x.NUMLAY)
-        return active_barrier_on_face(BARLIST, NBARACT, I, J, K, along_row);
-    if (K < x.KFIRST || K > x.KLAST) return nullptr;
-    const std::size_t c = static_cast<std::size_t>((K - x.KFIRST) * static_cast<std::int64_t>(x.NUMCOL) * x.NUMROW +
-                                                   static_cast<std::int64_t>(I - 1) * x.NUMCOL + (J - 1));
-    for (std::int32_t e = x.cells.start[c]; e < x.cells.start[c + 1]; ++e)
+const float* barrier_of_cell_on_face(const BarrierFaceIndex& x, const float* BARLIST, std::int32_t FIRST,
+                                     std::int32_t LAST, int I, int J, int K, bool along_row) {
+    for (std::int32_t e = FIRST; e < LAST; ++e)
         if (const float* rec = record(BARLIST, x.cells.order[static_cast<std::size_t>(e)] + 1);
             on_face(rec, I, J, K, along_row))
             return rec;

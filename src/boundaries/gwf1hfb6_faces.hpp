@@ -3,6 +3,9 @@
 // scanning the whole list for every face.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "global/cell_index.hpp"
 
 namespace vld {
@@ -33,7 +36,24 @@ void index_barrier_faces(BarrierFaceIndex& x, const float* BARLIST, int NBARACT,
 // index was built for another count of records or the cell lies outside
 // its grid).
 const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row);
-const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I, int J, int K,
-                                    bool along_row);
+inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I,
+                                           int J, int K, bool along_row);
+
+// The first of the index entries FIRST..LAST-1 of one cell that lies on the
+// face (the indexed lookup's search within a cell).
+const float* barrier_of_cell_on_face(const BarrierFaceIndex& x, const float* BARLIST, std::int32_t FIRST,
+                                     std::int32_t LAST, int I, int J, int K, bool along_row);
+
+// Inline, as most faces of a model hold no barrier: those cost two loads.
+inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I,
+                                           int J, int K, bool along_row) {
+    if (x.NBARACT != NBARACT || I < 1 || I > x.NUMROW || J < 1 || J > x.NUMCOL || K < 1 || K > x.NUMLAY)
+        return active_barrier_on_face(BARLIST, NBARACT, I, J, K, along_row);
+    if (K < x.KFIRST || K > x.KLAST) return nullptr;
+    const std::size_t c = static_cast<std::size_t>((K - x.KFIRST) * static_cast<std::int64_t>(x.NUMCOL) * x.NUMROW +
+                                                   static_cast<std::int64_t>(I - 1) * x.NUMCOL + (J - 1));
+    const std::int32_t first = x.cells.start[c], last = x.cells.start[c + 1];
+    return first == last ? nullptr : barrier_of_cell_on_face(x, BARLIST, first, last, I, J, K, along_row);
+}
 
 }  // namespace vld

@@ -42,9 +42,6 @@ double barrier_series_derivative(const float* rec, double THK, double W, double 
     return (TDW * TDW * dC0 + C0 * C0 * hc * W * dTHK) / (S * S);
 }
 
-namespace {
-
-// DC corrected for the barrier record REC on its face.
 void barrier_face_derivative(const float* rec, float C, float& DC, const float* DELC, const float* DELR, float THK1,
                              float THK2) {
     const double TDW = static_cast<double>(rec[5]) * ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
@@ -53,19 +50,10 @@ void barrier_face_derivative(const float* rec, float C, float& DC, const float* 
     if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
 }
 
-}  // namespace
-
 void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
                  const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
                  int /*NUMROW*/, float THK1, float THK2) {
     if (const float* rec = active_barrier_on_face(BARLIST, NBARACT, I, J, K, SELECTOR == "CR"))
-        barrier_face_derivative(rec, C, DC, DELC, DELR, THK1, THK2);
-}
-
-void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
-                 const float* BARLIST, const BarrierFaceIndex& FACES, int I, int J, int K, int NBARACT, float THK1,
-                 float THK2) {
-    if (const float* rec = active_barrier_on_face(FACES, BARLIST, NBARACT, I, J, K, SELECTOR == "CR"))
         barrier_face_derivative(rec, C, DC, DELC, DELR, THK1, THK2);
 }
 

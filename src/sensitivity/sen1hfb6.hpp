@@ -43,11 +43,18 @@ double barrier_series_derivative(const float* rec, double THK, double W, double 
 void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
                  const float* BARLIST, int I, int J, int K, int MAXBARACT, int NUMCOL, int NBARACT, int NUMROW,
                  float THK1, float THK2);
+// DC corrected as above for the barrier record REC on its face.
+void barrier_face_derivative(const float* REC, float C, float& DC, const float* DELC, const float* DELR, float THK1,
+                             float THK2);
+
 // The same, the face's barrier found through FACES, the index of BARLIST's
-// active records.
-void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
-                 const float* BARLIST, const BarrierFaceIndex& FACES, int I, int J, int K, int NBARACT, float THK1,
-                 float THK2);
+// active records (inline: most faces hold no barrier).
+inline void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                        const float* BARLIST, const BarrierFaceIndex& FACES, int I, int J, int K, int NBARACT,
+                        float THK1, float THK2) {
+    if (const float* rec = active_barrier_on_face(FACES, BARLIST, NBARACT, I, J, K, SELECTOR == "CR"))
+        barrier_face_derivative(rec, C, DC, DELC, DELR, THK1, THK2);
+}
 
 // Gives each definition record of parameter SENPIDX the face conductance
 // field 7 of the first active parameter record on the same face holds
