@@ -47,7 +47,10 @@
 // p.q, x := x + a p with r := r - a q and r.r                          104
 // plus the product A p (40). The cycle is counted as it runs: two cycles per
 // application, two smoothing steps, two coarse corrections below the finest
-// level. Targets at 10^6 cells and above: at most 1.3 times the bound in 2-D
+// level. The model stays the yardstick of the targets although a smoothing
+// step now computes its residual band by band into a small buffer that the
+// forward substitution reads at once, so that the residual array of the
+// smoothing steps is neither written nor read back. Targets at 10^6 cells and above: at most 1.3 times the bound in 2-D
 // and 1.6 times in 3-D.
 //
 // Usage: bench_gmg [--quick] [--all] [--full-only] [--per-iteration]

@@ -13,11 +13,6 @@ namespace {
 // How the iterations of one position end.
 enum class PositionEnd { Solved, LeaveLoop };
 
-bool is_flow_property_type(const FixedStr<4>& t) {
-    return t == "SYTP" || t == "KDEP" || t == "LVDA" || t == "HANI" || t == "VKCB" || t == "SY  " || t == "SS  " ||
-           t == "VANI" || t == "HK  " || t == "VK  ";
-}
-
 // The derivative terms of the parameter's package; the type tests are
 // independent, so every routine whose type matches acts.
 void derivative_terms(Simulation& sim, DriverServices& svc) {
@@ -27,10 +22,13 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
     if (t == "RIV ") svc.SEN1RIV6FM(sim);
     if (t == "STR ") svc.SEN1STR6FM(sim);
     if (t == "Q   ") svc.SEN1WEL6FM(sim);
-    const bool flow_property = is_flow_property_type(t);
+    const bool flow_property = flow_property_type(t.view());
     if (flow_property && has(sim, slot::LPF)) svc.SEN1LPF1FM(sim);
     if (flow_property && has(sim, slot::HUF2) && !has(sim, slot::LVDA)) svc.SEN1HUF2FM(sim);
-    if (flow_property && has(sim, slot::HUF2) && has(sim, slot::LVDA)) svc.SEN1HUF2VDFM(sim);
+    // Under rotated anisotropy the heads solve the nine-point system through
+    // the five-point matrix, so the sensitivities of a parameter of any type
+    // need the nine-point correction of their own right-hand side.
+    if (has(sim, slot::HUF2) && has(sim, slot::LVDA)) svc.SEN1HUF2VDFM(sim);
     // Storage of the previous step's sensitivities and the convertible-layer
     // terms, for every type; block-centred flow has its own (the storage of
     // transient steps depends on them as under layer-property flow).

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
@@ -207,6 +208,15 @@ void multiply(std::int32_t* A, std::int64_t n, std::int32_t m) {
 // row and column (JJ values a row; a one-dimensional array is one row).
 void require_finite(Units& io, const float* A, std::int64_t II, std::int64_t JJ, const FixedStr<24>& name, int K,
                     int unit, int IOUT, const char* routine) {
+    // First whether any value has the exponent of an infinity or a NaN, in a
+    // loop without an exit, which vectorises; the value is looked for only then.
+    std::uint32_t any = 0;
+    for (std::int64_t k = 0; k < II * JJ; ++k) {
+        std::uint32_t bits;
+        std::memcpy(&bits, A + k, sizeof bits);
+        any |= (bits & 0x7f800000u) == 0x7f800000u;
+    }
+    if (any == 0) return;
     for (std::int64_t i = 0; i < II; ++i)
         for (std::int64_t j = 0; j < JJ; ++j) {
             const float v = A[i * JJ + j];
@@ -322,7 +332,8 @@ void read_plane(Units& io, T* A, std::string_view ANAME, int II, int JJ, int K, 
     }
     if (c.open_close) io.close(OPEN_CLOSE_UNIT);
 
-    if (c.constant != T{}) multiply(A, count, c.constant);
+    // A product by one leaves every value as it is.
+    if (c.constant != T{} && c.constant != T{1}) multiply(A, count, c.constant);
     require_finite(io, A, II, JJ, name, K, unit, IOUT, routine);
     if (c.print_code < 0) return;
     if constexpr (real)

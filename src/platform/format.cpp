@@ -1192,11 +1192,14 @@ bool iequal_prefix(std::string_view s, std::string_view word) {
 
 bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The common field, a plain decimal number ("12", "-0.25", "1.5E-3") with
-// nothing that needs editing (no inner blanks, no D or Q exponent, no
-// implied decimals, no scale factor), converted where it lies. False when the
-// field is not of that form or does not convert cleanly: the general reader
-// then takes it, so every result is the one the general reader gives.
+// A plain decimal number at the start of [p, last): an optional sign, digits
+// with at most one point among them (one digit at least), and optionally an
+// exponent E or e with an optional sign and at least one digit. Converts it
+// into out and returns where it ends: at last, or at the first character
+// that does not continue it (the caller decides what may follow). Returns
+// nullptr when the text does not begin with such a number or it does not
+// convert cleanly (out of range); out is then unchanged. point tells whether
+// the number had a decimal point, exponent whether it had an exponent.
 //
 // Without an exponent, when the digits form an integer M and a power of ten
 // 10^k that are both exact in T (M up to 2^24 and k up to 10 for float, 2^53
@@ -1205,53 +1208,79 @@ bool is_field_blank(char c) { return c == ' ' || c == '\t'; }
 // general reader's conversion gives. Other numbers go through that
 // conversion here too.
 template <class T>
-bool parse_plain_decimal(std::string_view field, int d, int scale, bool bz, T& out) {
+[[gnu::always_inline]] inline const char* scan_plain_decimal(const char* p, const char* last, T& out, bool& point,
+                                                             bool& exponent) {
     constexpr std::uint64_t max_mantissa = std::is_same_v<T, float> ? (1u << 24) : (std::uint64_t{1} << 53);
     constexpr int max_power = std::is_same_v<T, float> ? 10 : 22;
     static constexpr T powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (bz || field.size() >= kConvBuf) return false;
-    std::size_t b = 0, e = field.size();
-    while (b < e && is_field_blank(field[b])) ++b;
-    while (e > b && is_field_blank(field[e - 1])) --e;
-    if (b == e) return false;
     bool neg = false;
-    if (field[b] == '+' || field[b] == '-') {
-        neg = field[b] == '-';
-        ++b;
-    }
-    const char* first = field.data() + b;
-    const char* last = field.data() + e;
-    const char* p = first;
-    // The digits as an integer while they fit (up to 19 of them), and the
-    // number of digits after the point.
-    std::uint64_t m = 0;
-    int ndigits = 0, decimals = 0;
-    for (; p < last && is_digit(*p); ++p, ++ndigits) m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    const bool point = p < last && *p == '.';
-    if (point)
-        for (++p; p < last && is_digit(*p); ++p, ++ndigits, ++decimals)
-            m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    if (ndigits == 0) return false;
-    bool has_exp = false;
-    if (p < last) {
-        if (*p != 'e' && *p != 'E') return false;
+    if (p < last && (*p == '+' || *p == '-')) {
+        neg = *p == '-';
         ++p;
-        if (p < last && (*p == '+' || *p == '-')) ++p;
-        if (p == last) return false;
-        for (; p < last; ++p)
-            if (!is_digit(*p)) return false;
-        has_exp = true;
     }
-    if ((!point && d != 0) || (!has_exp && scale != 0)) return false;
+    const char* first = p;
+    // The digits as an integer while they fit (up to 19 of them); the digit
+    // counts come from the positions.
+    std::uint64_t m = 0;
+    auto digits = [&] {
+        for (; p < last; ++p) {
+            const std::uint64_t digit = static_cast<unsigned char>(*p) - std::uint64_t{'0'};
+            if (digit > 9) break;
+            m = m * 10 + digit;
+        }
+    };
+    digits();
+    std::ptrdiff_t ndigits = p - first;
+    std::ptrdiff_t decimals = 0;
+    point = p < last && *p == '.';
+    if (point) {
+        const char* fraction = ++p;
+        digits();
+        decimals = p - fraction;
+        ndigits += decimals;
+    }
+    if (ndigits == 0) return nullptr;
+    exponent = false;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < last && (*q == '+' || *q == '-')) ++q;
+        const char* digits = q;
+        while (q < last && is_digit(*q)) ++q;
+        if (q == digits) return nullptr;
+        p = q;
+        exponent = true;
+    }
     T value{};
-    if (!has_exp && ndigits <= 19 && m <= max_mantissa && decimals <= max_power) {
+    if (!exponent && ndigits <= 19 && m <= max_mantissa && decimals <= max_power) {
         value = decimals == 0 ? static_cast<T>(m) : static_cast<T>(m) / powers[decimals];
     } else {
-        const auto r = std::from_chars(first, last, value, std::chars_format::general);
-        if (r.ec != std::errc() || r.ptr != last) return false;
+        const auto r = std::from_chars(first, p, value, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr != p) return nullptr;
     }
     out = neg ? -value : value;
+    return p;
+}
+
+// The common field, a plain decimal number ("12", "-0.25", "1.5E-3") with
+// nothing that needs editing (no inner blanks, no D or Q exponent, no
+// implied decimals, no scale factor), converted where it lies. False when the
+// field is not of that form or does not convert cleanly: the general reader
+// then takes it, so every result is the one the general reader gives.
+template <class T>
+[[gnu::always_inline]] inline bool parse_plain_decimal(std::string_view field, int d, int scale, bool bz, T& out) {
+    if (bz || field.size() >= kConvBuf) return false;
+    const char* p = field.data();
+    const char* last = p + field.size();
+    while (p < last && is_field_blank(*p)) ++p;
+    bool point = false, exponent = false;
+    T value{};
+    const char* end = scan_plain_decimal<T>(p, last, value, point, exponent);
+    if (end == nullptr) return false;
+    for (; end < last; ++end)
+        if (!is_field_blank(*end)) return false;
+    if ((!point && d != 0) || (!exponent && scale != 0)) return false;
+    out = value;
     return true;
 }
 
@@ -1429,6 +1458,13 @@ public:
         ++elem_;
         ++number_;
     }
+    // Past n elements of the current item, which has at least n left.
+    void advance_by(std::size_t n) {
+        elem_ += n;
+        number_ += n;
+    }
+    // The elements the current item has left (after more() is true).
+    std::size_t left() const { return items_[idx_].count - elem_; }
     std::size_t number() const { return number_ + 1; }  // 1-based position among all elements
 
     template <class T>
@@ -1509,6 +1545,17 @@ public:
         long repeat_left = 0;
         bool repeat_null = false;
         while (cur.more()) {
+            if (repeat_left == 0) {
+                const ItemKind k = cur.item().kind;
+                Plain run = Plain::Other;
+                if (k == ItemKind::Real32)
+                    run = plain_reals<float>(cur, after_comma);
+                else if (k == ItemKind::Real64)
+                    run = plain_reals<double>(cur, after_comma);
+                if (run == Plain::End) return end_result();
+                if (run == Plain::Slash) return ReadResult{};
+                if (run == Plain::Done) continue;
+            }
             if (repeat_left > 0) {
                 if (!repeat_null) {
                     std::string msg = assign(cur);
@@ -1585,6 +1632,64 @@ public:
     }
 
 private:
+    // How a run of plain values ended: the item is used up, the next value is
+    // one the general loop takes (a null, a repeat, a quoted text, any other
+    // form), the file ended, or a slash ended the read.
+    enum class Plain { Done, Other, End, Slash };
+
+    // Reads the values of the current real item while they are plain
+    // decimals, straight into the item: the values and the separators are
+    // those the general loop would find, the conversion the one
+    // assign_value() makes, so the result is the same; the first value that
+    // is anything else is left where it is, for the general loop.
+    template <class T>
+    Plain plain_reals(InCursor& cur, bool& after_comma) {
+        T* values = &cur.at<T>();
+        const std::size_t left = cur.left();
+        std::size_t n = 0;
+        Plain run = Plain::Done;
+        while (n < left) {
+            while (pos_ < rec_.size() && is_sep_blank(rec_[pos_])) ++pos_;
+            if (pos_ >= rec_.size()) {
+                if (!next_record()) {
+                    run = Plain::End;
+                    break;
+                }
+                continue;
+            }
+            const char c = rec_[pos_];
+            if (c == ',') {
+                if (after_comma) {  // a null value
+                    run = Plain::Other;
+                    break;
+                }
+                ++pos_;
+                after_comma = true;
+                continue;
+            }
+            if (c == '/') {
+                run = Plain::Slash;
+                break;
+            }
+            const char* first = rec_.data() + pos_;
+            const char* last = rec_.data() + rec_.size();
+            bool point = false, exponent = false;
+            T v{};
+            const char* end = scan_plain_decimal<T>(first, last, v, point, exponent);
+            if (end == nullptr || (end < last && !is_separator(*end)) ||
+                static_cast<std::size_t>(end - first) >= kConvBuf || !std::isfinite(v)) {
+                run = Plain::Other;
+                break;
+            }
+            values[n++] = v;
+            pos_ = static_cast<std::size_t>(end - rec_.data());
+            after_comma = false;
+            eat_separator(after_comma);
+        }
+        cur.advance_by(n);
+        return run;
+    }
+
     static bool is_sep_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
     static bool is_separator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
     // Blanks, tabs, carriage returns, commas and slashes end a value.
@@ -1807,6 +1912,30 @@ void write_list(std::span<const OutItem> items, RecordSink& sink) {
     sink.record(rec.view());
 }
 
+// Reads up to max_fields fields of the real descriptor n into the current
+// item, as long as each lies wholly in the record at pos and holds a plain
+// decimal, with the conversion assign_value() makes (BN editing). Returns
+// the number read, with pos and the cursor past them; the first field that
+// is anything else is left for the general loop.
+template <class T>
+std::size_t plain_fields(InCursor& cur, std::string_view rec, std::size_t& pos, const Node& n, int max_fields,
+                         int scale) {
+    if (n.w <= 0) return 0;
+    const auto w = static_cast<std::size_t>(n.w);
+    const int d = n.d < 0 ? 0 : n.d;
+    std::size_t m = std::min(cur.left(), static_cast<std::size_t>(max_fields));
+    m = std::min(m, pos < rec.size() ? (rec.size() - pos) / w : 0);
+    T* values = &cur.at<T>();
+    std::size_t done = 0;
+    for (; done < m; ++done, pos += w) {
+        T v{};
+        if (!parse_plain_decimal<T>(rec.substr(pos, w), d, scale, false, v) || !std::isfinite(v)) break;
+        values[done] = v;
+    }
+    cur.advance_by(done);
+    return done;
+}
+
 ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items, RecordSource& src) {
     std::string_view rec;
     if (!src.next(rec)) return end_result();
@@ -1880,6 +2009,17 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                         default: fits = n.op == Op::A || n.op == Op::G; break;
                     }
                     if (!fits) mismatch(f, k, n.op, true);
+                    if ((k == ItemKind::Real32 || k == ItemKind::Real64) && !bz) {
+                        // A run of real fields of this descriptor that lie
+                        // wholly in the record and hold plain decimals.
+                        const std::size_t m = k == ItemKind::Real32
+                                                  ? plain_fields<float>(cur, rec, pos, n, n.repeat - r, scale)
+                                                  : plain_fields<double>(cur, rec, pos, n, n.repeat - r, scale);
+                        if (m > 0) {
+                            r += static_cast<int>(m) - 1;
+                            continue;
+                        }
+                    }
                     std::size_t w = n.w < 0 ? it.text_len : static_cast<std::size_t>(n.w);
                     // The field, padded with blanks past the end of the record.
                     std::string_view field;

@@ -78,6 +78,11 @@ void read_line1(Simulation& sim, int IN, int IOUT, FixedStr<200>& line) {
 
 }  // namespace
 
+bool flow_property_type(std::string_view t) {
+    return t == "SYTP" || t == "KDEP" || t == "LVDA" || t == "HANI" || t == "VKCB" || t == "SY  " || t == "SS  " ||
+           t == "VANI" || t == "HK  " || t == "VK  ";
+}
+
 SensitivityArrays sensitivity_arrays(Simulation& sim) {
     const Sen1Bas6::Locations& l = sim.sen.loc;
     return SensitivityArrays{sim.HSENS(),          sim.X.ptr(l.HSENSOLD),  sim.IX.ptr(sim.drv.LN),

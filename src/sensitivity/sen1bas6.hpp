@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace vld {
 
@@ -74,6 +75,12 @@ SensitivityArrays sensitivity_arrays(Simulation& sim);
 // ISENS of the NPLIST parameters listed in the SEN file, or nothing when the
 // process is not active.
 std::span<const std::int32_t> sensitivity_flags(const Simulation& sim);
+
+// Whether a parameter type (4 characters) is a property of a flow package
+// ("HK  ", "HANI", "VK  ", "VANI", "SS  ", "SY  ", "SYTP", "KDEP", "VKCB",
+// "LVDA"): the types whose terms layer-property or hydrogeologic-unit flow
+// forms, and whose value the rotated-anisotropy iteration perturbs.
+bool flow_property_type(std::string_view PTYP);
 
 // --- input and parameter table ---------------------------------------------------
 

@@ -260,8 +260,12 @@ void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR
 // --- one sensitivity iteration ------------------------------------------------------------
 
 void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
+    const std::string_view PTYP = sim.drv.SENPTYP.view();
+    // Only a flow-property parameter changes the tensors; for any other the
+    // base tensor stands as the flow solution left it, no tensor derivative
+    // is taken, and the step is not used.
     float DELTA = relative_step;
-    SSEN1HUF2DA(sim, DELTA);
+    if (flow_property_type(PTYP)) SSEN1HUF2DA(sim, DELTA);
     const HufTables T = huf_tables(sim);
     const UnitGrid g = unit_grid(sim, T);
     const Gwf1Huf2& huf = sim.huf;
@@ -274,7 +278,6 @@ void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
     float* CR = sim.CR();
     float* CC = sim.CC();
     float* RIGHTSIDE = sim.RIGHTSIDE();
-    const std::string_view PTYP = sim.drv.SENPTYP.view();
     const int IP = sim.drv.SENPIDX;
     std::int64_t n = 0;
     for (int K = 1; K <= NUMLAY; ++K)

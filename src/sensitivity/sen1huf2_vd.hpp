@@ -103,11 +103,14 @@ void SSEN1HUF2VDF5(const huf_faces::UnitGrid& g, int I, int J, int K, const floa
                    float DELTA, const double* HSENS, const float* CR, const float* CC, double& FL5, double& FR5,
                    double& FT5, double& FB5, std::string_view PTYP, float& DCV, int SENPIDX);
 
-// One sensitivity iteration of a flow-property parameter: the perturbed
-// tensor with the relative step given; CR and CC rewritten from the base tensor (0 at
-// inactive cells); at every other cell RIGHTSIDE less the nine-point
-// derivative inflow (lagged on HSENS), plus the five-point inflow of HSENS,
-// less the conductance-derivative terms.
+// The rotated-anisotropy terms of one sensitivity iteration, for a
+// parameter of any type: for a flow-property parameter the perturbed tensor
+// with the relative step given (other types change no tensor and take no
+// step); CR and CC rewritten from the base tensor (0 at inactive cells); at
+// every other cell RIGHTSIDE less the nine-point derivative inflow (lagged
+// on HSENS), plus the five-point inflow of HSENS, less the
+// conductance-derivative terms. For a type that changes no tensor this is
+// the nine-point correction of HSENS alone.
 void SEN1HUF2VDFM(Simulation& sim, float relative_step = 0.1f);
 
 }  // namespace vld

@@ -73,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"HkLpf", "HK  ", {slot::LPF}, {"SEN1LPF1FM", "SEN1LPF1UN"}},
         DispatchCase{"SyHuf", "SY  ", {slot::HUF2}, {"SEN1HUF2FM", "SEN1HUF2UN"}},
         DispatchCase{"VkHufLvda", "VK  ", {slot::HUF2, slot::LVDA}, {"SEN1HUF2VDFM", "SEN1HUF2UN"}},
+        // Under rotated anisotropy every type gets the nine-point correction.
+        DispatchCase{"WelHufLvda", "Q   ", {slot::HUF2, slot::LVDA}, {"SEN1WEL6FM", "SEN1HUF2VDFM", "SEN1HUF2UN"}},
+        DispatchCase{"ChdHufLvda", "CHD ", {slot::HUF2, slot::LVDA}, {"SEN1HUF2VDFM", "SEN1HUF2UN", "SEN1CHD6FM"}},
+        DispatchCase{"RchHuf", "RCH ", {slot::HUF2}, {"SEN1HUF2UN", "SEN1RCH6FM"}},
         DispatchCase{"VaniBoth",
                      "VANI",
                      {slot::LPF, slot::HUF2},

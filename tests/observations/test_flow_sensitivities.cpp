@@ -243,10 +243,9 @@ Model constant_head_huf_model() {
 // Specified heads fill column 1 of layer 1 and stand at (2, 2, 3) with a
 // higher head; a well parameter in layer 2 draws against them and general
 // heads in column 6. Specific storage is listed but not solved (the rotated
-// scheme has no storage derivatives), nor is the well: the sensitivity
-// solve of a parameter that changes no tensor keeps the five-point
-// operator, so its head sensitivities are not those of the nine-point
-// heads.
+// scheme has no storage derivatives). The well changes no tensor: its
+// constant-head flow derivatives are the nine-point flows of its head
+// sensitivities, which solve the nine-point system like the heads.
 Model constant_head_lvda_model() {
     Model m;
     m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 80.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
@@ -269,8 +268,8 @@ Model constant_head_lvda_model() {
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -600.0 1\n2 3 5 1.0\n0 1\nQ_W\n");
     unit_model_boundaries_and_observations(m);
     // The parameters that do not change the corner solutions are solved.
-    m.params = {{"HK_1", 5.0f},     {"HK_2", 2.0f},        {"VK_1", 0.5f},       {"VANI_2", 3.0f},
-                {"Q_W", -600.0f, 0}, {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
+    m.params = {{"HK_1", 5.0f},     {"HK_2", 2.0f},       {"VK_1", 0.5f},       {"VANI_2", 3.0f},
+                {"Q_W", -600.0f},   {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
     // The iterations of the nine-point correction in the sensitivity solves
     // stop changing at the single-precision resolution of the right-hand
     // side, a few 1e-6.
@@ -300,7 +299,9 @@ TEST(FlowSensitivities, ConstantHeadFlowsMatchDifferencesOfUnitParameters) {
 // nine-point flows, so their derivatives are those of the nine-point flows:
 // through the tensors for "HK  ", through the head sensitivities alone for
 // "VK  " and "VANI", whose vertical conductance derivatives enter at the
-// faces to the other layer. The forward heads carry about 1e-6 m of
+// faces to the other layer, and for the well. The well's head
+// sensitivities solved with the five-point operator alone missed its rows
+// by 8 to 14 percent. The forward heads carry about 1e-6 m of
 // rounding from the nine-point correction of the single-precision
 // right-hand side, so the differences take steps of 1e-2 relative
 // (truncation near 2e-5 relative) and the comparison allows 1e-4 relative

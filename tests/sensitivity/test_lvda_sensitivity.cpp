@@ -234,6 +234,48 @@ TEST(LvdaSensitivityDifferences, TransientStepsCarryTheStorageOfThePreviousStep)
     EXPECT_EQ(r.heads.size(), 3u);
 }
 
+// The model with its well and its recharge defined by parameters ("Q   "
+// and "RCH "), general heads in the last column of the bottom layer by a
+// "GHB " parameter and the specified heads of the first column by a
+// "CHD " parameter; only these four are solved. None of them changes a
+// tensor, but the heads they drive solve the nine-point system, so their
+// sensitivities must too.
+Model stress_parameter_model(const std::string& angles, bool transient, const std::string& mult = "") {
+    Model m = lvda_model(angles, transient, mult);
+    std::string chd = "PARAMETER 1 5\n10\nCH_W CHD 8.0 5\n";
+    for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
+    chd += "5 1\n";
+    for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 7 4.0 4.0\n";
+    m.set("CHD", chd + "CH_W\n");
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -300.0 1\n3 3 4 1.0\n0 1\nQ_W\n");
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n");
+    m.set("GHB", "PARAMETER 1 3\n3 0\nG_E GHB 2.0 3\n3 1 7 3.0 1.0\n3 3 7 3.0 0.5\n3 5 7 3.0 1.0\n0 1\nG_E\n");
+    for (SenParameter& p : m.params) p.isens = 0;
+    m.params.push_back({"Q_W", -300.0f});
+    m.params.push_back({"RCH_A", 0.001f});
+    m.params.push_back({"G_E", 2.0f});
+    m.params.push_back({"CH_W", 8.0f});
+    return m;
+}
+
+TEST(LvdaSensitivityDifferences, StressParametersSolveTheNinePointSystem) {
+    // Against central differences of steps 1e-2 relative, within 1e-4
+    // relative plus 2e-6 m, steady and over three transient steps. With the
+    // five-point operator alone the well, the recharge and the specified
+    // heads miss at nearly every cell, by up to 59, 44 and 53 percent of the
+    // solved value, the general heads at a few cells by up to 46 percent.
+    struct Case {
+        const char* name;
+        Model model;
+    } cases[] = {{"30 degrees", stress_parameter_model(uniform_angle(30.0), false)},
+                 {"angles by cell", stress_parameter_model(varying_angles(), false, angle_multipliers())},
+                 {"angles by cell, transient", stress_parameter_model(varying_angles(), true, angle_multipliers())}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expect_sensitivities_match(c.model, 1e-4, kNoise, kStep);
+    }
+}
+
 // The program's services with the relative step of the perturbation set
 // by the test, checking after every call that the parameter value is
 // bit-identical to its value before and that CR and CC are those of the

@@ -519,7 +519,9 @@ void GMGSMOOTH(int level, Cycle& Y) {
     }
     const int steps = Y.smoothing_steps != 0 ? Y.smoothing_steps
                                              : static_cast<int>(std::pow(2.0, static_cast<double>(L - l)) - 1.0);
+    // The residual of a step is not used after it.
     for (int s = 0; s < steps; ++s) {
+        if (smoothing_step(Y.C[l], Y.B[l], (*Y.A)[l], (*Y.S)[l], Y.X[l])) continue;
         residual_of(Y.R[l], Y.X[l], Y.B[l], (*Y.A)[l]);
         smooth_and_add(Y.C[l], Y.R[l], (*Y.S)[l], Y.X[l]);
     }

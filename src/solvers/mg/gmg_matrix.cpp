@@ -22,9 +22,10 @@ std::unique_ptr<T[]> obtain(std::int64_t n) {
 // fixed per row (UP, NORTH, SOUTH, DOWN) and per column (the first and the
 // last cell of the row), so the loop over the inner cells has no branch: a
 // link whose cells are not both active adds +0 to t, which leaves it
-// unchanged (t is never -0: it starts at +0 and only sums follow).
+// unchanged (t is never -0: it starts at +0 and only sums follow). The
+// value of cell n goes to out[n - n0].
 template <class T, bool UP, bool NORTH, bool SOUTH, bool DOWN, bool RESIDUAL>
-void matvec_row(const Stencil<T>& A, std::int64_t n0, const double* x, double* y, const double* b) {
+void matvec_row(const Stencil<T>& A, std::int64_t n0, const double* x, double* out, const double* b) {
     const std::int64_t nc = A.nc, plane = A.plane;
     const T* const cr = A.cr;
     const T* const cc = A.cc;
@@ -42,9 +43,9 @@ void matvec_row(const Stencil<T>& A, std::int64_t n0, const double* x, double* y
         if constexpr (DOWN) t = t - linked(static_cast<double>(cv[n]) * x[n + plane], an & (a[n + plane] > 0));
         const double v = D[n] * x[n] + t;
         if constexpr (RESIDUAL)
-            y[n] = b[n] - v;
+            out[n - n0] = b[n] - v;
         else
-            y[n] = v;
+            out[n - n0] = v;
     };
     if (nc == 1) {
         cell(n0, false, false);
@@ -72,16 +73,23 @@ const std::array<RowKernel<T>, 16>& row_kernels(bool residual) {
     return residual ? difference : product;
 }
 
+// The rows i_first .. i_first + rows - 1 of layer k of y = A x, or of
+// y = b - A x when b is given, into out, row after row.
+template <class T>
+void matvec_rows(const Stencil<T>& A, std::int64_t k, std::int64_t i_first, std::int64_t rows, const double* x,
+                 double* out, const double* b) {
+    const auto& kernels = row_kernels<T>(b != nullptr);
+    for (std::int64_t i = i_first; i < i_first + rows; ++i) {
+        const int which = (k > 0 ? 8 : 0) | (i > 0 ? 4 : 0) | (i < A.nr - 1 ? 2 : 0) | (k < A.nl - 1 ? 1 : 0);
+        kernels[which](A, (k * A.nr + i) * A.nc, x, out + (i - i_first) * A.nc, b);
+    }
+}
+
 // y = A x, or y = b - A x when b is given, row by row.
 template <class T>
 void matvec(const LevelMatrix& M, const double* x, double* y, const double* b) {
     const Stencil<T> A = stencil_of<T>(M);
-    const auto& kernels = row_kernels<T>(b != nullptr);
-    for (std::int64_t k = 0; k < A.nl; ++k)
-        for (std::int64_t i = 0; i < A.nr; ++i) {
-            const int which = (k > 0 ? 8 : 0) | (i > 0 ? 4 : 0) | (i < A.nr - 1 ? 2 : 0) | (k < A.nl - 1 ? 1 : 0);
-            kernels[which](A, (k * A.nr + i) * A.nc, x, y, b);
-        }
+    for (std::int64_t k = 0; k < A.nl; ++k) matvec_rows(A, k, 0, A.nr, x, y + k * A.plane, b);
 }
 
 template <class T>
@@ -185,6 +193,14 @@ void residual(const LevelMatrix& A, const double* x, const double* b, double* r)
         matvec<float>(A, x, r, b);
     else
         matvec<double>(A, x, r, b);
+}
+
+void residual_rows(const LevelMatrix& A, std::int64_t k, std::int64_t i_first, std::int64_t rows, const double* x,
+                   const double* b, double* r) {
+    if (A.precision == 0)
+        matvec_rows(stencil_of<float>(A), k, i_first, rows, x, r, b);
+    else
+        matvec_rows(stencil_of<double>(A), k, i_first, rows, x, r, b);
 }
 
 int GMGMATAPPLY(Vector& y, const Vector& x, void* matrix) {

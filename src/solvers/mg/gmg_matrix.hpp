@@ -97,6 +97,10 @@ void GMGMATVECD(const LevelMatrix& A, const double* x, double* y);
 // r = b - A x in one sweep: the product and then the difference, cell by
 // cell, as GMGMATAPPLY followed by GMGVECRSUB computes them.
 void residual(const LevelMatrix& A, const double* x, const double* b, double* r);
+// The same for the rows i_first .. i_first + rows - 1 of layer k only (0-based),
+// written to r one row after the other (rows times the columns values).
+void residual_rows(const LevelMatrix& A, std::int64_t k, std::int64_t i_first, std::int64_t rows, const double* x,
+                   const double* b, double* r);
 // Writes the matrix to standard output, one "%8d %8d %13.6e" line per entry.
 void GMGMATPRINT(const LevelMatrix& A);
 void GMGMATPRINTS(const LevelMatrix& A);

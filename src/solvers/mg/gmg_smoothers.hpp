@@ -46,4 +46,13 @@ void GMGSGSFREE(void* matrix);
 // pass as each value of C is finished, with the same result.
 void smooth_and_add(Vector& C, const Vector& R, const Operator& S, Vector& X);
 
+// A whole smoothing step, R := B - A X, C := S R, X := X + C, for an
+// incomplete-Cholesky or Gauss-Seidel smoother S of the level matrix A: the
+// residual of each band of rows is computed just before the forward
+// substitution takes it, into a buffer of the band, so that the residual
+// makes no trip through memory; the values are those of residual() and
+// smooth_and_add(). R itself is not written. False, with nothing done, for
+// any other operators (or when the band buffer cannot be had).
+bool smoothing_step(Vector& C, const Vector& B, const Operator& A, const Operator& S, Vector& X);
+
 }  // namespace vld::mg
