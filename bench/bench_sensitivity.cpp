@@ -378,6 +378,12 @@ void BM_LayerPropertyDerivatives(benchmark::State& state) {
         rec[5] = 0.01f;
         rec[6] = 1.0f;
     }
+    // The index of the barriers by face, built once per list as the barrier
+    // package builds it.
+    BarrierFaceIndex faces;
+    auto t0 = Clock::now();
+    index_barrier_faces(faces, BARLIST.data(), barriers, n, n, bench::kLayers);
+    const double index_seconds = seconds_since(t0);
     std::vector<float> VKCBLAY(static_cast<std::size_t>(2 * nrc), 0.0f);
     for (std::int64_t c = 0; c < 2 * nrc; ++c) sim.CV()[c] = 1e-3f;
     double fm = 0.0, cond = 0.0;
@@ -395,7 +401,7 @@ void BM_LayerPropertyDerivatives(benchmark::State& state) {
         SEN1LPF1FM(nullptr, sim.HNEW(), n, n, bench::kLayers, 1, "HK  ", sim.X.ptr(sim.lpf.HK), sim.DELR(),
                    sim.DELC(), sim.IBOUND(), 1.0f, sim.RIGHTSIDE(), sim.HPREV(), zones.data(), sim.CV(),
                    VKCBLAY.data(), 0, 1, 1, sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(sim.lpf.VKA), barriers > 0 ? 1 : 0,
-                   BARLIST.data(), barriers, barriers, sim.X.ptr(sim.lpf.HANI), par, T);
+                   BARLIST.data(), barriers, barriers, sim.X.ptr(sim.lpf.HANI), par, T, &faces);
         fm += seconds_since(t);
         ++rounds;
     }
@@ -406,12 +412,14 @@ void BM_LayerPropertyDerivatives(benchmark::State& state) {
     state.counters["cond_ns_per_cell"] = cond / per * 1e9;
     state.counters["fm_ns_per_cell"] = fm / per * 1e9;
     state.counters["fm_over_cond"] = cond > 0.0 ? fm / cond : 0.0;
+    state.counters["index_ms"] = index_seconds * 1e3;
 }
 BENCHMARK(BM_LayerPropertyDerivatives)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({100, 0})
     ->Args({1000, 0})
+    ->Args({10000, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -191,8 +191,8 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
                                  HK, NCOL, NROW, NLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
                                  ICL, C, HANI, par, T);
                 if (D != 0.0f && BARLIST != nullptr)
-                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, I1, J1, K, sim.hfb.MXBARACT, NCOL,
-                                sim.hfb.NBARACT, NROW, THK1, THK2);
+                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, sim.hfb.faces, I1, J1, K, sim.hfb.NBARACT,
+                                THK1, THK2);
                 return D;
             };
             if (J > 1) DC[0] += face(J - 1, I, true);

@@ -343,6 +343,7 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
     std::fill(list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.NBARACT,
               list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.MXBARACT, 0.0f);
     SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, IOUT);
+    index_barrier_faces(h.faces, HFBLIST, h.NBARACT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY);
     io.write(IOUT, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
 }
 

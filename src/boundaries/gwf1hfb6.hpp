@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "boundaries/gwf1hfb6_faces.hpp"
+
 namespace vld {
 
 struct Simulation;
@@ -36,6 +38,7 @@ struct Gwf1Hfb6 {
     int NBARACT = 0;           // active barriers
     int IBARPRT = 0;           // 1: NOPRINT, the lists are not printed
     int first_parameter_record = 1;  // MXBARACT + 1
+    BarrierFaceIndex faces;          // the active barriers by face, built with the active list
 };
 
 // Allocate phase of every pass: item 1 (counts and NOPRINT), the list in RX.

@@ -322,8 +322,8 @@ public:
                                      HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
                                      sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
                     if (D != 0.0f && BARLIST_ != nullptr)
-                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, II, JJ, K, sim_.hfb.MXBARACT, NUMCOL_,
-                                    sim_.hfb.NBARACT, NUMROW_, THK1, THK2);
+                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, sim_.hfb.faces, II, JJ, K,
+                                    sim_.hfb.NBARACT, THK1, THK2);
                     DC[face] += D;
                 };
                 if (hk_ && J > 1) pair(I, J - 1, true, 0);

@@ -31,19 +31,6 @@ const float* record(const float* BARLIST, int L) { return BARLIST + static_cast<
 
 }  // namespace
 
-const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row) {
-    const int I2 = along_row ? I : I + 1, J2 = along_row ? J + 1 : J;
-    for (int L = 1; L <= NBARACT; ++L) {
-        const float* rec = record(BARLIST, L);
-        const Face f = face_of(rec);
-        if (f.K != K) continue;
-        const bool forward = f.I1 == I && f.J1 == J && f.I2 == I2 && f.J2 == J2;
-        const bool reverse = f.I2 == I && f.J2 == J && f.I1 == I2 && f.J1 == J2;
-        if (forward || reverse) return rec;
-    }
-    return nullptr;
-}
-
 float barrier_cell_thickness(double HNEW, float TOP, float BOT) {
     return std::max(std::min(static_cast<float>(HNEW), TOP) - BOT, 0.0f);
 }
@@ -55,15 +42,19 @@ double barrier_series_derivative(const float* rec, double THK, double W, double 
     return (TDW * TDW * dC0 + C0 * C0 * hc * W * dTHK) / (S * S);
 }
 
-void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
-                 const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
-                 int /*NUMROW*/, float THK1, float THK2) {
-    const float* rec = active_barrier_on_face(BARLIST, NBARACT, I, J, K, SELECTOR == "CR");
-    if (rec == nullptr) return;
+void barrier_face_derivative(const float* rec, float C, float& DC, const float* DELC, const float* DELR, float THK1,
+                             float THK2) {
     const double TDW = static_cast<double>(rec[5]) * ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
                        face_width(face_of(rec), DELR, DELC);
     const double S = TDW + static_cast<double>(C);
     if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
+}
+
+void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                 const float* BARLIST, int I, int J, int K, int /*MAXBARACT*/, int /*NUMCOL*/, int NBARACT,
+                 int /*NUMROW*/, float THK1, float THK2) {
+    if (const float* rec = active_barrier_on_face(BARLIST, NBARACT, I, J, K, SELECTOR == "CR"))
+        barrier_face_derivative(rec, C, DC, DELC, DELR, THK1, THK2);
 }
 
 void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boundaries/gwf1hfb6_faces.hpp"
+
 namespace vld {
 
 struct Simulation;
@@ -27,11 +29,6 @@ struct ParameterTables;
 // (THK1 + THK2) / 2 x face width. THK1 and THK2 are the saturated
 // thicknesses of the cell and its neighbour that C was formed with. Without
 // a barrier, or when TDW + C is 0, DC is left as it is.
-// The first of the active records 1..NBARACT that lies on the face from
-// cell (J, I, K) to the next column (ALONG_ROW) or row, its cells in either
-// order; null when none does.
-const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row);
-
 // The saturated thickness of a cell as the barrier package takes it in a
 // layer whose thickness follows the head: from the bottom to the head (single
 // precision) or the top, never below 0.
@@ -46,6 +43,18 @@ double barrier_series_derivative(const float* rec, double THK, double W, double 
 void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
                  const float* BARLIST, int I, int J, int K, int MAXBARACT, int NUMCOL, int NBARACT, int NUMROW,
                  float THK1, float THK2);
+// DC corrected as above for the barrier record REC on its face.
+void barrier_face_derivative(const float* REC, float C, float& DC, const float* DELC, const float* DELR, float THK1,
+                             float THK2);
+
+// The same, the face's barrier found through FACES, the index of BARLIST's
+// active records (inline: most faces hold no barrier).
+inline void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const float* DELC, const float* DELR,
+                        const float* BARLIST, const BarrierFaceIndex& FACES, int I, int J, int K, int NBARACT,
+                        float THK1, float THK2) {
+    if (const float* rec = active_barrier_on_face(FACES, BARLIST, NBARACT, I, J, K, SELECTOR == "CR"))
+        barrier_face_derivative(rec, C, DC, DELC, DELR, THK1, THK2);
+}
 
 // Gives each definition record of parameter SENPIDX the face conductance
 // field 7 of the first active parameter record on the same face holds

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boundaries/gwf1hfb6_faces.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace vld {
@@ -33,6 +34,8 @@ struct UnitGrid {
     // The barrier list while the barrier package is active, else null.
     const float* BARLIST = nullptr;
     int MAXBARACT = 0, NBARACT = 0;
+    // The index of its active records by face (with BARLIST).
+    const BarrierFaceIndex* FACES = nullptr;
 };
 UnitGrid unit_grid(Simulation& sim, const HufTables& T);
 

@@ -46,7 +46,8 @@ UnitGrid unit_grid(Simulation& sim, const HufTables& T) {
                     std::int64_t{sim.NUMCOL} * sim.NUMROW,
                     barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr,
                     barriers ? sim.hfb.MXBARACT : 0,
-                    barriers ? sim.hfb.NBARACT : 0};
+                    barriers ? sim.hfb.NBARACT : 0,
+                    barriers ? &sim.hfb.faces : nullptr};
 }
 
 Cluster cluster_of(const ParameterTables& par, int ic) {
@@ -91,8 +92,8 @@ float face_term(const UnitGrid& g, HorizontalType type, Face face, int I, int J,
     if (THK1 == 0.0f && THK2 == 0.0f) return 0.0f;
     FaceDerivative d = horizontal_derivative(g, type, face, I, J, K, cl, f1, THK1, THK2);
     if (d.DC != 0.0f && g.BARLIST != nullptr)
-        SSEN1HFB6MD(d.C, face == Face::CR ? "CR" : "CC", d.DC, g.DELC, g.DELR, g.BARLIST, I, J, K, g.MAXBARACT,
-                    g.NUMCOL, g.NBARACT, g.NUMROW, d.THKL1, d.THKL2);
+        SSEN1HFB6MD(d.C, face == Face::CR ? "CR" : "CC", d.DC, g.DELC, g.DELR, g.BARLIST, *g.FACES, I, J, K,
+                    g.NBARACT, d.THKL1, d.THKL2);
     return d.DC;
 }
 
@@ -251,11 +252,14 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                  int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST,
                  int MAXBARACT, int NBARACT, int IOUT, const float* GRNDSURF, const HufTables& T) {
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
+    BarrierFaceIndex faces;
+    if (barriers) index_barrier_faces(faces, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
     const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    IOUT,
                      HNEW,    IBOUND, HK,      HKCOL,    CV,      DELR,    DELC,
                      BOTELEV, UNITGEOM, GRNDSURF, ZONEARR, NZONEARR, MULTARR, NMULTARR,
                      std::int64_t{NUMCOL} * NUMROW,
-                     barriers ? BARLIST : nullptr, barriers ? MAXBARACT : 0, barriers ? NBARACT : 0};
+                     barriers ? BARLIST : nullptr, barriers ? MAXBARACT : 0, barriers ? NBARACT : 0,
+                     barriers ? &faces : nullptr};
     const ParameterTables& par = T.params.par;
     HorizontalType htype = HorizontalType::HK;
     const bool horizontal = ISKIP == 0 && horizontal_type(PTYP, htype);
@@ -403,7 +407,7 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
     };
     auto face = [&](std::int64_t a, std::int64_t b, int I, int J, bool along_row, double Da, double Db) {
         const float* rec =
-            g.BARLIST != nullptr ? active_barrier_on_face(g.BARLIST, g.NBARACT, I, J, K, along_row) : nullptr;
+            g.BARLIST != nullptr ? active_barrier_on_face(*g.FACES, g.BARLIST, g.NBARACT, I, J, K, along_row) : nullptr;
         const double C = rec != nullptr ? rec[6] : along_row ? CR[a] : CC[a];
         Da *= C * C;
         Db *= C * C;

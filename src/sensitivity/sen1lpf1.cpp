@@ -44,6 +44,41 @@ float neighbour_factor(const ParameterTables& par, int LAYCL, int ICL, int IMULT
 
 }  // namespace
 
+namespace {
+
+// The "HK  " derivative of the face conductance from cell (J, I, K) to the
+// next column (ALONG_ROW) or row, once the cluster factors F1 of the cell
+// and F2 of its neighbour are known; DC and HN2 are 0 on entry.
+template <bool ALONG_ROW>
+inline void hk_face_derivative(float& DC, float& THK2, double& HN2, float& C, int I, int J, int K, float F1,
+                               float F2, int LAYTYP, const float* HK, int NUMCOL, std::int64_t NRC,
+                               const float* DELC, const float* DELR, const double* HNEW, float THK1,
+                               const float* BOTTOM, const float* TOP, const float* HANI, const LpfTables& T) {
+    const std::int64_t n1 = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
+    const std::int64_t n2 = ALONG_ROW ? n1 + 1 : n1 + NUMCOL;
+    const std::int64_t layer = (K - 1) * NRC;
+    double A1 = 1.0, A2 = 1.0;
+    if (!ALONG_ROW) {
+        const float chani = T.CHANI[K];
+        if (chani > 0.0f) {
+            A1 = A2 = chani;
+        } else {
+            const std::int64_t plane = (static_cast<std::int64_t>(-chani) - 1) * NRC;
+            A1 = HANI[plane + n1];
+            A2 = HANI[plane + n2];
+        }
+    }
+    HN2 = HNEW[layer + n2];
+    THK2 = lpf_saturated_thickness(LAYTYP > 0, HN2, TOP[n2], BOTTOM[n2]);
+    const double W = ALONG_ROW ? 2.0 * DELC[I - 1] : 2.0 * DELR[J - 1];
+    const double D1 = ALONG_ROW ? DELR[J - 1] : DELC[I - 1];
+    const double D2 = ALONG_ROW ? DELR[J] : DELC[I];
+    const double T1 = A1 * HK[layer + n1] * THK1, T2 = A2 * HK[layer + n2] * THK2;
+    harmonic_derivative(T1, T2, A1 * F1 * THK1, A2 * F2 * THK2, D1, D2, W, C, DC);
+}
+
+}  // namespace
+
 void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::string_view SELECTOR, int LAYCL,
                  int IMULT, float F1, const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE,
                  int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC,
@@ -56,30 +91,16 @@ void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::
     const bool along_row = SELECTOR == "CR";
     const std::int64_t n1 = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
     const std::int64_t n2 = along_row ? n1 + 1 : n1 + NUMCOL;
-    const std::int64_t layer = (K - 1) * NRC;
 
     const float F2 = neighbour_factor(par, LAYCL, ICL, IMULT, IZONE, BASE, MULTARR, ZONEARR, NMULTARR, NZONEARR, NRC,
                                       n2, "SSEN1LPF1CH", PLANES);
     if (LAYCL > 0 && F1 == 0.0f && F2 == 0.0f) return;
-
-    double A1 = 1.0, A2 = 1.0;
-    if (!along_row) {
-        const float chani = T.CHANI[K];
-        if (chani > 0.0f) {
-            A1 = A2 = chani;
-        } else {
-            const std::int64_t plane = (static_cast<std::int64_t>(-chani) - 1) * NRC;
-            A1 = HANI[plane + n1];
-            A2 = HANI[plane + n2];
-        }
-    }
-    HN2 = HNEW[layer + n2];
-    THK2 = lpf_saturated_thickness(LAYTYP > 0, HN2, TOP[n2], BOTTOM[n2]);
-    const double W = along_row ? 2.0 * DELC[I - 1] : 2.0 * DELR[J - 1];
-    const double D1 = along_row ? DELR[J - 1] : DELC[I - 1];
-    const double D2 = along_row ? DELR[J] : DELC[I];
-    const double T1 = A1 * HK[layer + n1] * THK1, T2 = A2 * HK[layer + n2] * THK2;
-    harmonic_derivative(T1, T2, A1 * F1 * THK1, A2 * F2 * THK2, D1, D2, W, C, DC);
+    if (along_row)
+        hk_face_derivative<true>(DC, THK2, HN2, C, I, J, K, F1, F2, LAYTYP, HK, NUMCOL, NRC, DELC, DELR, HNEW, THK1,
+                                 BOTTOM, TOP, HANI, T);
+    else
+        hk_face_derivative<false>(DC, THK2, HN2, C, I, J, K, F1, F2, LAYTYP, HK, NUMCOL, NRC, DELC, DELR, HNEW, THK1,
+                                  BOTTOM, TOP, HANI, T);
 }
 
 void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int LAYCL, int IMULT, float F1,
@@ -231,7 +252,8 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                 const std::int32_t* IBOUND, float DELT, float* RIGHTSIDE, const float* HPREV,
                 const std::int32_t* ZONEARR, const float* CV, const float* VKCBLAY, int NMULTARR, int NZONEARR,
                 int SENPIDX, const float* BOTELEV, int NBOTELEV, const float* VKA, int IUHFB, const float* BARLIST,
-                int MAXBARACT, int NBARACT, const float* HANI, const ParameterTables& par, const LpfTables& T) {
+                int /*MAXBARACT*/, int NBARACT, const float* HANI, const ParameterTables& par,
+                const LpfTables& T, const BarrierFaceIndex* FACES) {
     const FixedStr<4> type(SENPTYP);
     const bool hk = type == "HK  ", hani = type == "HANI", ss = type == "SS  ", sy = type == "SY  ";
     const bool vertical_type = type == "VKCB" || type == "VK  " || type == "VANI";
@@ -239,6 +261,14 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
     if ((ss || sy) && SSFLAG != 0) return;
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    // The barrier of a face is found through an index of the active list:
+    // the caller's when it was built for that list, else one built here.
+    BarrierFaceIndex own;
+    const BarrierFaceIndex* faces = FACES;
+    if (barriers && (hk || hani) && (faces == nullptr || faces->NBARACT != NBARACT)) {
+        index_barrier_faces(own, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
+        faces = &own;
+    }
 
     for (int ICL = par.PARSPAN[SENPIDX][1]; ICL <= par.PARSPAN[SENPIDX][2] && ICL >= 1; ++ICL) {
         const Array1<int, 14>& cl = par.CLUSTAB[ICL];
@@ -263,13 +293,15 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                     double term = 0.0;
                     float DC = 0.0f, THK2 = 0.0f, C = 0.0f;
                     double HN2 = 0.0;
+                    // A face takes the cluster factors of both its cells, and
+                    // has no derivative where both are 0.
                     if (hk && J < NUMCOL && IBOUND[c + 1] != 0) {
-                        SSEN1LPF1CH(DC, THK2, HN2, I, J, K, "CR", K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
-                                    T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                    NMULTARR, NZONEARR, ICL, C, HANI, par, T);
+                        const float F2 = cluster_factor(1.0f, cl, planes, n2 + 1);
+                        if (F1 != 0.0f || F2 != 0.0f)
+                            hk_face_derivative<true>(DC, THK2, HN2, C, I, J, K, F1, F2, T.LAYTYP[K], HK, NUMCOL, NRC,
+                                                     DELC, DELR, HNEW, THK1, bot, top, HANI, T);
                         if (DC != 0.0f && barriers)
-                            SSEN1HFB6MD(C, "CR", DC, DELC, DELR, BARLIST, I, J, K, MAXBARACT, NUMCOL, NBARACT, NUMROW,
-                                        THK1, THK2);
+                            SSEN1HFB6MD(C, "CR", DC, DELC, DELR, BARLIST, *faces, I, J, K, NBARACT, THK1, THK2);
                         if (DC != 0.0f) {
                             const double DH = HN1 - HN2;
                             term += DH * DC;
@@ -278,17 +310,18 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                     }
                     if (I < NUMROW && IBOUND[c + NUMCOL] != 0) {
                         DC = 0.0f;
-                        if (hk)
-                            SSEN1LPF1CH(DC, THK2, HN2, I, J, K, "CC", K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
-                                        T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                        NMULTARR, NZONEARR, ICL, C, HANI, par, T);
-                        else
+                        HN2 = 0.0;
+                        if (hk) {
+                            const float F2 = cluster_factor(1.0f, cl, planes, n2 + NUMCOL);
+                            if (F1 != 0.0f || F2 != 0.0f)
+                                hk_face_derivative<false>(DC, THK2, HN2, C, I, J, K, F1, F2, T.LAYTYP[K], HK, NUMCOL,
+                                                          NRC, DELC, DELR, HNEW, THK1, bot, top, HANI, T);
+                        } else
                             SSEN1LPF1CHN(DC, THK2, HN2, I, J, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
                                          T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top,
-                                         NMULTARR, NZONEARR, ICL, C, HANI, par, T);
+                                         NMULTARR, NZONEARR, ICL, C, HANI, par, T, &planes);
                         if (DC != 0.0f && barriers)
-                            SSEN1HFB6MD(C, "CC", DC, DELC, DELR, BARLIST, I, J, K, MAXBARACT, NUMCOL, NBARACT, NUMROW,
-                                        THK1, THK2);
+                            SSEN1HFB6MD(C, "CC", DC, DELC, DELR, BARLIST, *faces, I, J, K, NBARACT, THK1, THK2);
                         if (DC != 0.0f) {
                             const double DH = HN1 - HN2;
                             term += DH * DC;
@@ -368,7 +401,7 @@ void SEN1LPF1FM(Simulation& sim) {
                sim.drv.SENPTYP.view(), sim.X.ptr(lpf.HK), sim.DELR(), sim.DELC(), sim.IBOUND(), sim.DELT,
                sim.RIGHTSIDE(), sim.HPREV(), sim.ZONEARR(), sim.CV(), VKCBLAY, sim.NMULTARR, sim.NZONEARR,
                sim.drv.SENPIDX, sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(lpf.VKA), IUHFB, BARLIST, sim.hfb.MXBARACT,
-               sim.hfb.NBARACT, sim.X.ptr(lpf.HANI), sim.par, lpf_tables(sim));
+               sim.hfb.NBARACT, sim.X.ptr(lpf.HANI), sim.par, lpf_tables(sim), &sim.hfb.faces);
 }
 
 }  // namespace vld

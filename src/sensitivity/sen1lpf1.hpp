@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "boundaries/gwf1hfb6_faces.hpp"
+
 namespace vld {
 
 struct Simulation;
@@ -100,12 +102,15 @@ void SSEN1LPF1VKCB(float* VKCBLAY, const float* MULTARR, int NUMCOL, int NUMROW,
 // taken to its top, and in a transient period (SSFLAG 0) the storage
 // derivatives of "SS  " and "SY  " over the part of the head change that
 // each storage takes in a convertible layer. Other types add nothing.
+// FACES, when given, is the index of BARLIST's active records by face (one
+// is built for the call when it is null or was built for another count).
 void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW, int NUMLAY, int SSFLAG,
                 std::string_view SENPTYP, const float* HK, const float* DELR, const float* DELC,
                 const std::int32_t* IBOUND, float DELT, float* RIGHTSIDE, const float* HPREV,
                 const std::int32_t* ZONEARR, const float* CV, const float* VKCBLAY, int NMULTARR, int NZONEARR,
                 int SENPIDX, const float* BOTELEV, int NBOTELEV, const float* VKA, int IUHFB, const float* BARLIST,
-                int MAXBARACT, int NBARACT, const float* HANI, const ParameterTables& par, const LpfTables& T);
+                int MAXBARACT, int NBARACT, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                const BarrierFaceIndex* FACES = nullptr);
 void SEN1LPF1FM(Simulation& sim);
 
 }  // namespace vld

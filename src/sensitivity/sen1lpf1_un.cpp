@@ -54,7 +54,8 @@ void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const d
 void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
                  const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* CR, const float* CC, const float* CV, int K,
-                 const float* HANI, const LpfTables& T, const float* BARLIST, int NBARACT) {
+                 const float* HANI, const LpfTables& T, const float* BARLIST, int NBARACT,
+                 const BarrierFaceIndex* FACES) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t layer = (K - 1) * NRC;
     const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
@@ -99,8 +100,13 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
         D1 = ba ? barrier_series_derivative(rec, THK, W, D1, 0.5) : 0.0;
         D2 = bb ? barrier_series_derivative(rec, THK, W, D2, 0.5) : 0.0;
     };
+    BarrierFaceIndex own;
+    if (BARLIST != nullptr && FACES == nullptr) {
+        index_barrier_faces(own, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
+        FACES = &own;
+    }
     auto barrier_on = [&](int I, int J, bool along_row) {
-        return BARLIST != nullptr ? active_barrier_on_face(BARLIST, NBARACT, I, J, K, along_row) : nullptr;
+        return BARLIST != nullptr ? active_barrier_on_face(*FACES, BARLIST, NBARACT, I, J, K, along_row) : nullptr;
     };
     // The term of one face between a and b (2-D indices of layer K).
     auto face = [&](std::int64_t a, std::int64_t b, double D1, double D2) {
@@ -184,13 +190,18 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
                 const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
                 int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
                 const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
-                const float* BARLIST, int NBARACT) {
+                const float* BARLIST, int NBARACT, const BarrierFaceIndex* FACES) {
     const FlowLayers layers = lpf_layers(T);
     if (ITERNUM > 1) {
+        BarrierFaceIndex own;
+        if (BARLIST != nullptr && FACES == nullptr) {
+            index_barrier_faces(own, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
+            FACES = &own;
+        }
         for (int K = 1; K <= NUMLAY; ++K) {
             if (T.LAYTYP[K] == 0) continue;
             SSEN1LPF1NL(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, HK, VKA, DELR, DELC, IBOUND, RIGHTSIDE, BOTELEV,
-                        NBOTELEV, CR, CC, CV, K, HANI, T, BARLIST, NBARACT);
+                        NBOTELEV, CR, CC, CV, K, HANI, T, BARLIST, NBARACT, FACES);
             partly_saturated_inflow_terms(RIGHTSIDE, HNEW, HSENS, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, layers,
                                           K);
         }
@@ -208,7 +219,8 @@ void SEN1LPF1UN(Simulation& sim) {
                sim.DELR(), sim.DELC(), sim.IBOUND(), sim.RIGHTSIDE(), sim.X.ptr(lpf.STOPRIM), sim.CR(), sim.CC(),
                sim.ITERNUM, sim.X.ptr(lpf.STOSEC), sim.X.ptr(lpf.HK), sim.BOTELEV(), sim.NBOTELEV, sim.HPREV(),
                sim.CV(), sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), lpf_tables(sim),
-               barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr, barriers ? sim.hfb.NBARACT : 0);
+               barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr, barriers ? sim.hfb.NBARACT : 0,
+               barriers ? &sim.hfb.faces : nullptr);
 }
 
 void bcf_sensitivity_terms(Simulation& sim) {

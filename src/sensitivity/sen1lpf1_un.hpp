@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "boundaries/gwf1hfb6_faces.hpp"
 #include "flow/flow_layers.hpp"
 
 namespace vld {
@@ -43,7 +44,7 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
                 const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
                 int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
                 const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
-                const float* BARLIST = nullptr, int NBARACT = 0);
+                const float* BARLIST = nullptr, int NBARACT = 0, const BarrierFaceIndex* FACES = nullptr);
 void SEN1LPF1UN(Simulation& sim);
 
 // The thickness terms of convertible layer K: the derivative of each face
@@ -55,11 +56,13 @@ void SEN1LPF1UN(Simulation& sim);
 // that cell. On a face with an active barrier (BARLIST records 1..NBARACT,
 // BARLIST null without barriers) the conductance is the series one the
 // barrier package leaves, whose barrier conductance follows the cells'
-// saturated thicknesses too.
+// saturated thicknesses too. FACES, when given, is the index of BARLIST's
+// active records by face (one is built for the call when it is null).
 void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
                  const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
                  const float* BOTELEV, int NBOTELEV, const float* CR, const float* CC, const float* CV, int K,
-                 const float* HANI, const LpfTables& T, const float* BARLIST = nullptr, int NBARACT = 0);
+                 const float* HANI, const LpfTables& T, const float* BARLIST = nullptr, int NBARACT = 0,
+                 const BarrierFaceIndex* FACES = nullptr);
 
 // The same terms for block-centred flow: the storage of HSENSOLD, with the
 // capacity the flow formulation takes at the start of the step, and from the
