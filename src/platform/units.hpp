@@ -171,6 +171,7 @@ private:
     Unit* find(int unit) const;
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
+    Unit& require_input(int unit);
     void emit(Unit* u, std::string_view line);
     // Stops the run on a failed write of unit (file name) with the system
     // error err.
