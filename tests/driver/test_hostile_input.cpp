@@ -1,8 +1,10 @@
 // Damaged input and failing output, run end to end on copies of the
 // examples: non-finite numbers, records without end, control characters in
-// the name file, full devices, a file-size limit and a termination signal.
-// Every case stops with exit status 1 and a message that names the file or
-// unit, and leaves whole records in the files it wrote.
+// the name file, full devices, a file-size limit, counts too large for their
+// tables, loops without end, finite input whose results are not finite,
+// values no model can hold, termination signals and a closed screen pipe.
+// Every case stops with exit status 1 and a message that names the file,
+// unit, item or observation, and leaves whole records in the files it wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -238,6 +240,16 @@ std::string top_with_nan() {
     return b;
 }
 
+// Particle tracking in the valley aquifer: one particle from row 8, column
+// 5, observed at the end of a steady period of 100 days, on porosity POR.
+std::vector<std::pair<std::string, std::string>> valley_tracking(const std::string& por) {
+    return {{"valley.obs", "valley 0\n"},
+            {"valley.adv", "1 1 0 1 1 0.0 0.0\nCONSTANT " + por + "\nCONSTANT " + por +
+                               "\n1 1 8 5 0.0 0.0 0.0\nP1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1\n0\n"}};
+}
+const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
+const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
     ::testing::Values(
@@ -288,26 +300,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HeadsOnAFullDevice", "wells_and_river", "wells.nam", "wells.hds", "/dev/full",
                     "ERROR WRITING ON UNIT 50 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"},
         HostileCase{"BudgetOnAFullDevice", "wells_and_river", "wells.nam", "wells.cbc", "/dev/full",
-                    "ERROR WRITING ON UNIT 51 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"}),
-    [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
-
-// Particle tracking in the valley aquifer: one particle from row 8, column
-// 5, observed at the end of a steady period of 100 days, on porosity POR.
-std::vector<std::pair<std::string, std::string>> valley_tracking(const std::string& por) {
-    return {{"valley.obs", "valley 0\n"},
-            {"valley.adv", "1 1 0 1 1 0.0 0.0\nCONSTANT " + por + "\nCONSTANT " + por +
-                               "\n1 1 8 5 0.0 0.0 0.0\nP1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1\n0\n"}};
-}
-const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
-const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
-
-// Input that a run of the earlier rounds took without a word, ran for ever
-// or reported as a normal termination, each a mutated example.
-INSTANTIATE_TEST_SUITE_P(
-    ThirdRound, HostileInput,
-    ::testing::Values(
-        // An item 1 that ends before NPER: the subsidence package indexed
-        // its per-period tables at period 0.
+                    "ERROR WRITING ON UNIT 51 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"},
+        // Input that the runs of the earlier rounds took without a word, ran
+        // for ever or reported as a normal termination. An item 1 that ends
+        // before NPER: the subsidence package indexed its per-period tables
+        // at period 0.
         HostileCase{"NoStressPeriod", "reservoir_subsidence", "basin.dis", "2 12 15 2 4 2", "2 12 15",
                     " THE NUMBER OF STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT    2 IS"
                     "           0:\n IT MUST BE AT LEAST 1"},
