@@ -153,6 +153,13 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         run.io.flush_all();
         run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
+        if (stop.to_message_files) {
+            try {
+                run.io.tell_message_files(stop.message);
+            } catch (const StopRun&) {
+                // a listing that cannot take the message either: the screen has it
+            }
+        }
         if (!trim_right(stop.message).empty()) {
             run.io.write(CONSOLE, "(1X,A)", stop.message);
         } else {

@@ -43,8 +43,8 @@ public:
         const std::int64_t loc = next_;
         const std::int64_t end = next_ + n;
         if (end - 1 > std::numeric_limits<std::int32_t>::max()) {
-            USTOP("WORK ARRAY " + name_ + " WOULD NEED " + std::to_string(end - 1) +
-                  " ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP EXECUTION");
+            stop_telling_message_files("WORK ARRAY " + name_ + " WOULD NEED " + std::to_string(end - 1) +
+                                       " ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP EXECUTION");
         }
         next_ = end;
         return static_cast<std::int32_t>(loc);

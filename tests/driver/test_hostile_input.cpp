@@ -318,6 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "LIST         10  wells.lst\nMNW1         40  wells.mnw",
                     "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS 2147483647: ITS TABLE OF 17 VALUES PER WELL HOLDS AT MOST",
                     true, "wells.mnw", "1e38 0 0\n"},
+        // A reservation beyond what a 32-bit location addresses: the message
+        // reached the screen only.
+        HostileCase{"HeadObservationsBeyondTheWorkArrays", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
+                    "\n500000000 1 2\n",
+                    " WORK ARRAY IX WOULD NEED 2500021020 ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP "
+                    "EXECUTION"},
         HostileCase{"MostEstimationIterations", "parameter_estimation", "est.pes", "10 0.5 0.001 0.0",
                     "2147483647 0.5 0.001 0.0",
                     " ERROR: MAX-ITER OF ITEM 1 OF THE PES FILE ON UNIT  23 (est.pes) IS 2147483647:"},
