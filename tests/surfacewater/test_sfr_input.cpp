@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/services.hpp"
 #include "surfacewater/sfr_world.hpp"
 
 using namespace vld;
@@ -665,6 +666,30 @@ TEST(SfrSensitivity, IncompatibleSegmentsAndParametersStop) {
                                " Sensitivity Process when ICALC for any segment has a value other than 0 or 1\n"
                                " -- STOP EXECUTION (GWF1SFR1SEN)\n"),
                   std::string::npos);
+    }
+}
+
+// The driver's call hands the check the parameter lines of the sensitivity
+// input and their flags: a run that wants sensitivities of the parameter
+// stops, one that does not goes on.
+TEST(SfrSensitivity, DriverCallChecksTheFlagsOfTheSensitivityInput) {
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        SfrWorld w(3, 1);
+        w.load(parameter_input("0 0 0 1\nSEGK wet\n"));
+        w.period(1);
+        w.sim.SENFLG = 1;
+        w.sim.drv.NPLIST = 1;
+        w.sim.sen.loc.ISENS = static_cast<std::int32_t>(w.sim.IX.reserve(1));
+        w.sim.IX.allocate(w.sim.IX.used());
+        w.sim.IX.at(w.sim.sen.loc.ISENS) = flag;
+        ProductionServices services;
+        if (flag == 0) {
+            services.GWF1SFR1SEN(w.sim);
+            continue;
+        }
+        const std::string text = w.stops([&] { services.GWF1SFR1SEN(w.sim); });
+        EXPECT_NE(text.find(" sensitivities for parameters defined in the SFR Package\n"), std::string::npos) << text;
     }
 }
 
