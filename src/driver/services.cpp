@@ -122,22 +122,22 @@ FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPI
 
 void ProductionServices::solver_allocate(Simulation& sim, int slot) {
     switch (slot) {
-        case slot::SIP: SIP5ALG(sim); break;
-        case slot::DE4: DE45ALG(sim); break;
-        case slot::SOR: SOR5ALG(sim); break;
-        case slot::PCG: PCG2ALG(sim); break;
+        case slot::SIP: SIP5ALG(sim, sim.sip); break;
+        case slot::DE4: DE45ALG(sim, sim.de4); break;
+        case slot::SOR: SOR5ALG(sim, sim.sor); break;
+        case slot::PCG: PCG2ALG(sim, sim.pcg); break;
         case slot::LMG: LMG1ALG(sim); break;
-        case slot::GMG: GMG1ALG(sim); break;
+        case slot::GMG: GMG1ALG(sim, sim.gmg); break;
         default: break;
     }
 }
 
 void ProductionServices::solver_read(Simulation& sim, int slot) {
     switch (slot) {
-        case slot::SIP: SIP5RPG(sim); break;
-        case slot::DE4: DE45RPG(sim); break;
-        case slot::SOR: SOR5RPG(sim); break;
-        case slot::PCG: PCG2RPG(sim); break;
+        case slot::SIP: SIP5RPG(sim, sim.sip); break;
+        case slot::DE4: DE45RPG(sim, sim.de4); break;
+        case slot::SOR: SOR5RPG(sim, sim.sor); break;
+        case slot::PCG: PCG2RPG(sim, sim.pcg); break;
         case slot::LMG: LMG1RPG(sim); break;
         default: break;  // the multigrid solver reads all its input when it allocates
     }
@@ -147,15 +147,17 @@ void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequ
     const SolvePass pass = request.solve_kind == SOLVE_SENSITIVITIES ? SolvePass::Sensitivity : SolvePass::Flow;
     double* h = request.heads;
     switch (slot) {
-        case slot::SIP: SIP5AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::DE4: DE45AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::SOR: SOR5AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::PCG: PCG2AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::SIP: SIP5AP(sim, sim.sip, h, request.hclose, request.rclose, pass); break;
+        case slot::DE4: DE45AP(sim, sim.de4, h, request.hclose, request.rclose, pass); break;
+        case slot::SOR: SOR5AP(sim, sim.sor, h, request.hclose, request.rclose, pass); break;
+        case slot::PCG: PCG2AP(sim, sim.pcg, h, request.hclose, request.rclose, pass); break;
         case slot::LMG: LMG1AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::GMG: GMG1AP(sim, h, request.hclose, request.rclose, request.solve_kind); break;
+        case slot::GMG: GMG1AP(sim, sim.gmg, h, request.hclose, request.rclose, request.solve_kind); break;
         default: break;
     }
 }
+
+void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim.gmg); }
 
 // --- surface water and hydrogeologic units
 
