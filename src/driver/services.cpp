@@ -192,8 +192,9 @@ void ProductionServices::OBS1BAS6RE(Simulation& sim) {
     vld::OBS1BAS6RE(sim.io, sim.obs, observation_arrays(sim), prior, sim.IUGLOB, sim.IULIST, sim.PROCMODE);
 }
 
-// The advective-transport observations add their routines to these four
-// methods.
+// The routines of each observation type by its slot. The advective-transport
+// observations allocate and read here; their simulated values and
+// sensitivities come from the particle tracking (OBS1ADV2P).
 void ProductionServices::observation_allocate(Simulation& sim, int type_slot) {
     switch (type_slot) {
         case slot::HOB: vld::OBS1BAS6HAL(sim); break;
