@@ -89,11 +89,6 @@ const char* solver_type_name(int slot) {
     void ProductionServices::NAME(Simulation& sim, int ARG) { vld::NAME(sim, ARG); }
 #define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS)
 #include "driver/services_list.inc"
-#undef VLD_ROUTINE
-#undef VLD_ROUTINE_PASS
-#undef VLD_ROUTINE_OWN
-#undef VLD_ROUTINE_INT
-#undef VLD_ROUTINE_SPECIAL
 
 // --- the bodies written by hand ------------------------------------------------------
 

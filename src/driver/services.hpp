@@ -58,11 +58,6 @@ public:
 #define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS) \
     virtual RET NAME PARAMS { return RET(); }
 #include "driver/services_list.inc"
-#undef VLD_ROUTINE
-#undef VLD_ROUTINE_PASS
-#undef VLD_ROUTINE_OWN
-#undef VLD_ROUTINE_INT
-#undef VLD_ROUTINE_SPECIAL
 };
 
 // The services of this build: every routine of the list. Tests derive from
@@ -75,11 +70,6 @@ public:
 #define VLD_ROUTINE_INT(NAME, ARG) void NAME(Simulation&, int) override;
 #define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS) RET NAME PARAMS override;
 #include "driver/services_list.inc"
-#undef VLD_ROUTINE
-#undef VLD_ROUTINE_PASS
-#undef VLD_ROUTINE_OWN
-#undef VLD_ROUTINE_INT
-#undef VLD_ROUTINE_SPECIAL
 };
 
 }  // namespace vld

@@ -82,11 +82,6 @@ public:
     void NAME(Simulation& sim, int ARG) override { record(#NAME, #NAME "(" + std::to_string(ARG) + ")", sim); }
 #define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS)
 #include "driver/services_list.inc"
-#undef VLD_ROUTINE
-#undef VLD_ROUTINE_PASS
-#undef VLD_ROUTINE_OWN
-#undef VLD_ROUTINE_INT
-#undef VLD_ROUTINE_SPECIAL
 
     // --- the special entries ---------------------------------------------------
     // "GWF1HYD1OT t=<time>"

@@ -22,11 +22,6 @@ const std::vector<std::string>& listed_routines() {
 #define VLD_ROUTINE_INT(NAME, ARG) #NAME,
 #define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS) #NAME,
 #include "driver/services_list.inc"
-#undef VLD_ROUTINE
-#undef VLD_ROUTINE_PASS
-#undef VLD_ROUTINE_OWN
-#undef VLD_ROUTINE_INT
-#undef VLD_ROUTINE_SPECIAL
     };
     return names;
 }
