@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "docs/layer_records.hpp"
 #include "support/byte_reader.hpp"
 #include "support/sandbox.hpp"
 
@@ -21,12 +22,12 @@ namespace {
 constexpr int NCOL = 5, NROW = 4, NHGU = 3;
 constexpr float THICKNESS[NHGU] = {6.0f, 8.0f, 6.0f};
 
-struct UnitRecord {
+struct FlowRecord {
     int kstp = 0, kper = 0;
     std::string text;
     int ncol = 0, nrow = 0;
-    int count = 0;  // the unit number of a head record, the number of units of a flow record
-    int form = 0;   // 1 for a compact flow record, 0 otherwise
+    int count = 0;  // the number of units
+    int form = 0;   // 1 for a compact record, 0 for a full one
     float pertim = 0, totim = 0, delt = 0;
     std::vector<float> values;
     float at(int unit, int row, int col) const {
@@ -34,32 +35,13 @@ struct UnitRecord {
     }
 };
 
-std::vector<UnitRecord> read_head_file(const std::string& path) {
-    vtest::ByteReader in = vtest::ByteReader::from_file(path);
-    std::vector<UnitRecord> out;
-    while (!in.at_end()) {
-        UnitRecord r;
-        r.kstp = in.i32();
-        r.kper = in.i32();
-        r.pertim = in.f32();
-        r.totim = in.f32();
-        r.text = in.text(16);
-        r.ncol = in.i32();
-        r.nrow = in.i32();
-        r.count = in.i32();
-        for (int n = 0; n < r.ncol * r.nrow; ++n) r.values.push_back(in.f32());
-        out.push_back(std::move(r));
-    }
-    return out;
-}
-
 // Every record of the flow file carries NHGU planes; a compact one has the
 // form and the three times before them.
-std::vector<UnitRecord> read_flow_file(const std::string& path, bool compact) {
+std::vector<FlowRecord> read_flow_file(const std::string& path, bool compact) {
     vtest::ByteReader in = vtest::ByteReader::from_file(path);
-    std::vector<UnitRecord> out;
+    std::vector<FlowRecord> out;
     while (!in.at_end()) {
-        UnitRecord r;
+        FlowRecord r;
         r.kstp = in.i32();
         r.kper = in.i32();
         r.text = in.text(16);
@@ -109,10 +91,11 @@ TEST(UnitFilesOnThePage, HeadRecordsHoldTheHeadOfEveryUnitAtEveryStep) {
     vtest::Sandbox s;
     write_model(s, false);
     ASSERT_EQ(s.run({"m.nam"}).status, 0);
-    const std::vector<UnitRecord> heads = read_head_file(s.path("m.uhd"));
+    // Head records: the unit number stands where a head file has the layer.
+    const std::vector<dtest::LayerRecord> heads = dtest::read_layer_records(s.path("m.uhd"));
     ASSERT_EQ(heads.size(), 2u * NHGU);  // every unit at both steps
     for (std::size_t n = 0; n < heads.size(); ++n) {
-        const UnitRecord& r = heads[n];
+        const dtest::LayerRecord& r = heads[n];
         EXPECT_EQ(r.text, "     HEAD IN HGU");
         EXPECT_EQ(r.kstp, static_cast<int>(n) / NHGU + 1);
         EXPECT_EQ(r.kper, 1);
@@ -120,9 +103,9 @@ TEST(UnitFilesOnThePage, HeadRecordsHoldTheHeadOfEveryUnitAtEveryStep) {
         EXPECT_FLOAT_EQ(r.totim, static_cast<float>(r.kstp));
         EXPECT_EQ(r.ncol, NCOL);
         EXPECT_EQ(r.nrow, NROW);
-        EXPECT_EQ(r.count, static_cast<int>(n) % NHGU + 1);  // the unit number
+        EXPECT_EQ(r.ilay, static_cast<int>(n) % NHGU + 1);  // the unit number
         for (int row = 1; row <= NROW; ++row)
-            for (int col = 1; col <= NCOL; ++col) EXPECT_NEAR(r.at(1, row, col), linear_head(col), 1e-4f);
+            for (int col = 1; col <= NCOL; ++col) EXPECT_NEAR(r.at(row, col), linear_head(col), 1e-4f);
     }
 }
 
@@ -130,11 +113,11 @@ TEST(UnitFilesOnThePage, FullFlowRecordsSplitTheFlowAmongTheUnits) {
     vtest::Sandbox s;
     write_model(s, false);
     ASSERT_EQ(s.run({"m.nam"}).status, 0);
-    const std::vector<UnitRecord> flows = read_flow_file(s.path("m.ufl"), false);
+    const std::vector<FlowRecord> flows = read_flow_file(s.path("m.ufl"), false);
     const std::string labels[] = {"   CONSTANT HEAD", "FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
     ASSERT_EQ(flows.size(), 2u * 4u);
     for (std::size_t n = 0; n < flows.size(); ++n) {
-        const UnitRecord& r = flows[n];
+        const FlowRecord& r = flows[n];
         SCOPED_TRACE(r.text);
         EXPECT_EQ(r.text, labels[n % 4]);
         EXPECT_EQ(r.kstp, static_cast<int>(n) / 4 + 1);
@@ -156,11 +139,11 @@ TEST(UnitFilesOnThePage, CompactFlowRecordsKeepTheUnitCountAndCarryTheTimes) {
     vtest::Sandbox s;
     write_model(s, true);
     ASSERT_EQ(s.run({"m.nam"}).status, 0);
-    const std::vector<UnitRecord> flows = read_flow_file(s.path("m.ufl"), true);
+    const std::vector<FlowRecord> flows = read_flow_file(s.path("m.ufl"), true);
     const std::string labels[] = {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
     ASSERT_EQ(flows.size(), 2u * 3u);
     for (std::size_t n = 0; n < flows.size(); ++n) {
-        const UnitRecord& r = flows[n];
+        const FlowRecord& r = flows[n];
         SCOPED_TRACE(r.text);
         EXPECT_EQ(r.text, labels[n % 3]);
         EXPECT_EQ(r.count, NHGU);
