@@ -177,9 +177,8 @@ TEST(LakeConductance, UnitFlowTakesTheVerticalResistanceOfTheUnitsAboveTheNode) 
     GWF1LAK3RPS(w.sim);
     const std::vector<float> HK = {1.0f, 1.0f, 1.0f, 1.0f};
     const std::vector<float> HKCOL = {3.0f, 3.0f, 3.0f, 3.0f};
-    const std::vector<float> VKA = {1.0f, 1.0f, 1.0f, 1.0f};
     const std::vector<float> UPPERRES = {0.0f, 0.0f, 4.0f, 4.0f};
-    GWF1LAK3HUF1RPS(w.sim, HK, HKCOL, VKA, UPPERRES);
+    GWF1LAK3HUF1RPS(w.sim, HK, HKCOL, UPPERRES);
     const int v = interface_number(w, {2, 1, 1, 1, 6});
     const int h = interface_number(w, {1, 2, 1, 1, 4});
     ASSERT_GT(v, 0);
