@@ -55,50 +55,21 @@ Kind kind_of(const std::string& label) {
 
 // The binary form: a byte stream of 4-byte little-endian values, an
 // 11-byte identification and 16-byte labels.
-LinkFile read_binary(vtest::ByteReader b, int header_fields) {
-    LinkFile f;
-    f.id = b.text(11);
-    for (int i = 0; i < header_fields; ++i) f.header.push_back(b.i32());
-    while (!b.at_end()) {
-        LinkRecord r;
-        r.period = b.i32();
-        r.step = b.i32();
-        EXPECT_EQ(b.i32(), NCOL);
-        EXPECT_EQ(b.i32(), NROW);
-        EXPECT_EQ(b.i32(), NLAY);
-        r.label = unpadded(b.text(16));
-        switch (kind_of(r.label)) {
-            case Kind::array:
-                for (int n = 0; n < NCELL; ++n) r.values.push_back(b.f32());
-                break;
-            case Kind::areal:
-                for (int n = 0; n < NPLANE; ++n) r.layers.push_back(b.i32());
-                for (int n = 0; n < NPLANE; ++n) r.values.push_back(b.f32());
-                break;
-            case Kind::list: {
-                const int count = b.i32();
-                for (int e = 0; e < count; ++e) {
-                    ListEntry en{b.i32(), b.i32(), b.i32(), b.f32()};
-                    if (r.label == "MNW" || r.label == "DRT") {
-                        b.i32();
-                        b.f32();
-                    }
-                    r.list.push_back(en);
-                }
-                break;
-            }
-        }
-        f.records.push_back(std::move(r));
-    }
-    return f;
-}
+struct BinaryForm {
+    vtest::ByteReader b;
+    bool done() const { return b.at_end(); }
+    int i32() { return b.i32(); }
+    float f32() { return b.f32(); }
+    std::string identification() { return b.text(11); }
+    std::string label() { return b.text(16); }
+};
 
 // The formatted form: list-directed values separated by blanks, texts in
-// apostrophes; the values follow one another in the same order as in the
-// binary form, so the same walk reads them.
-class Words {
+// apostrophes at their full length; the values follow one another in the
+// order of the binary form.
+class FormattedForm {
 public:
-    explicit Words(const std::string& text) {
+    explicit FormattedForm(const std::string& text) {
         std::size_t i = 0;
         while (i < text.size()) {
             if (std::isspace(static_cast<unsigned char>(text[i])) || text[i] == ',') {
@@ -117,40 +88,53 @@ public:
         }
     }
     bool done() const { return at_ == words_.size(); }
-    std::string text() { return words_.at(at_++); }
-    int i32() { return std::stoi(text()); }
-    float f32() { return std::stof(text()); }
+    int i32() { return std::stoi(word()); }
+    float f32() { return std::stof(word()); }
+    std::string identification() { return word(); }
+    std::string label() {
+        std::string l = word();
+        EXPECT_EQ(l.size(), 16u) << "a label keeps its 16 characters inside the apostrophes";
+        return l;
+    }
 
 private:
+    std::string word() { return words_.at(at_++); }
     std::vector<std::string> words_;
     std::size_t at_ = 0;
 };
 
-LinkFile read_formatted(Words w, int header_fields) {
+// The header and every record, in either form.
+template <class Form>
+LinkFile read_link_file(Form in, int header_fields) {
     LinkFile f;
-    f.id = w.text();
-    for (int i = 0; i < header_fields; ++i) f.header.push_back(w.i32());
-    while (!w.done()) {
+    f.id = in.identification();
+    for (int i = 0; i < header_fields; ++i) f.header.push_back(in.i32());
+    while (!in.done()) {
         LinkRecord r;
-        r.period = w.i32();
-        r.step = w.i32();
-        EXPECT_EQ(w.i32(), NCOL);
-        EXPECT_EQ(w.i32(), NROW);
-        EXPECT_EQ(w.i32(), NLAY);
-        const std::string label = w.text();
-        EXPECT_EQ(label.size(), 16u) << "a label keeps its 16 characters inside the apostrophes";
-        r.label = unpadded(label);
+        r.period = in.i32();
+        r.step = in.i32();
+        EXPECT_EQ(in.i32(), NCOL);
+        EXPECT_EQ(in.i32(), NROW);
+        EXPECT_EQ(in.i32(), NLAY);
+        r.label = unpadded(in.label());
         switch (kind_of(r.label)) {
             case Kind::array:
-                for (int n = 0; n < NCELL; ++n) r.values.push_back(w.f32());
+                for (int n = 0; n < NCELL; ++n) r.values.push_back(in.f32());
                 break;
             case Kind::areal:
-                for (int n = 0; n < NPLANE; ++n) r.layers.push_back(w.i32());
-                for (int n = 0; n < NPLANE; ++n) r.values.push_back(w.f32());
+                for (int n = 0; n < NPLANE; ++n) r.layers.push_back(in.i32());
+                for (int n = 0; n < NPLANE; ++n) r.values.push_back(in.f32());
                 break;
             case Kind::list: {
-                const int count = w.i32();
-                for (int e = 0; e < count; ++e) r.list.push_back({w.i32(), w.i32(), w.i32(), w.f32()});
+                const int count = in.i32();
+                for (int e = 0; e < count; ++e) {
+                    ListEntry en{in.i32(), in.i32(), in.i32(), in.f32()};
+                    if (r.label == "MNW" || r.label == "DRT") {
+                        in.i32();
+                        in.f32();
+                    }
+                    r.list.push_back(en);
+                }
                 break;
             }
         }
@@ -170,8 +154,8 @@ LinkFile run_and_read(const std::string& lmt6, const std::string& file, bool bin
     dtest::write_model(s, dtest::ModelFiles{},
                        {{"WEL 20 model.wel", WELL}, {"RCH 21 model.rch", RECHARGE}, {"LMT6 22 model.lmt6", lmt6}});
     EXPECT_EQ(s.run({"model.nam"}).status, 0) << s.read("model.lst");
-    if (binary) return read_binary(vtest::ByteReader::from_file(s.path(file)), header_fields);
-    return read_formatted(Words(s.read(file)), header_fields);
+    if (binary) return read_link_file(BinaryForm{vtest::ByteReader::from_file(s.path(file))}, header_fields);
+    return read_link_file(FormattedForm(s.read(file)), header_fields);
 }
 
 // What both forms must hold for the model: six steps of the records in the

@@ -13,6 +13,7 @@
 
 #include "docs/output_model.hpp"
 #include "support/byte_reader.hpp"
+#include "support/printed_output.hpp"
 
 namespace {
 
@@ -39,12 +40,6 @@ std::vector<LayerRecord> read_layer_records(vtest::ByteReader b) {
         out.push_back(std::move(r));
     }
     return out;
-}
-
-std::vector<float> read_heads(vtest::ByteReader b) {
-    std::vector<float> all;
-    for (const LayerRecord& r : read_layer_records(std::move(b))) all.insert(all.end(), r.values.begin(), r.values.end());
-    return all;
 }
 
 std::string well(double rate) {
@@ -101,17 +96,16 @@ TEST(OutputSensitivityArrays, LayerRecordsOfEveryParameterAndStepHoldTheOnePerce
 
     // The same model with the rate raised by 1 % of its magnitude: the head
     // change at the end of the steady period is the saved sensitivity.
-    const std::vector<float> base = read_heads(vtest::ByteReader::from_file(s.path("model.hds")));
+    const auto base = vtest::head_records(s.path("model.hds"), dtest::MODEL_NCOL, dtest::MODEL_NROW);
     vtest::Sandbox changed;
     dtest::write_model(changed, confined_model(),
                        {{"WEL 20 model.wel", well(-198.0)}, {"DATA(BINARY) 50 model.hds", ""}});
     ASSERT_EQ(changed.run({"model.nam"}).status, 0);
-    const std::vector<float> moved = read_heads(vtest::ByteReader::from_file(changed.path("model.hds")));
+    const auto moved = vtest::head_records(changed.path("model.hds"), dtest::MODEL_NCOL, dtest::MODEL_NROW);
     ASSERT_EQ(base.size(), moved.size());
-    const int plane = dtest::MODEL_NCOL * dtest::MODEL_NROW;
     for (int layer = 0; layer < 2; ++layer)
-        for (int n = 0; n < plane; ++n) {
-            const double change = static_cast<double>(moved[layer * plane + n]) - base[layer * plane + n];
+        for (int n = 0; n < dtest::MODEL_NCOL * dtest::MODEL_NROW; ++n) {
+            const double change = static_cast<double>(moved[layer][n]) - base[layer][n];
             // Heads of about 14 m are saved in single precision: their
             // difference is known to about 2e-6 m, the sensitivity to the
             // solver's closure.
