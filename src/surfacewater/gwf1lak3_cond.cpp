@@ -150,11 +150,11 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
     if (confined_note)
         io.write(IOUT,
                  "(1X,'NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:',/1X,'LAKE/AQUIFER CONDUCTANCES BASED SOLELY ON "
-                 "LAKEBED LEAKANCE',/)");
+                 "LAKEBED SPECIFICATION',/)");
     if (wetting_note)
         io.write(IOUT,
                  "(1X,'IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:',/1X,'THEREFORE, LAKE/AQUIFER "
-                 "CONDUCTANCES ARE BASED SOLELY ON LAKEBED LEAKANCE',/)");
+                 "CONDUCTANCES ARE BASED SOLELY ON LAKEBED SPECIFICATION',/)");
     if (confined_note || wetting_note) io.write(IOUT, "(/)");
 }
 

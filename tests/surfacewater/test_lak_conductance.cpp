@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "surfacewater/lake_world.hpp"
+#include "surfacewater/printed_tables.hpp"
 
 using namespace ltest;
 
@@ -75,8 +76,8 @@ TEST(LakeConductance, BlockCentredFlowCombinesLakebedAndHalfCellByLayerType) {
             }
         }
         const std::string lst = w.listing();
-        EXPECT_NE(lst.find(" NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:\n"), std::string::npos);
-        EXPECT_NE(lst.find(" IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:\n"), std::string::npos);
+        // Both notes, word for word.
+        EXPECT_NE(lst.find(stest::LAKE_CONFINED_NOTE + stest::LAKE_WETTING_NOTE), std::string::npos) << lst;
         // The rows of a confined layer show the conductance twice, and
         // without wetting a vertical row has no aquifer column.
         EXPECT_NE(lst.find("\n   1  1  1  1  2    2.00E+01  1.00E+01  5.00E-01  1.00E+01            1.00E+01\n"),

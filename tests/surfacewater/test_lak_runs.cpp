@@ -309,6 +309,9 @@ TEST(LakeRuns, TheLakeExampleRunsAsDescribed) {
     const vtest::RunResult r = box.run({"lake.nam"});
     const std::string listing = box.read("lake.lst");
     ASSERT_EQ(r.status, 0) << r.screen << listing;
+    // The lake lies in layer 1 alone: the note on vertical interfaces, as the
+    // package prints it.
+    EXPECT_NE(listing.find(stest::LAKE_WETTING_NOTE), std::string::npos);
     const auto tables = vtest::printed_budgets(listing);
     ASSERT_EQ(tables.size(), 3u);
     for (const auto& t : tables) {
