@@ -357,6 +357,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
         HostileCase{"CumulativeBudgetNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "1.0E38 1 1.0 SS",
                     " THE VOLUMETRIC BUDGET TERM \"CONSTANT HEAD\" IS NOT A FINITE NUMBER: RATE IN 0.00000E+00, RATE OUT"},
+        HostileCase{"BudgetTotalsNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "3.2E34 1 1.0 SS",
+                    " THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP 1 IN STRESS PERIOD 1 ARE NOT FINITE NUMBERS FROM "
+                    "THE TERM \"RIVER LEAKAGE\" ON -- STOP EXECUTION"},
         // Values no model can hold.
         HostileCase{"ReachWithoutLength", "stream_network", "stream.sfr", "1 6 1 1 1 200.0", "1 6 1 1 1 0.0",
                     "REACH LINE 1 OF ITEM 2 GIVES THE LENGTH 0.00000E+00 FOR REACH 1 OF SEGMENT 1: A REACH LENGTH MUST "
