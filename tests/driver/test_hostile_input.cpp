@@ -313,11 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"MostWellsOfAnInteger", "wells_and_river", "wells.nam", "LIST         10  wells.lst",
                     "LIST         10  wells.lst\nMNW1         40  wells.mnw",
                     "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS 2147483647: ITS TABLE OF 17 VALUES PER WELL HOLDS AT MOST",
-                    true, "wells.mnw", "2147483647 0 0\n"},
+                    true, "wells.mnw", "2147483647 0 0\nSKIN\n0\n"},
         HostileCase{"MostWellsOfAReal", "wells_and_river", "wells.nam", "LIST         10  wells.lst",
                     "LIST         10  wells.lst\nMNW1         40  wells.mnw",
                     "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS 2147483647: ITS TABLE OF 17 VALUES PER WELL HOLDS AT MOST",
-                    true, "wells.mnw", "1e38 0 0\n"},
+                    true, "wells.mnw", "1e38 0 0\nSKIN\n0\n"},
         // A reservation beyond what a 32-bit location addresses: the message
         // reached the screen only.
         HostileCase{"HeadObservationsBeyondTheWorkArrays", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
