@@ -212,7 +212,7 @@ Units::Unit& Units::require(int unit, const char* what) const {
 // half written then, and a long read of a large input ends on it.
 Units::Unit& Units::require_input(int unit) {
     Unit& u = require(unit, "READ FROM");
-    if (const int sig = pending_stop_signal(); sig != 0 && u.action == FileAction::Read) {
+    if (const int sig = pending_stop_signal(); sig != 0 && signals_at_reads_ && u.action == FileAction::Read) {
         clear_stop_signal();
         const std::string message =
             interrupted_message(sig, "WHILE READING UNIT " + std::to_string(unit) + " (FILE \"" + u.name + "\")");
