@@ -14,6 +14,7 @@
 #include "advective/obs1adv2_cell.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/parutl1.hpp"
 #include "observations/obs1bas6_flow.hpp"
@@ -21,6 +22,7 @@
 #include "sensitivity/sen1huf2.hpp"
 #include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sen1lpf1.hpp"
+#include "sensitivity/sen1lpf1_un.hpp"
 #include "surfacewater/gwf1str6.hpp"
 
 namespace vld {
@@ -223,50 +225,56 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
 
 namespace {
 
-// In a convertible layer of layer-property flow the horizontal conductances
-// follow the saturated thicknesses of the cells whose heads are below their
-// tops, by the mean the layer's averaging takes; the change of a
-// conductance is its derivative with respect to the two thicknesses times
-// their sensitivity heads (0 where the thickness is clipped at the top).
-// The face flows take that change times their head differences.
+// In a convertible layer of layer-property or block-centred flow the
+// horizontal conductances follow the saturated thicknesses of the cells
+// whose heads are below their tops (in a block-centred layer of type 1,
+// which has no top, of every cell), by the mean the layer's averaging
+// takes; the change of a conductance is its derivative with respect to the
+// two thicknesses times their sensitivity heads. The face flows take that
+// change times their head differences. Under layer-property flow the
+// vertical conductance below a partly saturated cell follows its thickness
+// too.
 void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, double SH, double SHX1, double SHX2,
                                      double SHY1, double SHY2, double SHZ2, float& dQX1, float& dQX2, float& dQY1,
                                      float& dQY2, float DC[6]) {
     const int K = c.K;
-    if (sim.TYPEUNIT[slot::LPF] <= 0) return;
-    const LpfTables T = lpf_tables(sim);
+    const bool lpf = sim.TYPEUNIT[slot::LPF] > 0;
+    const bool bcf = sim.TYPEUNIT[slot::BCF6] > 0 && bcf_head_dependent(sim.bcf.BCFTYP[K]);
+    if (!lpf && !bcf) return;
     const int J = c.J, I = c.I;
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
-    const float* HK = sim.X.ptr(sim.lpf.HK);
-    const float* VKA = sim.X.ptr(sim.lpf.VKA);
-    const float* CV = sim.CV();
-    const double area = static_cast<double>(sim.DELR()[J - 1]) * sim.DELC()[I - 1];
-    // The vertical conductance below a cell takes the saturated thickness of
-    // its upper half: CV = area / (thk / (2 kv) + ...) changes by
-    // -CV^2 dthk / (2 kv area).
-    auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
-        const double kv = T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
-        if (!(kv > 0.0)) return 0.0;
-        return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
-    };
-    if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
-        DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
-    if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
-        const std::int64_t above = c.ic - NRC;
-        const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
-        if (sim.HNEW()[above] < static_cast<double>(top))
-            DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
+    if (lpf) {
+        const LpfTables T = lpf_tables(sim);
+        const float* HK = sim.X.ptr(sim.lpf.HK);
+        const float* VKA = sim.X.ptr(sim.lpf.VKA);
+        const float* CV = sim.CV();
+        const double area = static_cast<double>(sim.DELR()[J - 1]) * sim.DELC()[I - 1];
+        // The vertical conductance below a cell takes the saturated thickness
+        // of its upper half: CV = area / (thk / (2 kv) + ...) changes by
+        // -CV^2 dthk / (2 kv area).
+        auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
+            const double kv =
+                T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
+            if (!(kv > 0.0)) return 0.0;
+            return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
+        };
+        if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
+            DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
+        if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
+            const std::int64_t above = c.ic - NRC;
+            const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
+            if (sim.HNEW()[above] < static_cast<double>(top))
+                DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
+        }
     }
     if (sim.LAYHDEP[K] <= 0) return;
-    const int averaging = T.LAYAVG[K];
-    const float* HANI = sim.X.ptr(sim.lpf.HANI);
+    const ThicknessFaces L = lpf ? lpf_thickness_faces(sim.X.ptr(sim.lpf.HK), sim.X.ptr(sim.lpf.HANI), lpf_tables(sim),
+                                                       K, NRC)
+                                 : bcf_thickness_faces(sim, K);
+    const std::int64_t layer = (K - 1) * NRC;
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    auto anisotropy = [&](std::int64_t n) -> double {
-        const float chani = T.CHANI[K];
-        if (chani > 0.0f) return chani;
-        return HANI[(static_cast<std::int64_t>(-chani) - 1) * NRC + (n % NRC)];
-    };
+    auto anisotropy = [&](std::int64_t n) -> double { return L.APLANE == nullptr ? L.A : L.APLANE[n - layer]; };
     // The change of the conductance C of the face between cells n1 and n2
     // (thicknesses t1, t2, sensitivity heads s1, s2 where the thickness
     // follows the head, else 0), with widths D1, D2 along the flow and face
@@ -274,18 +282,17 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
     auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2,
                   float C, double D1, double D2, double W) -> double {
         const double a1 = along_row ? 1.0 : anisotropy(n1), a2 = along_row ? 1.0 : anisotropy(n2);
-        const double T1 = a1 * HK[n1] * t1, T2 = a2 * HK[n2] * t2;
+        const float K1 = L.KR[n1 - layer], K2 = L.KR[n2 - layer];
+        const double T1 = a1 * K1 * t1, T2 = a2 * K2 * t2;
         if (!(T1 > 0.0) || !(T2 > 0.0) || C == 0.0f) return 0.0;
-        if (averaging != 0) {
-            // The single-precision values the mean was formed from:
-            // transmissivities under the logarithmic mean, conductivities
-            // under the logarithmic mean of the conductivities.
-            const float A1 = static_cast<float>(a1), A2 = static_cast<float>(a2);
-            const float V1 = averaging == 1 ? HK[n1] * t1 * A1 : HK[n1] * A1;
-            const float V2 = averaging == 1 ? HK[n2] * t2 * A2 : HK[n2] * A2;
+        if (L.mean != FaceMean::Harmonic) {
+            // The single-precision values the mean was formed from.
+            const float A1 = L.averaged ? static_cast<float>(a1) : 1.0f, A2 = L.averaged ? static_cast<float>(a2) : 1.0f;
+            const bool transmissivities = L.mean != FaceMean::LogConductivity;
+            const float V1 = transmissivities ? K1 * t1 * A1 : K1 * A1;
+            const float V2 = transmissivities ? K2 * t2 * A2 : K2 * A2;
             double g1 = 0.0, g2 = 0.0;
-            lpf_mean_thickness_derivatives(averaging, V1, V2, a1 * HK[n1], a2 * HK[n2], t1, t2, C, D1, D2, W, g1,
-                                           g2);
+            face_mean_thickness_derivatives(L.mean, V1, V2, a1 * K1, a2 * K2, t1, t2, C, D1, D2, W, g1, g2);
             return g1 * s1 + g2 * s2;
         }
         // The harmonic mean 2 W / (D1 / T1 + D2 / T2) of the
@@ -293,26 +300,41 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         // thk1) + D2 s2 / (T2 thk2)).
         return static_cast<double>(C) * C / (2.0 * W) * (D1 * s1 / (T1 * t1) + D2 * s2 / (T2 * t2));
     };
-    const double sc = c.free_c ? SH : 0.0;
-    if (sc == 0.0 && !c.free_x1 && !c.free_x2 && !c.free_y1 && !c.free_y2) return;
+    // The thicknesses the conductances take: those of the tracking, cut at
+    // the tops; in a layer without a top the head minus the bottom, which
+    // always follows the head.
+    float tc = c.tc, tx1 = c.tx1, tx2 = c.tx2, ty1 = c.ty1, ty2 = c.ty2;
+    bool free_c = c.free_c, free_x1 = c.free_x1, free_x2 = c.free_x2, free_y1 = c.free_y1, free_y2 = c.free_y2;
+    if (L.topless) {
+        const float* bottom = sim.BOTELEV() + static_cast<std::int64_t>(sim.BOTIDX[K]) * NRC;
+        auto full = [&](std::int64_t n, float h) { return h - bottom[n - layer]; };
+        tc = full(c.ic, c.H);
+        if (c.fx1 != 0) tx1 = full(c.ic - 1, c.hx1);
+        if (c.fx2 != 0) tx2 = full(c.ic + 1, c.hx2);
+        if (c.fy1 != 0) ty1 = full(c.ic - sim.NUMCOL, c.hy1);
+        if (c.fy2 != 0) ty2 = full(c.ic + sim.NUMCOL, c.hy2);
+        free_c = free_x1 = free_x2 = free_y1 = free_y2 = true;
+    }
+    const double sc = free_c ? SH : 0.0;
+    if (sc == 0.0 && !free_x1 && !free_x2 && !free_y1 && !free_y2) return;
     const std::int64_t n = c.ic;
     if (c.fx1 != 0) {
-        const double d = dC(n - 1, n, true, c.tx1, c.tc, c.free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1],
-                            DELC[I - 1]);
+        const double d =
+            dC(n - 1, n, true, tx1, tc, free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1], DELC[I - 1]);
         dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * d);
     }
     if (c.fx2 != 0) {
-        const double d = dC(n, n + 1, true, c.tc, c.tx2, sc, c.free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J],
-                            DELC[I - 1]);
+        const double d =
+            dC(n, n + 1, true, tc, tx2, sc, free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1]);
         dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * d);
     }
     if (c.fy1 != 0) {
-        const double d = dC(n - sim.NUMCOL, n, false, c.ty1, c.tc, c.free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
+        const double d = dC(n - sim.NUMCOL, n, false, ty1, tc, free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
                             DELC[I - 1], DELR[J - 1]);
         dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * d);
     }
     if (c.fy2 != 0) {
-        const double d = dC(n, n + sim.NUMCOL, false, c.tc, c.ty2, sc, c.free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
+        const double d = dC(n, n + sim.NUMCOL, false, tc, ty2, sc, free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
                             DELC[I], DELR[J - 1]);
         dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * d);
     }
