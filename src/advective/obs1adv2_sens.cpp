@@ -4,6 +4,7 @@
 // boundary-package terms (formed where the velocity routine visits the
 // entries) and the porosity parameters, which act on the velocities
 // directly.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -24,6 +25,7 @@
 #include "sensitivity/sen1lpf1.hpp"
 #include "sensitivity/sen1lpf1_un.hpp"
 #include "surfacewater/gwf1str6.hpp"
+#include "unitflow/hufutl2.hpp"
 
 namespace vld {
 
@@ -225,6 +227,75 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
 
 namespace {
 
+// Under unit flow the vertical conductance below a cell of a convertible
+// layer whose head is below its top follows that head: DC[5] takes the
+// change with the cell's sensitivity head, DC[4] that of the conductance
+// above with the sensitivity head of the cell above.
+void unit_vertical_head_dependence(Simulation& sim, const CellFlowTerms& c, double SH, double SHZ2, float DC[6]) {
+    const int J = c.J, I = c.I, K = c.K;
+    if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0)
+        DC[5] = static_cast<float>(DC[5] + unit_vertical_head_derivative(sim, J, I, K) * SH);
+    if (K > 1 && sim.LAYHDEP[K - 1] > 0)
+        DC[4] = static_cast<float>(DC[4] + unit_vertical_head_derivative(sim, J, I, K - 1) * SHZ2);
+}
+
+// Tracking by unit in a convertible layer: the unit's thickness in a cell
+// whose water table lies inside the unit's part of the cell follows the
+// head, and with it the unit's transmissivity there, by the conductivity of
+// the unit at the water table. The unit conductances of the faces change by
+// their derivatives with respect to the two transmissivities times those
+// growths and sensitivity heads; the face thicknesses, the means of the
+// unit's thicknesses in the two cells, by half of each (a neighbour
+// without the unit takes the cell's thickness).
+void unit_head_dependence(Simulation& sim, const AdvParticle& p, const CellFlowTerms& c, double SH, double SHX1,
+                          double SHX2, double SHY1, double SHY2, float& dQX1, float& dQX2, float& dQY1, float& dQY2,
+                          float& DTHX1, float& DTHX2, float& DTHY1, float& DTHY2) {
+    const int J = c.J, I = c.I, K = c.K, U = p.IHGU;
+    if (sim.LAYHDEP[K] <= 0) return;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const float* BOTELEV = sim.BOTELEV();
+    const float* UNITGEOM = sim.X.ptr(sim.huf.UNITGEOM);
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    // Whether the water table of cell (JJ,II) cuts the unit's part of it.
+    auto cut = [&](int JJ, int II) {
+        const std::int64_t n2 = static_cast<std::int64_t>(II - 1) * sim.NUMCOL + (JJ - 1);
+        const float top = BOTELEV[(sim.BOTIDX[K] - 1) * NRC + n2], bot = BOTELEV[sim.BOTIDX[K] * NRC + n2];
+        const double h = sim.HNEW()[(K - 1) * NRC + n2];
+        if (!(h < top)) return false;
+        const float utop = unit_top(UNITGEOM, NRC, U, n2), ubot = utop - unit_thickness(UNITGEOM, NRC, U, n2);
+        return static_cast<float>(h) < utop && static_cast<float>(h) > std::max(ubot, bot);
+    };
+    // The growth of a transmissivity along rows or columns with the head of
+    // cell (JJ,II) where the water table cuts the unit there.
+    auto growth = [&](int JJ, int II, bool along_columns) -> double {
+        float KR = 0.0f, KC = 0.0f;
+        unit_water_table_conductivity(sim, JJ, II, sim.HNEW()[sim.cell(JJ, II, K)], KR, KC);
+        return along_columns ? KC : KR;
+    };
+    const UnitFaceTransmissivities& tx = c.unit_tx;
+    const bool cut_c = cut(J, I);
+    const double sc = cut_c ? SH : 0.0;
+    // Face f toward (JN,IN), conductance C, lengths D (the cell) and DN (the
+    // neighbour) along the flow, width W.
+    auto face = [&](int f, int JN, int IN, double SN, float C, double D, double DN, double W, bool along_columns,
+                    float& dQ, float hn, bool into, float& DTH) {
+        const bool cut_n = tx.holds[f] && cut(JN, IN);
+        const double sn = cut_n ? SN : 0.0;
+        DTH = static_cast<float>(((tx.holds[f] ? sn : sc) + sc) / 2.0);
+        const double Tc = along_columns ? tx.TYC : tx.TXC, Tn = tx.TN[f];
+        if (C == 0.0f || !(Tc > 0.0) || !(Tn > 0.0) || (sc == 0.0 && sn == 0.0)) return;
+        const double gc = sc != 0.0 ? sc * D * growth(J, I, along_columns) / (Tc * Tc) : 0.0;
+        const double gn = sn != 0.0 ? sn * DN * growth(JN, IN, along_columns) / (Tn * Tn) : 0.0;
+        const double d = static_cast<double>(C) * C / (2.0 * W) * (gc + gn);
+        dQ = static_cast<float>(dQ + (into ? hn - c.H : c.H - hn) * d);
+    };
+    if (c.fx1 != 0) face(0, J - 1, I, SHX1, c.cx1, DELR[J - 1], DELR[J - 2], DELC[I - 1], false, dQX1, c.hx1, true, DTHX1);
+    if (c.fx2 != 0) face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
+    if (c.fy1 != 0) face(2, J, I - 1, SHY1, c.cy1, DELC[I - 1], DELC[I - 2], DELR[J - 1], true, dQY1, c.hy1, true, DTHY1);
+    if (c.fy2 != 0) face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
+}
+
 // In a convertible layer of layer-property or block-centred flow the
 // horizontal conductances follow the saturated thicknesses of the cells
 // whose heads are below their tops (in a block-centred layer of type 1,
@@ -240,9 +311,31 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
     const int K = c.K;
     const bool lpf = sim.TYPEUNIT[slot::LPF] > 0;
     const bool bcf = sim.TYPEUNIT[slot::BCF6] > 0 && bcf_head_dependent(sim.bcf.BCFTYP[K]);
-    if (!lpf && !bcf) return;
+    const bool huf = !lpf && sim.TYPEUNIT[slot::HUF2] > 0;
+    if (!lpf && !bcf && !huf) return;
     const int J = c.J, I = c.I;
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    if (huf) {
+        unit_vertical_head_dependence(sim, c, SH, SHZ2, DC);
+        if (sim.LAYHDEP[K] <= 0) return;
+        // The harmonic means of the cell transmissivities, each of which
+        // grows with its head below the top by the conductivity of the unit
+        // that holds the water table.
+        auto dC = [&](float C, int J1, int I1, double s1, int J2, int I2, double s2, bool along_columns) {
+            return static_cast<double>(C) * C *
+                   (s1 * unit_face_head_factor(sim, J1, I1, K, along_columns) +
+                    s2 * unit_face_head_factor(sim, J2, I2, K, along_columns));
+        };
+        if (c.fx1 != 0 && c.cx1 != 0.0f)
+            dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * dC(c.cx1, J - 1, I, SHX1, J, I, SH, false));
+        if (c.fx2 != 0 && c.cx2 != 0.0f)
+            dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * dC(c.cx2, J, I, SH, J + 1, I, SHX2, false));
+        if (c.fy1 != 0 && c.cy1 != 0.0f)
+            dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * dC(c.cy1, J, I - 1, SHY1, J, I, SH, true));
+        if (c.fy2 != 0 && c.cy2 != 0.0f)
+            dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * dC(c.cy2, J, I, SH, J, I + 1, SHY2, true));
+        return;
+    }
     if (lpf) {
         const LpfTables T = lpf_tables(sim);
         const float* HK = sim.X.ptr(sim.lpf.HK);
@@ -396,7 +489,10 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
         head_dependence_of_conductances(sim, c, SH, SHX1, SHX2, SHY1, SHY2, SHZ2, dQX1, dQX2, dQY1, dQY2, DC);
 
     // Thickness derivatives: a saturated thickness that follows the head
-    // changes with its sensitivity head; a clipped one does not.
+    // changes with its sensitivity head; a clipped one does not. By unit the
+    // face thicknesses are the unit's, which follow the head where the water
+    // table cuts the unit (not formed for the conductance parameters, whose
+    // face-flow derivatives tracking by unit leaves out).
     float DTHICK = 0, DTHX1 = 0, DTHX2 = 0, DTHY1 = 0, DTHY2 = 0;
     if (sim.LAYHDEP[K] > 0) {
         const double sc = c.free_c ? SH : 0.0;
@@ -407,6 +503,11 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
             DTHY1 = static_cast<float>(((c.fy1 != 0 && c.free_y1 ? SHY1 : 0.0) + sc) / 2.0);
             DTHY2 = static_cast<float>(((c.fy2 != 0 && c.free_y2 ? SHY2 : 0.0) + sc) / 2.0);
         }
+    }
+    if (units && !lvda && !conductance_type(type)) {
+        unit_vertical_head_dependence(sim, c, SH, SHZ2, DC);
+        unit_head_dependence(sim, p, c, SH, SHX1, SHX2, SHY1, SHY2, dQX1, dQX2, dQY1, dQY2, DTHX1, DTHX2, DTHY1,
+                             DTHY2);
     }
 
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;

@@ -262,7 +262,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
                    sim.BOTELEV(), NCOL, NROW, NLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
                    sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM),
-                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim));
+                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim), sens ? &c.unit_tx : nullptr);
         // The unit has no part in this cell (it pinches out here or lies
         // above the water table): no velocity can be formed in it, and the
         // particle is held as in a cell without saturated thickness.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -712,17 +711,19 @@ struct DifferenceCase {
     bool positions = true;
     bool heads = false;
     std::function<void(const RunOutput&)> closed = nullptr;
-    double closure = 1e-7;  // HCLOSE of the model's solver
 };
+
+// The head closure of the forward runs of these cases.
+constexpr double kClosure = 1e-7;
 
 // The solved sensitivities of every parameter of C against the central
 // differences D1 of its forward runs at B(1 +- 1e-2): each within 1e-3 of
 // D1 plus the reference's own error bound: |D2 - D1|, D2 the difference
 // at B(1 +- 2e-2), and the resolution of the forward values over the step
-// (two units in the last place of a single-precision position; for heads
-// the closure of the two runs, twice the solver's HCLOSE). Heads near 0
-// and PCG closing at 1e-7 let the single-precision heads and positions
-// resolve a change of 1 %.
+// (the rounding of the single-precision tracking, 1e-6 of a position; for
+// heads the closure of the two runs, twice HCLOSE). Heads near 0 and PCG
+// closing at 1e-7 let the single-precision heads and positions resolve a
+// change of 1 %.
 void expect_central_differences(const DifferenceCase& c) {
     SCOPED_TRACE(c.what);
     const Model& m = c.model;
@@ -742,7 +743,6 @@ void expect_central_differences(const DifferenceCase& c) {
         auto expect = [&](double s, double a1, double b1, double a2, double b2, double resolution,
                           const std::string& where) {
             const double d1 = (a1 - b1) / near.dB, d2 = (a2 - b2) / far.dB;
-            if (std::getenv("DEBUG_DIFF")) std::printf("DBG|%s|%s|%s|%.9g|%.9g|%.9g|%.9g\n", c.what, name.c_str(), where.c_str(), s, d1, d2, 1e-3 * std::fabs(d1) + std::fabs(d2 - d1) + resolution / std::fabs(near.dB));
             EXPECT_NEAR(s, d1, 1e-3 * std::fabs(d1) + std::fabs(d2 - d1) + resolution / std::fabs(near.dB))
                 << name << " " << where << " (differences " << d1 << " and " << d2 << ")";
         };
@@ -760,7 +760,7 @@ void expect_central_differences(const DifferenceCase& c) {
                 for (std::size_t cell = 0; cell < solved.ibound.size(); ++cell)
                     if (solved.ibound[cell] != 0)
                         expect(solved.sens[n][position][cell], near.plus.heads[n][cell], near.minus.heads[n][cell],
-                               far.plus.heads[n][cell], far.minus.heads[n][cell], 2.0 * c.closure,
+                               far.plus.heads[n][cell], far.minus.heads[n][cell], 2.0 * kClosure,
                                "step " + std::to_string(n + 1) + " cell " + std::to_string(cell + 1));
         }
         ++position;
@@ -768,10 +768,16 @@ void expect_central_differences(const DifferenceCase& c) {
     if (c.closed) c.closed(solved);
 }
 
-// The solver of these cases: heads closed to HCLOSE.
-std::string fine_pcg(const char* HCLOSE = "1.0E-7") {
-    return std::string("200 60 1\n") + HCLOSE + " 1.0E-6 1.0 2 0 0 1.0\n";
+// The solver of these cases: heads closed to HCLOSE (kClosure for the
+// forward runs). Under convertible
+// layers a sensitivity solve iterates on terms of its own previous iterate
+// and settles only to the single-precision resolution of its right-hand
+// side: there the sensitivity run takes HCLOSE 1e-4 and RCLOSE 0.01 (a
+// sensitivity criterion is the flow criterion over 100 |B|).
+std::string fine_pcg(const char* HCLOSE = "1.0E-7", const char* RCLOSE = "1.0E-6") {
+    return std::string("200 60 1\n") + HCLOSE + " " + RCLOSE + " 1.0 2 0 0 1.0\n";
 }
+std::pair<std::string, std::string> sensitivity_pcg() { return {"PCG", fine_pcg("1.0E-4", "0.01")}; }
 
 // The column with a confining bed, its points at t = 8.5, inside the bed
 // (the particle reaches it at 7.5 and leaves it at 9.5), and at 12, beyond
@@ -802,36 +808,42 @@ Model recharged_column_with_bed() {
     return m;
 }
 
-// Two layers of 12 x 3 cells of 10 m under hydrogeologic-unit flow: the top
-// layer (2..-8) convertible, the one below (-8..-18) confined; unit U1 (2
-// to -2, K 20) holds the water table, unit U2 (-2 to -18, K 5) lies below
-// it. Heads held at 1 and -1 in the first and last columns of both layers,
-// recharge (RCH_U) on the top and a well (Q_U) in the top layer. TRACKING
-// by unit (IADVHUF 1) or by layer (0); particles of the top layer start in
-// U1 below the water table and in U2, and one starts in layer 2.
+// Two layers of 12 x 3 cells of 100 m under hydrogeologic-unit flow: the
+// top layer (4..-8) convertible, the one below (-8..-18) confined; unit U1
+// (4 to -2, K 20) holds the water table, unit U2 (-2 to -18, K 5, vertical
+// anisotropy 10) lies below it. Heads held at 0.5 and -0.5 in the first
+// and last columns of both layers; recharge (RCH_U) raises the water table
+// of the top layer into a mound and drives its vertical flow, little of
+// which leaves downward, so that the vertical velocity falls from the top
+// of the saturated part to near 0 at its bottom; a well (Q_U) in the top
+// layer. Tracking by unit (IADVHUF 1) or by layer (0);
+// particles of the top layer start in U1 below the water table and in U2,
+// one starts in layer 2, and each is observed before it leaves its cell.
 Model convertible_units(int IADVHUF) {
     Model m;
-    m.set("DIS", "2 3 12 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 2.0\nCONSTANT -8.0\n"
+    m.set("DIS", "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 4.0\nCONSTANT -8.0\n"
                  "CONSTANT -18.0\n1000.0 1 1.0 SS\n");
     const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
-    const std::string h = plane(12, 3, [](int J, int) { return 1.0 - (J - 1) * 2.0 / 11.0; });
+    const std::string h = plane(12, 3, [](int J, int) { return 0.5 - (J - 1) / 11.0; });
     m.set("BAS6", "FREE\n" + ib + ib + "-999.0\n" + h + h);
-    m.set("HUF2", "0 -1E30 2 2 0 0\n1 0\n0 0\nU1\nCONSTANT 2\nCONSTANT 4\nU2\nCONSTANT -2\nCONSTANT 16\n"
-                  "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
-    m.set("RCH", "PARAMETER 1\n1 0\nRCH_U RCH 2.0E-4 1\nNONE ALL\n1\nRCH_U\n");
-    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_U Q -1.0 1\n1 2 8 1.0\n0 1\nQ_U\n");
+    m.set("HUF2", "0 -1E30 2 2 0 0\n1 0\n0 0\nU1\nCONSTANT 4\nCONSTANT 6\nU2\nCONSTANT -2\nCONSTANT 16\n"
+                  "U1 1.0 1.0\nU2 1.0 10.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_U RCH 1.0E-3 1\nNONE ALL\n1\nRCH_U\n");
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_U Q -4.0 1\n1 2 8 1.0\n0 1\nQ_U\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", fine_pcg());
     m.set("OBS", "m 0\n");
-    const char* starts[] = {"1 2 3 0.3 0.1 0.0", "1 1 4 -0.2 0.0 0.1", "1 3 9 0.35 0.0 0.0", "2 2 4 0.0 0.0 0.0"};
+    const char* starts[] = {"1 2 3 0.3 0.1 0.4", "1 1 4 -0.2 0.0 0.4", "1 3 8 0.35 0.0 -0.4",
+                            "2 2 4 0.0 0.0 0.0"};
     std::string adv = "4 8 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n";
     adv += "CONSTANT 0.25\nCONSTANT 0.2\n";  // by layer the two layers, by unit U1 and U2
     for (int p = 0; p < 4; ++p) {
         adv += std::string("2 ") + starts[p] + "\n";
-        adv += point(point_name(p + 1, 'A'), 10.0) + point(point_name(p + 1, 'B'), 30.0);
+        adv += point(point_name(p + 1, 'A'), 100.0) + point(point_name(p + 1, 'B'), 250.0);
     }
     m.set("ADV2", adv + "0\n");
-    m.params = {{"RCH_U", 2.0e-4f}, {"Q_U", -1.0f}};
+    m.params = {{"RCH_U", 1.0e-3f}, {"Q_U", -4.0f}};
+    m.sensitivity_solver = sensitivity_pcg();
     return m;
 }
 
@@ -860,7 +872,7 @@ Model block_centred_row() {
                   "2 1 1 3 0.0 0.0 0.0\n" + point("B1", 300.0) + point("B2", 700.0) +
                   "2 1 1 10 0.0 0.0 0.2\n" + point("B3", 300.0) + point("B4", 700.0) + "0\n");
     m.params = {{"RCH_B", 5.0e-4f}, {"Q_B", -100.0f}};
-    m.sensitivity_solver = {"PCG", fine_pcg("1.0E-4")};
+    m.sensitivity_solver = sensitivity_pcg();
     return m;
 }
 
