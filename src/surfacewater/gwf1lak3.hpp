@@ -9,6 +9,17 @@
 // balances the lake's budget against the heads of each outer iteration.
 // Lakes of a sublake system are levelled over the sills between them.
 //
+// Terms of the cell equations, per interface of conductance C (a horizontal
+// interface's scaled by the saturated thickness of its cell) at the stage Sw
+// weighted by THETA between the step's start and end: while the aquifer
+// head takes part, HEADCOEF - C and RIGHTSIDE - C * Sw (the seepage
+// C * (Sw - h) into the cell); under a vertical interface whose head is at
+// or below the lakebed, or whose own cell is not active, the fixed seepage
+// C * (Sw - lakebed) is taken from RIGHTSIDE of the cell that receives it
+// (the first active cell below). Budget term "   LAKE  SEEPAGE": the
+// seepage, positive (IN) from a lake into the aquifer, negative (OUT) from
+// the aquifer into a lake.
+//
 // All tables live in RX and IR; the allocate phase reserves them and keeps
 // their locations here.
 #pragma once
@@ -102,13 +113,13 @@ void GWF1LAK3RPS(Simulation& sim);
 void GWF1LAK3BCF6RPS(Simulation& sim);
 void GWF1LAK3LPF1RPS(Simulation& sim);
 // The same from hydrogeologic-unit flow: HK and HKCOL of each cell and, for
-// the vertical interfaces, VKA and UPPERRES, the vertical resistance of the
-// units between the top of each cell and its node (thickness over vertical
+// the vertical interfaces, UPPERRES, the vertical resistance of the units
+// between the top of each cell and its node (thickness over vertical
 // conductivity of each unit part over that half interval), NUMCELL values
-// each. A vertical interface over a cell whose VKA is not above 0 keeps
-// conductance 0.
+// each. A vertical interface over a cell whose UPPERRES is not above 0
+// keeps conductance 0 and gets no table row.
 void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
-                     std::span<const float> VKA, std::span<const float> UPPERRES);
+                     std::span<const float> UPPERRES);
 // Every period with streamflow routing, after the conductances: the lists
 // of the stream segments that end in each lake (LKINSEG) and that draw from
 // it (LKOUTSEG), their largest lengths, and their tables in the listing.
