@@ -290,10 +290,14 @@ void unit_head_dependence(Simulation& sim, const AdvParticle& p, const CellFlowT
         const double d = static_cast<double>(C) * C / (2.0 * W) * (gc + gn);
         dQ = static_cast<float>(dQ + (into ? hn - c.H : c.H - hn) * d);
     };
-    if (c.fx1 != 0) face(0, J - 1, I, SHX1, c.cx1, DELR[J - 1], DELR[J - 2], DELC[I - 1], false, dQX1, c.hx1, true, DTHX1);
-    if (c.fx2 != 0) face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
-    if (c.fy1 != 0) face(2, J, I - 1, SHY1, c.cy1, DELC[I - 1], DELC[I - 2], DELR[J - 1], true, dQY1, c.hy1, true, DTHY1);
-    if (c.fy2 != 0) face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
+    if (c.fx1 != 0)
+        face(0, J - 1, I, SHX1, c.cx1, DELR[J - 1], DELR[J - 2], DELC[I - 1], false, dQX1, c.hx1, true, DTHX1);
+    if (c.fx2 != 0)
+        face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
+    if (c.fy1 != 0)
+        face(2, J, I - 1, SHY1, c.cy1, DELC[I - 1], DELC[I - 2], DELR[J - 1], true, dQY1, c.hy1, true, DTHY1);
+    if (c.fy2 != 0)
+        face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
 }
 
 // In a convertible layer of layer-property or block-centred flow the
@@ -380,7 +384,8 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         if (!(T1 > 0.0) || !(T2 > 0.0) || C == 0.0f) return 0.0;
         if (L.mean != FaceMean::Harmonic) {
             // The single-precision values the mean was formed from.
-            const float A1 = L.averaged ? static_cast<float>(a1) : 1.0f, A2 = L.averaged ? static_cast<float>(a2) : 1.0f;
+            const float A1 = L.averaged ? static_cast<float>(a1) : 1.0f;
+            const float A2 = L.averaged ? static_cast<float>(a2) : 1.0f;
             const bool transmissivities = L.mean != FaceMean::LogConductivity;
             const float V1 = transmissivities ? K1 * t1 * A1 : K1 * A1;
             const float V2 = transmissivities ? K2 * t2 * A2 : K2 * A2;

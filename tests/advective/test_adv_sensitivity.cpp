@@ -848,18 +848,23 @@ Model convertible_units(int IADVHUF) {
 }
 
 // One row of 12 cells of 100 m in a block-centred layer of type 1 (HY 10,
-// bottom -20, specific yield 0.1), heads held at 1 and -1 in the end
-// columns; recharge (RCH_B) and a well (Q_B, column 7). A steady first
-// period, in which particles from columns 3 and 10 run toward the well,
-// then a transient period of four steps in which a second well (column 4)
-// draws the heads down from step to step.
-Model block_centred_row() {
+// bottom -20, specific yield 0.1; its top at 5 plays no part), heads held
+// at 1 and -1 in the end columns; recharge (RCH_B) and a well (Q_B, column
+// 7). A steady first period, in which particles from columns 3 and 10 run
+// toward the well, then a transient period of four steps in which a second
+// well (column 4) draws the heads down from step to step. As a layer of
+// type 3 (storage coefficient 1e-4 above the top, specific yield 0.1 below
+// it) its top lies at 0, so that the thickness follows the head only in
+// the cells whose head is below it.
+Model block_centred_row(int type = 1) {
     Model m;
-    m.set("DIS", "1 1 12 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 5.0\nCONSTANT -20.0\n"
-                 "1000.0 1 1.0 SS\n40.0 4 1.5 TR\n");
+    m.set("DIS", std::string("1 1 12 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\n") +
+                     (type == 1 ? "CONSTANT 5.0\n" : "CONSTANT 0.0\n") + "CONSTANT -20.0\n"
+                     "1000.0 1 1.0 SS\n40.0 4 1.5 TR\n");
     m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1 1 1 1 1 -1\n-999.0\n"
                   "INTERNAL 1.0 (FREE) 0\n1 0.8 0.6 0.4 0.2 0 0 -0.2 -0.4 -0.6 -0.8 -1\n");
-    m.set("BCF6", "0 -1.0E30 0 1.0 1 0\n1\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 10.0\n");
+    m.set("BCF6", type == 1 ? "0 -1.0E30 0 1.0 1 0\n1\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 10.0\n"
+                            : "0 -1.0E30 0 1.0 1 0\n3\nCONSTANT 1.0\nCONSTANT 1.0E-4\nCONSTANT 10.0\nCONSTANT 0.1\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_B RCH 5.0E-4 1\nNONE ALL\n1\nRCH_B\n-1\n");
     m.set("WEL", "PARAMETER 1 1\n2 0\nQ_B Q -100.0 1\n1 1 7 1.0\n0 1\nQ_B\n1 1\n1 1 4 -60.0\nQ_B\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
@@ -913,6 +918,7 @@ TEST(AdvectiveSensitivity, SavedSensitivitiesEqualCentralDifferencesCaseByCase) 
                      false, [](const RunOutput& r) { EXPECT_NEAR(r.obssens[2], -250.0, 250.0 * 1e-4); }});
     cases.push_back({"tracking by unit through a convertible layer", convertible_units(1)});
     cases.push_back({"a block-centred layer of type 1, steady then transient", block_centred_row(), true, true});
+    cases.push_back({"a block-centred layer of type 3, its top among the heads", block_centred_row(3), true, true});
     cases.push_back({"tracking by layer under unit flow with a convertible layer", convertible_units(0)});
     cases.push_back({"a convertible layer of HK 10 and 100 in alternating columns", contrasting_convertible_layer(),
                      true, true});
