@@ -15,7 +15,8 @@ if [ ! -d "examples/$name" ] || [ -z "$name" ]; then
   exit 2
 fi
 
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF >/dev/null
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF \
+  -DVELDRAN_WERROR="${VELDRAN_WERROR:-OFF}" >/dev/null
 cmake --build build-run -j"$(nproc)" --target veldran >/dev/null
 
 work=$(mktemp -d)

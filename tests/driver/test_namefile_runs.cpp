@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "context/simulation.hpp"
 #include "global/glo1bas6.hpp"
@@ -168,17 +168,38 @@ const std::string kListUsage =
     "                     TOTAL SIMULATION TIME =    1.00000    \n"
     "1\n";
 
+// Whether TEXT holds at AT a text of the form FORM: '9' stands for a digit,
+// '_' for a blank or a digit, any other character for itself.
+bool has_form(const std::string& text, std::size_t at, std::string_view form) {
+    if (at + form.size() > text.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = text[at + i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool fits = form[i] == '9' ? digit : form[i] == '_' ? digit || c == ' ' : c == form[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
 // Every simulation that ends normally reports its end time and elapsed time
 // on the screen; the values depend on the clock, so the lines are checked for
 // their form, counted, and taken out of the screen text with the start time.
 std::string without_run_times(const std::string& screen, int simulations) {
-    static const std::regex times(
-        " Run end date and time \\(yyyy/mm/dd hh:mm:ss\\): \\d{4}/\\d\\d/\\d\\d [ \\d]\\d:\\d\\d:\\d\\d\\n"
-        " Elapsed run time: [ \\d]\\d\\.\\d{3} Seconds\\n\\n");
-    const std::string rest = without_start_time(screen);
-    const auto found = std::distance(std::sregex_iterator(rest.begin(), rest.end(), times), std::sregex_iterator());
+    const std::string_view times =
+        " Run end date and time (yyyy/mm/dd hh:mm:ss): 9999/99/99 _9:99:99\n"
+        " Elapsed run time: _9.999 Seconds\n\n";
+    std::string rest = without_start_time(screen);
+    int found = 0;
+    for (std::size_t p = 0; (p = rest.find(" Run end date and time", p)) != std::string::npos;) {
+        if (has_form(rest, p, times)) {
+            rest.erase(p, times.size());
+            ++found;
+        } else {
+            ++p;
+        }
+    }
     EXPECT_EQ(found, simulations) << screen;
-    return std::regex_replace(rest, times, "");
+    return rest;
 }
 
 }  // namespace
