@@ -356,6 +356,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "       THE ENTRY GIVES NO FILE NAME\n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
                     ""},
+        // Two entries on one unit: the second would close the first file
+        // under the package that reads the unit (a river file on the wells'
+        // unit was read as wells), or swap one output file for another.
+        FailingCase{"RiverFileOnTheWellsUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nWEL 20 a.dis\nRIV 20 a.riv\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{"TwoDataFilesOnOneUnit",
+                    "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 30 'one file.dat' REPLACE\nDATA(BINARY) 30 two.bin REPLACE\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 30 two.bin REPLACE\"\n"
+                    "       UNIT 30 IS ALREADY THE UNIT OF THE ENTRY \"DATA 30 'one file.dat' REPLACE\": TWO ENTRIES MAY "
+                    "NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
         // An empty type word matches none of the blank slots of the table.
         FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
@@ -382,21 +399,20 @@ TEST(NameFileRun, TypeWhosePackageIsNotBuiltStopsNamingTheEntry) {
     }
 }
 
-// Units other than those of the output files may be named again: the file
-// opened first is closed before the next one is opened. A type named twice
-// keeps the later unit; a status word counts for the DATA types only.
-TEST(NameFileRun, AUnitOrTypeNamedAgainTakesTheLaterEntry) {
+// A type named twice keeps the later unit; a status word counts for the
+// DATA types only.
+TEST(NameFileRun, ATypeNamedAgainTakesTheLaterEntry) {
     Sandbox s;
     write_inputs(s);
     s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 a.bas\nDATA 30 'one file.dat' REPLACE\n"
-                     "DATA(BINARY) 30 two.bin REPLACE\nDIS 14 a.dis\n");
+                     "DATA(BINARY) 31 two.bin REPLACE\nDIS 14 a.dis\n");
     EXPECT_EQ(s.run({"x.nam"}).status, 0);
     EXPECT_TRUE(s.exists("one file.dat"));
     EXPECT_TRUE(s.exists("two.bin"));
     const std::string lst = s.read("x.lst");
     EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.bas", "DIS", 13, "OLD") +
                        open_log("one file.dat", "DATA", 30, "REPLACE") +
-                       open_log("two.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
+                       open_log("two.bin", "DATA(BINARY)", 31, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
               std::string::npos);
     EXPECT_NE(lst.find(" DISCRETIZATION INPUT DATA READ FROM UNIT   14\n"), std::string::npos);
 }
