@@ -317,7 +317,8 @@ void GWF1MNW1FM(Simulation& sim) {
             W = 1;
             H = mnw(T, m, 10);
         }
-        if (W == 1 && it > 1 && it < w.MNWITLIM) {
+        const bool head_term = W == 1 && it > 1 && it < w.MNWITLIM;
+        if (head_term) {
             Q = static_cast<float>((static_cast<double>(H) - hn)) * C;
             HCOF[n - 1] -= C;
             RHS[n - 1] -= C * H;
@@ -325,6 +326,10 @@ void GWF1MNW1FM(Simulation& sim) {
             RHS[n - 1] -= Q;
         }
         mnw(T, m, 3) = Q;
+        // The head shown and saved for a single-node well is the one of the
+        // rate just set, not the one the tests above formed from the rate
+        // of the previous iteration: the limit when the well is held at it.
+        if (single && C > s) mnw(T, m, 10) = head_term ? H : static_cast<float>(hn) + Q / C;
     }
 }
 

@@ -27,8 +27,7 @@ void ProductionServices::GWF1LAK3HUF1RPS(Simulation& sim) {
     const std::size_t n = static_cast<std::size_t>(sim.NUMCELL);
     std::vector<float> above(n);
     unit_resistance_above_nodes(sim, above.data());
-    vld::GWF1LAK3HUF1RPS(sim, sim.X.span(huf.HK, sim.NUMCELL), sim.X.span(huf.HKCOL, sim.NUMCELL),
-                         sim.X.span(huf.VKA, sim.NUMCELL), above);
+    vld::GWF1LAK3HUF1RPS(sim, sim.X.span(huf.HK, sim.NUMCELL), sim.X.span(huf.HKCOL, sim.NUMCELL), above);
 }
 
 }  // namespace vld

@@ -130,10 +130,10 @@ void PES1BAS6RW(Simulation& sim) {
             else
                 rewind = true;
         } else if (type == "GLOBAL") {
-            if (iu == IULIST)
-                iteration_header(sim);
-            else
-                rewind = true;
+            // A separate global file is never rewound: it keeps the input
+            // echo of the first pass, the only echo of the files read once,
+            // and the reports of every pass.
+            if (iu == IULIST) iteration_header(sim);
         }
         if (!rewind || !io.is_open(iu)) continue;
         io.rewind(iu);

@@ -170,13 +170,22 @@ private:
     Unit* u_;
 };
 
-Units::Units() : console_out_(stdout), console_in_(stdin) {}
+namespace {
+bool is_terminal(std::FILE* fp) {
+    const int fd = ::fileno(fp);
+    return fd >= 0 && ::isatty(fd) != 0;
+}
+}  // namespace
+
+Units::Units() : console_out_(stdout), console_in_(stdin), console_is_terminal_(is_terminal(stdout)) {}
 
 Units::~Units() { close_all(); }
 
 void Units::set_console(std::FILE* out, std::FILE* in) {
     console_out_ = out ? out : stdout;
     console_in_ = in ? in : stdin;
+    console_is_terminal_ = is_terminal(console_out_);
+    console_line_open_ = false;
 }
 
 void Units::pause_for_enter() {
@@ -305,6 +314,8 @@ void Units::close_all() noexcept {
         std::fclose(u->fp);
         u.reset();
     }
+    if (console_line_open_) std::fputc('\n', console_out_);  // the shell's prompt starts on a line of its own
+    console_line_open_ = false;
     std::fflush(console_out_);
 }
 
@@ -379,8 +390,23 @@ bool is_blank_record(std::string_view line) { return line.find_first_not_of(' ')
 
 void Units::put_record(Unit* u, std::string_view line) {
     std::FILE* fp = u ? u->fp : console_out_;
+    bool end_line = true;
+    if (u == nullptr) {
+        if (!line.empty() && line[0] == '+') {
+            line.remove_prefix(1);
+            if (console_is_terminal_) {
+                std::fputc('\r', fp);
+                end_line = false;
+            } else if (is_blank_record(line)) {
+                return;  // nothing to blank out on a screen that scrolls
+            }
+        } else if (console_line_open_) {
+            std::fputc('\n', fp);
+        }
+        console_line_open_ = !end_line;
+    }
     const bool written = (line.empty() || std::fwrite(line.data(), 1, line.size(), fp) == line.size()) &&
-                         std::fputc('\n', fp) != EOF;
+                         (!end_line || std::fputc('\n', fp) != EOF);
     if (u == nullptr) {
         std::fflush(fp);  // the screen: there is nowhere else to tell of a failure
     } else if (!written && !u->failed) {

@@ -139,6 +139,14 @@ public:
     fmt::ReadResult read_bytes(int unit, void* data, std::size_t n);
 
     // --- console ------------------------------------------------------------
+    // A screen record whose first character is "+" (the overprint control)
+    // replaces the line the screen shows last. On a terminal it is written
+    // after a carriage return and without a line feed, so that the next such
+    // record overwrites it; the next ordinary record first ends that line.
+    // When the screen is not a terminal (a file or a pipe), the record is
+    // written as a line of its own without the "+", and a record that would
+    // only blank the line out writes nothing.
+    //
     // Redirects the screen and keyboard (tests); nullptr restores stdout/stdin.
     void set_console(std::FILE* out, std::FILE* in);
     std::FILE* console_out() const { return console_out_; }
@@ -187,6 +195,8 @@ private:
     std::vector<std::unique_ptr<Unit>> table_;  // index = unit number, for units 1..table_.size()-1
     std::FILE* console_out_;
     std::FILE* console_in_;
+    bool console_is_terminal_ = false;
+    bool console_line_open_ = false;  // an overprinted line without its line feed yet
 
     // The message trail: a count of non-blank records, the last lines of the
     // screen and the last record of a watched file.

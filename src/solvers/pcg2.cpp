@@ -523,7 +523,16 @@ void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePas
                 if (!f.front) c.CC[n] = 0.0f;
                 if (j == c.NC - 1) c.CR[n] = 0.0f;
                 const double csum = static_cast<double>(cb) + cf + cl + cr + ca + cz;
-                if (csum == 0.0) {
+                // A cell without conductances is cut out only when its head
+                // coefficient is zero too: then its row of the matrix is
+                // zero. A cell with storage or a head-dependent term still
+                // has an equation of its own, and it is solved.
+                if (csum == 0.0 && c.HC[n] == 0.0f) {
+                    const solver::CellLocation at = solver::locate(n, c.NC, c.NR);
+                    io.write(sim.IULIST,
+                             "(1X,'NODE (LAYER,ROW,COL)',3I4,' MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO NODE "
+                             "AND ITS HEAD COEFFICIENT ARE 0')",
+                             at.layer, at.row, at.column);
                     c.IB[n] = 0;
                     c.HC[n] = 0.0f;
                     c.RHS[n] = 0.0f;

@@ -102,13 +102,13 @@ void GWF1LAK3RPS(Simulation& sim);
 void GWF1LAK3BCF6RPS(Simulation& sim);
 void GWF1LAK3LPF1RPS(Simulation& sim);
 // The same from hydrogeologic-unit flow: HK and HKCOL of each cell and, for
-// the vertical interfaces, VKA and UPPERRES, the vertical resistance of the
-// units between the top of each cell and its node (thickness over vertical
+// the vertical interfaces, UPPERRES, the vertical resistance of the units
+// between the top of each cell and its node (thickness over vertical
 // conductivity of each unit part over that half interval), NUMCELL values
-// each. A vertical interface over a cell whose VKA is not above 0 keeps
-// conductance 0.
+// each. A vertical interface over a cell whose UPPERRES is not above 0
+// keeps conductance 0 and gets no table row.
 void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
-                     std::span<const float> VKA, std::span<const float> UPPERRES);
+                     std::span<const float> UPPERRES);
 // Every period with streamflow routing, after the conductances: the lists
 // of the stream segments that end in each lake (LKINSEG) and that draw from
 // it (LKOUTSEG), their largest lengths, and their tables in the listing.

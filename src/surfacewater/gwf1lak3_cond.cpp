@@ -150,11 +150,11 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
     if (confined_note)
         io.write(IOUT,
                  "(1X,'NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:',/1X,'LAKE/AQUIFER CONDUCTANCES BASED SOLELY ON "
-                 "LAKEBED LEAKANCE',/)");
+                 "LAKEBED SPECIFICATION',/)");
     if (wetting_note)
         io.write(IOUT,
                  "(1X,'IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:',/1X,'THEREFORE, LAKE/AQUIFER "
-                 "CONDUCTANCES ARE BASED SOLELY ON LAKEBED LEAKANCE',/)");
+                 "CONDUCTANCES ARE BASED SOLELY ON LAKEBED SPECIFICATION',/)");
     if (confined_note || wetting_note) io.write(IOUT, "(/)");
 }
 
@@ -242,15 +242,16 @@ void GWF1LAK3LPF1RPS(Simulation& sim) {
 }
 
 void GWF1LAK3HUF1RPS(Simulation& sim, std::span<const float> HK, std::span<const float> HKCOL,
-                     std::span<const float> VKA, std::span<const float> UPPERRES) {
+                     std::span<const float> UPPERRES) {
     layered_conductances(
         sim,
         [&](const Interface&, std::int64_t c, std::int64_t, float A, float cb) -> std::optional<VerticalTerm> {
+            // The aquifer term is the resistance of the units between the
+            // top of the cell and its node. The gate tests that resistance,
+            // not the one from the node down to the next layer's node, which
+            // is 0 in the bottom layer and would close every lake over it.
             const auto i = static_cast<std::size_t>(c);
-            if (VKA[i] <= 0.0f) return std::nullopt;
-            // The units between the top of the cell and its node; where that
-            // half interval has no thickness it adds no resistance.
-            if (!(UPPERRES[i] > 0.0f)) return VerticalTerm{0.0f, cb};
+            if (!(UPPERRES[i] > 0.0f)) return std::nullopt;
             const float ca = A / UPPERRES[i];
             return VerticalTerm{ca, series(ca, cb)};
         },

@@ -161,6 +161,7 @@ void LMT6MNW1(Simulation& sim, int nodes, const float* node_table) {
     const int NRC = sim.NUMROW * sim.NUMCOL;
     LinkRecords out(sim);
     out.list_header(link_clock(sim), "MNW", nodes > 0 ? nodes : 0);
+    int well_end = 0;  // position of the last node of the multi-node well being written
     for (int m = 1; m <= nodes; ++m) {
         const float* node = node_table + static_cast<std::ptrdiff_t>(m - 1) * NODE_VALUES;
         const int n = IFRL(node[0]);
@@ -174,11 +175,13 @@ void LMT6MNW1(Simulation& sim, int nodes, const float* node_table) {
         const int I = ((n - 1) % NRC) / sim.NUMCOL + 1;
         const int J = (n - 1) % sim.NUMCOL + 1;
         // The first node of a multi-node well is marked by value 8 and holds
-        // the position of the well's last node in value 7. The nodes between
-        // carry the mark too, but 1.0E31 in value 7: they keep their own
-        // position, as a single node does.
-        const bool first_of_well = node[7] > 1.0E30f && node[6] < 1.0E30f;
-        const int group = first_of_well ? IFRL(node[6]) : m;
+        // the position of the well's last node in value 7. Every node from
+        // there to that last one belongs to the one well and carries its
+        // group, the position of the last node, so that a reader mixing the
+        // water of a group mixes the whole well; a single node keeps its own
+        // position.
+        if (node[7] > 1.0E30f && node[6] < 1.0E30f) well_end = IFRL(node[6]);
+        const int group = m <= well_end ? well_end : m;
         const float Q = IBOUND[n - 1] < 1 ? 0.0f : node[16];
         out.entry(K, I, J, Q, group, 0.0f);
     }

@@ -165,4 +165,28 @@ TEST(Mnw1Runs, FileLinesFollowTheirLayouts) {
     EXPECT_EQ(q[3], 0.0);
 }
 
+// A single-node well asked for far more than the aquifer gives above its
+// limit of 55 (reference 60): it is held at the limit, and the well head
+// written to the BYNODE file at every step is the limit, not the head of the
+// rate of the iteration before. Within 1e-5: the head closure (1e-7) and the
+// single-precision rounding of a head of 55.
+TEST(Mnw1Runs, AWellHeldAtItsLimitIsWrittenWithTheLimitAsItsHead) {
+    btest::Model m;
+    two_wells(m);
+    m.packages = {{"MNW1", "2 0 0\nLINEAR\nFILE:n.txt BYNODE 32 ALLTIME\n1\n1 2 3 -5000 0 0.1 0 55 60\n"}};
+    m.run();
+    int steps = 0;
+    for (const std::string& l : m.box.lines("n.txt")) {
+        if (l.size() < 108 || l.compare(0, 6, "SiteID") == 0 || l.compare(0, 9, "EndOfFile") == 0) continue;
+        ++steps;
+        const double Q = std::strtod(l.c_str() + 64, nullptr), HW = std::strtod(l.c_str() + 79, nullptr),
+                     h = std::strtod(l.c_str() + 94, nullptr);
+        EXPECT_NEAR(HW, 55.0, 1e-5) << l;
+        EXPECT_GT(h, 55.0) << l;
+        EXPECT_LT(Q, 0.0) << l;
+        EXPECT_GT(Q, -5000.0) << l;  // less than the desired rate: the limit holds it
+    }
+    EXPECT_EQ(steps, 2);
+}
+
 }  // namespace

@@ -1,14 +1,9 @@
 // The output half of a time step as the driver writes it: the transport link
 // notice, the all-steady decision, and the screen progress display.
 #include "driver/driver_fixture.hpp"
+#include "support/pseudo_terminal.hpp"
 
 using namespace vtest;
-
-namespace {
-
-const std::string kClear = "+" + std::string(77, ' ') + "\n";
-
-}  // namespace
 
 using StepOutput = DriverTest;
 
@@ -51,17 +46,38 @@ TEST_F(StepOutput, AllSteadyIsDecidedOverEveryPeriodAtTheFirstStep) {
     }
 }
 
-TEST_F(StepOutput, ProgressDisplayOfAnEstimationPass) {
+// The progress lines and the records that blank them out around the
+// estimation's screen output. On a terminal each rewrites the screen line in
+// place, and the next ordinary record starts a new line; on a screen that
+// scrolls (here a file) each progress line is a line of its own and the
+// blanking records write nothing.
+const std::string kFlowLine = "Solving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn.";
+const std::string kSensitivityLine = "Solving:  Stress period:     1    Time step:     1    PAR1       Sensitivity";
+
+TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnATerminal) {
+    with_estimation(1);
+    model.nstp = {1};
+    svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
+    PseudoTerminal terminal;
+    if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
+    run.io.set_console(terminal.screen(), nullptr);
+    EXPECT_EQ(simulate(), 0);
+    const std::string blank = "\r" + std::string(77, ' ');
+    const std::string expected =
+        "\r" + kFlowLine + blank + "\n \n \n" + blank + "\r" + kSensitivityLine + blank + "\n \n";
+    const std::string& shown = terminal.text();
+    EXPECT_EQ(shown.substr(0, expected.size()), expected) << shown;
+}
+
+TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnAScreenThatScrolls) {
     with_estimation(1);
     model.nstp = {1};
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     EXPECT_EQ(simulate(), 0);
-    const std::string expected = "+Solving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn.\n" +
-                                 kClear + " \n \n" + kClear +
-                                 "+Solving:  Stress period:     1    Time step:     1    PAR1       Sensitivity\n" +
-                                 kClear + " \n";
+    const std::string expected = kFlowLine + "\n \n \n" + kSensitivityLine + "\n \n";
     const std::string out = screen();
     EXPECT_EQ(out.substr(0, expected.size()), expected) << out;
+    EXPECT_EQ(out.find('+'), std::string::npos);
 }
 
 TEST_F(StepOutput, ProgressLineOfALaterPassOfAOnePeriodModelStartsOnAFreshLine) {
@@ -70,9 +86,9 @@ TEST_F(StepOutput, ProgressLineOfALaterPassOfAOnePeriodModelStartsOnAFreshLine) 
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     simulate();
     const std::string out = screen();
-    EXPECT_EQ(occurrences(out, " \n+Solving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn."),
+    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn."),
               1);
-    EXPECT_EQ(occurrences(out, " \n+Solving:  Stress period:     1    Time step:     2    Ground-Water Flow Eqn."),
+    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     2    Ground-Water Flow Eqn."),
               1);
 }
 

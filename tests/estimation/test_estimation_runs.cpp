@@ -117,9 +117,11 @@ TEST(EstimationRuns, LaterPassesRewindWhatTheyRewrite) {
 }
 
 
-// With separate GLOBAL and LIST files both are rewound before every later
-// pass; the listing then starts afresh with the banner, says which pass it
-// belongs to and shows the parameter values of that pass.
+// With separate GLOBAL and LIST files the listing is rewound before every
+// later pass: it starts afresh with the banner, says which pass it belongs
+// to and shows the parameter values of that pass. The global file is never
+// rewound: it keeps the banner and the echo of the first pass, the only echo
+// of the files read once, and the report of every estimation iteration.
 TEST(EstimationRuns, SeparateListingFileHoldsTheLastPassOnly) {
     Sandbox box;
     const std::vector<std::string> observed = observe(box);
@@ -148,11 +150,24 @@ TEST(EstimationRuns, SeparateListingFileHoldsTheLastPassOnly) {
     EXPECT_EQ(lst.substr(0, start.size()), start);
     EXPECT_EQ(lst.find("OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
     EXPECT_NE(lst.find("\n REWOUND m.lst\n FILE TYPE:LIST   UNIT   10\n"), std::string::npos);
-    // The global file was rewound too: no banner, no pass header.
+    const int passes = occurrences(box.read("mobs._b"), " PARAMETER-VALUE SET ");
+    ASSERT_GE(passes, 3);
     const std::string glo = box.read("m.glo");
-    EXPECT_FALSE(glo.empty());
-    EXPECT_EQ(glo.find("THREE-DIMENSIONAL FINITE-DIFFERENCE"), std::string::npos);
+    EXPECT_EQ(glo.rfind("                                  VELDRAN\n", 0), 0u);
+    EXPECT_EQ(occurrences(glo, "THREE-DIMENSIONAL FINITE-DIFFERENCE"), 1);
+    for (const char* echo : {"\n PES1BAS6 -- PARAMETER-ESTIMATION PROCESS", "\n SEN1BAS6 -- SENSITIVITY PROCESS"})
+        EXPECT_EQ(occurrences(glo, echo), 1) << echo;
+    // One report per estimation iteration, in order; the last pass is the
+    // final one with the estimated values.
+    std::size_t at = 0;
+    for (int k = 1; k < passes; ++k) {
+        const std::string report = std::string("MODIFIED GAUSS-NEWTON PROCEDURE FOR PARAMETER-ESTIMATION ITERATION NO. =") +
+                                   (k < 10 ? "     " : "    ") + std::to_string(k) + "\n";
+        at = glo.find(report, at);
+        ASSERT_NE(at, std::string::npos) << k;
+    }
     EXPECT_EQ(glo.find("OF PARAMETER-ESTIMATION LOOP"), std::string::npos);
+    EXPECT_EQ(lst.find("REWOUND m.glo"), std::string::npos);
 }
 
 // A flow solution that does not converge within its iterations is reported

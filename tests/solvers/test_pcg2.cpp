@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "solvers/solver_harness.hpp"
 
@@ -302,27 +303,43 @@ TEST(PCG2, PolynomialCoefficientsScaleThePowersOfTheBound) {
 }
 
 TEST(PCG2, UnconnectedCellsAreCutOutOfTheEquations) {
-    // Column 3 (active) and column 4 (specified head) have no conductance:
-    // both become inactive, keep their heads and lose HEADCOEF and RIGHTSIDE.
-    Grid g(4, 1, 1);
-    g.cr[0] = 1.0f;
-    g.cc[0] = g.cc[1] = g.cc[2] = g.cc[3] = 7.0f;  // last row: no connection
-    g.fix(1, 1, 1, 10.0);
-    g.fix(4, 1, 1, 3.0);
-    g.h[2] = 1.5;
-    g.hc[2] = 0.0f;
-    g.rhs[2] = 2.0f;
-    SolverRun r(g, Which::PCG, tight_input(Which::PCG, 1e-6f));
-    const SolveResult s = r.solve();
-    ASSERT_TRUE(s.converged);
-    vld::Simulation& sim = r.sim();
-    EXPECT_EQ(sim.IBOUND()[2], 0);
-    EXPECT_EQ(sim.IBOUND()[3], 0);
-    EXPECT_EQ(sim.HNEW()[2], 1.5);
-    EXPECT_EQ(sim.HNEW()[3], 3.0);
-    EXPECT_EQ(sim.RIGHTSIDE()[2], 0.0f);
-    EXPECT_NEAR(sim.HNEW()[1], 10.0, 1e-5);
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(sim.CC()[n], 0.0f);
+    // Column 3 (active) and column 4 (specified head) have no conductance
+    // and no head coefficient: both become inactive, keep their heads, lose
+    // HEADCOEF and RIGHTSIDE and are named once in the listing. Column 5 has
+    // no conductance either but a head coefficient of -2: it keeps its own
+    // equation, -2 h = -6, with either preconditioner.
+    for (int prec : {1, 2}) {
+        SCOPED_TRACE(prec);
+        Grid g(5, 1, 1);
+        g.cr[0] = 1.0f;
+        g.cc[0] = g.cc[1] = g.cc[2] = g.cc[3] = g.cc[4] = 7.0f;  // last row: no connection
+        g.fix(1, 1, 1, 10.0);
+        g.fix(4, 1, 1, 3.0);
+        g.h[2] = 1.5;
+        g.hc[2] = 0.0f;
+        g.rhs[2] = 2.0f;
+        g.hc[4] = -2.0f;
+        g.rhs[4] = -6.0f;
+        SolverRun r(g, Which::PCG, pcg_input(50, 30, prec, 1e-6f, 1e-6f));
+        ASSERT_TRUE(r.solve().converged);
+        ASSERT_TRUE(r.solve().converged);  // a later step finds the cells already cut
+        vld::Simulation& sim = r.sim();
+        EXPECT_EQ(sim.IBOUND()[2], 0);
+        EXPECT_EQ(sim.IBOUND()[3], 0);
+        EXPECT_EQ(sim.HNEW()[2], 1.5);
+        EXPECT_EQ(sim.HNEW()[3], 3.0);
+        EXPECT_EQ(sim.RIGHTSIDE()[2], 0.0f);
+        EXPECT_NEAR(sim.HNEW()[1], 10.0, 1e-5);
+        EXPECT_EQ(sim.IBOUND()[4], 1);
+        EXPECT_NEAR(sim.HNEW()[4], 3.0, 1e-6);
+        for (int n = 0; n < 5; ++n) EXPECT_EQ(sim.CC()[n], 0.0f);
+        std::vector<std::string> named;
+        for (const std::string& l : r.listing_lines())
+            if (l.find("MADE INACTIVE BY PCG") != std::string::npos) named.push_back(l);
+        const std::string why = " MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO NODE AND ITS HEAD COEFFICIENT ARE 0";
+        EXPECT_EQ(named, (std::vector<std::string>{" NODE (LAYER,ROW,COL)   1   1   3" + why,
+                                                   " NODE (LAYER,ROW,COL)   1   1   4" + why}));
+    }
 }
 
 TEST(PCG2, DampingMovesHeadsPartWayFromTheStartOfTheCall) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/byte_reader.hpp"
+#include "support/printed_output.hpp"
 #include "support/sandbox.hpp"
 
 namespace {
@@ -132,5 +133,104 @@ TEST(SolverRuns, EverySolverInputGivesTheSameHeads) {
             continue;
         }
         for (std::size_t n = 0; n < h.size(); ++n) EXPECT_NEAR(h[n], first[n], 1e-4) << "cell " << n;
+    }
+}
+
+namespace {
+
+// One row of NCOL cells of 10 x 10 with transmissivity 100 and storage
+// coefficient 0.1, heads 100, IBOUND as given, a well of -50 in column
+// WELL, three steps of length 1 (or two steady ones), heads saved and
+// budgets printed at every step.
+void write_tank(const vtest::Sandbox& box, const std::string& solver_type, const std::string& solver_input,
+                const std::string& ibound, int well, bool steady) {
+    const int ncol = static_cast<int>((ibound.size() + 1) / 2);
+    const int steps = steady ? 2 : 3;
+    box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n" + solver_type +
+                           " 15 m.slv\nWEL 16 m.wel\nDATA(BINARY) 30 m.hds REPLACE\n");
+    box.write("m.dis", "1 1 " + std::to_string(ncol) + " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\n"
+                           "CONSTANT 0.0\n" + std::to_string(steps) + ".0 " + std::to_string(steps) +
+                           (steady ? " 1.0 SS\n" : " 1.0 TR\n"));
+    box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nCONSTANT 100.0\n");
+    box.write("m.bcf", std::string("0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\n") + (steady ? "" : "CONSTANT 0.1\n") +
+                           "CONSTANT 100.0\n");
+    box.write("m.wel", "1 0\n1\n1 1 " + std::to_string(well) + " -50.0\n");
+    std::string oc = "HEAD SAVE UNIT 30\n";
+    for (int s = 1; s <= steps; ++s) oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  SAVE HEAD\n  PRINT BUDGET\n";
+    box.write("m.oc", oc);
+    box.write("m.slv", solver_input);
+}
+
+const char* const kCutOut = "MADE INACTIVE BY PCG";
+
+}  // namespace
+
+// A cell without conductances whose storage term gives it an equation of its
+// own is solved by the conjugate-gradient solver as by SIP: a tank of one
+// cell, alone or between inactive cells, loses Q dt / (S A) = 5 per step to
+// its well; two connected cells lose 5 between them and their difference d
+// follows d' = (s d + Q) / (s + 2 C) with s = S A / dt = 10 and C = 100. The
+// solvers close on head changes of 1e-6; the heads are saved in single
+// precision, so the tolerance is 1e-4.
+TEST(SolverRuns, IsolatedCellsWithStorageAreSolvedByEverySolver) {
+    struct Tank {
+        const char* name;
+        const char* ibound;
+        int well;
+    };
+    const Tank tanks[] = {{"one cell", "1", 1}, {"one cell between inactive cells", "0 1 0", 2},
+                          {"two connected cells", "1 1", 1}};
+    const SolverFile solvers[] = {kSolvers[0], kSolvers[1], kSolvers[2]};
+    for (const Tank& t : tanks) {
+        for (const SolverFile& s : solvers) {
+            SCOPED_TRACE(std::string(t.name) + ", " + s.label);
+            vtest::Sandbox box;
+            write_tank(box, s.type, s.input, t.ibound, t.well, false);
+            const vtest::RunResult r = box.run({"m.nam"});
+            const std::string list = box.read("m.lst");
+            ASSERT_EQ(r.status, 0) << r.screen << list;
+            EXPECT_EQ(list.find(kCutOut), std::string::npos);
+            const int ncol = static_cast<int>((std::string(t.ibound).size() + 1) / 2);
+            const auto h = vtest::head_records(box.path("m.hds"), ncol, 1);
+            ASSERT_EQ(h.size(), 3u);
+            double sum = 200.0, d = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                if (ncol == 2) {
+                    sum -= 5.0;
+                    d = (10.0 * d - 50.0) / 210.0;
+                    EXPECT_NEAR(h[k][0], (sum + d) / 2.0, 1e-4) << "step " << k + 1;
+                    EXPECT_NEAR(h[k][1], (sum - d) / 2.0, 1e-4) << "step " << k + 1;
+                } else {
+                    EXPECT_NEAR(h[k][t.well - 1], 100.0 - 5.0 * (k + 1), 1e-4) << "step " << k + 1;
+                }
+            }
+            // The well pumps its rate, all of it from storage.
+            const auto tables = vtest::printed_budgets(list);
+            ASSERT_EQ(tables.size(), 3u);
+            for (const auto& b : tables) {
+                EXPECT_NEAR(b.out.at("WELLS"), 50.0, 1e-3);
+                EXPECT_NEAR(b.in.at("STORAGE"), 50.0, 1e-3);
+            }
+        }
+    }
+}
+
+// A steady cell with no conductance and no storage has no equation: the
+// conjugate-gradient solver makes it inactive and names it once in the
+// listing, with either preconditioner, and the run ends normally.
+TEST(SolverRuns, CellWithoutAnyCoefficientIsMadeInactiveAndNamed) {
+    for (const SolverFile& s : {kSolvers[0], kSolvers[1]}) {
+        SCOPED_TRACE(s.label);
+        vtest::Sandbox box;
+        write_tank(box, s.type, s.input, "0 1 0", 2, true);
+        const vtest::RunResult r = box.run({"m.nam"});
+        const std::string list = box.read("m.lst");
+        ASSERT_EQ(r.status, 0) << r.screen << list;
+        const std::string line = "\n NODE (LAYER,ROW,COL)   1   1   2 MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO "
+                                 "NODE AND ITS HEAD COEFFICIENT ARE 0\n";
+        const std::size_t at = list.find(line);
+        EXPECT_NE(at, std::string::npos) << list;
+        EXPECT_EQ(list.find(kCutOut, at + line.size()), std::string::npos);
+        EXPECT_NE(r.screen.find(" Normal termination of VELDRAN"), std::string::npos) << r.screen;
     }
 }

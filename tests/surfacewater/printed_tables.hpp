@@ -9,6 +9,16 @@
 
 namespace stest {
 
+// The notes the lake package prints under block-centred flow, after the
+// lake-aquifer conductances, on interfaces in a confined layer and on
+// vertical interfaces.
+inline const std::string LAKE_CONFINED_NOTE =
+    " NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:\n"
+    " LAKE/AQUIFER CONDUCTANCES BASED SOLELY ON LAKEBED SPECIFICATION\n\n";
+inline const std::string LAKE_WETTING_NOTE =
+    " IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:\n"
+    " THEREFORE, LAKE/AQUIFER CONDUCTANCES ARE BASED SOLELY ON LAKEBED SPECIFICATION\n\n";
+
 // One row of a printed reach table.
 struct ReachRow {
     int layer, row, col, seg, reach;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "surfacewater/lake_world.hpp"
+#include "surfacewater/printed_tables.hpp"
 
 using namespace ltest;
 
@@ -75,8 +76,8 @@ TEST(LakeConductance, BlockCentredFlowCombinesLakebedAndHalfCellByLayerType) {
             }
         }
         const std::string lst = w.listing();
-        EXPECT_NE(lst.find(" NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:\n"), std::string::npos);
-        EXPECT_NE(lst.find(" IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:\n"), std::string::npos);
+        // Both notes, word for word.
+        EXPECT_NE(lst.find(stest::LAKE_CONFINED_NOTE + stest::LAKE_WETTING_NOTE), std::string::npos) << lst;
         // The rows of a confined layer show the conductance twice, and
         // without wetting a vertical row has no aquifer column.
         EXPECT_NE(lst.find("\n   1  1  1  1  2    2.00E+01  1.00E+01  5.00E-01  1.00E+01            1.00E+01\n"),
@@ -177,9 +178,8 @@ TEST(LakeConductance, UnitFlowTakesTheVerticalResistanceOfTheUnitsAboveTheNode) 
     GWF1LAK3RPS(w.sim);
     const std::vector<float> HK = {1.0f, 1.0f, 1.0f, 1.0f};
     const std::vector<float> HKCOL = {3.0f, 3.0f, 3.0f, 3.0f};
-    const std::vector<float> VKA = {1.0f, 1.0f, 1.0f, 1.0f};
     const std::vector<float> UPPERRES = {0.0f, 0.0f, 4.0f, 4.0f};
-    GWF1LAK3HUF1RPS(w.sim, HK, HKCOL, VKA, UPPERRES);
+    GWF1LAK3HUF1RPS(w.sim, HK, HKCOL, UPPERRES);
     const int v = interface_number(w, {2, 1, 1, 1, 6});
     const int h = interface_number(w, {1, 2, 1, 1, 4});
     ASSERT_GT(v, 0);

@@ -309,6 +309,9 @@ TEST(LakeRuns, TheLakeExampleRunsAsDescribed) {
     const vtest::RunResult r = box.run({"lake.nam"});
     const std::string listing = box.read("lake.lst");
     ASSERT_EQ(r.status, 0) << r.screen << listing;
+    // The lake lies in layer 1 alone: the note on vertical interfaces, as the
+    // package prints it.
+    EXPECT_NE(listing.find(stest::LAKE_WETTING_NOTE), std::string::npos);
     const auto tables = vtest::printed_budgets(listing);
     ASSERT_EQ(tables.size(), 3u);
     for (const auto& t : tables) {
@@ -324,4 +327,100 @@ TEST(LakeRuns, TheLakeExampleRunsAsDescribed) {
     EXPECT_NEAR(stage(0), 45.38, 0.005);
     EXPECT_NEAR(stage(12), 43.76, 0.005);
     EXPECT_NEAR(stage(24), 45.14, 0.005);
+}
+
+// --- a lake over the units of hydrogeologic-unit flow ---------------------------------
+
+// The lake cell (100 x 100 m, layer 1 of column 1, inactive; the rest of
+// layer 1 is inactive too) lies over confined aquifer cells that reach, in
+// the lowest layer, column 2, tied to a general head of 42 (conductance
+// 1000). The units of the unit-flow file are the model layers, with the
+// properties that the layer-property file gives the layers. The two packages
+// describe the same aquifer, so the lake must seep through its bed alike: in
+// the two-layer model the aquifer cell below the lake is in the bottom
+// layer, whose interval to the layer below holds no resistance.
+namespace {
+
+struct UnitLakeCase {
+    const char* label;
+    std::vector<float> elevations;  // top of the model, then the bottom of each layer
+};
+
+void lake_over_column(Model& m, const UnitLakeCase& c, bool units) {
+    const int nlay = static_cast<int>(c.elevations.size()) - 1;
+    auto repeat = [&](const std::string& word) {
+        std::string s;
+        for (int k = 0; k < nlay; ++k) s += word + (k + 1 < nlay ? " " : "\n");
+        return s;
+    };
+    auto constant = [](float v) { return "CONSTANT " + std::to_string(v) + "\n"; };
+    const std::vector<float> vk = {1.0f, 0.5f, 0.25f};
+    m.dis = std::to_string(nlay) + " 1 2 1 4 2\n" + repeat("0") + "CONSTANT 100.0\nCONSTANT 100.0\n";
+    for (float e : c.elevations) m.dis += constant(e);
+    m.dis += "1.0 1 1.0 SS\n";
+    m.bas = "FREE\nCONSTANT 0\n";
+    for (int k = 1; k < nlay; ++k) m.bas += "CONSTANT 1\n";
+    m.bas += "-999.0\nCONSTANT 45.0\n";
+    for (int k = 1; k < nlay; ++k) m.bas += "CONSTANT 42.0\n";
+    m.oc = every_step({1}, true);
+    m.lak = "1 0\n0.5 50 0.0001\n45.0 41 60\n1 0 0\nINTERNAL 1 (FREE) 0\n1 0\n";
+    for (int k = 1; k < nlay; ++k) m.lak += "CONSTANT 0\n";
+    for (int k = 0; k < nlay; ++k) m.lak += "CONSTANT 0.01\n";
+    m.lak += "0\n0.002 0.001 50 20\n";
+    std::string flow;
+    if (units) {
+        flow = "0 -1.0E30 " + std::to_string(nlay) + " " + std::to_string(2 * nlay) + " 0 0\n" + repeat("0") +
+               repeat("0");
+        for (int k = 0; k < nlay; ++k)
+            flow += "U" + std::to_string(k + 1) + "\n" + constant(c.elevations[k]) +
+                    constant(c.elevations[k] - c.elevations[k + 1]);
+        for (int k = 0; k < nlay; ++k) flow += "U" + std::to_string(k + 1) + " 1.0 0\n";
+        for (int k = 0; k < nlay; ++k)
+            flow += "HK" + std::to_string(k + 1) + " HK 10.0 1\nU" + std::to_string(k + 1) + " NONE ALL\n";
+        for (int k = 0; k < nlay; ++k)
+            flow += "VK" + std::to_string(k + 1) + " VK " + std::to_string(vk[k]) + " 1\nU" + std::to_string(k + 1) +
+                    " NONE ALL\n";
+    } else {
+        flow = "0 -1.0E30 0\n" + repeat("0") + repeat("0") + repeat("1.0") + repeat("0") + repeat("0");
+        for (int k = 0; k < nlay; ++k) flow += "CONSTANT 10.0\n" + constant(vk[k]);
+    }
+    m.packages = {{units ? "HUF2" : "LPF", flow},
+                  {"GHB", "1 0\n1\n" + std::to_string(nlay) + " 1 2 42.0 1000.0\n"}};
+    m.run(false);
+}
+
+}  // namespace
+
+// In the two-layer model the stage has a closed form: it balances the net
+// inflow I = 40 against the lakebed (0.01 x 1e4), the upper half of the
+// aquifer cell (0.5 x 1e4 / 10), the conductance between the two cells of
+// layer 2 (10 x 20 m x 100 / 100) and the general head in series.
+TEST(LakeRuns, ALakeSeepsThroughItsBedUnderUnitFlowAsUnderLayerPropertyFlow) {
+    const UnitLakeCase cases[] = {{"two layers", {50.0f, 40.0f, 20.0f}},
+                                  {"three layers", {50.0f, 40.0f, 20.0f, 0.0f}}};
+    for (const UnitLakeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Model units, layers;
+        lake_over_column(units, c, true);
+        lake_over_column(layers, c, false);
+        ASSERT_EQ(units.result.status, 0) << units.result.screen << units.listing;
+        ASSERT_EQ(layers.result.status, 0) << layers.result.screen << layers.listing;
+        // The stage is the head of the lake cell (layer 1, column 1); the
+        // seepage the lake term of the aquifer's budget.
+        const double su = units.heads(2, 1).at(0).at(0), sl = layers.heads(2, 1).at(0).at(0);
+        const auto bu = vtest::printed_budgets(units.listing), bl = vtest::printed_budgets(layers.listing);
+        ASSERT_EQ(bu.size(), 1u);
+        ASSERT_EQ(bl.size(), 1u);
+        const double qu = bu[0].in.at("LAKE  SEEPAGE") - bu[0].out.at("LAKE  SEEPAGE");
+        const double ql = bl[0].in.at("LAKE  SEEPAGE") - bl[0].out.at("LAKE  SEEPAGE");
+        EXPECT_NEAR(su, sl, 1e-4);
+        EXPECT_NEAR(qu, ql, 1e-4 * ql);
+        EXPECT_NEAR(qu, I_NET, 1e-3);  // the steady lake gives up its net inflow
+        if (c.elevations.size() == 3) {
+            const double conductance = 1.0 / (1.0 / 100.0 + 1.0 / 500.0 + 1.0 / 200.0 + 1.0 / 1000.0);
+            EXPECT_NEAR(su, H0 + I_NET / conductance, 1e-3);
+        }
+        // The table lists the vertical interface below the lake.
+        EXPECT_NE(units.listing.find("\n   2  1  1  1  6 "), std::string::npos) << units.listing;
+    }
 }

@@ -474,6 +474,9 @@ TEST(GageRuns, TheLakeWithStreamsExampleRunsAsDescribed) {
     const vtest::RunResult r = box.run({"lake.nam"});
     const std::string listing = box.read("lake.lst");
     ASSERT_EQ(r.status, 0) << r.screen << listing;
+    // The lake lies in layer 1 alone: the note on vertical interfaces, as the
+    // package prints it.
+    EXPECT_NE(listing.find(stest::LAKE_WETTING_NOTE), std::string::npos);
     const auto budgets = vtest::printed_budgets(listing);
     ASSERT_EQ(budgets.size(), 3u);
     for (const auto& b : budgets) EXPECT_LE(std::fabs(b.discrepancy), 0.01);

@@ -451,7 +451,9 @@ TEST(LinkFile, PackageRunsBalanceAndMatchTheirBudgets) {
                  const auto& mnw = find(step, "MNW").entries;
                  std::vector<std::int32_t> groups;
                  for (const auto& e : mnw) groups.push_back(e.extra_int);
-                 EXPECT_EQ(groups, (std::vector<std::int32_t>{1, 2, 3, 6, 5, 6, 7}));
+                 // The three nodes of the one well share its group, the
+                 // position of its last node; single nodes keep their own.
+                 EXPECT_EQ(groups, (std::vector<std::int32_t>{1, 2, 3, 6, 6, 6, 7}));
                  EXPECT_EQ(mnw[3].K * 100 + mnw[3].I * 10 + mnw[3].J, 133);
                  EXPECT_EQ(mnw[5].K * 100 + mnw[5].I * 10 + mnw[5].J, 234);
                  const auto& drt = find(step, "DRT").entries;
