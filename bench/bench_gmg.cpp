@@ -160,7 +160,7 @@ public:
         const std::string input = write_input(".gmg", text);
         m.io.open(11, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
         m.TYPEUNIT[vld::slot::GMG] = 11;
-        vld::GMG1ALG(m);
+        vld::GMG1ALG(m, m.gmg);
         m.io.close(11);
         reset_heads();
         // The package counts the inner iterations of a step only when it
@@ -171,13 +171,13 @@ public:
         m.STEPNUM = m.PERNUM = 1;
         for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
             ++r.outer;
-            vld::GMG1AP(m, m.HNEW(), m.HCLOSE, m.RCLOSE, 0);
+            vld::GMG1AP(m, m.gmg, m.HNEW(), m.HCLOSE, m.RCLOSE, 0);
             if (m.CONVFLG == 1) break;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         r.converged = m.CONVFLG == 1;
         r.inner = m.gmg.total_iterations + m.gmg.step_iterations;
-        vld::GMGFREE(m);
+        vld::GMGFREE(m.gmg);
         m.gmg.total_iterations = m.gmg.step_iterations = 0;
         // Empty the listing between runs.
         m.io.open(7, list_, vld::FileStatus::Replace, vld::FileForm::Formatted);
@@ -195,11 +195,11 @@ public:
             const std::string input = write_input(".pcg", text);
             m.io.open(12, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
             m.TYPEUNIT[vld::slot::PCG] = 12;
-            vld::PCG2ALG(m);
+            vld::PCG2ALG(m, m.pcg);
             m.X.allocate(m.X.used());
             m.Z.allocate(m.Z.used());
             m.IX.allocate(m.IX.used());
-            vld::PCG2RPG(m);
+            vld::PCG2RPG(m, m.pcg);
             m.io.close(12);
             pcg_ready_ = true;
         }
@@ -214,7 +214,7 @@ public:
         for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
             ++r.outer;
             m.CONVFLG = 0;
-            vld::PCG2AP(m, m.HNEW(), m.HCLOSE, m.RCLOSE, vld::SolvePass::Flow);
+            vld::PCG2AP(m, m.pcg, m.HNEW(), m.HCLOSE, m.RCLOSE, vld::SolvePass::Flow);
             if (m.CONVFLG == 1 || m.IFAIL != 0) break;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -232,7 +232,7 @@ public:
         const std::string input = write_input(".gmg", "1e-6 20000 1e-4 50\n1.0 0 0\n0 0\n");
         m.io.open(11, input, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
         m.TYPEUNIT[vld::slot::GMG] = 11;
-        vld::GMG1ALG(m);
+        vld::GMG1ALG(m, m.gmg);
         m.io.close(11);
         vld::mg::GmgLibrary& lib = *m.gmg.library;
         seconds = 1e30;
@@ -249,7 +249,7 @@ public:
             seconds = std::min(seconds, (thread_seconds() - t0) / std::max(1, done));
         }
         bytes = iteration_bytes(vld::mg::hierarchy_of(lib.hierarchy).levels);
-        vld::GMGFREE(m);
+        vld::GMGFREE(m.gmg);
     }
 
 private:

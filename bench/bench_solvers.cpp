@@ -87,16 +87,19 @@ const std::vector<SolverKind>& solver_family() {
     static const std::vector<SolverKind> family = {
         {"PCG-MIC", vld::slot::PCG,
          [](const GridSize&) { return std::string("        50       500         1\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); },
-         vld::PCG2ALG, vld::PCG2RPG, vld::PCG2AP, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](Simulation& s) { vld::PCG2ALG(s, s.pcg); }, [](Simulation& s) { vld::PCG2RPG(s, s.pcg); },
+         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::PCG2AP(s, s.pcg, h, hc, rc, p); }, 3000000, 1000000, pcg_prepare, pcg_inner},
         {"PCG-POLY", vld::slot::PCG,
          [](const GridSize&) { return std::string("        50       500         2\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); },
-         vld::PCG2ALG, vld::PCG2RPG, vld::PCG2AP, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](Simulation& s) { vld::PCG2ALG(s, s.pcg); }, [](Simulation& s) { vld::PCG2RPG(s, s.pcg); },
+         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::PCG2AP(s, s.pcg, h, hc, rc, p); }, 3000000, 1000000, pcg_prepare, pcg_inner},
         {"SIP", vld::slot::SIP,
          // A given seed: the seeds the model gives on grids of 100 columns and
          // more put the parameters so close to 1 that the single-precision
          // factors lose them and the iteration diverges.
          [](const GridSize&) { return std::string("      5000         5\n       1.0    1.0E-4         0     0.001       999\n"); },
-         vld::SIP5ALG, vld::SIP5RPG, vld::SIP5AP, 1000000, 100000, nullptr, nullptr},
+         [](Simulation& s) { vld::SIP5ALG(s, s.sip); }, [](Simulation& s) { vld::SIP5RPG(s, s.sip); },
+         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::SIP5AP(s, s.sip, h, hc, rc, p); }, 1000000, 100000, nullptr, nullptr},
         {"SOR", vld::slot::SOR,
          [](const GridSize& g) {
              // Near the best relaxation of line over-relaxation for the
@@ -106,9 +109,11 @@ const std::vector<SolverKind>& solver_family() {
              std::snprintf(buf, sizeof buf, "     20000\n%10.4f    1.0E-4       999\n", std::min(w, 1.95));
              return std::string(buf);
          },
-         vld::SOR5ALG, vld::SOR5RPG, vld::SOR5AP, 1000000, 100000, nullptr, nullptr},
+         [](Simulation& s) { vld::SOR5ALG(s, s.sor); }, [](Simulation& s) { vld::SOR5RPG(s, s.sor); },
+         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::SOR5AP(s, s.sor, h, hc, rc, p); }, 1000000, 100000, nullptr, nullptr},
         {"DE4", vld::slot::DE4, [](const GridSize&) { return std::string("1 0 0 0\n1 2 1.0 1.0E-4 999\n"); },
-         vld::DE45ALG, vld::DE45RPG, vld::DE45AP, 200000, 30000, nullptr, nullptr},
+         [](Simulation& s) { vld::DE45ALG(s, s.de4); }, [](Simulation& s) { vld::DE45RPG(s, s.de4); },
+         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::DE45AP(s, s.de4, h, hc, rc, p); }, 200000, 30000, nullptr, nullptr},
     };
     return family;
 }

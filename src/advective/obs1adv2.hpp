@@ -128,6 +128,11 @@ struct AdvParticle {
     // parameter and their changes over the last step; the derivatives of the
     // face velocities, the gradients and the velocity at the particle.
     float SX = 0, SY = 0, SZ = 0, DSX = 0, DSY = 0, DSZ = 0;
+    // Inside a confining bed SZ keeps the layer's measure, the delay of the
+    // particle times the velocity at the face it left; the position moves
+    // with the bed velocity, NL / NB times that, so its sensitivity is
+    // BEDRATIO x SZ (1 outside a bed).
+    float BEDRATIO = 1;
     float DVX1 = 0, DVX2 = 0, DVY1 = 0, DVY2 = 0, DVZ1 = 0, DVZ2 = 0;
     float DAX = 0, DAY = 0, DAZ = 0, DVXP = 0, DVYP = 0, DVZP = 0;
     int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "unitflow/gwf1huf2.hpp"
+
 namespace vld {
 
 struct Simulation;
@@ -32,6 +34,9 @@ struct CellFlowTerms {
     // The saturated thicknesses of the cell and its flagged neighbours.
     float tc = 1, tx1 = 1, tx2 = 1, ty1 = 1, ty2 = 1;
     float PORC = 0, AREAX = 0, AREAY = 0, AREAZ = 0;
+    // Tracking by unit: the transmissivities the unit conductances were
+    // formed from.
+    UnitFaceTransmissivities unit_tx;
 };
 
 // Conductance derivatives of the six faces of cell (J, I, K) with respect to

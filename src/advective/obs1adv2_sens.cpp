@@ -4,6 +4,7 @@
 // boundary-package terms (formed where the velocity routine visits the
 // entries) and the porosity parameters, which act on the velocities
 // directly.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include "advective/obs1adv2_cell.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
+#include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/parutl1.hpp"
 #include "observations/obs1bas6_flow.hpp"
@@ -21,7 +23,9 @@
 #include "sensitivity/sen1huf2.hpp"
 #include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sen1lpf1.hpp"
+#include "sensitivity/sen1lpf1_un.hpp"
 #include "surfacewater/gwf1str6.hpp"
+#include "unitflow/hufutl2.hpp"
 
 namespace vld {
 
@@ -223,50 +227,151 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
 
 namespace {
 
-// In a convertible layer of layer-property flow the horizontal conductances
-// follow the saturated thicknesses of the cells whose heads are below their
-// tops, by the mean the layer's averaging takes; the change of a
-// conductance is its derivative with respect to the two thicknesses times
-// their sensitivity heads (0 where the thickness is clipped at the top).
-// The face flows take that change times their head differences.
+// Under unit flow the vertical conductance below a cell of a convertible
+// layer whose head is below its top follows that head: DC[5] takes the
+// change with the cell's sensitivity head, DC[4] that of the conductance
+// above with the sensitivity head of the cell above.
+void unit_vertical_head_dependence(Simulation& sim, const CellFlowTerms& c, double SH, double SHZ2, float DC[6]) {
+    const int J = c.J, I = c.I, K = c.K;
+    if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0)
+        DC[5] = static_cast<float>(DC[5] + unit_vertical_head_derivative(sim, J, I, K) * SH);
+    if (K > 1 && sim.LAYHDEP[K - 1] > 0)
+        DC[4] = static_cast<float>(DC[4] + unit_vertical_head_derivative(sim, J, I, K - 1) * SHZ2);
+}
+
+// Tracking by unit in a convertible layer: the unit's thickness in a cell
+// whose water table lies inside the unit's part of the cell follows the
+// head, and with it the unit's transmissivity there, by the conductivity of
+// the unit at the water table. The unit conductances of the faces change by
+// their derivatives with respect to the two transmissivities times those
+// growths and sensitivity heads; the face thicknesses, the means of the
+// unit's thicknesses in the two cells, by half of each (a neighbour
+// without the unit takes the cell's thickness).
+void unit_head_dependence(Simulation& sim, const AdvParticle& p, const CellFlowTerms& c, double SH, double SHX1,
+                          double SHX2, double SHY1, double SHY2, float& dQX1, float& dQX2, float& dQY1, float& dQY2,
+                          float& DTHX1, float& DTHX2, float& DTHY1, float& DTHY2) {
+    const int J = c.J, I = c.I, K = c.K, U = p.IHGU;
+    if (sim.LAYHDEP[K] <= 0) return;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const float* BOTELEV = sim.BOTELEV();
+    const float* UNITGEOM = sim.X.ptr(sim.huf.UNITGEOM);
+    const float* DELR = sim.DELR();
+    const float* DELC = sim.DELC();
+    // Whether the water table of cell (JJ,II) cuts the unit's part of it.
+    auto cut = [&](int JJ, int II) {
+        const std::int64_t n2 = static_cast<std::int64_t>(II - 1) * sim.NUMCOL + (JJ - 1);
+        const float top = BOTELEV[(sim.BOTIDX[K] - 1) * NRC + n2], bot = BOTELEV[sim.BOTIDX[K] * NRC + n2];
+        const double h = sim.HNEW()[(K - 1) * NRC + n2];
+        if (!(h < top)) return false;
+        const float utop = unit_top(UNITGEOM, NRC, U, n2), ubot = utop - unit_thickness(UNITGEOM, NRC, U, n2);
+        return static_cast<float>(h) < utop && static_cast<float>(h) > std::max(ubot, bot);
+    };
+    // The growth of a transmissivity along rows or columns with the head of
+    // cell (JJ,II) where the water table cuts the unit there.
+    auto growth = [&](int JJ, int II, bool along_columns) -> double {
+        float KR = 0.0f, KC = 0.0f;
+        unit_water_table_conductivity(sim, JJ, II, sim.HNEW()[sim.cell(JJ, II, K)], KR, KC);
+        return along_columns ? KC : KR;
+    };
+    const UnitFaceTransmissivities& tx = c.unit_tx;
+    const bool cut_c = cut(J, I);
+    const double sc = cut_c ? SH : 0.0;
+    // Face f toward (JN,IN), conductance C, lengths D (the cell) and DN (the
+    // neighbour) along the flow, width W.
+    auto face = [&](int f, int JN, int IN, double SN, float C, double D, double DN, double W, bool along_columns,
+                    float& dQ, float hn, bool into, float& DTH) {
+        const bool cut_n = tx.holds[f] && cut(JN, IN);
+        const double sn = cut_n ? SN : 0.0;
+        DTH = static_cast<float>(((tx.holds[f] ? sn : sc) + sc) / 2.0);
+        const double Tc = along_columns ? tx.TYC : tx.TXC, Tn = tx.TN[f];
+        if (C == 0.0f || !(Tc > 0.0) || !(Tn > 0.0) || (sc == 0.0 && sn == 0.0)) return;
+        const double gc = sc != 0.0 ? sc * D * growth(J, I, along_columns) / (Tc * Tc) : 0.0;
+        const double gn = sn != 0.0 ? sn * DN * growth(JN, IN, along_columns) / (Tn * Tn) : 0.0;
+        const double d = static_cast<double>(C) * C / (2.0 * W) * (gc + gn);
+        dQ = static_cast<float>(dQ + (into ? hn - c.H : c.H - hn) * d);
+    };
+    if (c.fx1 != 0)
+        face(0, J - 1, I, SHX1, c.cx1, DELR[J - 1], DELR[J - 2], DELC[I - 1], false, dQX1, c.hx1, true, DTHX1);
+    if (c.fx2 != 0)
+        face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
+    if (c.fy1 != 0)
+        face(2, J, I - 1, SHY1, c.cy1, DELC[I - 1], DELC[I - 2], DELR[J - 1], true, dQY1, c.hy1, true, DTHY1);
+    if (c.fy2 != 0)
+        face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
+}
+
+// In a convertible layer of layer-property or block-centred flow the
+// horizontal conductances follow the saturated thicknesses of the cells
+// whose heads are below their tops (in a block-centred layer of type 1,
+// which has no top, of every cell), by the mean the layer's averaging
+// takes; the change of a conductance is its derivative with respect to the
+// two thicknesses times their sensitivity heads. The face flows take that
+// change times their head differences. Under layer-property flow the
+// vertical conductance below a partly saturated cell follows its thickness
+// too.
 void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, double SH, double SHX1, double SHX2,
                                      double SHY1, double SHY2, double SHZ2, float& dQX1, float& dQX2, float& dQY1,
                                      float& dQY2, float DC[6]) {
     const int K = c.K;
-    if (sim.TYPEUNIT[slot::LPF] <= 0) return;
-    const LpfTables T = lpf_tables(sim);
+    const bool lpf = sim.TYPEUNIT[slot::LPF] > 0;
+    const bool bcf = sim.TYPEUNIT[slot::BCF6] > 0 && bcf_head_dependent(sim.bcf.BCFTYP[K]);
+    const bool huf = !lpf && sim.TYPEUNIT[slot::HUF2] > 0;
+    if (!lpf && !bcf && !huf) return;
     const int J = c.J, I = c.I;
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
-    const float* HK = sim.X.ptr(sim.lpf.HK);
-    const float* VKA = sim.X.ptr(sim.lpf.VKA);
-    const float* CV = sim.CV();
-    const double area = static_cast<double>(sim.DELR()[J - 1]) * sim.DELC()[I - 1];
-    // The vertical conductance below a cell takes the saturated thickness of
-    // its upper half: CV = area / (thk / (2 kv) + ...) changes by
-    // -CV^2 dthk / (2 kv area).
-    auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
-        const double kv = T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
-        if (!(kv > 0.0)) return 0.0;
-        return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
-    };
-    if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
-        DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
-    if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
-        const std::int64_t above = c.ic - NRC;
-        const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
-        if (sim.HNEW()[above] < static_cast<double>(top))
-            DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
+    if (huf) {
+        unit_vertical_head_dependence(sim, c, SH, SHZ2, DC);
+        if (sim.LAYHDEP[K] <= 0) return;
+        // The harmonic means of the cell transmissivities, each of which
+        // grows with its head below the top by the conductivity of the unit
+        // that holds the water table.
+        auto dC = [&](float C, int J1, int I1, double s1, int J2, int I2, double s2, bool along_columns) {
+            return static_cast<double>(C) * C *
+                   (s1 * unit_face_head_factor(sim, J1, I1, K, along_columns) +
+                    s2 * unit_face_head_factor(sim, J2, I2, K, along_columns));
+        };
+        if (c.fx1 != 0 && c.cx1 != 0.0f)
+            dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * dC(c.cx1, J - 1, I, SHX1, J, I, SH, false));
+        if (c.fx2 != 0 && c.cx2 != 0.0f)
+            dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * dC(c.cx2, J, I, SH, J + 1, I, SHX2, false));
+        if (c.fy1 != 0 && c.cy1 != 0.0f)
+            dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * dC(c.cy1, J, I - 1, SHY1, J, I, SH, true));
+        if (c.fy2 != 0 && c.cy2 != 0.0f)
+            dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * dC(c.cy2, J, I, SH, J, I + 1, SHY2, true));
+        return;
+    }
+    if (lpf) {
+        const LpfTables T = lpf_tables(sim);
+        const float* HK = sim.X.ptr(sim.lpf.HK);
+        const float* VKA = sim.X.ptr(sim.lpf.VKA);
+        const float* CV = sim.CV();
+        const double area = static_cast<double>(sim.DELR()[J - 1]) * sim.DELC()[I - 1];
+        // The vertical conductance below a cell takes the saturated thickness
+        // of its upper half: CV = area / (thk / (2 kv) + ...) changes by
+        // -CV^2 dthk / (2 kv area).
+        auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
+            const double kv =
+                T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
+            if (!(kv > 0.0)) return 0.0;
+            return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
+        };
+        if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
+            DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
+        if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
+            const std::int64_t above = c.ic - NRC;
+            const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
+            if (sim.HNEW()[above] < static_cast<double>(top))
+                DC[4] = static_cast<float>(DC[4] + vertical(above, K - 1, SHZ2));
+        }
     }
     if (sim.LAYHDEP[K] <= 0) return;
-    const int averaging = T.LAYAVG[K];
-    const float* HANI = sim.X.ptr(sim.lpf.HANI);
+    const ThicknessFaces L = lpf ? lpf_thickness_faces(sim.X.ptr(sim.lpf.HK), sim.X.ptr(sim.lpf.HANI), lpf_tables(sim),
+                                                       K, NRC)
+                                 : bcf_thickness_faces(sim, K);
+    const std::int64_t layer = (K - 1) * NRC;
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    auto anisotropy = [&](std::int64_t n) -> double {
-        const float chani = T.CHANI[K];
-        if (chani > 0.0f) return chani;
-        return HANI[(static_cast<std::int64_t>(-chani) - 1) * NRC + (n % NRC)];
-    };
+    auto anisotropy = [&](std::int64_t n) -> double { return L.APLANE == nullptr ? L.A : L.APLANE[n - layer]; };
     // The change of the conductance C of the face between cells n1 and n2
     // (thicknesses t1, t2, sensitivity heads s1, s2 where the thickness
     // follows the head, else 0), with widths D1, D2 along the flow and face
@@ -274,18 +379,18 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
     auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2,
                   float C, double D1, double D2, double W) -> double {
         const double a1 = along_row ? 1.0 : anisotropy(n1), a2 = along_row ? 1.0 : anisotropy(n2);
-        const double T1 = a1 * HK[n1] * t1, T2 = a2 * HK[n2] * t2;
+        const float K1 = L.KR[n1 - layer], K2 = L.KR[n2 - layer];
+        const double T1 = a1 * K1 * t1, T2 = a2 * K2 * t2;
         if (!(T1 > 0.0) || !(T2 > 0.0) || C == 0.0f) return 0.0;
-        if (averaging != 0) {
-            // The single-precision values the mean was formed from:
-            // transmissivities under the logarithmic mean, conductivities
-            // under the logarithmic mean of the conductivities.
-            const float A1 = static_cast<float>(a1), A2 = static_cast<float>(a2);
-            const float V1 = averaging == 1 ? HK[n1] * t1 * A1 : HK[n1] * A1;
-            const float V2 = averaging == 1 ? HK[n2] * t2 * A2 : HK[n2] * A2;
+        if (L.mean != FaceMean::Harmonic) {
+            // The single-precision values the mean was formed from.
+            const float A1 = L.averaged ? static_cast<float>(a1) : 1.0f;
+            const float A2 = L.averaged ? static_cast<float>(a2) : 1.0f;
+            const bool transmissivities = L.mean != FaceMean::LogConductivity;
+            const float V1 = transmissivities ? K1 * t1 * A1 : K1 * A1;
+            const float V2 = transmissivities ? K2 * t2 * A2 : K2 * A2;
             double g1 = 0.0, g2 = 0.0;
-            lpf_mean_thickness_derivatives(averaging, V1, V2, a1 * HK[n1], a2 * HK[n2], t1, t2, C, D1, D2, W, g1,
-                                           g2);
+            face_mean_thickness_derivatives(L.mean, V1, V2, a1 * K1, a2 * K2, t1, t2, C, D1, D2, W, g1, g2);
             return g1 * s1 + g2 * s2;
         }
         // The harmonic mean 2 W / (D1 / T1 + D2 / T2) of the
@@ -293,26 +398,41 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         // thk1) + D2 s2 / (T2 thk2)).
         return static_cast<double>(C) * C / (2.0 * W) * (D1 * s1 / (T1 * t1) + D2 * s2 / (T2 * t2));
     };
-    const double sc = c.free_c ? SH : 0.0;
-    if (sc == 0.0 && !c.free_x1 && !c.free_x2 && !c.free_y1 && !c.free_y2) return;
+    // The thicknesses the conductances take: those of the tracking, cut at
+    // the tops; in a layer without a top the head minus the bottom, which
+    // always follows the head.
+    float tc = c.tc, tx1 = c.tx1, tx2 = c.tx2, ty1 = c.ty1, ty2 = c.ty2;
+    bool free_c = c.free_c, free_x1 = c.free_x1, free_x2 = c.free_x2, free_y1 = c.free_y1, free_y2 = c.free_y2;
+    if (L.topless) {
+        const float* bottom = sim.BOTELEV() + static_cast<std::int64_t>(sim.BOTIDX[K]) * NRC;
+        auto full = [&](std::int64_t n, float h) { return h - bottom[n - layer]; };
+        tc = full(c.ic, c.H);
+        if (c.fx1 != 0) tx1 = full(c.ic - 1, c.hx1);
+        if (c.fx2 != 0) tx2 = full(c.ic + 1, c.hx2);
+        if (c.fy1 != 0) ty1 = full(c.ic - sim.NUMCOL, c.hy1);
+        if (c.fy2 != 0) ty2 = full(c.ic + sim.NUMCOL, c.hy2);
+        free_c = free_x1 = free_x2 = free_y1 = free_y2 = true;
+    }
+    const double sc = free_c ? SH : 0.0;
+    if (sc == 0.0 && !free_x1 && !free_x2 && !free_y1 && !free_y2) return;
     const std::int64_t n = c.ic;
     if (c.fx1 != 0) {
-        const double d = dC(n - 1, n, true, c.tx1, c.tc, c.free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1],
-                            DELC[I - 1]);
+        const double d =
+            dC(n - 1, n, true, tx1, tc, free_x1 ? SHX1 : 0.0, sc, c.cx1, DELR[J - 2], DELR[J - 1], DELC[I - 1]);
         dQX1 = static_cast<float>(dQX1 + (c.hx1 - c.H) * d);
     }
     if (c.fx2 != 0) {
-        const double d = dC(n, n + 1, true, c.tc, c.tx2, sc, c.free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J],
-                            DELC[I - 1]);
+        const double d =
+            dC(n, n + 1, true, tc, tx2, sc, free_x2 ? SHX2 : 0.0, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1]);
         dQX2 = static_cast<float>(dQX2 + (c.H - c.hx2) * d);
     }
     if (c.fy1 != 0) {
-        const double d = dC(n - sim.NUMCOL, n, false, c.ty1, c.tc, c.free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
+        const double d = dC(n - sim.NUMCOL, n, false, ty1, tc, free_y1 ? SHY1 : 0.0, sc, c.cy1, DELC[I - 2],
                             DELC[I - 1], DELR[J - 1]);
         dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * d);
     }
     if (c.fy2 != 0) {
-        const double d = dC(n, n + sim.NUMCOL, false, c.tc, c.ty2, sc, c.free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
+        const double d = dC(n, n + sim.NUMCOL, false, tc, ty2, sc, free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
                             DELC[I], DELR[J - 1]);
         dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * d);
     }
@@ -374,7 +494,10 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
         head_dependence_of_conductances(sim, c, SH, SHX1, SHX2, SHY1, SHY2, SHZ2, dQX1, dQX2, dQY1, dQY2, DC);
 
     // Thickness derivatives: a saturated thickness that follows the head
-    // changes with its sensitivity head; a clipped one does not.
+    // changes with its sensitivity head; a clipped one does not. By unit the
+    // face thicknesses are the unit's, which follow the head where the water
+    // table cuts the unit (not formed for the conductance parameters, whose
+    // face-flow derivatives tracking by unit leaves out).
     float DTHICK = 0, DTHX1 = 0, DTHX2 = 0, DTHY1 = 0, DTHY2 = 0;
     if (sim.LAYHDEP[K] > 0) {
         const double sc = c.free_c ? SH : 0.0;
@@ -385,6 +508,11 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
             DTHY1 = static_cast<float>(((c.fy1 != 0 && c.free_y1 ? SHY1 : 0.0) + sc) / 2.0);
             DTHY2 = static_cast<float>(((c.fy2 != 0 && c.free_y2 ? SHY2 : 0.0) + sc) / 2.0);
         }
+    }
+    if (units && !lvda && !conductance_type(type)) {
+        unit_vertical_head_dependence(sim, c, SH, SHZ2, DC);
+        unit_head_dependence(sim, p, c, SH, SHX1, SHX2, SHY1, SHY2, dQX1, dQX2, dQY1, dQY2, DTHX1, DTHX2, DTHY1,
+                             DTHY2);
     }
 
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;

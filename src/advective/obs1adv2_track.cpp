@@ -262,7 +262,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
                    sim.BOTELEV(), NCOL, NROW, NLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
                    sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM),
-                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim));
+                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim), sens ? &c.unit_tx : nullptr);
         // The unit has no part in this cell (it pinches out here or lies
         // above the water table): no velocity can be formed in it, and the
         // particle is held as in a cell without saturated thickness.
@@ -770,9 +770,13 @@ struct Tracker {
             const std::size_t at = static_cast<std::size_t>(IOBSPOS - 1) * NPE + (a.sens.ISENPOS - 1);
             OBSSENS[at] = p.SX * scale;
             OBSSENS[at + NPE] = p.SY * scale;
-            if (a.KTDIM == 3) OBSSENS[at + 2 * NPE] = p.SZ * scale;
+            if (a.KTDIM == 3) OBSSENS[at + 2 * NPE] = position_sz() * scale;
         }
     }
+
+    // The sensitivity of the particle's elevation: SZ, inside a confining bed
+    // scaled to the bed's velocity.
+    float position_sz() const { return p.BEDRATIO == 1.0f ? p.SZ : p.BEDRATIO * p.SZ; }
 
     // The print scale B of a sensitivity record: the parameter's value, or
     // its alternate scaling factor when larger (not log-transformed), 1 for
@@ -829,7 +833,7 @@ struct Tracker {
         Units& io = sim.io;
         const std::string unit = unit_name(sim, p);
         const float C = print_factor();
-        const float CX = C * p.SX, CY = C * p.SY, CZ = C * p.SZ;
+        const float CX = C * p.SX, CY = C * p.SY, CZ = C * position_sz();
         if (code < 2) {
             if (!(a.KTFLG == 3 || (a.KTFLG < 3 && p.STEPUSED == 0.0f))) return;
             io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, CX, CY, CZ, p.PTIME, unit);
@@ -906,12 +910,16 @@ void Tracker::crossing(float TOBS) {
         }
         DZ = VZB * NL * DT / NB;
     }
-    // The sensitivity of the crossing: the delay of a slower or faster bed
-    // velocity, DT times the derivative of the face velocity; for a bed
-    // porosity parameter the delay -F VZB DT / NB of its factor F at the
-    // bed; none for a layer porosity, on which the crossing time does not
-    // depend.
+    // The sensitivity of the crossing, in the layer's measure of SZ: the
+    // delay of a slower or faster bed velocity, DT times the derivative of
+    // the face velocity; for a bed porosity parameter the delay -F VZB DT /
+    // NB of its factor F at the bed; none for a layer porosity, on which the
+    // bed velocity does not depend. While the particle is inside the bed its
+    // position moves with the bed velocity VZB NL / NB, so the derivative of
+    // that position is NL / NB times SZ; once through, the particle stands
+    // at the face of the next layer, where SZ is again the derivative.
     p.DSX = p.DSY = p.DSZ = 0.0f;
+    p.BEDRATIO = p.TCONF > 0.0f ? NL / NB : 1.0f;
     if (a.sens.ISENPOS > 0) {
         if (a.sens.PARTYP == "PRCB") {
             float F = 0.0f;

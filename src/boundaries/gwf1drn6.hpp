@@ -1,6 +1,11 @@
 // Drain package: removes water from a cell in proportion to the height of its
 // head above the drain elevation, only while the head is above it; from the
 // DRN file, optionally through list parameters of type "DRN".
+//
+// Terms of the cell equations, per entry: while the head is above the drain
+// elevation EL, HEADCOEF - C and RIGHTSIDE - C * EL (the flow C * (EL - h),
+// negative, into the cell); nothing otherwise. Budget term
+// "          DRAINS": that flow, always OUT of the aquifer.
 #pragma once
 
 #include "boundaries/list_package.hpp"

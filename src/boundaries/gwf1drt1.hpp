@@ -2,6 +2,13 @@
 // a fixed proportion of the water it removes into another cell of the grid,
 // its recipient; from the DRT file, optionally through list parameters of
 // type "DRT".
+//
+// Terms of the cell equations, per entry: while the head h is above the
+// drain elevation EL, HEADCOEF - C and RIGHTSIDE - C * EL at the drain cell
+// (as the drain package), and, for a recipient that is a variable-head
+// cell, RIGHTSIDE - (h - EL) * C * the return proportion there (the return,
+// a fixed inflow at the head of the iteration). Budget term
+// "    DRAINS (DRT)": the drain flow OUT of the aquifer, and the return IN.
 #pragma once
 
 #include "boundaries/list_package.hpp"

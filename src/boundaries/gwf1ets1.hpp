@@ -6,6 +6,14 @@
 // depths as proportions of the extinction depth and the rates of the maximum
 // rate. From the ETS file, the maximum rate as an array each period or built
 // from array parameters of type "ETS".
+//
+// Terms of the cell equations, per column with maximum rate C, ET surface S
+// and extinction depth X: with the head at or above S, RIGHTSIDE + C; with
+// the depth D = S - h between 0 and X, the segment of the rate function
+// that holds D gives a withdrawal linear in h, whose slope (negative) is
+// added to HEADCOEF and whose value at h = 0 to RIGHTSIDE; nothing at or
+// below S - X.
+// Budget term "     ET SEGMENTS": the withdrawal, always OUT of the aquifer.
 #pragma once
 
 #include <cstdint>

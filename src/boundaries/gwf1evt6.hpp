@@ -4,6 +4,13 @@
 // the ET surface, nothing once it has fallen to the extinction depth below
 // it, linear in the head between; from the EVT file, the maximum rate as an
 // array each period or built from array parameters of type "EVT".
+//
+// Terms of the cell equations, per column with maximum rate C (a volume per
+// time), ET surface S and extinction depth X: with the head h at or above
+// S, RIGHTSIDE + C (the whole rate withdrawn); with h between S - X and S,
+// HEADCOEF - C / X and RIGHTSIDE + C - C * S / X (the rate C * (h - S + X) / X
+// withdrawn); nothing below S - X. Budget term "              ET": the
+// withdrawal, always OUT of the aquifer.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,12 @@
 // Each cell may carry up to five auxiliary values with series of their own,
 // kept for other packages. From the FHB file; there is no stress-period
 // input.
+//
+// Terms of the cell equations: at a specified-flow cell that is a
+// variable-head cell, RIGHTSIDE - the flow of the step; specified-head cells
+// are constant-head cells with the head of the step. Budget term
+// " SPECIFIED FLOWS": the flows, positive (IN) into the aquifer, negative
+// (OUT) out of it.
 #pragma once
 
 #include <array>

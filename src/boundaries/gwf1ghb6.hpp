@@ -1,6 +1,11 @@
 // General-head boundary package: exchange in both directions in proportion
 // to the difference between a boundary head and the cell's head; from the
 // GHB file, optionally through list parameters of type "GHB".
+//
+// Terms of the cell equations, per entry, at every head: HEADCOEF - C and
+// RIGHTSIDE - C * H for the boundary head H (the flow C * (H - h) into the
+// cell). Budget term " HEAD DEP BOUNDS": that flow, positive (IN) into the
+// aquifer, negative (OUT) out of it.
 #pragma once
 
 #include "boundaries/list_package.hpp"

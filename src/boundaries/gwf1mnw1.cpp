@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "context/simulation.hpp"
-#include "driver/driver_state.hpp"
 #include "global/budget.hpp"
 #include "platform/format.hpp"
 #include "platform/report_stop.hpp"

@@ -2,6 +2,10 @@
 // applied to one receiving cell of the column (the top layer, a layer given
 // per column, or the highest cell that is not inactive); from the RCH file,
 // as an array each period or built from array parameters of type "RCH".
+//
+// Terms of the cell equations, per column: RIGHTSIDE - the volumetric rate
+// of its receiving cell. Budget term "        RECHARGE": the rate, positive
+// (IN) into the aquifer, negative (OUT) out of it.
 #pragma once
 
 #include <cstdint>

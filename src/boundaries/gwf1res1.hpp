@@ -8,6 +8,13 @@
 // of every period. From the RES file, in fixed fields whatever the FREE
 // option says; budget term " RESERV. LEAKAGE", always a full cell-by-cell
 // record.
+//
+// Terms of the cell equations, per leaking column with bed conductance C,
+// bed bottom BOT and stage HR: while the head is above BOT, HEADCOEF - C
+// and RIGHTSIDE - C * HR (the leakage C * (HR - h) into the cell); at or
+// below it, RIGHTSIDE - C * (HR - BOT). The budget term is that leakage,
+// positive (IN) from a reservoir into the aquifer, negative (OUT) from the
+// aquifer into it.
 #pragma once
 
 #include <cstdint>

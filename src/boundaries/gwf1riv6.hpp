@@ -1,6 +1,13 @@
 // River package: leakage between the aquifer and river reaches through a
 // streambed, from the RIV file, optionally through list parameters of type
 // "RIV" that scale the conductance.
+//
+// Terms of the cell equations, per entry: while the head is above the
+// streambed bottom, HEADCOEF - COND and RIGHTSIDE - COND * STAGE (the
+// leakage COND * (STAGE - h) into the cell); at or below the bottom,
+// RIGHTSIDE - COND * (STAGE - BOTTOM), a fixed leakage. Budget term
+// "   RIVER LEAKAGE": that leakage, positive (IN) from the river into the
+// aquifer, negative (OUT) from the aquifer into the river.
 #pragma once
 
 #include "boundaries/list_package.hpp"

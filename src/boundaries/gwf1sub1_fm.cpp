@@ -133,7 +133,7 @@ void GWF1SUB1FM(Simulation& sim) {
     // batches of STRING_LANES and solved together; the heads, releases and
     // right-hand sides are then taken up cell by cell in walking order.
     const bool sip = sim.TYPEUNIT[slot::SIP] > 0;
-    const float* change = sip && p.delay_walked ? SIPV(sim) : nullptr;
+    const float* change = sip && p.delay_walked ? SIPV(sim, sim.sip) : nullptr;
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     float* RIGHTSIDE = sim.RIGHTSIDE();

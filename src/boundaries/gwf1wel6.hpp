@@ -1,6 +1,10 @@
 // Well package: specified volumetric rates (pumping when negative, injection
 // when positive) in listed cells, from the WEL file, optionally through list
 // parameters of type "Q".
+//
+// Terms of the cell equations, per entry: RIGHTSIDE - Q. Budget term
+// "           WELLS": Q, positive (IN) for injection, negative (OUT) for
+// pumping.
 #pragma once
 
 #include "boundaries/list_package.hpp"

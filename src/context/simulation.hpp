@@ -2,10 +2,12 @@
 // the state struct of every package, solver and the driver.
 //
 // Every phase routine takes it by reference; routines of the global process
-// take the GlobalState base alone. Each package keeps its own settings and
-// location pointers in a struct of its own, declared in the package's header
-// and held here, so adding a package touches the package, this header and the
-// driver.
+// and the solvers take the GlobalState base alone (a solver with its own
+// state struct). Each package keeps its own settings and location pointers in
+// a struct of its own, declared in the package's header and held here. A new
+// package touches about ten places besides its own files (its slot, this
+// header, the driver's list of routines and phase files, the processes that
+// read its state, its tests and an example): CONTRIBUTING.md lists them.
 #pragma once
 
 #include "global/global_state.hpp"

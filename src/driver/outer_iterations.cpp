@@ -85,17 +85,10 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         stop_if_interrupted(sim);
-        // Formulate, in this order: GWF1BAS6FM (always: clears HEADCOEF and
-        // RIGHTSIDE), GWF1BCF6FM (BCF6, no REF), UNZ1BCF6FM (BCF6, REF),
-        // GWF1LPF1FM (LPF, no REF), UNZ1LPF1FM (LPF, REF), GWF1HUF2FM (HUF2),
-        // UNZ1REF1FM (REF with BCF6, else with LPF), UNZ1SPF1FM (REF, SPF),
-        // GWF1HFB6FM, GWF1WEL6FM, GWF1DRN6FM, GWF1RIV6FM, GWF1EVT6FM
-        // (bracketed by GWF1LAK3ST 0 and 1 when its option is 3 and LAK is
-        // listed), GWF1GHB6FM, GWF1RCH6FM (bracketed likewise for NRCHOP 3),
-        // GWF1FHB1FM, GWF1RES1FM, GWF1STR6FM, GWF1IBS6FM, GWF1SUB1FM,
-        // GWF1SFR1FM, GWF1LAK3FM, GWF1ETS1FM, GWF1DRT1FM, GWF1KAV1FM,
-        // GWF1MNW1FM (each on its type), UNZ1SEV1FM and UNZ1RZE1FM (their type
-        // and REF, with BCF6 else LPF).
+        // Formulate: the basic package clears the equations, the flow
+        // packages form the conductances and storage, then the stress
+        // packages add their terms (tests/driver/test_service_list.cpp holds
+        // the order as a golden trace).
         svc.GWF1BAS6FM(sim);
         if (has(sim, slot::BCF6) && !has(sim, slot::REF)) svc.GWF1BCF6FM(sim);
         if (has(sim, slot::BCF6) && has(sim, slot::REF)) svc.UNZ1BCF6FM(sim);

@@ -1,23 +1,68 @@
-// The routines of this build behind the driver's services.
+// The routines of this build behind the driver's services: the forwarders
+// that services_list.inc generates, and the bodies of the entries whose
+// forwarding is written by hand (VLD_ROUTINE_OWN and VLD_ROUTINE_SPECIAL).
 #include "driver/services.hpp"
 
+#include <vector>
+
+#include "advective/obs1adv2.hpp"
 #include "boundaries/gwf1chd6.hpp"
 #include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1drt1.hpp"
+#include "boundaries/gwf1ets1.hpp"
+#include "boundaries/gwf1evt6.hpp"
+#include "boundaries/gwf1fhb1.hpp"
 #include "boundaries/gwf1ghb6.hpp"
+#include "boundaries/gwf1hfb6.hpp"
+#include "boundaries/gwf1ibs6.hpp"
+#include "boundaries/gwf1mnw1.hpp"
 #include "boundaries/gwf1rch6.hpp"
+#include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1riv6.hpp"
+#include "boundaries/gwf1sub1.hpp"
 #include "boundaries/gwf1wel6.hpp"
+#include "context/simulation.hpp"
+#include "estimation/pes1bas6.hpp"
+#include "estimation/pes1bas6_final.hpp"
+#include "estimation/pes1bas6_postproc.hpp"
+#include "estimation/pes1bas6_prior.hpp"
 #include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
-#include "context/simulation.hpp"
 #include "global/utl6.hpp"
+#include "observations/obs1bas6.hpp"
+#include "observations/obs1bas6_flow.hpp"
 #include "observations/obs1bas6_output.hpp"
+#include "observations/obs1bas6_summary.hpp"
+#include "routing/gwf1kav1.hpp"
+#include "sensitivity/sen1_terms.hpp"
+#include "sensitivity/sen1bas6.hpp"
+#include "sensitivity/sen1hfb6.hpp"
+#include "sensitivity/sen1huf2.hpp"
+#include "sensitivity/sen1huf2_vd.hpp"
+#include "sensitivity/sen1lpf1.hpp"
+#include "sensitivity/sen1lpf1_un.hpp"
 #include "solvers/de45.hpp"
 #include "solvers/gmg1.hpp"
 #include "solvers/lmg1.hpp"
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "surfacewater/gwf1gag5.hpp"
+#include "surfacewater/gwf1hyd1.hpp"
+#include "surfacewater/gwf1lak3.hpp"
+#include "surfacewater/gwf1sfr1.hpp"
+#include "surfacewater/gwf1str6.hpp"
+#include "transportlink/lmt6_writers.hpp"
+#include "transportlink/lmt6bas6.hpp"
+#include "unitflow/gwf1huf2.hpp"
+#include "unsaturated/ats1.hpp"
+#include "unsaturated/unz1bcf6.hpp"
+#include "unsaturated/unz1lpf1.hpp"
+#include "unsaturated/unz1pnd1.hpp"
+#include "unsaturated/unz1ref1.hpp"
+#include "unsaturated/unz1rze1.hpp"
+#include "unsaturated/unz1sev1.hpp"
+#include "unsaturated/unz1spf1.hpp"
 
 namespace vld {
 
@@ -33,55 +78,23 @@ const char* solver_type_name(int slot) {
     }
 }
 
-void ProductionServices::GLO1BAS6DF(Simulation& sim) { vld::GLO1BAS6DF(sim); }
-void ProductionServices::GLO1BAS6AL(Simulation& sim) { vld::GLO1BAS6AL(sim); }
-void ProductionServices::GLO1BAS6RP(Simulation& sim) { vld::GLO1BAS6RP(sim); }
+// --- the forwarders of the list ---------------------------------------------------
+
+#define VLD_ROUTINE(NAME) \
+    void ProductionServices::NAME(Simulation& sim) { vld::NAME(sim); }
+#define VLD_ROUTINE_PASS(NAME) \
+    void ProductionServices::NAME(Simulation& sim) { vld::NAME(sim, sim.drv.IPASS); }
+#define VLD_ROUTINE_OWN(NAME)
+#define VLD_ROUTINE_INT(NAME, ARG) \
+    void ProductionServices::NAME(Simulation& sim, int ARG) { vld::NAME(sim, ARG); }
+#define VLD_ROUTINE_SPECIAL(RET, NAME, PARAMS)
+#include "driver/services_list.inc"
+
+// --- the bodies written by hand ------------------------------------------------------
+
+// --- global process
+
 void ProductionServices::GLO1BAS6CK(Simulation& sim) { vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST); }
-
-void ProductionServices::GWF1BAS6ALP(Simulation& sim) { vld::GWF1BAS6ALP(sim); }
-void ProductionServices::GWF1BAS6RPP(Simulation& sim) { vld::GWF1BAS6RPP(sim); }
-void ProductionServices::GWF1BAS6ST(Simulation& sim) { vld::GWF1BAS6ST(sim); }
-void ProductionServices::GWF1BAS6AD(Simulation& sim) { vld::GWF1BAS6AD(sim); }
-void ProductionServices::GWF1BAS6FM(Simulation& sim) { vld::GWF1BAS6FM(sim); }
-void ProductionServices::GWF1BAS6OC(Simulation& sim) { vld::GWF1BAS6OC(sim); }
-void ProductionServices::GWF1BAS6OT(Simulation& sim) { vld::GWF1BAS6OT(sim); }
-void ProductionServices::GWF1BCF6ALP(Simulation& sim) { vld::GWF1BCF6ALP(sim); }
-void ProductionServices::GWF1BCF6RPP(Simulation& sim) { vld::GWF1BCF6RPP(sim); }
-void ProductionServices::GWF1BCF6AD(Simulation& sim) { vld::GWF1BCF6AD(sim); }
-void ProductionServices::GWF1BCF6FM(Simulation& sim) { vld::GWF1BCF6FM(sim); }
-void ProductionServices::SGWF1BCF6S(Simulation& sim) { vld::SGWF1BCF6S(sim); }
-void ProductionServices::SGWF1BCF6F(Simulation& sim) { vld::SGWF1BCF6F(sim); }
-void ProductionServices::SGWF1BCF6B(Simulation& sim, int IDIR) { vld::SGWF1BCF6B(sim, IDIR); }
-
-void ProductionServices::GWF1WEL6ALP(Simulation& sim) { vld::GWF1WEL6ALP(sim); }
-void ProductionServices::GWF1WEL6RPPD(Simulation& sim) { vld::GWF1WEL6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1WEL6RPSS(Simulation& sim) { vld::GWF1WEL6RPSS(sim); }
-void ProductionServices::GWF1WEL6FM(Simulation& sim) { vld::GWF1WEL6FM(sim); }
-void ProductionServices::GWF1WEL6BD(Simulation& sim) { vld::GWF1WEL6BD(sim); }
-void ProductionServices::GWF1DRN6ALP(Simulation& sim) { vld::GWF1DRN6ALP(sim); }
-void ProductionServices::GWF1DRN6RPPD(Simulation& sim) { vld::GWF1DRN6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1DRN6RPSS(Simulation& sim) { vld::GWF1DRN6RPSS(sim); }
-void ProductionServices::GWF1DRN6FM(Simulation& sim) { vld::GWF1DRN6FM(sim); }
-void ProductionServices::GWF1DRN6BD(Simulation& sim) { vld::GWF1DRN6BD(sim); }
-void ProductionServices::GWF1RIV6ALP(Simulation& sim) { vld::GWF1RIV6ALP(sim); }
-void ProductionServices::GWF1RIV6RPPD(Simulation& sim) { vld::GWF1RIV6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1RIV6RPSS(Simulation& sim) { vld::GWF1RIV6RPSS(sim); }
-void ProductionServices::GWF1RIV6FM(Simulation& sim) { vld::GWF1RIV6FM(sim); }
-void ProductionServices::GWF1RIV6BD(Simulation& sim) { vld::GWF1RIV6BD(sim); }
-void ProductionServices::GWF1GHB6ALP(Simulation& sim) { vld::GWF1GHB6ALP(sim); }
-void ProductionServices::GWF1GHB6RPPD(Simulation& sim) { vld::GWF1GHB6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1GHB6RPSS(Simulation& sim) { vld::GWF1GHB6RPSS(sim); }
-void ProductionServices::GWF1GHB6FM(Simulation& sim) { vld::GWF1GHB6FM(sim); }
-void ProductionServices::GWF1GHB6BD(Simulation& sim) { vld::GWF1GHB6BD(sim); }
-void ProductionServices::GWF1RCH6ALP(Simulation& sim) { vld::GWF1RCH6ALP(sim); }
-void ProductionServices::GWF1RCH6RPPD(Simulation& sim) { vld::GWF1RCH6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1RCH6RPSS(Simulation& sim) { vld::GWF1RCH6RPSS(sim); }
-void ProductionServices::GWF1RCH6FM(Simulation& sim) { vld::GWF1RCH6FM(sim); }
-void ProductionServices::GWF1RCH6BD(Simulation& sim) { vld::GWF1RCH6BD(sim); }
-void ProductionServices::GWF1CHD6ALP(Simulation& sim) { vld::GWF1CHD6ALP(sim); }
-void ProductionServices::GWF1CHD6RPPD(Simulation& sim) { vld::GWF1CHD6RPPD(sim, sim.drv.IPASS); }
-void ProductionServices::GWF1CHD6RPSS(Simulation& sim) { vld::GWF1CHD6RPSS(sim); }
-void ProductionServices::GWF1CHD6AD(Simulation& sim) { vld::GWF1CHD6AD(sim); }
 
 void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
     const ParameterTables& p = sim.par;
@@ -100,24 +113,26 @@ FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPI
     return sim.par.PARNAM[SENPIDX];
 }
 
+// --- solvers
+
 void ProductionServices::solver_allocate(Simulation& sim, int slot) {
     switch (slot) {
-        case slot::SIP: SIP5ALG(sim); break;
-        case slot::DE4: DE45ALG(sim); break;
-        case slot::SOR: SOR5ALG(sim); break;
-        case slot::PCG: PCG2ALG(sim); break;
+        case slot::SIP: SIP5ALG(sim, sim.sip); break;
+        case slot::DE4: DE45ALG(sim, sim.de4); break;
+        case slot::SOR: SOR5ALG(sim, sim.sor); break;
+        case slot::PCG: PCG2ALG(sim, sim.pcg); break;
         case slot::LMG: LMG1ALG(sim); break;
-        case slot::GMG: GMG1ALG(sim); break;
+        case slot::GMG: GMG1ALG(sim, sim.gmg); break;
         default: break;
     }
 }
 
 void ProductionServices::solver_read(Simulation& sim, int slot) {
     switch (slot) {
-        case slot::SIP: SIP5RPG(sim); break;
-        case slot::DE4: DE45RPG(sim); break;
-        case slot::SOR: SOR5RPG(sim); break;
-        case slot::PCG: PCG2RPG(sim); break;
+        case slot::SIP: SIP5RPG(sim, sim.sip); break;
+        case slot::DE4: DE45RPG(sim, sim.de4); break;
+        case slot::SOR: SOR5RPG(sim, sim.sor); break;
+        case slot::PCG: PCG2RPG(sim, sim.pcg); break;
         case slot::LMG: LMG1RPG(sim); break;
         default: break;  // the multigrid solver reads all its input when it allocates
     }
@@ -127,25 +142,120 @@ void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequ
     const SolvePass pass = request.solve_kind == SOLVE_SENSITIVITIES ? SolvePass::Sensitivity : SolvePass::Flow;
     double* h = request.heads;
     switch (slot) {
-        case slot::SIP: SIP5AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::DE4: DE45AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::SOR: SOR5AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::PCG: PCG2AP(sim, h, request.hclose, request.rclose, pass); break;
+        case slot::SIP: SIP5AP(sim, sim.sip, h, request.hclose, request.rclose, pass); break;
+        case slot::DE4: DE45AP(sim, sim.de4, h, request.hclose, request.rclose, pass); break;
+        case slot::SOR: SOR5AP(sim, sim.sor, h, request.hclose, request.rclose, pass); break;
+        case slot::PCG: PCG2AP(sim, sim.pcg, h, request.hclose, request.rclose, pass); break;
         case slot::LMG: LMG1AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::GMG: GMG1AP(sim, h, request.hclose, request.rclose, request.solve_kind); break;
+        case slot::GMG: GMG1AP(sim, sim.gmg, h, request.hclose, request.rclose, request.solve_kind); break;
         default: break;
     }
 }
 
-void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim); }
+void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim.gmg); }
 
-void ProductionServices::GWF1LPF1ALG(Simulation& sim) { vld::GWF1LPF1ALG(sim); }
-void ProductionServices::GWF1LPF1RPGD(Simulation& sim) { vld::GWF1LPF1RPGD(sim); }
-void ProductionServices::GWF1LPF1SP(Simulation& sim) { vld::GWF1LPF1SP(sim); }
-void ProductionServices::GWF1LPF1AD(Simulation& sim) { vld::GWF1LPF1AD(sim); }
-void ProductionServices::GWF1LPF1FM(Simulation& sim) { vld::GWF1LPF1FM(sim); }
-void ProductionServices::SGWF1LPF1S(Simulation& sim) { vld::SGWF1LPF1S(sim); }
-void ProductionServices::SGWF1LPF1F(Simulation& sim) { vld::SGWF1LPF1F(sim); }
-void ProductionServices::SGWF1LPF1B(Simulation& sim, int IDIR) { vld::SGWF1LPF1B(sim, IDIR); }
+// --- surface water and hydrogeologic units
+
+// The lake interfaces from the equivalent conductivities of the units and,
+// under a lake cell, the resistance of the units above each node.
+void ProductionServices::GWF1LAK3HUF1RPS(Simulation& sim) {
+    const Gwf1Huf2& huf = sim.huf;
+    const std::size_t n = static_cast<std::size_t>(sim.NUMCELL);
+    std::vector<float> above(n);
+    unit_resistance_above_nodes(sim, above.data());
+    vld::GWF1LAK3HUF1RPS(sim, sim.X.span(huf.HK, sim.NUMCELL), sim.X.span(huf.HKCOL, sim.NUMCELL), above);
+}
+
+// The parameter lines of the sensitivity input and their flags: the check
+// stops a run that wants sensitivities of a streamflow-routing parameter.
+void ProductionServices::GWF1SFR1SEN(Simulation& sim) {
+    const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
+    vld::GWF1SFR1SEN(sim, static_cast<int>(ISENS.size()), ISENS);
+}
+
+void ProductionServices::GWF1HYD1OT(Simulation& sim, float time) { vld::GWF1HYD1OT(sim, time); }
+
+// --- observations
+
+void ProductionServices::OBS1BAS6RE(Simulation& sim) {
+    // The prior information of the estimation process joins the analysis.
+    PriorInformation prior = prior_information(sim);
+    // After the final output the log-transformed estimates are logarithms:
+    // the analysis is given the values, whose logarithms it takes itself.
+    if (!sim.pes.final_values.empty()) prior.PARVALUE = sim.pes.final_values;
+    vld::OBS1BAS6RE(sim.io, sim.obs, observation_arrays(sim), prior, sim.IUGLOB, sim.IULIST, sim.PROCMODE);
+}
+
+// The routines of each observation type by its slot. The advective-transport
+// observations allocate and read here; their simulated values and
+// sensitivities come from the particle tracking (OBS1ADV2P).
+void ProductionServices::observation_allocate(Simulation& sim, int type_slot) {
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HAL(sim); break;
+        case slot::DROB: vld::OBS1DRN6AL(sim); break;
+        case slot::RVOB: vld::OBS1RIV6AL(sim); break;
+        case slot::GBOB: vld::OBS1GHB6AL(sim); break;
+        case slot::STOB: vld::OBS1STR6AL(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FAL(sim); break;
+        case slot::DTOB: vld::OBS1DRT1AL(sim); break;
+        case slot::ADV2: vld::OBS1ADV2AL(sim); break;
+        default: break;
+    }
+}
+void ProductionServices::observation_read(Simulation& sim, int type_slot) {
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HRP(sim); break;
+        case slot::DROB: vld::OBS1DRN6RP(sim); break;
+        case slot::RVOB: vld::OBS1RIV6RP(sim); break;
+        case slot::GBOB: vld::OBS1GHB6RP(sim); break;
+        case slot::STOB: vld::OBS1STR6RP(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FRP(sim); break;
+        case slot::DTOB: vld::OBS1DRT1RP(sim); break;
+        case slot::ADV2: vld::OBS1ADV2RP(sim); break;
+        default: break;
+    }
+}
+void ProductionServices::observation_simulate(Simulation& sim, int type_slot) {
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HFM(sim); break;
+        case slot::DROB: vld::OBS1DRN6FM(sim); break;
+        case slot::RVOB: vld::OBS1RIV6FM(sim); break;
+        case slot::GBOB: vld::OBS1GHB6FM(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FFM(sim); break;
+        case slot::DTOB: vld::OBS1DRT1FM(sim); break;
+        case slot::STOB: {
+            // The reaches as the stream package's budget pass of the step left them.
+            const StreamReachList r = stream_reach_list(sim);
+            vld::OBS1STR6FM(sim, StreamList{r.STRLIST.data(), r.STRCELL.data(), r.NSTRACT, r.STRLISTDIM});
+            break;
+        }
+        default: break;
+    }
+}
+void ProductionServices::observation_derivatives(Simulation& sim, int type_slot) {
+    switch (type_slot) {
+        case slot::HOB: vld::OBS1BAS6HDR(sim); break;
+        case slot::DROB: vld::OBS1DRN6DR(sim); break;
+        case slot::RVOB: vld::OBS1RIV6DR(sim); break;
+        case slot::GBOB: vld::OBS1GHB6DR(sim); break;
+        case slot::CHOB: vld::OBS1BAS6FDR(sim); break;
+        case slot::DTOB: vld::OBS1DRT1DR(sim); break;
+        case slot::STOB: {
+            const StreamReachList r = stream_reach_list(sim);
+            vld::OBS1STR6DR(sim, StreamList{r.STRLIST.data(), r.STRCELL.data(), r.NSTRACT, r.STRLISTDIM});
+            break;
+        }
+        default: break;
+    }
+}
+
+void ProductionServices::observation_residual_table(Simulation& sim, int type_slot) {
+    vld::observation_sum_of_squares_block(sim, type_slot);
+}
+
+// --- transport link file
+
+void ProductionServices::LMT6BAS6(Simulation& sim, int /*IUNAMF*/) { vld::LMT6BAS6(sim); }
+void ProductionServices::LMT6MNW1(Simulation& sim) { vld::LMT6MNW1(sim, sim.mnw.NWELL2, sim.mnw.table(sim)); }
 
 }  // namespace vld

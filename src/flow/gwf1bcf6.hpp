@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "flow/flow_conductance.hpp"
 #include "flow/flow_layers.hpp"
 #include "flow/flow_wetting.hpp"
 #include "global/budget_types.hpp"
@@ -44,6 +45,17 @@ struct Gwf1Bcf6 {
 // switch between primary and secondary storage at the cell top (2, 3).
 inline bool bcf_head_dependent(int type) { return type == 1 || type == 3; }
 inline bool bcf_convertible(int type) { return type == 2 || type == 3; }
+// The mean the horizontal conductances of a layer of averaging code BCFAVG
+// take: 0 harmonic, 10 arithmetic, 20 logarithmic; any other code (30) the
+// logarithmic mean of the conductivities times the arithmetic mean of the
+// saturated thicknesses, which only layers of type 1 and 3 form (the others
+// take the logarithmic mean of their transmissivities).
+inline FaceMean bcf_face_mean(int BCFAVG) {
+    return BCFAVG == 0    ? FaceMean::Harmonic
+           : BCFAVG == 10 ? FaceMean::ArithmeticTransmissivity
+           : BCFAVG == 20 ? FaceMean::LogTransmissivity
+                          : FaceMean::LogConductivity;
+}
 // The layers as the routines shared with layer-property flow see them, with
 // the soil cells of SOILTYP (null: none).
 inline FlowLayers bcf_layers(const int* BCFTYP, const int* BOTIDX, const std::int32_t* SOILTYP = nullptr) {

@@ -15,6 +15,7 @@
 // read as one LpfTables view, and the units object where they write.
 #pragma once
 
+#include "flow/flow_conductance.hpp"
 #include "flow/flow_layers.hpp"
 #include "global/budget_types.hpp"
 
@@ -161,16 +162,11 @@ void SGWF1LPF1HLOG(const std::int32_t* IBOUND, float* CR, float* CC, const float
 void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
                      const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
                      const LpfTables& T);
-// The derivatives dC/dZ1, dC/dZ2 of the conductance C of a face under the
-// logarithmic averagings (LAYAVG 1: logarithmic mean of the transmissivities
-// F Z; LAYAVG 2: arithmetic mean of the thicknesses times the logarithmic
-// mean of the conductivities F) with respect to the saturated thicknesses Z1,
-// Z2 of its cells; F is the conductivity times the anisotropy, V1 and V2 the
-// single-precision values the face's mean was formed from, D1 and D2 the
-// cell widths along the flow and W the face width. Both are 0 under
-// harmonic averaging, whose derivative the callers form.
-void lpf_mean_thickness_derivatives(int LAYAVG, float V1, float V2, double F1, double F2, double Z1, double Z2,
-                                    double C, double D1, double D2, double W, double& dZ1, double& dZ2);
+// The mean the horizontal conductances of layer K take (LAYAVG 0 harmonic,
+// 1 logarithmic, 2 logarithmic conductivity times arithmetic thickness).
+inline FaceMean lpf_face_mean(int LAYAVG) {
+    return LAYAVG == 1 ? FaceMean::LogTransmissivity : LAYAVG == 2 ? FaceMean::LogConductivity : FaceMean::Harmonic;
+}
 // Vertical conductance between layer K and K+1. A soil cell (SOILTYP not
 // 0) contributes its full half-thickness whatever its head.
 void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, const float* VKCB,

@@ -131,31 +131,6 @@ void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const flo
     horizontal<Scheme::Unconfined>(IBOUND, CR, CC, HK, HANI, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T);
 }
 
-void lpf_mean_thickness_derivatives(int LAYAVG, float V1, float V2, double F1, double F2, double Z1, double Z2,
-                                    double C, double D1, double D2, double W, double& dZ1, double& dZ2) {
-    dZ1 = dZ2 = 0.0;
-    if (C == 0.0 || V1 == 0.0f || V2 == 0.0f) return;
-    if (LAYAVG == 2) {
-        // C = m W (Z1 + Z2) / (D1 + D2) with m free of the thicknesses.
-        dZ1 = dZ2 = C / (Z1 + Z2);
-        return;
-    }
-    if (LAYAVG != 1) return;
-    // C = 2 W m / (D1 + D2), m the logarithmic mean of T1 = F1 Z1 and T2 =
-    // F2 Z2, or their arithmetic mean where the ratio the mean was formed
-    // from lies within 0.995 .. 1.005.
-    double m1 = 0.5, m2 = 0.5;
-    const float ratio = V2 / V1;
-    if (ratio > 1.005f || ratio < 0.995f) {
-        const double r = (F2 * Z2) / (F1 * Z1), L = std::log(r);
-        m1 = (r - 1.0 - L) / (L * L);
-        m2 = (L - 1.0 + 1.0 / r) / (L * L);
-    }
-    const double g = 2.0 * W / (D1 + D2);
-    dZ1 = g * m1 * F1;
-    dZ2 = g * m2 * F2;
-}
-
 void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, const float* VKCB,
                     const std::int32_t* IBOUND, const float* BOTELEV, int /*NBOTELEV*/, int K, int NUMCOL, int NUMROW,
                     int NUMLAY, const double* HNEW, const float* DELR, const float* DELC, int IULIST,

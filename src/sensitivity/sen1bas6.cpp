@@ -438,23 +438,6 @@ void SEN1BAS6CP(Simulation& sim) {
             USTOP(" ");
         }
     }
-
-    // Block-centred flow differentiates storage and the inflow into partly
-    // saturated cells, but not the head dependence of transmissivity.
-    if (sim.SENFLG > 0 && sim.TYPEUNIT[slot::BCF6] > 0) {
-        std::string layers;
-        for (int K = 1; K <= sim.NUMLAY; ++K) {
-            const int type = sim.bcf.BCFTYP[K];
-            if (!bcf_head_dependent(type)) continue;
-            if (!layers.empty()) layers += ',';
-            layers += std::to_string(K);
-        }
-        if (!layers.empty())
-            io.write(IOUT,
-                     "(/,' *** WARNING: IN BLOCK-CENTRED FLOW LAYERS OF TYPE 1 OR 3 (LAYERS ',A,')',/,"
-                     "'     SENSITIVITIES DO NOT INCLUDE THE DEPENDENCE OF TRANSMISSIVITY ON HEAD',/)",
-                     layers);
-    }
 }
 
 }  // namespace vld

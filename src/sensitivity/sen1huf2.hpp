@@ -86,6 +86,17 @@ void SEN1HUF2FM(Simulation& sim);
 void SEN1HUF2UN(Simulation& sim);
 // The head-dependence terms of convertible layer K.
 void SSEN1HUF2NL(Simulation& sim, int K);
+// How the conductances of convertible cell (J,I,K) follow its head, as the
+// head-dependence terms form them: the derivative of the conductance C of a
+// face along rows (along columns) with respect to the cell's head is C^2
+// times the first; the derivative of CV(J,I,K) the second; both 0 where the
+// head is at or above the top.
+double unit_face_head_factor(Simulation& sim, int J, int I, int K, bool along_columns);
+double unit_vertical_head_derivative(Simulation& sim, int J, int I, int K);
+// The conductivity along rows (KR) and columns (KC) of the unit that holds
+// elevation h at (J,I), at that elevation: the growth of a transmissivity
+// whose top is h; 0 where no unit holds h.
+void unit_water_table_conductivity(Simulation& sim, int J, int I, double h, float& KR, float& KC);
 // The first unit 1..NHGU, in index order, whose interior (strictly between
 // its bottom and top, thickness at least 1e-4) holds elevation E at cell
 // (J,I); 0 when none does.

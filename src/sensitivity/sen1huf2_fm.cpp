@@ -364,7 +364,56 @@ double moving_resistance(const UnitGrid& g, int J, int I, int K, float M) {
     return a / (static_cast<double>(HKU) * f) * (2.0 - at / f);
 }
 
+// The derivative of the harmonic-mean conductance C of a horizontal face of
+// cell (J,I,K) with respect to the cell's head, over C^2: C^2 L / (W T^2)
+// with W twice the face width, times the growth of the transmissivity T
+// with the head below the top; 0 at or above the top.
+double transmissivity_growth(const UnitGrid& g, int J, int I, int K, bool along_columns) {
+    const Column col(g.BOTELEV, g.HNEW, g.IBOUND, g.NUMCOL, g.NUMROW, J, I, g.T);
+    const double h = g.HNEW[col.n(K)];
+    if (!(h < col.top(K))) return 0.0;
+    const double b = h - col.bot(K);
+    const double F = along_columns ? g.HKCOL[col.n(K)] : g.HK[col.n(K)];
+    const double Tn = b * F;
+    if (Tn == 0.0) return 0.0;
+    float KR = 0.0f, KC = 0.0f;
+    water_table_conductivity(g, J, I, h, KR, KC);
+    const double L = along_columns ? g.DELC[I - 1] : g.DELR[J - 1];
+    const double W = along_columns ? 2.0 * g.DELR[J - 1] : 2.0 * g.DELC[I - 1];
+    return L * (along_columns ? KC : KR) / (W * Tn * Tn);
+}
+
+// The derivative of CV(J,I,K) with respect to the head of (J,I,K) below its
+// top: the upper node moves with half the head change, lengthening the
+// interval in the unit at the node; 0 at or above the top.
+double vertical_head_derivative(const UnitGrid& g, int J, int I, int K) {
+    const Column col(g.BOTELEV, g.HNEW, g.IBOUND, g.NUMCOL, g.NUMROW, J, I, g.T);
+    const double h1 = g.HNEW[col.n(K)];
+    if (!(h1 < col.top(K))) return 0.0;
+    const float M = static_cast<float>(0.5 * (h1 + col.bot(K)));
+    const double r = moving_resistance(g, J, I, K, M);
+    if (r == 0.0) return 0.0;
+    const double A = static_cast<double>(g.DELR[J - 1]) * g.DELC[I - 1];
+    const std::int64_t n = col.n(K);
+    return -static_cast<double>(g.CV[n]) * g.CV[n] * r / (2.0 * A);
+}
+
 }  // namespace
+
+double unit_face_head_factor(Simulation& sim, int J, int I, int K, bool along_columns) {
+    const HufTables T = huf_tables(sim);
+    return transmissivity_growth(unit_grid(sim, T), J, I, K, along_columns);
+}
+
+double unit_vertical_head_derivative(Simulation& sim, int J, int I, int K) {
+    const HufTables T = huf_tables(sim);
+    return vertical_head_derivative(unit_grid(sim, T), J, I, K);
+}
+
+void unit_water_table_conductivity(Simulation& sim, int J, int I, double h, float& KR, float& KC) {
+    const HufTables T = huf_tables(sim);
+    water_table_conductivity(unit_grid(sim, T), J, I, h, KR, KC);
+}
 
 void SSEN1HUF2NL(Simulation& sim, int K) {
     const HufTables T = huf_tables(sim);
@@ -380,20 +429,7 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
     // Horizontal faces: the derivative of the harmonic-mean conductance with
     // respect to each cell's transmissivity, C^2 L / (W T^2), times the
     // growth of the transmissivity with the head below the top.
-    auto growth = [&](int J, int I, bool along_columns) -> double {
-        const Column col(g.BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
-        const double h = HNEW[col.n(K)];
-        if (!(h < col.top(K))) return 0.0;
-        const double b = h - col.bot(K);
-        const double F = along_columns ? g.HKCOL[col.n(K)] : g.HK[col.n(K)];
-        const double Tn = b * F;
-        if (Tn == 0.0) return 0.0;
-        float KR = 0.0f, KC = 0.0f;
-        water_table_conductivity(g, J, I, h, KR, KC);
-        const double L = along_columns ? g.DELC[I - 1] : g.DELR[J - 1];
-        const double W = along_columns ? 2.0 * g.DELR[J - 1] : 2.0 * g.DELC[I - 1];
-        return L * (along_columns ? KC : KR) / (W * Tn * Tn);
-    };
+    auto growth = [&](int J, int I, bool along_columns) { return transmissivity_growth(g, J, I, K, along_columns); };
     // On a face with a barrier the conductance is the series one of the face's
     // conductance before the barrier and the barrier's, which grows with the
     // mean saturated thickness of the two cells.
@@ -441,15 +477,10 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
         for (int I = 1; I <= NUMROW; ++I) {
             const std::int64_t n = cell(g, J, I, K);
             if (IBOUND[n] == 0 || IBOUND[n + g.NRC] == 0) continue;
-            const Column col(g.BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
-            const double h1 = HNEW[n];
-            if (!(h1 < col.top(K))) continue;
-            const float M = static_cast<float>(0.5 * (h1 + col.bot(K)));
-            const double r = moving_resistance(g, J, I, K, M);
-            if (r == 0.0) continue;
-            const double A = static_cast<double>(g.DELR[J - 1]) * g.DELC[I - 1];
-            const double dCV = -static_cast<double>(g.CV[n]) * g.CV[n] * r / (2.0 * A);
+            const double dCV = vertical_head_derivative(g, J, I, K);
+            if (dCV == 0.0) continue;
             const double G = HSENS[n] * dCV;
+            const double h1 = HNEW[n];
             const double h2 = lower_face_head(g, J, I, K);
             RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - (h2 - h1) * G);
             RIGHTSIDE[n + g.NRC] = static_cast<float>(RIGHTSIDE[n + g.NRC] - (h1 - h2) * G);

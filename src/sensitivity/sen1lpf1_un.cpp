@@ -51,40 +51,58 @@ void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const d
     }
 }
 
-void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
-                 const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
-                 const float* BOTELEV, int /*NBOTELEV*/, const float* CR, const float* CC, const float* CV, int K,
-                 const float* HANI, const LpfTables& T, const float* BARLIST, int NBARACT,
-                 const BarrierFaceIndex* FACES) {
+ThicknessFaces lpf_thickness_faces(const float* HK, const float* HANI, const LpfTables& T, int K, std::int64_t NRC) {
+    ThicknessFaces L;
+    L.mean = lpf_face_mean(T.LAYAVG[K]);
+    L.KR = HK + (K - 1) * NRC;
+    const float chani = T.CHANI[K];
+    if (chani > 0.0f)
+        L.A = chani;
+    else
+        L.APLANE = HANI + (static_cast<std::int64_t>(-chani) - 1) * NRC;
+    L.averaged = true;
+    L.topless = false;
+    return L;
+}
+
+void horizontal_thickness_terms(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY,
+                                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* top, const float* bottom,
+                                const float* CR, const float* CC, const float* DELR, const float* DELC, int K,
+                                const ThicknessFaces& L, const float* BARLIST, int NBARACT,
+                                const BarrierFaceIndex* FACES) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t layer = (K - 1) * NRC;
-    const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
-    const float* bottom = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K]) * NRC;
+    const float* KR = L.KR;
     auto below_top = [&](std::int64_t n2d) { return HNEW[layer + n2d] < static_cast<double>(top[n2d]); };
+    // Whether the saturated thickness follows the head.
+    auto follows = [&](std::int64_t n2d) { return L.topless || below_top(n2d); };
     auto thickness = [&](std::int64_t n2d) { return HNEW[layer + n2d] - static_cast<double>(bottom[n2d]); };
-    // dC/dZ of one cell of a face: C^2 L / (2 W F Z^2) with L the cell's length
-    // along the flow, W the face width and F the cell's conductivity (times
-    // its anisotropy); 0 where the denominator is 0 (a cell with no saturated
-    // thickness or no conductivity adds nothing).
-    auto derivative = [](double C, double L, double W, double F, double Z) {
+    // dC/dZ of one cell of a face under the harmonic mean: C^2 L / (2 W F
+    // Z^2) with L the cell's length along the flow, W the face width and F
+    // the cell's conductivity (times its anisotropy); 0 where the
+    // denominator is 0 (a cell with no saturated thickness or no
+    // conductivity adds nothing).
+    auto derivative = [](double C, double Lc, double W, double F, double Z) {
         const double den = 2.0 * W * F * Z * Z;
-        return den != 0.0 ? C * C * L / den : 0.0;
+        return den != 0.0 ? C * C * Lc / den : 0.0;
     };
-    // Under the logarithmic averagings the derivatives of the mean the face
-    // was formed with, from the saturated thicknesses and values of the
-    // flow package (F the conductivity times the anisotropy A).
-    const int averaging = T.LAYAVG[K];
+    // Under the other means the derivatives of the mean the face was formed
+    // with, from the saturated thicknesses and values of the flow package
+    // (F the conductivity times the anisotropy A; the values the mean took
+    // include A where the package averages the anisotropic values).
     auto saturated = [&](std::int64_t n2d) {
-        return static_cast<float>((below_top(n2d) ? HNEW[layer + n2d] : static_cast<double>(top[n2d])) -
+        return static_cast<float>((follows(n2d) ? HNEW[layer + n2d] : static_cast<double>(top[n2d])) -
                                   static_cast<double>(bottom[n2d]));
     };
     auto mean_derivatives = [&](std::int64_t a, std::int64_t b, float A1, float A2, double C, double L1, double L2,
                                 double W, bool ba, bool bb, double& D1, double& D2) {
         const float Z1 = saturated(a), Z2 = saturated(b);
-        const float V1 = averaging == 1 ? HK[layer + a] * Z1 * A1 : HK[layer + a] * A1;
-        const float V2 = averaging == 1 ? HK[layer + b] * Z2 * A2 : HK[layer + b] * A2;
-        lpf_mean_thickness_derivatives(averaging, V1, V2, static_cast<double>(A1) * HK[layer + a],
-                                       static_cast<double>(A2) * HK[layer + b], Z1, Z2, C, L1, L2, W, D1, D2);
+        const float B1 = L.averaged ? A1 : 1.0f, B2 = L.averaged ? A2 : 1.0f;
+        const bool transmissivities = L.mean != FaceMean::LogConductivity;
+        const float V1 = transmissivities ? KR[a] * Z1 * B1 : KR[a] * B1;
+        const float V2 = transmissivities ? KR[b] * Z2 * B2 : KR[b] * B2;
+        face_mean_thickness_derivatives(L.mean, V1, V2, static_cast<double>(A1) * KR[a],
+                                        static_cast<double>(A2) * KR[b], Z1, Z2, C, L1, L2, W, D1, D2);
         if (!ba) D1 = 0.0;
         if (!bb) D2 = 0.0;
     };
@@ -97,8 +115,8 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
         const double THK = (barrier_cell_thickness(HNEW[layer + a], top[a], bottom[a]) +
                             barrier_cell_thickness(HNEW[layer + b], top[b], bottom[b])) /
                            2.0f;
-        D1 = ba ? barrier_series_derivative(rec, THK, W, D1, 0.5) : 0.0;
-        D2 = bb ? barrier_series_derivative(rec, THK, W, D2, 0.5) : 0.0;
+        D1 = ba ? barrier_series_derivative(rec, THK, W, D1, below_top(a) ? 0.5 : 0.0) : 0.0;
+        D2 = bb ? barrier_series_derivative(rec, THK, W, D2, below_top(b) ? 0.5 : 0.0) : 0.0;
     };
     BarrierFaceIndex own;
     if (BARLIST != nullptr && FACES == nullptr) {
@@ -122,13 +140,14 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
             for (int J = 1; J < NUMCOL; ++J) {
                 const std::int64_t a = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1), b = a + 1;
                 if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) continue;
-                const bool ba = below_top(a), bb = below_top(b);
+                const bool ba = follows(a), bb = follows(b);
                 if (!ba && !bb) continue;
                 const float* rec = barrier_on(I, J, true);
                 const double C = rec != nullptr ? rec[6] : CR[layer + a], W = DELC[I - 1];
-                double D1 = ba ? derivative(C, DELR[J - 1], W, HK[layer + a], thickness(a)) : 0.0;
-                double D2 = bb ? derivative(C, DELR[J], W, HK[layer + b], thickness(b)) : 0.0;
-                if (averaging != 0) mean_derivatives(a, b, 1.0f, 1.0f, C, DELR[J - 1], DELR[J], W, ba, bb, D1, D2);
+                double D1 = ba ? derivative(C, DELR[J - 1], W, KR[a], thickness(a)) : 0.0;
+                double D2 = bb ? derivative(C, DELR[J], W, KR[b], thickness(b)) : 0.0;
+                if (L.mean != FaceMean::Harmonic)
+                    mean_derivatives(a, b, 1.0f, 1.0f, C, DELR[J - 1], DELR[J], W, ba, bb, D1, D2);
                 if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
                 face(a, b, D1, D2);
             }
@@ -136,21 +155,19 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
     }
     // Along columns, with each cell's horizontal anisotropy.
     if (NUMROW > 1) {
-        const float chani = T.CHANI[K];
-        const std::int64_t plane = chani > 0.0f ? 0 : static_cast<std::int64_t>(-chani);
         for (int I = 1; I < NUMROW; ++I) {
             for (int J = 1; J <= NUMCOL; ++J) {
                 const std::int64_t a = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1), b = a + NUMCOL;
                 if (IBOUND[layer + a] == 0 || IBOUND[layer + b] == 0) continue;
-                const bool ba = below_top(a), bb = below_top(b);
+                const bool ba = follows(a), bb = follows(b);
                 if (!ba && !bb) continue;
-                const double A1 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + a];
-                const double A2 = chani > 0.0f ? chani : HANI[(plane - 1) * NRC + b];
+                const double A1 = L.APLANE == nullptr ? L.A : L.APLANE[a];
+                const double A2 = L.APLANE == nullptr ? L.A : L.APLANE[b];
                 const float* rec = barrier_on(I, J, false);
                 const double C = rec != nullptr ? rec[6] : CC[layer + a], W = DELR[J - 1];
-                double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * HK[layer + a], thickness(a)) : 0.0;
-                double D2 = bb ? derivative(C, DELC[I], W, A2 * HK[layer + b], thickness(b)) : 0.0;
-                if (averaging != 0)
+                double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * KR[a], thickness(a)) : 0.0;
+                double D2 = bb ? derivative(C, DELC[I], W, A2 * KR[b], thickness(b)) : 0.0;
+                if (L.mean != FaceMean::Harmonic)
                     mean_derivatives(a, b, static_cast<float>(A1), static_cast<float>(A2), C, DELC[I - 1], DELC[I], W,
                                      ba, bb, D1, D2);
                 if (rec != nullptr) barrier_derivatives(rec, a, b, ba, bb, W, D1, D2);
@@ -158,6 +175,20 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
             }
         }
     }
+}
+
+void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY, const float* HK,
+                 const float* VKA, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
+                 const float* BOTELEV, int /*NBOTELEV*/, const float* CR, const float* CC, const float* CV, int K,
+                 const float* HANI, const LpfTables& T, const float* BARLIST, int NBARACT,
+                 const BarrierFaceIndex* FACES) {
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    const std::int64_t layer = (K - 1) * NRC;
+    const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
+    const float* bottom = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K]) * NRC;
+    horizontal_thickness_terms(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, IBOUND, RIGHTSIDE, top, bottom, CR, CC, DELR,
+                               DELC, K, lpf_thickness_faces(HK, HANI, T, K, NRC), BARLIST, NBARACT, FACES);
+    auto below_top = [&](std::int64_t n2d) { return HNEW[layer + n2d] < static_cast<double>(top[n2d]); };
     // Vertically: the half-cell resistance of the upper cell, through its
     // saturated thickness, times the head difference the flow takes. Into a
     // cell of a convertible layer whose head is below its top the flow runs
@@ -223,11 +254,36 @@ void SEN1LPF1UN(Simulation& sim) {
                barriers ? &sim.hfb.faces : nullptr);
 }
 
+ThicknessFaces bcf_thickness_faces(const Simulation& sim, int K) {
+    const Gwf1Bcf6& bcf = sim.bcf;
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    int plane = 0;  // of BCFHY: the layer's rank among the layers of type 1 and 3
+    for (int L = 1; L <= K; ++L) plane += bcf_head_dependent(bcf.BCFTYP[L]) ? 1 : 0;
+    ThicknessFaces f;
+    f.mean = bcf_face_mean(bcf.BCFAVG[K]);
+    f.KR = sim.RX.ptr(bcf.loc.BCFHY) + (plane - 1) * NRC;
+    f.A = sim.RX.ptr(bcf.loc.BCFTRPY)[K - 1];
+    f.averaged = false;
+    f.topless = bcf.BCFTYP[K] == 1;
+    return f;
+}
+
 void bcf_sensitivity_terms(Simulation& sim) {
     const Gwf1Bcf6& bcf = sim.bcf;
     const SensitivityArrays a = sensitivity_arrays(sim);
     const FlowLayers layers = bcf_layers(bcf.BCFTYP.data(), sim.BOTIDX.data());
     if (sim.ITERNUM > 1) {
+        const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+        const bool barriers = sim.TYPEUNIT[slot::HFB6] > 0;
+        for (int K = 1; K <= sim.NUMLAY; ++K) {
+            if (!bcf_head_dependent(bcf.BCFTYP[K])) continue;
+            horizontal_thickness_terms(sim.HNEW(), a.HSENS, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IBOUND(),
+                                       sim.RIGHTSIDE(), layers.top(sim.BOTELEV(), NRC, K),
+                                       sim.BOTELEV() + static_cast<std::int64_t>(sim.BOTIDX[K]) * NRC, sim.CR(),
+                                       sim.CC(), sim.DELR(), sim.DELC(), K, bcf_thickness_faces(sim, K),
+                                       barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr,
+                                       barriers ? sim.hfb.NBARACT : 0, barriers ? &sim.hfb.faces : nullptr);
+        }
         for (int K = 2; K <= sim.NUMLAY; ++K)
             if (layers.convertible(K))
                 partly_saturated_inflow_terms(sim.RIGHTSIDE(), sim.HNEW(), a.HSENS, sim.IBOUND(), sim.CV(),

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "boundaries/gwf1hfb6_faces.hpp"
+#include "flow/flow_conductance.hpp"
 #include "flow/flow_layers.hpp"
 
 namespace vld {
@@ -47,6 +48,40 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
                 const float* BARLIST = nullptr, int NBARACT = 0, const BarrierFaceIndex* FACES = nullptr);
 void SEN1LPF1UN(Simulation& sim);
 
+// The horizontal conductances of a layer whose transmissivity follows the
+// head, as the thickness terms see them: the mean the faces take, each
+// cell's conductivity along rows (KR, the plane of the layer), the
+// anisotropy along columns (one value A above 0, or a plane APLANE), whether
+// the package averages the anisotropic values (layer-property flow) or puts
+// the anisotropy on the mean (block-centred flow), and whether the saturated
+// thickness follows the head above the top too (block-centred layers of
+// type 1, which have no top).
+struct ThicknessFaces {
+    FaceMean mean = FaceMean::Harmonic;
+    const float* KR = nullptr;
+    float A = 0.0f;
+    const float* APLANE = nullptr;
+    bool averaged = true;
+    bool topless = false;
+};
+// Convertible layer K of layer-property flow.
+ThicknessFaces lpf_thickness_faces(const float* HK, const float* HANI, const LpfTables& T, int K, std::int64_t NRC);
+
+// The horizontal thickness terms of layer K (TOP and BOTTOM its planes in
+// BOTELEV): on each face between two cells that are not inactive, the
+// derivative of its conductance with respect to the saturated thickness
+// (head minus bottom) of each cell whose thickness follows its head, times
+// that cell's HSENS, times the head difference across the face. On a face
+// with an active barrier (BARLIST records 1..NBARACT, null without
+// barriers; FACES their index by face, built for the call when null) the
+// conductance is the series one the barrier package leaves, whose barrier
+// conductance follows the thicknesses of the cells below their tops.
+void horizontal_thickness_terms(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW, int NUMLAY,
+                                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* TOP, const float* BOTTOM,
+                                const float* CR, const float* CC, const float* DELR, const float* DELC, int K,
+                                const ThicknessFaces& L, const float* BARLIST = nullptr, int NBARACT = 0,
+                                const BarrierFaceIndex* FACES = nullptr);
+
 // The thickness terms of convertible layer K: the derivative of each face
 // conductance with respect to the saturated thickness (head minus bottom) of
 // a cell whose head is below its top, times that cell's HSENS, times the head
@@ -64,11 +99,12 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
                  const float* HANI, const LpfTables& T, const float* BARLIST = nullptr, int NBARACT = 0,
                  const BarrierFaceIndex* FACES = nullptr);
 
+// Layer K of block-centred flow, of type 1 or 3.
+ThicknessFaces bcf_thickness_faces(const Simulation& sim, int K);
 // The same terms for block-centred flow: the storage of HSENSOLD, with the
 // capacity the flow formulation takes at the start of the step, and from the
-// second iteration on the partly-saturated inflow of layers of type 2 and 3.
-// The head dependence of the transmissivity of layers of type 1 and 3 is not
-// differentiated (the sensitivity input reports those layers).
+// second iteration on the thickness terms of layers of type 1 and 3 and the
+// partly-saturated inflow of layers of type 2 and 3.
 void bcf_sensitivity_terms(Simulation& sim);
 
 }  // namespace vld

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "solvers/solver_support.hpp"
@@ -41,8 +41,7 @@ int d4_ordering(int NUMCOL, int NUMROW, int NUMLAY, int& default_MXBW) {
     return 6;
 }
 
-void DE45ALG(Simulation& sim) {
-    De45& D = sim.de4;
+void DE45ALG(GlobalState& sim, De45& D) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::DE4];
     const int IOUT = sim.IUGLOB;
@@ -85,8 +84,7 @@ void DE45ALG(Simulation& sim) {
     io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY DE4')", sim.IX.next() - ix0);
 }
 
-void DE45RPG(Simulation& sim) {
-    De45& D = sim.de4;
+void DE45RPG(GlobalState& sim, De45& D) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::DE4];
     const int IOUT = sim.IUGLOB;
@@ -291,9 +289,8 @@ bool active_cells_changed(const std::int32_t* D4EQN, const std::int32_t* IB, std
     return false;
 }
 
-void report_iterations(Simulation& sim, const char* word, int count, int print_flag, const float* hmax,
-                       const std::int32_t* hloc) {
-    De45& D = sim.de4;
+void report_iterations(GlobalState& sim, const De45& D, const char* word, int count, int print_flag,
+                       const float* hmax, const std::int32_t* hloc) {
     Units& io = sim.io;
     if (print_flag < 2) {
         if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
@@ -308,8 +305,7 @@ void report_iterations(Simulation& sim, const char* word, int count, int print_f
 
 }  // namespace
 
-void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
-    De45& D = sim.de4;
+void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     const solver::Equations eq(sim);
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
@@ -477,14 +473,14 @@ void DE45AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, Solv
             if (it >= 1 && it <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, it, largest.change, big_at);
             sim.CONVFLG = largest.big <= hclose ? 1 : 0;
             if (sim.CONVFLG == 1 || it == sim.MXITER)
-                report_iterations(sim, "EXTERNAL", std::clamp(it, 0, D.D4ITMAX), print_flag, hmax_hist, hloc_hist);
+                report_iterations(sim, D, "EXTERNAL", std::clamp(it, 0, D.D4ITMAX), print_flag, hmax_hist, hloc_hist);
             return;
         }
         if (k <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, k, largest.change, big_at);
         sim.CONVFLG = largest.big <= hclose ? 1 : 0;
         reuse = 1;
         if (sim.CONVFLG == 1 || k == D.D4INNER) {
-            report_iterations(sim, "INTERNAL", k, print_flag, hmax_hist, hloc_hist);
+            report_iterations(sim, D, "INTERNAL", k, print_flag, hmax_hist, hloc_hist);
             return;
         }
     }

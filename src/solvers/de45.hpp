@@ -19,7 +19,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 struct De45 {
     // From item 1 and the grid (allocate phase).
@@ -51,11 +51,11 @@ struct De45 {
 
 // Allocate phase: banner, item 1 (D4ITMAX, MXUP, MXLOW, MXBW), the ordering
 // and the work space in X and IX.
-void DE45ALG(Simulation& sim);
+void DE45ALG(GlobalState& sim, De45& D);
 
 // Global read phase: item 2 (IFREQ, D4PRFLG, D4ACCEL, HCLOSE, D4PRINT),
 // defaults, the iteration mode (MXITER, D4INNER) and the report.
-void DE45RPG(Simulation& sim);
+void DE45RPG(GlobalState& sim, De45& D);
 
 // One solve call (see solver_call.hpp for the common signature). The flow
 // loop uses IFREQ and D4PRFLG; a sensitivity solve reuses the elimination of
@@ -63,7 +63,7 @@ void DE45RPG(Simulation& sim);
 // cells differs from the one of the last numbering, the cells are numbered
 // and the matrix eliminated anew whatever IFREQ asks. The coefficient arrays
 // and IBOUND are only read.
-void DE45AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float rclose, SolvePass pass);
 
 // The ordering code for a grid, and the default MXBW that goes with it.
 int d4_ordering(int NUMCOL, int NUMROW, int NUMLAY, int& default_MXBW);

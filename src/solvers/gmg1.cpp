@@ -5,7 +5,7 @@
 
 #include "global/one_record.hpp"
 #include "global/para_non.hpp"
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "platform/report_stop.hpp"
 #include "platform/format.hpp"
@@ -27,7 +27,7 @@ int standard_output(const Units& io) { return io.is_open(6) ? 6 : CONSOLE; }
 // by blanks or commas. A line whose items cannot all be read ends the run
 // with a message naming the unit, its file, the line and the items expected.
 template <class... A>
-void read_items(Simulation& sim, int IN, int line_number, const char* expected, A&... items) {
+void read_items(GlobalState& sim, int IN, int line_number, const char* expected, A&... items) {
     std::string line;
     URDCOM(sim.io, IN, sim.IUGLOB, line);
     if (line.size() > 200) line.resize(200);
@@ -102,7 +102,7 @@ double adapted_damping(double largest, double previous, double damping, float DA
 // A head change or residual that is not a finite number: the message goes
 // to the listing file and the error file, and the run ends through the error
 // stop, which keeps the error file and points the user to it.
-[[noreturn]] void stop_not_finite(Simulation& sim, const mg::GmgLibrary& lib) {
+[[noreturn]] void stop_not_finite(GlobalState& sim, const mg::GmgLibrary& lib) {
     int col = 0, row = 0, lay = 0;
     const bool located = mg::head_change_not_finite(lib, col, row, lay);
     auto report = [&](int unit) {
@@ -128,8 +128,7 @@ void RESPRINT(Units& io, int unit, int iteration, double norm, double factor) {
     io.write(unit, "(1X,'ITER:',I4,2X,'RES: ',1P,E10.4,2X,'CFAC: ',0P,F5.3)", iteration, norm, factor);
 }
 
-void GMG1ALG(Simulation& sim) {
-    Gmg1& g = sim.gmg;
+void GMG1ALG(GlobalState& sim, Gmg1& g) {
     const int IN = sim.unit_of(slot::GMG);
     read_items(sim, IN, 1, "RCLOSE, IITER, HCLOSE, MXITER", sim.RCLOSE, g.IITER, sim.HCLOSE, sim.MXITER);
     read_items(sim, IN, 2, "DAMP, IADAMP, IOUTGMG", g.DAMP, g.IADAMP, g.IOUTGMG);
@@ -164,9 +163,8 @@ void GMG1ALG(Simulation& sim) {
     g.total_iterations = 0;
 }
 
-void GMG1AP(Simulation& sim, double* heads, float head_criterion, float residual_criterion,
+void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion,
             [[maybe_unused]] int print_mode) {
-    Gmg1& g = sim.gmg;
     if (!g.library) USTOP("GMG1AP CALLED BEFORE THE GMG SOLVER WAS ALLOCATED");
     mg::GmgLibrary& lib = *g.library;
     sim.CONVFLG = 0;
@@ -219,6 +217,6 @@ void GMG1AP(Simulation& sim, double* heads, float head_criterion, float residual
     }
 }
 
-void GMGFREE(Simulation& sim) { mg::GMGFREE(sim.gmg.library); }
+void GMGFREE(Gmg1& g) { mg::GMGFREE(g.library); }
 
 }  // namespace vld

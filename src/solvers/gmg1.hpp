@@ -21,7 +21,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 class Units;
 
 namespace mg {
@@ -29,7 +29,7 @@ struct GmgLibrary;
 }
 
 struct Gmg1 {
-    // Settings read by GMG1ALG (MXITER, RCLOSE and HCLOSE go to the Simulation).
+    // Settings read by GMG1ALG (MXITER, RCLOSE and HCLOSE go to the global state).
     int IITER = 0;      // inner (conjugate-gradient) iteration limit per outer iteration
     float DAMP = 1.0f;  // damping factor, in (0, 1]
     int IADAMP = 0;     // nonzero: Cooley's adaptive damping
@@ -55,14 +55,14 @@ struct Gmg1 {
 
 // Allocate phase: reads the GMG file on the unit of its type slot, writing to
 // IUGLOB (unit 6 when IOUTGMG > 2).
-void GMG1ALG(Simulation& sim);
+void GMG1ALG(GlobalState& sim, Gmg1& g);
 
 // One outer iteration. The caller passes
 //   heads               HNEW in the flow loop, HSENS in the sensitivity loop;
 //   head_criterion      HCLOSE, or the parameter's HCLOSESEN;
 //   residual_criterion  RCLOSE, or the parameter's RCLOSESEN;
 //   print_mode          0 in the flow loop, 3 in the sensitivity loop.
-// It reads CR, CC, CV, HEADCOEF, RIGHTSIDE and HEADINACT of the Simulation
+// It reads CR, CC, CV, HEADCOEF, RIGHTSIDE and HEADINACT of the global state
 // and the clock (ITERNUM, STEPNUM, PERNUM), updates the heads, may give an
 // active cell without any conductance IBOUND 0 and the head HEADINACT, and
 // sets sim.CONVFLG to 1 when the outer iteration closes, else to 0. The
@@ -70,10 +70,11 @@ void GMG1ALG(Simulation& sim);
 // changes nothing here. A head change or residual that is not a finite
 // number is written to the listing and error files and ends the run through
 // the error stop; it never passes closure.
-void GMG1AP(Simulation& sim, double* heads, float head_criterion, float residual_criterion, int print_mode);
+void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion,
+            int print_mode);
 
 // Releases the library instance (batch mode, end of each simulation).
-void GMGFREE(Simulation& sim);
+void GMGFREE(Gmg1& g);
 
 // One line of the inner-iteration history.
 void RESPRINT(Units& io, int unit, int iteration, double norm, double factor);

@@ -1,11 +1,11 @@
 #include "solvers/lmg1.hpp"
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
 
-void LMG1ALG(Simulation& sim) {
+void LMG1ALG(GlobalState& sim) {
     sim.io.write(sim.IUGLOB,
                  "(1X/1X,'LMG -- ALGEBRAIC MULTI-GRID SOLUTION PACKAGE:'/1X,'BECAUSE OF LICENSING RESTRICTIONS, "
                  "THE ALGEBRAIC',' MULTI-GRID SOLVER CAN NO'/1X,'LONGER BE DISTRIBUTED BY THE QORV.  PLEASE CHOOSE',"
@@ -13,8 +13,8 @@ void LMG1ALG(Simulation& sim) {
     USTOP(" ");
 }
 
-void LMG1RPG(Simulation&) {}
+void LMG1RPG(GlobalState&) {}
 
-void LMG1AP(Simulation&, double*, float, float, SolvePass) {}
+void LMG1AP(GlobalState&, double*, float, float, SolvePass) {}
 
 }  // namespace vld

@@ -7,14 +7,14 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 // Writes that the solver is not available and ends the run (never returns).
-[[noreturn]] void LMG1ALG(Simulation& sim);
+[[noreturn]] void LMG1ALG(GlobalState& sim);
 
 // Read phase and solve call of the slot: they do nothing (LMG1ALG has ended
 // the run before either could be called).
-void LMG1RPG(Simulation& sim);
-void LMG1AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void LMG1RPG(GlobalState& sim);
+void LMG1AP(GlobalState& sim, double* heads, float hclose, float rclose, SolvePass pass);
 
 }  // namespace vld

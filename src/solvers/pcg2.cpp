@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "solvers/solver_support.hpp"
 
@@ -28,8 +28,7 @@ struct RowFrame {
 
 }  // namespace
 
-void PCG2ALG(Simulation& sim) {
-    Pcg2& P = sim.pcg;
+void PCG2ALG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
     const int IOUT = sim.IUGLOB;
@@ -72,8 +71,7 @@ void PCG2ALG(Simulation& sim) {
     io.write(IOUT, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
 }
 
-void PCG2RPG(Simulation& sim) {
-    Pcg2& P = sim.pcg;
+void PCG2RPG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
     const int IOUT = sim.IUGLOB;
@@ -452,8 +450,7 @@ void set_location(std::int32_t* loc, std::int64_t n, int NC, int NR) {
 
 }  // namespace
 
-void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass) {
-    Pcg2& P = sim.pcg;
+void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose, SolvePass pass) {
     Units& io = sim.io;
     PcgCall c{};
     c.NC = sim.NUMCOL;

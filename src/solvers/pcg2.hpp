@@ -15,7 +15,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 // Settings of the solver and its work-space locations.
 struct Pcg2 {
@@ -47,18 +47,18 @@ struct Pcg2 {
 // Allocate phase: banner, item 1 (MXITER, ITER1, PCGPREC), work space in X,
 // Z and IX, all reported on the global file. Sets the rewind flag of the PCG
 // slot to 0.
-void PCG2ALG(Simulation& sim);
+void PCG2ALG(GlobalState& sim, Pcg2& P);
 
 // Global read phase: item 2 (HCLOSE, RCLOSE, PCGRELAX, PCGPOLYB, PCGPRINT,
 // PCGMUTE, PCGDAMP), defaults and the settings report.
-void PCG2RPG(Simulation& sim);
+void PCG2RPG(GlobalState& sim, Pcg2& P);
 
 // One outer iteration (see solver_call.hpp for the common signature). The
 // flow loop prints with PCGMUTE, a sensitivity solve with mode 3. Cells whose
 // six conductances sum to zero are cut out (IBOUND 0); the links of inactive
 // cells, CR of the last column and CC of the last row are set to 0, and
 // HEADCOEF and RIGHTSIDE of inactive cells to 0.
-void PCG2AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose, SolvePass pass);
 
 // One step of the polynomial preconditioner on the scaled matrix:
 // out = c*r + A_s*w over the active cells, 0 elsewhere (constant-head

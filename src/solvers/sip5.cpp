@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "solvers/solver_support.hpp"
 
@@ -12,8 +12,7 @@ namespace vld {
 
 using solver::InputItem;
 
-void SIP5ALG(Simulation& sim) {
-    Sip5& S = sim.sip;
+void SIP5ALG(GlobalState& sim, Sip5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SIP];
     const int IOUT = sim.IUGLOB;
@@ -60,8 +59,7 @@ void sip_parameters(float seed, int SIPNPARAM, float* SIPW) {
     }
 }
 
-void SIP5RPG(Simulation& sim) {
-    Sip5& S = sim.sip;
+void SIP5RPG(GlobalState& sim, Sip5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SIP];
     const int IOUT = sim.IUGLOB;
@@ -135,10 +133,9 @@ void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int IT
     solver::write_head_change_table(io, IOUT, SIPHMAX, SIPHLOC, ITERNUM);
 }
 
-float* SIPV(Simulation& sim) { return sim.X.ptr(sim.sip.SIPV); }
+float* SIPV(GlobalState& sim, const Sip5& S) { return sim.X.ptr(S.SIPV); }
 
-void SIP5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
-    Sip5& S = sim.sip;
+void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     Units& io = sim.io;
     const solver::Equations eq(sim);
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;

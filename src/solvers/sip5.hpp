@@ -15,7 +15,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 struct Sip5 {
     int SIPNPARAM = 0;      // number of iteration parameters (item 1)
@@ -31,20 +31,20 @@ struct Sip5 {
 };
 
 // Allocate phase: banner, item 1 (MXITER, SIPNPARAM), work space in X and IX.
-void SIP5ALG(Simulation& sim);
+void SIP5ALG(GlobalState& sim, Sip5& S);
 
 // Global read phase: item 2 (SIPACCEL, HCLOSE, SIPSEEDOPT, WSEED, SIPPRINT),
 // defaults, report, and the iteration parameters from a given seed.
-void SIP5RPG(Simulation& sim);
+void SIP5RPG(GlobalState& sim, Sip5& S);
 
 // One SIP iteration (see solver_call.hpp for the common signature). The
 // flow loop prints with mode 0, a sensitivity solve with mode 3. The
 // coefficient arrays and IBOUND are only read.
-void SIP5AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float rclose, SolvePass pass);
 
 // The head change of the last SIP iteration, NUMCELL values in cell order
 // (the subsidence package reads it as SIPHEADCHG).
-float* SIPV(Simulation& sim);
+float* SIPV(GlobalState& sim, const Sip5& S);
 
 // Iteration parameters SIPW(i) = 1 - seed^((i-1)/(SIPNPARAM-1)); a single
 // parameter is 1 - seed.

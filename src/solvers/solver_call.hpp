@@ -2,10 +2,17 @@
 //
 // All solvers share one solve signature,
 //
-//     void XXXAP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+//     void XXXAP(GlobalState& sim, Xxx& state, double* heads, float hclose, float rclose, SolvePass pass);
 //
 // called once per outer iteration ITERNUM = 1 .. MXITER of the flow loop and
-// of every sensitivity solution:
+// of every sensitivity solution. A solver sees only the global state (the
+// grid, the clock, the units and the equations in CR, CC, CV, HEADCOEF and
+// RIGHTSIDE), its own state struct and the heads it solves for; nothing under
+// src/solvers includes a header of the context, the flow or boundary
+// packages or the driver (tests/solvers/test_solver_includes.cpp checks it).
+//   sim     the global state;
+//   state   the solver's own settings and work-space locations (Sip5, De45,
+//           Sor5, Pcg2; the multigrid solver takes Gmg1);
 //   heads   HNEW in the flow loop, HSENS in the sensitivity loop (NUMCELL
 //           values in cell order), updated in place;
 //   hclose  HCLOSE / the parameter's HCLOSESEN;

@@ -12,7 +12,7 @@
 
 namespace vld::solver {
 
-void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadResult& r, std::string_view line) {
+void stop_on_read_error(GlobalState& sim, const InputItem& at, const fmt::ReadResult& r, std::string_view line) {
     const int out = at.out > 0 ? at.out : CONSOLE;
     const std::string file = sim.io.name_of(at.unit);
     const std::string_view what = r.status == fmt::ReadStatus::End ? std::string_view("END OF FILE")
@@ -24,14 +24,14 @@ void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadRes
     USTOP(" ");
 }
 
-void read_fixed_items(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format,
+void read_fixed_items(GlobalState& sim, const InputItem& at, std::string_view line, std::string_view format,
                       std::span<const fmt::InItem> items) {
     OneRecord src(line);
     const fmt::ReadResult r = fmt::read_formatted(fmt::compile(format), items, src);
     if (!r.ok()) stop_on_read_error(sim, at, r, trim_right(line));
 }
 
-void read_integer_words(Simulation& sim, const InputItem& at, std::string& line, std::span<int* const> values) {
+void read_integer_words(GlobalState& sim, const InputItem& at, std::string& line, std::span<int* const> values) {
     // URWORD works on a blank-padded line of 200 characters, as URDCOM returns it.
     FixedStr<200> buffer(line);
     int icol = 1, istart = 0, istop = 0;
@@ -43,7 +43,7 @@ void read_integer_words(Simulation& sim, const InputItem& at, std::string& line,
     }
 }
 
-void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+void read_first_item(GlobalState& sim, const InputItem& at, bool free, std::string_view fixed_format,
                      std::span<int* const> values) {
     std::string line;
     URDCOM(sim.io, at.unit, at.out, line);
@@ -56,7 +56,7 @@ void read_first_item(Simulation& sim, const InputItem& at, bool free, std::strin
     read_fixed_items(sim, at, line, fixed_format, items);
 }
 
-void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what) {
+void stop_on_bad_value(GlobalState& sim, const InputItem& at, std::string_view what) {
     const int out = at.out > 0 ? at.out : CONSOLE;
     sim.io.write(out, "(1X,/,1X,'ITEM ',I1,' OF THE ',A,' FILE ON UNIT ',I4,' (FILE \"',A,'\"): ',A)", at.item,
                  at.package, at.unit, sim.io.name_of(at.unit), what);
@@ -64,7 +64,7 @@ void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view wh
     USTOP(" ");
 }
 
-void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n) {
+void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n) {
     const CellLocation c = locate(n, sim.NUMCOL, sim.NUMROW);
     write_failure(sim,
                   "(1X,/,1X,A,': THE HEAD CHANGE OR RESIDUAL AT LAYER',I4,', ROW',I6,', COLUMN',I6,"
@@ -74,7 +74,7 @@ void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n)
     sim.CONVFLG = 0;
 }
 
-int steps_in_period(const Simulation& sim) {
+int steps_in_period(const GlobalState& sim) {
     if (sim.PERNUM < 1 || sim.PERNUM > MXPER) return 0;
     return sim.NTSTEP[sim.PERNUM];
 }
@@ -85,7 +85,7 @@ float history_value(double v) {
     return static_cast<float>(v);
 }
 
-void close_iteration(Simulation& sim, const LargestChange& largest, float hclose, int print_mode,
+void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
                      int print_interval, float* HMAX, std::int32_t* HLOC) {
     const int iter = std::max(sim.ITERNUM, 1);
     if (iter <= sim.MXITER) record_change(HMAX, HLOC, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));

@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "platform/format.hpp"
 
 namespace vld::solver {
@@ -25,21 +25,21 @@ struct InputItem {
 
 // Stops the run with a message that names the item, the file and its unit,
 // what went wrong and, when known, the line read.
-[[noreturn]] void stop_on_read_error(Simulation& sim, const InputItem& at, const fmt::ReadResult& r,
+[[noreturn]] void stop_on_read_error(GlobalState& sim, const InputItem& at, const fmt::ReadResult& r,
                                      std::string_view line);
 
 // Reads the items through a fixed format from one line already read.
-void read_fixed_items(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format,
+void read_fixed_items(GlobalState& sim, const InputItem& at, std::string_view line, std::string_view format,
                       std::span<const fmt::InItem> items);
 template <class... A>
-void read_fixed(Simulation& sim, const InputItem& at, std::string_view line, std::string_view format, A&... refs) {
+void read_fixed(GlobalState& sim, const InputItem& at, std::string_view line, std::string_view format, A&... refs) {
     const fmt::InItem items[] = {fmt::InItem(refs)...};
     read_fixed_items(sim, at, line, format, std::span<const fmt::InItem>(items, sizeof...(A)));
 }
 
 // Reads the next line of the item's unit through a fixed format.
 template <class... A>
-void read_fixed_next(Simulation& sim, const InputItem& at, std::string_view format, A&... refs) {
+void read_fixed_next(GlobalState& sim, const InputItem& at, std::string_view format, A&... refs) {
     std::string line;
     const fmt::ReadResult r = sim.io.read_line(at.unit, line);
     if (!r.ok()) stop_on_read_error(sim, at, r, {});
@@ -48,24 +48,24 @@ void read_fixed_next(Simulation& sim, const InputItem& at, std::string_view form
 
 // One list-directed read of the items from the item's unit.
 template <class... A>
-void read_free_next(Simulation& sim, const InputItem& at, A&... refs) {
+void read_free_next(GlobalState& sim, const InputItem& at, A&... refs) {
     const fmt::ReadResult r = sim.io.read_list(at.unit, refs...);
     if (!r.ok()) stop_on_read_error(sim, at, r, {});
 }
 
 // Integer words of a line by URWORD from column 1 (a missing word gives 0).
-void read_integer_words(Simulation& sim, const InputItem& at, std::string& line, std::span<int* const> values);
+void read_integer_words(GlobalState& sim, const InputItem& at, std::string& line, std::span<int* const> values);
 
 // Item 1 of a solver file: comment lines are echoed by URDCOM, then the
 // integers are read from the first other line, as words when free is true
 // and through the fixed format otherwise.
-void read_first_item(Simulation& sim, const InputItem& at, bool free, std::string_view fixed_format,
+void read_first_item(GlobalState& sim, const InputItem& at, bool free, std::string_view fixed_format,
                      std::span<int* const> values);
 
 // Item 2 of a solver file, read directly from the next line: one
 // list-directed read under the FREE option, else the fixed format.
 template <class... A>
-void read_second_item(Simulation& sim, const InputItem& at, std::string_view fixed_format, A&... refs) {
+void read_second_item(GlobalState& sim, const InputItem& at, std::string_view fixed_format, A&... refs) {
     if (sim.FREEFLG != 0)
         read_free_next(sim, at, refs...);
     else
@@ -73,12 +73,12 @@ void read_second_item(Simulation& sim, const InputItem& at, std::string_view fix
 }
 
 // Stops the run after an input value that cannot be used.
-[[noreturn]] void stop_on_bad_value(Simulation& sim, const InputItem& at, std::string_view what);
+[[noreturn]] void stop_on_bad_value(GlobalState& sim, const InputItem& at, std::string_view what);
 
 // Writes a failure to the listing file and, when it is open, to the error
 // file, and sets IFAIL.
 template <class... A>
-void write_failure(Simulation& sim, std::string_view format, const A&... args) {
+void write_failure(GlobalState& sim, std::string_view format, const A&... args) {
     sim.io.write(sim.IULIST, format, args...);
     if (sim.io.is_open(sim.run.IUERRF)) sim.io.write(sim.run.IUERRF, format, args...);
     sim.IFAIL = 1;
@@ -91,7 +91,7 @@ struct Equations {
     std::int64_t NRC, N;
     std::int32_t* IB;
     float *CR, *CC, *CV, *HC, *RHS;
-    explicit Equations(Simulation& sim)
+    explicit Equations(GlobalState& sim)
         : NC(sim.NUMCOL), NR(sim.NUMROW), NL(sim.NUMLAY),
           NRC(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW), N(NRC * sim.NUMLAY), IB(sim.IBOUND()),
           CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RHS(sim.RIGHTSIDE()) {}
@@ -150,10 +150,10 @@ inline void record_change(float* HMAX, std::int32_t* HLOC, int entry, float chan
 
 // Reports a head change or residual that is not a finite number at a cell
 // (0-based index) of the solve routine's grid, sets IFAIL and clears CONVFLG.
-void report_nonfinite(Simulation& sim, std::string_view routine, std::int64_t n);
+void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n);
 
 // The number of time steps of the current stress period (0 outside 1..NPER).
-int steps_in_period(const Simulation& sim);
+int steps_in_period(const GlobalState& sim);
 
 // The largest single-precision value a history entry may hold, with the sign
 // of v (negative when v <= 0): values at or beyond the single-precision range
@@ -163,7 +163,7 @@ float history_value(double v);
 // Whether a solver's head-change table is due when the solution of the time
 // step ends: every PRINT_INTERVAL steps, at the last step of the stress
 // period, and whenever the solution has not converged.
-inline bool table_due(const Simulation& sim, int print_interval) {
+inline bool table_due(const GlobalState& sim, int print_interval) {
     return sim.STEPNUM % print_interval == 0 || sim.CONVFLG == 0 || sim.STEPNUM == steps_in_period(sim);
 }
 
@@ -173,7 +173,7 @@ inline bool table_due(const Simulation& sim, int print_interval) {
 // iteration the report follows the print mode: mode 0 writes the iterations
 // of the time step and, when due, the head-change table of HMAX and HLOC;
 // mode 3 writes the table only when the solution has not converged.
-void close_iteration(Simulation& sim, const LargestChange& largest, float hclose, int print_mode,
+void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
                      int print_interval, float* HMAX, std::int32_t* HLOC);
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,

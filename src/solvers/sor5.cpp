@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "context/simulation.hpp"
+#include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "solvers/solver_support.hpp"
@@ -12,8 +12,7 @@ namespace vld {
 
 using solver::InputItem;
 
-void SOR5ALG(Simulation& sim) {
-    Sor5& S = sim.sor;
+void SOR5ALG(GlobalState& sim, Sor5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SOR];
     const int IOUT = sim.IUGLOB;
@@ -44,8 +43,7 @@ void SOR5ALG(Simulation& sim) {
     io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY SOR')", sim.IX.next() - ix0);
 }
 
-void SOR5RPG(Simulation& sim) {
-    Sor5& S = sim.sor;
+void SOR5RPG(GlobalState& sim, Sor5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SOR];
     const int IOUT = sim.IUGLOB;
@@ -88,7 +86,7 @@ int SSOR5B(float* A, float* B, int NEQ, std::int64_t /*LENGTH*/, int SLICEBW) {
 
 namespace {
 
-[[noreturn]] void zero_pivot(Simulation& sim, int layer, int row, int column) {
+[[noreturn]] void zero_pivot(GlobalState& sim, int layer, int row, int column) {
     solver::write_failure(sim,
                           "(1X/1X,'DIVIDE BY 0 IN SOR AT LAYER',I3,',  ROW',I4,',  COLUMN',I4/1X,"
                           "'THIS CAN OCCUR WHEN AN ACTIVE CELL HAS NO CONDUCTANCE TO ANY NEIGHBOUR AND NO'/1X,"
@@ -100,8 +98,7 @@ namespace {
 
 }  // namespace
 
-void SOR5AP(Simulation& sim, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
-    Sor5& S = sim.sor;
+void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
     const solver::Equations eqs(sim);
     const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
     const std::int64_t NRC = eqs.NRC;

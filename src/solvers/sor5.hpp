@@ -14,7 +14,7 @@
 
 namespace vld {
 
-struct Simulation;
+struct GlobalState;
 
 struct Sor5 {
     float SORACCEL = 1.0f;  // acceleration parameter
@@ -29,16 +29,16 @@ struct Sor5 {
 };
 
 // Allocate phase: banner, item 1 (MXITER), work space in X and IX.
-void SOR5ALG(Simulation& sim);
+void SOR5ALG(GlobalState& sim, Sor5& S);
 
 // Global read phase: item 2 (SORACCEL, HCLOSE, SORPRINT), defaults, report.
-void SOR5RPG(Simulation& sim);
+void SOR5RPG(GlobalState& sim, Sor5& S);
 
 // One sweep (see solver_call.hpp for the common signature). The flow loop
 // prints with mode 0, a sensitivity solve with mode 3. The coefficient arrays
 // and IBOUND are only read. A zero pivot of a slice system stops the run
 // after its message in the listing and error files.
-void SOR5AP(Simulation& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float rclose, SolvePass pass);
 
 // Solves the symmetric band system of NEQ >= 2 equations held as the upper
 // half band (A(m,n) couples equation n with n+m-1) by elimination without

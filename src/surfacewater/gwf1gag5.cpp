@@ -352,7 +352,7 @@ void GWF1GAG5I(Simulation& sim) {
         int found = 0;
         const SfrTables t(sim);
         for (int l = 1; l <= NSTRM && found == 0; ++l)
-            if (t.rloc(4, l) == seg && t.rloc(5, l) == a.reach()) found = l;
+            if (t.rloc(rchloc::SEGMENT, l) == seg && t.rloc(rchloc::REACH, l) == a.reach()) found = l;
         if (found == 0) {
             not_located(n, unit, " STREAM REACH");
             continue;
@@ -360,19 +360,21 @@ void GWF1GAG5I(Simulation& sim) {
         const int l = found;
         a.reach() = l;
         g.placed[static_cast<std::size_t>(n - 1)] = 1;
-        io.write(unit, STREAM_LINE1, n, t.rloc(1, l), t.rloc(2, l), t.rloc(3, l), t.rloc(4, l), t.rloc(5, l));
+        io.write(unit, STREAM_LINE1, n, t.rloc(rchloc::LAYER, l), t.rloc(rchloc::ROW, l), t.rloc(rchloc::COLUMN, l),
+                 t.rloc(rchloc::SEGMENT, l), t.rloc(rchloc::REACH, l));
         if (a.outtype() == 5) {
-            const int up = t.link(1, seg), IPRIOR = t.link(2, seg);
+            const int up = t.link(divlink::SOURCE, seg), IPRIOR = t.link(divlink::IPRIOR, seg);
             if (up > 0 && IPRIOR < 1) {
-                if (t.rloc(5, l) == 1) {
+                if (t.rloc(rchloc::REACH, l) == 1) {
                     io.write(unit, "(/,2X,'STREAM SEGMENT ',I3,' IS DIVERTED FROM SEGMENT ',I3,"
                                    "' DIVERSION TYPE IS IPRIOR OF ',I3)",
                              seg, up, IPRIOR);
                 } else {
-                    io.write(unit, "(/,2X,'*** WARNING ***  GAGE ',I3,' ON STREAM SEGMENT ',I3,' REACH NO. ',I3,"
-                                   "' IS NOT LOCATED ON FIRST REACH OF A',' DIVERSION',/,10X,"
-                                   "' RESETTING OUTTYPE FROM 5 TO 0')",
-                             n, seg, t.rloc(5, l));
+                    io.write(unit,
+                             "(/,2X,'*** WARNING ***  GAGE ',I3,' ON STREAM SEGMENT ',I3,' REACH NO. ',I3,"
+                             "' IS NOT LOCATED ON FIRST REACH OF A',' DIVERSION',/,10X,"
+                             "' RESETTING OUTTYPE FROM 5 TO 0')",
+                             n, seg, t.rloc(rchloc::REACH, l));
                     a.outtype() = 0;
                 }
             } else {
@@ -399,10 +401,12 @@ void SGWF1GAG5SO(Simulation& sim) {
         if (a.f[0] < 1 || !g.placed[static_cast<std::size_t>(n - 1)]) continue;
         const int seg = a.segment(), l = a.reach(), type = a.outtype();
         if (type < 0 || type > 5) continue;
-        const float stage = t.rch(15, l), flow = t.rch(9, l);
-        const float depth = t.code(1, seg) == 0 ? t.rch(15, l) - t.rch(3, l) : t.rch(7, l);
-        const float width = t.rch(5, l), midpoint = t.flow(1, l);
-        const float cond = t.rch(16, l), dh = t.rch(17, l), gradient = t.rch(18, l);
+        const float stage = t.rch(rchdata::STAGE, l), flow = t.rch(rchdata::FLOW_OUT, l);
+        const float depth = t.code(segcode::ICALC, seg) == 0 ? t.rch(rchdata::STAGE, l) - t.rch(rchdata::BED_TOP, l)
+                                                             : t.rch(rchdata::DEPTH, l);
+        const float width = t.rch(rchdata::WIDTH, l), midpoint = t.flow(rchflow::MIDPOINT_FLOW, l);
+        const float cond = t.rch(rchdata::CONDUCTANCE, l), dh = t.rch(rchdata::HEAD_DIFFERENCE, l),
+                    gradient = t.rch(rchdata::GRADIENT, l);
         const fmt::CompiledFormat& f = fmt::compile(STREAM_ROW[static_cast<std::size_t>(type)]);
         switch (type) {
             case 0:
@@ -413,13 +417,13 @@ void SGWF1GAG5SO(Simulation& sim) {
             default: {
                 // At the first reach of a diversion: what the rule lets it
                 // take of the flow that reaches the diversion point.
-                const int up = t.link(1, seg);
-                const float diverted = t.rch(10, l);
+                const int up = t.link(divlink::SOURCE, seg);
+                const float diverted = t.rch(rchdata::FLOW_IN, l);
                 const float upstream = diverted + t.SEGQOUT[up - 1];
-                const float amount = t.seg(2, seg);
+                const float amount = t.seg(segdata::INFLOW, seg);
                 float most = amount;
-                if (t.link(2, seg) == -2) most = upstream * amount;
-                if (t.link(2, seg) == -3) most = upstream - amount;
+                if (t.link(divlink::IPRIOR, seg) == -2) most = upstream * amount;
+                if (t.link(divlink::IPRIOR, seg) == -3) most = upstream - amount;
                 sim.io.write(a.unit(), f, time, stage, most, diverted, upstream);
                 break;
             }

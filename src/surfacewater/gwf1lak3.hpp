@@ -9,6 +9,17 @@
 // balances the lake's budget against the heads of each outer iteration.
 // Lakes of a sublake system are levelled over the sills between them.
 //
+// Terms of the cell equations, per interface of conductance C (a horizontal
+// interface's scaled by the saturated thickness of its cell) at the stage Sw
+// weighted by THETA between the step's start and end: while the aquifer
+// head takes part, HEADCOEF - C and RIGHTSIDE - C * Sw (the seepage
+// C * (Sw - h) into the cell); under a vertical interface whose head is at
+// or below the lakebed, or whose own cell is not active, the fixed seepage
+// C * (Sw - lakebed) is taken from RIGHTSIDE of the cell that receives it
+// (the first active cell below). Budget term "   LAKE  SEEPAGE": the
+// seepage, positive (IN) from a lake into the aquifer, negative (OUT) from
+// the aquifer into a lake.
+//
 // All tables live in RX and IR; the allocate phase reserves them and keeps
 // their locations here.
 #pragma once

@@ -60,8 +60,8 @@ void GWF1LAK3SFR1RPS(Simulation& sim) {
             t.LKINSEG(L, c) = n;
             k.MXLKINSEG = std::max(k.MXLKINSEG, c);
         }
-        if (s.link(1, n) < 0) {
-            const int L = -s.link(1, n);
+        if (s.link(divlink::SOURCE, n) < 0) {
+            const int L = -s.link(divlink::SOURCE, n);
             float& count = BUFF[2 * L - 1];
             count += 1.0f;
             const int c = static_cast<int>(count);

@@ -204,8 +204,8 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
 
     // Everything the input fills starts at zero in every pass.
     for (int l = 1; l <= s.NSTRM; ++l) {
-        std::fill_n(&t.rch(1, l), 16, 0.0f);
-        std::fill_n(&t.rloc(1, l), SFR_RCHLOC, 0);
+        std::fill_n(&t.rch(rchdata::LENGTH, l), rchdata::CONDUCTANCE, 0.0f);  // fields 1 to 16
+        std::fill_n(&t.rloc(rchloc::LAYER, l), SFR_RCHLOC, 0);
     }
     std::fill_n(t.SEGQOUT, s.NSS, 0.0f);
     std::fill_n(t.SEGQDIV, s.NSS, 0.0f);
@@ -251,13 +251,13 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
             io.write(IOUT, "('EACH SEGMENT MUST START WITH REACH 1, AND',/,'REACHES MUST BE NUMBERED CONSECUTIVELY')");
             USTOP(" ");
         }
-        t.rloc(1, l) = K;
-        t.rloc(2, l) = I;
-        t.rloc(3, l) = J;
-        t.rloc(4, l) = ISEG;
-        t.rloc(5, l) = IRCH;
-        t.rch(1, l) = length;
-        t.seg(1, ISEG) += length;
+        t.rloc(rchloc::LAYER, l) = K;
+        t.rloc(rchloc::ROW, l) = I;
+        t.rloc(rchloc::COLUMN, l) = J;
+        t.rloc(rchloc::SEGMENT, l) = ISEG;
+        t.rloc(rchloc::REACH, l) = IRCH;
+        t.rch(rchdata::LENGTH, l) = length;
+        t.seg(segdata::LENGTH, ISEG) += length;
     }
 
     // The cells of the reaches: warnings only; the routing finds the
@@ -265,22 +265,24 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
     const std::int32_t* IBOUND = sim.IBOUND();
     int inactive = 0;
     for (int l = 1; l <= s.NSTRM; ++l) {
-        const int K = t.rloc(1, l), I = t.rloc(2, l), J = t.rloc(3, l);
+        const int K = t.rloc(rchloc::LAYER, l), I = t.rloc(rchloc::ROW, l), J = t.rloc(rchloc::COLUMN, l);
         const std::int32_t ib = IBOUND[sim.cell(J, I, K)];
         if (ib == 0) {
             if (++inactive == 1)
-                io.write(IOUT,
-                         "(/,'*** WARNING *** FIRST OCCURRENCE WHERE A ','STREAM REACH IS ASSIGNED TO AN INACTIVE CELL ',"
-                         "'IS SEGMENT ',I4,' REACH NO.',I4,/,' IBOUND ','ARRAY VALUE IS ',I4,' AT LAYER ',I4,'; ROW ',I4,"
-                         "'; COLUMN ',I4,'.')",
-                         t.rloc(4, l), t.rloc(5, l), ib, K, I, J);
+                io.write(
+                    IOUT,
+                    "(/,'*** WARNING *** FIRST OCCURRENCE WHERE A ','STREAM REACH IS ASSIGNED TO AN INACTIVE CELL ',"
+                    "'IS SEGMENT ',I4,' REACH NO.',I4,/,' IBOUND ','ARRAY VALUE IS ',I4,' AT LAYER ',I4,'; ROW ',I4,"
+                    "'; COLUMN ',I4,'.')",
+                    t.rloc(rchloc::SEGMENT, l), t.rloc(rchloc::REACH, l), ib, K, I, J);
         } else if (ib < 0) {
-            io.write(IOUT,
-                     "('*** WARNING *** STREAM SEGMENT ',I4,' REACH NO. ',I4,' IS CONNECTED TO A CONSTANT ','HEAD CELL.',"
-                     "/,'IBOUND ARRAY VALUE IS ',I4,' AT ','LAYER ',I4,'; ROW ',I4,'; COLUMN ',I4,'.',/,"
-                     "'NO STREAM LEAKAGE WILL BE ALLOWED-- SUGGEST ','REMOVING STREAM REACH FROM CELL OR CHANGE CELL ',"
-                     "'TO VARIABLE HEAD.',/)",
-                     t.rloc(4, l), t.rloc(5, l), ib, K, I, J);
+            io.write(
+                IOUT,
+                "('*** WARNING *** STREAM SEGMENT ',I4,' REACH NO. ',I4,' IS CONNECTED TO A CONSTANT ','HEAD CELL.',"
+                "/,'IBOUND ARRAY VALUE IS ',I4,' AT ','LAYER ',I4,'; ROW ',I4,'; COLUMN ',I4,'.',/,"
+                "'NO STREAM LEAKAGE WILL BE ALLOWED-- SUGGEST ','REMOVING STREAM REACH FROM CELL OR CHANGE CELL ',"
+                "'TO VARIABLE HEAD.',/)",
+                t.rloc(rchloc::SEGMENT, l), t.rloc(rchloc::REACH, l), ib, K, I, J);
         }
     }
     if (inactive == 1) {

@@ -6,6 +6,42 @@
 // cross section, power functions of flow or a rating table) and the head of
 // the aquifer, from the SFR file, optionally through segment parameters of
 // type "SFR".
+//
+// Terms of the cell equations, per active reach with a leakage QL from the
+// stream, conductance C and stage: while the head is above the streambed
+// bottom and the stream keeps water after the leakage, HEADCOEF - C and
+// RIGHTSIDE - C * stage (the leakage C * (stage - h) into the cell); else
+// RIGHTSIDE - QL, a fixed leakage. Budget term "  STREAM LEAKAGE": QL,
+// positive (IN) from the stream into the aquifer, negative (OUT) from the
+// aquifer into the stream.
+//
+// The tables live in RX and IR, fields and rows numbered from 1; the named
+// fields (rchdata::STAGE, segdata::INFLOW, ...) are in gwf1sfr1_tables.hpp.
+//   RCHDATA (18, NSTRM) reals per reach: 1 length, 2 slope, 3 top of the
+//     streambed, 4 its bottom, 5 width, 6 streambed conductivity, 7 depth,
+//     8 streambed thickness, 9 flow out, 10 flow in, 11 leakage to the
+//     aquifer, 12 runoff, 13 evapotranspiration, 14 precipitation, 15 stage,
+//     16 streambed conductance, 17 head difference and 18 gradient across
+//     the streambed (the budget phase's)
+//   RCHLOC (5, NSTRM) integers per reach: layer, row, column, segment, reach
+//   RCHFLOW (5, NSTRM) reals per reach, the routing's: 1 flow at the
+//     midpoint, 2 flow available before leakage, 3 leakage, 4 width, 5 flow in
+//   SEGDATA (17, NSEGALL) reals per segment row: 1 length, 2 specified
+//     inflow, diversion or lake outflow, 3 runoff, 4 evapotranspiration rate,
+//     5 precipitation rate, 6 to 10 at the upstream end and 11 to 15 at the
+//     downstream end: bed conductivity (a factor in parameter rows),
+//     thickness, top of bed, width, depth (CDPTH, FDPTH, AWDTH, BWDTH in 9,
+//     10, 14, 15 under ICALC 3), 16 channel roughness, 17 bank roughness
+//   SEGCODE (3, NSEGALL) integers: ICALC, rating-table points, the class by
+//     source of inflow (a parameter row: the segment it defines)
+//   DIVLINK (2, NSEGALL) integers: the segment diverted from (-lake: the lake
+//     drawn from; 0 none), IPRIOR
+//   SEGDEST (NSEGALL): the segment receiving the outflow (-lake, 0 none);
+//   SECTPTS (16, NSEGALL): eight distances, then eight heights; RATETAB
+//   (NTABMAX, NSEGALL): N flows, N depths, N widths; SEGQOUT, SEGQDIV,
+//   SEGNDEF, LAKQIN, LAKQOUT, LAKQDRV: one value per segment.
+// Rows NSS + 1 to NSEGALL of the segment tables hold the entries of the
+// parameters' definitions.
 #pragma once
 
 #include <cstdint>

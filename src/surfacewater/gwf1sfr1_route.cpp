@@ -54,10 +54,10 @@ struct Network {
              i < k.diversion_first[static_cast<std::size_t>(p) + 1]; ++i) {
             const int d = k.diversions[static_cast<std::size_t>(i)];
             float& D = t.SEGQDIV[d - 1];
-            const float amount = t.seg(2, d);
+            const float amount = t.seg(segdata::INFLOW, d);
             D = amount;
             const float A = Q;
-            switch (t.link(2, d)) {
+            switch (t.link(divlink::IPRIOR, d)) {
                 case -1: {  // all of it or nothing
                     const float rest = A - D;
                     if (rest < 0.0f)
@@ -97,12 +97,12 @@ struct Network {
     // (whose slope is S).
     double lake_outflow(int n, double S) const {
         Units& io = sim.io;
-        const int k = -t.link(1, n);
-        const int ICALC = t.code(1, n);
+        const int k = -t.link(divlink::SOURCE, n);
+        const int ICALC = t.code(segcode::ICALC, n);
         const double theta = s.lake.THETA;
         const float stage = static_cast<float>(theta * LKSTAGE[k - 1] + (1.0 - theta) * LKSTGPREV[k - 1]);
-        const double H = static_cast<double>(stage) - t.seg(8, n);
-        float& specified = t.seg(2, n);
+        const double H = static_cast<double>(stage) - t.seg(segdata::BED_TOP_UP, n);
+        float& specified = t.seg(segdata::INFLOW, n);
         float& qout = t.LAKQOUT[n - 1];
         float& qdrv = t.LAKQDRV[n - 1];
         const bool derivative = phase == Phase::Formulate && steady_lakes;
@@ -139,12 +139,19 @@ struct Network {
             double q = 0.0, w = 0.0, p = 0.0;
             switch (ICALC) {
                 case 1:
-                    q = static_cast<double>(s.MANCONST / t.seg(16, n) * t.seg(9, n)) * std::pow(head, SFR_FIVE_THIRDS) *
-                        std::sqrt(S);
+                    q = static_cast<double>(s.MANCONST / t.seg(segdata::ROUGHCH, n) * t.seg(segdata::WIDTH_UP, n)) *
+                        std::pow(head, SFR_FIVE_THIRDS) * std::sqrt(S);
                     break;
-                case 2: GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(16, n), t.seg(17, n), S, p, q, w); break;
-                case 3: q = std::pow(head / t.seg(9, n), 1.0 / static_cast<double>(t.seg(10, n))); break;
-                default: GWF1SFR1TBF(q, t.table(n), head, w, t.code(2, n)); break;
+                case 2:
+                    GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(segdata::ROUGHCH, n), t.seg(segdata::ROUGHBK, n),
+                                S, p, q, w);
+                    break;
+                case 3:
+                    q = std::pow(head / t.seg(segdata::CDPTH, n), 1.0 / static_cast<double>(t.seg(segdata::FDPTH, n)));
+                    break;
+                default:
+                    GWF1SFR1TBF(q, t.table(n), head, w, t.code(segcode::NPTS, n));
+                    break;
             }
             return q;
         };
@@ -158,14 +165,14 @@ struct Network {
                                           (SFR_1_001 * H - SFR_0_999 * H));
         }
         if (phase == Phase::Budget && ICALC == 4) {
-            const int N = t.code(2, n);
+            const int N = t.code(segcode::NPTS, n);
             const float deepest = t.table(n)[2 * N - 1];
             if (H > static_cast<double>(deepest))
                 io.write(sim.IULIST,
                          "(/,1X,'NOTE-- WHEN ICALC IS 4, COMPUTED ','DEPTH OF ',1P,E10.3,' FOR LAKE ',I6,' IS ',"
                          "'GREATER THAN THE GREATEST DEPTH IN RATING ','TABLE',E10.3,//,1X,'WILL ASSUME A CONSTANT',"
                          "' RELATION ABOVE THE GREATEST DEPTH',//)",
-                         H, t.link(1, n), deepest);
+                         H, t.link(divlink::SOURCE, n), deepest);
         }
         return Q;
     }
@@ -174,16 +181,16 @@ struct Network {
     // segment, its specified inflow, a lake, a diversion or its tributaries.
     // Completes the segment above when its last reach has been routed.
     double inflow(int l, double S) const {
-        if (t.rloc(5, l) != 1) return t.rch(9, l - 1);
+        if (t.rloc(rchloc::REACH, l) != 1) return t.rch(rchdata::FLOW_OUT, l - 1);
         return segment_inflow(l, S);
     }
     double segment_inflow(int l, double S) const {
-        const int n = t.rloc(4, l);
-        const int cls = t.code(3, n);
-        const int up = t.link(1, n);
+        const int n = t.rloc(rchloc::SEGMENT, l);
+        const int cls = t.code(segcode::CLASS, n);
+        const int up = t.link(divlink::SOURCE, n);
         double FLOWIN = 0.0;
-        if (cls == SFR_HEADWATER) FLOWIN = t.seg(2, n);
-        if (l > 1) close_segment(t.rloc(4, l - 1), t.rch(9, l - 1));
+        if (cls == SFR_HEADWATER) FLOWIN = t.seg(segdata::INFLOW, n);
+        if (l > 1) close_segment(t.rloc(rchloc::SEGMENT, l - 1), t.rch(rchdata::FLOW_OUT, l - 1));
         if (up < 0 && lake) FLOWIN = lake_outflow(n, S);
         if (up < 0 && !lake) FLOWIN = 0.0;
         // A segment fed by a segment routed after it (a later number, or the
@@ -195,7 +202,7 @@ struct Network {
             for (int i = k.tributary_first[static_cast<std::size_t>(n)];
                  i < k.tributary_first[static_cast<std::size_t>(n) + 1]; ++i)
                 sum += t.SEGQOUT[k.tributaries[static_cast<std::size_t>(i)] - 1];
-            FLOWIN = sum + t.seg(2, n);
+            FLOWIN = sum + t.seg(segdata::INFLOW, n);
             if (FLOWIN < 0.0) {
                 FLOWIN = 0.0;
                 sim.io.write(sim.IULIST,
@@ -212,7 +219,7 @@ struct Network {
 
     // The last routed segment is complete once every reach is.
     void close_network() const {
-        if (s.NSTRM > 0) close_segment(t.rloc(4, s.NSTRM), t.rch(9, s.NSTRM));
+        if (s.NSTRM > 0) close_segment(t.rloc(rchloc::SEGMENT, s.NSTRM), t.rch(rchdata::FLOW_OUT, s.NSTRM));
     }
 
     // The reach's cell: the first from the reach's own layer downward whose
@@ -223,8 +230,8 @@ struct Network {
         std::int64_t index;
     };
     Cell cell_of(int l) const {
-        const int K0 = t.rloc(1, l);
-        const std::int64_t own = sim.cell(t.rloc(3, l), t.rloc(2, l), K0);
+        const int K0 = t.rloc(rchloc::LAYER, l);
+        const std::int64_t own = sim.cell(t.rloc(rchloc::COLUMN, l), t.rloc(rchloc::ROW, l), K0);
         const std::int64_t plane = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
         std::int64_t c = own;
         for (int K = K0; K <= NUMLAY; ++K, c += plane)
@@ -315,23 +322,23 @@ struct Channel {
 // The channel of reach l of segment n, whose slope is S.
 void channel_of(Channel& c, const Network& net, int l, int n, double S) {
     const SfrTables& t = net.t;
-    c.ICALC = t.code(1, n);
+    c.ICALC = t.code(segcode::ICALC, n);
     c.seg = n;
-    c.reach = t.rloc(5, l);
+    c.reach = t.rloc(rchloc::REACH, l);
     c.XSEC = t.section(n);
     c.TABLE = t.table(n);
-    c.NPTS = t.code(2, n);
+    c.NPTS = t.code(segcode::NPTS, n);
     c.MANCONST = net.s.MANCONST;
-    c.ROUGHCH = t.seg(16, n);
-    c.ROUGHBK = t.seg(17, n);
+    c.ROUGHCH = t.seg(segdata::ROUGHCH, n);
+    c.ROUGHBK = t.seg(segdata::ROUGHBK, n);
     c.S = S;
-    c.width = t.rch(5, l);
+    c.width = t.rch(rchdata::WIDTH, l);
     c.Kc = c.ICALC == 1 ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.ROUGHCH))
                         : 0.0;
-    c.CDPTH = t.seg(9, n);
-    c.FDPTH = t.seg(10, n);
-    c.AWDTH = t.seg(14, n);
-    c.BWDTH = t.seg(15, n);
+    c.CDPTH = t.seg(segdata::CDPTH, n);
+    c.FDPTH = t.seg(segdata::FDPTH, n);
+    c.AWDTH = t.seg(segdata::AWDTH, n);
+    c.BWDTH = t.seg(segdata::BWDTH, n);
     c.io = &net.sim.io;
     c.IOUT = net.sim.IULIST;
 }
@@ -564,9 +571,9 @@ void GWF1SFR1FM(Simulation& sim) {
     std::int64_t passes = 0;
 
     for (int l = 1; l <= s.NSTRM; ++l) {
-        const int n = t.rloc(4, l);
-        const int ICALC = t.code(1, n);
-        const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(2, l)) : 0.0;
+        const int n = t.rloc(rchloc::SEGMENT, l);
+        const int ICALC = t.code(segcode::ICALC, n);
+        const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(rchdata::SLOPE, l)) : 0.0;
         const double FLOWIN = net.inflow(l, S);
         // Specified depths need no channel relations.
         Channel ch;
@@ -576,20 +583,23 @@ void GWF1SFR1FM(Simulation& sim) {
         const std::int64_t cell = found.index;
         const bool active = found.layer > 0 && IBOUND[cell] > 0;
 
-        const double L = t.rch(1, l), top = t.rch(3, l), bot = t.rch(4, l), K = t.rch(6, l), m = t.rch(8, l);
-        const double R = t.rch(12, l), et = t.rch(13, l), pp = t.rch(14, l);
+        const double L = t.rch(rchdata::LENGTH, l), top = t.rch(rchdata::BED_TOP, l),
+                     bot = t.rch(rchdata::BED_BOTTOM, l), K = t.rch(rchdata::BED_K, l),
+                     m = t.rch(rchdata::BED_THICKNESS, l);
+        const double R = t.rch(rchdata::RUNOFF, l), et = t.rch(rchdata::ET, l), pp = t.rch(rchdata::PRECIPITATION, l);
         const auto conductance = [&](double perimeter) { return perimeter * K * L / m; };
-        double Qav = 0.0, Qm = 0.0, QL = 0.0, d = 0.0, w = t.rch(5, l), P = 1.0, C = t.rch(16, l), stage = 0.0;
+        double Qav = 0.0, Qm = 0.0, QL = 0.0, d = 0.0, w = t.rch(rchdata::WIDTH, l), P = 1.0,
+               C = t.rch(rchdata::CONDUCTANCE, l), stage = 0.0;
 
         if (active) {
             const double h = HNEW[cell];
-            d = std::max(static_cast<double>(t.rch(7, l)), 0.0);
+            d = std::max(static_cast<double>(t.rch(rchdata::DEPTH, l)), 0.0);
             stage = top + d;
             if (ICALC == 0) {
                 Qm = std::max(FLOWIN + (R - et + pp) / 2.0, 0.0);
-                t.flow(4, l) = static_cast<float>(w);
+                t.flow(rchflow::WIDTH, l) = static_cast<float>(w);
             } else if (ICALC == 1) {
-                t.flow(4, l) = static_cast<float>(w);
+                t.flow(rchflow::WIDTH, l) = static_cast<float>(w);
                 Qav = std::max(FLOWIN + R - et + pp, 0.0);
                 Qm = std::max(FLOWIN + (R - et + pp) / 2.0, 0.0);
                 d = std::max(std::pow(Qm * static_cast<double>(ch.ROUGHCH) / (std::sqrt(S) * w * ch.MANCONST), SFR_0_6),
@@ -612,7 +622,8 @@ void GWF1SFR1FM(Simulation& sim) {
 
             if (ICALC >= 1 && !(Qav <= 0.0 && h <= top)) {
                 Reach r{FLOWIN, L, top, bot, K, m, R, et, pp, h, Qav, Qm, d, w, P, C, QL, stage};
-                solve_reach_depth(r, ch, DELTA, HDIFFTOL, &t.flow(4, l), sim, n, t.rloc(5, l), passes);
+                solve_reach_depth(r, ch, DELTA, HDIFFTOL, &t.flow(rchflow::WIDTH, l), sim, n, t.rloc(rchloc::REACH, l),
+                                  passes);
                 Qav = r.Qav, Qm = r.Qm, d = r.d, w = r.w, P = r.P, C = r.C, QL = r.QL, stage = r.stage;
             } else {
                 // No iteration: ICALC 0, or a reach with no flow above an
@@ -631,7 +642,7 @@ void GWF1SFR1FM(Simulation& sim) {
             if (ICALC <= 1) {
                 Qav = FLOWIN + R - et + pp;
                 Qm = FLOWIN + (R - et + pp) / 2.0;
-                d = t.rch(7, l);
+                d = t.rch(rchdata::DEPTH, l);
             } else {
                 Qav = FLOWIN + R + (pp - et) * w;
                 Qm = FLOWIN + (R + (pp - et) * w) / 2.0;
@@ -659,17 +670,17 @@ void GWF1SFR1FM(Simulation& sim) {
             }
         }
 
-        t.rch(9, l) = static_cast<float>(Qout);
-        t.rch(10, l) = static_cast<float>(FLOWIN);
-        t.rch(11, l) = static_cast<float>(QL);
-        t.rch(15, l) = static_cast<float>(stage);
-        t.rch(16, l) = static_cast<float>(C);
-        if (ICALC >= 1) t.rch(7, l) = static_cast<float>(d);
-        if (ICALC >= 2) t.rch(5, l) = static_cast<float>(w);
-        t.flow(1, l) = static_cast<float>(Qm);
-        t.flow(2, l) = static_cast<float>(Qav);
-        t.flow(3, l) = static_cast<float>(QL);
-        t.flow(5, l) = static_cast<float>(FLOWIN);
+        t.rch(rchdata::FLOW_OUT, l) = static_cast<float>(Qout);
+        t.rch(rchdata::FLOW_IN, l) = static_cast<float>(FLOWIN);
+        t.rch(rchdata::LEAKAGE, l) = static_cast<float>(QL);
+        t.rch(rchdata::STAGE, l) = static_cast<float>(stage);
+        t.rch(rchdata::CONDUCTANCE, l) = static_cast<float>(C);
+        if (ICALC >= 1) t.rch(rchdata::DEPTH, l) = static_cast<float>(d);
+        if (ICALC >= 2) t.rch(rchdata::WIDTH, l) = static_cast<float>(w);
+        t.flow(rchflow::MIDPOINT_FLOW, l) = static_cast<float>(Qm);
+        t.flow(rchflow::AVAILABLE_FLOW, l) = static_cast<float>(Qav);
+        t.flow(rchflow::LEAKAGE, l) = static_cast<float>(QL);
+        t.flow(rchflow::FLOW_IN, l) = static_cast<float>(FLOWIN);
 
         if (active && QL != 0.0) {
             if (HNEW[cell] <= bot || QL >= Qav) {
@@ -729,25 +740,27 @@ void GWF1SFR1BD(Simulation& sim) {
     if (s.NSTRM > 0 && flow_table) heading(s.IUSFRQOUT, FLOWOUT);
 
     for (int l = 1; l <= s.NSTRM; ++l) {
-        const int n = t.rloc(4, l);
-        const int ICALC = t.code(1, n);
-        const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(2, l)) : 0.0;
+        const int n = t.rloc(rchloc::SEGMENT, l);
+        const int ICALC = t.code(segcode::ICALC, n);
+        const double S = ICALC == 1 || ICALC == 2 ? static_cast<double>(t.rch(rchdata::SLOPE, l)) : 0.0;
         const double FLOWIN = net.inflow(l, S);
         const Network::Cell found = net.cell_of(l);
-        const int layer = found.layer > 0 ? found.layer : t.rloc(1, l);
+        const int layer = found.layer > 0 ? found.layer : t.rloc(rchloc::LAYER, l);
         const std::int64_t cell = found.index;
 
-        const double stage = t.rch(15, l), C = t.rch(16, l), w = t.rch(5, l), bot = t.rch(4, l);
-        const double depth = ICALC == 0 ? static_cast<double>(t.rch(15, l) - t.rch(3, l)) : t.rch(7, l);
+        const double stage = t.rch(rchdata::STAGE, l), C = t.rch(rchdata::CONDUCTANCE, l), w = t.rch(rchdata::WIDTH, l),
+                     bot = t.rch(rchdata::BED_BOTTOM, l);
+        const double depth = ICALC == 0 ? static_cast<double>(t.rch(rchdata::STAGE, l) - t.rch(rchdata::BED_TOP, l))
+                                        : t.rch(rchdata::DEPTH, l);
         double QL = 0.0, dH = 0.0, gradient = 0.0;
         if (found.layer > 0 && IBOUND[cell] > 0) {
             const double h = HNEW[cell];
             dH = h < bot ? stage - bot : stage - h;
-            gradient = dH / static_cast<double>(t.rch(8, l));
+            gradient = dH / static_cast<double>(t.rch(rchdata::BED_THICKNESS, l));
             QL = C * dH;
         }
-        const double R = t.rch(12, l);
-        double pp = t.rch(14, l), et = t.rch(13, l);
+        const double R = t.rch(rchdata::RUNOFF, l);
+        double pp = t.rch(rchdata::PRECIPITATION, l), et = t.rch(rchdata::ET, l);
         if (ICALC >= 2) pp *= w, et *= w;
 
         // Evapotranspiration and leakage take no more than the reach has.
@@ -769,16 +782,17 @@ void GWF1SFR1BD(Simulation& sim) {
         QL = std::min(QL, Qav);
         const double Qout = Qav - QL;
 
-        t.rch(9, l) = static_cast<float>(Qout);
-        t.rch(10, l) = static_cast<float>(FLOWIN);
-        t.rch(11, l) = static_cast<float>(QL);
-        t.rch(17, l) = static_cast<float>(dH);
-        t.rch(18, l) = static_cast<float>(gradient);
+        t.rch(rchdata::FLOW_OUT, l) = static_cast<float>(Qout);
+        t.rch(rchdata::FLOW_IN, l) = static_cast<float>(FLOWIN);
+        t.rch(rchdata::LEAKAGE, l) = static_cast<float>(QL);
+        t.rch(rchdata::HEAD_DIFFERENCE, l) = static_cast<float>(dH);
+        t.rch(rchdata::GRADIENT, l) = static_cast<float>(gradient);
 
         const auto row = [&](int unit) {
-            io.write(unit, "(1X,I3,I5,I5,2I6,4X,1P,E9.3,2X,E10.3,1X,E10.3,1X,E9.2,7(1X,E9.2))", layer, t.rloc(2, l),
-                     t.rloc(3, l), n, t.rloc(5, l), FLOWIN, QL, Qout, R, pp, et, t.rch(15, l), depth, t.rch(5, l),
-                     t.rch(16, l), gradient);
+            io.write(unit, "(1X,I3,I5,I5,2I6,4X,1P,E9.3,2X,E10.3,1X,E10.3,1X,E9.2,7(1X,E9.2))", layer,
+                     t.rloc(rchloc::ROW, l), t.rloc(rchloc::COLUMN, l), n, t.rloc(rchloc::REACH, l), FLOWIN, QL, Qout,
+                     R, pp, et, t.rch(rchdata::STAGE, l), depth, t.rch(rchdata::WIDTH, l),
+                     t.rch(rchdata::CONDUCTANCE, l), gradient);
         };
         if (listing_table) row(IOUT);
         if (flow_table) row(s.IUSFRQOUT);
@@ -787,7 +801,8 @@ void GWF1SFR1BD(Simulation& sim) {
         if (QL > 0.0) RATIN += QL;
         if (QL < 0.0) RATOUT -= QL;
         if (IBD == 2)
-            UBDSVA(io, s.IUSFRCB, NCOL, NROW, t.rloc(3, l), t.rloc(2, l), layer, static_cast<float>(QL), IBOUND, NLAY);
+            UBDSVA(io, s.IUSFRCB, NCOL, NROW, t.rloc(rchloc::COLUMN, l), t.rloc(rchloc::ROW, l), layer,
+                   static_cast<float>(QL), IBOUND, NLAY);
     }
     net.close_network();
 

@@ -69,8 +69,8 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
                                 "ENTRY " + std::to_string(k) + " OF ITEM 4A FALLS OUTSIDE THE " +
                                     std::to_string(s.NPARSEG) + " SEGMENT ROWS RESERVED FOR PARAMETERS",
                                 "SGWF1SFR1RDSEG");
-            t.code(3, row) = NSEG;
-            t.seg(1, row) = t.seg(1, NSEG);
+            t.code(segcode::TARGET, row) = NSEG;
+            t.seg(segdata::LENGTH, row) = t.seg(segdata::LENGTH, NSEG);
         } else {
             ++t.SEGNDEF[NSEG - 1];
         }
@@ -83,29 +83,29 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
         a.emplace_back(again_seg);
         a.emplace_back(again_icalc);
         a.emplace_back(t.SEGDEST[row - 1]);
-        a.emplace_back(t.link(1, row));
-        if (UPSEG > 0) a.emplace_back(t.link(2, row));
-        if (ICALC == 4) a.emplace_back(t.code(2, row));
-        a.emplace_back(std::span<float>(&t.seg(2, row), 4));
-        if (ICALC == 1) a.emplace_back(t.seg(16, row));
-        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(16, row), 2));
+        a.emplace_back(t.link(divlink::SOURCE, row));
+        if (UPSEG > 0) a.emplace_back(t.link(divlink::IPRIOR, row));
+        if (ICALC == 4) a.emplace_back(t.code(segcode::NPTS, row));
+        a.emplace_back(std::span<float>(&t.seg(segdata::INFLOW, row), 4));
+        if (ICALC == 1) a.emplace_back(t.seg(segdata::ROUGHCH, row));
+        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(segdata::ROUGHCH, row), 2));
         if (ICALC == 3) {
-            a.emplace_back(std::span<float>(&t.seg(9, row), 2));
-            a.emplace_back(std::span<float>(&t.seg(14, row), 2));
+            a.emplace_back(std::span<float>(&t.seg(segdata::CDPTH, row), 2));  // CDPTH, FDPTH
+            a.emplace_back(std::span<float>(&t.seg(segdata::AWDTH, row), 2));  // AWDTH, BWDTH
         }
         reader.read_items(item + "A" + entry, a);
-        if (again_seg != NSEG || again_icalc != ICALC || t.link(1, row) != UPSEG)
+        if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != UPSEG)
             sfr_input_error(sim, IN, IOUT,
                             "ENTRY " + std::to_string(k) + " OF " + item +
                                 "A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE: " + reader.last_line(),
                             "SGWF1SFR1RDSEG");
-        t.code(1, row) = ICALC;
+        t.code(segcode::ICALC, row) = ICALC;
 
         // Items b and c: the upstream and downstream ends.
         const int nend = ICALC == 0 ? 5 : ICALC == 1 ? 4 : 3;
         const std::string at = " (SEGMENT " + std::to_string(NSEG) + ")";
-        std::span<float> upstream(&t.seg(6, row), static_cast<std::size_t>(nend));
-        std::span<float> downstream(&t.seg(11, row), static_cast<std::size_t>(nend));
+        std::span<float> upstream(&t.seg(segdata::BED_K_UP, row), static_cast<std::size_t>(nend));
+        std::span<float> downstream(&t.seg(segdata::BED_K_DOWN, row), static_cast<std::size_t>(nend));
         reader.read(item + "B" + at, upstream);
         reader.read(item + "C" + at, downstream);
 
@@ -118,7 +118,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
 
         // Item e: the rating table.
         if (ICALC == 4) {
-            const int N = t.code(2, row);
+            const int N = t.code(segcode::NPTS, row);
             if (N < 2) {
                 io.write(IOUT,
                          "(/,'NUMBER OF POINTS USED TO RELATE ','STREAMFLOW WITH STREAM DEPTH AND WIDTH FOR ',"
@@ -147,7 +147,7 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
     const SfrTables t(sim);
     const int last = FIRSTROW + NROWS - 1;
     const bool period = FIRSTROW == 1;
-    const auto number_of = [&](int row) { return period ? row : t.code(3, row); };
+    const auto number_of = [&](int row) { return period ? row : t.code(segcode::TARGET, row); };
     const auto values = [&](int row, int field, int n) {
         return std::span<const float>(&t.seg(field, row), static_cast<std::size_t>(n));
     };
@@ -156,8 +156,9 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
                    "'SEGMENT    SEG.     INFLOW   OVERLAND   ','STREAM    STREAM   ICALC  OUTFLOW  DIVERSION PRIORITY',"
                    "/,4X,'NO.    LENGTH     RATE     RUNOFF      ','ET       PPT.    METH.  TO SEG.  FROM SEG.    NO.',/)");
     for (int row = FIRSTROW; row <= last; ++row)
-        io.write(IOUT, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, 1, 5), t.code(1, row),
-                 t.SEGDEST[row - 1], t.link(1, row), t.link(2, row));
+        io.write(IOUT, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, segdata::LENGTH, 5),
+                 t.code(segcode::ICALC, row), t.SEGDEST[row - 1], t.link(divlink::SOURCE, row),
+                 t.link(divlink::IPRIOR, row));
 
     io.write(IOUT, "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
                    "'BED THICKNESS     ELEV.-TOP OF BED     WIDTH OF ','STREAM     DEPTH OF STREAM    STREAM ROUGHNESS',"
@@ -165,20 +166,24 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
                    "'UPPER     LOWER   CHANNEL      BANK',/)",
              period ? "SEGMENT     BED HYD. COND.      " : "SEGMENT  BED HYD. COND. FACTOR  ");
     for (int row = FIRSTROW; row <= last; ++row) {
-        const int ICALC = t.code(1, row);
-        const float f6 = t.seg(6, row), f11 = t.seg(11, row), f7 = t.seg(7, row), f12 = t.seg(12, row);
-        const float f8 = t.seg(8, row), f13 = t.seg(13, row);
+        const int ICALC = t.code(segcode::ICALC, row);
+        const float k_up = t.seg(segdata::BED_K_UP, row), k_down = t.seg(segdata::BED_K_DOWN, row);
+        const float thick_up = t.seg(segdata::BED_THICKNESS_UP, row);
+        const float thick_down = t.seg(segdata::BED_THICKNESS_DOWN, row);
+        const float top_up = t.seg(segdata::BED_TOP_UP, row), top_down = t.seg(segdata::BED_TOP_DOWN, row);
         if (ICALC <= 0)
-            io.write(IOUT, "(I6,1X,10E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(9, row),
-                     t.seg(14, row), t.seg(10, row), t.seg(15, row));
+            io.write(IOUT, "(I6,1X,10E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down,
+                     t.seg(segdata::WIDTH_UP, row), t.seg(segdata::WIDTH_DOWN, row), t.seg(segdata::DEPTH_UP, row),
+                     t.seg(segdata::DEPTH_DOWN, row));
         else if (ICALC == 1)
-            io.write(IOUT, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(9, row),
-                     t.seg(14, row), t.seg(16, row));
+            io.write(IOUT, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
+                     top_down, t.seg(segdata::WIDTH_UP, row), t.seg(segdata::WIDTH_DOWN, row),
+                     t.seg(segdata::ROUGHCH, row));
         else if (ICALC == 2)
-            io.write(IOUT, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), f6, f11, f7, f12, f8, f13, t.seg(16, row),
-                     t.seg(17, row));
+            io.write(IOUT, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
+                     top_down, t.seg(segdata::ROUGHCH, row), t.seg(segdata::ROUGHBK, row));
         else
-            io.write(IOUT, "(I6,1X,6E10.3)", number_of(row), f6, f11, f7, f12, f8, f13);
+            io.write(IOUT, "(I6,1X,6E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down);
     }
 
     // The tables of the segments with a cross section, power functions or a
@@ -186,7 +191,7 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
     const auto rows_of = [&](int icalc, std::string_view heading, auto&& write_row) {
         bool first = true;
         for (int row = FIRSTROW; row <= last; ++row) {
-            if (t.code(1, row) != icalc) continue;
+            if (t.code(segcode::ICALC, row) != icalc) continue;
             if (first) io.write(IOUT, heading);
             first = false;
             write_row(row);
@@ -209,14 +214,14 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
             "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
             "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)",
             [&](int row) {
-                io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(9, row), t.seg(10, row), t.seg(14, row),
-                         t.seg(15, row));
+                io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(segdata::CDPTH, row), t.seg(segdata::FDPTH, row),
+                         t.seg(segdata::AWDTH, row), t.seg(segdata::BWDTH, row));
             });
     rows_of(4,
             "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
             "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)",
             [&](int row) {
-                const int N = t.code(2, row);
+                const int N = t.code(segcode::NPTS, row);
                 const float* tab = t.table(row);
                 for (int j = 0; j < N; ++j)
                     io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
@@ -246,33 +251,38 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
 
     const int first = par.PARSPAN[IP][1] + (instance - 1) * N;
     for (int row = first; row < first + N; ++row) {
-        const int target = t.code(3, row);
+        const int target = t.code(segcode::TARGET, row);
         ++t.SEGNDEF[target - 1];
-        const int ICALC = t.code(1, row);
-        t.code(1, target) = ICALC;
+        const int ICALC = t.code(segcode::ICALC, row);
+        t.code(segcode::ICALC, target) = ICALC;
         t.SEGDEST[target - 1] = t.SEGDEST[row - 1];
-        t.link(1, target) = t.link(1, row);
-        if (t.link(1, row) > 0) t.link(2, target) = t.link(2, row);
-        for (int f = 2; f <= 5; ++f) t.seg(f, target) = t.seg(f, row);
+        t.link(divlink::SOURCE, target) = t.link(divlink::SOURCE, row);
+        if (t.link(divlink::SOURCE, row) > 0) t.link(divlink::IPRIOR, target) = t.link(divlink::IPRIOR, row);
+        for (int f = segdata::INFLOW; f <= segdata::PRECIP_RATE; ++f) t.seg(f, target) = t.seg(f, row);
         switch (ICALC) {
-            case 1: t.seg(16, target) = t.seg(16, row); break;
+            case 1:
+                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
+                break;
             case 2:
-                t.seg(16, target) = t.seg(16, row);
-                t.seg(17, target) = t.seg(17, row);
+                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
+                t.seg(segdata::ROUGHBK, target) = t.seg(segdata::ROUGHBK, row);
                 break;
             case 3:
-                for (int f : {9, 10, 14, 15}) t.seg(f, target) = t.seg(f, row);
+                for (int f : {segdata::CDPTH, segdata::FDPTH, segdata::AWDTH, segdata::BWDTH})
+                    t.seg(f, target) = t.seg(f, row);
                 break;
-            case 4: t.code(2, target) = t.code(2, row); break;
+            case 4:
+                t.code(segcode::NPTS, target) = t.code(segcode::NPTS, row);
+                break;
             default: break;
         }
         const int nend = ICALC <= 0 ? 5 : ICALC == 1 ? 4 : 3;
-        for (int f = 6; f < 6 + nend; ++f) t.seg(f, target) = t.seg(f, row);
-        t.seg(6, target) *= value;
-        for (int f = 11; f < 11 + nend; ++f) t.seg(f, target) = t.seg(f, row);
-        t.seg(11, target) *= value;
+        for (int f = segdata::BED_K_UP; f < segdata::BED_K_UP + nend; ++f) t.seg(f, target) = t.seg(f, row);
+        t.seg(segdata::BED_K_UP, target) *= value;
+        for (int f = segdata::BED_K_DOWN; f < segdata::BED_K_DOWN + nend; ++f) t.seg(f, target) = t.seg(f, row);
+        t.seg(segdata::BED_K_DOWN, target) *= value;
         if (ICALC == 2) std::copy_n(t.section(row), SFR_SECTPTS, t.section(target));
-        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(2, row), t.table(target));
+        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(segcode::NPTS, row), t.table(target));
     }
 }
 
@@ -304,10 +314,10 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
                      defined);
             USTOP(" ");
         }
-        if (t.seg(8, n) < t.seg(13, n))
+        if (t.seg(segdata::BED_TOP_UP, n) < t.seg(segdata::BED_TOP_DOWN, n))
             io.write(IOUT, "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
                      n);
-        std::int32_t& IPRIOR = t.link(2, n);
+        std::int32_t& IPRIOR = t.link(divlink::IPRIOR, n);
         if (IPRIOR > 0) {
             io.write(IOUT, "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
                            "'ASSUME IPRIOR = 0')",
@@ -318,15 +328,15 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
                            "'ASSUME IPRIOR = 0')",
                      n);
             IPRIOR = 0;
-        } else if (IPRIOR == -2 && (t.seg(2, n) < 0.0f || t.seg(2, n) > 1.0f)) {
+        } else if (IPRIOR == -2 && (t.seg(segdata::INFLOW, n) < 0.0f || t.seg(segdata::INFLOW, n) > 1.0f)) {
             io.write(IOUT, "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
                            "10X,'ASSUME NO DIVERSION OF FLOW')",
                      n);
-            t.seg(2, n) = 0.0f;
+            t.seg(segdata::INFLOW, n) = 0.0f;
         }
         // Flow to or from a segment or lake that does not exist would be
         // lost, or read outside the segment and lake tables.
-        const int out = t.SEGDEST[n - 1], up = t.link(1, n);
+        const int out = t.SEGDEST[n - 1], up = t.link(divlink::SOURCE, n);
         const auto refuse = [&](std::string_view what, int v, std::string_view range) {
             sfr_input_error(sim, IN, IOUT,
                             std::string(what) + " OF STREAM SEGMENT " + std::to_string(n) + " IS " + std::to_string(v) +
@@ -351,7 +361,7 @@ void classify_segments(Simulation& sim, const SfrTables& t) {
     k.diversion_first.assign(static_cast<std::size_t>(NSS) + 2, 0);
     k.tributary_first.assign(static_cast<std::size_t>(NSS) + 2, 0);
     for (int n = 1; n <= NSS; ++n) {
-        const int up = t.link(1, n), out = t.SEGDEST[n - 1];
+        const int up = t.link(divlink::SOURCE, n), out = t.SEGDEST[n - 1];
         if (up > 0) ++k.diversion_first[static_cast<std::size_t>(up) + 1];
         if (out > 0) ++k.tributary_first[static_cast<std::size_t>(out) + 1];
     }
@@ -365,7 +375,7 @@ void classify_segments(Simulation& sim, const SfrTables& t) {
     std::vector<int> dfill(k.diversion_first.begin(), k.diversion_first.end() - 1);
     std::vector<int> tfill(k.tributary_first.begin(), k.tributary_first.end() - 1);
     for (int n = 1; n <= NSS; ++n) {  // increasing segment number within each list
-        const int up = t.link(1, n), out = t.SEGDEST[n - 1];
+        const int up = t.link(divlink::SOURCE, n), out = t.SEGDEST[n - 1];
         if (up > 0) k.diversions[static_cast<std::size_t>(dfill[static_cast<std::size_t>(up)]++)] = n;
         if (out > 0) k.tributaries[static_cast<std::size_t>(tfill[static_cast<std::size_t>(out)]++)] = n;
     }
@@ -373,8 +383,8 @@ void classify_segments(Simulation& sim, const SfrTables& t) {
     int headwater = 0, diversion = 0, receiving = 0;
     for (int n = 1; n <= NSS; ++n) {
         const bool receives = k.tributary_first[static_cast<std::size_t>(n) + 1] > k.tributary_first[static_cast<std::size_t>(n)];
-        int& cls = t.code(3, n);
-        if (t.link(1, n) != 0) {
+        int& cls = t.code(segcode::CLASS, n);
+        if (t.link(divlink::SOURCE, n) != 0) {
             cls = SFR_DIVERSION;
             ++diversion;
         } else if (receives) {
@@ -399,9 +409,9 @@ void reach_properties(Simulation& sim, const SfrTables& t) {
     Gwf1Sfr1& s = sim.sfr;
     int l = 1;
     for (int n = 1; n <= s.NSS; ++n) {
-        if (l > s.NSTRM || t.rloc(4, l) != n) continue;  // a segment without reaches
-        const int ICALC = t.code(1, n);
-        const float L = t.seg(1, n);
+        if (l > s.NSTRM || t.rloc(rchloc::SEGMENT, l) != n) continue;  // a segment without reaches
+        const int ICALC = t.code(segcode::ICALC, n);
+        const float L = t.seg(segdata::LENGTH, n);
         if (!(L > 0.0f)) undefined_term(sim, n, 0, "THE SEGMENT LENGTH (THE SUM OF ITS REACH LENGTHS)", L, "IT MUST BE GREATER THAN 0");
         if ((ICALC == 1 || ICALC == 2) && !(s.MANCONST > 0.0f))
             undefined_term(sim, n, 0, "THE CONSTANT FOR MANNINGS EQUATION OF ITEM 1", s.MANCONST,
@@ -410,57 +420,61 @@ void reach_properties(Simulation& sim, const SfrTables& t) {
             undefined_term(sim, n, 0, "THE STREAM-DEPTH TOLERANCE OF ITEM 1", s.HDIFFTOL,
                            "IT MUST BE GREATER THAN 0 FOR ICALC 1 TO 4");
         if (ICALC == 3) {
-            if (!(t.seg(9, n) > 0.0f)) undefined_term(sim, n, 0, "CDPTH", t.seg(9, n), "IT MUST BE GREATER THAN 0");
-            if (!(t.seg(10, n) > 0.0f)) undefined_term(sim, n, 0, "FDPTH", t.seg(10, n), "IT MUST BE GREATER THAN 0");
+            if (!(t.seg(segdata::CDPTH, n) > 0.0f))
+                undefined_term(sim, n, 0, "CDPTH", t.seg(segdata::CDPTH, n), "IT MUST BE GREATER THAN 0");
+            if (!(t.seg(segdata::FDPTH, n) > 0.0f))
+                undefined_term(sim, n, 0, "FDPTH", t.seg(segdata::FDPTH, n), "IT MUST BE GREATER THAN 0");
         }
         const auto at = [&](int up_field, float x) {
-            const float u = t.seg(up_field, n), d = t.seg(up_field + 5, n);
+            const float u = t.seg(up_field, n), d = t.seg(up_field + segdata::UP_TO_DOWN, n);
             return u - (u - d) * x / L;
         };
         float start = 0.0f;
-        for (; l <= s.NSTRM && t.rloc(4, l) == n; ++l) {
-            const float len = t.rch(1, l);
+        for (; l <= s.NSTRM && t.rloc(rchloc::SEGMENT, l) == n; ++l) {
+            const float len = t.rch(rchdata::LENGTH, l);
             const float x = start + 0.5f * len;
-            const float K = at(6, x), thick = at(7, x), top = at(8, x);
-            t.rch(2, l) = (t.seg(8, n) - t.seg(13, n)) / L;
-            t.rch(3, l) = top;
-            t.rch(4, l) = top - thick;
-            t.rch(6, l) = K;
-            t.rch(8, l) = thick;
-            t.rch(12, l) = (len / L) * t.seg(3, n);
+            const float K = at(segdata::BED_K_UP, x), thick = at(segdata::BED_THICKNESS_UP, x);
+            const float top = at(segdata::BED_TOP_UP, x);
+            t.rch(rchdata::SLOPE, l) = (t.seg(segdata::BED_TOP_UP, n) - t.seg(segdata::BED_TOP_DOWN, n)) / L;
+            t.rch(rchdata::BED_TOP, l) = top;
+            t.rch(rchdata::BED_BOTTOM, l) = top - thick;
+            t.rch(rchdata::BED_K, l) = K;
+            t.rch(rchdata::BED_THICKNESS, l) = thick;
+            t.rch(rchdata::RUNOFF, l) = (len / L) * t.seg(segdata::RUNOFF, n);
             if (ICALC <= 1) {
-                const float w = at(9, x);
-                t.rch(5, l) = w;
-                t.rch(13, l) = t.seg(4, n) * len * w;
-                t.rch(14, l) = t.seg(5, n) * len * w;
-                t.rch(16, l) = K * w * len / thick;
+                const float w = at(segdata::WIDTH_UP, x);
+                t.rch(rchdata::WIDTH, l) = w;
+                t.rch(rchdata::ET, l) = t.seg(segdata::ET_RATE, n) * len * w;
+                t.rch(rchdata::PRECIPITATION, l) = t.seg(segdata::PRECIP_RATE, n) * len * w;
+                t.rch(rchdata::CONDUCTANCE, l) = K * w * len / thick;
                 if (ICALC == 0) {
-                    const float depth = at(10, x);
-                    t.rch(7, l) = depth;
-                    t.rch(15, l) = depth + top;
+                    const float depth = at(segdata::DEPTH_UP, x);
+                    t.rch(rchdata::DEPTH, l) = depth;
+                    t.rch(rchdata::STAGE, l) = depth + top;
                 } else {
-                    t.rch(7, l) = 1.0f;
-                    t.rch(15, l) = top;
+                    t.rch(rchdata::DEPTH, l) = 1.0f;
+                    t.rch(rchdata::STAGE, l) = top;
                 }
             } else {
-                t.rch(5, l) = 1.0f;
-                t.rch(7, l) = 1.0f;
-                t.rch(13, l) = t.seg(4, n) * len;
-                t.rch(14, l) = t.seg(5, n) * len;
-                t.rch(15, l) = top;
-                t.rch(16, l) = t.rch(5, l) * len * K / thick;
+                t.rch(rchdata::WIDTH, l) = 1.0f;
+                t.rch(rchdata::DEPTH, l) = 1.0f;
+                t.rch(rchdata::ET, l) = t.seg(segdata::ET_RATE, n) * len;
+                t.rch(rchdata::PRECIPITATION, l) = t.seg(segdata::PRECIP_RATE, n) * len;
+                t.rch(rchdata::STAGE, l) = top;
+                t.rch(rchdata::CONDUCTANCE, l) = t.rch(rchdata::WIDTH, l) * len * K / thick;
             }
-            const int reach = t.rloc(5, l);
-            if ((ICALC == 1 || ICALC == 2) && !(t.rch(2, l) > 0.0f))
-                undefined_term(sim, n, reach, "THE STREAMBED SLOPE", t.rch(2, l),
+            const int reach = t.rloc(rchloc::REACH, l);
+            if ((ICALC == 1 || ICALC == 2) && !(t.rch(rchdata::SLOPE, l) > 0.0f))
+                undefined_term(sim, n, reach, "THE STREAMBED SLOPE", t.rch(rchdata::SLOPE, l),
                                "IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2 (UPSTREAM ABOVE DOWNSTREAM TOP OF BED)");
             if (!(thick > 0.0f)) undefined_term(sim, n, reach, "THE STREAMBED THICKNESS", thick, "IT MUST BE GREATER THAN 0");
             if (!(K >= 0.0f))
                 undefined_term(sim, n, reach, "THE STREAMBED HYDRAULIC CONDUCTIVITY", K, "IT MUST NOT BE NEGATIVE");
-            if (ICALC == 1 && !(t.rch(5, l) > 0.0f))
-                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(5, l), "IT MUST BE GREATER THAN 0 FOR ICALC 1");
-            if (ICALC == 0 && !(t.rch(5, l) >= 0.0f))
-                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(5, l), "IT MUST NOT BE NEGATIVE");
+            if (ICALC == 1 && !(t.rch(rchdata::WIDTH, l) > 0.0f))
+                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(rchdata::WIDTH, l),
+                               "IT MUST BE GREATER THAN 0 FOR ICALC 1");
+            if (ICALC == 0 && !(t.rch(rchdata::WIDTH, l) >= 0.0f))
+                undefined_term(sim, n, reach, "THE STREAM WIDTH", t.rch(rchdata::WIDTH, l), "IT MUST NOT BE NEGATIVE");
             start += len;
         }
     }
@@ -472,7 +486,7 @@ void check_channels(Simulation& sim, const SfrTables& t) {
     Units& io = sim.io;
     const int IOUT = sim.IULIST;
     for (int n = 1; n <= s.NSS; ++n) {
-        if (t.code(1, n) != 2) continue;
+        if (t.code(segcode::ICALC, n) != 2) continue;
         const float* sec = t.section(n);
         if (sec[0] != 0.0f) {
             io.write(IOUT, "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
@@ -511,23 +525,26 @@ void check_channels(Simulation& sim, const SfrTables& t) {
         USTOP(" ");
     };
     for (int n = 1; n <= s.NSS; ++n) {
-        const int ICALC = t.code(1, n);
+        const int ICALC = t.code(segcode::ICALC, n);
         if (ICALC == 1)
-            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT WHEN ','ICALC = 1 IS LESS THAN OR EQUAL TO ZERO',//,"
-                      "'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                      t.seg(16, n));
+            roughness(
+                "('*** ERROR *** ROUGHNESS COEFFICIENT WHEN ','ICALC = 1 IS LESS THAN OR EQUAL TO ZERO',//,"
+                "'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                t.seg(segdata::ROUGHCH, n));
         if (ICALC == 2) {
-            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT FOR CHANNEL ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
-                      "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                      t.seg(16, n));
-            roughness("('*** ERROR *** ROUGHNESS COEFFICIENT FOR BANK ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
-                      "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                      t.seg(17, n));
+            roughness(
+                "('*** ERROR *** ROUGHNESS COEFFICIENT FOR CHANNEL ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
+                "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                t.seg(segdata::ROUGHCH, n));
+            roughness(
+                "('*** ERROR *** ROUGHNESS COEFFICIENT FOR BANK ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
+                "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
+                t.seg(segdata::ROUGHBK, n));
         }
     }
     for (int n = 1; n <= s.NSS; ++n) {
-        if (t.code(1, n) != 4) continue;
-        const int N = t.code(2, n);
+        if (t.code(segcode::ICALC, n) != 4) continue;
+        const int N = t.code(segcode::NPTS, n);
         float* F = t.table(n);
         float* D = F + N;
         float* W = F + 2 * N;
@@ -620,7 +637,8 @@ void GWF1SFR1RPS(Simulation& sim) {
         // The segments of the parameters active last period are defined anew.
         for (int ip = 1; ip <= std::min(par.NPARDEF, MXPAR); ++ip) {
             if (!(par.PARTYP[ip] == "SFR") || par.PARSTATE[ip] <= 0) continue;
-            for (int row = par.PARSPAN[ip][1]; row <= par.PARSPAN[ip][2]; ++row) t.SEGNDEF[t.code(3, row) - 1] = 0;
+            for (int row = par.PARSPAN[ip][1]; row <= par.PARSPAN[ip][2]; ++row)
+                t.SEGNDEF[t.code(segcode::TARGET, row) - 1] = 0;
         }
     } else {
         std::fill_n(t.SEGNDEF, s.NSS, 0);
@@ -633,7 +651,7 @@ void GWF1SFR1RPS(Simulation& sim) {
                         [&] { SGWF1SFR1PARMOV(sim, IN, IOUT); });
 
     std::vector<int> reaches_of(static_cast<std::size_t>(s.NSS) + 1, 0);
-    for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(4, l))];
+    for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(rchloc::SEGMENT, l))];
     check_segments(sim, t, reaches_of);
     classify_segments(sim, t);
     if (IRDFLG <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, IOUT);
@@ -650,7 +668,7 @@ void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISEN
     const int IOUT = sim.IUGLOB;
     int errors = 0;
     for (int row = 1; row <= s.NSEGALL; ++row) {
-        if (t.code(1, row) > 1) {
+        if (t.code(segcode::ICALC, row) > 1) {
             sim.io.write(IOUT, "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
                                "' Sensitivity Process when ICALC for any segment has a value',' other than 0 or 1',/,"
                                "' -- STOP EXECUTION (GWF1SFR1SEN)')");

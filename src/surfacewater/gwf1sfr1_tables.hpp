@@ -30,6 +30,70 @@ inline constexpr double SFR_1EM4 = static_cast<double>(1.0e-4f);
 // Segment classes by source of inflow.
 inline constexpr int SFR_HEADWATER = 5, SFR_DIVERSION = 6, SFR_TRIBUTARY = 7;
 
+// The fields of the package's tables, 1-based as the system numbers them
+// (gwf1sfr1.hpp describes each table): t.rch(rchdata::STAGE, l) is the stage
+// of reach l, t.seg(segdata::INFLOW, n) the specified flow of segment n.
+namespace rchdata {                         // RCHDATA: reach properties and flows
+inline constexpr int LENGTH = 1;            // length of the reach in its cell
+inline constexpr int SLOPE = 2;             // slope of the streambed
+inline constexpr int BED_TOP = 3;           // top of the streambed at the reach midpoint
+inline constexpr int BED_BOTTOM = 4;        // bottom of the streambed
+inline constexpr int WIDTH = 5;             // stream width
+inline constexpr int BED_K = 6;             // hydraulic conductivity of the streambed
+inline constexpr int DEPTH = 7;             // stream depth
+inline constexpr int BED_THICKNESS = 8;     // thickness of the streambed
+inline constexpr int FLOW_OUT = 9;          // streamflow out of the reach
+inline constexpr int FLOW_IN = 10;          // streamflow into the reach
+inline constexpr int LEAKAGE = 11;          // leakage from the stream to the aquifer
+inline constexpr int RUNOFF = 12;           // overland runoff into the reach
+inline constexpr int ET = 13;               // evapotranspiration from the stream surface
+inline constexpr int PRECIPITATION = 14;    // precipitation on the stream surface
+inline constexpr int STAGE = 15;            // stream stage
+inline constexpr int CONDUCTANCE = 16;      // streambed conductance
+inline constexpr int HEAD_DIFFERENCE = 17;  // head difference across the streambed
+inline constexpr int GRADIENT = 18;         // hydraulic gradient across the streambed
+}  // namespace rchdata
+namespace rchloc {  // RCHLOC: where each reach lies
+inline constexpr int LAYER = 1, ROW = 2, COLUMN = 3;
+inline constexpr int SEGMENT = 4;  // segment number
+inline constexpr int REACH = 5;    // reach number within the segment
+}  // namespace rchloc
+namespace rchflow {                       // RCHFLOW: the routing's flow terms of each reach
+inline constexpr int MIDPOINT_FLOW = 1;   // flow at the midpoint, for depth and width
+inline constexpr int AVAILABLE_FLOW = 2;  // flow available before leakage
+inline constexpr int LEAKAGE = 3;
+inline constexpr int WIDTH = 4;
+inline constexpr int FLOW_IN = 5;
+}  // namespace rchflow
+namespace segdata {               // SEGDATA: segment input, one row per segment or parameter entry
+inline constexpr int LENGTH = 1;  // sum of the segment's reach lengths
+// Specified inflow of a headwater, diversion amount or fraction, or
+// specified outflow of the lake a segment draws from.
+inline constexpr int INFLOW = 2;
+inline constexpr int RUNOFF = 3;       // overland runoff into the segment
+inline constexpr int ET_RATE = 4;      // evapotranspiration rate from the stream surface
+inline constexpr int PRECIP_RATE = 5;  // precipitation rate on the stream surface
+// The values at the upstream end, then the same at the downstream end.
+inline constexpr int BED_K_UP = 6, BED_THICKNESS_UP = 7, BED_TOP_UP = 8, WIDTH_UP = 9, DEPTH_UP = 10;
+inline constexpr int BED_K_DOWN = 11, BED_THICKNESS_DOWN = 12, BED_TOP_DOWN = 13, WIDTH_DOWN = 14, DEPTH_DOWN = 15;
+inline constexpr int UP_TO_DOWN = BED_K_DOWN - BED_K_UP;  // from an upstream field to its downstream one
+inline constexpr int ROUGHCH = 16;                        // Manning roughness of the channel (ICALC 1 and 2)
+inline constexpr int ROUGHBK = 17;                        // roughness of the banks (ICALC 2)
+// Under ICALC 3 the width and depth fields hold the power functions of flow.
+inline constexpr int CDPTH = WIDTH_UP, FDPTH = DEPTH_UP, AWDTH = WIDTH_DOWN, BWDTH = DEPTH_DOWN;
+}  // namespace segdata
+namespace segcode {              // SEGCODE
+inline constexpr int ICALC = 1;  // method of computing the depth, 0 to 4
+inline constexpr int NPTS = 2;   // points of the rating table (ICALC 4)
+// Segment rows: the class by source of inflow (SFR_HEADWATER,
+// SFR_DIVERSION, SFR_TRIBUTARY); parameter rows: the segment defined.
+inline constexpr int CLASS = 3, TARGET = 3;
+}  // namespace segcode
+namespace divlink {               // DIVLINK
+inline constexpr int SOURCE = 1;  // segment diverted from, -lake drawn from, 0 none
+inline constexpr int IPRIOR = 2;  // rule of the diversion
+}  // namespace divlink
+
 // The package's tables in RX and IR, with 1-based field and entry numbers
 // as the system numbers them.
 struct SfrTables {

@@ -10,6 +10,14 @@
 // the stage of a reach is the Manning depth of its mean flow over the
 // streambed top.
 //
+// Terms of the cell equations, per active reach that has water to give or
+// takes water from the aquifer, with streambed conductance C and stage HS:
+// while the leakage depends on the head, HEADCOEF - C and RIGHTSIDE - C * HS
+// (the leakage C * (HS - h) into the cell); when it is fixed (the head at or
+// below the streambed bottom, or the leakage limited to the reach's inflow),
+// RIGHTSIDE - that leakage. Budget term "  STREAM LEAKAGE": the leakage, positive (IN) from
+// the stream into the aquifer, negative (OUT) from the aquifer into it.
+//
 // The reach list lives in RX and IR, one slot per reach:
 //   STRRCHDAT (11, NSTRSLOT) reals:  1 specified flow (at a first reach: the
 //     segment's inflow, < 0 the sum of its tributaries; of a diversion: the

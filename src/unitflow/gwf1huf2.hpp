@@ -325,13 +325,25 @@ void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
                    const std::int32_t* ZONEARR, int NZONEARR, int IULIST, const float* GRNDSURF, int IOHUFFLWS,
                    int ICBCFL, int STEPNUM, int PERNUM, float DELT, float TPER, float TSIM, int CHTOCHFLG,
                    const HufTables& T);
+// The transmissivities the conductances of SGWF1HUF2C are formed from: the
+// unit's in the cell along rows (TXC) and columns (TYC), and each
+// neighbour's (previous and next column, previous and next row), with
+// whether the neighbour holds the unit (where it does not, its value comes
+// from the pieces of the other units over the unit's range).
+struct UnitFaceTransmissivities {
+    float TXC = 0.0f, TYC = 0.0f;
+    float TN[4] = {0.0f, 0.0f, 0.0f, 0.0f};  // along rows for the columns, along columns for the rows
+    bool holds[4] = {false, false, false, false};
+};
 // Conductances within unit NU in layer K between cell (J,I) and its four
 // horizontal neighbours (previous and next column, previous and next row),
 // and the unit's thickness in the layer at each; THK0 receives the cell's own.
+// With TX the transmissivities they are formed from are given too.
 void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CONJP1, float& CONIM1, float& CONIP1,
                 float& THK0, float& THKJM1, float& THKJP1, float& THKIM1, float& THKIP1, const double* HNEW,
                 const float* DELR, const float* DELC, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY,
                 int IULIST, int NHGU, int NBOTELEV, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
-                int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T);
+                int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T,
+                UnitFaceTransmissivities* TX = nullptr);
 
 }  // namespace vld

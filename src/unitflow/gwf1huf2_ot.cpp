@@ -76,8 +76,10 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
                 float& THK0, float& THKJM1, float& THKJP1, float& THKIM1, float& THKIP1, const double* HNEW,
                 const float* DELR, const float* DELC, const float* BOTELEV, int NUMCOL, int NUMROW, int /*NUMLAY*/,
                 int IULIST, int NHGU, int /*NBOTELEV*/, const float* MULTARR, const std::int32_t* ZONEARR,
-                int NMULTARR, int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T) {
+                int NMULTARR, int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T,
+                UnitFaceTransmissivities* TX) {
     CONJM1 = CONJP1 = CONIM1 = CONIP1 = 0.0f;
+    if (TX != nullptr) *TX = UnitFaceTransmissivities{};
     THKJM1 = THKJP1 = THKIM1 = THKIP1 = 0.0f;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     std::array<float, MXHGU> list{};
@@ -96,9 +98,16 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
     const float TXc = thk * own.hk * huf_cells::decay_multiplier(own.kdep, ptop, pbot, GRNDSURF[self.c]);
     const float TYc = TXc * own.hani;
     const float own_top = top_of(NU, self.c), own_bot = own_top - thk_of(NU, self.c);
+    if (TX != nullptr) {
+        TX->TXC = TXc;
+        TX->TYC = TYc;
+    }
 
-    // A neighbour's transmissivities along rows and columns.
+    // A neighbour's transmissivities along rows and columns; HOLDS tells
+    // whether the neighbour has the unit.
+    bool holds = false;
     auto neighbour = [&](int JN, int IN, float& THKN, float& TXn, float& TYn) {
+        holds = false;
         const Column x(BOTELEV, HNEW, nullptr, NUMCOL, NUMROW, JN, IN, T);
         const float ltop = x.saturated_top(K), lbot = x.bot(K);
         TXn = TYn = 0.0f;
@@ -110,6 +119,7 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
             TXn = t * v.hk * huf_cells::decay_multiplier(v.kdep, pt, pb, GRNDSURF[x.c]);
             TYn = TXn * v.hani;
             THKN = t;
+            holds = true;
             return;
         }
         // The unit is missing there: the units the neighbour has over the
@@ -142,21 +152,30 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
                                           : harmonic_face_conductance(TYc, TYn, DELC[I - 1], DELC[IN - 1], DELR[J - 1]);
     };
     float TXn = 0.0f, TYn = 0.0f;
+    auto keep = [&](int f, float Tn) {
+        if (TX == nullptr) return;
+        TX->TN[f] = Tn;
+        TX->holds[f] = holds;
+    };
     if (J > 1) {
         neighbour(J - 1, I, THKJM1, TXn, TYn);
         CONJM1 = along_rows(TXn, J - 1);
+        keep(0, TXn);
     }
     if (J < NUMCOL) {
         neighbour(J + 1, I, THKJP1, TXn, TYn);
         CONJP1 = along_rows(TXn, J + 1);
+        keep(1, TXn);
     }
     if (I > 1) {
         neighbour(J, I - 1, THKIM1, TXn, TYn);
         CONIM1 = along_columns(TYn, I - 1);
+        keep(2, TYn);
     }
     if (I < NUMROW) {
         neighbour(J, I + 1, THKIP1, TXn, TYn);
         CONIP1 = along_columns(TYn, I + 1);
+        keep(3, TYn);
     }
 }
 

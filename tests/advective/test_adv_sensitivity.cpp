@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -694,4 +695,232 @@ TEST(AdvectiveSensitivity, UnitVerticalConductivityMovesAParticleAcrossLayers) {
         EXPECT_NEAR(r.obssens[3 * p + 2], dz, 1e-5 * std::fabs(dz)) << "point " << p + 1;
     }
     EXPECT_LT(r.obssim[5], 20.0f);  // in layer 3
+}
+
+// --- saved sensitivities against central differences, case by case --------------------------
+
+namespace {
+
+// One case of the table below: a model whose solved sensitivities are held
+// against central differences of its forward runs, of the particle
+// positions, of the heads of every time step, or both, and closed forms
+// where the case has them (the solved run is passed to CLOSED).
+struct DifferenceCase {
+    const char* what;
+    Model model;
+    bool positions = true;
+    bool heads = false;
+    std::function<void(const RunOutput&)> closed = nullptr;
+};
+
+// The head closure of the forward runs of these cases.
+constexpr double kClosure = 1e-7;
+
+// The solved sensitivities of every parameter of C against the central
+// differences D1 of its forward runs at B(1 +- 1e-2): each within 1e-3 of
+// D1 plus the reference's own error bound: |D2 - D1|, D2 the difference
+// at B(1 +- 2e-2), and the resolution of the forward values over the step
+// (the rounding of the single-precision tracking, 1e-6 of a position; for
+// heads the closure of the two runs, twice HCLOSE). Heads near 0 and PCG
+// closing at 1e-7 let the single-precision heads and positions resolve a
+// change of 1 %.
+void expect_central_differences(const DifferenceCase& c) {
+    SCOPED_TRACE(c.what);
+    const Model& m = c.model;
+    vtest::Sandbox box;
+    const RunOutput solved = m.sensitivities(box);
+    ASSERT_EQ(solved.status, 0) << solved.stop_message << solved.listing;
+    std::size_t NPE = 0;
+    for (const SenParameter& p : m.params) NPE += p.isens > 0 ? 1 : 0;
+    std::size_t position = 0;
+    for (std::size_t p = 0; p < m.params.size(); ++p) {
+        if (m.params[p].isens <= 0) continue;
+        const std::string name = m.params[p].name;
+        const CentralRuns near = central_runs(m, box, p, kStep), far = central_runs(m, box, p, 2.0 * kStep);
+        for (const RunOutput* r : {&near.plus, &near.minus, &far.plus, &far.minus})
+            ASSERT_EQ(r->status, 0) << name << r->stop_message << r->listing;
+        // RESOLUTION: what the forward values can show, over the step.
+        auto expect = [&](double s, double a1, double b1, double a2, double b2, double resolution,
+                          const std::string& where) {
+            const double d1 = (a1 - b1) / near.dB, d2 = (a2 - b2) / far.dB;
+            EXPECT_NEAR(s, d1, 1e-3 * std::fabs(d1) + std::fabs(d2 - d1) + resolution / std::fabs(near.dB))
+                << name << " " << where << " (differences " << d1 << " and " << d2 << ")";
+        };
+        if (c.positions) {
+            const std::size_t ND = solved.obssim.size();
+            ASSERT_EQ(near.plus.obssim.size(), ND);
+            for (std::size_t n = 0; n < ND; ++n)
+                expect(solved.obssens[n * NPE + position], near.plus.obssim[n], near.minus.obssim[n],
+                       far.plus.obssim[n], far.minus.obssim[n], 1e-6 * std::fabs(solved.obssim[n]),
+                       "entry " + std::to_string(n + 1));
+        }
+        if (c.heads) {
+            ASSERT_EQ(near.plus.heads.size(), solved.heads.size());
+            for (std::size_t n = 0; n < solved.heads.size(); ++n)
+                for (std::size_t cell = 0; cell < solved.ibound.size(); ++cell)
+                    if (solved.ibound[cell] != 0)
+                        expect(solved.sens[n][position][cell], near.plus.heads[n][cell], near.minus.heads[n][cell],
+                               far.plus.heads[n][cell], far.minus.heads[n][cell], 2.0 * kClosure,
+                               "step " + std::to_string(n + 1) + " cell " + std::to_string(cell + 1));
+        }
+        ++position;
+    }
+    if (c.closed) c.closed(solved);
+}
+
+// The solver of these cases: heads closed to HCLOSE (kClosure for the
+// forward runs). Under convertible
+// layers a sensitivity solve iterates on terms of its own previous iterate
+// and settles only to the single-precision resolution of its right-hand
+// side: there the sensitivity run takes HCLOSE 1e-4 and RCLOSE 0.01 (a
+// sensitivity criterion is the flow criterion over 100 |B|).
+std::string fine_pcg(const char* HCLOSE = "1.0E-7", const char* RCLOSE = "1.0E-6") {
+    return std::string("200 60 1\n") + HCLOSE + " " + RCLOSE + " 1.0 2 0 0 1.0\n";
+}
+std::pair<std::string, std::string> sensitivity_pcg() { return {"PCG", fine_pcg("1.0E-4", "0.01")}; }
+
+// The column with a confining bed, its points at t = 8.5, inside the bed
+// (the particle reaches it at 7.5 and leaves it at 9.5), and at 12, beyond
+// it.
+Model column_observed_in_bed() {
+    Model m = column_with_bed();
+    m.set("PCG", fine_pcg());
+    m.set("ADV2", replaced(file_of(m, "ADV2"), point("C1", 12.0) + point("C2", 14.0),
+                           point("C1", 8.5) + point("C2", 12.0)));
+    return m;
+}
+
+// The column with a bed under recharge: the top cell takes recharge
+// (parameter RCH_C, 0.1), the bottom one is held at 0, so the flux is R
+// everywhere; layer porosity 0.3, bed porosity 0.1. The particle of layer
+// 2 (z = 27.5) reaches the bed at 7.5 nL / R = 22.5 and crosses it in 5 nB
+// / R = 5: observed at 25, inside the bed, and at 30, beyond it.
+Model recharged_column_with_bed() {
+    Model m = column_with_bed();
+    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
+                  "CONSTANT 0.0\nCONSTANT 0.0\n");
+    m.set("PCG", fine_pcg());
+    m.set("DIS", replaced(file_of(m, "DIS"), "20.0 1 1.0 SS", "40.0 1 1.0 SS"));
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_C RCH 0.1 1\nNONE ALL\n1\nRCH_C\n");
+    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.3\nCONSTANT 0.3\nCONSTANT 0.1\nCONSTANT 0.3\nCONSTANT 0.3\n"
+                  "2 2 1 1 0.25 0.0 0.0\n" + point("R1", 25.0) + point("R2", 30.0) + "0\n");
+    m.params = {{"VK_A", 1.0f, 0}, {"VKCB_2", 0.1f, 0}, {"RCH_C", 0.1f}};
+    return m;
+}
+
+// Two layers of 12 x 3 cells of 100 m under hydrogeologic-unit flow: the
+// top layer (4..-8) convertible, the one below (-8..-18) confined; unit U1
+// (4 to -2, K 20) holds the water table, unit U2 (-2 to -18, K 5, vertical
+// anisotropy 10) lies below it. Heads held at 0.5 and -0.5 in the first
+// and last columns of both layers; recharge (RCH_U) raises the water table
+// of the top layer into a mound and drives its vertical flow, little of
+// which leaves downward, so that the vertical velocity falls from the top
+// of the saturated part to near 0 at its bottom; a well (Q_U) in the top
+// layer. Tracking by unit (IADVHUF 1) or by layer (0);
+// particles of the top layer start in U1 below the water table and in U2,
+// one starts in layer 2, and each is observed before it leaves its cell.
+Model convertible_units(int IADVHUF) {
+    Model m;
+    m.set("DIS", "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 4.0\nCONSTANT -8.0\n"
+                 "CONSTANT -18.0\n1000.0 1 1.0 SS\n");
+    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    const std::string h = plane(12, 3, [](int J, int) { return 0.5 - (J - 1) / 11.0; });
+    m.set("BAS6", "FREE\n" + ib + ib + "-999.0\n" + h + h);
+    m.set("HUF2", "0 -1E30 2 2 0 0\n1 0\n0 0\nU1\nCONSTANT 4\nCONSTANT 6\nU2\nCONSTANT -2\nCONSTANT 16\n"
+                  "U1 1.0 1.0\nU2 1.0 10.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_U RCH 1.0E-3 1\nNONE ALL\n1\nRCH_U\n");
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_U Q -4.0 1\n1 2 8 1.0\n0 1\nQ_U\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", fine_pcg());
+    m.set("OBS", "m 0\n");
+    const char* starts[] = {"1 2 3 0.3 0.1 0.4", "1 1 4 -0.2 0.0 0.4", "1 3 8 0.35 0.0 -0.4",
+                            "2 2 4 0.0 0.0 0.0"};
+    std::string adv = "4 8 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n";
+    adv += "CONSTANT 0.25\nCONSTANT 0.2\n";  // by layer the two layers, by unit U1 and U2
+    for (int p = 0; p < 4; ++p) {
+        adv += std::string("2 ") + starts[p] + "\n";
+        adv += point(point_name(p + 1, 'A'), 100.0) + point(point_name(p + 1, 'B'), 250.0);
+    }
+    m.set("ADV2", adv + "0\n");
+    m.params = {{"RCH_U", 1.0e-3f}, {"Q_U", -4.0f}};
+    m.sensitivity_solver = sensitivity_pcg();
+    return m;
+}
+
+// One row of 12 cells of 100 m in a block-centred layer of type 1 (HY 10,
+// bottom -20, specific yield 0.1; its top at 5 plays no part), heads held
+// at 1 and -1 in the end columns; recharge (RCH_B) and a well (Q_B, column
+// 7). A steady first period, in which particles from columns 3 and 10 run
+// toward the well, then a transient period of four steps in which a second
+// well (column 4) draws the heads down from step to step. As a layer of
+// type 3 (storage coefficient 1e-4 above the top, specific yield 0.1 below
+// it) its top lies at 0, so that the thickness follows the head only in
+// the cells whose head is below it.
+Model block_centred_row(int type = 1) {
+    Model m;
+    m.set("DIS", std::string("1 1 12 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\n") +
+                     (type == 1 ? "CONSTANT 5.0\n" : "CONSTANT 0.0\n") + "CONSTANT -20.0\n"
+                     "1000.0 1 1.0 SS\n40.0 4 1.5 TR\n");
+    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1 1 1 1 1 -1\n-999.0\n"
+                  "INTERNAL 1.0 (FREE) 0\n1 0.8 0.6 0.4 0.2 0 0 -0.2 -0.4 -0.6 -0.8 -1\n");
+    m.set("BCF6", type == 1 ? "0 -1.0E30 0 1.0 1 0\n1\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 10.0\n"
+                            : "0 -1.0E30 0 1.0 1 0\n3\nCONSTANT 1.0\nCONSTANT 1.0E-4\nCONSTANT 10.0\nCONSTANT 0.1\n");
+    m.set("RCH", "PARAMETER 1\n1 0\nRCH_B RCH 5.0E-4 1\nNONE ALL\n1\nRCH_B\n-1\n");
+    m.set("WEL", "PARAMETER 1 1\n2 0\nQ_B Q -100.0 1\n1 1 7 1.0\n0 1\nQ_B\n1 1\n1 1 4 -60.0\nQ_B\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", fine_pcg());
+    m.set("OBS", "m 0\n");
+    // A head at the end keeps the sensitivity run from ending with the
+    // tracking period.
+    m.set("HOB", "1 0 0\n1.0 1.0\nEND 1 1 7 2 39.9 0.0 0.0 0.0 1.0 1 1\n");
+    m.set("ADV2", "2 4 0 1 1 0.0 0.0\nCONSTANT 0.25\n"
+                  "2 1 1 3 0.0 0.0 0.0\n" + point("B1", 300.0) + point("B2", 700.0) +
+                  "2 1 1 10 0.0 0.0 0.2\n" + point("B3", 300.0) + point("B4", 700.0) + "0\n");
+    m.params = {{"RCH_B", 5.0e-4f}, {"Q_B", -100.0f}};
+    m.sensitivity_solver = sensitivity_pcg();
+    return m;
+}
+
+// The convertible layer of layer-property flow (harmonic mean) with HK 10
+// and 100 in alternating columns (parameters HK_10 and HK_100 by zone),
+// recharge and a well; the heads held at 1 and -1, so that they lie near 0,
+// above the top in the first columns and below it in the others.
+Model contrasting_convertible_layer() {
+    Model m = convertible_layer();
+    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    m.set("BAS6", "FREE\n" + ib + "-999.0\n" + plane(12, 3, [](int J, int) { return 1.0 - (J - 1) * 2.0 / 11.0; }));
+    m.set("PCG", fine_pcg());
+    m.set("ZONE", "1\nZA\n" + plane(12, 3, [](int J, int) { return J % 2 == 1 ? 1.0 : 2.0; }, true));
+    m.set("LPF", "0 -1.0E30 2\n1\n0\n1.0\n0\n0\nHK_10 HK 10.0 1\n1 NONE ZA 1\nHK_100 HK 100.0 1\n1 NONE ZA 2\n"
+                 "0\nCONSTANT 1.0\n");
+    m.params = {{"HK_10", 10.0f}, {"HK_100", 100.0f}, {"RCH_A", 0.001f}, {"Q_W", -300.0f}};
+    return m;
+}
+
+}  // namespace
+
+// Saved sensitivities of positions and heads are the derivatives of what
+// the program simulates: inside a confining bed, tracking by unit through
+// a convertible layer, block-centred and unit-flow convertible layers, and
+// a convertible layer of strongly contrasting conductivity.
+TEST(AdvectiveSensitivity, SavedSensitivitiesEqualCentralDifferencesCaseByCase) {
+    std::vector<DifferenceCase> cases;
+    // Inside the bed z = 20 - (q / nB)(t - 7.5 nL / q): dz/dnL = 7.5 / nB =
+    // 75 and dz/dnB = q (t - 7.5) / nB^2 = 25 at t = 8.5.
+    cases.push_back({"a particle observed inside a confining bed", column_observed_in_bed(), true, false,
+                     [](const RunOutput& r) {
+                         EXPECT_NEAR(r.obssens[4 * 2 + 2], 75.0, 75.0 * 1e-4);
+                         EXPECT_NEAR(r.obssens[4 * 2 + 3], 25.0, 25.0 * 1e-4);
+                     }});
+    // Inside the bed under recharge z = 20 - R t / nB + 7.5 nL / nB:
+    // dz/dR = -t / nB = -250 at t = 25.
+    cases.push_back({"a particle observed inside a confining bed under recharge", recharged_column_with_bed(), true,
+                     false, [](const RunOutput& r) { EXPECT_NEAR(r.obssens[2], -250.0, 250.0 * 1e-4); }});
+    cases.push_back({"tracking by unit through a convertible layer", convertible_units(1)});
+    cases.push_back({"a block-centred layer of type 1, steady then transient", block_centred_row(), true, true});
+    cases.push_back({"a block-centred layer of type 3, its top among the heads", block_centred_row(3), true, true});
+    cases.push_back({"tracking by layer under unit flow with a convertible layer", convertible_units(0)});
+    cases.push_back({"a convertible layer of HK 10 and 100 in alternating columns", contrasting_convertible_layer(),
+                     true, true});
+    for (const DifferenceCase& c : cases) expect_central_differences(c);
 }

@@ -44,8 +44,19 @@ protected:
         run.io.set_console(screen_, nullptr);
         box.write("test.nam", "LIST 11 test.lst\n");
         run.NAMEFILE = "test.nam";
+        start_over();
+    }
+    // A fresh simulation of a fresh model with fresh services, after closing
+    // every unit of the previous one (SetUp starts the first).
+    void start_over() {
+        run.io.close_all();
+        run.IBATCH = 0;
+        run.failed_step = run.failed_period = 0;
         sim = std::make_unique<vld::Simulation>(run);
         vld::PLL1OP(run, run.IUERRF, sim->IFAIL);
+        svc = RecordingServices{};
+        model = Model{};
+        stop_message.clear();
         svc.on("GLO1BAS6DF", [this](vld::Simulation& s) { define(s); });
         svc.on("GLO1BAS6AL", [this](vld::Simulation& s) { reserve_grid(s); });
         svc.on("GLO1BAS6RP", [this](vld::Simulation& s) { s.HNEW()[0] = model.first_head; });
@@ -121,11 +132,14 @@ protected:
     void with_sensitivity_arrays() {
         svc.on("SEN1BAS6AL", [](vld::Simulation& s) { s.drv.HSENS = static_cast<int>(s.Z.reserve(s.NUMCELL)); });
     }
-    // The trace without the calls of the time steps: what happens pass by pass.
+    // The trace without the calls of the time steps and without those of the
+    // flow packages (basic package, layer-property flow): what the processes
+    // do pass by pass.
     std::vector<std::string> pass_trace() const {
         static const char* const step_routines[] = {
-            "PCG2AP",     "PES1BAS6WB", "OBS1BAS6HFM", "OBS1BAS6SS", "SEN1BAS6FM", "SEN1LPF1FM", "SEN1LPF1UN",
-            "SEN1BAS6CS", "OBS1BAS6HDR", "SEN1BAS6TM", "SEN1LPF1SV", "GLO1BAS6CK", "SEN1BAS6CP", "LMT6"};
+            "PCG2AP",     "PES1BAS6WB",  "OBS1BAS6HFM", "OBS1BAS6SS", "SEN1BAS6FM",     "SEN1LPF1FM",
+            "SEN1LPF1UN", "SEN1BAS6CS",  "OBS1BAS6HDR", "SEN1BAS6TM", "SEN1LPF1SV",     "GLO1BAS6CK",
+            "SEN1BAS6CP", "LMT6",        "GWF1BAS6",    "GWF1LPF1",   "SGWF1LPF1",      "parameter_name"};
         std::vector<std::string> out;
         for (const auto& t : svc.trace) {
             bool step = false;

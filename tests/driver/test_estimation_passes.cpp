@@ -11,7 +11,8 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
-const Trace kGlobal = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP",
+const Trace kGlobal = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GWF1SFR1DF", "GWF1LAK3DF",
+                       "GWF1GAG5DF", "GWF1MNW1DF", "GLO1BAS6AL", "GLO1BAS6RP",
                        "PCG2ALG",    "SEN1BAS6AL", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL", "OBS1BAS6AC",
                        "SEN1BAS6RP", "PES1BAS6RP", "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK", "OBS1BAS6QM",
                        "PCG2RPG",    "SEN1BAS6CM"};
@@ -122,8 +123,8 @@ TEST_F(EstimationPasses, OnePassPerParameterSetWhileTheLinearityInputHasMore) {
     svc.on("PES1BAS6BE", [](vld::Simulation& s) { s.drv.BEMORE = s.drv.IPASS < 3 ? 1 : 0; });
     EXPECT_EQ(simulate(), 0);
     const Trace pass = {"PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6OT", "PES1BAS6BE"};
-    EXPECT_EQ(pass_trace(), concat({{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
-                                     "GLO1BAS6RP", "PCG2ALG", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL",
+    EXPECT_EQ(pass_trace(), concat({{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GWF1SFR1DF",
+                                     "GWF1LAK3DF", "GWF1GAG5DF", "GWF1MNW1DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL",
                                      "OBS1BAS6AC",
                                      // the sensitivity and estimation readers still run in this mode
                                      "SEN1BAS6RP", "PES1BAS6RP", "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK",
@@ -214,7 +215,9 @@ TEST_F(EstimationPasses, ForwardRunWithObservationsMakesOnePassAndTheResidualAna
     EXPECT_EQ(simulate(), 0);
     const auto& t = svc.trace;
     const auto pass = std::find(t.begin(), t.end(), "GLO1BAS6CK");
-    EXPECT_EQ(Trace(pass, t.end()), (Trace{"GLO1BAS6CK", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "LMT6BAS6", "OBS1BAS6HFM",
-                                           "OBS1BAS6SS", "OBS1BAS6OT", "OBS1BAS6RE"}));
+    EXPECT_EQ(Trace(pass, t.end()),
+              (Trace{"GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s1 i1", "GWF1BAS6FM",
+                     "PCG2AP p1 s1 i2", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT", "OBS1BAS6HFM", "OBS1BAS6SS",
+                     "OBS1BAS6OT", "OBS1BAS6RE"}));
     EXPECT_EQ(svc.count("PES1BAS6RW"), 0);
 }

@@ -10,13 +10,20 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
-const Trace kDefineToFirstPass = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
-                                  "GLO1BAS6RP", "PCG2ALG",    "PCG2RPG",    "GLO1BAS6CK"};
+// The define phase: the processes, then the packages whose presets others
+// read, always.
+const Trace kDefine = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF",
+                       "GWF1SFR1DF", "GWF1LAK3DF", "GWF1GAG5DF", "GWF1MNW1DF"};
 
 Trace concat(Trace a, const Trace& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
+
+// The global phases of a model with the solver alone.
+const Trace kGlobalPhases = concat(kDefine, {"GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG", "PCG2RPG"});
+// Those and the preparation of the first pass.
+const Trace kDefineToFirstPass = concat(kGlobalPhases, {"GWF1BAS6ALP", "GWF1BAS6RPP", "GLO1BAS6CK"});
 
 }  // namespace
 
@@ -28,8 +35,16 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
     model.tsmult = {1.0f, 1.0f};
     model.ssflag = {1, 0};
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "LMT6BAS6", "PCG2AP p1 s2 i1",
-                                                     "PCG2AP p1 s2 i2", "PCG2AP p2 s1 i1", "PCG2AP p2 s1 i2"}));
+    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass,
+                                {// period 1, step 1: the link file starts after the step's budgets
+                                 "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s1 i1", "GWF1BAS6FM",
+                                 "PCG2AP p1 s1 i2", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT",
+                                 // step 2
+                                 "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s2 i1", "GWF1BAS6FM", "PCG2AP p1 s2 i2",
+                                 "GWF1BAS6OC", "GWF1BAS6OT",
+                                 // period 2
+                                 "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p2 s1 i1", "GWF1BAS6FM",
+                                 "PCG2AP p2 s1 i2", "GWF1BAS6OC", "GWF1BAS6OT"}));
     EXPECT_EQ(sim->drv.IPASS, 1);
     EXPECT_EQ(sim->ITERNUM, 2);
     // The flow solution gets the heads, the closure criteria of the solver
@@ -45,7 +60,9 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
 TEST_F(PhaseSequence, ModelWithNothingToSolveMakesOneFormulationPerStepAndNoSolve) {
     model.first_head = 0.0;
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"LMT6BAS6"}));
+    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC", "LMT6BAS6",
+                                                     "GWF1BAS6OT", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC",
+                                                     "GWF1BAS6OT"}));
     EXPECT_EQ(sim->CONVFLG, 1);
     EXPECT_EQ(sim->ITERNUM, 1);
     EXPECT_EQ(sim->SOLVEFLG, 0);
@@ -78,13 +95,17 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) 
     EXPECT_EQ(simulate(), 0);
     EXPECT_FLOAT_EQ(sim->DTUNIF, 5.0f);
     EXPECT_EQ(sim->TSMULT[1], 1.0f);
+    // The redo goes back to the formulation, without the advance phase.
+    Trace first_attempt = {"ATS1ADV", "GWF1BAS6AD"};
+    for (int i = 1; i <= 5; ++i) first_attempt = concat(first_attempt, {"GWF1BAS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
     EXPECT_EQ(svc.trace,
-              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
-                      "PCG2RPG", "ATS1AL", "GLO1BAS6CK"},
-                     {"ATS1ADV",         "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3", "PCG2AP p1 s1 i4",
-                      "PCG2AP p1 s1 i5", "ATS1RST",         "PCG2AP p1 s1 i1", "ATS1RST",         "LMT6BAS6",
+              concat(concat(concat(kGlobalPhases, {"GWF1BAS6ALP", "ATS1AL", "GWF1BAS6RPP", "GLO1BAS6CK", "GWF1BAS6ST"}),
+                            first_attempt),
+                     {"ATS1RST", "GWF1BAS6FM", "PCG2AP p1 s1 i1", "ATS1RST", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT",
                       "ATS1ADJ",
-                      "ATS1ADV",         "PCG2AP p1 s2 i1", "ATS1RST",         "ATS1ADJ"}));
+                      // the second step
+                      "ATS1ADV", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s2 i1", "ATS1RST", "GWF1BAS6OC", "GWF1BAS6OT",
+                      "ATS1ADJ"}));
     // The redo repeats the re-solve point only: the message, not the clock.
     EXPECT_EQ(occurrences(listing(), "SOLVING FOR HEAD"), 3);
     EXPECT_DOUBLE_EQ(sim->PCLOCK, 10.0);
@@ -124,12 +145,12 @@ TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
     int redo_requests = 1;
     svc.on("UNZ1PND1RST", [&](vld::Simulation& s) { s.REDOFLG = redo_requests-- > 0 ? 1 : 0; });
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL",
-                                 "GLO1BAS6RP", "PCG2ALG", "PCG2RPG", "UNZ1REF1AL", "UNZ1PND1AL", "UNZ1PND1RP",
-                                 "GLO1BAS6CK"},
-                                {"UNZ1PND1FL", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST",
-                                 "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "UNZ1PND1RST", "UNZ1PND1BD",
-                                 "LMT6BAS6"}));
+    EXPECT_EQ(svc.trace, concat(kGlobalPhases, {"GWF1BAS6ALP", "UNZ1REF1AL", "UNZ1PND1AL", "GWF1BAS6RPP", "UNZ1PND1RP",
+                                                "GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "UNZ1PND1FL", "GWF1BAS6FM",
+                                                "PCG2AP p1 s1 i1", "GWF1BAS6FM", "PCG2AP p1 s1 i2", "UNZ1PND1RST",
+                                                // the redo: formulation and solution only
+                                                "GWF1BAS6FM", "PCG2AP p1 s1 i1", "GWF1BAS6FM", "PCG2AP p1 s1 i2",
+                                                "UNZ1PND1RST", "GWF1BAS6OC", "UNZ1PND1BD", "LMT6BAS6", "GWF1BAS6OT"}));
 }
 
 TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
@@ -141,11 +162,12 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
     model.nstp = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
-              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
-                      "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "GLO1BAS6CK"},
-                     {"UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
+              concat(kGlobalPhases,
+                     {"GWF1BAS6ALP", "GWF1BCF6ALP", "UNZ1REF1AL", "GWF1BAS6RPP", "UNZ1REF1RP", "GWF1BCF6RPP",
+                      "GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BCF6AD", "GWF1BAS6FM", "UNZ1BCF6FM", "UNZ1REF1FM",
+                      "PCG2AP p1 s1 i1", "GWF1BAS6FM", "UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2", "GWF1BAS6OC",
                       "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD",
-                      "LMT6BAS6"}));
+                      "LMT6BAS6", "GWF1BAS6OT"}));
 }
 
 TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
@@ -157,11 +179,12 @@ TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
     model.nstp = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
-              concat({"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG",
-                      "PCG2RPG", "UNZ1REF1AL", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK"},
-                     {"UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i1", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
-                      "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)", "SUNZ1LPF1B(3)", "UNZ1REF1BD",
-                      "LMT6BAS6"}));
+              concat(kDefine, {"GLO1BAS6AL", "GLO1BAS6RP", "GWF1LPF1ALG", "PCG2ALG", "PCG2RPG", "GWF1LPF1RPGD",
+                               "GWF1BAS6ALP", "UNZ1REF1AL", "GWF1BAS6RPP", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK",
+                               "GWF1BAS6ST", "GWF1BAS6AD", "GWF1LPF1AD", "GWF1BAS6FM", "UNZ1LPF1FM", "UNZ1REF1FM",
+                               "PCG2AP p1 s1 i1", "GWF1BAS6FM", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
+                               "GWF1BAS6OC", "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)",
+                               "SUNZ1LPF1B(3)", "UNZ1REF1BD", "LMT6BAS6", "GWF1BAS6OT"}));
 }
 
 TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
@@ -217,12 +240,15 @@ TEST_F(PhaseSequence, PondingIsNotOfferedAnUnconvergedStep) {
 
 namespace {
 
-// The trace entries of the barrier, specified-flow and interbed-storage
-// routines and of the solver.
-Trace package_and_solver_calls(const Trace& trace) {
+// The trace entries of the routines of the packages (a package's routines
+// begin with its name, "GWF1FHB1") and of the solver.
+Trace package_and_solver_calls(const Trace& trace, std::initializer_list<const char*> packages) {
     Trace t;
-    for (const auto& c : trace)
-        if (c.rfind("GWF1", 0) == 0 || c.rfind("PCG2AP", 0) == 0) t.push_back(c);
+    for (const auto& c : trace) {
+        bool keep = c.rfind("PCG2AP", 0) == 0;
+        for (const char* p : packages) keep = keep || c.rfind(p, 0) == 0;
+        if (keep) t.push_back(c);
+    }
     return t;
 }
 
@@ -242,7 +268,7 @@ TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
         step = concat(step, {"GWF1HFB6FM", "GWF1FHB1FM", "GWF1IBS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
     step = concat(step, {"GWF1FHB1BD", "GWF1IBS6BD", "GWF1IBS6OT"});
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(package_and_solver_calls(svc.trace),
+    EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1FHB1", "GWF1IBS6", "GWF1HFB6"}),
               concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1HFB6ALP", "GWF1FHB1RPP", "GWF1IBS6RPP", "GWF1HFB6RPPA"},
                      step));
 }
@@ -267,7 +293,7 @@ TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
     step = concat(step, {"GWF1FHB1BD", "GWF1RES1BD", "GWF1IBS6BD", "GWF1SUB1BD", "GWF1IBS6OT", "GWF1SUB1OT",
                          "GWF1SUB1SV", "GWF1SUB1DA"});
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(package_and_solver_calls(svc.trace),
+    EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1FHB1", "GWF1IBS6", "GWF1SUB1", "GWF1RES1"}),
               concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1SUB1ALP", "GWF1RES1ALP", "GWF1FHB1RPP", "GWF1IBS6RPP",
                       "GWF1SUB1RPP"},
                      step));
@@ -308,7 +334,7 @@ TEST_P(StreamHydrographSequence, PhasesInTheirPlaces) {
         expected.push_back("GWF1HYD1OT t=" + std::to_string(p));
         if (interbeds) expected.push_back("GWF1IBS6OT");
     }
-    EXPECT_EQ(package_and_solver_calls(svc.trace), expected);
+    EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1STR6", "GWF1IBS6", "GWF1HYD1"}), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interbeds, StreamHydrographSequence, ::testing::Bool());
@@ -320,7 +346,7 @@ TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) 
     model.nstp = {2};
     svc.on("GWF1FHB1ALP", [](vld::Simulation& s) { s.TYPEUNIT[slot::FHB] = 0; });
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(package_and_solver_calls(svc.trace),
+    EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1FHB1"}),
               (Trace{"GWF1FHB1ALP", "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s2 i1", "PCG2AP p1 s2 i2"}));
 }
 
@@ -334,8 +360,9 @@ TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheE
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
                                              "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5"}));
-    EXPECT_EQ(svc.trace.back(), "LMT6BAS6");  // the link set-up of the step follows its budgets
-    EXPECT_EQ(svc.trace.end()[-2], "UNZ1PND1BD");
+    // The step's budgets, the link set-up and its output are made first.
+    EXPECT_EQ(Trace(svc.trace.end() - 4, svc.trace.end()),
+              (Trace{"GWF1BAS6OC", "UNZ1PND1BD", "LMT6BAS6", "GWF1BAS6OT"}));
     EXPECT_EQ(svc.count("UNOCONV(0)"), 0);
     EXPECT_EQ(sim->ITERNUM, 5);
     EXPECT_EQ(sim->IFAIL, 0);
@@ -367,8 +394,9 @@ TEST_P(FailedStepWithoutEstimation, IsReportedAndEndsTheRunBeforeItsOutput) {
     svc.on("GLO1BAS6AL", [procmode](vld::Simulation& s) { s.PROCMODE = procmode; });
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
     EXPECT_EQ(simulate(), 1);
-    const Trace tail = {"UNZ1PND1FL",      "PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
-                        "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5", "UNOCONV(0)"};
+    Trace tail = {"UNZ1PND1FL"};
+    for (int i = 1; i <= 5; ++i) tail = concat(tail, {"GWF1BAS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+    tail.push_back("UNOCONV(0)");
     ASSERT_GE(svc.trace.size(), tail.size());
     EXPECT_EQ(Trace(svc.trace.end() - static_cast<long>(tail.size()), svc.trace.end()), tail);
     EXPECT_EQ(sim->IFAIL, -1);
@@ -390,7 +418,10 @@ TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn
         return r.solve_kind == vld::SOLVE_HEADS ? 0 : 1;
     };
     EXPECT_EQ(simulate(), 1);  // the tolerated non-convergence ends the run through the error stop
-    const Trace step1 = {"UNOCONV(0)", "PES1BAS6NC", "PES1BAS6WB", "OBS1BAS6HFM"};
+    // The step's budgets and output follow, then its observations.
+    const Trace step1 = {"UNOCONV(0)",    "PES1BAS6NC",    "GWF1BAS6OC",    "SGWF1LPF1S", "SGWF1LPF1F",
+                         "SGWF1LPF1B(1)", "SGWF1LPF1B(2)", "SGWF1LPF1B(3)", "LMT6BAS6",   "GWF1BAS6OT",
+                         "PES1BAS6WB",    "OBS1BAS6HFM"};
     auto& t = svc.trace;
     const auto at = std::search(t.begin(), t.end(), step1.begin(), step1.end());
     EXPECT_NE(at, t.end());
@@ -473,7 +504,7 @@ TEST_F(PhaseSequence, NameFileWithoutSolverRunsAModelWithNothingToSolve) {
 TEST_F(PhaseSequence, NameFileWithTwoSolversIsRefusedBeforeAnythingIsRead) {
     model.units[slot::SIP] = 21;
     EXPECT_EQ(simulate(), 1);
-    EXPECT_EQ(svc.trace, (Trace{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF"}));
+    EXPECT_EQ(svc.trace, kDefine);
     EXPECT_EQ(stop_message,
               "NAME FILE \"test.nam\" LISTS MORE THAN ONE SOLVER (SIP, PCG); A SIMULATION USES EXACTLY ONE -- STOP "
               "EXECUTION (VLDN)");

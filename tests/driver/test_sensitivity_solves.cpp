@@ -106,9 +106,12 @@ TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNe
     EXPECT_EQ(simulate(), 0);
     const Trace position = {"SEN1BAS6FM", "SEN1GHB6FM", "PCG2AP p1 s1 i1 sens", "SEN1BAS6CS", "SEN1BAS6OT",
                             "SEN1BAS6TM"};
-    Trace expected = {"PCG2AP p1 s1 i1", "LMT6BAS6", "SEN1BAS6CC"};
+    // After the step's budgets and output, each position starts with its
+    // parameter's name for the listing file.
+    Trace expected = {"PCG2AP p1 s1 i1", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT", "SEN1BAS6CC", "parameter_name(11)"};
     expected.insert(expected.end(), position.begin(), position.end());
     expected.push_back("SEN1BAS6CC");
+    expected.push_back("parameter_name(12)");
     expected.insert(expected.end(), position.begin(), position.end());
     const auto& t = svc.trace;
     EXPECT_EQ(Trace(std::find(t.begin(), t.end(), "PCG2AP p1 s1 i1"), std::find(t.begin(), t.end(), "SEN1BAS6PD")),
@@ -164,7 +167,7 @@ TEST_F(SensitivitySolves, IterationLimitOfZeroSendsEachPositionToTheNonConvergen
     simulate();
     EXPECT_EQ(svc.calls_of("PCG2AP").size(), 0u);
     const auto& t = svc.trace;
-    const Trace position = {"SEN1BAS6CC", "UNOCONV(1)", "SEN1BAS6CS"};
+    const Trace position = {"SEN1BAS6CC", "parameter_name(1)", "UNOCONV(1)", "SEN1BAS6CS"};
     EXPECT_NE(std::search(t.begin(), t.end(), position.begin(), position.end()), t.end());
     EXPECT_EQ(sim->SOLVEFLG, 1);  // no formulation: not reported as all zero
 }

@@ -489,21 +489,21 @@ public:
             sim.io.open(unit, box.path("solver.in"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         sim.TYPEUNIT[type] = unit;
         switch (s.method) {
-            case Method::PCG: PCG2ALG(sim); break;
-            case Method::SIP: SIP5ALG(sim); break;
-            case Method::SOR: SOR5ALG(sim); break;
-            case Method::DE4: DE45ALG(sim); break;
-            case Method::GMG: GMG1ALG(sim); break;
+            case Method::PCG: PCG2ALG(sim, sim.pcg); break;
+            case Method::SIP: SIP5ALG(sim, sim.sip); break;
+            case Method::SOR: SOR5ALG(sim, sim.sor); break;
+            case Method::DE4: DE45ALG(sim, sim.de4); break;
+            case Method::GMG: GMG1ALG(sim, sim.gmg); break;
             case Method::Direct: break;
         }
         sim.X.allocate(sim.X.used());
         sim.Z.allocate(sim.Z.used());
         sim.IX.allocate(sim.IX.used());
         switch (s.method) {
-            case Method::PCG: PCG2RPG(sim); break;
-            case Method::SIP: SIP5RPG(sim); break;
-            case Method::SOR: SOR5RPG(sim); break;
-            case Method::DE4: DE45RPG(sim); break;
+            case Method::PCG: PCG2RPG(sim, sim.pcg); break;
+            case Method::SIP: SIP5RPG(sim, sim.sip); break;
+            case Method::SOR: SOR5RPG(sim, sim.sor); break;
+            case Method::DE4: DE45RPG(sim, sim.de4); break;
             default: break;  // the multigrid solver reads all its input when it allocates
         }
     }
@@ -527,11 +527,11 @@ public:
         sim.CONVFLG = 0;
         switch (solver_.method) {
             case Method::Direct: return solve_direct(sim);
-            case Method::PCG: PCG2AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::SIP: SIP5AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::SOR: SOR5AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::DE4: DE45AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::GMG: GMG1AP(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, 0); break;
+            case Method::PCG: PCG2AP(sim, sim.pcg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::SIP: SIP5AP(sim, sim.sip, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::SOR: SOR5AP(sim, sim.sor, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::DE4: DE45AP(sim, sim.de4, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
+            case Method::GMG: GMG1AP(sim, sim.gmg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, 0); break;
         }
         return 0.0;
     }

@@ -398,20 +398,6 @@ TEST(SensitivityRuns, ASaveUnitTheNameFileDoesNotOpenIsOnlyAWarning) {
     EXPECT_EQ(r.listing.find("SENS. WILL BE SAVED ON UNIT"), std::string::npos);
 }
 
-TEST(SensitivityRuns, BlockCentredLayersWithHeadDependentTransmissivityAreReported) {
-    vtest::Sandbox box;
-    Model m = row_model();
-    m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
-    m.set("BCF6", "0 -1.0E30 0 1.0 1 0\n1\nCONSTANT 1.0\nCONSTANT 10.0\n");
-    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 -1 0\n-999.0\nCONSTANT 5.0\n");
-    const RunOutput r = m.sensitivities(box);
-    ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
-    EXPECT_TRUE(has_lines(r.listing, {"", " *** WARNING: IN BLOCK-CENTRED FLOW LAYERS OF TYPE 1 OR 3 (LAYERS 1)",
-                                      "     SENSITIVITIES DO NOT INCLUDE THE DEPENDENCE OF TRANSMISSIVITY ON HEAD",
-                                      ""}))
-        << r.listing;
-}
-
 TEST(SensitivityRuns, ThePassReportNamesTheFirstOfTheLargestDiscrepancies) {
     vtest::Sandbox box;
     vld::Run run;

@@ -134,19 +134,19 @@ public:
         load(g);
 
         switch (which) {
-            case Which::PCG: vld::PCG2ALG(s); break;
-            case Which::SIP: vld::SIP5ALG(s); break;
-            case Which::SOR: vld::SOR5ALG(s); break;
-            case Which::DE4: vld::DE45ALG(s); break;
+            case Which::PCG: vld::PCG2ALG(s, s.pcg); break;
+            case Which::SIP: vld::SIP5ALG(s, s.sip); break;
+            case Which::SOR: vld::SOR5ALG(s, s.sor); break;
+            case Which::DE4: vld::DE45ALG(s, s.de4); break;
         }
         s.X.allocate(s.X.used());
         s.Z.allocate(s.Z.used());
         s.IX.allocate(s.IX.used());
         switch (which) {
-            case Which::PCG: vld::PCG2RPG(s); break;
-            case Which::SIP: vld::SIP5RPG(s); break;
-            case Which::SOR: vld::SOR5RPG(s); break;
-            case Which::DE4: vld::DE45RPG(s); break;
+            case Which::PCG: vld::PCG2RPG(s, s.pcg); break;
+            case Which::SIP: vld::SIP5RPG(s, s.sip); break;
+            case Which::SOR: vld::SOR5RPG(s, s.sor); break;
+            case Which::DE4: vld::DE45RPG(s, s.de4); break;
         }
     }
 
@@ -179,10 +179,10 @@ public:
     void call(double* heads, float hclose, float rclose, vld::SolvePass pass) {
         vld::Simulation& s = *sim_;
         switch (which_) {
-            case Which::PCG: vld::PCG2AP(s, heads, hclose, rclose, pass); break;
-            case Which::SIP: vld::SIP5AP(s, heads, hclose, rclose, pass); break;
-            case Which::SOR: vld::SOR5AP(s, heads, hclose, rclose, pass); break;
-            case Which::DE4: vld::DE45AP(s, heads, hclose, rclose, pass); break;
+            case Which::PCG: vld::PCG2AP(s, s.pcg, heads, hclose, rclose, pass); break;
+            case Which::SIP: vld::SIP5AP(s, s.sip, heads, hclose, rclose, pass); break;
+            case Which::SOR: vld::SOR5AP(s, s.sor, heads, hclose, rclose, pass); break;
+            case Which::DE4: vld::DE45AP(s, s.de4, heads, hclose, rclose, pass); break;
         }
     }
 

@@ -236,7 +236,7 @@ TEST(GmgClosure, FixedDampingAppliesTheClosingChangeInFull) {
     s.hclose = 1e-6;
     g.configure(s.text());
     g.sim().ITERNUM = 1;
-    vld::GMG1AP(g.sim(), g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
+    vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
     EXPECT_EQ(g.sim().CONVFLG, 0);
     // Half of the change found (from heads 0).
     const auto n = g.at(4, 2, 0);
@@ -265,7 +265,7 @@ struct TwoCells {
     double step(int iteration, float rhs) {
         g.RHS()[1] = rhs;
         g.sim().ITERNUM = iteration;
-        vld::GMG1AP(g.sim(), g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
+        vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
         return g.sim().gmg.damping;
     }
 };
@@ -377,12 +377,12 @@ TEST(GmgClosure, FreedSolverIsCreatedAnewByTheNextAllocation) {
     row_between_heads(g);
     g.configure(Settings{}.text());
     g.solve();
-    vld::GMGFREE(g.sim());
+    vld::GMGFREE(g.sim().gmg);
     EXPECT_FALSE(g.sim().gmg.library);
-    EXPECT_EQ(stop_message([&] { vld::GMG1AP(g.sim(), g.H(), 1e-3f, 1e-3f, 0); }),
+    EXPECT_EQ(stop_message([&] { vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), 1e-3f, 1e-3f, 0); }),
               "GMG1AP CALLED BEFORE THE GMG SOLVER WAS ALLOCATED");
     g.sim().io.rewind(gmgtest::GMG_UNIT);
-    vld::GMG1ALG(g.sim());
+    vld::GMG1ALG(g.sim(), g.sim().gmg);
     ASSERT_TRUE(g.sim().gmg.library);
     for (int n = 0; n < g.cells(); ++n)
         if (g.IB()[n] > 0) g.H()[n] = 0.0;

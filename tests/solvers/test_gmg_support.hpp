@@ -78,7 +78,7 @@ public:
         sim_->io.open(GMG_UNIT, box_.path("solver.gmg"), vld::FileStatus::Old, vld::FileForm::Formatted,
                       vld::FileAction::Read);
         sim_->TYPEUNIT[vld::slot::GMG] = GMG_UNIT;
-        vld::GMG1ALG(*sim_);
+        vld::GMG1ALG(*sim_, sim_->gmg);
     }
 
     // The driver's outer iteration loop for one time step (ITERNUM from 1);
@@ -92,7 +92,7 @@ public:
         int it = 0;
         for (s.ITERNUM = 1; s.ITERNUM <= s.MXITER; ++s.ITERNUM) {
             ++it;
-            vld::GMG1AP(s, s.HNEW(), s.HCLOSE, s.RCLOSE, 0);
+            vld::GMG1AP(s, s.gmg, s.HNEW(), s.HCLOSE, s.RCLOSE, 0);
             if (s.CONVFLG == 1) break;
         }
         return it;

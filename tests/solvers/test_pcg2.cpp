@@ -477,11 +477,11 @@ TEST(PCG2, FreeFormatInputAndInputErrors) {
         ASSERT_TRUE(sim.io.open(30, box.path("in"), vld::FileStatus::Old, vld::FileForm::Formatted).ok);
         sim.TYPEUNIT[vld::slot::PCG] = 30;
         try {
-            vld::PCG2ALG(sim);
+            vld::PCG2ALG(sim, sim.pcg);
             sim.X.allocate(sim.X.used());
             sim.Z.allocate(sim.Z.used());
             sim.IX.allocate(sim.IX.used());
-            vld::PCG2RPG(sim);
+            vld::PCG2RPG(sim, sim.pcg);
             ADD_FAILURE() << "no stop for " << c.input;
         } catch (const vld::StopRun& stop) {
             EXPECT_EQ(stop.message, " ");

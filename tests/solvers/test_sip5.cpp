@@ -93,7 +93,7 @@ TEST(SIP5, ReportOfAStepIsExact) {
                                  " \n";
     EXPECT_EQ(r.listing().substr(before.size()), expected);
     // The head change of the last iteration is readable by other packages.
-    EXPECT_EQ(vld::SIPV(r.sim())[1], 0.0f);
+    EXPECT_EQ(vld::SIPV(r.sim(), r.sim().sip)[1], 0.0f);
 }
 
 TEST(SIP5, HeadChangeVectorHoldsTheChangeOfTheLastIteration) {
@@ -103,7 +103,7 @@ TEST(SIP5, HeadChangeVectorHoldsTheChangeOfTheLastIteration) {
     const std::vector<double> before = r.heads();
     sim.ITERNUM = 1;
     r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
-    const float* v = vld::SIPV(sim);
+    const float* v = vld::SIPV(sim, sim.sip);
     for (std::size_t n = 0; n < g.cells(); ++n)
         EXPECT_EQ(sim.HNEW()[n], before[n] + static_cast<double>(v[n])) << n;
 }

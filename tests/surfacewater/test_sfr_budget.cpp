@@ -52,8 +52,8 @@ TEST(SfrCells, ReachLeaksIntoFirstCellThatIsNotInactive) {
             EXPECT_EQ(w.hcof(K, 1, 1), K == c.leaks_into ? -1000.0f : 0.0f) << "layer " << K;
         }
         const float leakage = c.leaks_into > 0 ? 1000.0f : 0.0f;
-        EXPECT_EQ(w.rch(11, 1), leakage);
-        EXPECT_EQ(w.rch(9, 1), 5000.0f - leakage);
+        EXPECT_EQ(w.rch(rchdata::LEAKAGE, 1), leakage);
+        EXPECT_EQ(w.rch(rchdata::FLOW_OUT, 1), 5000.0f - leakage);
         // The compact record names the cell that took the leakage (the
         // reach's own when none did).
         w.budget(2);
@@ -78,8 +78,8 @@ TEST(SfrBudget, EvaporationAndLeakageTakeNoMoreThanTheReachHas) {
         w.period();
         w.set_heads(5.0);
         w.budget();
-        EXPECT_EQ(w.rch(11, 1), 0.0f);
-        EXPECT_EQ(w.rch(9, 1), 0.0f);
+        EXPECT_EQ(w.rch(rchdata::LEAKAGE, 1), 0.0f);
+        EXPECT_EQ(w.rch(rchdata::FLOW_OUT, 1), 0.0f);
         EXPECT_EQ(w.rate_in(1), 0.0f);
     }
     {
@@ -90,8 +90,8 @@ TEST(SfrBudget, EvaporationAndLeakageTakeNoMoreThanTheReachHas) {
         w.period();
         w.set_heads(13.0);
         w.budget();
-        EXPECT_FLOAT_EQ(w.rch(11, 1), -1000.0f);
-        EXPECT_FLOAT_EQ(w.rch(9, 1), 995.0f);
+        EXPECT_FLOAT_EQ(w.rch(rchdata::LEAKAGE, 1), -1000.0f);
+        EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_OUT, 1), 995.0f);
         EXPECT_FLOAT_EQ(w.rate_out(1), 1000.0f);
     }
 }
@@ -192,7 +192,7 @@ TEST(SfrRouting, NegativeTributaryInflowWarns) {
     w.formulate();
     EXPECT_EQ(w.listing().substr(before), "\n\n  *** WARNING *** FLOW INTO TRIBUTARY STREAM SEGMENT No.      2 "
                                           "WAS NEGATIVE; FLOWIN RE-SET = 0.0\n\n");
-    EXPECT_EQ(w.rch(10, 2), 0.0f);
+    EXPECT_EQ(w.rch(rchdata::FLOW_IN, 2), 0.0f);
     before = w.listing().size();
     w.budget();
     EXPECT_NE(w.listing().find("FLOW INTO DIVERSIONARY STREAM SEGMENT No.      2 WAS NEGATIVE", before),
@@ -214,7 +214,7 @@ TEST(SfrRouting, ToleranceBelowWhatDepthsResolveStillSettles) {
         const std::size_t before = w.listing().size();
         w.formulate();
         EXPECT_EQ(w.listing().substr(before), "");
-        depth[k] = w.rch(7, 1);
+        depth[k] = w.rch(rchdata::DEPTH, 1);
     }
     EXPECT_GT(depth[0], 0.5f);
     EXPECT_NEAR(depth[1], depth[0], 1e-6);
@@ -285,17 +285,17 @@ TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
         w.formulate();
         const SfrTables t = w.tables();
         EXPECT_FLOAT_EQ(t.LAKQOUT[0], 7.0f);
-        EXPECT_FLOAT_EQ(t.rch(10, 1), 7.0f);
+        EXPECT_FLOAT_EQ(t.rch(rchdata::FLOW_IN, 1), 7.0f);
         EXPECT_FLOAT_EQ(t.SEGQDIV[3], 2.0f);
         EXPECT_FLOAT_EQ(t.LAKQIN[0], 5.0f);
         // Head over the outlet 10.4 - 10; slope 0.01; Kc = 1.486 / 0.03 * 4.
         const double H = static_cast<double>(static_cast<float>(0.5 * 10.6f + 0.5 * 10.2f)) - 10.0;
         const double Q = static_cast<double>(1.486f / 0.03f * 4.0f) * std::pow(H, 5.0 / 3.0) * 0.1;
         EXPECT_NEAR(t.LAKQOUT[1], Q, 1e-5 * Q);
-        EXPECT_NEAR(t.rch(10, 2), Q, 1e-5 * Q);
+        EXPECT_NEAR(t.rch(rchdata::FLOW_IN, 2), Q, 1e-5 * Q);
         EXPECT_NEAR(t.LAKQDRV[1], steady ? Q * 5.0 / 3.0 / H : 0.0, 1e-4 * Q);
         EXPECT_EQ(t.LAKQOUT[2], 0.0f);
-        EXPECT_EQ(t.seg(2, 3), 0.0f);
+        EXPECT_EQ(t.seg(segdata::INFLOW, 3), 0.0f);
         EXPECT_NE(w.listing().find("*** WARNING *** NEGATIVE LAKE OUTFLOW NOT ALLOWED; SEG =      3", before),
                   std::string::npos);
     }
@@ -310,8 +310,8 @@ TEST(SfrRouting, FirstSegmentFedByALaterOne) {
     w.period();
     EXPECT_EQ(w.tables().code(3, 1), 7);
     w.formulate();
-    EXPECT_FLOAT_EQ(w.rch(10, 1), 1.0f);
+    EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_IN, 1), 1.0f);
     w.formulate();
-    EXPECT_FLOAT_EQ(w.rch(10, 1), 6.0f);
+    EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_IN, 1), 6.0f);
     EXPECT_FLOAT_EQ(w.segqout(2), 5.0f);
 }

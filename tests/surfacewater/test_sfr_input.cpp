@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/services.hpp"
 #include "surfacewater/sfr_world.hpp"
 
 using namespace vld;
@@ -172,11 +173,11 @@ TEST(SfrInput, ReachLinesInSegmentOrder) {
     w.load(item1(6, 3) + "1 1 1 1 1 10.0\n1 1 2 1 2 20.0\n1 1 3 2 1 30.0 extra values are ignored\n"
                          "1 1 4 3 1 40.0\n1 1 5 3 2 50.0\n1 1 6 3 3 60.0\n");
     const SfrTables t = w.tables();
-    EXPECT_EQ(t.seg(1, 1), 30.0f);
-    EXPECT_EQ(t.seg(1, 2), 30.0f);
-    EXPECT_EQ(t.seg(1, 3), 150.0f);
-    EXPECT_EQ(t.rloc(4, 6), 3);
-    EXPECT_EQ(t.rloc(5, 6), 3);
+    EXPECT_EQ(t.seg(segdata::LENGTH, 1), 30.0f);
+    EXPECT_EQ(t.seg(segdata::LENGTH, 2), 30.0f);
+    EXPECT_EQ(t.seg(segdata::LENGTH, 3), 150.0f);
+    EXPECT_EQ(t.rloc(rchloc::SEGMENT, 6), 3);
+    EXPECT_EQ(t.rloc(rchloc::REACH, 6), 3);
     EXPECT_NE(w.listing().find("\n\n   STREAM NETWORK DESCRIPTION: \n\n"
                                "   LAYER    ROW    COL   SEGMENT   REACH     LENGTH\n"
                                "                          NUMBER   NUMBER    IN CELL\n"
@@ -247,19 +248,19 @@ TEST(SfrPeriod, ReachPropertiesAtReachMidpoints) {
                          "1 0 0 0 5.0 8.0 0.001 0.002\n1.0 2.0 20.0 10.0 1.0\n3.0 1.0 16.0 30.0 3.0\n");
     w.period();
     const SfrTables t = w.tables();
-    EXPECT_FLOAT_EQ(t.rch(5, 1), 12.5f);
-    EXPECT_FLOAT_EQ(t.rch(5, 2), 22.5f);
-    EXPECT_FLOAT_EQ(t.rch(2, 1), 0.01f);    // slope: 4 over 400
-    EXPECT_FLOAT_EQ(t.rch(3, 1), 19.5f);    // top of bed at 50
-    EXPECT_FLOAT_EQ(t.rch(8, 2), 1.375f);   // thickness at 250
-    EXPECT_FLOAT_EQ(t.rch(4, 2), 17.5f - 1.375f);
-    EXPECT_FLOAT_EQ(t.rch(6, 2), 2.25f);    // conductivity at 250
-    EXPECT_FLOAT_EQ(t.rch(7, 2), 2.25f);    // depth at 250
-    EXPECT_FLOAT_EQ(t.rch(15, 2), 17.5f + 2.25f);
-    EXPECT_FLOAT_EQ(t.rch(12, 1), 2.0f);    // a quarter of the runoff
-    EXPECT_FLOAT_EQ(t.rch(13, 2), 0.001f * 300.0f * 22.5f);
-    EXPECT_FLOAT_EQ(t.rch(14, 1), 0.002f * 100.0f * 12.5f);
-    EXPECT_FLOAT_EQ(t.rch(16, 2), 2.25f * 22.5f * 300.0f / 1.375f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::WIDTH, 1), 12.5f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::WIDTH, 2), 22.5f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::SLOPE, 1), 0.01f);           // slope: 4 over 400
+    EXPECT_FLOAT_EQ(t.rch(rchdata::BED_TOP, 1), 19.5f);         // top of bed at 50
+    EXPECT_FLOAT_EQ(t.rch(rchdata::BED_THICKNESS, 2), 1.375f);  // thickness at 250
+    EXPECT_FLOAT_EQ(t.rch(rchdata::BED_BOTTOM, 2), 17.5f - 1.375f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::BED_K, 2), 2.25f);  // conductivity at 250
+    EXPECT_FLOAT_EQ(t.rch(rchdata::DEPTH, 2), 2.25f);  // depth at 250
+    EXPECT_FLOAT_EQ(t.rch(rchdata::STAGE, 2), 17.5f + 2.25f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::RUNOFF, 1), 2.0f);  // a quarter of the runoff
+    EXPECT_FLOAT_EQ(t.rch(rchdata::ET, 2), 0.001f * 300.0f * 22.5f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::PRECIPITATION, 1), 0.002f * 100.0f * 12.5f);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::CONDUCTANCE, 2), 2.25f * 22.5f * 300.0f / 1.375f);
 }
 
 // The classification of a network of every kind of channel and the
@@ -337,19 +338,19 @@ TEST(SfrPeriod, ReuseAndEmptyPeriods) {
     w.load(reaches + "2 1 0\n" + icalc0_entry(1, 2) + icalc0_entry(2) + "-1 0 1\n0 1 0\n");
     w.period(1);
     SfrTables t = w.tables();
-    t.rch(15, 2) = 99.0f;  // what a routing phase may leave
+    t.rch(rchdata::STAGE, 2) = 99.0f;  // what a routing phase may leave
     std::size_t before = w.listing().size();
     w.period(2);
     EXPECT_EQ(since(w, before), "REUSING STREAM SEGMENT DATA FROM LAST STRESS PERIOD\n");
-    EXPECT_EQ(t.rch(15, 2), 99.0f);
+    EXPECT_EQ(t.rch(rchdata::STAGE, 2), 99.0f);
     EXPECT_EQ(w.sim.SFRPRTFLG, 1);
     before = w.listing().size();
     w.period(3);
     const std::string text = since(w, before);
     EXPECT_NE(text.find("CLASSIFICATION & COUNT OF STREAM SEGMENTS"), std::string::npos);
     EXPECT_EQ(text.find("INPUT DATA FOR EACH STREAM SEGMENT"), std::string::npos);
-    EXPECT_FLOAT_EQ(t.rch(15, 2), 10.5f);  // bed top 9.5 at the midpoint, depth 1
-    EXPECT_EQ(t.code(3, 2), 7);
+    EXPECT_FLOAT_EQ(t.rch(rchdata::STAGE, 2), 10.5f);  // bed top 9.5 at the midpoint, depth 1
+    EXPECT_EQ(t.code(segcode::CLASS, 2), 7);
     EXPECT_EQ(w.sim.SFRPRTFLG, 0);
 }
 
@@ -523,18 +524,18 @@ TEST(SfrPeriod, DiversionRulesAndLakeLinks) {
         EXPECT_NE(listing.find("*** WARNING *** IPRIOR = -2 FOR NSEG =      2 & FLOW VALUE IS OUT OF RANGE (.0 - 1.);\n"
                                "          ASSUME NO DIVERSION OF FLOW\n"),
                   std::string::npos);
-        EXPECT_EQ(t.seg(2, 2), 0.0f);
+        EXPECT_EQ(t.seg(segdata::INFLOW, 2), 0.0f);
         EXPECT_NE(listing.find("*** WARNING *** IPRIOR > 0 FOR NSEG =      3\n"
                                "          THIS OPTION NOT YET AVAILABLE; CODE WILL ASSUME IPRIOR = 0\n"),
                   std::string::npos);
-        EXPECT_EQ(t.link(2, 3), 0);
-        EXPECT_EQ(t.link(1, 4), -3);
-        EXPECT_FLOAT_EQ(t.seg(2, 4), 1.0f);
-        EXPECT_EQ(t.code(3, 1), 5);
-        EXPECT_EQ(t.code(3, 4), 6);
+        EXPECT_EQ(t.link(divlink::IPRIOR, 3), 0);
+        EXPECT_EQ(t.link(divlink::SOURCE, 4), -3);
+        EXPECT_FLOAT_EQ(t.seg(segdata::INFLOW, 4), 1.0f);
+        EXPECT_EQ(t.code(segcode::CLASS, 1), 5);
+        EXPECT_EQ(t.code(segcode::CLASS, 4), 6);
         // Without the lake package, a segment drawing from a lake gets nothing.
         w.formulate();
-        EXPECT_EQ(w.rch(10, 4), 0.0f);
+        EXPECT_EQ(w.rch(rchdata::FLOW_IN, 4), 0.0f);
     }
     for (int lakes : {2, 3}) {
         SfrWorld w(4, 1);
@@ -588,26 +589,26 @@ TEST(SfrParameters, InstancesAreReadAndActivated) {
     EXPECT_EQ(par.PARSPAN[1][2], 9);
     EXPECT_EQ(par.PARSPAN[1][3], 2);
     const SfrTables t = w.tables();
-    EXPECT_EQ(t.code(3, 4), 1);
-    EXPECT_EQ(t.code(3, 9), 3);
-    EXPECT_EQ(t.code(1, 7), 1);
-    EXPECT_EQ(t.seg(1, 8), 100.0f);  // the target segment's length
+    EXPECT_EQ(t.code(segcode::TARGET, 4), 1);
+    EXPECT_EQ(t.code(segcode::TARGET, 9), 3);
+    EXPECT_EQ(t.code(segcode::ICALC, 7), 1);
+    EXPECT_EQ(t.seg(segdata::LENGTH, 8), 100.0f);  // the target segment's length
     EXPECT_NE(w.listing().find("SEGMENT  BED HYD. COND. FACTOR  BED THICKNESS"), std::string::npos);
 
     w.period(1);
     EXPECT_EQ(par.PARSTATE[1], 2);
-    EXPECT_EQ(t.code(1, 2), 1);
-    EXPECT_FLOAT_EQ(t.seg(2, 2), 2.5f);
-    EXPECT_FLOAT_EQ(t.seg(16, 2), 0.04f);
-    EXPECT_FLOAT_EQ(t.seg(6, 2), 1.0f);   // 0.5 x 2
-    EXPECT_FLOAT_EQ(t.seg(11, 3), 1.0f);
+    EXPECT_EQ(t.code(segcode::ICALC, 2), 1);
+    EXPECT_FLOAT_EQ(t.seg(segdata::INFLOW, 2), 2.5f);
+    EXPECT_FLOAT_EQ(t.seg(segdata::ROUGHCH, 2), 0.04f);
+    EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_UP, 2), 1.0f);  // 0.5 x 2
+    EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_DOWN, 3), 1.0f);
     EXPECT_NE(w.listing().find("\n Parameter:  SEGK      \n   Instance:  dry       \n"), std::string::npos);
 
     w.period(2);
     EXPECT_EQ(par.PARSTATE[1], 1);
-    EXPECT_EQ(t.code(1, 2), 0);
-    EXPECT_FLOAT_EQ(t.seg(2, 3), 30.0f);
-    EXPECT_FLOAT_EQ(t.seg(6, 1), 2.0f);
+    EXPECT_EQ(t.code(segcode::ICALC, 2), 0);
+    EXPECT_FLOAT_EQ(t.seg(segdata::INFLOW, 3), 30.0f);
+    EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_UP, 1), 2.0f);
     EXPECT_EQ(t.SEGDEST[0], 2);
 }
 
@@ -665,6 +666,30 @@ TEST(SfrSensitivity, IncompatibleSegmentsAndParametersStop) {
                                " Sensitivity Process when ICALC for any segment has a value other than 0 or 1\n"
                                " -- STOP EXECUTION (GWF1SFR1SEN)\n"),
                   std::string::npos);
+    }
+}
+
+// The driver's call hands the check the parameter lines of the sensitivity
+// input and their flags: a run that wants sensitivities of the parameter
+// stops, one that does not goes on.
+TEST(SfrSensitivity, DriverCallChecksTheFlagsOfTheSensitivityInput) {
+    for (const int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        SfrWorld w(3, 1);
+        w.load(parameter_input("0 0 0 1\nSEGK wet\n"));
+        w.period(1);
+        w.sim.SENFLG = 1;
+        w.sim.drv.NPLIST = 1;
+        w.sim.sen.loc.ISENS = static_cast<std::int32_t>(w.sim.IX.reserve(1));
+        w.sim.IX.allocate(w.sim.IX.used());
+        w.sim.IX.at(w.sim.sen.loc.ISENS) = flag;
+        ProductionServices services;
+        if (flag == 0) {
+            services.GWF1SFR1SEN(w.sim);
+            continue;
+        }
+        const std::string text = w.stops([&] { services.GWF1SFR1SEN(w.sim); });
+        EXPECT_NE(text.find(" sensitivities for parameters defined in the SFR Package\n"), std::string::npos) << text;
     }
 }
 

@@ -59,9 +59,9 @@ TEST(SfrRouting, SpecifiedDepthReachInClosedForm) {
         SfrWorld w(1, 1);
         w.settle_one_cell(one_reach_icalc0(c.inflow), c.Cg, c.h0);
         EXPECT_NEAR(w.head(1, 1, 1), c.head, 1e-5 * std::fabs(c.head) + 1e-6);
-        EXPECT_NEAR(w.rch(11, 1), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-4);
-        EXPECT_NEAR(w.rch(15, 1), c.stage, 1e-6);
-        EXPECT_NEAR(w.rch(9, 1), std::max(c.inflow - c.leakage, 0.0), 1e-5 * c.inflow + 1e-4);
+        EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-4);
+        EXPECT_NEAR(w.rch(rchdata::STAGE, 1), c.stage, 1e-6);
+        EXPECT_NEAR(w.rch(rchdata::FLOW_OUT, 1), std::max(c.inflow - c.leakage, 0.0), 1e-5 * c.inflow + 1e-4);
         // The package's own coefficient: -C when head-dependent, else none.
         w.clear_equations();
         GWF1SFR1FM(w.sim);
@@ -69,7 +69,7 @@ TEST(SfrRouting, SpecifiedDepthReachInClosedForm) {
         // The budget phase with the final head gives the same leakage, and
         // it is what the tie carries away.
         w.budget();
-        EXPECT_NEAR(w.rch(11, 1), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-4);
+        EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-4);
         EXPECT_NEAR(w.tie_outflow(), c.leakage, 1e-5 * std::fabs(c.leakage) + 1e-3);
     }
 }
@@ -137,8 +137,8 @@ TEST(SfrRouting, ManningReachLeakageLimits) {
     {
         SfrWorld w(1, 1);
         w.settle_one_cell(one_reach_icalc1(2.0, 0.02), 5.0, 8.0);
-        EXPECT_NEAR(w.rch(11, 1), 2.0, 1e-6);
-        EXPECT_EQ(w.rch(9, 1), 0.0f);
+        EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), 2.0, 1e-6);
+        EXPECT_EQ(w.rch(rchdata::FLOW_OUT, 1), 0.0f);
         EXPECT_NEAR(w.head(1, 1, 1), 8.0 + 2.0 / 5.0, 1e-6);
         EXPECT_EQ(w.hcof(1, 1, 1), -5.0f);  // the tie alone
     }
@@ -148,8 +148,8 @@ TEST(SfrRouting, ManningReachLeakageLimits) {
         const double d = manning_depth(Q, leakage);
         SfrWorld w(1, 1);
         w.settle_one_cell(one_reach_icalc1(Q, K), Cg, h0);
-        EXPECT_NEAR(w.rch(7, 1), d, 1e-5);
-        EXPECT_NEAR(w.rch(11, 1), leakage(d), 1e-5 * leakage(d));
+        EXPECT_NEAR(w.rch(rchdata::DEPTH, 1), d, 1e-5);
+        EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), leakage(d), 1e-5 * leakage(d));
         EXPECT_NEAR(w.head(1, 1, 1), h0 + leakage(d) / Cg, 1e-5);
         EXPECT_EQ(w.hcof(1, 1, 1), -5.0f);
     }
@@ -184,13 +184,14 @@ TEST(SfrRouting, ChannelReachSettlesOnItsMidpointFlow) {
         SfrWorld w(1, 1);
         w.settle_one_cell(item1(1, 1, 1.486, 1e-7) + "1 1 1 1 1 100.0\n1 0 0\n" + c.entry, 5.0, 8.0);
         const SfrTables t = w.tables();
-        const double Qm = w.flow(1, 1), QL = w.rch(11, 1), d = w.rch(7, 1), width = w.rch(5, 1);
+        const double Qm = w.flow(rchflow::MIDPOINT_FLOW, 1), QL = w.rch(rchdata::LEAKAGE, 1),
+                     d = w.rch(rchdata::DEPTH, 1), width = w.rch(rchdata::WIDTH, 1);
         ASSERT_GT(QL, 0.5);
-        ASSERT_GT(w.rch(9, 1), 0.5);
+        ASSERT_GT(w.rch(rchdata::FLOW_OUT, 1), 0.5);
         // The midpoint flow is the inflow less half the leakage.
         EXPECT_NEAR(Qm, 20.0 - QL / 2.0, 1e-5 * 20.0);
         double dd = 0.0, ww = 0.0, PP = 0.0;
-        switch (t.code(1, 1)) {
+        switch (t.code(segcode::ICALC, 1)) {
             case 2: {
                 int passes = 0;
                 GWF1SFR1DPTH(Qm, t.section(1), 0.01, 1.486f, 1, 1, 0.03f, 0.05f, PP, dd, passes, ww, w.io, w.LST);
@@ -207,8 +208,8 @@ TEST(SfrRouting, ChannelReachSettlesOnItsMidpointFlow) {
         }
         EXPECT_NEAR(d, dd, 1e-5);
         EXPECT_NEAR(width, ww, 1e-4 * ww);
-        EXPECT_NEAR(w.rch(16, 1), PP * 0.01 * 100.0 / 1.0, 1e-4 * w.rch(16, 1));
-        EXPECT_NEAR(QL, w.rch(16, 1) * (10.0 + d - w.head(1, 1, 1)), 1e-5 * QL);
+        EXPECT_NEAR(w.rch(rchdata::CONDUCTANCE, 1), PP * 0.01 * 100.0 / 1.0, 1e-4 * w.rch(rchdata::CONDUCTANCE, 1));
+        EXPECT_NEAR(QL, w.rch(rchdata::CONDUCTANCE, 1) * (10.0 + d - w.head(1, 1, 1)), 1e-5 * QL);
         EXPECT_NEAR(w.tie_outflow(), QL, 1e-4 * QL);
     }
 }
@@ -254,7 +255,7 @@ TEST(SfrRouting, DiversionRulesServeInSegmentOrder) {
         w.formulate();
         for (int s = 2; s <= nss; ++s) {
             EXPECT_FLOAT_EQ(w.segqdiv(s), c.diverted[static_cast<std::size_t>(s - 2)]) << "segment " << s;
-            EXPECT_FLOAT_EQ(w.rch(10, s), c.diverted[static_cast<std::size_t>(s - 2)]) << "segment " << s;
+            EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_IN, s), c.diverted[static_cast<std::size_t>(s - 2)]) << "segment " << s;
         }
         EXPECT_FLOAT_EQ(w.segqout(1), c.left);
     }
@@ -320,19 +321,21 @@ TEST(SfrRouting, NetworkBalancesPerReachPerSegmentAndWithTheAquifer) {
 
         double into = 0.0, out = 0.0, leak_in = 0.0, leak_out = 0.0;
         for (int l = 1; l <= NSTRM; ++l) {
-            const int ICALC = t.code(1, t.rloc(4, l));
-            const double width = ICALC >= 2 ? t.rch(5, l) : 1.0;
-            const double FLOWIN = t.rch(10, l), R = t.rch(12, l), pp = t.rch(14, l) * width,
-                         et = t.rch(13, l) * width, QL = t.rch(11, l), Qout = t.rch(9, l);
+            const int ICALC = t.code(segcode::ICALC, t.rloc(rchloc::SEGMENT, l));
+            const double width = ICALC >= 2 ? t.rch(rchdata::WIDTH, l) : 1.0;
+            const double FLOWIN = t.rch(rchdata::FLOW_IN, l), R = t.rch(rchdata::RUNOFF, l),
+                         pp = t.rch(rchdata::PRECIPITATION, l) * width, et = t.rch(rchdata::ET, l) * width,
+                         QL = t.rch(rchdata::LEAKAGE, l), Qout = t.rch(rchdata::FLOW_OUT, l);
             const double scale = std::max({FLOWIN, std::fabs(QL), Qout, 1.0});
             EXPECT_NEAR(FLOWIN + R + pp - et - QL - Qout, 0.0, 1e-5 * scale) << "reach " << l;
             into += R + pp;
             out += et + QL;
             (QL > 0.0 ? leak_in : leak_out) += std::fabs(QL);
-            if (t.rloc(5, l) == 1) {
-                const int s = t.rloc(4, l);
-                if (t.code(3, s) == 5) into += t.seg(2, s);  // headwater
-                if (t.code(3, s) == 7) into += t.seg(2, s);  // specified flow added to the tributaries
+            if (t.rloc(rchloc::REACH, l) == 1) {
+                const int s = t.rloc(rchloc::SEGMENT, l);
+                if (t.code(segcode::CLASS, s) == 5) into += t.seg(segdata::INFLOW, s);  // headwater
+                if (t.code(segcode::CLASS, s) == 7)
+                    into += t.seg(segdata::INFLOW, s);  // specified flow added to the tributaries
             }
         }
         for (int s = 1; s <= NSS; ++s)
@@ -340,7 +343,8 @@ TEST(SfrRouting, NetworkBalancesPerReachPerSegmentAndWithTheAquifer) {
         EXPECT_NEAR(into, out, 1e-5 * into);
         // The routing used what segment 6 gave: segment 3's first inflow is
         // the sum of its three tributaries.
-        EXPECT_NEAR(t.rch(10, 6), t.SEGQOUT[0] + t.SEGQOUT[1] + t.SEGQOUT[5] + t.seg(2, 3), 1e-5 * t.rch(10, 6));
+        EXPECT_NEAR(t.rch(rchdata::FLOW_IN, 6), t.SEGQOUT[0] + t.SEGQOUT[1] + t.SEGQOUT[5] + t.seg(segdata::INFLOW, 3),
+                    1e-5 * t.rch(rchdata::FLOW_IN, 6));
         EXPECT_GT(t.SEGQOUT[5], 1.0f);
         EXPECT_FLOAT_EQ(t.SEGQDIV[3], 5.0f);
 
@@ -356,8 +360,8 @@ TEST(SfrRouting, NetworkBalancesPerReachPerSegmentAndWithTheAquifer) {
         EXPECT_NEAR(sides.in - sides.out, leak_in - leak_out, 1e-4 * leak_in);
         if (icbcfl == 1) {
             EXPECT_EQ(records[0].nlay, 1);
-            EXPECT_NEAR(records[0].values[static_cast<std::size_t>(w.cell(1, 2, 2))], t.rch(11, 5) + t.rch(11, 6),
-                        1e-5);
+            EXPECT_NEAR(records[0].values[static_cast<std::size_t>(w.cell(1, 2, 2))],
+                        t.rch(rchdata::LEAKAGE, 5) + t.rch(rchdata::LEAKAGE, 6), 1e-5);
         } else {
             EXPECT_EQ(records[0].method, 2);
             ASSERT_EQ(records[0].entries.size(), static_cast<std::size_t>(NSTRM));
