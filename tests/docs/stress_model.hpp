@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_reader.hpp"
+#include "docs/layer_records.hpp"
 #include "support/sandbox.hpp"
 
 namespace vdocs {
@@ -55,34 +55,8 @@ inline int run_small_model(const vtest::Sandbox& s, const std::string& extra) {
     return s.run({"model.nam"}).status;
 }
 
-// A binary layer record: KSTP, KPER (int32), PERTIM, TOTIM (real32), TEXT
-// (16 characters), NCOL, NROW, ILAY (int32), then NCOL x NROW reals.
-struct LayerRecord {
-    int kstp = 0, kper = 0;
-    float pertim = 0, totim = 0;
-    std::string text;
-    int ncol = 0, nrow = 0, ilay = 0;
-    std::vector<float> values;  // row after row, column fastest
-    float at(int row, int col) const { return values[static_cast<std::size_t>((row - 1) * ncol + col - 1)]; }
-};
-
-inline std::vector<LayerRecord> read_layer_records(const std::string& path) {
-    vtest::ByteReader in = vtest::ByteReader::from_file(path);
-    std::vector<LayerRecord> out;
-    while (!in.at_end()) {
-        LayerRecord r;
-        r.kstp = in.i32();
-        r.kper = in.i32();
-        r.pertim = in.f32();
-        r.totim = in.f32();
-        r.text = in.text(16);
-        r.ncol = in.i32();
-        r.nrow = in.i32();
-        r.ilay = in.i32();
-        for (int n = 0; n < r.ncol * r.nrow; ++n) r.values.push_back(in.f32());
-        out.push_back(std::move(r));
-    }
-    return out;
-}
+// Binary layer records, as the head-file page lays them out.
+using dtest::LayerRecord;
+using dtest::read_layer_records;
 
 }  // namespace vdocs

@@ -12,35 +12,13 @@
 #include <vector>
 
 #include "docs/output_model.hpp"
-#include "support/byte_reader.hpp"
+#include "docs/layer_records.hpp"
 #include "support/printed_output.hpp"
 
 namespace {
 
-struct LayerRecord {
-    int step, period, ncol, nrow, layer;
-    float period_time, total_time;
-    std::string label;
-    std::vector<float> values;
-};
-
-std::vector<LayerRecord> read_layer_records(vtest::ByteReader b) {
-    std::vector<LayerRecord> out;
-    while (!b.at_end()) {
-        LayerRecord r;
-        r.step = b.i32();
-        r.period = b.i32();
-        r.period_time = b.f32();
-        r.total_time = b.f32();
-        r.label = b.text(16);
-        r.ncol = b.i32();
-        r.nrow = b.i32();
-        r.layer = b.i32();
-        for (int n = 0; n < r.ncol * r.nrow; ++n) r.values.push_back(b.f32());
-        out.push_back(std::move(r));
-    }
-    return out;
-}
+using dtest::LayerRecord;
+using dtest::read_layer_records;
 
 std::string well(double rate) {
     return "PARAMETER 1 1\n1 0\nPUMP Q " + std::to_string(rate) + " 1\n2 3 3 1.0\n0 1\nPUMP\n-1 1\nPUMP\n";
@@ -70,7 +48,7 @@ TEST(OutputSensitivityArrays, LayerRecordsOfEveryParameterAndStepHoldTheOnePerce
                         {"DATA(BINARY) 40 model.sen.bin", ""},
                         {"DATA(BINARY) 50 model.hds", ""}});
     ASSERT_EQ(s.run({"model.nam"}).status, 0) << s.read("model.lst");
-    const auto records = read_layer_records(vtest::ByteReader::from_file(s.path("model.sen.bin")));
+    const auto records = read_layer_records(s.path("model.sen.bin"));
 
     // One record per layer and time step, in step order.
     ASSERT_EQ(records.size(), 2u * 6u);
@@ -78,16 +56,16 @@ TEST(OutputSensitivityArrays, LayerRecordsOfEveryParameterAndStepHoldTheOnePerce
     for (std::size_t n = 0; n < records.size(); ++n) {
         const LayerRecord& r = records[n];
         const std::size_t k = n / 2;
-        EXPECT_EQ(r.label, "PUMP       SENS.");
+        EXPECT_EQ(r.text, "PUMP       SENS.");
         EXPECT_EQ(r.ncol, dtest::MODEL_NCOL);
         EXPECT_EQ(r.nrow, dtest::MODEL_NROW);
-        EXPECT_EQ(r.layer, static_cast<int>(n % 2) + 1);
-        EXPECT_EQ(r.period, k == 0 ? 1 : 2);
-        EXPECT_EQ(r.step, k == 0 ? 1 : static_cast<int>(k));
-        EXPECT_NEAR(r.total_time, ends[k], 1.0e-5);
-        EXPECT_NEAR(r.period_time, k == 0 ? 1.0 : ends[k] - 1.0, 1.0e-5);
+        EXPECT_EQ(r.ilay, static_cast<int>(n % 2) + 1);
+        EXPECT_EQ(r.kper, k == 0 ? 1 : 2);
+        EXPECT_EQ(r.kstp, k == 0 ? 1 : static_cast<int>(k));
+        EXPECT_NEAR(r.totim, ends[k], 1.0e-5);
+        EXPECT_NEAR(r.pertim, k == 0 ? 1.0 : ends[k] - 1.0, 1.0e-5);
         // A specified head does not change with the rate.
-        if (r.layer == 1)
+        if (r.ilay == 1)
             for (int row = 0; row < dtest::MODEL_NROW; ++row) {
                 EXPECT_EQ(r.values[row * dtest::MODEL_NCOL], 0.0f);
                 EXPECT_EQ(r.values[row * dtest::MODEL_NCOL + 4], 0.0f);
