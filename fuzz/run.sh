@@ -11,7 +11,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
   exit 0
 fi
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELDRAN_FUZZ=ON -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF >/dev/null
+  -DVELDRAN_FUZZ=ON -DVELDRAN_TESTS=OFF -DVELDRAN_BENCH=OFF -DVELDRAN_WERROR="${VELDRAN_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_readers >/dev/null
 # Seeds: each example file as a name file (0), an array file (1) and a list file (2).
 corpus=$(mktemp -d)

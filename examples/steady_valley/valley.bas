@@ -1,5 +1,8 @@
 # Steady valley aquifer between a lake (column 1) and a river (column 20, layer 1)
 # Bedrock fills the corner of rows 1-2, columns 1-3 (inactive)
+# Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
+# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# heads) of each layer
 FREE
 INTERNAL 1 (FREE) 3
  0  0  0  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1  1 -1

@@ -1,6 +1,7 @@
 // Reading the name file and opening the files it lists.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 
 #include "global/glo1bas6.hpp"
@@ -166,6 +167,10 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
 
     // Pass 2: every entry in file order.
     int opened = 0;
+    // The entry that opened each unit so far. A second entry on a unit would
+    // close the first entry's file while its package still reads the unit,
+    // which then reads the second file as its own; such a name file stops.
+    std::map<int, std::string> entry_of_unit;
     Entry e;
     for (;;) {
         if (!next_line(e.line)) break;
@@ -258,6 +263,9 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         if (fname.empty()) refuse_entry("THE ENTRY GIVES NO FILE NAME");
 
 
+        if (const auto earlier = entry_of_unit.find(iu); earlier != entry_of_unit.end())
+            refuse_entry("UNIT " + std::to_string(iu) + " IS ALREADY THE UNIT OF THE ENTRY \"" + earlier->second +
+                         "\": TWO ENTRIES MAY NOT SHARE A UNIT");
         if (io.is_open(iu)) io.close(iu);
 
         if (status == FileStatus::Unknown) {
@@ -292,6 +300,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             USTOP(" ");
         }
 
+        entry_of_unit.emplace(iu, std::string(trim_right(e.line.view())));
         if (t == "GLOBAL" || t == "LIST") io.watch_messages(iu);
         if (opened == 0) {
             write_banner(io, sim.IUGLOB, sim.run.VERSION);

@@ -14,7 +14,12 @@ namespace {
 constexpr std::int64_t VALUES_PER_LINE = 10;
 constexpr std::size_t LABEL_LENGTH = 16;
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    std::string s(1, '\'');
+    s += text;
+    s += '\'';
+    return s;
+}
 }  // namespace
 
 std::string link_label(std::string_view label) {

@@ -55,6 +55,15 @@ const char* kNam =
     "DATA 60 m.pth REPLACE\n";
 const char* kPcg = "200 50 1\n1.0E-7 1.0E-6 1.0 2 1 0 1.0\n";
 
+// The observation name of point T of particle P: "P1T2".
+std::string point_name(int P, int T) {
+    std::string name(1, 'P');
+    name += std::to_string(P);
+    name += 'T';
+    name += std::to_string(T);
+    return name;
+}
+
 }  // namespace
 
 TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
@@ -83,8 +92,7 @@ TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
     for (int p = 0; p < 3; ++p) {
         adv += std::string("2 ") + starts[p] + "\n";
         for (int t = 1; t <= 2; ++t)
-            adv += "P" + std::to_string(p + 1) + "T" + std::to_string(t) + " 1 1 5 0 0 0 1 0 1 0 1 0 " +
-                   std::to_string(500 * t) + ".0 1\n";
+            adv += point_name(p + 1, t) + " 1 1 5 0 0 0 1 0 1 0 1 0 " + std::to_string(500 * t) + ".0 1\n";
     }
     box.write("m.adv", adv + "0\n");
     const vtest::RunResult r = box.run({"m.nam"});
@@ -94,7 +102,7 @@ TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
     const char* unit[3] = {"U1        ", "U2        ", "U2        "};
     for (int p = 0; p < 3; ++p)
         for (int t = 1; t <= 2; ++t) {
-            const std::string name = "P" + std::to_string(p + 1) + "T" + std::to_string(t);
+            const std::string name = point_name(p + 1, t);
             const Record rec = observation_record(pth, name);
             ASSERT_TRUE(rec.found) << name;
             // Heads to the solver's closure: positions to 1e-5 relative.

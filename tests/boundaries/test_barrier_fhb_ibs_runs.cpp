@@ -25,7 +25,10 @@ using btest::printed_budgets;
 
 std::string words(const std::vector<double>& v) {
     std::string s;
-    for (double x : v) s += " " + std::to_string(x);
+    for (double x : v) {
+        s += ' ';
+        s += std::to_string(x);
+    }
     return s;
 }
 

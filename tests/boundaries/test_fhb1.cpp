@@ -42,7 +42,10 @@ struct FhbWorld : BoundaryWorld {
 
 std::string words(const std::vector<float>& v) {
     std::string s;
-    for (float x : v) s += " " + std::to_string(x);
+    for (float x : v) {
+        s += ' ';
+        s += std::to_string(x);
+    }
     return s;
 }
 

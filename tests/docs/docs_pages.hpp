@@ -4,9 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,16 +56,15 @@ struct Block {
 };
 
 inline std::vector<Block> example_blocks(const std::string& text) {
-    static const std::regex opening("^```(veldran\\S*)(.*)$");
+    const std::string opening = "```veldran";
     std::vector<Block> out;
     bool inside = false;
     Block cur;
     for (const std::string& line : lines_of(text)) {
         if (!inside) {
-            std::smatch m;
-            if (!std::regex_match(line, m, opening)) continue;
+            if (line.compare(0, opening.size(), opening) != 0) continue;
             cur = Block{};
-            std::istringstream info(m[1].str() + m[2].str());
+            std::istringstream info(line.substr(3));
             for (std::string w; info >> w;) cur.words.push_back(w);
             inside = true;
         } else if (line == "```") {
@@ -87,15 +86,23 @@ inline std::string upper(std::string s) {
 // The name-file types a page documents: the words in backquotes on its
 // lines "Name-file type: `X`" or "Name-file types: `A`, `B`".
 inline std::vector<std::string> documented_types(const std::string& text) {
-    static const std::regex line_form("^Name-file types?:(.*)$");
-    static const std::regex quoted("`([^`]+)`");
     std::vector<std::string> types;
     for (const std::string& line : lines_of(text)) {
-        std::smatch m;
-        if (!std::regex_match(line, m, line_form)) continue;
-        const std::string rest = m[1].str();
-        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), quoted); it != std::sregex_iterator(); ++it)
-            types.push_back((*it)[1].str());
+        std::size_t at = 0;
+        for (const char* form : {"Name-file type:", "Name-file types:"})
+            if (line.compare(0, std::strlen(form), form) == 0) at = std::strlen(form);
+        if (at == 0) continue;
+        // Each word between a pair of backquotes; an empty pair is none.
+        for (std::size_t open = line.find('`', at); open != std::string::npos;) {
+            const std::size_t close = line.find('`', open + 1);
+            if (close == std::string::npos) break;
+            if (close == open + 1) {
+                open = close;
+                continue;
+            }
+            types.push_back(line.substr(open + 1, close - open - 1));
+            open = line.find('`', close + 1);
+        }
     }
     return types;
 }

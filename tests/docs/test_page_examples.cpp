@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -148,6 +147,18 @@ std::string listings(const vtest::Sandbox& s) {
     return all;
 }
 
+// The text of the page's mark <!-- example-stops: TEXT --> (on one line),
+// when it has one.
+std::optional<std::string> expected_stop(const std::string& page) {
+    const std::string open = "<!-- example-stops: ", close = " -->";
+    for (std::size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const std::size_t from = at + open.size();
+        const std::size_t end = page.find(close, from);
+        if (end != std::string::npos && page.find('\n', from) >= end) return page.substr(from, end - from);
+    }
+    return std::nullopt;
+}
+
 std::string tail(const std::string& s, std::size_t n) { return s.size() <= n ? s : "..." + s.substr(s.size() - n); }
 
 class PageExample : public ::testing::TestWithParam<std::string> {};
@@ -163,10 +174,8 @@ TEST_P(PageExample, RunsOnTheSharedModel) {
     const vtest::RunResult r = s.run({"example.nam"});
     const std::string lst = listings(s);
 
-    static const std::regex stops("<!-- example-stops: (.*?) -->");
-    std::smatch m;
-    if (std::regex_search(text, m, stops)) {
-        const std::string expected = m[1].str();
+    if (const std::optional<std::string> stop = expected_stop(text)) {
+        const std::string& expected = *stop;
         EXPECT_EQ(r.status, 1) << page << ": the example should stop\n" << tail(r.screen, 1500);
         EXPECT_NE(lst.find(expected), std::string::npos)
             << page << ": the listing lacks \"" << expected << "\"\n" << tail(lst, 2500);

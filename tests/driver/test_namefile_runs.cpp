@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
+#include <string_view>
 
 #include "context/simulation.hpp"
 #include "global/glo1bas6.hpp"
@@ -168,17 +168,38 @@ const std::string kListUsage =
     "                     TOTAL SIMULATION TIME =    1.00000    \n"
     "1\n";
 
+// Whether TEXT holds at AT a text of the form FORM: '9' stands for a digit,
+// '_' for a blank or a digit, any other character for itself.
+bool has_form(const std::string& text, std::size_t at, std::string_view form) {
+    if (at + form.size() > text.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const char c = text[at + i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool fits = form[i] == '9' ? digit : form[i] == '_' ? digit || c == ' ' : c == form[i];
+        if (!fits) return false;
+    }
+    return true;
+}
+
 // Every simulation that ends normally reports its end time and elapsed time
 // on the screen; the values depend on the clock, so the lines are checked for
 // their form, counted, and taken out of the screen text with the start time.
 std::string without_run_times(const std::string& screen, int simulations) {
-    static const std::regex times(
-        " Run end date and time \\(yyyy/mm/dd hh:mm:ss\\): \\d{4}/\\d\\d/\\d\\d [ \\d]\\d:\\d\\d:\\d\\d\\n"
-        " Elapsed run time: [ \\d]\\d\\.\\d{3} Seconds\\n\\n");
-    const std::string rest = without_start_time(screen);
-    const auto found = std::distance(std::sregex_iterator(rest.begin(), rest.end(), times), std::sregex_iterator());
+    const std::string_view times =
+        " Run end date and time (yyyy/mm/dd hh:mm:ss): 9999/99/99 _9:99:99\n"
+        " Elapsed run time: _9.999 Seconds\n\n";
+    std::string rest = without_start_time(screen);
+    int found = 0;
+    for (std::size_t p = 0; (p = rest.find(" Run end date and time", p)) != std::string::npos;) {
+        if (has_form(rest, p, times)) {
+            rest.erase(p, times.size());
+            ++found;
+        } else {
+            ++p;
+        }
+    }
     EXPECT_EQ(found, simulations) << screen;
-    return std::regex_replace(rest, times, "");
+    return rest;
 }
 
 }  // namespace
@@ -335,6 +356,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "       THE ENTRY GIVES NO FILE NAME\n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
                     ""},
+        // Two entries on one unit: the second would close the first file
+        // under the package that reads the unit (a river file on the wells'
+        // unit was read as wells), or swap one output file for another.
+        FailingCase{"RiverFileOnTheWellsUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nWEL 20 a.dis\nRIV 20 a.riv\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{"TwoDataFilesOnOneUnit",
+                    "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 30 'one file.dat' REPLACE\nDATA(BINARY) 30 two.bin REPLACE\n",
+                    "\n *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 30 two.bin REPLACE\"\n"
+                    "       UNIT 30 IS ALREADY THE UNIT OF THE ENTRY \"DATA 30 'one file.dat' REPLACE\": TWO ENTRIES MAY "
+                    "NOT SHARE A UNIT\n"
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
         // An empty type word matches none of the blank slots of the table.
         FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
@@ -361,21 +399,20 @@ TEST(NameFileRun, TypeWhosePackageIsNotBuiltStopsNamingTheEntry) {
     }
 }
 
-// Units other than those of the output files may be named again: the file
-// opened first is closed before the next one is opened. A type named twice
-// keeps the later unit; a status word counts for the DATA types only.
-TEST(NameFileRun, AUnitOrTypeNamedAgainTakesTheLaterEntry) {
+// A type named twice keeps the later unit; a status word counts for the
+// DATA types only.
+TEST(NameFileRun, ATypeNamedAgainTakesTheLaterEntry) {
     Sandbox s;
     write_inputs(s);
     s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 a.bas\nDATA 30 'one file.dat' REPLACE\n"
-                     "DATA(BINARY) 30 two.bin REPLACE\nDIS 14 a.dis\n");
+                     "DATA(BINARY) 31 two.bin REPLACE\nDIS 14 a.dis\n");
     EXPECT_EQ(s.run({"x.nam"}).status, 0);
     EXPECT_TRUE(s.exists("one file.dat"));
     EXPECT_TRUE(s.exists("two.bin"));
     const std::string lst = s.read("x.lst");
     EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.bas", "DIS", 13, "OLD") +
                        open_log("one file.dat", "DATA", 30, "REPLACE") +
-                       open_log("two.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
+                       open_log("two.bin", "DATA(BINARY)", 31, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
               std::string::npos);
     EXPECT_NE(lst.find(" DISCRETIZATION INPUT DATA READ FROM UNIT   14\n"), std::string::npos);
 }

@@ -24,6 +24,16 @@ std::string progress_line(int step) {
     return "Solving:  Stress period:     1    Time step:     " + std::to_string(step) + "    Ground-Water Flow Eqn.";
 }
 
+// The progress lines of the three steps, each after SEPARATOR.
+std::string progress_lines(char separator) {
+    std::string lines;
+    for (int step = 1; step <= 3; ++step) {
+        lines += separator;
+        lines += progress_line(step);
+    }
+    return lines;
+}
+
 }  // namespace
 
 TEST(ProgressScreen, OnATerminalEachStepRewritesOneLine) {
@@ -37,7 +47,7 @@ TEST(ProgressScreen, OnATerminalEachStepRewritesOneLine) {
     // Each line after a carriage return and none ended by a line feed; the
     // records after the last one blank the line out, and the end-of-run
     // lines start below it.
-    const std::string steps = "\r" + progress_line(1) + "\r" + progress_line(2) + "\r" + progress_line(3);
+    const std::string steps = progress_lines('\r');
     const std::string blank = "\r" + std::string(77, ' ');
     std::size_t at = shown.find(steps);
     ASSERT_NE(at, std::string::npos) << shown;
@@ -57,8 +67,7 @@ TEST(ProgressScreen, ThroughAPipeEachStepIsAPlainLine) {
     ASSERT_EQ(r.status, 0) << r.screen;
     // The record that blanks the last line out writes nothing: the end-of-run
     // lines follow at once.
-    const std::string steps = "\n" + progress_line(1) + "\n" + progress_line(2) + "\n" + progress_line(3) +
-                              "\n Run end date and time";
+    const std::string steps = progress_lines('\n') + "\n Run end date and time";
     EXPECT_NE(r.screen.find(steps), std::string::npos) << r.screen;
     EXPECT_EQ(r.screen.find('+'), std::string::npos) << r.screen;
     EXPECT_EQ(r.screen.find('\r'), std::string::npos) << r.screen;

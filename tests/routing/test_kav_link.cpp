@@ -158,6 +158,15 @@ TEST(KavInput, TheRoutingClockNamesDayAndHourOfEachRoutingStep) {
 
 // Every input error stops the run with a message naming the item, then the
 // routine.
+//
+// g++ 12 warns (-Wrestrict) inside std::string's assignment of the short
+// literals below, a false positive of its inliner that moves from one
+// assignment to the next as they are rewritten (GCC bug 105329); nothing here
+// copies a string onto itself.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST(KavInput, BadInputStopsWithAMessageNamingTheItem) {
     struct Case {
         const char* what;
@@ -199,6 +208,9 @@ TEST(KavInput, BadInputStopsWithAMessageNamingTheItem) {
         EXPECT_FALSE(w.io.is_open(KAVG));
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(KavInput, WithoutTheOutputFlowFileTheRunStopsNamingIt) {
     KavWorld w;

@@ -204,7 +204,9 @@ TEST(LinkFile, TransientTwoLayerModelBalancesInEveryCell) {
         EXPECT_EQ(rch.values[0], 0.0f);  // a specified-head cell takes no recharge
         EXPECT_EQ(find(step, "CNH").entries.size(), 5u);
         expect_step_balances(step, &tables[s]);
-        if (s > 0) EXPECT_GT(tables[s].in.at("STORAGE"), 1.0);  // the pumping draws on storage
+        if (s > 0) {
+            EXPECT_GT(tables[s].in.at("STORAGE"), 1.0);  // the pumping draws on storage
+        }
     }
 
     // The formatted form carries the same values.
