@@ -51,17 +51,23 @@ enum class PorositySlice { Layer, Bed, Unit };
 
 // Porosity read by the tracking must be above 0: a velocity is a flow over
 // porosity times area. K is the layer or the unit of the slice.
+// A porosity is also at most 1: the share of a cell's volume that holds
+// the moving water.
 float checked_porosity(Simulation& sim, int slice, int K, int I, int J, PorositySlice kind) {
     const float n = porosity(sim, slice, I, J);
-    if (!(n > 0.0f)) {
+    if (!(n > 0.0f) || n > 1.0f) {
         const bool bed = kind == PorositySlice::Bed;
         const char* array = bed ? "CONFINING BED POROSITY"
                                 : (kind == PorositySlice::Unit ? "POROSITY OF UNIT" : "POROSITY OF LAYER");
         const std::string what = sim.adv.NPPOR > 0 ? std::string(bed ? "PARAMETERS OF TYPE PRCB" : "PARAMETERS OF TYPE PRST")
                                                     : std::string(array);
         sim.io.write(sim.IULIST,
-                     "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',I5,"
-                     "/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION (OBS1ADV2P)')",
+                     n > 1.0f ? "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
+                                "I5,/,1X,'WHERE A PARTICLE IS TRACKED; A POROSITY CANNOT EXCEED 1 -- STOP EXECUTION',"
+                                "' (OBS1ADV2P)')"
+                              : "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
+                                "I5,/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION',"
+                                "' (OBS1ADV2P)')",
                      what, K, n, I, J);
         USTOP(" ");
     }
@@ -746,6 +752,7 @@ struct Tracker {
         p.YPOS += p.DYP;
         p.ZPOS += p.DZP;
         p.PTIME += p.DTP;
+        stop_unless_finite_position();
         const float L = std::sqrt(p.DXP * p.DXP + p.DYP * p.DYP + p.DZP * p.DZP);
         if (p.DTP > 0.0f && !keep_layer_from) p.PSPEED = L / p.DTP;
         p.PATHLEN += L;
@@ -777,6 +784,25 @@ struct Tracker {
     // The sensitivity of the particle's elevation: SZ, inside a confining bed
     // scaled to the bed's velocity.
     float position_sz() const { return p.BEDRATIO == 1.0f ? p.SZ : p.BEDRATIO * p.SZ; }
+
+    // A step from a cell whose porosity is so small that the velocity is not
+    // finite leaves a position or time that is not a number: the run stops
+    // naming the point and the porosity of the cell the step left.
+    void stop_unless_finite_position() {
+        if (std::isfinite(p.XPOS) && std::isfinite(p.YPOS) && std::isfinite(p.ZPOS) && std::isfinite(p.PTIME)) return;
+        const bool units = a.IADVHUF > 0;
+        const float n = units ? porosity(sim, p.IHGU, p.IROWP, p.JCOLP)
+                              : porosity(sim, sim.BOTIDX[p.KLAYP], p.IROWP, p.JCOLP);
+        sim.io.write(sim.IULIST,
+                     "(/,1X,'ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"',A,'\" (OBS #',I6,') REACHES',"
+                     "' A POSITION OR TIME',/,1X,'THAT IS NOT A FINITE NUMBER (X',G12.5,', Y',G12.5,', Z',G12.5,"
+                     "', TIME',G12.5,')',/,1X,'ON A STEP FROM ',A,I4,', ROW',I5,', COLUMN',I5,' OF POROSITY',G12.5,"
+                     "' (ADV2 FILE):',/,1X,'THE POROSITY IS TOO SMALL FOR A FINITE VELOCITY -- STOP EXECUTION',"
+                     "' (OBS1ADV2P)')",
+                     std::string(name().trimmed()), IOBSPOS, p.XPOS, p.YPOS, p.ZPOS, p.PTIME, units ? "UNIT" : "LAYER",
+                     units ? p.IHGU : p.KLAYP, p.IROWP, p.JCOLP, n);
+        USTOP(" ");
+    }
 
     // The print scale B of a sensitivity record: the parameter's value, or
     // its alternate scaling factor when larger (not log-transformed), 1 for

@@ -143,6 +143,13 @@ void GWF1MNW1AL(Simulation& sim) {
     if (w.MXWEL2 < 0)
         stop_at_line(sim, "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS " + std::to_string(w.MXWEL2) + ", BELOW 0",
                      "GWF1MNW1AL");
+    // The node table holds MXWEL2 + 1 records of MNW_FIELDS values in RX.
+    if (const std::int64_t most = sim.RX.room_for(MNW_FIELDS) - 1; w.MXWEL2 > most)
+        stop_at_line(sim,
+                     "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS " + std::to_string(w.MXWEL2) + ": ITS TABLE OF " +
+                         std::to_string(MNW_FIELDS) + " VALUES PER WELL HOLDS AT MOST " + std::to_string(most) +
+                         " WELLS IN THE RX ARRAY",
+                     "GWF1MNW1AL");
     w.MNWCB = got >= 2 ? IFRL(v[1]) : 0;
     w.MNWPRT = got >= 3 ? IFRL(v[2]) : 0;
     w.MNWITLIM = got >= 4 ? IFRL(v[3]) : 9999;
@@ -242,7 +249,11 @@ void allocate_MNWSITE(Simulation& sim) {
     try {
         w.MNWSITE.assign(static_cast<std::size_t>(w.MXWEL2 > 0 ? w.MXWEL2 : 0), FixedStr<32>("NO-PRINT"));
     } catch (const std::bad_alloc&) {
-        sim.io.write(CONSOLE, "(1X,'ALLOCATION OF ARRAY MNWSITE FAILED,'/' RETURNED ERROR MESSAGE NUMBER: ',I6)", 1);
+        // The message goes to the listing as well as to the screen.
+        constexpr std::string_view layout =
+            "(1X,'ALLOCATION OF ARRAY MNWSITE FAILED,'/' RETURNED ERROR MESSAGE NUMBER: ',I6)";
+        sim.io.write(CONSOLE, layout, 1);
+        if (sim.io.is_open(sim.IULIST)) sim.io.write(sim.IULIST, layout, 1);
         USTOP(" ");
     }
 }

@@ -12,6 +12,7 @@
 #include "global/budget.hpp"
 #include "global/utl6.hpp"
 #include "platform/int_power.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -147,8 +148,11 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
         t.RESBEDBOT[ic] = t.RESLAND[ic] - t.RESBEDBOT[ic];
     });
 
-    // The stage-volume-area table of each reservoir, printed only.
+    // The stage-volume-area table of each reservoir, printed only. Its
+    // length is an input count: a signal stops the run between its lines.
+    constexpr std::string_view printing_tables = "WHILE PRINTING THE STAGE-VOLUME TABLES OF THE RES FILE";
     for (int n = 1; n <= r.NRESERV; ++n) {
+        stop_if_interrupted(io, IOUT, printing_tables);
         float ELMIN = 9.99E10f, ELMAX = -9.99E10f;
         for (std::int64_t ic = 0; ic < ncr; ++ic) {
             if (t.RESCELL[ic] != n) continue;
@@ -163,6 +167,7 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
         const float increment = (ELMAX - ELMIN) / static_cast<float>(r.RESTABPTS);
         float S = ELMIN;
         for (int p = 1; p <= r.RESTABPTS; ++p) {
+            stop_if_interrupted(io, IOUT, printing_tables);
             S = S + increment;
             const Flooded f = flooded(sim, t, n, S);
             io.write(IOUT, "(1X,G10.5,2G14.5)", S, f.volume, f.area);
@@ -281,6 +286,7 @@ void GWF1RES1AD(Simulation& sim) {
              "'AREA',8X,'VOLUME',/,2X,46('-'))",
              sim.PERNUM, sim.STEPNUM, sim.TSIM);
     for (int n = 1; n <= r.NRESERV; ++n) {
+        stop_if_interrupted(io, sim.IULIST, "WHILE PRINTING THE RESERVOIR CONDITIONS");
         const float S = t.RESSTAGE[n - 1];
         const Flooded f = flooded(sim, t, n, S);
         io.write(sim.IULIST, "(3X,I5,3X,3G12.5)", n, S, f.area, f.volume);

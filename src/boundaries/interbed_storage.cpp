@@ -105,6 +105,7 @@ void add_interbed_volume_term(Simulation& sim, std::string_view TEXT, float VOLI
     row[1] = row[1] + VOLOUT;
     sim.BUDNAM[N] = TEXT;
     sim.NBUDTERM = N + 1;
+    check_budget_row(sim.io, row, TEXT, sim.IULIST);
 }
 
 void print_layer_by_code(Simulation& sim, const float* values, std::string_view TEXT, int layer, int code) {

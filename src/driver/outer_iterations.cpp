@@ -13,11 +13,8 @@ namespace vld {
 void stop_if_interrupted(Simulation& sim) {
     const int sig = pending_stop_signal();
     if (sig == 0) return;
-    clear_stop_signal();
-    stop_with_message(sim.io, sim.IULIST,
-                      std::string("RUN INTERRUPTED BY ") + signal_name(sig) + " IN TIME STEP " +
-                          std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM) +
-                          " -- STOP EXECUTION");
+    stop_on_signal(sim.io, sim.IULIST, sig,
+                   "IN TIME STEP " + std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM));
 }
 
 bool any_solver_listed(const Simulation& sim) {

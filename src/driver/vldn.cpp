@@ -128,10 +128,7 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         for (;;) {
             if (!next_name_file(run, batch_name_missing)) status = 1;
             if (batch_name_missing) status = 1;
-            if (const int sig = pending_stop_signal(); sig != 0) {
-                clear_stop_signal();
-                USTOP(std::string("RUN INTERRUPTED BY ") + signal_name(sig) + " -- STOP EXECUTION");
-            }
+            if (const int sig = pending_stop_signal(); sig != 0) stop_on_signal(run.io, 0, sig, "");
             PLL1FN(run, run.NAMEFILE);
             if (run.NAMEFILE.is_blank()) break;
             {
@@ -156,6 +153,13 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         run.io.flush_all();
         run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
+        if (stop.to_message_files) {
+            try {
+                run.io.tell_message_files(stop.message);
+            } catch (const StopRun&) {
+                // a listing that cannot take the message either: the screen has it
+            }
+        }
         if (!trim_right(stop.message).empty()) {
             run.io.write(CONSOLE, "(1X,A)", stop.message);
         } else {

@@ -12,6 +12,7 @@
 #include "context/simulation.hpp"
 #include "estimation/pes1bas6_arrays.hpp"
 #include "estimation/pes1bas6_prior.hpp"
+#include "estimation/pes1gau1.hpp"
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 
@@ -194,6 +195,16 @@ void PES1BAS6AL(Simulation& sim) {
     } else if (p.MAXITER_READ < 0) {
         stop_with(sim, "(/,' ERROR: MAX-ITER IS LESS THAN ZERO -- STOP EXECUTION (PES1BAS6AL)')");
     }
+    // MAX-ITER + 1 sizes the per-iteration tables, the largest of them with
+    // NPLIST values per iteration.
+    if (const std::int64_t most = sim.X.room_for(std::max(d.NPLIST, 1)) - 1; p.MAXITER_READ > most) {
+        io.write(IOUT,
+                 "(/,' ERROR: MAX-ITER OF ITEM 1 OF THE PES FILE ON UNIT',I4,' (',A,') IS',I11,':',/,"
+                 "' THE PER-ITERATION TABLES OF',I6,' VALUES IN THE X ARRAY HOLD AT MOST',I11,' ITERATIONS',/,"
+                 "' -- STOP EXECUTION (PES1BAS6AL)')",
+                 IN, io.name_of(IN), p.MAXITER_READ, std::max(d.NPLIST, 1), most);
+        USTOP(" ");
+    }
 
     // Item 2.
     read_item(sim, IN, "ITEM 2 (IBEFLG, IYCFLG, IOSTAR, NOPT, NFIT, SOSR, RMAR, RMARM, IAP)", line);
@@ -231,6 +242,18 @@ void PES1BAS6AL(Simulation& sim) {
         io.write(IOUT, "(/,' *** RMAR MUST BE > 0.  IT HAS BEEN SET TO',F6.3)", p.RMAR);
     }
     if (p.IAP != 0 && p.IAP != 1) stop_with(sim, "(/,' ERROR: IAP MUST BE 0 OR 1 -- STOP EXECUTION (PES1BAS6AL)')");
+    // The Marquardt loop of every update ends only when its direction is
+    // accepted or its parameter passes 1.0; with a direction that is never
+    // accepted (a CSA of 1 or more, a matrix that stays singular) it would
+    // run without end unless RMAR and RMARM take the parameter past 1.0.
+    if (marquardt_raises(p.RMAR, p.RMARM) == 0) {
+        io.write(IOUT,
+                 "(/,' ERROR: WITH RMAR =',1X,G11.5,' AND RMARM =',1X,G11.5,' (ITEM 2 OF THE PES FILE) THE',/,"
+                 "' MARQUARDT PARAMETER, RAISED AS RMARM x AMP + RMAR FROM 0, DOES NOT EXCEED 1.0',/,"
+                 "' WITHIN',I6,' RAISES: A LARGER RMAR OR RMARM IS NEEDED -- STOP EXECUTION (PES1BAS6AL)')",
+                 p.RMAR, p.RMARM, MARQUARDT_RAISES_LIMIT);
+        USTOP(" ");
+    }
 
     // Items 3 to 5.
     read_item(sim, IN, "ITEM 3 (IPRCOV, IPRINT, LPRINT)", line);

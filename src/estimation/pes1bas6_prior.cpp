@@ -544,6 +544,7 @@ void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
             const int symbol = item(std::span<const std::int32_t>(a.PLOTSYM), order - 1);
             graph_rows(io, g, CALC, MEAS, W * shown_calc, W * shown_meas, RES, WRES, symbol, name, -1.0f);
         }
+        stop_unless_finite_residual(io, IULIST, item(a.NAMES, order - 1), order, WRES, SSWRTOT);
         add_prior_residual(a, t, st, SSWRTOT, WRES, i, order);
     }
     close_prior_statistics(io, a, t, st, MPR, ISSWRIT, IULIST, print, "STATISTICS FOR PRIOR-INFORMATION EQUATIONS:");
@@ -591,6 +592,7 @@ void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
             const int symbol = item(std::span<const std::int32_t>(a.PLOTSYM), order - 1);
             graph_rows(io, g, CALC, MEAS, WCALC, WMEAS, MEAS - CALC, WRES, symbol, name, -1.0f);
         }
+        stop_unless_finite_residual(io, IULIST, item(a.NAMES, order - 1), order, WRES, SSWRTOT);
         add_prior_residual(a, t, st, SSWRTOT, WRES, i, order);
     }
     close_prior_statistics(io, a, t, st, IPR, ISSWRIT, IULIST, print, "STATISTICS FOR CORRELATED PRIOR INFORMATION:");

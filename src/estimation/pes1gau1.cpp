@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -84,8 +85,17 @@ void estimates_lines(Units& io, int unit, const RegressionProblem& p) {
 
 // --- the Marquardt loop and the inverse ----------------------------------------------------
 
+int marquardt_raises(float RMAR, float RMARM) {
+    float AMP = 0.0f;
+    for (int k = 1; k <= MARQUARDT_RAISES_LIMIT; ++k) {
+        AMP = RMARM * AMP + RMAR;
+        if (AMP > 1.0f) return k;
+    }
+    return 0;
+}
+
 void SPES1GAU1SL(double* A, double* PARSTEP, const double* NEGRAD, int NPE, float CSA, int& SINGFLG, int PESCONV,
-                 float& AMP, float& DET, float RMARM, float RMAR) {
+                 float& AMP, float& DET, float RMARM, float RMAR, const std::function<void()>& before_raise) {
     const int n = NPE;
     for (;;) {
         SINGFLG = 0;
@@ -137,6 +147,7 @@ void SPES1GAU1SL(double* A, double* PARSTEP, const double* NEGRAD, int NPE, floa
             }
             if (CSA * std::sqrt(s2 * s3) < s1) return;
         }
+        if (before_raise) before_raise();
         AMP = RMARM * AMP + RMAR;
         if (AMP > 1.0f) return;
         for (int c = 1; c <= n; ++c) {
@@ -275,8 +286,13 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         if (p.LN[ip - 1] > 0) p.PARVALUE[ip - 1] = std::log(p.PARVALUE[ip - 1]);
     }
 
+    // Every loop of the update is a point where a signal stops the run.
+    const std::string where = "IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION " + std::to_string(c.PESITER);
+    const auto interruption_point = [&] { stop_if_interrupted(io, IOUT, where); };
+
     // Observations with weights of their own.
     for (int obs = 1; obs <= p.NHEADOBS; ++obs) {
+        interruption_point();
         const float r = p.OBSVAL[obs - 1] - p.OBSSIM[obs - 1];
         float wt = p.OBSWT[obs - 1];
         if (wt < 0.0f) wt = 1.0E-20f;
@@ -300,6 +316,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
     // Prior-information equations.
     const std::size_t rows = static_cast<std::size_t>(NPLIST) + 1;
     for (int m = 1; m <= p.MPR; ++m) {
+        interruption_point();
         const float* eq = p.PRIEQ + static_cast<std::size_t>(m - 1) * rows;
         float sum = 0.0f;
         for (int k = 1; k <= NPLIST; ++k) sum += eq[k - 1] * p.PARVALUE[k - 1];
@@ -374,7 +391,8 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
             return;
         }
         float det = 0.0f;
-        SPES1GAU1SL(NEMAT, w.PARSTEP, NEGRAD, n, c.CSA, s.SINGFLG, s.PESCONV, s.AMP, det, c.RMARM, c.RMAR);
+        SPES1GAU1SL(NEMAT, w.PARSTEP, NEGRAD, n, c.CSA, s.SINGFLG, s.PESCONV, s.AMP, det, c.RMARM, c.RMAR,
+                    interruption_point);
         if (s.SINGFLG > 0 || s.PESCONV > 0) {
             restore(p);
             return;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/fixed_str.hpp"
 
@@ -83,9 +84,19 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
 // scaled values, diagonal 1 + AMP) and solves it for PARSTEP, raising AMP
 // until the direction's cosine with NEGRAD exceeds CSA or AMP passes 1.
 // With PESCONV > 0 it only factors, and any pivot at or below 1.0E-13 marks
-// the matrix singular.
+// the matrix singular. BEFORE_RAISE, when given, runs before each raise of
+// AMP (the check of a pending stop signal).
 void SPES1GAU1SL(double* A, double* PARSTEP, const double* NEGRAD, int NPE, float CSA, int& SINGFLG, int PESCONV,
-                 float& AMP, float& DET, float RMARM, float RMAR);
+                 float& AMP, float& DET, float RMARM, float RMAR, const std::function<void()>& before_raise = {});
+
+// The Marquardt parameter starts at 0 in every update and is raised as
+// RMARM x AMP + RMAR until the direction is accepted or AMP passes 1. The
+// number of raises that take it past 1, the same in every update: 0 when
+// MARQUARDT_RAISES_LIMIT raises do not (RMARM below 1 with a small RMAR
+// holds it below 1 for ever), so that input which would let the loop run
+// without end is refused.
+inline constexpr int MARQUARDT_RAISES_LIMIT = 10000;
+int marquardt_raises(float RMAR, float RMARM);
 // Replaces a matrix factored by SPES1GAU1SL by its inverse in the lower
 // triangle and on the diagonal (the upper triangle is scratch).
 void SPES1GAU1IN(int NPE, double* A);

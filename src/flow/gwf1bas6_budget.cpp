@@ -3,6 +3,7 @@
 #include <string>
 
 #include "flow/gwf1bas6.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/units.hpp"
 
 namespace vld {
@@ -44,6 +45,13 @@ void SGWF1BAS6V(Units& io, int NBUDTERM, std::span<const FixedStr<16>> BUDNAM,
         TOTROT += BUDVAL[i][3];
         TOTVIN += BUDVAL[i][0];
         TOTVOT += BUDVAL[i][1];
+        // Finite terms whose sum is not finite leave no discrepancy to show.
+        if (!(std::isfinite(TOTRIN) && std::isfinite(TOTROT) && std::isfinite(TOTVIN) && std::isfinite(TOTVOT)))
+            stop_with_message(io, IULIST,
+                              "THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP " + std::to_string(STEPNUM) +
+                                  " IN STRESS PERIOD " + std::to_string(PERNUM) +
+                                  " ARE NOT FINITE NUMBERS FROM THE TERM \"" + std::string(trim_blanks(BUDNAM[i].view())) +
+                                  "\" ON -- STOP EXECUTION");
     }
 
     io.write(IULIST,

@@ -1,7 +1,9 @@
 #include "global/budget.hpp"
 
+#include <cmath>
 #include <string>
 
+#include "platform/format.hpp"
 #include "platform/report_stop.hpp"
 
 namespace vld {
@@ -14,6 +16,15 @@ int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int IOUT) {
                           " -- STOP EXECUTION");
 }
 
+void check_budget_row(Units& io, const std::array<float, 4>& V, std::string_view TEXT, int IOUT) {
+    if (std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]) && std::isfinite(V[3])) return;
+    const auto text = [](float v) { return std::string(trim_blanks(fmt::sprint("(1P,G12.5)", v))); };
+    stop_with_message(io, IOUT,
+                      "THE VOLUMETRIC BUDGET TERM \"" + std::string(trim_blanks(TEXT)) +
+                          "\" IS NOT A FINITE NUMBER: RATE IN " + text(V[2]) + ", RATE OUT " + text(V[3]) +
+                          ", CUMULATIVE VOLUME IN " + text(V[0]) + ", OUT " + text(V[1]) + " -- STOP EXECUTION");
+}
+
 void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, float DELT,
                      std::string_view TEXT, float RATIN, float RATOUT, int IOUT) {
     const int row = next_budget_row(io, NBUDTERM, TEXT, IOUT);
@@ -24,6 +35,7 @@ void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& 
     v[3] = RATOUT;
     BUDNAM[row] = TEXT;
     NBUDTERM = row + 1;
+    check_budget_row(io, v, TEXT, IOUT);
 }
 
 void add_budget_term(GlobalState& sim, std::string_view TEXT, float RATIN, float RATOUT) {

@@ -20,6 +20,12 @@ namespace vld {
 // row themselves.
 int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int IOUT);
 
+// Stops the run, naming the term TEXT, when a volume or rate of its row V
+// (cumulative in, cumulative out, rate in, rate out) is not a finite number:
+// the budget and its discrepancy would be without meaning. The message goes
+// to IOUT (the listing file, when positive).
+void check_budget_row(Units& io, const std::array<float, 4>& V, std::string_view TEXT, int IOUT);
+
 // Adds the term TEXT with the step's rates in and out (both >= 0): the
 // cumulative volumes grow by rate x DELT, the rates are replaced, the label
 // is stored, and NBUDTERM advances by one.

@@ -3,7 +3,9 @@
 // and multiplier space, confining beds, grid arrays) and the read phase
 // (cell widths, elevations, stress periods, then the zone and multiplier
 // arrays).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -148,8 +150,9 @@ void GLO1BAS6DF(GlobalState& sim) {
                              "'SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS')");
         USTOP(" ");
     }
-    // A grid needs at least one layer, row and column; a simulation may have
-    // no stress period, but not fewer.
+    // A grid needs at least one layer, row and column, and a simulation at
+    // least one stress period: every package's per-period tables are indexed
+    // from period 1.
     {
         struct Count {
             const char* what;
@@ -159,7 +162,7 @@ void GLO1BAS6DF(GlobalState& sim) {
         const Count checked[] = {{"LAYERS (NLAY)", sim.NUMLAY, 1},
                                  {"ROWS (NROW)", sim.NUMROW, 1},
                                  {"COLUMNS (NCOL)", sim.NUMCOL, 1},
-                                 {"STRESS PERIODS (NPER)", sim.NPER, 0}};
+                                 {"STRESS PERIODS (NPER)", sim.NPER, 1}};
         for (const Count& c : checked) {
             if (c.value >= c.least) continue;
             io.write(IUGLOB,
@@ -421,6 +424,35 @@ void GLO1BAS6RP(GlobalState& sim) {
     };
     check_widths(sim.DELR(), NC, "DELR", "COLUMN");
     check_widths(sim.DELC(), NR, "DELC", "ROW");
+    // The conductances take the sums of neighbouring widths and the areal
+    // terms the cell areas, in single precision: a width finite on its own
+    // whose sum with its neighbour, or whose area with the widest cell across
+    // it, is not would leave infinite terms in the equations and budgets.
+    auto check_sums = [&](const float* w, int n, const char* name, const char* index) {
+        for (int i = 1; i < n; ++i) {
+            if (std::isfinite(w[i - 1] + w[i])) continue;
+            io.write(IUGLOB,
+                     "(1X,/1X,A,' OF ',A,'S',I6,' AND',I6,' ARE',1P,G14.6,' AND',G14.6,': THEIR SUM IS NOT A FINITE',"
+                     "' NUMBER -- STOP EXECUTION (GLO1BAS6RP)')",
+                     name, index, i, i + 1, w[i - 1], w[i]);
+            USTOP(" ");
+        }
+    };
+    check_sums(sim.DELR(), NC, "DELR", "COLUMN");
+    check_sums(sim.DELC(), NR, "DELC", "ROW");
+    {
+        const float* DELR = sim.DELR();
+        const float* DELC = sim.DELC();
+        const int J = static_cast<int>(std::max_element(DELR, DELR + NC) - DELR) + 1;
+        const int I = static_cast<int>(std::max_element(DELC, DELC + NR) - DELC) + 1;
+        if (!std::isfinite(DELR[J - 1] * DELC[I - 1])) {
+            io.write(IUGLOB,
+                     "(1X,/1X,'DELR OF COLUMN',I6,' AND DELC OF ROW',I6,' ARE',1P,G14.6,' AND',G14.6,': THE AREA',"
+                     "' OF THEIR CELL IS NOT A FINITE NUMBER -- STOP EXECUTION (GLO1BAS6RP)')",
+                     J, I, DELR[J - 1], DELC[I - 1]);
+            USTOP(" ");
+        }
+    }
     float* BOTELEV = sim.BOTELEV();
     U2DREL(io, BOTELEV, "TOP ELEVATION OF LAYER 1", NR, NC, 0, IUDIS, IUGLOB);
     for (int k = 1; k <= sim.NUMLAY; ++k) {

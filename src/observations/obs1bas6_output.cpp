@@ -8,6 +8,7 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -193,6 +194,16 @@ ObservationArrays observation_arrays(Simulation& sim) {
 
 // --- weights ---------------------------------------------------------------------------------
 
+void stop_unless_finite_residual(Units& io, int IULIST, const FixedStr<12>& name, int N, float WTRES, float SUM) {
+    if (std::isfinite(WTRES) && std::isfinite(SUM + WTRES * WTRES)) return;
+    const std::string what = std::isfinite(WTRES) ? "TAKES THE SUM OF SQUARED WEIGHTED RESIDUALS BEYOND THE LARGEST NUMBER"
+                                                  : "IS NOT A FINITE NUMBER";
+    stop_with_message(io, IULIST,
+                      "ERROR: THE WEIGHTED RESIDUAL " + std::string(trim_blanks(fmt::sprint("(1P,G12.5)", WTRES))) +
+                          " OF \"" + std::string(name.trimmed()) + "\" (ENTRY " + std::to_string(N) +
+                          " OF THE OBSERVATIONS AND PRIOR INFORMATION) " + what + " -- STOP EXECUTION (SOBS1BAS6OH)");
+}
+
 bool observation_used(const Obs1Bas6& obs, const ObservationArrays& a, int N) {
     if (N <= obs.NHTOT) return get(a.OBSWT, N) >= 0.0f;
     const int J = N - obs.NHTOT;
@@ -226,10 +237,11 @@ WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationA
 // Adds the weighted residual of used entry N to the shared totals and to its
 // type's statistics, sum of squares and runs (counted from entry FIRST on),
 // and writes its graph rows.
-void add_used_entry(Units& io, const GraphFiles& g, bool graphs, ObservationArrays& a, ResidualTotals& t,
+void add_used_entry(Units& io, int IULIST, const GraphFiles& g, bool graphs, ObservationArrays& a, ResidualTotals& t,
                     TypeStatistics& st, float& type_ss, int& type_runs, const WeightedObservation& w, int N,
                     int first, const FixedStr<12>& name) {
     const float WTRES = w.weighted_residual;
+    stop_unless_finite_residual(io, IULIST, name, N, WTRES, t.SSWROBS);
     if (graphs) {
         graph_rows(io, g, get(a.OBSSIM, N), get(a.OBSVAL, N), w.weighted_simulated, w.weighted_observed, w.residual,
                    WTRES, get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
@@ -273,6 +285,7 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
         const float WTRES = w.weighted_residual;
         if (print)
             io.write(IULIST, "(1X,I6,1X,A12,5(1X,G10.3))", N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
+        stop_unless_finite_residual(io, IULIST, name, N, WTRES, t.SSWROBS);
         if (graphs) {
             graph_rows(io, g, OBSSIM, OBSVAL, w.weighted_simulated, w.weighted_observed, w.residual, WTRES,
                        get(a.PLOTSYM, N), name, get(a.OBSTIME, N));
@@ -356,7 +369,7 @@ void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, Obser
             else
                 io.write(IULIST, used_row, N, name, OBSVAL, OBSSIM, w.residual, w.root_weight, WTRES);
         }
-        add_used_entry(io, g, graphs, a, t, st, type_ss, type_runs, w, N, c.first, name);
+        add_used_entry(io, IULIST, g, graphs, a, t, st, type_ss, type_runs, w, N, c.first, name);
     }
     if (ISSWRIT > 0) put(c.history, ISSWRIT, type_ss);
     if (type_omitted != c.count) {
@@ -418,7 +431,7 @@ void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTo
                 io.write(IULIST, "(1X,I5,1X,A12,1X,A,5(1X,G10.3))", N, name, label[d], OBSVAL, OBSSIM, w.residual,
                          w.root_weight, WTRES);
         }
-        add_used_entry(io, g, graphs, a, t, st, type_ss, runs, w, N, first, name);
+        add_used_entry(io, IULIST, g, graphs, a, t, st, type_ss, runs, w, N, first, name);
     }
     if (ISSWRIT > 0) put(a.SSWRAD, ISSWRIT, type_ss);
     t.SUMWR += st.sum;

@@ -93,6 +93,13 @@ void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed,
                 float weighted_observed, float residual, float weighted_residual, int symbol,
                 const FixedStr<12>& name, float time);
 
+// Stops the run, naming the entry NAME (number N of the observations and
+// prior information), when its weighted residual WTRES is not a finite
+// number or its square takes the sum of squared weighted residuals SUM
+// (before it) beyond the largest number: every sum, table and statistic
+// after it would be without meaning. The message goes to unit IULIST.
+void stop_unless_finite_residual(Units& io, int IULIST, const FixedStr<12>& name, int N, float WTRES, float SUM);
+
 struct ResidualOutputSettings {
     int IULIST = 0;   // unit of the tables
     int IOUTFLG = 0;  // 0 sums only; 1 (or 2) tables and graph files

@@ -12,6 +12,7 @@
 #include "observations/obs1bas6.hpp"
 #include "observations/obs1bas6_output.hpp"
 #include "platform/format.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -38,6 +39,7 @@ public:
             B_[ip] = a.LN[P] > 0 ? 1.0f : (value < a.BSCAL[P] ? a.BSCAL[P] : value);
         }
     }
+    float B(std::size_t ip) const { return B_[ip]; }
     // Element of the parameter slot at position ip (0-based).
     std::size_t slot(std::size_t ip) const { return static_cast<std::size_t>(a_.SENORDER[ip] - 1); }
     const FixedStr<10>& name(std::size_t ip) const { return a_.PARNAM[slot(ip)]; }
@@ -68,6 +70,18 @@ private:
     const SensitivityTableArrays& a_;
     std::vector<float> B_;
 };
+
+// A scaled sensitivity or composite scaled sensitivity that is not a finite
+// number stops the run, naming the parameter and the scale that made it so.
+void stop_unless_finite_scaled(Units& io, int IUGLOB, const Scaling& s, std::size_t ip, float value,
+                               std::string_view what) {
+    if (std::isfinite(value)) return;
+    const auto text = [](float v) { return std::string(trim_blanks(fmt::sprint("(1P,G12.5)", v))); };
+    stop_with_message(io, IUGLOB,
+                      "ERROR: THE " + std::string(what) + " OF PARAMETER \"" + std::string(s.name(ip).trimmed()) +
+                          "\" IS " + text(value) + ", NOT A FINITE NUMBER: ITS SENSITIVITIES ARE SCALED BY B = " +
+                          text(s.B(ip)) + " (ITS VALUE, OR BSCAL WHEN THAT IS LARGER) -- STOP EXECUTION (OBS1BAS6ST)");
+}
 
 // The first and one-past-last position of block b (0-based).
 std::pair<std::size_t, std::size_t> block_range(int b, int NPE) {
@@ -217,8 +231,10 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
                         return keep_scaled ? a.OBSSENSK[n * npe + ip] : s.dimensionless(ip, n);
                     });
             }
-            for (std::size_t ip = first; ip < last; ++ip)
+            for (std::size_t ip = first; ip < last; ++ip) {
                 composite[ip] = std::sqrt(composite[ip] / static_cast<float>(o.ND));
+                stop_unless_finite_scaled(io, IUGLOB, s, ip, composite[ip], "COMPOSITE SCALED SENSITIVITY");
+            }
             if (print_dimensionless) {
                 io.write(IUGLOB, "(/,7X,' COMPOSITE SCALED SENSITIVITIES ((SUM OF THE SQUARED VALUES)/ND)**.5')");
                 io.write(IUGLOB, "(20X,5(2X,G10.3))", std::span<const float>(composite.data() + first, last - first));
@@ -243,6 +259,7 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
             for (std::size_t n = 0; n < nd; ++n) {
                 for (std::size_t ip = first; ip < last; ++ip) {
                     const float v = s.one_percent(ip, n);
+                    stop_unless_finite_scaled(io, IUGLOB, s, ip, v, "ONE-PERCENT SCALED SENSITIVITY");
                     row[ip - first] = v;
                     keep(ip, n, v);
                 }

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform/report_stop.hpp"
+
 namespace vld {
 
 namespace {
@@ -20,6 +22,7 @@ void install_stop_signals() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
+    sigaction(SIGPIPE, &sa, nullptr);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -31,8 +34,20 @@ const char* signal_name(int sig) {
         case SIGINT: return "SIGINT";
         case SIGTERM: return "SIGTERM";
         case SIGHUP: return "SIGHUP";
+        case SIGPIPE: return "SIGPIPE (THE SCREEN OUTPUT WAS CLOSED)";
         default: return "SIGNAL";
     }
+}
+
+std::string interrupted_message(int sig, std::string_view where) {
+    std::string message = std::string("RUN INTERRUPTED BY ") + signal_name(sig);
+    if (!where.empty()) message.append(" ").append(where);
+    return message + " -- STOP EXECUTION";
+}
+
+void stop_on_signal(Units& io, int IOUT, int sig, std::string_view where) {
+    clear_stop_signal();
+    stop_with_message(io, IOUT, interrupted_message(sig, where));
 }
 
 }  // namespace vld

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -204,6 +205,21 @@ Units::Unit& Units::require(int unit, const char* what) const {
     Unit* u = find(unit);
     if (u == nullptr) io_failure(std::string(what) + " A UNIT THAT IS NOT OPEN", unit, "");
     return *u;
+}
+
+// A unit that is read. Reading an input file (a unit opened for reading
+// only) is a point where the run may stop on a signal: no output record is
+// half written then, and a long read of a large input ends on it.
+Units::Unit& Units::require_input(int unit) {
+    Unit& u = require(unit, "READ FROM");
+    if (const int sig = pending_stop_signal(); sig != 0 && signals_at_reads_ && u.action == FileAction::Read) {
+        clear_stop_signal();
+        const std::string message =
+            interrupted_message(sig, "WHILE READING UNIT " + std::to_string(unit) + " (FILE \"" + u.name + "\")");
+        tell_message_files(message);
+        USTOP(message);
+    }
+    return u;
 }
 
 // A unit that output may go to: open, and not opened for reading only, so
@@ -510,7 +526,7 @@ fmt::ReadResult Units::read_records(int unit, Read read) {
         StreamSource src(console_in_, buf, CONSOLE, keyboard);
         return read(src);
     }
-    Unit& u = require(unit, "READ FROM");
+    Unit& u = require_input(unit);
     u.switch_to(Unit::Last::Read);
     StreamSource src(u.fp, u.line, unit, u.name);
     return read(src);
@@ -529,7 +545,7 @@ fmt::ReadResult Units::read_line(int unit, std::string& line) {
     static const std::string keyboard;
     const std::string* name = &keyboard;
     if (unit != CONSOLE) {
-        Unit& u = require(unit, "READ FROM");
+        Unit& u = require_input(unit);
         u.switch_to(Unit::Last::Read);
         fp = u.fp;
         name = &u.name;
@@ -562,7 +578,7 @@ void Units::write_text(int unit, std::string_view s, std::size_t len) {
 }
 
 fmt::ReadResult Units::read_bytes(int unit, void* data, std::size_t n) {
-    Unit& u = require(unit, "READ FROM");
+    Unit& u = require_input(unit);
     u.switch_to(Unit::Last::Read);
     if (n == 0) return {};
     const std::size_t got = std::fread(data, 1, n, u.fp);

@@ -156,6 +156,14 @@ public:
     // Enter, so a pause never holds up a run that nobody watches.
     void pause_for_enter();
 
+    // --- stop signals -------------------------------------------------------
+    // Reading an input file (a unit opened for reading only) is a point
+    // where a noted stop signal ends the run, unless the caller looks at the
+    // signals itself at points of its own (the driver's time steps, whose
+    // message names the step): then it turns this off for that stretch.
+    void honour_signals_at_reads(bool on) { signals_at_reads_ = on; }
+    bool honours_signals_at_reads() const { return signals_at_reads_; }
+
     // --- where the last message went -----------------------------------------
     // A run that stops names on the screen the file that holds its message
     // when the message did not reach the screen itself. The listing and
@@ -179,6 +187,7 @@ private:
     Unit* find(int unit) const;
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
+    Unit& require_input(int unit);
     void emit(Unit* u, std::string_view line);
     // Stops the run on a failed write of unit (file name) with the system
     // error err.
@@ -201,6 +210,7 @@ private:
     // The message trail: a count of non-blank records, the last lines of the
     // screen and the last record of a watched file.
     bool reporting_write_failure_ = false;
+    bool signals_at_reads_ = true;
     std::uint64_t records_ = 0;
     std::uint64_t last_screen_record_ = 0;
     std::vector<std::string> screen_tail_;  // ring of the last screen lines

@@ -43,11 +43,20 @@ public:
         const std::int64_t loc = next_;
         const std::int64_t end = next_ + n;
         if (end - 1 > std::numeric_limits<std::int32_t>::max()) {
-            USTOP("WORK ARRAY " + name_ + " WOULD NEED " + std::to_string(end - 1) +
-                  " ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP EXECUTION");
+            stop_telling_message_files("WORK ARRAY " + name_ + " WOULD NEED " + std::to_string(end - 1) +
+                                       " ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP EXECUTION");
         }
         next_ = end;
         return static_cast<std::int32_t>(loc);
+    }
+
+    // The most entries of per_entry elements each (per_entry at least 1) that
+    // one more segment can take before the counter passes the largest 32-bit
+    // location: a count read from a file is checked against it before it
+    // enters any arithmetic of its own.
+    std::int64_t room_for(std::int64_t per_entry) const {
+        const std::int64_t left = std::numeric_limits<std::int32_t>::max() - used();
+        return left > 0 ? left / (per_entry > 0 ? per_entry : 1) : 0;
     }
 
     // Sets the counter (the system occasionally resets a counter to reuse space).

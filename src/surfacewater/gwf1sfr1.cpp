@@ -234,6 +234,15 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
                                 ", OUTSIDE THE GRID OF " + std::to_string(sim.NUMLAY) + " LAYERS, " +
                                 std::to_string(sim.NUMROW) + " ROWS AND " + std::to_string(sim.NUMCOL) + " COLUMNS",
                             "GWF1SFR1RPP");
+        // A reach without length has no streambed to leak through and
+        // divides the runoff it takes of its segment by nothing.
+        if (!(length > 0.0f))
+            sfr_input_error(sim, IN, IOUT,
+                            "REACH LINE " + std::to_string(l) + " OF ITEM 2 GIVES THE LENGTH " +
+                                std::string(trim_blanks(fmt::sprint("(1P,G12.5)", length))) + " FOR REACH " +
+                                std::to_string(IRCH) + " OF SEGMENT " + std::to_string(ISEG) +
+                                ": A REACH LENGTH MUST BE GREATER THAN 0",
+                            "GWF1SFR1RPP");
         if (ISEG < 1 || ISEG > s.NSS) {
             io.write(IOUT, "('SEGMENT MUST BE GREATER THAN 0 AND LESS THAN NSS')");
             USTOP(" ");

@@ -62,6 +62,10 @@ void ATS1AL(Simulation& sim) {
         stop_with_message(io, IOUT,
                           "ATSMINDT = " + real_text(ats.ATSMINDT) + ": THE SMALLEST STEP LENGTH MUST BE POSITIVE" +
                               where);
+    if (!(ats.ATSMAXDT >= ats.ATSMINDT))
+        stop_with_message(io, IOUT,
+                          "ATSMAXDT = " + real_text(ats.ATSMAXDT) + " AND ATSMINDT = " + real_text(ats.ATSMINDT) +
+                              ": THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN THE SMALLEST" + where);
     if (!(ats.ATSSHRINK > 1.0f))
         stop_with_message(io, IOUT,
                           "ATSSHRINK = " + real_text(ats.ATSSHRINK) +

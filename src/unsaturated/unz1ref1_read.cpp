@@ -155,6 +155,11 @@ void UNZ1REF1RP(Simulation& sim) {
         ItemLine line(io, IN, IOUT, "REF", ROUTINE);
         SATRES[j - 1] = line.real("SATRES" + soil);
         POROS[j - 1] = line.real("POROS" + soil);
+        // A porosity is the share of a cell's volume that holds water.
+        if (!(POROS[j - 1] >= 0.0f && POROS[j - 1] <= 1.0f))
+            stop_with_message(io, IOUT,
+                              "POROS = " + real_text(POROS[j - 1]) + soil +
+                                  ": A POROSITY LIES BETWEEN 0 AND 1" + where);
     }
 
     // 6. Initial saturations.

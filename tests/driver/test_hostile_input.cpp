@@ -1,19 +1,28 @@
 // Damaged input and failing output, run end to end on copies of the
 // examples: non-finite numbers, records without end, control characters in
-// the name file, full devices, a file-size limit and a termination signal.
-// Every case stops with exit status 1 and a message that names the file or
-// unit, and leaves whole records in the files it wrote.
+// the name file, full devices, a file-size limit, counts too large for their
+// tables, loops without end, finite input whose results are not finite,
+// values no model can hold, termination signals and a closed screen pipe.
+// Every case stops with exit status 1 and a message that names the file,
+// unit, item or observation, and leaves whole records in the files it wrote.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/sandbox.hpp"
@@ -50,6 +59,10 @@ vtest::RunResult shell(const Sandbox& s, const std::string& command) {
     return r;
 }
 
+struct Edit {
+    std::string file, from, to;  // the first occurrence of FROM in FILE becomes TO
+};
+
 struct HostileCase {
     const char* name;
     const char* example;
@@ -59,11 +72,136 @@ struct HostileCase {
     bool in_listing = true;       // the message is in the listing file (else on the screen)
     const char* extra_file = "";  // a file the case writes first
     std::string extra_text = {};
+    std::vector<Edit> more_edits = {};                                // further changes, after the first
+    std::vector<std::pair<std::string, std::string>> more_files = {};  // further files the case writes
+    const char* signal_after = "";  // SIGTERM goes to the run once its listing holds this text
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
-std::string listing_of(const Sandbox& s, const std::string& example) {
-    return example == "layered_parameters" ? s.read("layered.lst") : s.read("wells.lst");
+// The name file of the example copied into the sandbox: the only one there.
+std::string name_file_of(const Sandbox& s) {
+    for (const auto& e : std::filesystem::directory_iterator(s.dir()))
+        if (e.path().extension() == ".nam") return e.path().filename().string();
+    return {};
+}
+
+// The file names of the name-file entries of type TYPE.
+std::vector<std::string> entries_of(const Sandbox& s, const std::string& nam, const std::string& type) {
+    std::vector<std::string> files;
+    for (const std::string& line : s.lines(nam)) {
+        std::istringstream words(line);
+        std::string t, unit, file;
+        if (words >> t >> unit >> file && t == type) files.push_back(file);
+    }
+    return files;
+}
+
+// At most the last N bytes of a file (the end of a listing that may have
+// grown large).
+std::string tail_of(const std::filesystem::path& file, std::uintmax_t n) {
+    std::ifstream f(file, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!f || ec) return {};
+    const std::uintmax_t from = size > n ? size - n : 0;
+    f.seekg(static_cast<std::streamoff>(from));
+    std::string text(static_cast<std::size_t>(size - from), '\0');
+    f.read(text.data(), static_cast<std::streamsize>(text.size()));
+    return text;
+}
+
+// Runs veldran on NAM in the sandbox, the screen into SCREEN. With a text
+// to wait for, SIGTERM goes to the run once the first megabyte of the
+// listing LISTING holds it. A run still going after the guard time (or long
+// after the signal) is killed: a hang.
+struct GuardedRun {
+    int status = -1;  // exit status; -1 when the run did not exit by itself
+    bool hung = false;
+};
+GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::string& screen,
+                       const std::string& listing = "", const std::string& signal_after = "") {
+    GuardedRun r;
+    const pid_t pid = ::fork();
+    if (pid < 0) return r;
+    if (pid == 0) {
+        if (::chdir(s.dir().c_str()) != 0) ::_exit(127);
+        if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(screen.c_str(), "w", stdout) == nullptr ||
+            ::dup2(1, 2) < 0)
+            ::_exit(127);
+        ::execl(VELDRAN_EXE, VELDRAN_EXE, nam.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    using clock = std::chrono::steady_clock;
+    auto deadline = clock::now() + std::chrono::seconds(120);
+    bool signalled = signal_after.empty();
+    int st = 0;
+    for (;;) {
+        if (::waitpid(pid, &st, WNOHANG) == pid) break;
+        if (!signalled) {
+            std::ifstream f(s.dir() / listing, std::ios::binary);
+            std::string head(1 << 20, '\0');
+            f.read(head.data(), static_cast<std::streamsize>(head.size()));
+            head.resize(static_cast<std::size_t>(f.gcount()));
+            if (head.find(signal_after) != std::string::npos) {
+                ::kill(pid, SIGTERM);
+                signalled = true;
+                deadline = std::min(deadline, clock::now() + std::chrono::seconds(10));
+            }
+        }
+        if (clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &st, 0);
+            r.hung = true;
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+// A binary file of head-like records (a 44-byte header with its label and
+// the counts of columns and rows, then the values) ends after a whole
+// record. A file that does not start with such a header is not looked at.
+bool whole_array_records(const std::filesystem::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    const std::uintmax_t size = std::filesystem::file_size(file);
+    auto header_at = [&](std::uintmax_t at, std::int32_t& ncol, std::int32_t& nrow) {
+        if (at + 44 > size) return false;
+        char h[44];
+        f.seekg(static_cast<std::streamoff>(at));
+        if (!f.read(h, 44)) return false;
+        for (int k = 16; k < 32; ++k)
+            if (!std::isupper(static_cast<unsigned char>(h[k])) && h[k] != ' ' && h[k] != '-') return false;
+        std::memcpy(&ncol, h + 32, 4);
+        std::memcpy(&nrow, h + 36, 4);
+        return ncol > 0 && nrow > 0 && ncol <= 100000 && nrow <= 100000;
+    };
+    std::int32_t ncol = 0, nrow = 0;
+    if (size == 0 || !header_at(0, ncol, nrow)) return true;
+    std::uintmax_t at = 0;
+    while (at < size) {
+        if (!header_at(at, ncol, nrow)) return false;
+        at += 44 + 4 * static_cast<std::uintmax_t>(ncol) * static_cast<std::uintmax_t>(nrow);
+    }
+    return at == size;
+}
+
+// Every file the run wrote ends on a whole record: a text file on a line
+// end, a binary file of array records after its last record (the binary
+// files the program opens itself, whose tail holds a zero byte, have
+// layouts of their own and are not looked at).
+void expect_whole_records(const Sandbox& s, const std::string& nam, const std::set<std::string>& before) {
+    const std::vector<std::string> binary = entries_of(s, nam, "DATA(BINARY)");
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+        const std::string file = e.path().filename().string();
+        if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
+        const std::string tail = tail_of(e.path(), 4096);
+        if (std::find(binary.begin(), binary.end(), file) != binary.end())
+            EXPECT_TRUE(whole_array_records(e.path())) << file << " ends inside a record";
+        else if (tail.find('\0') == std::string::npos)
+            EXPECT_TRUE(tail.empty() || tail.back() == '\n') << file << " ends inside a line";
+    }
 }
 
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
@@ -73,12 +211,22 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     Sandbox s;
     copy_example(s, c.example);
     if (*c.extra_file) s.write(c.extra_file, c.extra_text);
+    for (const auto& [file, text] : c.more_files) s.write(file, text);
     replace(s, c.file, c.from, c.to);
-    const std::string nam = std::string(c.example) == "layered_parameters" ? "layered.nam" : "wells.nam";
-    const auto r = s.run({nam});
-    EXPECT_EQ(r.status, 1) << r.screen;
-    const std::string where = c.in_listing ? listing_of(s, c.example) : r.screen;
+    for (const Edit& e : c.more_edits) replace(s, e.file, e.from, e.to);
+    const std::string nam = name_file_of(s);
+    const std::vector<std::string> listings = entries_of(s, nam, "LIST");
+    const std::string listing = listings.empty() ? std::string() : listings.front();
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) before.insert(e.path().filename().string());
+
+    const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after);
+    ASSERT_FALSE(r.hung) << "the run did not end";
+    const std::string screen = tail_of(s.dir() / ".screen", 1 << 20);
+    EXPECT_EQ(r.status, 1) << screen;
+    const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
+    expect_whole_records(s, nam, before);
 }
 
 // A binary record of the top elevations of the example's 10 rows by 15
@@ -91,6 +239,16 @@ std::string top_with_nan() {
     }
     return b;
 }
+
+// Particle tracking in the valley aquifer: one particle from row 8, column
+// 5, observed at the end of a steady period of 100 days, on porosity POR.
+std::vector<std::pair<std::string, std::string>> valley_tracking(const std::string& por) {
+    return {{"valley.obs", "valley 0\n"},
+            {"valley.adv", "1 1 0 1 1 0.0 0.0\nCONSTANT " + por + "\nCONSTANT " + por +
+                               "\n1 1 8 5 0.0 0.0 0.0\nP1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1\n0\n"}};
+}
+const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
+const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
@@ -142,7 +300,83 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"HeadsOnAFullDevice", "wells_and_river", "wells.nam", "wells.hds", "/dev/full",
                     "ERROR WRITING ON UNIT 50 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"},
         HostileCase{"BudgetOnAFullDevice", "wells_and_river", "wells.nam", "wells.cbc", "/dev/full",
-                    "ERROR WRITING ON UNIT 51 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"}),
+                    "ERROR WRITING ON UNIT 51 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"},
+        // Input that the runs of the earlier rounds took without a word, ran
+        // for ever or reported as a normal termination. An item 1 that ends
+        // before NPER: the subsidence package indexed its per-period tables
+        // at period 0.
+        HostileCase{"NoStressPeriod", "reservoir_subsidence", "basin.dis", "2 12 15 2 4 2", "2 12 15",
+                    " THE NUMBER OF STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT    2 IS"
+                    "           0:\n IT MUST BE AT LEAST 1"},
+        // Counts that overflowed the size of the well table before it was
+        // reserved, and a MAX-ITER that overflows the per-iteration tables.
+        HostileCase{"MostWellsOfAnInteger", "wells_and_river", "wells.nam", "LIST         10  wells.lst",
+                    "LIST         10  wells.lst\nMNW1         40  wells.mnw",
+                    "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS 2147483647: ITS TABLE OF 17 VALUES PER WELL HOLDS AT MOST",
+                    true, "wells.mnw", "2147483647 0 0\nSKIN\n0\n"},
+        HostileCase{"MostWellsOfAReal", "wells_and_river", "wells.nam", "LIST         10  wells.lst",
+                    "LIST         10  wells.lst\nMNW1         40  wells.mnw",
+                    "THE MAXIMUM NUMBER OF WELLS (MXWEL2) IS 2147483647: ITS TABLE OF 17 VALUES PER WELL HOLDS AT MOST",
+                    true, "wells.mnw", "1e38 0 0\nSKIN\n0\n"},
+        // A reservation beyond what a 32-bit location addresses: the message
+        // reached the screen only.
+        HostileCase{"HeadObservationsBeyondTheWorkArrays", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
+                    "\n500000000 1 2\n",
+                    " WORK ARRAY IX WOULD NEED 2500021020 ELEMENTS, MORE THAN A 32-BIT LOCATION CAN ADDRESS -- STOP "
+                    "EXECUTION"},
+        HostileCase{"MostEstimationIterations", "parameter_estimation", "est.pes", "10 0.5 0.001 0.0",
+                    "2147483647 0.5 0.001 0.0",
+                    " ERROR: MAX-ITER OF ITEM 1 OF THE PES FILE ON UNIT  23 (est.pes) IS 2147483647:"},
+        // A Marquardt parameter that never passes 1 with a search direction
+        // never accepted looped for ever: refused at input.
+        HostileCase{"MarquardtLoopWithoutEnd", "parameter_estimation", "est.pes", "0 -1 0 0 0 0.0 0.001 1.5 0",
+                    "0 -1 0 0 0 0.0 0.001 0.5 0",
+                    " MARQUARDT PARAMETER, RAISED AS RMARM x AMP + RMAR FROM 0, DOES NOT EXCEED 1.0\n WITHIN 10000 RAISES",
+                    true, "", "", {{"est.pes", "\n0.08 0.0 0\n", "\n1.0 0.0 0\n"}}},
+        // A stage-volume table of 147483647 points printed for minutes and
+        // went on after SIGTERM.
+        HostileCase{"TerminationSignalInALongTable", "reservoir_subsidence", "basin.res",
+                    "         1        51         1         1         5", "         1        51         1         1 147483647",
+                    " RUN INTERRUPTED BY SIGTERM WHILE PRINTING THE STAGE-VOLUME TABLES OF THE RES FILE -- STOP EXECUTION",
+                    true, "", "", {}, {}, "STAGE-VOLUME TABLE FOR RESERVOIR"},
+        // Finite input whose residuals, sensitivities, budgets or cell areas
+        // are not: the tables held Infinity and NaN and the run ended normally.
+        HostileCase{"ObservedHeadTooLarge", "parameter_estimation", "est.hob", " 31.39 0.01 1 1", " 1e20 0.01 1 1",
+                    "OF \"W1-2\" (ENTRY 1 OF THE OBSERVATIONS AND PRIOR INFORMATION) TAKES THE SUM OF SQUARED WEIGHTED"
+                    " RESIDUALS BEYOND THE LARGEST NUMBER -- STOP EXECUTION (SOBS1BAS6OH)"},
+        HostileCase{"RowOffsetTooLarge", "observed_sensitivities", "obsens.hob", "N1     1  2  3  1  1.0  0.0",
+                    "N1     1  2  3  1  1.0  1e31", "OF \"N1\" (ENTRY 1 OF THE OBSERVATIONS AND PRIOR INFORMATION) TAKES"},
+        HostileCase{"ScaleOfSensitivitiesTooLarge", "observed_sensitivities", "obsens.sen", "0.005  0.0001", "0.005  1e20",
+                    "ERROR: THE COMPOSITE SCALED SENSITIVITY OF PARAMETER \"RECHARGE\" IS Infinity, NOT A FINITE NUMBER: "
+                    "ITS SENSITIVITIES ARE SCALED BY B = 1.00000E+20"},
+        HostileCase{"CellAreaNotFinite", "steady_valley", "valley.dis", "60 50 50 50\n", "60 50 50 3e38\n",
+                    " DELR OF COLUMN    20 AND DELC OF ROW     1 ARE  3.000000E+38 AND   250.000    : THE AREA OF THEIR "
+                    "CELL IS NOT A FINITE NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"SumOfCellWidthsNotFinite", "steady_valley", "valley.dis", "60 50 50 50\n", "60 50 2e38 2e38\n",
+                    " DELR OF COLUMNS    19 AND    20 ARE  2.000000E+38 AND  2.000000E+38: THEIR SUM IS NOT A FINITE "
+                    "NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"CumulativeBudgetNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "1.0E38 1 1.0 SS",
+                    " THE VOLUMETRIC BUDGET TERM \"CONSTANT HEAD\" IS NOT A FINITE NUMBER: RATE IN 0.00000E+00, RATE OUT"},
+        HostileCase{"BudgetTotalsNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "3.2E34 1 1.0 SS",
+                    " THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP 1 IN STRESS PERIOD 1 ARE NOT FINITE NUMBERS FROM "
+                    "THE TERM \"RIVER LEAKAGE\" ON -- STOP EXECUTION"},
+        // Values no model can hold.
+        HostileCase{"ReachWithoutLength", "stream_network", "stream.sfr", "1 6 1 1 1 200.0", "1 6 1 1 1 0.0",
+                    "REACH LINE 1 OF ITEM 2 GIVES THE LENGTH 0.00000E+00 FOR REACH 1 OF SEGMENT 1: A REACH LENGTH MUST "
+                    "BE GREATER THAN 0"},
+        HostileCase{"SoilPorosityAboveOne", "infiltration_column", "column.ref", "\n0.1 0.35\n", "\n0.1 1.35\n",
+                    " POROS = 1.35000 OF SOIL 1: A POROSITY LIES BETWEEN 0 AND 1 IN THE REF FILE ON UNIT"},
+        HostileCase{"TrackingPorosityAboveOne", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
+                    kValleyEntries, "A POROSITY CANNOT EXCEED 1 -- STOP EXECUTION (OBS1ADV2P)", true, "", "",
+                    kValleyPeriod, valley_tracking("1.5")},
+        HostileCase{"TrackingPorosityTooSmall", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
+                    kValleyEntries,
+                    " ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"P1\" (OBS #     1) REACHES A POSITION OR "
+                    "TIME\n THAT IS NOT A FINITE NUMBER",
+                    true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
+        HostileCase{"StepLengthsInTheWrongOrder", "earth_dam", "dam.ats", "5.0 0.001 1.5 2.0", "0.001 5.0 1.5 2.0",
+                    "ATSMAXDT = 1.000000E-03 AND ATSMINDT = 5.00000: THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN "
+                    "THE SMALLEST IN THE ATS FILE ON UNIT"}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
@@ -159,12 +393,13 @@ TEST(HostileOutput, FileSizeLimitStopsWithAMessage) {
 
 // A termination signal stops the run between two time steps: the screen and
 // the listing say so, the head file holds whole records only.
-TEST(HostileOutput, TerminationSignalStopsBetweenStepsWithWholeRecords) {
-    Sandbox s;
-    const int steps = 100000;
+// A model of four cells over STEPS time steps that saves its heads at every
+// step (a record of 44 + 4 x 4 bytes), with the options OPTIONS of the
+// basic package.
+void write_long_model(const Sandbox& s, int steps, const std::string& options) {
     s.write("s.nam", "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nBCF6 13 s.bcf\nOC 14 s.oc\nPCG 15 s.pcg\n"
                      "DATA(BINARY) 50 s.hds REPLACE\n");
-    s.write("s.bas", "FREE\nINTERNAL 1 (FREE) 0\n-1 1\n1 1\n-999.0\nCONSTANT 0.0\n");
+    s.write("s.bas", options + "\nINTERNAL 1 (FREE) 0\n-1 1\n1 1\n-999.0\nCONSTANT 0.0\n");
     s.write("s.dis", "1 2 2 1 4 2\n0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -10.0\n" +
                          std::to_string(steps) + ".0 " + std::to_string(steps) + " 1.0 TR\n");
     s.write("s.bcf", "0 -999.0 0 1.0 1 0\n0\nCONSTANT 1.0\nCONSTANT 0.001\nCONSTANT 1.0\n");
@@ -172,6 +407,12 @@ TEST(HostileOutput, TerminationSignalStopsBetweenStepsWithWholeRecords) {
     std::string oc = "0 0 50 0\n0 1 0 0\n0 0 1 0\n";
     for (int k = 1; k < steps; ++k) oc += "-1 1 0 0\n";
     s.write("s.oc", oc);
+}
+
+TEST(HostileOutput, TerminationSignalStopsBetweenStepsWithWholeRecords) {
+    Sandbox s;
+    const int steps = 100000;
+    write_long_model(s, steps, "FREE");
 
     const std::string out = s.path("screen.txt");
     const pid_t pid = ::fork();
@@ -205,6 +446,53 @@ TEST(HostileOutput, TerminationSignalStopsBetweenStepsWithWholeRecords) {
     const auto size = std::filesystem::file_size(s.dir() / "s.hds");
     EXPECT_EQ(size % record, 0u);
     EXPECT_LT(size, steps * record);  // it stopped before the end
+}
+
+// A run whose screen is a pipe into a reader that goes away after the first
+// progress line ends as on SIGTERM: at the next step, with the message in
+// the listing and exit status 1, the listing and the head file on whole
+// records (it used to die of SIGPIPE, its files cut anywhere).
+TEST(HostileOutput, ClosedScreenPipeStopsBetweenStepsWithWholeRecords) {
+    Sandbox s;
+    const int steps = 100000;
+    write_long_model(s, steps, "FREE SHOWPROGRESS");
+    const auto r = shell(s, "{ ( '" VELDRAN_EXE "' s.nam 2>&1; echo $? > status ) | sed -n '/Solving/{p;q}'; }");
+    EXPECT_NE(r.screen.find("Solving:  Stress period:     1    Time step:     1"), std::string::npos) << r.screen;
+    EXPECT_EQ(s.read("status"), "1\n");
+    const std::string listing = s.read("s.lst");
+    EXPECT_NE(listing.find(" RUN INTERRUPTED BY SIGPIPE (THE SCREEN OUTPUT WAS CLOSED) IN TIME STEP "),
+              std::string::npos)
+        << listing.substr(listing.size() > 2000 ? listing.size() - 2000 : 0);
+    EXPECT_EQ(listing.back(), '\n');
+    const std::uintmax_t record = 44 + 4 * 4;
+    const auto size = std::filesystem::file_size(s.dir() / "s.hds");
+    EXPECT_EQ(size % record, 0u);
+    EXPECT_LT(size, steps * record);
+}
+
+// A termination signal while a long list is read and echoed stops the run
+// at the next read (it used to wait for the next time step), the files on
+// whole records.
+TEST(HostileOutput, TerminationSignalDuringALongReadStopsWithWholeRecords) {
+    Sandbox s;
+    copy_example(s, "wells_and_river");
+    const int wells = 1000000;
+    std::string list = std::to_string(wells) + " 51\n" + std::to_string(wells) + "\n";
+    list.reserve(list.size() + 41 * static_cast<std::size_t>(wells) + 3);
+    for (int k = 0; k < wells; ++k) list += "         2         4         8   -0.0001\n";
+    s.write("wells.wel", list + "-1\n");
+    std::set<std::string> before;
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) before.insert(e.path().filename().string());
+
+    const GuardedRun r = run_guarded(s, "wells.nam", s.path(".screen"), "wells.lst", "WELL NO.  LAYER   ROW   COL");
+    ASSERT_FALSE(r.hung) << "the run did not stop on the signal";
+    EXPECT_EQ(r.status, 1);
+    const std::string listing = tail_of(s.dir() / "wells.lst", 4096);
+    EXPECT_NE(listing.find(" RUN INTERRUPTED BY SIGTERM WHILE READING UNIT 12 (FILE \"wells.wel\") -- STOP EXECUTION"),
+              std::string::npos)
+        << listing;
+    EXPECT_LT(std::filesystem::file_size(s.dir() / "wells.lst"), 40u * static_cast<std::uintmax_t>(wells));
+    expect_whole_records(s, "wells.nam", before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1gau1.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 #include "support/sandbox.hpp"
@@ -134,6 +136,33 @@ TEST(GaussNewton, LinearModelReachesTheLeastSquaresSolutionInOneUpdate) {
     EXPECT_FLOAT_EQ(s.AMP, 0.0f);
     EXPECT_DOUBLE_EQ(s.PESDAMP, 1.0);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(r.value[i], b[i], 1e-4 * std::fabs(b[i])) << i;
+}
+
+// A stop signal noted while the Marquardt loop seeks a direction it never
+// accepts (a CSA of 1) ends the update at the next raise with the
+// interrupted message, as between time steps; the signal's handlers of the
+// test process are put back afterwards.
+TEST(GaussNewton, StopSignalEndsTheMarquardtLoop) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ};
+    struct sigaction saved[5];
+    for (int k = 0; k < 5; ++k) sigaction(signals[k], nullptr, &saved[k]);
+    install_stop_signals();
+    Regression r(0, 2);  // no observations: the loop is the first point of the update that looks
+    UpdateControl c = quiet_control(2.0f, 1.0E-3f);
+    c.CSA = 1.0f;
+    UpdateState s;
+    std::string message;
+    std::raise(SIGTERM);
+    try {
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
+    } catch (const StopRun& stop) {
+        message = stop.message;
+    }
+    const int left = pending_stop_signal();
+    for (int k = 0; k < 5; ++k) sigaction(signals[k], &saved[k], nullptr);
+    EXPECT_EQ(message, "RUN INTERRUPTED BY SIGTERM IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION 1 -- STOP EXECUTION");
+    EXPECT_EQ(left, 0);
+    EXPECT_FLOAT_EQ(s.AMP, 0.0f);  // stopped before the first raise
 }
 
 // Damping with one native parameter and one logarithmic one, against the

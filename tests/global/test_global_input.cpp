@@ -141,12 +141,10 @@ TEST(Discretization, UnitCodesOutOfRangeAreUndefinedAndMissingCountsAreZero) {
     ASSERT_EQ(m.run().status, 0);
     EXPECT_NE(m.listing().find(" MODEL TIME UNIT IS UNDEFINED\n MODEL LENGTH UNIT IS UNDEFINED\n"), std::string::npos);
 
-    Model z;  // only four numbers, and no stress period at all
-    z.dis = "1 1 1 0\n" + kOneCellRest;
+    Model z;  // only four numbers
+    z.dis = "1 1 1 1\n" + kOneCellRest + "1.0 1 1.0 SS\n";
     ASSERT_EQ(z.run().status, 0);
-    const std::string l = z.listing();
-    EXPECT_NE(l.find(" MODEL TIME UNIT IS UNDEFINED\n MODEL LENGTH UNIT IS UNDEFINED\n"), std::string::npos);
-    EXPECT_NE(l.find(std::string(76, '-') + "\n\n COMBINED STEADY-STATE AND TRANSIENT SIMULATION\n"), std::string::npos);
+    EXPECT_NE(z.listing().find(" MODEL TIME UNIT IS UNDEFINED\n MODEL LENGTH UNIT IS UNDEFINED\n"), std::string::npos);
 }
 
 TEST(Discretization, AllTransientAndAllSteadyAreClassified) {
@@ -215,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
                                           " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
         StopCase{"NegativePeriods", "1 1 1 -2\n",
                  "STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS          -2:\n"
-                 " IT MUST BE AT LEAST 0 -- STOP EXECUTION (GLO1BAS6DF)\n"},
+                 " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
+        // An item 1 that ends before NPER gives no stress period: every
+        // per-period table would be indexed at period 0.
+        StopCase{"NoStressPeriod", "1 1 1\n",
+                 "STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
+                 " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
         // Counts whose product a 32-bit cell number cannot address.
         StopCase{"GridTooLarge", "999 50000 50000 1\n",
                  "\n THE GRID OF  999 LAYERS,      50000 ROWS AND      50000 COLUMNS HAS 2497500000000 CELLS:\n"
