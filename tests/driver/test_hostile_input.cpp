@@ -197,10 +197,11 @@ void expect_whole_records(const Sandbox& s, const std::string& nam, const std::s
         const std::string file = e.path().filename().string();
         if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
         const std::string tail = tail_of(e.path(), 4096);
-        if (std::find(binary.begin(), binary.end(), file) != binary.end())
+        if (std::find(binary.begin(), binary.end(), file) != binary.end()) {
             EXPECT_TRUE(whole_array_records(e.path())) << file << " ends inside a record";
-        else if (tail.find('\0') == std::string::npos)
+        } else if (tail.find('\0') == std::string::npos) {
             EXPECT_TRUE(tail.empty() || tail.back() == '\n') << file << " ends inside a line";
+        }
     }
 }
 
