@@ -554,7 +554,13 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     p.JCOLN = J;
     p.KLAYN = K;
     p.IHGUN = p.IHGU;
-    // Already at the observation time: the point takes the current position.
+    // Already at the observation time (a point at the time of the one before,
+    // or at time 0): the point takes the current position and the particle
+    // goes on to the next point. It has not stopped, so stopping the path
+    // here and projecting the later points along the current velocity would
+    // put them where the water is not wherever the velocity changes on the
+    // way (200 m short of a point 400 d later in a slab whose pore velocity
+    // rises fivefold halfway).
     if (std::fabs(TREM) < 1.0E-6f) {
         p.IPSTAT = 3;
         p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;

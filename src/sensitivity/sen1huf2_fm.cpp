@@ -460,6 +460,12 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
         RIGHTSIDE[a] = static_cast<float>(RIGHTSIDE[a] - (h2 - h1) * G);
         RIGHTSIDE[b] = static_cast<float>(RIGHTSIDE[b] - (h1 - h2) * G);
     };
+    // A specified-head cell in the next column or row keeps the face's term,
+    // as one in the previous column or row does: the conductance follows the
+    // head of the convertible cell beside it, so the flow to the fixed head
+    // does too. Without the term the sensitivities of a strip draining to
+    // specified heads come out 5 to 9 percent larger than the change of its
+    // heads with the parameter.
     for (int I = 1; I <= NUMROW; ++I)
         for (int J = 1; J <= NUMCOL; ++J) {
             const std::int64_t n = cell(g, J, I, K);

@@ -144,6 +144,33 @@ TEST(AdvectiveTracking, PointAtTheTimeOfThePreviousOneTakesTheSamePosition) {
     EXPECT_NE(s.w.listing().find("END OF PATH    1 REACHED"), std::string::npos);
 }
 
+// Two points at one time and a later third, with the pore velocity five
+// times as high beyond x = 500 (porosity 0.05 in columns 6 to 10): the
+// particle is at x = 150 + v t at 500 for both points, crosses x = 500 at
+// 350 / v and is at 500 + 5 v (t - 350 / v) at 900. Stopping at the second
+// point and projecting the third along the velocity of the first zone would
+// put it at 150 + 900 v, where the water is not.
+TEST(AdvectiveTracking, PointsAtOneTimeLeaveTheLaterPointToTheTracking) {
+    Slab s;
+    s.w.setup("1 3 0 1 1 0.0 0.0\n"
+              "INTERNAL 1.0 (FREE) 0\n0.25 0.25 0.25 0.25 0.25 0.05 0.05 0.05 0.05 0.05\n"
+              "3 1 1 2 0.0 0.0 0.0\n"
+              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+              "C 1 1 8 0.0 0.0 0.0 1 0 1 0 1 0 900.0 1\n"
+              "0\n");
+    s.track();
+    const double x = 150.0 + kVelocity * 500.0;
+    EXPECT_NEAR(s.w.obssim(1), x, 1e-5 * x);
+    EXPECT_NEAR(s.w.obssim(3), x, 1e-5 * x);
+    const double later = 500.0 + 5.0 * kVelocity * (900.0 - 350.0 / kVelocity);
+    EXPECT_NEAR(s.w.obssim(5), later, 1e-5 * later);
+    EXPECT_NEAR(s.w.obssim(6), 50.0, 1e-5 * 50.0);
+    const std::string lst = s.w.listing();
+    EXPECT_EQ(lst.find("PROJECTED"), std::string::npos) << lst;
+    EXPECT_NE(lst.find("END OF PATH    1 REACHED"), std::string::npos) << lst;
+}
+
 TEST(AdvectiveTracking, ConfiningBedCrossingTakesItsClosedFormTime) {
     // Three layers of 10 with a bed of 10 below layer 1 (bed porosity 0.05,
     // layers 0.25) in one cell of 100 x 100; heads 100, 90, 80 and vertical

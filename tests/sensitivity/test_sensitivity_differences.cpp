@@ -411,3 +411,48 @@ Model convertible_lpf_parameters() {
 TEST(SensitivityDifferences, LayerPropertyParametersOfConvertibleLayersCrossingTheirTops) {
     expect_the_well_cell_crosses_its_top(expect_sensitivities_match(convertible_lpf_parameters(), 1e-3, 2e-6));
 }
+
+namespace {
+
+// One convertible layer of 4 x 4 cells of 100 m (top 10, bottom -10) in one
+// hydrogeologic unit whose conductivity is parameter HK_1, under recharge
+// that drains to specified heads of 0 in the last column (LAST_ROW false)
+// or the last row: every face toward them has a specified-head cell on its
+// higher-index side, and the water table of the cells beside them lies in
+// the unit, below the top, so that their conductance follows their heads.
+Model unit_layer_beside_specified_heads(bool last_row) {
+    Model m;
+    m.set("DIS", "1 4 4 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -10.0\n1.0 1 1.0 SS\n");
+    std::vector<double> ibound(16, 1.0);
+    for (int k = 0; k < 4; ++k) ibound[static_cast<std::size_t>(last_row ? 12 + k : 4 * k + 3)] = -1.0;
+    m.set("BAS6", "FREE\n" + array_text(ibound, 4, true) + "-999.0\nCONSTANT 0.0\n");
+    m.set("HUF2", "0 -1.0E30 1 1 0 0\n1\n0\nU1\nCONSTANT 10.0\nCONSTANT 20.0\nU1 1.0 1.0\n"
+                  "HK_1 HK 2.0 1\nU1 NONE ALL\n");
+    m.set("RCH", "1 0\n1\nCONSTANT 0.002\n");
+    m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
+    m.set("PCG", pcg("1.0E-7"));
+    m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
+    m.params = {{"HK_1", 2.0f}};
+    return m;
+}
+
+}  // namespace
+
+// The head-dependence term of a face between a convertible cell and a
+// specified-head cell in the next column or row: the conductance follows the
+// convertible cell's head, so the flow to the fixed head depends on it, and
+// the sensitivities equal the central differences (to 1.2e-5 here) only
+// with that term: left out, they come out 4.7, 5.7 and 9.3 percent too large
+// in the three columns or rows from the far side to the specified heads.
+TEST(SensitivityDifferences, UnitConductivityOfAConvertibleLayerBesideSpecifiedHeadsInTheNextColumnOrRow) {
+    for (const bool last_row : {false, true}) {
+        SCOPED_TRACE(last_row ? "specified heads in the last row" : "specified heads in the last column");
+        const RunOutput r = expect_sensitivities_match(unit_layer_beside_specified_heads(last_row), 1e-4, 2e-6);
+        ASSERT_EQ(r.heads.size(), 1u);
+        for (std::size_t c = 0; c < 16; ++c) {
+            if (r.ibound[c] < 0) continue;
+            EXPECT_GT(r.heads[0][c], 0.0);
+            EXPECT_LT(r.heads[0][c], 10.0);
+        }
+    }
+}
