@@ -1,6 +1,6 @@
 // The pages of the user's reference (docs/) as the docs tests read them:
-// the input pages, their example blocks and the name-file types each page
-// says it documents.
+// the input pages, their example blocks (the page's example and its further
+// cases) and the name-file types each page says it documents.
 #pragma once
 
 #include <algorithm>
@@ -55,26 +55,89 @@ struct Block {
     std::string body;
 };
 
-inline std::vector<Block> example_blocks(const std::string& text) {
-    const std::string opening = "```veldran";
-    std::vector<Block> out;
-    bool inside = false;
+// A further example of a page, run apart from the page's own example: the
+// blocks between a line "<!-- example-case: NAME -->" (or "<!-- example-case:
+// NAME stops: TEXT -->" for a run that must stop with TEXT) and the line
+// "<!-- end-example-case -->". problem says what is wrong with the marks.
+struct ExampleCase {
+    std::string name;
+    std::string stop;  // empty: the run ends normally
+    std::vector<Block> blocks;
+    std::string problem;
+};
+
+struct PageExamples {
+    std::vector<Block> main;  // the blocks outside every case: the page's example
+    std::vector<ExampleCase> cases;
+};
+
+inline std::string trimmed(const std::string& s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+inline PageExamples page_examples(const std::string& text) {
+    const std::string opening = "```veldran", case_open = "<!-- example-case:", case_close = "<!-- end-example-case -->";
+    PageExamples out;
+    bool inside = false, in_case = false;
     Block cur;
     for (const std::string& line : lines_of(text)) {
-        if (!inside) {
-            if (line.compare(0, opening.size(), opening) != 0) continue;
+        if (inside) {
+            if (line == "```") {
+                (in_case ? out.cases.back().blocks : out.main).push_back(cur);
+                inside = false;
+            } else {
+                cur.body += line + "\n";
+            }
+        } else if (line.compare(0, opening.size(), opening) == 0) {
             cur = Block{};
             std::istringstream info(line.substr(3));
             for (std::string w; info >> w;) cur.words.push_back(w);
             inside = true;
-        } else if (line == "```") {
-            out.push_back(cur);
-            inside = false;
-        } else {
-            cur.body += line + "\n";
+        } else if (line.compare(0, case_open.size(), case_open) == 0) {
+            ExampleCase c;
+            const std::size_t end = line.rfind(" -->");
+            std::string mark = end == std::string::npos || end < case_open.size()
+                                   ? std::string()
+                                   : line.substr(case_open.size(), end - case_open.size());
+            if (const std::size_t at = mark.find(" stops: "); at != std::string::npos) {
+                c.stop = trimmed(mark.substr(at + 8));
+                mark = mark.substr(0, at);
+            }
+            c.name = trimmed(mark);
+            if (c.name.empty()) c.problem = "a case mark without a name: " + line;
+            if (in_case) c.problem = "case \"" + c.name + "\" opens inside case \"" + out.cases.back().name + "\"";
+            out.cases.push_back(c);
+            in_case = true;
+        } else if (line == case_close) {
+            if (!in_case) {
+                ExampleCase c;
+                c.problem = "an end-example-case mark outside a case";
+                out.cases.push_back(c);
+            }
+            in_case = false;
         }
     }
+    if (in_case && out.cases.back().problem.empty())
+        out.cases.back().problem = "case \"" + out.cases.back().name + "\" has no end-example-case mark";
     return out;
+}
+
+// The page's own example: its blocks outside the cases.
+inline std::vector<Block> example_blocks(const std::string& text) { return page_examples(text).main; }
+
+// The page as a reader sees it: without the HTML comments (the marks).
+inline std::string without_comments(const std::string& text) {
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t open = text.find("<!--"); open != std::string::npos; open = text.find("<!--", at)) {
+        out += text.substr(at, open - at);
+        const std::size_t close = text.find("-->", open);
+        if (close == std::string::npos) return out;
+        at = close + 3;
+    }
+    return out + text.substr(at);
 }
 
 inline std::string upper(std::string s) {

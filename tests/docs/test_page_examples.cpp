@@ -7,13 +7,22 @@
 // a solver replaces PCG; a NAM block is the whole name file. The run must
 // end normally, or, on a page that says so with <!-- example-stops: TEXT
 // -->, stop with exit status 1 and TEXT in the listing.
+//
+// A page's further cases (the blocks between <!-- example-case: NAME -->
+// and <!-- end-example-case -->, docs_pages.hpp) are composed and run the
+// same way, each on its own: a case that shows an input the page says
+// stops the run is marked <!-- example-case: NAME stops: TEXT -->, and TEXT
+// must be the page's own words (it stands in the page outside the marks,
+// in its table of messages) as well as in the listing or on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,7 +80,7 @@ struct Composition {
     std::string problem;                       // why the page's example cannot be composed
 };
 
-Composition compose(const std::string& page_text) {
+Composition compose(const std::vector<dtest::Block>& blocks) {
     static const std::set<std::string> flow = {"BCF6", "LPF", "HUF2"};
     static const std::set<std::string> solvers = {"SIP", "SOR", "PCG", "DE4", "GMG", "LMG"};
     Composition c;
@@ -83,7 +92,6 @@ Composition compose(const std::string& page_text) {
         }
         c.files[f.file] = *text;
     }
-    const std::vector<dtest::Block> blocks = dtest::example_blocks(page_text);
     if (blocks.empty()) {
         c.problem = "the page has no example (no ```veldran block)";
         return c;
@@ -166,7 +174,7 @@ class PageExample : public ::testing::TestWithParam<std::string> {};
 TEST_P(PageExample, RunsOnTheSharedModel) {
     const std::string page = GetParam();
     const std::string text = dtest::input_page_text(page);
-    const Composition c = compose(text);
+    const Composition c = compose(dtest::example_blocks(text));
     ASSERT_TRUE(c.problem.empty()) << page << ": " << c.problem;
 
     vtest::Sandbox s;
@@ -187,13 +195,70 @@ TEST_P(PageExample, RunsOnTheSharedModel) {
     }
 }
 
-std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = std::filesystem::path(info.param).stem().string();
+std::string identifier(const std::string& s) {
+    std::string name = s;
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 }
 
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+    return identifier(std::filesystem::path(info.param).stem().string());
+}
+
+// One further case of a page, by the page and the case's name.
+struct PageCase {
+    std::string page, name;
+    friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.page << ": " << c.name; }
+};
+
+std::vector<PageCase> page_cases() {
+    std::vector<PageCase> all;
+    for (const std::string& page : dtest::input_pages())
+        for (const dtest::ExampleCase& c : dtest::page_examples(dtest::input_page_text(page)).cases)
+            all.push_back({page, c.name});
+    return all;
+}
+
+class PageExampleCase : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(PageExampleCase, RunsOnTheSharedModelAsThePageSays) {
+    const PageCase& pc = GetParam();
+    const std::string text = dtest::input_page_text(pc.page);
+    const dtest::PageExamples examples = dtest::page_examples(text);
+    const auto it = std::find_if(examples.cases.begin(), examples.cases.end(),
+                                 [&](const dtest::ExampleCase& c) { return c.name == pc.name; });
+    ASSERT_NE(it, examples.cases.end()) << pc.page << ": no case " << pc.name;
+    const dtest::ExampleCase& ec = *it;
+    ASSERT_TRUE(ec.problem.empty()) << pc.page << ": " << ec.problem;
+    const Composition c = compose(ec.blocks);
+    ASSERT_TRUE(c.problem.empty()) << pc.page << ", case " << pc.name << ": " << c.problem;
+
+    vtest::Sandbox s;
+    for (const auto& [name, body] : c.files) s.write(name, body);
+    const vtest::RunResult r = s.run({"example.nam"});
+    const std::string lst = listings(s);
+    if (ec.stop.empty()) {
+        EXPECT_EQ(r.status, 0) << pc.page << ", case " << pc.name << ": the run did not end normally\n"
+                               << c.files.at("example.nam") << "\n"
+                               << tail(r.screen, 1500) << "\n"
+                               << tail(lst, 2500);
+        return;
+    }
+    EXPECT_NE(dtest::without_comments(text).find(ec.stop), std::string::npos)
+        << pc.page << ", case " << pc.name << ": the page does not say \"" << ec.stop << "\" outside its marks";
+    EXPECT_EQ(r.status, 1) << pc.page << ", case " << pc.name << ": the run should stop\n" << tail(r.screen, 1500);
+    EXPECT_TRUE(lst.find(ec.stop) != std::string::npos || r.screen.find(ec.stop) != std::string::npos)
+        << pc.page << ", case " << pc.name << ": neither the listing nor the screen holds \"" << ec.stop << "\"\n"
+        << tail(r.screen, 1500) << "\n"
+        << tail(lst, 2500);
+}
+
+std::string case_name(const ::testing::TestParamInfo<PageCase>& info) {
+    return identifier(std::filesystem::path(info.param.page).stem().string() + "_" + info.param.name);
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(EveryInputPage, PageExample, ::testing::ValuesIn(dtest::input_pages()), test_name);
+INSTANTIATE_TEST_SUITE_P(EveryPageCase, PageExampleCase, ::testing::ValuesIn(page_cases()), case_name);

@@ -20,6 +20,7 @@ namespace {
 struct RecoveryCase {
     const char* name;
     std::string pes;
+    friend void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
 };
 
 const RecoveryCase kRecoveryCases[] = {

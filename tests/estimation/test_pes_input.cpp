@@ -23,6 +23,7 @@ struct InputError {
     const char* name;
     std::string pes;
     std::string message;  // text the listing holds
+    friend void PrintTo(const InputError& c, std::ostream* os) { *os << c.name; }
 };
 
 const InputError kInputErrors[] = {

@@ -323,6 +323,7 @@ struct InputError {
     std::string sen;                   // the SEN file
     std::vector<std::string> lines;    // consecutive lines of the listing
     std::vector<std::string> entries = {};  // further name-file entries
+    friend void PrintTo(const InputError& c, std::ostream* os) { *os << c.name; }
 };
 
 class SensitivityInputErrors : public ::testing::TestWithParam<InputError> {};
