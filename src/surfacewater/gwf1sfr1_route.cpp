@@ -25,7 +25,11 @@ struct Network {
     const float* LKSTAGE;
     const float* LKSTGPREV;
     const float* LKVOLUME;
-    const bool steady_lakes;  // LAKQDRV is computed (block-centred flow, every period steady)
+    // The derivative of each lake outflow by the stage (LAKQDRV), which the
+    // lake's steady stage solution uses, is formed: in the formulate phase of
+    // a steady stress period, whatever the flow package and whatever the
+    // other periods.
+    const bool outflow_slopes;
     Phase phase;
     const std::int32_t* IBOUND;
     int NUMLAY;
@@ -38,7 +42,7 @@ struct Network {
           LKSTAGE(sm.RX.ptr(sm.sfr.lake.LKSTAGE)),
           LKSTGPREV(sm.RX.ptr(sm.sfr.lake.LKSTGPREV)),
           LKVOLUME(sm.RX.ptr(sm.sfr.lake.LKVOLUME)),
-          steady_lakes(sm.bcf.BCFSTEADY != 0),
+          outflow_slopes(ph == Phase::Formulate && sm.SSFLAG[sm.PERNUM] != 0),
           phase(ph),
           IBOUND(sm.IBOUND()),
           NUMLAY(sm.NUMLAY) {}
@@ -105,10 +109,9 @@ struct Network {
         float& specified = t.seg(segdata::INFLOW, n);
         float& qout = t.LAKQOUT[n - 1];
         float& qdrv = t.LAKQDRV[n - 1];
-        const bool derivative = phase == Phase::Formulate && steady_lakes;
         if (LKVOLUME[k - 1] > 0.0f && specified > 0.0f) {
             qout = specified;
-            if (derivative) qdrv = 0.0f;
+            if (outflow_slopes) qdrv = 0.0f;
             return specified;
         }
         if (specified < 0.0f) {
@@ -122,12 +125,12 @@ struct Network {
                          n);
             specified = 0.0f;
             qout = 0.0f;
-            if (derivative) qdrv = 0.0f;
+            if (outflow_slopes) qdrv = 0.0f;
             return 0.0;
         }
         if (ICALC == 0) {
             qout = 0.0f;
-            if (derivative) qdrv = 0.0f;
+            if (outflow_slopes) qdrv = 0.0f;
             return 0.0;
         }
         if (!(H > 0.0)) {
@@ -157,7 +160,7 @@ struct Network {
         };
         const double Q = flow_at(H);
         qout = static_cast<float>(Q);
-        if (derivative) {
+        if (outflow_slopes) {
             if (ICALC == 1)
                 qdrv = static_cast<float>(Q * SFR_FIVE_THIRDS / H);
             else

@@ -1,11 +1,14 @@
 // Readers of the tables that the surface-water packages print: the reach
 // tables of streamflow routing (listing or streamflow-out file) and the
-// time-step tables of the lake budget.
+// time-step tables of the lake budget; and the stages of a lake from a head
+// file.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/printed_output.hpp"
 
 namespace stest {
 
@@ -83,6 +86,16 @@ inline std::vector<LakeRow> lake_rows(const std::string& listing) {
         table = 0;
     }
     return rows;
+}
+
+// The stage of a one-cell lake in layer 1 of a one-column model at the end
+// of every step whose heads the binary head file holds (NLAY layer records a
+// step): the lake package writes its stage into the head of the lake cell.
+inline std::vector<double> lake_cell_stages(const std::string& head_file, std::size_t nlay) {
+    std::vector<double> s;
+    const auto h = vtest::head_records(head_file, 1, 1);
+    for (std::size_t r = 0; r < h.size(); r += nlay) s.push_back(h[r][0]);
+    return s;
 }
 
 }  // namespace stest

@@ -110,12 +110,7 @@ struct Model {
         listing = box.read("m.lst");
     }
     // The lake stage at the end of every step: the head of the lake cell.
-    std::vector<double> stages() const {
-        std::vector<double> s;
-        const auto h = vtest::head_records(box.path("m.hds"), 1, 1);
-        for (std::size_t r = 0; r < h.size(); r += 3) s.push_back(h[r][0]);
-        return s;
-    }
+    std::vector<double> stages() const { return stest::lake_cell_stages(box.path("m.hds"), 3); }
 };
 
 // The lake's net inflow of a step from its table: precipitation, runoff,
@@ -132,9 +127,9 @@ double gross(const stest::LakeRow& r) {
 }  // namespace
 
 // The steady stage balances the stream inflow and the precipitation against
-// the outlet and the seepage, with block-centred flow (the outlet's slope by
-// the stage enters the lake's Newton steps) and with layer-property flow
-// (it does not): both give the stage of the balance solved here. A positive
+// the outlet and the seepage, with block-centred and with layer-property
+// flow (under both the outlet's slope by the stage enters the lake's Newton
+// steps): both give the stage of the balance solved here. A positive
 // specified outflow is taken exactly whatever the stage; a negative one is
 // refused with a warning and the outlet's channel decides the flow.
 TEST(LakeStreamRuns, SteadyStageBalancesStreamsPrecipitationAndSeepage) {

@@ -265,15 +265,17 @@ std::string lake_network() {
 // Flows between segments and lakes: a lake with water gives a specified
 // outflow exactly; an outlet carries Manning's flow of the head over its
 // bed at the stage weighted by THETA, with its derivative for the lake's
-// steady solution only under block-centred flow with every period steady; a
+// steady solution in a steady period only, whatever the flow package (the
+// block-centred package's flag of a wholly steady run stays 0 here); a
 // negative specified outflow becomes 0 with a warning; what a segment ends
 // with, after its diversions, goes to its lake.
 TEST(SfrLakes, FlowsIntoAndOutOfLakes) {
     for (int steady : {0, 1}) {
-        SCOPED_TRACE(steady ? "steady block-centred flow" : "other flow");
+        SCOPED_TRACE(steady ? "steady period" : "transient period");
         LakeWorld w;
         w.load_with_lakes(lake_network(), 0.5f);
-        w.sim.bcf.BCFSTEADY = steady;
+        w.sim.SSFLAG[w.sim.PERNUM] = steady;
+        w.sim.bcf.BCFSTEADY = 0;
         const Gwf1Lak3::Locations& k = w.sim.lak.loc;
         w.lake(k.LKVOLUME)[0] = 100.0f;
         w.lake(k.LKSTGPREV)[1] = 10.2f;
