@@ -36,9 +36,10 @@ std::string listed_types(const Simulation& sim, std::span<const int> slots, int&
 // would each take the same equations in turn within one iteration, and the
 // second would undo what the first reported. It forms them with at most one
 // flow package: two would add their conductances and storage into the same
-// equations, and both budgets would report the mixture. (The global define
-// phase refuses a solver without a flow package; a name file without a
-// solver runs only while it has nothing to solve.)
+// equations, and both budgets would report the mixture. (The global check
+// after the first pass's preparation refuses a solver without a flow
+// package; a name file without a solver runs only while it has nothing to
+// solve.)
 void refuse_several_solvers_or_flow_packages(Simulation& sim) {
     const std::pair<std::span<const int>, const char*> kinds[] = {{SOLVER_SLOTS, "SOLVER"},
                                                                    {FLOW_PACKAGE_SLOTS, "FLOW PACKAGE"}};
