@@ -1,7 +1,10 @@
 // The estimation loops: passes, the processing after the last stress period
 // of each pass, the decision whether another pass follows, and the final
 // reports.
+#include <string>
+
 #include "driver/phases.hpp"
+#include "platform/interrupt.hpp"
 
 namespace vld {
 
@@ -24,7 +27,14 @@ void run_pass(Simulation& sim, DriverServices& svc) {
     d.PASSCONV = 1;
     if (sim.PROCMODE > -3) {
         if (d.PESCONV > 0) d.ITERFINAL = d.PESITER;
-        if (d.IPASS > 1) svc.PES1BAS6RW(sim);
+        if (d.IPASS > 1) {
+            // A stop signal noted during the previous pass's reports ends the
+            // run here, named by the pass it would start, before the name
+            // file is read again for the files to rewind.
+            stop_if_interrupted(sim.io, sim.IULIST,
+                                "AT THE START OF PASS " + std::to_string(d.IPASS) + " OF THE PARAMETER ESTIMATION");
+            svc.PES1BAS6RW(sim);
+        }
     }
     if (sim.OBSFLG > 0) svc.OBS1BAS6FM(sim);
     if (sim.SENFLG > 0 && (d.LASTX > 0 || d.ITERFINAL == 0)) svc.OBS1BAS6DR(sim);

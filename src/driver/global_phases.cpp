@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "driver/phases.hpp"
 #include "global/memchk.hpp"
@@ -18,23 +20,39 @@ namespace {
 // value a Fortran runtime gives for an allocation failure).
 constexpr int ALLOCATION_FAILURE_STATUS = 5014;
 
-// A simulation solves its equations with exactly one solver: two solvers
-// would each take the same equations in turn within one iteration, and the
-// second would undo what the first reported.
-void refuse_several_solvers(Simulation& sim) {
-    std::string listed_solvers;
-    int count = 0;
-    for (int s : SOLVER_SLOTS) {
+// The types of SLOTS that the name file lists, as "BCF6, LPF", and how many.
+std::string listed_types(const Simulation& sim, std::span<const int> slots, int& count) {
+    std::string listed;
+    count = 0;
+    for (int s : slots) {
         if (!has(sim, s)) continue;
         ++count;
-        listed_solvers += std::string(count > 1 ? ", " : "") + solver_type_name(s);
+        listed += std::string(count > 1 ? ", " : "") + std::string(type_names()[s].trimmed());
     }
-    if (count <= 1) return;
-    const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
-                                "\" LISTS MORE THAN ONE SOLVER (" + listed_solvers +
-                                "); A SIMULATION USES EXACTLY ONE -- STOP EXECUTION (VLDN)";
-    sim.io.write(sim.IUGLOB, "(1X,/,1X,'ERROR: ',A)", message);
-    USTOP(message);
+    return listed;
+}
+
+// A simulation solves its equations with exactly one solver: two solvers
+// would each take the same equations in turn within one iteration, and the
+// second would undo what the first reported. It forms them with at most one
+// flow package: two would add their conductances and storage into the same
+// equations, and both budgets would report the mixture. (The global check
+// after the first pass's preparation refuses a solver without a flow
+// package; a name file without a solver runs only while it has nothing to
+// solve.)
+void refuse_several_solvers_or_flow_packages(Simulation& sim) {
+    const std::pair<std::span<const int>, const char*> kinds[] = {{SOLVER_SLOTS, "SOLVER"},
+                                                                   {FLOW_PACKAGE_SLOTS, "FLOW PACKAGE"}};
+    for (const auto& [slots, kind] : kinds) {
+        int count = 0;
+        const std::string listed = listed_types(sim, slots, count);
+        if (count <= 1) continue;
+        const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
+                                    "\" LISTS MORE THAN ONE " + kind + " (" + listed +
+                                    "); A SIMULATION USES EXACTLY ONE -- STOP EXECUTION (VLDN)";
+        sim.io.write(sim.IUGLOB, "(1X,/,1X,'ERROR: ',A)", message);
+        USTOP(message);
+    }
 }
 
 // Lengths of X, Z and IX: the counted elements, at least 1.
@@ -73,7 +91,7 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     svc.GWF1LAK3DF(sim);
     svc.GWF1GAG5DF(sim);
     svc.GWF1MNW1DF(sim);
-    refuse_several_solvers(sim);
+    refuse_several_solvers_or_flow_packages(sim);
 
     // Global allocation and read.
     svc.GLO1BAS6AL(sim);

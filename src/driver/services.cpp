@@ -66,18 +66,6 @@
 
 namespace vld {
 
-const char* solver_type_name(int slot) {
-    switch (slot) {
-        case slot::SIP: return "SIP";
-        case slot::DE4: return "DE4";
-        case slot::SOR: return "SOR";
-        case slot::PCG: return "PCG";
-        case slot::LMG: return "LMG";
-        case slot::GMG: return "GMG";
-        default: return "";
-    }
-}
-
 // --- the forwarders of the list ---------------------------------------------------
 
 #define VLD_ROUTINE(NAME) \

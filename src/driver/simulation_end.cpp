@@ -1,6 +1,7 @@
 // The end of one simulation.
 #include "driver/phases.hpp"
 #include "global/glo1bas6.hpp"
+#include "platform/interrupt.hpp"
 
 namespace vld {
 
@@ -9,6 +10,10 @@ void end_simulation(Simulation& sim, DriverServices& svc) {
     // The subsidence restart records first.
     if (has(sim, slot::SUB)) svc.GWF1SUB1SV(sim);
     GLO1BAS6ET(run, sim.RUNSTART, sim.IUGLOB, sim.PTIMEFLG, sim.NNOTICE);
+    // A stop signal noted since the last time step (a screen closed by the
+    // end-of-run lines above, a SIGTERM during the final reports) ends the
+    // run here, naming the end of the simulation, while the listing is open.
+    stop_if_interrupted(sim.io, sim.IULIST, "AT THE END OF THE SIMULATION");
     CLOSEFILES(sim, run.IUNAMF, run.NAMEFILE);
     if (run.IBATCH == 1) {
         // Release the work arrays before the next name file.

@@ -89,12 +89,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
     // Within the time steps the driver looks at the stop signals itself,
     // before every step and outer iteration, and names the step; the reads
     // of a step (output control, for one) leave the signals to it.
-    struct SignalsAtReads {
-        Units& io;
-        bool before = io.honours_signals_at_reads();
-        ~SignalsAtReads() { io.honour_signals_at_reads(before); }
-    } restore{io};
-    io.honour_signals_at_reads(false);
+    const SignalsAtReadsOff signals_left_to_the_steps(io);
     for (;;) {
         stop_if_interrupted(sim);
         // Adaptive time stepping also ends the period when its clock reaches

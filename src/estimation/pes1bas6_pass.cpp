@@ -97,6 +97,9 @@ void PES1BAS6RW(Simulation& sim) {
     const auto& TYPENAME = type_names();
 
     const std::string name(run.NAMEFILE.trimmed());
+    // The driver looked at the stop signals before this pass; the name file
+    // read again here is no phase of its own to name.
+    const SignalsAtReadsOff name_file_read_again(io);
     if (!io.open(run.IUNAMF, name, FileStatus::Old, FileForm::Formatted, FileAction::Read).ok) {
         io.write(IUGLOB, "(/,1X,'ERROR: THE NAME FILE ',A,' CANNOT BE OPENED AGAIN FOR THE NEXT PASS',/,"
                          "' -- STOP EXECUTION (PES1BAS6RW)')",

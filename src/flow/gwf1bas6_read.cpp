@@ -1,9 +1,14 @@
 // Basic package: the read-and-prepare phase (IBOUND, the head of inactive
 // cells, the starting heads) and the start of output control.
+#include <algorithm>
+#include <limits>
+#include <string>
+
 #include "flow/flow_units.hpp"
 #include "flow/gwf1bas6.hpp"
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
+#include "platform/report_stop.hpp"
 
 namespace vld {
 
@@ -22,6 +27,25 @@ void read_layers(Simulation& sim, T* a, std::string_view label, Reader reader) {
         reader(sim.io, a + (K - 1) * nrc, label, sim.NUMROW, sim.NUMCOL, K, sim.IUBASF, sim.IULIST);
 }
 
+// IBOUND is negated wherever a cell becomes a specified-head cell (the
+// specified-flow package) or the activity of a neighbour is taken as its
+// magnitude (the nine-point terms of unit flow): the one 32-bit value whose
+// negative is no 32-bit integer is refused, naming the array and the cell.
+void refuse_unnegatable_ibound(Simulation& sim, const std::int32_t* IBOUND) {
+    const std::int32_t* bad = std::find(IBOUND, IBOUND + sim.NUMCELL, std::numeric_limits<std::int32_t>::min());
+    if (bad == IBOUND + sim.NUMCELL) return;
+    const std::int64_t n = bad - IBOUND;
+    const std::int64_t nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t layer = n / nrc + 1, row = n % nrc / sim.NUMCOL + 1, col = n % sim.NUMCOL + 1;
+    stop_with_message(sim.io, sim.IULIST,
+                      "IBOUND OF LAYER " + std::to_string(layer) + ", ROW " + std::to_string(row) + ", COLUMN " +
+                          std::to_string(col) + " (THE BOUNDARY ARRAY OF THE BAS6 FILE ON UNIT " +
+                          std::to_string(sim.IUBASF) + ", FILE \"" + sim.io.name_of(sim.IUBASF) + "\") IS " +
+                          std::to_string(*bad) +
+                          ", WHOSE NEGATIVE IS NO 32-BIT INTEGER: AN IBOUND LIES FROM -2147483647 TO 2147483647 -- "
+                          "STOP EXECUTION (GWF1BAS6RPP)");
+}
+
 }  // namespace
 
 void GWF1BAS6RPP(Simulation& sim) {
@@ -38,6 +62,7 @@ void GWF1BAS6RPP(Simulation& sim) {
                 [](Units& u, std::int32_t* a, std::string_view l, int ii, int jj, int k, int in, int out) {
                     U2DINT(u, a, l, ii, jj, k, in, out);
                 });
+    refuse_unnegatable_ibound(sim, IBOUND);
 
     // The head of inactive cells.
     fmt::ReadResult r;

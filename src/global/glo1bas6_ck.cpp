@@ -1,5 +1,7 @@
 // The parameter count check after the packages have defined their parameters.
 #include <algorithm>
+#include <span>
+#include <string>
 
 #include "global/glo1bas6.hpp"
 #include "platform/stop.hpp"
@@ -37,6 +39,22 @@ void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST) {
             io.write(IUGLOB, "(/,' -- STOP EXECUTION (GLO1BAS6CK)')");
             USTOP(" ");
         }
+    }
+    // Without a flow package no cell's equation has its conductances and
+    // storage, and a solver would cut every cell out as having none. The
+    // packages that need one have said so while they prepared the pass; two
+    // flow packages are refused with two solvers, after the define phase;
+    // a name file without a solver either runs only while it has nothing
+    // to solve.
+    const auto listed = [&](std::span<const int> slots) {
+        return std::any_of(slots.begin(), slots.end(), [&](int s) { return sim.unit_of(s) > 0; });
+    };
+    if (listed(SOLVER_SLOTS) && !listed(FLOW_PACKAGE_SLOTS)) {
+        const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
+                                    "\" LISTS A SOLVER BUT NO FLOW PACKAGE: A SIMULATION USES EXACTLY ONE OF THE "
+                                    "TYPES BCF6, LPF AND HUF2 -- STOP EXECUTION (GLO1BAS6CK)";
+        io.write(IUGLOB, "(1X,/,1X,'ERROR: ',A)", message);
+        USTOP(message);
     }
 }
 

@@ -9,6 +9,9 @@ void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
     // Every file hands its last records over while the listing is still
     // open, so that a write that fails now is reported there too.
     io.flush_all();
+    // Reading the name file again is no phase in which a stop signal is
+    // named: the caller has looked at the signals before.
+    const SignalsAtReadsOff name_file_read_again(io);
     const OpenResult r = io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted,
                                  FileAction::Read);
     if (!r.ok) {

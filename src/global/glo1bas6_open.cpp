@@ -33,6 +33,11 @@ namespace {
 // package takes its type off this list when it is built.
 constexpr std::array<int, 0> UNBUILT_TYPES{};
 
+// The format of a refused entry: the entry as written and what is wrong
+// with it.
+constexpr const char* REFUSED_ENTRY =
+    "(/,1X,'*** ERROR: NAME-FILE ENTRY \"',A,'\"',/,7X,A,/,2X,'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
+
 bool line_is_blank(const FixedStr<200>& line) { return line.is_blank(); }
 
 // A control character other than the tab, which separates words.
@@ -52,13 +57,51 @@ void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB)
     std::string entry(v);
     for (char& c : entry)
         if (is_control_character(c)) c = '?';
-    const char* f = "(/,1X,'*** ERROR: NAME-FILE ENTRY \"',A,'\"',/,7X,A,/,2X,'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
     const std::string what = "THE ENTRY HOLDS THE CONTROL CHARACTER OF CODE " +
                              std::to_string(static_cast<unsigned char>(*bad)) +
                              " (A LINE END OTHER THAN A LINE FEED, OR A DAMAGED FILE?)";
-    io.write(CONSOLE, f, entry, what);
-    if (IUGLOB > 0 && io.is_open(IUGLOB)) io.write(IUGLOB, f, entry, what);
+    io.write(CONSOLE, REFUSED_ENTRY, entry, what);
+    if (IUGLOB > 0 && io.is_open(IUGLOB)) io.write(IUGLOB, REFUSED_ENTRY, entry, what);
     USTOP(" ");
+}
+
+// Two entries that name one file (by the same name or by another path to
+// it), or an entry that names the name file itself, would let a later open
+// destroy what an earlier one holds: an output created anew over an input,
+// the listing over the name file. Every entry is looked at before any file
+// is opened, and such a name file stops naming both entries; nothing is
+// open yet, so the message goes to the screen. The other faults of an entry
+// are left to the pass that opens the files.
+void refuse_shared_files(Units& io, int INUNIT) {
+    const std::string name_file = Units::file_identity(io.name_of(INUNIT));
+    std::map<std::string, std::string> entry_of_file;
+    FixedStr<200> line;
+    while (io.read_line(INUNIT, line).ok()) {
+        if (line_is_blank(line) || line[0] == '#') continue;
+        const std::string entry(trim_right(line.view()));
+        if (std::any_of(entry.begin(), entry.end(), is_control_character)) continue;
+        int icol = 1, istart = 0, istop = 0, n = 0;
+        float r = 0.0f;
+        URWORD(io, line, icol, istart, istop, 1, n, r, -1, INUNIT);
+        URWORD(io, line, icol, istart, istop, 2, n, r, -1, INUNIT);
+        URWORD(io, line, icol, istart, istop, 0, n, r, -1, INUNIT);
+        const std::string file(trim_right(word_at(line, istart, istop)));
+        const std::string id = Units::file_identity(file);
+        if (id.empty()) continue;
+        std::string what;
+        if (id == name_file) {
+            what = "ITS FILE IS THE NAME FILE ITSELF: AN ENTRY MAY NOT NAME THE NAME FILE";
+        } else if (const auto earlier = entry_of_file.find(id); earlier != entry_of_file.end()) {
+            what = "ITS FILE IS ALREADY THE FILE OF THE ENTRY \"" + earlier->second +
+                   "\": TWO ENTRIES MAY NOT SHARE A FILE";
+        } else {
+            entry_of_file.emplace(id, entry);
+            continue;
+        }
+        io.write(CONSOLE, REFUSED_ENTRY, entry, what);
+        USTOP(" ");
+    }
+    io.rewind(INUNIT);
 }
 
 }  // namespace
@@ -109,6 +152,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
     sim.IULIST = 0;
     sim.TYPEUNIT.fill(0);
     sim.TYPEREW.fill(1);
+    sim.ENTRYTYPE.clear();
 
     auto next_line = [&](FixedStr<200>& line) -> bool {
         const fmt::ReadResult r = io.read_line(INUNIT, line);
@@ -164,6 +208,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         }
         io.rewind(INUNIT);
     }
+    refuse_shared_files(io, INUNIT);
 
     // Pass 2: every entry in file order.
     int opened = 0;
@@ -188,10 +233,8 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         // the screen and, once it is open, to the global file.
         const auto refuse_entry = [&](const std::string& what) {
             const std::string entry(trim_right(e.line.view()));
-            const char* f =
-                "(/,1X,'*** ERROR: NAME-FILE ENTRY \"',A,'\"',/,7X,A,/,2X,'-- STOP EXECUTION (SGLO1BAS6OPEN)')";
-            io.write(CONSOLE, f, entry, what);
-            if (opened > 0) io.write(sim.IUGLOB, f, entry, what);
+            io.write(CONSOLE, REFUSED_ENTRY, entry, what);
+            if (opened > 0) io.write(sim.IUGLOB, REFUSED_ENTRY, entry, what);
             USTOP(" ");
         };
         // Units 96 to 99 carry the error file, the batch files and the name
@@ -301,6 +344,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         }
 
         entry_of_unit.emplace(iu, std::string(trim_right(e.line.view())));
+        sim.ENTRYTYPE[iu] = t;
         if (t == "GLOBAL" || t == "LIST") io.watch_messages(iu);
         if (opened == 0) {
             write_banner(io, sim.IUGLOB, sim.run.VERSION);

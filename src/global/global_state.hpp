@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,11 @@ inline constexpr int DTOB = 41, GMG = 42, HYD = 43, SFR = 44, SFOB = 45, GAGE = 
 inline constexpr int KAV = 51, KAVG = 52, KDEP = 53, SUB = 54, REF = 55, ATS = 56, PND = 57, SPF = 58, SEV = 59,
                      RZE = 60;
 }  // namespace slot
+
+// The solver types in the order the driver calls them, and the internal-flow
+// package types (name-file slots).
+inline constexpr int SOLVER_SLOTS[] = {slot::SIP, slot::DE4, slot::SOR, slot::PCG, slot::LMG, slot::GMG};
+inline constexpr int FLOW_PACKAGE_SLOTS[] = {slot::BCF6, slot::LPF, slot::HUF2};
 
 // The fixed table of name-file types; a type's slot is its index (1-based).
 const Array1<FixedStr<4>, NIUNIT>& type_names();
@@ -96,6 +102,9 @@ struct GlobalState {
     int IULIST = 0;                // listing file
     int IUBASF = 0;                // BAS6 file
     int unit_of(int s) const { return TYPEUNIT[s]; }
+    // The type word (upper case) of the name-file entry on each unit; a
+    // unit that the program opened itself is not listed.
+    std::map<int, std::string> ENTRYTYPE;
 
     // --- error flag of the checks and processes ----------------------------
     int IFAIL = 0;

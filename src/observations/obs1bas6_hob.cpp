@@ -443,6 +443,23 @@ void OBS1BAS6HAL(Simulation& sim) {
         io.write(IOUT, "(/,' MAXM CAN NOT EQUAL 1 -- STOP EXECUTION')");
         USTOP(" ");
     }
+    // MOBS and MAXM size a table of MOBS x MAXM layers and proportions: no
+    // observation spans more layers than the grid has, and no more of the NH
+    // head observations can be multilayer than there are, so larger counts
+    // only reserve memory that nothing can use.
+    const auto refuse_count = [&](const char* item, const char* meaning, int value, const std::string& limit) {
+        io.write(IOUT,
+                 "(/,1X,A,' (',A,', ITEM 1 OF THE HOB FILE ON UNIT ',I4,', FILE \"',A,'\") IS ',I0,', MORE THAN ',A,"
+                 "' -- STOP EXECUTION (OBS1BAS6HAL)')",
+                 item, meaning, IN, io.name_of(IN), value, limit);
+        USTOP(" ");
+    };
+    if (o.MAXM > sim.NUMLAY)
+        refuse_count("MAXM", "THE MOST LAYERS OF A MULTILAYER OBSERVATION", o.MAXM,
+                     "THE " + std::to_string(sim.NUMLAY) + " LAYERS OF THE GRID");
+    if (o.MOBS > o.NH)
+        refuse_count("MOBS", "THE NUMBER OF MULTILAYER OBSERVATIONS", o.MOBS,
+                     "THE NUMBER OF HEAD OBSERVATIONS NH = " + std::to_string(o.NH));
     if (o.MAXM == 0) o.MAXM = 1;
 
     const std::int64_t NH = o.NH;

@@ -39,8 +39,9 @@ std::string interrupted_message(int sig, std::string_view where);
 // The check made wherever a run may stop on a signal, at points where no
 // record is half written: between time steps and outer iterations, in the
 // reading of input files, in loops that print an entry of an input count,
-// and in the loops of the estimation update. WHERE says which point it is
-// ("IN TIME STEP 3 OF STRESS PERIOD 1").
+// in the loops of the estimation update, at the start of every later
+// estimation pass and at the end of the simulation. WHERE says which point
+// it is ("IN TIME STEP 3 OF STRESS PERIOD 1").
 inline void stop_if_interrupted(Units& io, int IOUT, std::string_view where) {
     if (const int sig = pending_stop_signal(); sig != 0) stop_on_signal(io, IOUT, sig, where);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/interrupt.hpp"
@@ -234,6 +235,18 @@ Units::Unit& Units::require_writable(int unit, bool formatted) const {
 bool Units::exists(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+std::string Units::file_identity(const std::string& path) {
+    if (path.empty()) return {};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec) p = path;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
+    return "path " + (ec ? p : resolved).lexically_normal().string();
 }
 
 OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {

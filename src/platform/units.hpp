@@ -53,6 +53,11 @@ public:
                     FileAction action = FileAction::ReadWrite);
     bool is_open(int unit) const;
     static bool exists(const std::string& path);
+    // A key that two names of one file share: the device and inode of an
+    // existing file, else its absolute path with "." and ".." resolved (and
+    // the links of the part of the path that exists). Empty for an empty
+    // name.
+    static std::string file_identity(const std::string& path);
     // Name and form of an open unit (empty name / Formatted when not open).
     std::string name_of(int unit) const;
     FileForm form_of(int unit) const;
@@ -218,6 +223,24 @@ private:
     std::uint64_t last_watched_record_ = 0;
     std::string watched_text_;
     std::string watched_file_;
+};
+
+// Turns the stop signals at reads off for its lifetime and then back to what
+// they were: for a stretch whose caller looks at the signals itself, and for
+// reads that are no phase of their own (the name file read again to close
+// its files), after which the caller names the phase it is in.
+class SignalsAtReadsOff {
+public:
+    explicit SignalsAtReadsOff(Units& io) : io_(io), before_(io.honours_signals_at_reads()) {
+        io.honour_signals_at_reads(false);
+    }
+    ~SignalsAtReadsOff() { io_.honour_signals_at_reads(before_); }
+    SignalsAtReadsOff(const SignalsAtReadsOff&) = delete;
+    SignalsAtReadsOff& operator=(const SignalsAtReadsOff&) = delete;
+
+private:
+    Units& io_;
+    bool before_;
 };
 
 }  // namespace vld

@@ -13,6 +13,7 @@
 #include "global/budget.hpp"
 #include "global/one_record.hpp"
 #include "global/utl6_cbc.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -293,6 +294,14 @@ void STARTKAV(Units& io, KavState& st, int& IFAIL, int IOUTFLW, int INKAV, int I
 
 // --- allocate phase --------------------------------------------------------------------
 
+namespace {
+[[noreturn]] void kavg_file_missing(Units& io, int IULIST) {
+    io.write(IULIST, "(1X,A)", "The KAVREN ground-water file (file type KAVG) was");
+    io.write(IULIST, "(1X,A)", "not included in the name file");
+    USTOP(" ");
+}
+}  // namespace
+
 void GWF1KAV1ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Kav1& kav = sim.kav;
@@ -304,12 +313,25 @@ void GWF1KAV1ALP(Simulation& sim) {
     const int IOUTFLW = INKAVG + 1;
     int& IFAIL = sim.IFAIL;
 
-    if (IOUTFLW < 1 || !io.is_open(IOUTFLW)) {
+    const auto flow_entry = sim.ENTRYTYPE.find(IOUTFLW);
+    if (IOUTFLW < 1 || !io.is_open(IOUTFLW) || flow_entry == sim.ENTRYTYPE.end()) {
         io.write(IULIST, "(1X,A)", "The KAVREN output flow file was not included in");
         io.write(IULIST, "(1X,A)", "the name file.  This file must be specified as type");
         io.write(IULIST, "(1X,A)", "DATA and the unit must be one greater than the");
         io.write(IULIST, "(1X,A)", "KAVG file.");
         USTOP(" ");
+    }
+    // The flow records go to the unit after the KAVG unit whatever is open
+    // there: on the listing they would mix with its pages, on an input file
+    // they could not be written, on a binary file they would not be lines.
+    // That unit must be a text output file of its own.
+    if (flow_entry->second != "DATA" && flow_entry->second != "DATAGLO") {
+        if (INKAVG < 1) kavg_file_missing(io, IULIST);
+        stop_with_message(io, IULIST,
+                          "THE KAVREN OUTPUT FLOW FILE GOES TO THE KAVG UNIT PLUS 1: UNIT " + std::to_string(IOUTFLW) +
+                              ", ONE ABOVE THE KAVG ENTRY ON UNIT " + std::to_string(INKAVG) + " (FILE \"" +
+                              io.name_of(INKAVG) + "\"), IS THE " + flow_entry->second + " ENTRY OF FILE \"" +
+                              io.name_of(IOUTFLW) + "\", NOT A DATA ENTRY OF ITS OWN -- STOP EXECUTION (GWF1KAV1ALP)");
     }
     IFAIL = 0;
     for (KavNodes<float>* a : {&ln.BEDELEV, &ln.BEDTHICK, &ln.BEDHYDK}) clear_nodes(*a);
@@ -321,11 +343,7 @@ void GWF1KAV1ALP(Simulation& sim) {
     STARTKAV(io, st, IFAIL, IOUTFLW, INKAV, IULIST);
 
     if (IFAIL < 21) {
-        if (INKAVG < 1) {
-            io.write(IULIST, "(1X,A)", "The KAVREN ground-water file (file type KAVG) was");
-            io.write(IULIST, "(1X,A)", "not included in the name file");
-            USTOP(" ");
-        }
+        if (INKAVG < 1) kavg_file_missing(io, IULIST);
         // The link file is closed after it is read; a later pass opens it
         // again and reads it from its start.
         if (io.is_open(INKAVG))

@@ -4,8 +4,10 @@
 // tables, loops without end, finite input whose results are not finite,
 // values no model can hold, termination signals and a closed screen pipe.
 // Every case stops with exit status 1 and a message that names the file,
-// unit, item or observation, and leaves whole records in the files it wrote.
+// unit, item or observation, leaves whole records in the files it wrote and
+// every file that was there before as it was.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +78,7 @@ struct HostileCase {
     std::vector<Edit> more_edits = {};                                // further changes, after the first
     std::vector<std::pair<std::string, std::string>> more_files = {};  // further files the case writes
     const char* signal_after = "";  // SIGTERM goes to the run once its listing holds this text
+    const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -112,30 +116,56 @@ std::string tail_of(const std::filesystem::path& file, std::uintmax_t n) {
 
 // Runs veldran on NAM in the sandbox, the screen into SCREEN. With a text
 // to wait for, SIGTERM goes to the run once the first megabyte of the
-// listing LISTING holds it. A run still going after the guard time (or long
-// after the signal) is killed: a hang.
+// listing LISTING holds it. With a text to close the screen after, the
+// screen is a pipe whose reader copies it into SCREEN and goes away once it
+// has read the line that holds the text and the line after it. A run still
+// going after the guard time (or long after the signal) is killed: a hang.
 struct GuardedRun {
     int status = -1;  // exit status; -1 when the run did not exit by itself
     bool hung = false;
 };
 GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::string& screen,
-                       const std::string& listing = "", const std::string& signal_after = "") {
+                       const std::string& listing = "", const std::string& signal_after = "",
+                       const std::string& close_screen_after = "") {
     GuardedRun r;
+    int pipe_ends[2] = {-1, -1};
+    if (!close_screen_after.empty() && ::pipe(pipe_ends) != 0) return r;
     const pid_t pid = ::fork();
     if (pid < 0) return r;
     if (pid == 0) {
         if (::chdir(s.dir().c_str()) != 0) ::_exit(127);
-        if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(screen.c_str(), "w", stdout) == nullptr ||
-            ::dup2(1, 2) < 0)
+        if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(screen.c_str(), "w", stdout) == nullptr)
             ::_exit(127);
+        if (pipe_ends[1] >= 0 && (::dup2(pipe_ends[1], 1) < 0 || ::close(pipe_ends[0]) != 0)) ::_exit(127);
+        if (::dup2(1, 2) < 0) ::_exit(127);
         ::execl(VELDRAN_EXE, VELDRAN_EXE, nam.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    int reader = pipe_ends[0];
+    if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
+    std::string shown;
     using clock = std::chrono::steady_clock;
     auto deadline = clock::now() + std::chrono::seconds(120);
     bool signalled = signal_after.empty();
     int st = 0;
     for (;;) {
+        if (reader >= 0) {
+            pollfd p{reader, POLLIN, 0};
+            if (::poll(&p, 1, 5) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(reader, buf, sizeof buf);
+                if (n > 0) shown.append(buf, static_cast<std::size_t>(n));
+                const std::size_t at = shown.find(close_screen_after);
+                const std::size_t line_end = at == std::string::npos ? at : shown.find('\n', at);
+                const bool next_line_read =
+                    line_end != std::string::npos && shown.find('\n', line_end + 1) != std::string::npos;
+                if (n <= 0 || next_line_read) {
+                    std::ofstream(screen, std::ios::binary) << shown;
+                    ::close(reader);
+                    reader = -1;
+                }
+            }
+        }
         if (::waitpid(pid, &st, WNOHANG) == pid) break;
         if (!signalled) {
             std::ifstream f(s.dir() / listing, std::ios::binary);
@@ -152,9 +182,18 @@ GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::stri
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &st, 0);
             r.hung = true;
+            if (reader >= 0) ::close(reader);
             return r;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (reader < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (reader >= 0) {
+        // The run ended before the reader went away: the rest of the screen.
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(reader, buf, sizeof buf)) > 0) shown.append(buf, static_cast<std::size_t>(n));
+        std::ofstream(screen, std::ios::binary) << shown;
+        ::close(reader);
     }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
@@ -219,15 +258,22 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     const std::vector<std::string> listings = entries_of(s, nam, "LIST");
     const std::string listing = listings.empty() ? std::string() : listings.front();
     std::set<std::string> before;
-    for (const auto& e : std::filesystem::directory_iterator(s.dir())) before.insert(e.path().filename().string());
+    std::map<std::string, std::string> bytes_before;
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+        const std::string file = e.path().filename().string();
+        before.insert(file);
+        if (e.is_regular_file()) bytes_before[file] = s.read(file);
+    }
 
-    const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after);
+    const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after, c.close_screen_after);
     ASSERT_FALSE(r.hung) << "the run did not end";
     const std::string screen = tail_of(s.dir() / ".screen", 1 << 20);
     EXPECT_EQ(r.status, 1) << screen;
     const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
     expect_whole_records(s, nam, before);
+    // No input file, nor the name file, was written to.
+    for (const auto& [file, bytes] : bytes_before) EXPECT_EQ(s.read(file), bytes) << file << " changed";
 }
 
 // A binary record of the top elevations of the example's 10 rows by 15
@@ -250,6 +296,11 @@ std::vector<std::pair<std::string, std::string>> valley_tracking(const std::stri
 }
 const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
+
+// Layer-property flow for the two layers of the valley aquifer, beside its
+// block-centred flow.
+const std::string kValleyLpf = "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+                               "CONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
@@ -377,7 +428,68 @@ INSTANTIATE_TEST_SUITE_P(
                     true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
         HostileCase{"StepLengthsInTheWrongOrder", "earth_dam", "dam.ats", "5.0 0.001 1.5 2.0", "0.001 5.0 1.5 2.0",
                     "ATSMAXDT = 1.000000E-03 AND ATSMINDT = 5.00000: THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN "
-                    "THE SMALLEST IN THE ATS FILE ON UNIT"}),
+                    "THE SMALLEST IN THE ATS FILE ON UNIT"},
+        // Round four. A name file whose output entries name one of its own
+        // files: the heads overwrote the output control (emptied it with
+        // REPLACE), the listing overwrote the name file, and the run ended
+        // normally or on an unrelated message.
+        HostileCase{"HeadsOverTheOutputControl", "steady_valley", "valley.nam", "valley.hds  REPLACE",
+                    "valley.oc  REPLACE",
+                    " *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 50  valley.oc  REPLACE\"\n       ITS FILE IS ALREADY "
+                    "THE FILE OF THE ENTRY \"OC           22  valley.oc\": TWO ENTRIES MAY NOT SHARE A FILE\n  -- STOP "
+                    "EXECUTION (SGLO1BAS6OPEN)",
+                    false},
+        HostileCase{"BudgetOverTheDiscretizationByAnotherPath", "steady_valley", "valley.nam", "valley.cbc  REPLACE",
+                    "./valley.dis  REPLACE",
+                    "ITS FILE IS ALREADY THE FILE OF THE ENTRY \"DIS           2  valley.dis\": TWO ENTRIES MAY NOT "
+                    "SHARE A FILE",
+                    false},
+        HostileCase{"ListingOverTheNameFile", "steady_valley", "valley.nam", "LIST         10  valley.lst",
+                    "LIST         10  valley.nam",
+                    " *** ERROR: NAME-FILE ENTRY \"LIST         10  valley.nam\"\n       ITS FILE IS THE NAME FILE "
+                    "ITSELF: AN ENTRY MAY NOT NAME THE NAME FILE",
+                    false},
+        // Two flow packages mixed their terms (the constant-head budget
+        // 4854.80 against 6979.87 with block-centred flow alone); none let
+        // the solver cut out every cell; both ended normally.
+        HostileCase{"TwoFlowPackages", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
+                    "PCG          19  valley.pcg\nLPF          12  valley.lpf",
+                    " NAME FILE \"valley.nam\" LISTS MORE THAN ONE FLOW PACKAGE (BCF6, LPF); A SIMULATION USES EXACTLY "
+                    "ONE -- STOP EXECUTION (VLDN)",
+                    true, "valley.lpf", kValleyLpf},
+        HostileCase{"NoFlowPackage", "steady_valley", "valley.nam", "BCF6         11  valley.bcf\n", "",
+                    " NAME FILE \"valley.nam\" LISTS A SOLVER BUT NO FLOW PACKAGE: A SIMULATION USES EXACTLY ONE OF "
+                    "THE TYPES BCF6, LPF AND HUF2 -- STOP EXECUTION (GLO1BAS6CK)"},
+        // The routing link's flow records went to whatever was open on the
+        // unit after the KAVG unit: here the listing.
+        HostileCase{"RoutedFlowsIntoTheListing", "channel_seepage", "channel.nam", "KAVG 21", "KAVG 9",
+                    " THE KAVREN OUTPUT FLOW FILE GOES TO THE KAVG UNIT PLUS 1: UNIT 10, ONE ABOVE THE KAVG ENTRY ON "
+                    "UNIT 9 (FILE \"channel.kavg\"), IS THE LIST ENTRY OF FILE \"channel.lst\", NOT A DATA ENTRY OF "
+                    "ITS OWN -- STOP EXECUTION (GWF1KAV1ALP)"},
+        // Counts of multilayer head observations that reserved gigabytes.
+        HostileCase{"MostLayersBeyondTheGrid", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
+                    "\n8 1 400000000\n",
+                    " MAXM (THE MOST LAYERS OF A MULTILAYER OBSERVATION, ITEM 1 OF THE HOB FILE ON UNIT   31, FILE "
+                    "\"obsens.hob\") IS 400000000, MORE THAN THE 2 LAYERS OF THE GRID -- STOP EXECUTION (OBS1BAS6HAL)"},
+        HostileCase{"MultilayerObservationsBeyondTheHeads", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
+                    "\n8 400000000 2\n",
+                    " MOBS (THE NUMBER OF MULTILAYER OBSERVATIONS, ITEM 1 OF THE HOB FILE ON UNIT   31, FILE "
+                    "\"obsens.hob\") IS 400000000, MORE THAN THE NUMBER OF HEAD OBSERVATIONS NH = 8 -- STOP EXECUTION "
+                    "(OBS1BAS6HAL)"},
+        // An IBOUND without a negative: the specified-flow package negated it
+        // (undefined under the sanitizer).
+        HostileCase{"IboundWithoutANegative", "faulted_basin_subsidence", "fault.bas", "CONSTANT 1\n-999.0",
+                    "CONSTANT -2147483648\n-999.0",
+                    " IBOUND OF LAYER 1, ROW 1, COLUMN 1 (THE BOUNDARY ARRAY OF THE BAS6 FILE ON UNIT 1, FILE "
+                    "\"fault.bas\") IS -2147483648, WHOSE NEGATIVE IS NO 32-BIT INTEGER: AN IBOUND LIES FROM "
+                    "-2147483647 TO 2147483647 -- STOP EXECUTION (GWF1BAS6RPP)"},
+        // A screen closed long after the name file was read: the stop named
+        // the name file, which the end of the run reads again.
+        HostileCase{"ScreenClosedDuringTheTimeSteps", "steady_valley", "valley.dis", "1.0 1 1.0 SS",
+                    "1.0 20000 1.0 SS",
+                    " RUN INTERRUPTED BY SIGPIPE (THE SCREEN OUTPUT WAS CLOSED) AT THE END OF THE SIMULATION -- STOP "
+                    "EXECUTION",
+                    true, "", "", {{"valley.pcg", "1.0 2 1 0 1.0", "1.0 2 1 2 1.0"}}, {}, "", "Run start date"}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it

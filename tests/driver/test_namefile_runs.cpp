@@ -404,13 +404,14 @@ TEST(NameFileRun, TypeWhosePackageIsNotBuiltStopsNamingTheEntry) {
 TEST(NameFileRun, ATypeNamedAgainTakesTheLaterEntry) {
     Sandbox s;
     write_inputs(s);
-    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 a.bas\nDATA 30 'one file.dat' REPLACE\n"
+    s.write("b.dis", "");
+    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 b.dis\nDATA 30 'one file.dat' REPLACE\n"
                      "DATA(BINARY) 31 two.bin REPLACE\nDIS 14 a.dis\n");
     EXPECT_EQ(s.run({"x.nam"}).status, 0);
     EXPECT_TRUE(s.exists("one file.dat"));
     EXPECT_TRUE(s.exists("two.bin"));
     const std::string lst = s.read("x.lst");
-    EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.bas", "DIS", 13, "OLD") +
+    EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("b.dis", "DIS", 13, "OLD") +
                        open_log("one file.dat", "DATA", 30, "REPLACE") +
                        open_log("two.bin", "DATA(BINARY)", 31, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
               std::string::npos);

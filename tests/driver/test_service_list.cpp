@@ -103,7 +103,7 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     // parameter type.
     const auto estimation = [this] {
         with_estimation(3);
-        model.units = {{slot::PCG, 20},  {slot::LPF, 21},  {slot::BCF6, 22}, {slot::DRN, 23}, {slot::RIV, 24},
+        model.units = {{slot::PCG, 20},  {slot::BCF6, 22}, {slot::DRN, 23}, {slot::RIV, 24},
                        {slot::GHB, 25},  {slot::STR, 26},  {slot::DRT, 27},  {slot::OBS, 32}, {slot::SEN, 33},
                        {slot::PES, 34},  {slot::HOB, 30},  {slot::DROB, 35}, {slot::RVOB, 36}, {slot::GBOB, 37},
                        {slot::STOB, 38}, {slot::CHOB, 39}, {slot::DTOB, 40}, {slot::ADV2, 41}, {slot::SFR, 42}};

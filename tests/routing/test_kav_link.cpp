@@ -73,6 +73,7 @@ struct KavWorld : btest::BoundaryWorld {
     KavWorld() : BoundaryWorld(2, 1, 1, 100.0f, 100.0f) {
         sim.TIMECODE = 3;
         EXPECT_TRUE(io.open(FLOW, box.path("flow.out"), FileStatus::Replace, FileForm::Formatted).ok);
+        sim.ENTRYTYPE[FLOW] = "DATA";  // as the name file opens it
     }
     void files(const KavText& k, const LinkText& l) {
         input(slot::KAV, KAV, k.text());

@@ -169,7 +169,12 @@ TEST(LakeRuns, ALakeWithoutAnInternalFlowPackageStopsTheRun) {
     single_cell_lake(m, 0.5, 1.0, 1, true);
     m.run(false);
     EXPECT_NE(m.result.status, 0);
-    EXPECT_NE(m.listing.find("\n LAK Package requires BCF, LPF, or HUF\n"), std::string::npos) << m.listing;
+    // The name file's check comes before the lake's own ("LAK Package
+    // requires BCF, LPF, or HUF", left to a name file without a solver).
+    EXPECT_NE(m.listing.find("\" LISTS A SOLVER BUT NO FLOW PACKAGE: A SIMULATION USES EXACTLY ONE OF THE TYPES BCF6, "
+                             "LPF AND HUF2 -- STOP EXECUTION (GLO1BAS6CK)\n"),
+              std::string::npos)
+        << m.listing;
 }
 
 TEST(LakeRuns, AnUnreadableLakeRecordEndsTheRunWithItsMessageInTheListing) {
