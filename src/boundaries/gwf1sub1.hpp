@@ -92,8 +92,13 @@ void GWF1SUB1RPP(Simulation& sim);
 // interbeds take up the steady heads.
 void GWF1SUB1ST(Simulation& sim);
 // Every outer iteration of a transient step: no-delay storage terms and the
-// release of the delay beds, whose heads are solved here.
-void GWF1SUB1FM(Simulation& sim);
+// release of the delay beds, whose heads are solved here. SOLVER_CHANGE is
+// the head change of the solver's last iteration, cell by cell, when the
+// solver keeps one (the strongly implicit procedure's SIPV; the driver hands
+// it on), else null: with it, after MINITDLY iterations only the strings of
+// cells whose change reaches HCLOSE are solved, extrapolated by HPREDFAC
+// times that change.
+void GWF1SUB1FM(Simulation& sim, const float* SOLVER_CHANGE);
 // Budget terms "INST. IB STORAGE" and "DELAY IB STORAGE", compaction, and
 // the interbed state moved to the end of the step.
 void GWF1SUB1BD(Simulation& sim);

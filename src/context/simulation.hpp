@@ -12,7 +12,7 @@
 
 #include "global/global_state.hpp"
 
-#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+#include "context/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
