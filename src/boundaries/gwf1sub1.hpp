@@ -13,6 +13,18 @@
 // them; delay-bed heads can be saved at the end of a simulation and read
 // back at the start of the next. Transient periods only after the first;
 // not with the sensitivity process.
+//
+// Terms of the cell equations, in a transient period, per active cell of a
+// system: a no-delay system adds the terms of the interbed-storage package
+// (interbed_storage.hpp: HEADCOEF - SK and RIGHTSIDE - (SK - SE) * HC - SE *
+// HPREV, with SE and SK the elastic and, below the preconsolidation head,
+// inelastic storage factors times the cell area over DELT), evaluated in
+// extended precision; a delay system RIGHTSIDE - Q, a fixed flow: Q the
+// water its RNB beds released since the step began, over DELT, with their
+// string heads solved at the cell's head of the last iteration. Budget
+// terms "INST. IB STORAGE" (no-delay) and "DELAY IB STORAGE" (delay): the
+// water released per unit time, positive (IN) into the aquifer, negative
+// (OUT) taken up by the interbeds.
 #pragma once
 
 #include <array>

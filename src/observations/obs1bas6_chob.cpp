@@ -271,7 +271,7 @@ public:
         vertical_ = T_ == "VK  " || T_ == "VANI" || T_ == "VKCB";
         // Storage parameters change no conductance.
         if (!hk_ && !hani_ && !vertical_) return;
-        const Lpf& lpf = sim.lpf;
+        const Gwf1Lpf1& lpf = sim.lpf;
         NUMCOL_ = sim.NUMCOL, NUMROW_ = sim.NUMROW, NUMLAY_ = sim.NUMLAY;
         NRC_ = static_cast<std::int64_t>(NUMCOL_) * NUMROW_;
         IBOUND_ = sim.IBOUND();

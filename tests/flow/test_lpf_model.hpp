@@ -71,7 +71,7 @@ struct Model {
         run.io.open(IOUT, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
     }
 
-    vld::Lpf& lpf() { return sim.lpf; }
+    vld::Gwf1Lpf1& lpf() { return sim.lpf; }
 
     // Reserves and allocates the package arrays for the layer flags as they
     // stand (LAYTYP, CHANI and LAYWET already renumbered).

@@ -93,7 +93,7 @@ struct LakeWorld : btest::BoundaryWorld {
     // Layer-property flow: HK, VKA, one plane of VKCB per bed and the
     // given number of HANI planes, in X.
     void layer_property(int hani_planes) {
-        Lpf& l = sim.lpf;
+        Gwf1Lpf1& l = sim.lpf;
         const std::int64_t plane = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
         l.HK = sim.X.reserve(sim.NUMCELL);
         l.VKA = sim.X.reserve(sim.NUMCELL);
