@@ -65,7 +65,6 @@ void prepare(Simulation& sim) {
     }
     p.DLYHEADOLD = p.DLYHEAD;
     p.allocated = true;
-    sim.TYPEUNIT[slot::SIP] = 0;  // every string is solved in every iteration
 }
 
 // The reference: Thomas elimination of one tridiagonal system per string
@@ -106,7 +105,7 @@ void BM_SubsidenceFormulate(benchmark::State& state) {
     prepare(sim);
     const Gwf1Sub1& p = sim.sub;
     for (auto _ : state) {
-        GWF1SUB1FM(sim);
+        GWF1SUB1FM(sim, nullptr);  // no solver change: every string is solved in every iteration
         benchmark::DoNotOptimize(sim.RIGHTSIDE());
     }
     per_node(state, static_cast<double>(p.NDNODES));

@@ -35,7 +35,7 @@ inline std::string benchmark_grid(Simulation& sim, Run& run, int n) {
 
 // The layer-property flow flags and arrays on that grid.
 inline void benchmark_lpf(Simulation& sim, int n) {
-    Lpf& l = sim.lpf;
+    Gwf1Lpf1& l = sim.lpf;
     for (int k = 1; k <= kLayers; ++k) {
         l.LAYTYP[k] = 0;
         l.LAYAVG[k] = 0;

@@ -150,7 +150,7 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
     const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
     const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
     const LpfTables T = lpf_tables(sim);
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const float* HK = sim.X.ptr(lpf.HK);
     const float* HANI = sim.X.ptr(lpf.HANI);
     const float* VKA = sim.X.ptr(lpf.VKA);

@@ -8,6 +8,15 @@
 // subsidence, compaction and critical head. From the IBS file; transient
 // stress periods only (a steady first period sets the starting
 // preconsolidation heads).
+//
+// Terms of the cell equations, in a transient period, per active cell of a
+// layer with interbeds (interbed_storage.hpp): with SE = SCE / DELT, and
+// SK = SCV / DELT while the head h lies below the preconsolidation head HC
+// (else SK = SE), HEADCOEF - SK and RIGHTSIDE - (SK - SE) * HC - SE * HPREV
+// (the release SE * (HPREV - HC) + SK * (HC - h) into the cell); nothing in
+// a steady period. Budget term "INTERBED STORAGE": the water the interbeds
+// released over the step per unit time, positive (IN) released into the
+// aquifer as its head falls, negative (OUT) taken up as it rises.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,17 @@
 // whose achievable rate falls too low; well-list, by-node and per-well sum
 // files, and one tab-separated time-series file per named site at the end
 // of the run. From the MNW1 file, read as free text (gwf1mnw1_text.hpp).
+//
+// Terms of the cell equations, per node in an active cell, with the node's
+// rate Q (field 3, positive into the aquifer) and its cell-to-well
+// conductance C (field 11): RIGHTSIDE - Q, a fixed flow. In outer
+// iterations 2 to MNWITLIM - 1 a node held at a well head H takes
+// HEADCOEF - C and RIGHTSIDE - C * H instead (the flow C * (H - h) into the
+// cell): a single-node well that its limiting head holds back (H the
+// limiting head), and in even iterations a node of a multi-node well whose
+// rate exceeds MNWTOL (H the well's common head). Budget term
+// "             MNW": the node rates, positive (IN) injected into the
+// aquifer, negative (OUT) pumped from it.
 #pragma once
 
 #include <array>

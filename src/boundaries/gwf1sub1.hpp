@@ -13,6 +13,18 @@
 // them; delay-bed heads can be saved at the end of a simulation and read
 // back at the start of the next. Transient periods only after the first;
 // not with the sensitivity process.
+//
+// Terms of the cell equations, in a transient period, per active cell of a
+// system: a no-delay system adds the terms of the interbed-storage package
+// (interbed_storage.hpp: HEADCOEF - SK and RIGHTSIDE - (SK - SE) * HC - SE *
+// HPREV, with SE and SK the elastic and, below the preconsolidation head,
+// inelastic storage factors times the cell area over DELT), evaluated in
+// extended precision; a delay system RIGHTSIDE - Q, a fixed flow: Q the
+// water its RNB beds released since the step began, over DELT, with their
+// string heads solved at the cell's head of the last iteration. Budget
+// terms "INST. IB STORAGE" (no-delay) and "DELAY IB STORAGE" (delay): the
+// water released per unit time, positive (IN) into the aquifer, negative
+// (OUT) taken up by the interbeds.
 #pragma once
 
 #include <array>
@@ -92,8 +104,13 @@ void GWF1SUB1RPP(Simulation& sim);
 // interbeds take up the steady heads.
 void GWF1SUB1ST(Simulation& sim);
 // Every outer iteration of a transient step: no-delay storage terms and the
-// release of the delay beds, whose heads are solved here.
-void GWF1SUB1FM(Simulation& sim);
+// release of the delay beds, whose heads are solved here. SOLVER_CHANGE is
+// the head change of the solver's last iteration, cell by cell, when the
+// solver keeps one (the strongly implicit procedure's SIPV; the driver hands
+// it on), else null: with it, after MINITDLY iterations only the strings of
+// cells whose change reaches HCLOSE are solved, extrapolated by HPREDFAC
+// times that change.
+void GWF1SUB1FM(Simulation& sim, const float* SOLVER_CHANGE);
 // Budget terms "INST. IB STORAGE" and "DELAY IB STORAGE", compaction, and
 // the interbed state moved to the end of the step.
 void GWF1SUB1BD(Simulation& sim);

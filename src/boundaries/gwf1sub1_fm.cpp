@@ -5,7 +5,6 @@
 #include "boundaries/gwf1sub1.hpp"
 #include "boundaries/gwf1sub1_strings.hpp"
 #include "boundaries/interbed_storage.hpp"
-#include "solvers/sip5.hpp"
 
 namespace vld {
 
@@ -115,7 +114,7 @@ void SGWF1SUB1A(float HA, float RDT, float C, float SE, float SV, float DZ, cons
 
 void SGWF1SUB1S(int n, float* TRIDIAG, float* TRIOFF, float* TRIRHS) { eliminate(n, 1, 1, TRIDIAG, TRIOFF, TRIRHS); }
 
-void GWF1SUB1FM(Simulation& sim) {
+void GWF1SUB1FM(Simulation& sim, const float* SOLVER_CHANGE) {
     if (sim.SSFLAG[sim.PERNUM] == 1) return;
     Gwf1Sub1& p = sim.sub;
     const std::int64_t ncl = layer_cells(sim);
@@ -127,13 +126,13 @@ void GWF1SUB1FM(Simulation& sim) {
     if (p.NSYSDLY <= 0) return;
 
     // Delay interbeds: each string solved at the cell head of the last
-    // iteration (extrapolated by the solver's last change with the strongly
-    // implicit procedure, once the strings have been walked), and its
-    // release a source of the cell. The strings to solve are gathered in
-    // batches of STRING_LANES and solved together; the heads, releases and
-    // right-hand sides are then taken up cell by cell in walking order.
-    const bool sip = sim.TYPEUNIT[slot::SIP] > 0;
-    const float* change = sip && p.delay_walked ? SIPV(sim, sim.sip) : nullptr;
+    // iteration (extrapolated by the solver's last change, when the solver
+    // keeps one, once the strings have been walked), and its release a
+    // source of the cell. The strings to solve are gathered in batches of
+    // STRING_LANES and solved together; the heads, releases and right-hand
+    // sides are then taken up cell by cell in walking order.
+    const bool sip = SOLVER_CHANGE != nullptr;
+    const float* change = sip && p.delay_walked ? SOLVER_CHANGE : nullptr;
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     float* RIGHTSIDE = sim.RIGHTSIDE();

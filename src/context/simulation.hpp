@@ -12,7 +12,7 @@
 
 #include "global/global_state.hpp"
 
-#include "driver/driver_state.hpp"  // driver: passes, process settings it reads, lengths
+#include "context/driver_state.hpp"  // driver: passes, process settings it reads, lengths
 #include "flow/gwf1bas6.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
@@ -67,7 +67,7 @@ struct Simulation : GlobalState {
     // --- ground-water flow core --------------------------------------------------
     Gwf1Bas6 bas;  // basic package: set-up, clock state, output control
     Gwf1Bcf6 bcf;  // block-centred flow
-    Lpf lpf;       // layer-property flow
+    Gwf1Lpf1 lpf;  // layer-property flow
 
     // --- hydrogeologic-unit flow --------------------------------------------------
     Gwf1Huf2 huf;  // HUF2 with depth decay (KDEP)

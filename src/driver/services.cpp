@@ -142,6 +142,15 @@ void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequ
 
 void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim.gmg); }
 
+// --- stress packages
+
+// The delay beds of the subsidence package follow the head change of the
+// solver's last iteration where the solver keeps one: the strongly implicit
+// procedure's.
+void ProductionServices::GWF1SUB1FM(Simulation& sim) {
+    vld::GWF1SUB1FM(sim, sim.TYPEUNIT[slot::SIP] > 0 ? SIPV(sim, sim.sip) : nullptr);
+}
+
 // --- surface water and hydrogeologic units
 
 // The lake interfaces from the equivalent conductivities of the units and,

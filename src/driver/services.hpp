@@ -30,8 +30,7 @@ inline constexpr int SOLVE_SENSITIVITIES = 3;
 // solves use the same call with different heads, closure criteria and kind:
 // for SOLVE_SENSITIVITIES each solver prints no per-iteration output (its
 // print flag 3, the summary only when the solve fails), the direct solver
-// keeps its factorization (coefficient-change flag 0) and the algebraic
-// multigrid slot gets its print argument 10.
+// keeps its factorization (coefficient-change flag 0).
 struct SolveRequest {
     double* heads = nullptr;  // HNEW, or HSENS for a sensitivity solve
     float hclose = 0.0f;      // HCLOSE, or HCLOSESEN

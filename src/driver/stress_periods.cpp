@@ -32,10 +32,11 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
     const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
     for (int kper = 1; kper <= periods; ++kper) {
         sim.PERNUM = kper;
+        // The period's input, in the order the golden trace of
+        // tests/driver/test_service_list.cpp (StressPeriodReadOrder) holds.
         svc.GWF1BAS6ST(sim);
         if (has(sim, slot::IBS)) svc.GWF1IBS6ST(sim);
         if (has(sim, slot::SUB)) svc.GWF1SUB1ST(sim);
-        // Then the stress data.
         if (has(sim, slot::WEL)) svc.GWF1WEL6RPSS(sim);
         if (has(sim, slot::DRN)) svc.GWF1DRN6RPSS(sim);
         if (has(sim, slot::RIV)) svc.GWF1RIV6RPSS(sim);
@@ -45,23 +46,17 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::RES)) svc.GWF1RES1RPS(sim);
         if (has(sim, slot::STR)) svc.GWF1STR6RPSS(sim);
         if (has(sim, slot::CHD)) svc.GWF1CHD6RPSS(sim);
-        // Then, in this order: GWF1SFR1RPS, GWF1SFR1SEN (SENFLG > 0 and SFR), the
         if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
         if (sim.SENFLG > 0 && has(sim, slot::SFR)) svc.GWF1SFR1SEN(sim);
-        // lake block (LAK: GWF1LAK3RPS, then the coupling to BCF6, else LPF,
-        // else HUF2, and without any of them the stop "LAK Package requires
-        // BCF, LPF, or HUF"; then GWF1LAK3SFR1RPS with SFR),
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
         if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
-        // then the stream points and the values at time 0 that start the
-        // hydrograph file (period 1, HYD),
+        // The stream points and the values at time 0 start the hydrograph
+        // file.
         if (kper == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
         if (kper == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
-        // then GWF1MNW1RP (MNW1),
         if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
-        // then the soil-water packages.
         if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
         if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
         if (sim.SENFLG > 0 && has(sim, slot::LPF)) svc.SEN1LPF1SV(sim);
@@ -111,10 +106,8 @@ void time_steps(Simulation& sim, DriverServices& svc) {
             ++sim.STEPNUM;
         ++sim.drv.period_steps_begun;
 
-        // Advance phase, in this order: GWF1BAS6AD (always), GWF1CHD6AD (CHD),
-        // GWF1BCF6AD (BCF6), GWF1LPF1AD (LPF), GWF1HUF2AD (HUF2), GWF1FHB1AD
-        // (FHB), GWF1RES1AD (RES), GWF1LAK3AD (LAK), GWF1KAV1AD (KAV),
-        // GWF1MNW1AD (MNW1), then ponding.
+        // Advance phase, in the order the golden trace of
+        // tests/driver/test_service_list.cpp (AdvanceOrderOfATimeStep) holds.
         svc.GWF1BAS6AD(sim);
         if (has(sim, slot::CHD)) svc.GWF1CHD6AD(sim);
         if (has(sim, slot::BCF6)) svc.GWF1BCF6AD(sim);

@@ -58,7 +58,7 @@ std::string_view averaging_text(int layavg) {
 
 void GWF1LPF1ALG(Simulation& sim) {
     Units& io = sim.io;
-    Lpf& lpf = sim.lpf;
+    Gwf1Lpf1& lpf = sim.lpf;
     const int IN = sim.TYPEUNIT[slot::LPF];
     const int IOUT = sim.IUGLOB;
     const int NUMLAY = sim.NUMLAY;
@@ -149,7 +149,7 @@ void GWF1LPF1ALG(Simulation& sim) {
 }
 
 void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const ParameterTables& par = sim.par;
     const bool vk = blank_padded_equal(PTYP, "VK");
     for (int ic = par.PARSPAN[NP][1]; ic <= par.PARSPAN[NP][2]; ++ic) {
@@ -193,7 +193,7 @@ void check_sensitivity_averaging(Simulation& sim, int IOUT, int NP, std::span<co
 
 void GWF1LPF1RPGD(Simulation& sim) {
     Units& io = sim.io;
-    Lpf& lpf = sim.lpf;
+    Gwf1Lpf1& lpf = sim.lpf;
     const int IN = sim.TYPEUNIT[slot::LPF];
     const int IOUT = sim.IUGLOB;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
@@ -303,7 +303,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
 }
 
 void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP) {
-    Lpf& lpf = sim.lpf;
+    Gwf1Lpf1& lpf = sim.lpf;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const int IULIST = sim.IULIST;
     const Grid g(NUMCOL, NUMROW, NUMLAY);

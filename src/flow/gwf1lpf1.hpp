@@ -37,7 +37,7 @@ using LayerInts = Array1<std::int32_t, 999>;
 using LayerReals = Array1<float, 999>;
 
 // The package's settings, per-layer flags and work-array locations.
-struct Lpf {
+struct Gwf1Lpf1 {
     // Item 1. LPFCBUNIT is the package's cell-by-cell unit (the driver's
     // IULPFCB): >0 save records there, <0 print constant-head flows, 0 neither.
     int LPFCBUNIT = 0;

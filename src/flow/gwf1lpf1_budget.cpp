@@ -45,7 +45,7 @@ void SGWF1LPF1B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
 }
 
 void SGWF1LPF1S(Simulation& sim, const std::int32_t* SOILTYP) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     SGWF1LPF1S(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.HPREV(),
                sim.X.ptr(lpf.STOPRIM), sim.BOTELEV(), sim.X.ptr(lpf.STOSEC), sim.DELT, sim.SSFLAG[sim.PERNUM],
                sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, lpf.LPFCBUNIT, sim.ICBCFL, sim.BUFF(),

@@ -17,7 +17,7 @@ using lpf_cells::Grid;
 static_assert(LayerInts::size() == MXLAY, "per-layer tables hold one entry per possible layer");
 
 LpfTables lpf_tables(const Simulation& sim) {
-    const Lpf& l = sim.lpf;
+    const Gwf1Lpf1& l = sim.lpf;
     return LpfTables{sim.BOTIDX, sim.CBDFLAG, l.LAYTYP, l.LAYAVG, l.CHANI, l.LAYVKA, l.LAYWET};
 }
 
@@ -61,7 +61,7 @@ void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, co
 }  // namespace
 
 void check_property_signs(Simulation& sim) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     const LpfTables T = lpf_tables(sim);

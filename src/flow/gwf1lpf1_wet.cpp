@@ -148,7 +148,7 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
 
 void GWF1LPF1AD(Simulation& sim) {
     if (sim.SSFLAG[sim.PERNUM] != 0) return;
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const Grid g(sim.NUMCOL, sim.NUMROW, sim.NUMLAY);
     const std::int32_t* IBOUND = sim.IBOUND();
     const float* BOTELEV = sim.BOTELEV();
@@ -168,7 +168,7 @@ void GWF1LPF1AD(Simulation& sim) {
 }
 
 void GWF1LPF1FM(Simulation& sim, const std::int32_t* SOILTYP) {
-    Lpf& lpf = sim.lpf;
+    Gwf1Lpf1& lpf = sim.lpf;
     const LpfTables T = lpf_tables(sim);
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     double* HNEW = sim.HNEW();

@@ -93,6 +93,33 @@ double horizontal_outflow(const HorizontalFaceFlows& hook, int J, int I, int K, 
     return Q;
 }
 
+// The walk of the simulated values and of their sensitivities: for every
+// constant-head observation (group code 5) taken at this step, VISIT(N, W,
+// q, K, I, J) for each of its cells, in the order of the file, with N the
+// observation's number among all, W its time weight, q the cell's QCELL
+// record and (J, I, K) the cell.
+template <class Visit>
+void for_each_observed_constant_head_cell(const Obs1Bas6& o, const FlowRecords& r, int ISTEPALL, Visit&& visit) {
+    int observations_passed = 0, cells_passed = 0;
+    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
+        const int NT = r.NTGRP[IQ - 1];
+        const int NC = r.NCGRP[IQ - 1];
+        if (r.IQGRP[2 * (IQ - 1)] == 5) {
+            for (int n = observations_passed + 1; n <= observations_passed + NT; ++n) {
+                const int N = o.NHTOT + n;
+                const float W = flow_time_weight(r, n, N, ISTEPALL);
+                if (W < 0.0f) continue;
+                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
+                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
+                    visit(N, W, q, truncated(q[0]), truncated(q[1]), truncated(q[2]));
+                }
+            }
+        }
+        observations_passed += NT;
+        cells_passed += NC;
+    }
+}
+
 }  // namespace
 
 void OBS1BAS6FAL(Simulation& sim) { flow_observation_allocate(sim, constant_head_input()); }
@@ -145,36 +172,20 @@ void OBS1BAS6FFM(Simulation& sim) {
                                     sim.NUMROW, sim.NUMLAY};
     const HorizontalFaceFlows hook = nine_point.hook();
     const HorizontalFaceFlows* rotated = lvda ? &hook : nullptr;
-    int observations_passed = 0, cells_passed = 0;
-    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
-        const int NT = r.NTGRP[IQ - 1];
-        const int NC = r.NCGRP[IQ - 1];
-        if (r.IQGRP[2 * (IQ - 1)] == 5) {
-            for (int n = observations_passed + 1; n <= observations_passed + NT; ++n) {
-                const int N = o.NHTOT + n;
-                const float W = flow_time_weight(r, n, N, ISTEPALL);
-                if (W < 0.0f) continue;
-                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
-                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
-                    const int K = truncated(q[0]), I = truncated(q[1]), J = truncated(q[2]);
-                    if (IBOUND[sim.cell(J, I, K)] >= 0) {
-                        sim.io.write(sim.IULIST,
-                                     "(/,' *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (',I3,',',I5,"
-                                     "',',I5,'),',/,12X,'BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD ',I4,/,"
-                                     "12X,'-- STOP EXECUTION (OBS1BAS6FFM)')",
-                                     K, I, J, sim.PERNUM);
-                        USTOP(" ");
-                    }
-                    const double Q = SOBS1BAS6FFLW(J, I, K, CHTOCHFLG, IBOUND, HNEW, CR, CC, CV, BOTELEV, sim.NUMCOL,
-                                                   sim.NUMROW, sim.NUMLAY, layers, rotated);
-                    r.OBSSIM[N - 1] = static_cast<float>(static_cast<double>(r.OBSSIM[N - 1]) +
-                                                         Q * static_cast<double>(W) * static_cast<double>(q[3]));
-                }
-            }
+    for_each_observed_constant_head_cell(o, r, ISTEPALL, [&](int N, float W, const float* q, int K, int I, int J) {
+        if (IBOUND[sim.cell(J, I, K)] >= 0) {
+            sim.io.write(sim.IULIST,
+                         "(/,' *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (',I3,',',I5,"
+                         "',',I5,'),',/,12X,'BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD ',I4,/,"
+                         "12X,'-- STOP EXECUTION (OBS1BAS6FFM)')",
+                         K, I, J, sim.PERNUM);
+            USTOP(" ");
         }
-        observations_passed += NT;
-        cells_passed += NC;
-    }
+        const double Q = SOBS1BAS6FFLW(J, I, K, CHTOCHFLG, IBOUND, HNEW, CR, CC, CV, BOTELEV, sim.NUMCOL, sim.NUMROW,
+                                       sim.NUMLAY, layers, rotated);
+        r.OBSSIM[N - 1] = static_cast<float>(static_cast<double>(r.OBSSIM[N - 1]) +
+                                             Q * static_cast<double>(W) * static_cast<double>(q[3]));
+    });
 }
 
 // --- sensitivities --------------------------------------------------------------------
@@ -271,7 +282,7 @@ public:
         vertical_ = T_ == "VK  " || T_ == "VANI" || T_ == "VKCB";
         // Storage parameters change no conductance.
         if (!hk_ && !hani_ && !vertical_) return;
-        const Lpf& lpf = sim.lpf;
+        const Gwf1Lpf1& lpf = sim.lpf;
         NUMCOL_ = sim.NUMCOL, NUMROW_ = sim.NUMROW, NUMLAY_ = sim.NUMLAY;
         NRC_ = static_cast<std::int64_t>(NUMCOL_) * NUMROW_;
         IBOUND_ = sim.IBOUND();
@@ -499,40 +510,22 @@ void OBS1BAS6FDR(Simulation& sim) {
     std::optional<RotatedFaceDerivatives> rotated;
     if (rule == ConductanceRule::rotated) rotated.emplace(sim);
     const HorizontalFaceFlows* nine_point = rotated ? &rotated->hook : nullptr;
-    int observations_passed = 0, cells_passed = 0;
-    for (int IQ = 1; IQ <= o.NQ; ++IQ) {
-        const int NT = r.NTGRP[IQ - 1];
-        const int NC = r.NCGRP[IQ - 1];
-        if (r.IQGRP[2 * (IQ - 1)] == 5) {
-            for (int n = observations_passed + 1; n <= observations_passed + NT; ++n) {
-                const int N = o.NHTOT + n;
-                const float W = flow_time_weight(r, n, N, ISTEPALL);
-                if (W < 0.0f) continue;
-                float& value = OBSSENS[static_cast<std::ptrdiff_t>(N - 1) * NPE + (p.position - 1)];
-                for (int IC = cells_passed + 1; IC <= cells_passed + NC; ++IC) {
-                    const float* q = r.QCELL + 5 * static_cast<std::ptrdiff_t>(IC - 1);
-                    const int K = truncated(q[0]), I = truncated(q[1]), J = truncated(q[2]);
-                    FaceConductanceDerivatives DC{};
-                    switch (rule) {
-                        case ConductanceRule::unsupported: unsupported_flow_package(sim); continue;
-                        case ConductanceRule::layer_property: (*lpf_derivatives)(K, I, J, DC); break;
-                        case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
-                        case ConductanceRule::rotated: rotated->vertical(K, I, J, p.IP, DC); break;
-                        case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
-                        case ConductanceRule::head_terms: break;
-                    }
-                    const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV,
-                                                     BOTELEV, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC,
-                                                     nine_point) *
-                                     static_cast<double>(p.scale);
-                    value = static_cast<float>(static_cast<double>(value) +
-                                               D * static_cast<double>(W) * static_cast<double>(q[3]));
-                }
-            }
+    for_each_observed_constant_head_cell(o, r, ISTEPALL, [&](int N, float W, const float* q, int K, int I, int J) {
+        float& value = OBSSENS[static_cast<std::ptrdiff_t>(N - 1) * NPE + (p.position - 1)];
+        FaceConductanceDerivatives DC{};
+        switch (rule) {
+            case ConductanceRule::unsupported: unsupported_flow_package(sim); return;
+            case ConductanceRule::layer_property: (*lpf_derivatives)(K, I, J, DC); break;
+            case ConductanceRule::unit_flow: SOBS1BAS6FHUFCO(sim, K, I, J, p.IP, DC); break;
+            case ConductanceRule::rotated: rotated->vertical(K, I, J, p.IP, DC); break;
+            case ConductanceRule::barrier: barrier_face_derivatives(sim, K, I, J, p.IP, DC); break;
+            case ConductanceRule::head_terms: break;
         }
-        observations_passed += NT;
-        cells_passed += NC;
-    }
+        const double D = SOBS1BAS6FFLWDR(J, I, K, sim.bas.CHTOCHFLG, IBOUND, HNEW, HSENS, CR, CC, CV, BOTELEV,
+                                         sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layers, DC, nine_point) *
+                         static_cast<double>(p.scale);
+        value = static_cast<float>(static_cast<double>(value) + D * static_cast<double>(W) * static_cast<double>(q[3]));
+    });
 }
 
 }  // namespace vld

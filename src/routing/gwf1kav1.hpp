@@ -9,6 +9,18 @@
 // area allocated with the simulation; nothing is allocated while routing.
 // Every table is indexed from 1 (entry 0 unused): node or parcel first, then
 // branch, then routing step, as X[b][i] or X[k][b][i].
+//
+// Terms of the cell equations, per interior node over an active cell, the
+// mean of the RSTEPS routing steps of the ground-water step times the
+// seconds of one model time unit: with a routing step's seepage
+// conductance C, channel stage S and the weight F of the new head in that
+// step's aquifer head ((k - 1/2) / RSTEPS, or 1 with backward differencing),
+// HEADCOEF - F * C and RIGHTSIDE + (1 - F) * C * HPREV - C * S (the leakage
+// C * (S - H) into the cell at the head H = (1 - F) * HPREV + F * h); a
+// seepage held at a fixed rate (a dry channel, a head below the streambed)
+// enters RIGHTSIDE alone. Budget term "          KAVREN": the mean seepage
+// of the step, positive (IN) from the channel into the aquifer, negative
+// (OUT) from the aquifer into the channel.
 #pragma once
 
 #include <array>

@@ -393,7 +393,7 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
 }
 
 void SEN1LPF1FM(Simulation& sim) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const int IUHFB = sim.TYPEUNIT[slot::HFB6];
     const float* BARLIST = IUHFB > 0 ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr;
     const float* VKCBLAY = sim.NUMLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;

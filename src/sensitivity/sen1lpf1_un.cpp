@@ -243,7 +243,7 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
 }
 
 void SEN1LPF1UN(Simulation& sim) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const SensitivityArrays a = sensitivity_arrays(sim);
     const bool barriers = sim.TYPEUNIT[slot::HFB6] > 0;
     SEN1LPF1UN(sim.SSFLAG[sim.PERNUM], sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, a.HSENSOLD, sim.HNEW(), a.HSENS,

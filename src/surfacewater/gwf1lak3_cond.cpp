@@ -209,7 +209,7 @@ void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& hor
 }  // namespace
 
 void GWF1LAK3LPF1RPS(Simulation& sim) {
-    const Lpf& lpf = sim.lpf;
+    const Gwf1Lpf1& lpf = sim.lpf;
     const Grid g(sim);
     const float* HK = sim.X.ptr(lpf.HK);
     const float* VKA = sim.X.ptr(lpf.VKA);

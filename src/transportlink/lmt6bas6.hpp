@@ -10,7 +10,7 @@
 // package, entry by entry (lmt6_writers.hpp).
 //
 // The unit and the header variant (IULINK, LINKHDRFLG) belong to the driver
-// (driver_state.hpp), which gates the writers on them; the form and the unit
+// (context/driver_state.hpp), which gates the writers on them; the form and the unit
 // this simulation opened are kept here.
 #pragma once
 

@@ -7,6 +7,11 @@
 // exactly that. The uptake enters the right-hand side in every outer
 // iteration and the budget as "    ROOT ZONE ET"; it goes to the package's
 // output file (".RZO") at chosen times.
+//
+// Terms of the cell equations, per rooted active cell: RIGHTSIDE + U, with
+// U the cell's uptake above at the head of the iteration, scaled with its
+// column's (a flow U out of the cell); nothing to HEADCOEF. Budget term
+// "    ROOT ZONE ET": OUT only, the sum of the uptakes.
 #pragma once
 
 #include <array>

@@ -7,6 +7,11 @@
 // right-hand side in every outer iteration and the budget as "SOIL
 // EVAPORATION"; they go to the package's output file (".SEO") at chosen
 // times.
+//
+// Terms of the cell equations, per column, at its evaporating cell (layer
+// SEL) when that is an active soil cell: RIGHTSIDE + E, with E the rate
+// above at the head of the iteration (a flow E out of the cell); nothing
+// to HEADCOEF. Budget term "SOIL EVAPORATION": OUT only, the sum of E.
 #pragma once
 
 #include <array>

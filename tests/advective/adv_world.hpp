@@ -16,6 +16,7 @@
 #include "global/glo1bas6.hpp"
 #include "observations/obs1bas6.hpp"
 #include "platform/stop.hpp"
+#include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
 namespace atest {
@@ -45,19 +46,6 @@ struct AdvWorld {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
         EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
-        int slice = 0;
-        for (int K = 1; K <= nlay; ++K) {
-            ++slice;
-            sim.BOTIDX[K] = slice;
-            sim.CBDFLAG[K] = 0;
-            for (int b : beds)
-                if (b == K) sim.CBDFLAG[K] = ++slice - sim.BOTIDX[K];
-        }
-        sim.NBOTELEV = slice;
         sim.NPER = static_cast<int>(periods.size());
         for (int k = 1; k <= sim.NPER; ++k) {
             const Period& p = periods[static_cast<std::size_t>(k - 1)];
@@ -67,16 +55,11 @@ struct AdvWorld {
             sim.SSFLAG[k] = p.steady;
         }
         sim.PROCMODE = -1;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = delr;
-        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = delc;
-        for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
-        const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow;
-        for (int s = 0; s <= sim.NBOTELEV; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = top - static_cast<float>(s) * dz;
+        vtest::GridSpec grid(ncol, nrow, nlay, delr, delc);
+        grid.beds = beds;
+        grid.top = top;
+        grid.dz = dz;
+        vtest::build_grid(sim, grid);
     }
 
     void input(int s, int u, const std::string& name, const std::string& text) {

@@ -15,6 +15,7 @@
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "support/budget_file.hpp"
+#include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
 namespace btest {
@@ -31,17 +32,15 @@ struct BoundaryWorld {
     Simulation sim{run};
     Units& io = sim.io;
 
-    // NBOTELEV: the slices of BOTELEV below its top (0: the top alone).
-    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0) {
+    // NBOTELEV: the slices of BOTELEV below its top (0: the top alone);
+    // BEDS: the layers with a confining bed below them.
+    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0,
+                  std::vector<int> beds = {}) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
         EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         EXPECT_TRUE(io.open(CBC, box.path("run.cbc"), FileStatus::Replace, FileForm::Binary).ok);
         EXPECT_TRUE(io.open(TXT, box.path("data.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
         sim.NPER = 1;
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
@@ -50,20 +49,11 @@ struct BoundaryWorld {
         sim.TPER = 1.0f;
         sim.TSIM = 1.0f;
         sim.par.reset();
-        // Layer K lies between slices K-1 (top) and K (bottom) of BOTELEV.
-        sim.NBOTELEV = nlay;
-        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
-        const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, n = nrc * nlay;
-        sim.NBOTELEV = nbotelev;
-        reserve_grid_arrays(sim);
-        sim.loc.MULTARR = sim.GX.reserve(nrc);
-        sim.loc.ZONEARR = sim.IG.reserve(nrc);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = delr;
-        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = delc;
-        for (std::int64_t c = 0; c < n; ++c) sim.IBOUND()[c] = 1;
+        vtest::GridSpec grid(ncol, nrow, nlay, delr, delc);
+        grid.beds = beds;
+        grid.slices = nbotelev;
+        grid.multiplier_and_zone_planes = true;
+        vtest::build_grid(sim, grid);
     }
 
     // Opens TEXT as the input of the package in name-file slot s, on unit u.

@@ -136,10 +136,11 @@ TEST(DelayBedString, FormulationOfADelayCell) {
         w.sim.DELT = 2.0f;
         w.sim.ITERNUM = c.iteration;
         w.p().delay_walked = c.walked;
-        w.sim.sip.SIPV = w.sim.X.reserve(w.sim.NUMCELL);
+        // The solver's change array, handed on by the driver when the
+        // solver keeps one.
+        const std::int32_t change_at = w.sim.X.reserve(w.sim.NUMCELL);
         w.sim.X.allocate(w.sim.X.used());
-        w.sim.X.ptr(w.sim.sip.SIPV)[1] = c.change;
-        w.sim.TYPEUNIT[slot::SIP] = c.sip ? 9 : 0;
+        w.sim.X.ptr(change_at)[1] = c.change;
         w.head(1, 1, 2) = 9.0;
         w.sim.HPREV()[1] = 9.0f;
 
@@ -153,7 +154,7 @@ TEST(DelayBedString, FormulationOfADelayCell) {
             for (int i = 0; i < 3; ++i) h[i] = h[i] + c.DHRELAX * R[i];
         }
         w.clear_equations();
-        GWF1SUB1FM(w.sim);
+        GWF1SUB1FM(w.sim, c.sip ? w.sim.X.ptr(change_at) : nullptr);
         EXPECT_TRUE(w.p().delay_walked);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(w.p().DLYHEAD[3 + i], h[i]) << "node " << i + 1;
@@ -195,7 +196,7 @@ TEST(DelayBedString, EveryStringOfAFormulateAsIfSolvedAlone) {
     for (int J = 1; J <= N; ++J) w.head(1, 1, J) = 9.0 + 0.08 * J;  // all below the start
     const std::vector<float> before = w.p().DLYHEAD;
     w.clear_equations();
-    GWF1SUB1FM(w.sim);
+    GWF1SUB1FM(w.sim, nullptr);
     const float props[2][3] = {{1.0e-3f, 1.0e-4f, 1.0e-3f}, {5.0e-4f, 2.0e-4f, 3.0e-3f}};
     for (int s = 0; s < 2; ++s)
         for (int J = 0; J < N; ++J) {
@@ -254,7 +255,7 @@ TEST(NoDelayInterbeds, TermsOfEachCase) {
         w.head(1, 1, 1) = c.h;
         w.clear_equations();
         w.sim.RIGHTSIDE()[0] = 3.0f;  // what other packages put there
-        GWF1SUB1FM(w.sim);
+        GWF1SUB1FM(w.sim, nullptr);
         EXPECT_EQ(w.hcof(1, 1, 1), c.hcof);
         // RHS - (SK - SE') HC - SE' HPREV, in extended precision and rounded once.
         const long double sk = -c.hcof, e = c.hcof == 0.0f ? 0.0L : static_cast<long double>(se);
@@ -384,7 +385,7 @@ TEST(Subsidence, InterbedsTakeUpTheHeadsOfASteadyFirstPeriod) {
     // A steady period formulates nothing.
     w.sim.PERNUM = 1;
     w.clear_equations();
-    GWF1SUB1FM(w.sim);
+    GWF1SUB1FM(w.sim, nullptr);
     for (int c = 0; c < w.sim.NUMCELL; ++c) EXPECT_EQ(w.sim.RIGHTSIDE()[c] + w.sim.HEADCOEF()[c], 0.0f);
 }
 

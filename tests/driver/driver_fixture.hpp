@@ -22,6 +22,12 @@ namespace vtest {
 
 namespace slot = vld::slot;
 
+// Trace A followed by trace B.
+inline std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 // The model a scenario runs: the name-file types present (slot -> unit) and
 // the stress-period table. The listing and global file is unit 11.
 struct Model {

@@ -15,11 +15,6 @@ namespace {
 const Trace kDefine = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF",
                        "GWF1SFR1DF", "GWF1LAK3DF", "GWF1GAG5DF", "GWF1MNW1DF"};
 
-Trace concat(Trace a, const Trace& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The global phases of a model with the solver alone.
 const Trace kGlobalPhases = concat(kDefine, {"GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG", "PCG2RPG"});
 // Those and the preparation of the first pass.

@@ -1,7 +1,9 @@
 // The driver's list of routines against the recording double: every routine
 // of the list is traced (a routine added to the list without a traced
-// override in the double fails here), and the formulate order of an outer
-// iteration on a model with many packages.
+// override in the double fails here), and the golden traces of the orders
+// within a phase: the formulate order of an outer iteration, the
+// stress-period input and the advance of a time step, on models with many
+// packages.
 #include <algorithm>
 #include <functional>
 #include <set>
@@ -199,4 +201,128 @@ TEST_F(ServiceList, FormulateOrderOfAnOuterIteration) {
                      "GWF1LAK3ST(0)", "GWF1EVT6FM", "GWF1LAK3ST(1)", "GWF1GHB6FM", "GWF1LAK3ST(0)", "GWF1RCH6FM",
                      "GWF1LAK3ST(1)", "GWF1FHB1FM", "GWF1RES1FM", "GWF1STR6FM", "GWF1IBS6FM", "GWF1SUB1FM",
                      "GWF1SFR1FM", "GWF1LAK3FM", "GWF1ETS1FM", "GWF1DRT1FM", "GWF1KAV1FM", "GWF1MNW1FM"}));
+}
+
+namespace {
+
+// The calls of a trace from the first FROM to the first of TO after it
+// (without it).
+Trace stretch(const Trace& t, const std::string& from, const std::string& to) {
+    const auto first = std::find(t.begin(), t.end(), from);
+    return Trace(first, std::find(first, t.end(), to));
+}
+
+}  // namespace
+
+// The stress-period input, period by period: the period starts of the basic
+// package and the interbeds, the stress packages' lists, the streams and
+// their sensitivity check, the lake block (the lake input, the interface
+// conductances from exactly one internal-flow package, the streams'
+// coupling), the gages in period 1, evapotranspiration segments and drain
+// returns, the stream points and values at time 0 of the hydrographs in
+// period 1, the multi-node wells, the soil-water period arrays and the
+// confining-bed parameters kept for the sensitivities. Each case is one run;
+// the trace is that of each period up to the advance of its first step.
+TEST_F(ServiceList, StressPeriodReadOrder) {
+    const auto sensitivities = [this] {
+        model.units[slot::SEN] = 33;
+        svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
+        svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = -2; });
+        with_sensitivity_arrays();
+    };
+    struct Case {
+        const char* name;
+        std::map<int, int> units;
+        bool with_sensitivities;
+        std::vector<Trace> periods;
+        int status;
+    };
+    const Trace every_list = {"GWF1BAS6ST",   "GWF1IBS6ST",   "GWF1SUB1ST",   "GWF1WEL6RPSS",    "GWF1DRN6RPSS",
+                              "GWF1RIV6RPSS", "GWF1EVT6RPSS", "GWF1GHB6RPSS", "GWF1RCH6RPSS",    "GWF1RES1RPS",
+                              "GWF1STR6RPSS", "GWF1CHD6RPSS", "GWF1SFR1RPS",  "GWF1LAK3RPS",     "GWF1LAK3BCF6RPS",
+                              "GWF1LAK3SFR1RPS"};
+    const Trace every_list_end = {"GWF1ETS1RPSS", "GWF1DRT1RPSS"};
+    const Trace soil_water = {"GWF1MNW1RP", "UNZ1SEV1RP", "UNZ1RZE1RP"};
+    const std::vector<Case> cases = {
+        {"block-centred flow with every package that reads period input",
+         {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::IBS, 22}, {slot::SUB, 23}, {slot::WEL, 24}, {slot::DRN, 25},
+          {slot::RIV, 26}, {slot::EVT, 27}, {slot::GHB, 28}, {slot::RCH, 29}, {slot::RES, 30}, {slot::STR, 31},
+          {slot::CHD, 32}, {slot::SFR, 34}, {slot::LAK, 35}, {slot::GAGE, 36}, {slot::ETS, 37}, {slot::DRT, 38},
+          {slot::HYD, 39}, {slot::MNW1, 40}, {slot::REF, 41}, {slot::SEV, 42}, {slot::RZE, 43}},
+         false,
+         {concat(concat(concat(every_list, {"GWF1GAG5I"}), every_list_end),
+                 concat({"GWF1HYD1STR6RPS", "GWF1HYD1OT t=0"}, soil_water)),
+          concat(concat(every_list, every_list_end), soil_water)},
+         0},
+        {"layer-property flow with sensitivities, streams and lakes",
+         {{slot::PCG, 20}, {slot::LPF, 21}, {slot::SFR, 22}, {slot::LAK, 23}},
+         true,
+         {{"GWF1BAS6ST", "GWF1SFR1RPS", "GWF1SFR1SEN", "GWF1LAK3RPS", "GWF1LAK3LPF1RPS", "GWF1LAK3SFR1RPS",
+           "SEN1LPF1SV"}},
+         0},
+        {"hydrogeologic units with lakes",
+         {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::LAK, 22}},
+         false,
+         {{"GWF1BAS6ST", "GWF1LAK3RPS", "GWF1LAK3HUF1RPS"}},
+         0},
+        {"lakes without an internal-flow package",
+         {{slot::PCG, 20}, {slot::LAK, 21}},
+         false,
+         {{"GWF1BAS6ST", "GWF1LAK3RPS"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        model.units = c.units;
+        const int periods = static_cast<int>(c.periods.size());
+        model.perlen.assign(periods, 1.0f);
+        model.nstp.assign(periods, 1);
+        model.tsmult.assign(periods, 1.0f);
+        model.ssflag.assign(periods, 0);
+        svc.on("GWF1GAG5ALP", [](vld::Simulation& s) { s.gag.NUMGAGE = 1; });
+        if (c.with_sensitivities) sensitivities();
+        EXPECT_EQ(simulate(), c.status);
+        Trace rest = svc.trace;
+        for (int p = 1; p <= periods; ++p) {
+            const Trace read = stretch(rest, "GWF1BAS6ST", "GWF1BAS6AD");
+            EXPECT_EQ(read, c.periods[static_cast<std::size_t>(p - 1)]) << "period " << p;
+            rest = Trace(std::find(rest.begin(), rest.end(), "GWF1BAS6ST") + static_cast<long>(read.size()), rest.end());
+        }
+    }
+    EXPECT_NE(listing().find("\n LAK Package requires BCF, LPF, or HUF\n"), std::string::npos);
+}
+
+// The advance phase of a time step: the step number (adaptive time stepping),
+// the basic package, specified heads, the internal-flow package, specified
+// flows, reservoirs, lakes, the routing link and the multi-node wells, then
+// the ponding and seepage-face flags. Each case is one run; the trace runs
+// from the step number to the step's first formulation.
+TEST_F(ServiceList, AdvanceOrderOfATimeStep) {
+    struct Case {
+        const char* name;
+        std::map<int, int> units;
+        Trace advance;
+    };
+    const std::vector<Case> cases = {
+        {"block-centred flow with every package that advances, ponding and seepage faces",
+         {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::CHD, 22}, {slot::FHB, 23}, {slot::RES, 24}, {slot::LAK, 25},
+          {slot::KAV, 26}, {slot::MNW1, 27}, {slot::REF, 28}, {slot::PND, 29}, {slot::SPF, 30}},
+         {"GWF1BAS6AD", "GWF1CHD6AD", "GWF1BCF6AD", "GWF1FHB1AD", "GWF1RES1AD", "GWF1LAK3AD", "GWF1KAV1AD",
+          "GWF1MNW1AD", "UNZ1PND1FL", "UNZ1SPF1FL"}},
+        {"layer-property flow", {{slot::PCG, 20}, {slot::LPF, 21}}, {"GWF1BAS6AD", "GWF1LPF1AD"}},
+        {"hydrogeologic units", {{slot::PCG, 20}, {slot::HUF2, 21}}, {"GWF1BAS6AD", "GWF1HUF2AD"}},
+        {"adaptive time stepping", {{slot::PCG, 20}, {slot::ATS, 21}}, {"ATS1ADV", "GWF1BAS6AD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_over();
+        model.units = c.units;
+        model.nstp = {1};
+        model.tsmult = {1.2f};  // adaptive time stepping takes the uniform step length instead
+        svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 1; });
+        svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });
+        EXPECT_EQ(simulate(), 0);
+        EXPECT_EQ(stretch(svc.trace, c.advance.front(), "GWF1BAS6FM"), c.advance);
+    }
 }

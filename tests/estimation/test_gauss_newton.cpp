@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "estimation/pes1bas6.hpp"
+#include "estimation/regression.hpp"
 #include "estimation/pes1gau1.hpp"
 #include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
@@ -20,60 +21,7 @@ namespace {
 
 using namespace vld;
 
-// A regression of ND head observations on NPE parameters with its work
-// arrays; the screen goes to a scratch file.
-struct Regression {
-    int ND, NPE;
-    std::vector<float> sens, obs, sim, wt, sensold, value, start;
-    std::vector<std::int32_t> ln;
-    std::vector<int> order;
-    std::vector<FixedStr<10>> names;
-    std::vector<FixedStr<4>> types;
-    std::vector<double> nemat, negrad, scale, step, qn, qngrad, qnwork, qns, histchg;
-    std::vector<std::int32_t> histpar;
-    std::vector<float> histamp, histmax, histdamp;
-    Units io;
-    std::FILE* screen = std::tmpfile();
-
-    Regression(int nd, int npe)
-        : ND(nd), NPE(npe), sens(nd * npe), obs(nd), sim(nd), wt(nd, 1.0f), sensold(nd * npe), value(npe, 1.0f),
-          start(npe, 1.0f), ln(npe, 0), order(npe), names(npe), types(npe, FixedStr<4>("Q")), nemat(npe * npe),
-          negrad(npe), scale(npe), step(npe), qn(npe * npe), qngrad(npe), qnwork(npe), qns(npe), histchg(10),
-          histpar(10), histamp(10), histmax(10), histdamp(10) {
-        for (int i = 0; i < npe; ++i) {
-            order[i] = i + 1;
-            const char name[3] = {'P', static_cast<char>('1' + i), '\0'};
-            names[i] = FixedStr<10>(name);
-        }
-        io.set_console(screen, nullptr);
-    }
-    ~Regression() { std::fclose(screen); }
-
-    RegressionProblem problem() {
-        RegressionProblem p;
-        p.ND = ND;
-        p.NPE = NPE;
-        p.NPLIST = NPE;
-        p.NHEADOBS = ND;
-        p.OBSSENS = sens.data();
-        p.OBSVAL = obs.data();
-        p.OBSSIM = sim.data();
-        p.OBSWT = wt.data();
-        p.OBSSENSOLD = sensold.data();
-        p.PARVALUE = value.data();
-        p.PARSTART = start.data();
-        p.LN = ln.data();
-        p.SENORDER = order.data();
-        p.PARNAM = names.data();
-        p.PARTYP = types.data();
-        return p;
-    }
-    UpdateWork work() {
-        return UpdateWork{nemat.data(), negrad.data(), scale.data(),   step.data(),    qn.data(),
-                          qngrad.data(), qnwork.data(), qns.data(),   histchg.data(), histpar.data(),
-                          histamp.data(), histmax.data(), histdamp.data()};
-    }
-};
+using etest::Regression;
 
 // The settings of an update that prints nothing to the screen.
 UpdateControl quiet_control(float MAXCHANGE, float TOL) {

@@ -16,6 +16,7 @@
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1bas6_final.hpp"
 #include "estimation/pes1gau1.hpp"
+#include "estimation/regression.hpp"
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "support/lcg.hpp"
@@ -92,46 +93,20 @@ struct LinearRegression {
     // The update of the final pass (PESCONV > 0): normal equations, scaling
     // and factorization only.
     void final_pass_matrix() {
-        std::vector<float> sensold(X.size()), start(b), value(b);
-        std::vector<std::int32_t> ln(NPE, 0);
-        std::vector<int> order(NPE);
-        std::vector<FixedStr<10>> names(NPE);
-        std::vector<FixedStr<4>> types(NPE, FixedStr<4>("Q"));
-        for (int i = 0; i < NPE; ++i) order[i] = i + 1;
-        RegressionProblem p;
-        p.ND = ND;
-        p.NPE = NPE;
-        p.NPLIST = NPE;
-        p.NHEADOBS = ND;
-        p.OBSSENS = X.data();
-        p.OBSVAL = y.data();
-        p.OBSSIM = fitted.data();
-        p.OBSWT = wt.data();
-        p.OBSSENSOLD = sensold.data();
-        p.PARVALUE = value.data();
-        p.PARSTART = start.data();
-        p.LN = ln.data();
-        p.SENORDER = order.data();
-        p.PARNAM = names.data();
-        p.PARTYP = types.data();
-        nemat.assign(NPE * NPE, 0.0);
-        nescale.assign(NPE, 0.0);
-        std::vector<double> negrad(NPE), step(NPE), qn(NPE * NPE), qngrad(NPE), qnwork(NPE), qns(NPE), histchg(4);
-        std::vector<std::int32_t> histpar(4);
-        std::vector<float> histamp(4), histmax(4), histdamp(4);
-        const UpdateWork w{nemat.data(), negrad.data(), nescale.data(), step.data(),    qn.data(),
-                           qngrad.data(), qnwork.data(), qns.data(),    histchg.data(), histpar.data(),
-                           histamp.data(), histmax.data(), histdamp.data()};
+        etest::Regression r(ND, NPE);
+        r.sens = X;
+        r.obs = y;
+        r.sim = fitted;
+        r.wt = wt;
+        r.value = r.start = b;
         UpdateControl c;
         c.IOSTAR = 1;
         UpdateState s;
         s.PESCONV = 1;
-        Units io;
-        std::FILE* screen = std::tmpfile();
-        io.set_console(screen, nullptr);
-        gauss_newton_update(io, p, c, s, w);
-        std::fclose(screen);
+        gauss_newton_update(r.io, r.problem(), c, s, r.work());
         EXPECT_EQ(s.SINGFLG, 0);
+        nemat = r.nemat;
+        nescale = r.scale;
     }
 
     double errvar() const { return sswr / static_cast<float>(ND - NPE); }

@@ -40,6 +40,7 @@
 #include "solvers/pcg2.hpp"
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
+#include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
 namespace ftest {
@@ -344,12 +345,6 @@ public:
         run_.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = 11;
         EXPECT_TRUE(sim.io.open(11, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
-        sim.NBOTELEV = nlay;
-        for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
         sim.NPER = static_cast<int>(periods.size());
         int steady = 0, transient = 0;
         for (int p = 1; p <= sim.NPER; ++p) {
@@ -362,17 +357,10 @@ public:
         }
         sim.SIMCLASS = transient == 0 ? 0 : steady == 0 ? 1 : -1;
 
-        const std::int64_t nrc = static_cast<std::int64_t>(ncol) * nrow, nijk = nrc * nlay;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = 1.0f;
-        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = 1.0f;
-        for (std::int64_t n = 0; n < nijk; ++n) sim.IBOUND()[n] = 1;
         // Default elevations: layer K spans 1-K (top) to -K (bottom).
-        for (int s = 0; s <= nlay; ++s)
-            for (std::int64_t n = 0; n < nrc; ++n) sim.BOTELEV()[s * nrc + n] = static_cast<float>(-s);
+        vtest::GridSpec grid(ncol, nrow, nlay);
+        grid.top = 0.0f;
+        vtest::build_grid(sim, grid);
     }
     ~FlowModel() { sim.io.close_all(); }
 

@@ -14,7 +14,7 @@ namespace {
 // The budget calls of a time step as the driver makes them.
 void storage(Model& m) {
     Simulation& s = m.sim;
-    const Lpf& l = m.lpf();
+    const Gwf1Lpf1& l = m.lpf();
     SGWF1LPF1S(s.io, s.BUDNAM, s.BUDVAL, s.NBUDTERM, s.HNEW(), s.IBOUND(), s.HPREV(), s.X.ptr(l.STOPRIM),
                s.BOTELEV(), s.X.ptr(l.STOSEC), s.DELT, s.SSFLAG[s.PERNUM], s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM,
                s.PERNUM, l.LPFCBUNIT, s.ICBCFL, s.BUFF(), s.IULIST, s.TPER, s.TSIM, s.NBOTELEV, lpf_tables(s));

@@ -36,7 +36,7 @@ TEST(LpfInput, LayerFlagsAreEchoedAsReadAndRenumberedIntoPlanes) {
         "CONSTANT 2\nCONSTANT 0.5\nCONSTANT 10\nCONSTANT 1E-5\n"
         // layer 3: HK, VKA, SS, SY, WETDRY
         "CONSTANT 3\nCONSTANT 3\nCONSTANT 1E-5\nCONSTANT 0.1\nCONSTANT -0.5\n");
-    const Lpf& l = m.lpf();
+    const Gwf1Lpf1& l = m.lpf();
     EXPECT_EQ(l.LAYTYP[1], 1);
     EXPECT_EQ(l.LAYTYP[2], 0);
     EXPECT_EQ(l.LAYTYP[3], 2);

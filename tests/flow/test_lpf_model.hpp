@@ -11,6 +11,7 @@
 #include "flow/gwf1lpf1.hpp"
 #include "global/glo1bas6.hpp"
 #include "context/simulation.hpp"
+#include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
 namespace lpftest {
@@ -29,33 +30,11 @@ struct Model {
     static constexpr int IOUT = 10;
 
     Model(int nc, int nr, int nl, std::vector<int> beds_below = {}) {
-        sim.NUMCOL = nc;
-        sim.NUMROW = nr;
-        sim.NUMLAY = nl;
-        sim.NUMCELL = nc * nr * nl;
-        int slice = 0;
-        for (int k = 1; k <= nl; ++k) {
-            sim.BOTIDX[k] = ++slice;
-            bool bed = false;
-            for (int b : beds_below) bed = bed || b == k;
-            if (bed) {
-                sim.CBDFLAG[k] = ++sim.NCBED;
-                ++slice;
-            }
-        }
-        sim.NBOTELEV = slice;
-        const std::int64_t nrc = std::int64_t{nc} * nr, ncell = nrc * nl;
-        reserve_grid_arrays(sim);
-        sim.loc.MULTARR = sim.GX.reserve(nrc);
-        sim.loc.ZONEARR = sim.IG.reserve(nrc);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int j = 0; j < nc; ++j) sim.DELR()[j] = 1.0f;
-        for (int i = 0; i < nr; ++i) sim.DELC()[i] = 1.0f;
-        for (std::int64_t c = 0; c < ncell; ++c) sim.IBOUND()[c] = 1;
-        for (int s = 0; s <= sim.NBOTELEV; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = static_cast<float>(-s);
+        vtest::GridSpec grid(nc, nr, nl);
+        grid.beds = beds_below;
+        grid.top = 0.0f;
+        grid.multiplier_and_zone_planes = true;
+        vtest::build_grid(sim, grid);
         for (int k = 1; k <= nl; ++k) {
             lpf().LAYTYP[k] = 0;
             lpf().LAYAVG[k] = 0;
@@ -71,7 +50,7 @@ struct Model {
         run.io.open(IOUT, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
     }
 
-    vld::Lpf& lpf() { return sim.lpf; }
+    vld::Gwf1Lpf1& lpf() { return sim.lpf; }
 
     // Reserves and allocates the package arrays for the layer flags as they
     // stand (LAYTYP, CHANI and LAYWET already renumbered).

@@ -17,6 +17,7 @@
 #include "observations/obs1bas6_hob.hpp"
 #include "observations/obs1bas6_output.hpp"
 #include "platform/stop.hpp"
+#include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
 namespace otest {
@@ -44,10 +45,6 @@ struct ObsWorld {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
         EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
         sim.NPER = static_cast<int>(periods.size());
         int steady = 0;
         for (int k = 1; k <= sim.NPER; ++k) {
@@ -60,13 +57,10 @@ struct ObsWorld {
         }
         sim.SIMCLASS = steady == sim.NPER ? 0 : (steady == 0 ? 1 : -1);
         sim.PROCMODE = -1;
-        reserve_grid_arrays(sim);
-        sim.GX.allocate(sim.GX.used());
-        sim.GZ.allocate(sim.GZ.used());
-        sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < ncol; ++J) sim.DELR()[J] = delr.empty() ? 100.0f : delr[static_cast<std::size_t>(J)];
-        for (int I = 0; I < nrow; ++I) sim.DELC()[I] = delc.empty() ? 100.0f : delc[static_cast<std::size_t>(I)];
-        for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
+        vtest::GridSpec grid(ncol, nrow, nlay);
+        grid.delr = delr.empty() ? std::vector<float>{100.0f} : delr;
+        grid.delc = delc.empty() ? std::vector<float>{100.0f} : delc;
+        vtest::build_grid(sim, grid);
     }
 
     void input(int s, int u, const std::string& name, const std::string& text) {

@@ -18,12 +18,12 @@ namespace ltest {
 
 using namespace vld;
 
-// The number of BOTELEV slices below the top for NLAY layers and the beds
-// flagged in BEDS.
-inline int slices_below_top(int nlay, const std::vector<int>& beds) {
-    int n = nlay;
-    for (int k = 1; k <= nlay; ++k) n += static_cast<std::size_t>(k) <= beds.size() && beds[k - 1] ? 1 : 0;
-    return n;
+// The layers of NLAY whose confining bed BEDS flags with 1.
+inline std::vector<int> bed_layers(int nlay, const std::vector<int>& beds) {
+    std::vector<int> layers;
+    for (int k = 1; k <= nlay; ++k)
+        if (static_cast<std::size_t>(k) <= beds.size() && beds[static_cast<std::size_t>(k - 1)]) layers.push_back(k);
+    return layers;
 }
 
 struct LakeWorld : btest::BoundaryWorld {
@@ -33,20 +33,13 @@ struct LakeWorld : btest::BoundaryWorld {
     // every layer (and of each confining bed, whose layer BEDS flags with 1).
     LakeWorld(int ncol, int nrow, int nlay, std::vector<float> slices, float delr = 10.0f, float delc = 10.0f,
               std::vector<int> beds = {})
-        : BoundaryWorld(ncol, nrow, nlay, delr, delc, slices_below_top(nlay, beds)) {
+        : BoundaryWorld(ncol, nrow, nlay, delr, delc, nlay + static_cast<int>(bed_layers(nlay, beds).size()),
+                        bed_layers(nlay, beds)) {
         sim.NTSTEP[1] = 1;
         sim.ITERNUM = 1;
         sim.SIMCLASS = 1;
         sim.SSFLAG[1] = 0;
-        int slice = 0, nbed = 0;
-        for (int k = 1; k <= nlay; ++k) {
-            sim.BOTIDX[k] = ++slice;
-            sim.LAYHDEP[k] = 0;
-            const bool bed = static_cast<std::size_t>(k) <= beds.size() && beds[static_cast<std::size_t>(k - 1)];
-            sim.CBDFLAG[k] = bed ? ++nbed : 0;
-            if (bed) ++slice;
-        }
-        sim.NCBED = nbed;
+        for (int k = 1; k <= nlay; ++k) sim.LAYHDEP[k] = 0;
         EXPECT_EQ(slices.size(), static_cast<std::size_t>(sim.NBOTELEV + 1));
         const std::int64_t plane = static_cast<std::int64_t>(ncol) * nrow;
         for (int s = 0; s <= sim.NBOTELEV; ++s)
@@ -93,7 +86,7 @@ struct LakeWorld : btest::BoundaryWorld {
     // Layer-property flow: HK, VKA, one plane of VKCB per bed and the
     // given number of HANI planes, in X.
     void layer_property(int hani_planes) {
-        Lpf& l = sim.lpf;
+        Gwf1Lpf1& l = sim.lpf;
         const std::int64_t plane = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
         l.HK = sim.X.reserve(sim.NUMCELL);
         l.VKA = sim.X.reserve(sim.NUMCELL);

@@ -5,7 +5,9 @@
 // stepping set the process fields below from their input (their define,
 // allocate and read routines); the driver never invents them. The defaults
 // are the values their define routines start from, so a simulation without
-// those processes runs one plain forward pass.
+// those processes runs one plain forward pass. The struct lies in the
+// context, below the packages, because the processes that set these fields
+// and the packages that read them may not include the driver.
 #pragma once
 
 #include <cstdint>
