@@ -75,6 +75,7 @@ struct HostileCase {
     std::vector<Edit> more_edits = {};                                // further changes, after the first
     std::vector<std::pair<std::string, std::string>> more_files = {};  // further files the case writes
     const char* signal_after = "";  // SIGTERM goes to the run once its listing holds this text
+    int status = 1;                 // exit status; a run that ends with 0 writes no number that is not finite
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -205,6 +206,19 @@ void expect_whole_records(const Sandbox& s, const std::string& nam, const std::s
     }
 }
 
+// No text file the run wrote holds a number that is not finite, as the
+// program writes one ("NaN", "Infinity", "Inf").
+void expect_finite_numbers(const Sandbox& s, const std::set<std::string>& before) {
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+        const std::string file = e.path().filename().string();
+        if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
+        const std::string text = s.read(file);
+        if (text.find('\0') != std::string::npos) continue;
+        for (const char* word : {"NaN", "Inf"})
+            EXPECT_EQ(text.find(word), std::string::npos) << file << " holds " << word;
+    }
+}
+
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
@@ -224,10 +238,11 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after);
     ASSERT_FALSE(r.hung) << "the run did not end";
     const std::string screen = tail_of(s.dir() / ".screen", 1 << 20);
-    EXPECT_EQ(r.status, 1) << screen;
+    EXPECT_EQ(r.status, c.status) << screen;
     const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
     expect_whole_records(s, nam, before);
+    if (c.status == 0) expect_finite_numbers(s, before);
 }
 
 // A binary record of the top elevations of the example's 10 rows by 15
@@ -377,7 +392,44 @@ INSTANTIATE_TEST_SUITE_P(
                     true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
         HostileCase{"StepLengthsInTheWrongOrder", "earth_dam", "dam.ats", "5.0 0.001 1.5 2.0", "0.001 5.0 1.5 2.0",
                     "ATSMAXDT = 1.000000E-03 AND ATSMINDT = 5.00000: THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN "
-                    "THE SMALLEST IN THE ATS FILE ON UNIT"}),
+                    "THE SMALLEST IN THE ATS FILE ON UNIT"},
+        // Fourth round: the last non-finite results of normal runs, from
+        // the channel table, the sensitivity closure, the estimation
+        // update, cell widths and areas and a calculated multiplier array.
+        HostileCase{"ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n",
+                    "0.001 20. 100001\n",
+                    " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
+                    "A FINITE NUMBER: ITS EXPONENT W2 = 1.00001E+05 IS TOO LARGE\n -- IN THE KAV FILE ON UNIT  20 "
+                    "(channel.kav), LINE    12"},
+        HostileCase{"ChannelAreaExponentTooLarge", "channel_seepage", "channel.kav", "100. 10. 0.6 0.0", "100. 10. 1e10 0.0",
+                    "THE AREA AO + A1 x Q**A2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT A FINITE "
+                    "NUMBER: ITS EXPONENT A2 = 1.00000E+10 IS TOO LARGE"},
+        HostileCase{"SensitivityClosureNotFinite", "sensitivities", "sens.pcg", "\n0.00001 0.01", "\n1e38 0.01",
+                    "ERROR: THE SENSITIVITY CLOSURE CRITERION HCLOSE/(|B| x 100) OF PARAMETER \"RECHARGE\" IS Infinity, "
+                    "NOT A FINITE NUMBER: HCLOSE = 1.00000E+38 AND B = 4.00000E-04 -- STOP EXECUTION (SEN1BAS6CM)"},
+        HostileCase{"EstimationStartingValueTooSmall", "parameter_estimation", "est.sen", "RCH_WEST 1 0   0.0006",
+                    "RCH_WEST 1 0   1e-45",
+                    "IS 7.11611E+41 FOR PARAMETER \"RCH_WEST\" OF VALUE B = 1.40130E-45: BEYOND THE LARGEST "
+                    "SINGLE-PRECISION NUMBER -- STOP EXECUTION (PES1GAU1AP)"},
+        HostileCase{"EstimationChangeBeyondSinglePrecision", "parameter_estimation", "est.dis", "CONSTANT 10.0",
+                    "CONSTANT 46341",
+                    "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
+                    "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
+        HostileCase{"CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
+                    " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
+                    "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
+                    "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
+                    "100 100 100 1e-25 100 100 100 100",
+                    " DELR OF COLUMN     6 AND DELC OF ROW     4 ARE  1.000000E-25 AND  1.000000E-25: THE AREA OF THEIR "
+                    "CELL IS BELOW  1.175494E-38, THE SMALLEST NORMAL SINGLE-PRECISION NUMBER -- STOP EXECUTION "
+                    "(GLO1BAS6RP)"},
+        HostileCase{"MultiplierDividedByAZeroArray", "layered_parameters", "layered.nam", "ZONE 16 layered.zon",
+                    "ZONE 16 layered.zon\nMULT 17 layered.mlt",
+                    " CALCULATED MULTIPLIER ARRAY RATIO: THE TERM / ARRAY ZERO LEAVES THE VALUE Infinity AT ROW     1, "
+                    "COLUMN     1, NOT A FINITE NUMBER -- STOP EXECUTION (SGLO1BAS6RP)",
+                    true, "layered.mlt", "3\nONE\nCONSTANT 1.0\nZERO\nCONSTANT 0.0\nRATIO FUNCTION\nONE / ZERO\n",
+                    {{"layered.lpf", "1 NONE ZONES 1", "1 RATIO ZONES 1"}}}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
