@@ -263,6 +263,24 @@ std::vector<std::pair<std::string, std::string>> valley_tracking(const std::stri
             {"valley.adv", "1 1 0 1 1 0.0 0.0\nCONSTANT " + por + "\nCONSTANT " + por +
                                "\n1 1 8 5 0.0 0.0 0.0\nP1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1\n0\n"}};
 }
+// The observed heads of the estimation example replaced by the heads its
+// model simulates at the starting values, to the last bit of single
+// precision (the values of its head file written with nine digits): every
+// residual is 0, with the prior information met exactly as well.
+std::vector<Edit> exact_observations() {
+    const std::pair<const char*, const char*> heads[] = {
+        {"31.39", "30.6376896"}, {"28.09", "27.4376507"}, {"22.85", "22.8052921"}, {"30.13", "29.2622776"},
+        {"25.42", "25.1694584"}, {"31.40", "30.6386662"}, {"28.02", "27.3692703"}, {"30.12", "29.2584343"},
+        {"26.52", "26.109127"},  {"23.89", "23.7916145"}, {"31.41", "30.6471863"}, {"21.44", "21.4394741"},
+        {"29.23", "28.4284763"}, {"25.47", "25.215662"},  {"30.90", "30.040781"},  {"28.19", "27.5266342"},
+        {"22.93", "22.8753624"}};
+    std::vector<Edit> edits;
+    for (const auto& [observed, simulated] : heads)
+        edits.push_back({"est.hob", std::string(" ") + observed + " 0.01", std::string(" ") + simulated + " 0.01"});
+    edits.push_back({"est.obs", "\nest 0\n", "\nest 0 ALLFILES\n"});  // the correlation file too
+    return edits;
+}
+
 const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
 
@@ -395,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "THE SMALLEST IN THE ATS FILE ON UNIT"},
         // Fourth round: the last non-finite results of normal runs, from
         // the channel table, the sensitivity closure, the estimation
-        // update, cell widths and areas and a calculated multiplier array.
+        // update, cell widths and areas and a calculated multiplier array;
+        // an exact fit, whose correlations were a table of NaN.
         HostileCase{"ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n",
                     "0.001 20. 100001\n",
                     " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
@@ -429,7 +448,12 @@ INSTANTIATE_TEST_SUITE_P(
                     " CALCULATED MULTIPLIER ARRAY RATIO: THE TERM / ARRAY ZERO LEAVES THE VALUE Infinity AT ROW     1, "
                     "COLUMN     1, NOT A FINITE NUMBER -- STOP EXECUTION (SGLO1BAS6RP)",
                     true, "layered.mlt", "3\nONE\nCONSTANT 1.0\nZERO\nCONSTANT 0.0\nRATIO FUNCTION\nONE / ZERO\n",
-                    {{"layered.lpf", "1 NONE ZONES 1", "1 RATIO ZONES 1"}}}),
+                    {{"layered.lpf", "1 NONE ZONES 1", "1 RATIO ZONES 1"}}},
+        HostileCase{"ExactFitHasNoCorrelations", "parameter_estimation", "est.pes", "\n1 0 0\n", "\n1 0 1\n",
+                    " THE CALCULATED ERROR VARIANCE IS 0: THE SIMULATED EQUIVALENTS FIT THE\n OBSERVATIONS AND PRIOR "
+                    "INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE\n PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE "
+                    "UNDEFINED",
+                    true, "", "", exact_observations(), {}, "", 0}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
