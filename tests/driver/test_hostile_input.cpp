@@ -281,6 +281,24 @@ std::vector<Edit> exact_observations() {
     return edits;
 }
 
+// The column of the infiltration example under layer-property flow in a
+// single steady period of 100000 days, its soil of van Genuchten n = 3.
+std::string column_lpf() {
+    std::string lpf = "0 -888.0 0\n";
+    for (const char* item : {"1", "0", "1.0", "0", "0"}) {
+        for (int k = 0; k < 20; ++k) lpf += std::string(item) + " ";
+        lpf += "\n";
+    }
+    for (int k = 0; k < 20; ++k) lpf += "CONSTANT 1.0\nCONSTANT 1.0\n";
+    return lpf;
+}
+const std::vector<Edit> kSteadyColumn = {{"column.dis", "20 1 1 2 4 2", "20 1 1 1 4 2"},
+                                         {"column.dis", "10.0 40 1.0 TR\n20.0 20 1.0 TR", "100000.0 1 1.0 SS"},
+                                         {"column.ref", "\n2.0 2.0\n", "\n2.0 3.0\n"},
+                                         {"column.ref", "\n2 1\n", "\n1 1\n"},
+                                         {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
+                                         {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1"}};
+
 const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
 
@@ -414,7 +432,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Fourth round: the last non-finite results of normal runs, from
         // the channel table, the sensitivity closure, the estimation
         // update, cell widths and areas and a calculated multiplier array;
-        // an exact fit, whose correlations were a table of NaN.
+        // an exact fit, whose correlations were a table of NaN; and soil
+        // cells the solver cut out of the equations, the run ending
+        // normally without their recharge.
         HostileCase{"ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n",
                     "0.001 20. 100001\n",
                     " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
@@ -453,7 +473,11 @@ INSTANTIATE_TEST_SUITE_P(
                     " THE CALCULATED ERROR VARIANCE IS 0: THE SIMULATED EQUIVALENTS FIT THE\n OBSERVATIONS AND PRIOR "
                     "INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE\n PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE "
                     "UNDEFINED",
-                    true, "", "", exact_observations(), {}, "", 0}),
+                    true, "", "", exact_observations(), {}, "", 0},
+        HostileCase{"SoilCellsWithEmptyEquationsStayActive", "infiltration_column", "column.nam",
+                    "BCF6         11  column.bcf", "LPF          11  column.lpf",
+                    " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
+                    column_lpf(), kSteadyColumn}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
