@@ -38,6 +38,7 @@ int start_solution(Simulation& sim) {
     // whose output would otherwise also report all heads 0.
     sim.CONVFLG = 0;
     sim.SOLVEFLG = 1;
+    sim.empty_soil_cells = 0;
     return iteration_limit(sim);
 }
 
@@ -124,6 +125,9 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
             error_stop(sim);
         }
         if (sim.CONVFLG == 1) return;
+        // Soil cells whose equations are empty stay so in the iterations
+        // that follow: the step ends as one that does not converge.
+        if (sim.empty_soil_cells > 0) break;
     }
     // Not converged within the iteration limit.
     iteration_limit_reached(sim);

@@ -61,6 +61,7 @@ PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
                      "SENSITIVITY");
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (sim.CONVFLG == 1) return PositionEnd::Solved;
+        if (sim.empty_soil_cells > 0) break;  // the same matrix, the same empty equations
     }
     iteration_limit_reached(sim);
     svc.UNOCONV(sim, sim.IUGLOB, d.ISENPOS);

@@ -48,7 +48,8 @@ int open_statistics_file(Units& io, int IOUT, const std::string& name, int first
     return unit;
 }
 
-// "._mv" and "._mc": the names line, then the NPE rows of the matrix.
+// "._mv" and "._mc": the names line, then the NPE rows of the matrix (none
+// when A is null).
 template <class T>
 void write_matrix_file(Units& io, int IOUT, std::string_view OUTBASE, std::string_view suffix,
                        const ParameterNames& names, const T* A, int NPE, const char* routine) {
@@ -60,7 +61,7 @@ void write_matrix_file(Units& io, int IOUT, std::string_view OUTBASE, std::strin
     const std::string count = std::to_string(NPE);
     io.write(unit, "(" + count + "(2X,A10,3X))", std::span<const FixedStr<10>>(labels));
     std::vector<T> row(sz(NPE));
-    for (int i = 0; i < NPE; ++i) {
+    for (int i = 0; i < NPE && A != nullptr; ++i) {
         for (int j = 0; j < NPE; ++j) row[sz(j)] = A[sz(i) + sz(j) * sz(NPE)];
         io.write(unit, "(" + count + "(G14.7,1X))", std::span<const T>(row));
     }
@@ -314,6 +315,18 @@ void SPES1BAS6WS(Units& io, int IUGLOB, const ParameterStatistics& s) {
                  " AND/OR MAXIMUM ARE NOT REASONABLE.  CHECK YOUR DATA, CONCEPTUAL MODEL,", " AND MODEL DESIGN.");
     if (n < 2) return;
 
+    // A fit without residuals has the error variance 0, and so standard
+    // deviations 0: a correlation would be 0 / 0. None is printed or saved.
+    if (s.exact_fit) {
+        io.write(IUGLOB, "(/,A,/,A,/,A,/,A)", " THE CALCULATED ERROR VARIANCE IS 0: THE SIMULATED EQUIVALENTS FIT THE",
+                 " OBSERVATIONS AND PRIOR INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE",
+                 " PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE UNDEFINED: NO CORRELATION MATRIX",
+                 " AND NO CORRELATED PAIRS ARE REPORTED");
+        if (s.ALLFILES)
+            write_matrix_file<float>(io, IUGLOB, s.OUTBASE, "._mc", s.names, nullptr, n, "SPES1BAS6WS");
+        return;
+    }
+
     float* r = s.CORRELATION.data();
     for (int i = 1; i <= n; ++i) {
         const float si = static_cast<float>(s.NESCALE[sz(i - 1)]);
@@ -480,6 +493,7 @@ void PES1BAS6OT(Simulation& sim) {
     s.NEMAT = std::span<const double>(a.NEMAT, nn);
     s.PARSTAT = std::span<float>(sim.X.ptr(e.loc.PARSTAT), sz(NPE) * 9);
     s.CORRELATION = correlation;
+    s.exact_fit = ERRVAR == 0.0;
     SPES1BAS6WS(io, IUGLOB, s);
 
     const ObservationArrays oa = observation_arrays(sim);

@@ -67,11 +67,14 @@ struct ParameterStatistics {
     std::span<const double> NEMAT;    // NPE x NPE covariance matrix
     std::span<float> PARSTAT;         // NPE x 9
     std::span<float> CORRELATION;     // NPE x NPE: ends as the correlation matrix
+    bool exact_fit = false;           // the error variance is 0: the correlations are undefined
 };
 
 // The parameter summary, "._pc", the correlation matrix, "._mc" and the
 // lists of highly correlated pairs, on IUGLOB. DF, the degrees of freedom
-// of the t value, is ND + MPR - NPE.
+// of the t value, is ND + MPR - NPE. After an exact fit a notice replaces
+// the correlation matrix and the pair lists, and "._mc" holds its names
+// line only.
 void SPES1BAS6WS(Units& io, int IUGLOB, const ParameterStatistics& s);
 
 // The final output of the estimation after its last pass.

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/format.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 #include "platform/units.hpp"
 
@@ -67,6 +69,25 @@ void restore(const RegressionProblem& p) {
         const int ip = p.SENORDER[i];
         if (p.LN[ip - 1] > 0) p.PARVALUE[ip - 1] = std::exp(p.PARVALUE[ip - 1]);
     }
+}
+
+// A fractional change of parameter IP that is beyond the largest
+// single-precision number stops the run, naming the parameter and its value:
+// the reported largest change and the damping would be without meaning. FRACTION
+// is d / |b| of a native parameter, exp(d) - 1 of a log-transformed one
+// (d the calculated change of its logarithm).
+void stop_unless_single_change(Units& io, int IOUT, const RegressionProblem& p, int ip, double fraction, double d,
+                               bool logged) {
+    if (std::isfinite(static_cast<float>(fraction))) return;
+    restore(p);
+    const std::string how = logged ? "EXP(D) - 1, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE OF ITS LOGARITHM,"
+                                   : "D / |B|, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE,";
+    stop_with_message(io, IOUT,
+                      "ERROR: THE FRACTIONAL CHANGE " + how + " IS " + fmt::message_number(fraction) + " FOR " +
+                          (logged ? "LOG-TRANSFORMED " : "") + "PARAMETER \"" +
+                          std::string(p.PARNAM[ip - 1].trimmed()) + "\" OF VALUE B = " +
+                          fmt::message_number(p.PARVALUE[ip - 1]) +
+                          ": BEYOND THE LARGEST SINGLE-PRECISION NUMBER -- STOP EXECUTION (PES1GAU1AP)");
 }
 
 void estimates_lines(Units& io, int unit, const RegressionProblem& p) {
@@ -419,6 +440,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         const double absb = b == 0.0 ? 1.0 : std::fabs(b);
         if (p.LN[ip - 1] <= 0 || c.IAP == 1) {
             const double f = d / absb;
+            stop_unless_single_change(io, IOUT, p, ip, f, d, false);
             if (static_cast<float>(std::fabs(f)) > largest_native) {
                 largest_native = static_cast<float>(std::fabs(f));
                 f_signed = static_cast<float>(f);
@@ -469,6 +491,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
                              d, p.PARNAM[ip - 1].trimmed());
                     USTOP(" ");
                 }
+                stop_unless_single_change(io, IOUT, p, ip, std::exp(d) - 1.0, d, true);
                 eP = static_cast<float>(std::exp(d) - 1.0);
             }
         }

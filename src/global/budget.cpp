@@ -18,11 +18,10 @@ int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int IOUT) {
 
 void check_budget_row(Units& io, const std::array<float, 4>& V, std::string_view TEXT, int IOUT) {
     if (std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]) && std::isfinite(V[3])) return;
-    const auto text = [](float v) { return std::string(trim_blanks(fmt::sprint("(1P,G12.5)", v))); };
     stop_with_message(io, IOUT,
                       "THE VOLUMETRIC BUDGET TERM \"" + std::string(trim_blanks(TEXT)) +
-                          "\" IS NOT A FINITE NUMBER: RATE IN " + text(V[2]) + ", RATE OUT " + text(V[3]) +
-                          ", CUMULATIVE VOLUME IN " + text(V[0]) + ", OUT " + text(V[1]) + " -- STOP EXECUTION");
+                          "\" IS NOT A FINITE NUMBER: RATE IN " + fmt::message_number(V[2]) + ", RATE OUT " + fmt::message_number(V[3]) +
+                          ", CUMULATIVE VOLUME IN " + fmt::message_number(V[0]) + ", OUT " + fmt::message_number(V[1]) + " -- STOP EXECUTION");
 }
 
 void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, float DELT,

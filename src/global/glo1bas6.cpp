@@ -424,6 +424,22 @@ void GLO1BAS6RP(GlobalState& sim) {
     };
     check_widths(sim.DELR(), NC, "DELR", "COLUMN");
     check_widths(sim.DELC(), NR, "DELC", "ROW");
+    // A width below the smallest normal single-precision number has no
+    // finite reciprocal, and the terms that divide by it (well radii,
+    // anisotropic transmissivities, velocities) would not be finite.
+    constexpr float SMALLEST_WIDTH = std::numeric_limits<float>::min();
+    auto check_small = [&](const float* w, int n, const char* name, const char* index) {
+        for (int i = 1; i <= n; ++i) {
+            if (w[i - 1] >= SMALLEST_WIDTH) continue;
+            io.write(IUGLOB,
+                     "(1X,/1X,A,' OF ',A,I6,' IS',1P,G14.6,': ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH',"
+                     "' MUST BE AT LEAST',G14.6,' -- STOP EXECUTION (GLO1BAS6RP)')",
+                     name, index, i, w[i - 1], SMALLEST_WIDTH);
+            USTOP(" ");
+        }
+    };
+    check_small(sim.DELR(), NC, "DELR", "COLUMN");
+    check_small(sim.DELC(), NR, "DELC", "ROW");
     // The conductances take the sums of neighbouring widths and the areal
     // terms the cell areas, in single precision: a width finite on its own
     // whose sum with its neighbour, or whose area with the widest cell across
@@ -450,6 +466,19 @@ void GLO1BAS6RP(GlobalState& sim) {
                      "(1X,/1X,'DELR OF COLUMN',I6,' AND DELC OF ROW',I6,' ARE',1P,G14.6,' AND',G14.6,': THE AREA',"
                      "' OF THEIR CELL IS NOT A FINITE NUMBER -- STOP EXECUTION (GLO1BAS6RP)')",
                      J, I, DELR[J - 1], DELC[I - 1]);
+            USTOP(" ");
+        }
+        // The smallest area likewise: the terms that divide by a cell area
+        // (interbed compaction, unit heads, stream depths) need one above
+        // the smallest normal number.
+        const int j = static_cast<int>(std::min_element(DELR, DELR + NC) - DELR) + 1;
+        const int i = static_cast<int>(std::min_element(DELC, DELC + NR) - DELC) + 1;
+        if (DELR[j - 1] * DELC[i - 1] < SMALLEST_WIDTH) {
+            io.write(IUGLOB,
+                     "(1X,/1X,'DELR OF COLUMN',I6,' AND DELC OF ROW',I6,' ARE',1P,G14.6,' AND',G14.6,': THE AREA',"
+                     "' OF THEIR CELL IS BELOW',G14.6,', THE SMALLEST NORMAL SINGLE-PRECISION NUMBER',"
+                     "' -- STOP EXECUTION (GLO1BAS6RP)')",
+                     j, i, DELR[j - 1], DELC[i - 1], SMALLEST_WIDTH);
             USTOP(" ");
         }
     }

@@ -1,5 +1,6 @@
 // Zone and multiplier arrays: read once per simulation at the end of the
 // global read phase, for the array parameters to select and scale cells.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +39,25 @@ int function_print_code(std::string_view word) {
     static const fmt::CompiledFormat& i20 = fmt::compile("(I20)");
     if (!fmt::read_formatted(i20, std::span<const fmt::InItem>(&item, 1), src).ok()) return 0;
     return code;
+}
+
+// A term of a function line that leaves a value that is not a finite number
+// in the array (a division by a zero array, a product beyond the largest
+// number) stops the run at once, naming the array, the term and the first
+// such cell: every parameter scaled by the array would take it.
+void stop_unless_finite_term(Units& io, int IUGLOB, const float* target, int NUMCOL, std::int64_t plane,
+                             const FixedStr<10>& name, char op, std::string_view operand) {
+    for (std::int64_t k = 0; k < plane; ++k) {
+        const float v = target[k];
+        if (std::isfinite(v)) continue;
+        io.write(IUGLOB,
+                 "(1X,/1X,'CALCULATED MULTIPLIER ARRAY ',A,': THE TERM ',A,' ARRAY ',A,' LEAVES THE VALUE ',A,"
+                 "' AT ROW',I6,', COLUMN',I6,', NOT A FINITE NUMBER -- STOP EXECUTION (SGLO1BAS6RP)')",
+                 name.trimmed(), std::string_view(&op, 1), operand,
+                 std::isnan(v) ? "NaN" : (v > 0.0f ? "Infinity" : "-Infinity"), static_cast<int>(k / NUMCOL) + 1,
+                 static_cast<int>(k % NUMCOL) + 1);
+        USTOP(" ");
+    }
 }
 
 // Evaluates the function line of multiplier array M into layer M, strictly
@@ -100,6 +120,7 @@ void calculate_multiplier(Units& io, int IUMULT, int IUGLOB, int M, std::int64_t
                 for (std::int64_t k = 0; k < plane; ++k) target[k] += source[k];
                 break;
         }
+        stop_unless_finite_term(io, IUGLOB, target, NUMCOL, plane, MULTNAME[M], op, operand);
     }
 
     const int IPRN = function_print_code(print_word);

@@ -220,6 +220,15 @@ struct GlobalState {
     int MXITER = 0;
     float HCLOSE = 0.0f;
     float RCLOSE = 0.0f;
+
+    // --- cells the solvers never cut out ---------------------------------------
+    // IR location of the soil types of the Richards-equation package (NUMCELL
+    // values, nonzero for a soil cell), 0 without that package. A solver cuts
+    // an active cell whose equation is empty out of the equations for good;
+    // a soil cell stays active, is left out of that solve only, and the
+    // solve does not converge (solvers/solver_support.hpp).
+    std::int32_t soil_types_loc = 0;
+    int empty_soil_cells = 0;  // soil cells the last solve call found with an empty equation
 };
 
 }  // namespace vld

@@ -199,7 +199,7 @@ void stop_unless_finite_residual(Units& io, int IULIST, const FixedStr<12>& name
     const std::string what = std::isfinite(WTRES) ? "TAKES THE SUM OF SQUARED WEIGHTED RESIDUALS BEYOND THE LARGEST NUMBER"
                                                   : "IS NOT A FINITE NUMBER";
     stop_with_message(io, IULIST,
-                      "ERROR: THE WEIGHTED RESIDUAL " + std::string(trim_blanks(fmt::sprint("(1P,G12.5)", WTRES))) +
+                      "ERROR: THE WEIGHTED RESIDUAL " + fmt::message_number(WTRES) +
                           " OF \"" + std::string(name.trimmed()) + "\" (ENTRY " + std::to_string(N) +
                           " OF THE OBSERVATIONS AND PRIOR INFORMATION) " + what + " -- STOP EXECUTION (SOBS1BAS6OH)");
 }

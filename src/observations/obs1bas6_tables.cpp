@@ -76,11 +76,10 @@ private:
 void stop_unless_finite_scaled(Units& io, int IUGLOB, const Scaling& s, std::size_t ip, float value,
                                std::string_view what) {
     if (std::isfinite(value)) return;
-    const auto text = [](float v) { return std::string(trim_blanks(fmt::sprint("(1P,G12.5)", v))); };
     stop_with_message(io, IUGLOB,
                       "ERROR: THE " + std::string(what) + " OF PARAMETER \"" + std::string(s.name(ip).trimmed()) +
-                          "\" IS " + text(value) + ", NOT A FINITE NUMBER: ITS SENSITIVITIES ARE SCALED BY B = " +
-                          text(s.B(ip)) + " (ITS VALUE, OR BSCAL WHEN THAT IS LARGER) -- STOP EXECUTION (OBS1BAS6ST)");
+                          "\" IS " + fmt::message_number(value) + ", NOT A FINITE NUMBER: ITS SENSITIVITIES ARE SCALED BY B = " +
+                          fmt::message_number(s.B(ip)) + " (ITS VALUE, OR BSCAL WHEN THAT IS LARGER) -- STOP EXECUTION (OBS1BAS6ST)");
 }
 
 // The first and one-past-last position of block b (0-based).

@@ -221,4 +221,11 @@ std::string sprint(std::string_view format_text, const A&... args) {
     return to_string(compile(format_text), std::span<const OutItem>(items, sizeof...(A)));
 }
 
+// A real number as the stop messages quote it: 1P,G12.5 without the blanks
+// around it ("1.00000E+38", "Infinity").
+template <class T>
+std::string message_number(T v) {
+    return std::string(trim_blanks(sprint("(1P,G12.5)", v)));
+}
+
 }  // namespace vld::fmt

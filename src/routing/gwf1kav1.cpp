@@ -107,6 +107,56 @@ private:
 
 std::string branch_node(int b, int i) { return "BRANCH " + std::to_string(b) + " NODE " + std::to_string(i); }
 
+// The channel relations of the subreach from node I of branch B: the area
+// AO + A1 x Q**A2 and the width W1 x Q**W2 of a discharge Q above 0, and the
+// discharge ((A - AO) / A1)**(1/A2) of a mean flow area A above AO.
+float channel_area(const KavState& st, int b, int i, float Q) {
+    return st.AO[b][i] + st.A1[b][i] * std::pow(Q, st.A2[b][i]);
+}
+float channel_width(const KavState& st, int b, int i, float Q) { return st.W1[b][i] * std::pow(Q, st.W2[b][i]); }
+
+// What is wrong with the area and width of discharge Q at node I of branch
+// B: nothing when both are finite, else the relation that is not, its
+// value and the exponent that took it beyond the largest number.
+std::string channel_relations_fault(const KavState& st, int b, int i, float Q, float area, float width) {
+    const auto fault = [&](const char* relation, float value, const char* exponent, float e) {
+        return std::string("THE ") + relation + " = " + fmt::message_number(value) + " OF " + branch_node(b, i) +
+               " FOR THE DISCHARGE Q = " + fmt::message_number(Q) + " IS NOT A FINITE NUMBER: ITS EXPONENT " + exponent +
+               " = " + fmt::message_number(e) + " IS TOO LARGE";
+    };
+    if (!std::isfinite(area)) return fault("AREA AO + A1 x Q**A2", area, "A2", st.A2[b][i]);
+    if (!std::isfinite(width)) return fault("WIDTH W1 x Q**W2", width, "W2", st.W2[b][i]);
+    return {};
+}
+
+// The discharge and width that the mean flow area AREA of the subreach from
+// node I of branch B gives (0 and 0 at or below the area at zero flow).
+struct ChannelFlow {
+    float Q = 0.0f, width = 0.0f;
+};
+ChannelFlow flow_of_area(const KavState& st, int b, int i, float AREA) {
+    ChannelFlow f;
+    if (AREA > st.AO[b][i]) f.Q = std::pow((AREA - st.AO[b][i]) / st.A1[b][i], 1.0f / st.A2[b][i]);
+    if (f.Q > 0.0f) f.width = channel_width(st, b, i, f.Q);
+    return f;
+}
+
+// A discharge or width of a routed area that is not a finite number stops
+// the run, naming the node, the exponent and the routing step: every seepage
+// term and routed record after it would be without meaning.
+void stop_unless_finite_flow(Units& io, int IULIST, const KavState& st, int b, int i, float AREA,
+                             const ChannelFlow& f) {
+    if (std::isfinite(f.Q) && std::isfinite(f.width)) return;
+    const bool discharge = !std::isfinite(f.Q);
+    stop_with_message(
+        io, IULIST,
+        std::string("ERROR: THE ") + (discharge ? "DISCHARGE ((A - AO) / A1)**(1/A2)" : "WIDTH W1 x Q**W2") + " = " +
+            fmt::message_number(discharge ? f.Q : f.width) + " OF " + branch_node(b, i) + " FOR THE MEAN FLOW AREA A = " +
+            fmt::message_number(AREA) + " OF ROUTING STEP " + std::to_string(kav_step_number(st)) +
+            " IS NOT A FINITE NUMBER: ITS EXPONENT " + (discharge ? "A2" : "W2") + " = " +
+            fmt::message_number(discharge ? st.A2[b][i] : st.W2[b][i]) + " -- STOP EXECUTION (GWF1KAV1)");
+}
+
 template <class T>
 void clear_nodes(KavNodes<T>& a) {
     for (auto& col : a) col.fill(T{});
@@ -174,6 +224,13 @@ bool read_branches(KavInput& in, KavState& st) {
                 st.BEDSLOPE[b][J] = slope;
                 st.W1[b][J] = w1;
                 st.W2[b][J] = w2;
+                // The channel table of the initial conditions shows the area
+                // and width of the initial discharge.
+                if (q > 0.0f) {
+                    const std::string fault =
+                        channel_relations_fault(st, b, J, q, channel_area(st, b, J, q), channel_width(st, b, J, q));
+                    if (!fault.empty()) return in.invalid(fault);
+                }
             }
         }
         for (int i = 1; i < nn; ++i) {
@@ -274,8 +331,8 @@ void STARTKAV(Units& io, KavState& st, int& IFAIL, int IOUTFLW, int INKAV, int I
             st.PARFLOWSV[b][I] = Q;
             float area = st.AO[b][I], width = 0.0f;
             if (Q > 0.0f) {
-                area = st.AO[b][I] + st.A1[b][I] * std::pow(Q, st.A2[b][I]);
-                width = st.W1[b][I] * std::pow(Q, st.W2[b][I]);
+                area = channel_area(st, b, I, Q);
+                width = channel_width(st, b, I, Q);
             }
             st.REACHVOL[b][I] = area * st.LENFACT * (st.NODEPOS[b][I + 1] - st.NODEPOS[b][I]);
             if (I > 1) st.LATQ[b][I] = st.LATQSV[b][I] = st.PARFLOW[b][I] - st.PARFLOW[b][I - 1];
@@ -570,13 +627,11 @@ void SEEP(Simulation& sim, int k) {
             const float V = sim.ITERNUM == 1 ? (k == 1 ? st.REACHVOL[b][u] : ln.VOLSTEP[k - 1][b][u])
                                              : ln.VOLSTEP[k][b][u];
             const float AREA = V / L;
-            const float AO = st.AO[b][u], A1 = st.A1[b][u], A2 = st.A2[b][u], W1 = st.W1[b][u], W2 = st.W2[b][u];
-            const float Q = AREA > AO ? std::pow((AREA - AO) / A1, 1.0f / A2) : 0.0f;
-            float W = 0.0f, D = 0.0f;
-            if (Q > 0.0f) {
-                W = W1 * std::pow(Q, W2);
-                D = AREA / W;
-            }
+            const float A1 = st.A1[b][u], A2 = st.A2[b][u], W1 = st.W1[b][u], W2 = st.W2[b][u];
+            const ChannelFlow f = flow_of_area(st, b, u, AREA);
+            stop_unless_finite_flow(sim.io, sim.IULIST, st, b, u, AREA, f);
+            const float W = f.width;
+            const float D = f.Q > 0.0f ? AREA / W : 0.0f;
             float WET = L * W;
             const double HP = backward ? HNEW[c] : static_cast<double>(HPREV[c]);
             const float H = static_cast<float>(HP + (k - 0.5) * (HNEW[c] - HP) / st.RSTEPS);
@@ -735,9 +790,9 @@ void PRTFLW(Units& io, KavState& st, int IOUTFLW, int IULIST) {
             if (i < NN) {
                 const float lateral = i == 1 ? 0.0f : st.TRB[b][i];
                 const float area = st.REACHVOLEND[b][i] / (st.NODEPOS[b][i + 1] - st.NODEPOS[b][i]);
-                const float q = area > st.AO[b][i] ? std::pow((area - st.AO[b][i]) / st.A1[b][i], 1.0f / st.A2[b][i]) : 0.0f;
-                const float width = q > 0.0f ? st.W1[b][i] * std::pow(q, st.W2[b][i]) : 0.0f;
-                io.write(IOUTFLW, RECORD_FORMAT, s, b, i, st.NODEFLOW[b][i], area, width, lateral);
+                const ChannelFlow f = flow_of_area(st, b, i, area);
+                stop_unless_finite_flow(io, IULIST, st, b, i, area, f);
+                io.write(IOUTFLW, RECORD_FORMAT, s, b, i, st.NODEFLOW[b][i], area, f.width, lateral);
             }
         }
         io.write(IOUTFLW, RECORD_FORMAT, s, b, NN, st.NODEFLOW[b][NN]);

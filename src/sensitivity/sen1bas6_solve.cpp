@@ -9,6 +9,8 @@
 #include "global/para_non.hpp"
 #include "global/utl6.hpp"
 #include "platform/int_power.hpp"
+#include "platform/format.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 #include "sensitivity/sen1bas6.hpp"
 
@@ -63,6 +65,21 @@ private:
     std::int64_t n_;
 };
 
+// A sensitivity closure criterion that is not a finite number stops the
+// run, naming the flow criterion NAME (its value FLOW) it came from and
+// parameter IP: the solve would close at once, whatever its sensitivities.
+// FACTOR is the estimation's factor of the criteria (1 as read).
+void stop_unless_finite_criterion(Simulation& sim, const char* name, float flow, int ip, float value, float factor,
+                                  const char* routine) {
+    if (std::isfinite(value)) return;
+    const std::string scaled = factor == 1.0f ? "" : " x " + fmt::message_number(factor);
+    stop_with_message(sim.io, sim.IUGLOB,
+                      "ERROR: THE SENSITIVITY CLOSURE CRITERION " + std::string(name) + "/(|B| x 100)" + scaled +
+                          " OF PARAMETER \"" + std::string(sim.par.PARNAM[ip].trimmed()) + "\" IS " + fmt::message_number(value) +
+                          ", NOT A FINITE NUMBER: " + name + " = " + fmt::message_number(flow) + " AND B = " +
+                          fmt::message_number(sim.par.PARVALUE[ip]) + " -- STOP EXECUTION (" + routine + ")");
+}
+
 }  // namespace
 
 void SEN1BAS6CM(Simulation& sim) {
@@ -87,6 +104,8 @@ void SEN1BAS6CM(Simulation& sim) {
         if (A < 1.0E-15f) A = 1.0f;
         a.HCLOSEPAR[i - 1] = sim.HCLOSE / (A * 100.0f);
         a.RCLOSEPAR[i - 1] = sim.RCLOSE / (A * 100.0f);
+        stop_unless_finite_criterion(sim, "HCLOSE", sim.HCLOSE, i, a.HCLOSEPAR[i - 1], 1.0f, "SEN1BAS6CM");
+        stop_unless_finite_criterion(sim, "RCLOSE", sim.RCLOSE, i, a.RCLOSEPAR[i - 1], 1.0f, "SEN1BAS6CM");
     }
     io.write(IOUT, "(/,' CONVERGENCE CRITERIA FOR SENSITIVITIES')");
     const bool direct = sim.TYPEUNIT[slot::DE4] > 0;
@@ -188,6 +207,8 @@ void SEN1BAS6CC(Simulation& sim) {
     d.SENPTYP = par.PARTYP[d.SENPIDX];
     d.HCLOSESEN = a.HCLOSEPAR[d.SENPIDX - 1] * sim.sen.CRITFAC;
     d.RCLOSESEN = a.RCLOSEPAR[d.SENPIDX - 1] * sim.sen.CRITFAC;
+    stop_unless_finite_criterion(sim, "HCLOSE", sim.HCLOSE, d.SENPIDX, d.HCLOSESEN, sim.sen.CRITFAC, "SEN1BAS6CC");
+    stop_unless_finite_criterion(sim, "RCLOSE", sim.RCLOSE, d.SENPIDX, d.RCLOSESEN, sim.sen.CRITFAC, "SEN1BAS6CC");
     StoredArrays(sim).read(pos, a.HSENSOLD);
     for (std::int64_t n = 0; n < sim.NUMCELL; ++n) a.HSENS[n] = static_cast<double>(a.HSENSOLD[n]);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "global/one_record.hpp"
 #include "global/para_non.hpp"
@@ -11,6 +12,7 @@
 #include "platform/format.hpp"
 #include "platform/stop.hpp"
 #include "solvers/mg/gmg_library.hpp"
+#include "solvers/solver_support.hpp"
 
 namespace vld {
 
@@ -173,8 +175,10 @@ void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, floa
 
     double R0 = 0.0;
     int error = 0;
+    solver::EmptySoilEquations empty(sim);
+    std::vector<std::int64_t> empty_soil;
     mg::GMGASSEMBLE(lib, R0, sim.CR(), sim.CC(), sim.CV(), sim.HEADCOEF(), heads, sim.RIGHTSIDE(), sim.HEADINACT,
-                    sim.IBOUND(), error);
+                    sim.IBOUND(), error, empty.soil_types(), &empty_soil);
     if (error != 0) USTOP("GMG ASSEMBLY ERROR IN SUBROUTINE GMG1AP");
 
     const double rclose = static_cast<double>(residual_criterion);
@@ -202,6 +206,8 @@ void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, floa
         g.damping = 1.0;
         sim.CONVFLG = 1;
     }
+    for (const std::int64_t n : empty_soil) empty.left_out(n);
+    empty.report("GMG1AP");
 
     mg::GMGUPDATE(lib, heads, g.damping);
     g.previous_largest_change = largest;

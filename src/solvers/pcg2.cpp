@@ -493,6 +493,14 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
     P.B = 0.0f;
     float sign_reference = 0.0f;
 
+    // Soil cells whose equations are empty are left out of this call only:
+    // they are active again when it ends, however it ends.
+    solver::EmptySoilEquations empty(sim);
+    struct RestoreAtEnd {
+        solver::EmptySoilEquations& e;
+        ~RestoreAtEnd() { e.restore(); }
+    } restore_at_end{empty};
+
     // Cut inactive cells out of the equations and form the residual.
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
@@ -523,7 +531,13 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                 // A cell without conductances is cut out only when its head
                 // coefficient is zero too: then its row of the matrix is
                 // zero. A cell with storage or a head-dependent term still
-                // has an equation of its own, and it is solved.
+                // has an equation of its own, and it is solved. A soil cell
+                // is never cut out: it is left out of this call only.
+                if (csum == 0.0 && c.HC[n] == 0.0f && empty.soil_cell(n)) {
+                    empty.leave_out(n);
+                    c.R[n] = 0.0f;
+                    continue;
+                }
                 if (csum == 0.0 && c.HC[n] == 0.0f) {
                     const solver::CellLocation at = solver::locate(n, c.NC, c.NR);
                     io.write(sim.IULIST,
@@ -725,6 +739,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         }
         if (inner_closed || k >= P.ITER1) break;
     }
+    empty.report("PCG2AP");
 
     // Finish: undo the scaling, damp, report.
     if (scale) {

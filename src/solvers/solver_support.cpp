@@ -74,6 +74,39 @@ void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n
     sim.CONVFLG = 0;
 }
 
+EmptySoilEquations::EmptySoilEquations(GlobalState& sim) : sim_(sim) {
+    sim.empty_soil_cells = 0;
+    if (sim.soil_types_loc > 0) soil_ = sim.IR.ptr(sim.soil_types_loc);
+}
+
+void EmptySoilEquations::leave_out(std::int64_t n) {
+    std::int32_t* IB = sim_.IBOUND();
+    if (IB[n] > 0) cells_.push_back(n);
+    marked_.emplace_back(n, IB[n]);
+    IB[n] = 0;
+}
+
+void EmptySoilEquations::restore() {
+    std::int32_t* IB = sim_.IBOUND();
+    for (const auto& [n, code] : marked_) IB[n] = code;
+    marked_.clear();
+}
+
+void EmptySoilEquations::report(std::string_view solver) {
+    if (cells_.empty()) return;
+    std::string line = std::string(solver) + ": THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL)";
+    for (const std::int64_t n : cells_) {
+        const CellLocation c = locate(n, sim_.NUMCOL, sim_.NUMROW);
+        line += " (" + std::to_string(c.layer) + "," + std::to_string(c.row) + "," + std::to_string(c.column) + ")";
+    }
+    line += " ALL FELL TO 0 AND THEY HAVE NO HEAD COEFFICIENT: THEIR EQUATIONS ARE EMPTY, THEY STAY ACTIVE AND"
+            " THE SOLUTION OF OUTER ITERATION " +
+            std::to_string(sim_.ITERNUM) + " DOES NOT CONVERGE";
+    sim_.io.write(sim_.IULIST, "(1X,A)", line);
+    sim_.CONVFLG = 0;
+    sim_.empty_soil_cells = static_cast<int>(cells_.size());
+}
+
 int steps_in_period(const GlobalState& sim) {
     if (sim.PERNUM < 1 || sim.PERNUM > MXPER) return 0;
     return sim.NTSTEP[sim.PERNUM];

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "global/global_state.hpp"
 #include "platform/format.hpp"
@@ -151,6 +153,41 @@ inline void record_change(float* HMAX, std::int32_t* HLOC, int entry, float chan
 // Reports a head change or residual that is not a finite number at a cell
 // (0-based index) of the solve routine's grid, sets IFAIL and clears CONVFLG.
 void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n);
+
+// The soil cells whose equations are empty in one solve call. An active
+// cell without conductance to any neighbour and without head coefficient
+// has an equation of zeros: an ordinary cell is cut out of the equations for
+// good (IBOUND 0), but a soil cell of the Richards-equation package never
+// is, for its conductances follow its heads and those of its neighbours. It
+// keeps its IBOUND and head, is left out of this solve only, and the solve
+// does not converge, so that the time step ends as one that does not
+// converge (or adaptive time stepping shortens it).
+class EmptySoilEquations {
+public:
+    // Clears the count of the last call (GlobalState::empty_soil_cells).
+    explicit EmptySoilEquations(GlobalState& sim);
+    // Whether cell n is a soil cell and so must not be cut out.
+    bool soil_cell(std::int64_t n) const { return soil_ != nullptr && soil_[n] > 0; }
+    // The soil types (NUMCELL values), null without soil cells.
+    const std::int32_t* soil_types() const { return soil_; }
+    // Records active soil cell n as one left out of this solve.
+    void left_out(std::int64_t n) { cells_.push_back(n); }
+    // Marks soil cell n inactive (IBOUND 0) for the rest of the call, and
+    // records it when it is active (a specified-head cell keeps its head and
+    // needs no equation); restore gives every cell so marked its code back.
+    void leave_out(std::int64_t n);
+    void restore();
+    const std::vector<std::int64_t>& cells() const { return cells_; }
+    // When cells were left out: one line on the listing file that names
+    // them, CONVFLG 0 and their count in GlobalState::empty_soil_cells.
+    void report(std::string_view solver);
+
+private:
+    GlobalState& sim_;
+    const std::int32_t* soil_ = nullptr;
+    std::vector<std::int64_t> cells_;
+    std::vector<std::pair<std::int64_t, std::int32_t>> marked_;  // cell and its IBOUND code
+};
 
 // The number of time steps of the current stress period (0 outside 1..NPER).
 int steps_in_period(const GlobalState& sim);

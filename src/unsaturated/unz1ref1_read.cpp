@@ -181,6 +181,8 @@ void UNZ1REF1RP(Simulation& sim) {
                                           ": A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = " +
                                           std::to_string(NSOIL) + where);
             }
+    // The solvers never cut a soil cell out of the equations.
+    sim.soil_types_loc = ref.loc.SOILTYP;
 
     // 8. The saturation file, named after the name file.
     if (ref.IUSAT != 0)

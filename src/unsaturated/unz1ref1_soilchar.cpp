@@ -26,6 +26,9 @@ float SUNZ1REF1KP(float H, float P1, float P2, std::int32_t ISC) {
     if (ISC > 0) {
         const float m = 1.0f - 1.0f / P2;
         const float x = pw(P1 * s, P2);
+        // A suction so large that (alpha s)^n is beyond the largest number has
+        // the limit 0, which the closed form would give as infinity times 0.
+        if (!std::isfinite(x)) return 0.0f;
         const float f = 1.0f - pw(P1 * s, P2 - 1.0f) * pw(1.0f + x, -m);
         const float squared = f * f;
         return squared / pw(1.0f + x, m / 2.0f);
@@ -59,12 +62,16 @@ float SUNZ1REF1CP(float H, float THETAR, float PHI, float P1, float P2, std::int
     if (ISC == -2) {
         const float g = pw(s, P2 - 1.0f) * f;
         const float d = pw(s, P2) + P1;
+        // The limit 0 of a suction whose powers are beyond the largest
+        // number, which the quotient would give as infinity over infinity.
+        if (!std::isfinite(d * d)) return 0.0f;
         return g / (d * d);
     }
     if (!(s > 1.0f)) return 0.0f;
     const float l = ln(s);
     const float g = pw(l, P2 - 1.0f) * f;
     const float d = pw(l, P2) + P1;
+    if (!std::isfinite(d * d * s)) return 0.0f;  // the limit 0, as above
     return g / (d * d * s);
 }
 

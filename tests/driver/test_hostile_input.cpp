@@ -79,6 +79,7 @@ struct HostileCase {
     std::vector<std::pair<std::string, std::string>> more_files = {};  // further files the case writes
     const char* signal_after = "";  // SIGTERM goes to the run once its listing holds this text
     const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
+    int status = 1;                 // exit status; a run that ends with 0 writes no number that is not finite
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -244,6 +245,19 @@ void expect_whole_records(const Sandbox& s, const std::string& nam, const std::s
     }
 }
 
+// No text file the run wrote holds a number that is not finite, as the
+// program writes one ("NaN", "Infinity", "Inf").
+void expect_finite_numbers(const Sandbox& s, const std::set<std::string>& before) {
+    for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
+        const std::string file = e.path().filename().string();
+        if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
+        const std::string text = s.read(file);
+        if (text.find('\0') != std::string::npos) continue;
+        for (const char* word : {"NaN", "Inf"})
+            EXPECT_EQ(text.find(word), std::string::npos) << file << " holds " << word;
+    }
+}
+
 class HostileInput : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
@@ -268,12 +282,13 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after, c.close_screen_after);
     ASSERT_FALSE(r.hung) << "the run did not end";
     const std::string screen = tail_of(s.dir() / ".screen", 1 << 20);
-    EXPECT_EQ(r.status, 1) << screen;
+    EXPECT_EQ(r.status, c.status) << screen;
     const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
     expect_whole_records(s, nam, before);
     // No input file, nor the name file, was written to.
     for (const auto& [file, bytes] : bytes_before) EXPECT_EQ(s.read(file), bytes) << file << " changed";
+    if (c.status == 0) expect_finite_numbers(s, before);
 }
 
 // A binary record of the top elevations of the example's 10 rows by 15
@@ -294,6 +309,42 @@ std::vector<std::pair<std::string, std::string>> valley_tracking(const std::stri
             {"valley.adv", "1 1 0 1 1 0.0 0.0\nCONSTANT " + por + "\nCONSTANT " + por +
                                "\n1 1 8 5 0.0 0.0 0.0\nP1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1\n0\n"}};
 }
+// The observed heads of the estimation example replaced by the heads its
+// model simulates at the starting values, to the last bit of single
+// precision (the values of its head file written with nine digits): every
+// residual is 0, with the prior information met exactly as well.
+std::vector<Edit> exact_observations() {
+    const std::pair<const char*, const char*> heads[] = {
+        {"31.39", "30.6376896"}, {"28.09", "27.4376507"}, {"22.85", "22.8052921"}, {"30.13", "29.2622776"},
+        {"25.42", "25.1694584"}, {"31.40", "30.6386662"}, {"28.02", "27.3692703"}, {"30.12", "29.2584343"},
+        {"26.52", "26.109127"},  {"23.89", "23.7916145"}, {"31.41", "30.6471863"}, {"21.44", "21.4394741"},
+        {"29.23", "28.4284763"}, {"25.47", "25.215662"},  {"30.90", "30.040781"},  {"28.19", "27.5266342"},
+        {"22.93", "22.8753624"}};
+    std::vector<Edit> edits;
+    for (const auto& [observed, simulated] : heads)
+        edits.push_back({"est.hob", std::string(" ") + observed + " 0.01", std::string(" ") + simulated + " 0.01"});
+    edits.push_back({"est.obs", "\nest 0\n", "\nest 0 ALLFILES\n"});  // the correlation file too
+    return edits;
+}
+
+// The column of the infiltration example under layer-property flow in a
+// single steady period of 100000 days, its soil of van Genuchten n = 3.
+std::string column_lpf() {
+    std::string lpf = "0 -888.0 0\n";
+    for (const char* item : {"1", "0", "1.0", "0", "0"}) {
+        for (int k = 0; k < 20; ++k) lpf += std::string(item) + " ";
+        lpf += "\n";
+    }
+    for (int k = 0; k < 20; ++k) lpf += "CONSTANT 1.0\nCONSTANT 1.0\n";
+    return lpf;
+}
+const std::vector<Edit> kSteadyColumn = {{"column.dis", "20 1 1 2 4 2", "20 1 1 1 4 2"},
+                                         {"column.dis", "10.0 40 1.0 TR\n20.0 20 1.0 TR", "100000.0 1 1.0 SS"},
+                                         {"column.ref", "\n2.0 2.0\n", "\n2.0 3.0\n"},
+                                         {"column.ref", "\n2 1\n", "\n1 1\n"},
+                                         {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
+                                         {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1"}};
+
 const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
 
@@ -489,7 +540,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "1.0 20000 1.0 SS",
                     " RUN INTERRUPTED BY SIGPIPE (THE SCREEN OUTPUT WAS CLOSED) AT THE END OF THE SIMULATION -- STOP "
                     "EXECUTION",
-                    true, "", "", {{"valley.pcg", "1.0 2 1 0 1.0", "1.0 2 1 2 1.0"}}, {}, "", "Run start date"}),
+                    true, "", "", {{"valley.pcg", "1.0 2 1 0 1.0", "1.0 2 1 2 1.0"}}, {}, "", "Run start date"},
+        // Fourth round: the last non-finite results of normal runs, from
+        // the channel table, the sensitivity closure, the estimation
+        // update, cell widths and areas and a calculated multiplier array;
+        // an exact fit, whose correlations were a table of NaN; and soil
+        // cells the solver cut out of the equations, the run ending
+        // normally without their recharge.
+        HostileCase{"ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n",
+                    "0.001 20. 100001\n",
+                    " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
+                    "A FINITE NUMBER: ITS EXPONENT W2 = 1.00001E+05 IS TOO LARGE\n -- IN THE KAV FILE ON UNIT  20 "
+                    "(channel.kav), LINE    12"},
+        HostileCase{"ChannelAreaExponentTooLarge", "channel_seepage", "channel.kav", "100. 10. 0.6 0.0", "100. 10. 1e10 0.0",
+                    "THE AREA AO + A1 x Q**A2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT A FINITE "
+                    "NUMBER: ITS EXPONENT A2 = 1.00000E+10 IS TOO LARGE"},
+        HostileCase{"SensitivityClosureNotFinite", "sensitivities", "sens.pcg", "\n0.00001 0.01", "\n1e38 0.01",
+                    "ERROR: THE SENSITIVITY CLOSURE CRITERION HCLOSE/(|B| x 100) OF PARAMETER \"RECHARGE\" IS Infinity, "
+                    "NOT A FINITE NUMBER: HCLOSE = 1.00000E+38 AND B = 4.00000E-04 -- STOP EXECUTION (SEN1BAS6CM)"},
+        HostileCase{"EstimationStartingValueTooSmall", "parameter_estimation", "est.sen", "RCH_WEST 1 0   0.0006",
+                    "RCH_WEST 1 0   1e-45",
+                    "IS 7.11611E+41 FOR PARAMETER \"RCH_WEST\" OF VALUE B = 1.40130E-45: BEYOND THE LARGEST "
+                    "SINGLE-PRECISION NUMBER -- STOP EXECUTION (PES1GAU1AP)"},
+        HostileCase{"EstimationChangeBeyondSinglePrecision", "parameter_estimation", "est.dis", "CONSTANT 10.0",
+                    "CONSTANT 46341",
+                    "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
+                    "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
+        HostileCase{"CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
+                    " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
+                    "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
+                    "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
+                    "100 100 100 1e-25 100 100 100 100",
+                    " DELR OF COLUMN     6 AND DELC OF ROW     4 ARE  1.000000E-25 AND  1.000000E-25: THE AREA OF THEIR "
+                    "CELL IS BELOW  1.175494E-38, THE SMALLEST NORMAL SINGLE-PRECISION NUMBER -- STOP EXECUTION "
+                    "(GLO1BAS6RP)"},
+        HostileCase{"MultiplierDividedByAZeroArray", "layered_parameters", "layered.nam", "ZONE 16 layered.zon",
+                    "ZONE 16 layered.zon\nMULT 17 layered.mlt",
+                    " CALCULATED MULTIPLIER ARRAY RATIO: THE TERM / ARRAY ZERO LEAVES THE VALUE Infinity AT ROW     1, "
+                    "COLUMN     1, NOT A FINITE NUMBER -- STOP EXECUTION (SGLO1BAS6RP)",
+                    true, "layered.mlt", "3\nONE\nCONSTANT 1.0\nZERO\nCONSTANT 0.0\nRATIO FUNCTION\nONE / ZERO\n",
+                    {{"layered.lpf", "1 NONE ZONES 1", "1 RATIO ZONES 1"}}},
+        HostileCase{"ExactFitHasNoCorrelations", "parameter_estimation", "est.pes", "\n1 0 0\n", "\n1 0 1\n",
+                    " THE CALCULATED ERROR VARIANCE IS 0: THE SIMULATED EQUIVALENTS FIT THE\n OBSERVATIONS AND PRIOR "
+                    "INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE\n PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE "
+                    "UNDEFINED",
+                    true, "", "", exact_observations(), {}, "", "", 0},
+        HostileCase{"SoilCellsWithEmptyEquationsStayActive", "infiltration_column", "column.nam",
+                    "BCF6         11  column.bcf", "LPF          11  column.lpf",
+                    " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
+                    column_lpf(), kSteadyColumn}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it

@@ -93,6 +93,25 @@ TEST(SoilFunctions, RelativeConductivity) {
     }
 }
 
+// In a column that dries, suctions grow far beyond the soil tables: every
+// form tends to the residual saturation, kr = 0 and no capacity, and
+// gives those limits as finite numbers where (alpha s)^n is beyond the
+// largest single-precision number (van Genuchten kr was infinity times 0).
+TEST(SoilFunctions, LimitsOfAColumnThatDriesAreFinite) {
+    for (const Soil& t : kSoils) {
+        SCOPED_TRACE(t.name);
+        for (float h : {-1e6f, -1e30f, -3e38f}) {
+            const float S = SUNZ1REF1SP(h, t.sr, t.p1, t.p2, t.isc);
+            const float kr = SUNZ1REF1KP(h, t.p1, t.p2, t.isc);
+            const float C = SUNZ1REF1CP(h, t.sr * t.phi, t.phi, t.p1, t.p2, t.isc);
+            ASSERT_TRUE(std::isfinite(S) && std::isfinite(kr) && std::isfinite(C)) << h;
+            EXPECT_NEAR(S, t.sr, t.isc == -3 ? 0.2f : 1e-3f) << h;
+            EXPECT_NEAR(kr, 0.0f, 1e-6f) << h;
+            EXPECT_NEAR(C, 0.0f, 1e-6f) << h;
+        }
+    }
+}
+
 // Near saturation every form tends to S = 1 and kr = 1; the flags +2 and +3
 // are the van Genuchten forms of +1.
 TEST(SoilFunctions, LimitsAtSaturationAndTheFlagsOfSeparatePairs) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 namespace vld::mg {
 
@@ -50,7 +51,8 @@ namespace {
 // Residual and diagonal of the fine level; returns R0.
 template <class T>
 double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* HEADCOEF, double* h,
-                const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND) {
+                const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, const std::int32_t* SOILTYP,
+                std::vector<std::int64_t>* empty_soil) {
     const std::int64_t nc = g.fine.nc, nr = g.fine.nr, nl = g.fine.nl, plane = nc * nr;
     double* D = g.fine_matrix->D;
     double* R = g.R.values;
@@ -79,6 +81,18 @@ double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* H
                 if (std::fabs(s) > DBL_MIN) {
                     D[n] = s - static_cast<double>(HEADCOEF[n]);
                     R[n] = r - D[n] * h[n];
+                } else if (SOILTYP != nullptr && SOILTYP[n] > 0) {
+                    // A soil cell stays in the solution: with a head
+                    // coefficient its equation stands alone; without one it
+                    // is empty, and the cell takes no change in this solve.
+                    if (HEADCOEF[n] != T(0)) {
+                        D[n] = -static_cast<double>(HEADCOEF[n]);
+                        R[n] = r - D[n] * h[n];
+                    } else {
+                        D[n] = 1.0;
+                        R[n] = 0.0;
+                        if (empty_soil != nullptr) empty_soil->push_back(n);
+                    }
                 } else {
                     // No conductance at all: the cell leaves the solution for good.
                     IBOUND[n] = 0;
@@ -93,7 +107,8 @@ double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* H
 
 template <class T>
 void assemble_level(GmgLibrary& g, double& R0, const T* CR, const T* CC, const T* CV, const T* HEADCOEF,
-                    double* heads, const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, int& error) {
+                    double* heads, const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, int& error,
+                    const std::int32_t* SOILTYP, std::vector<std::int64_t>* empty_soil) {
     error = 0;
     LevelMatrix& A = *g.fine_matrix;
     if (A.precision != (std::is_same_v<T, float> ? 0 : 1)) {
@@ -104,7 +119,7 @@ void assemble_level(GmgLibrary& g, double& R0, const T* CR, const T* CC, const T
     A.CR = CR;
     A.CV = CV;
     A.active = IBOUND;
-    R0 = assemble<T>(g, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND);
+    R0 = assemble<T>(g, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, SOILTYP, empty_soil);
     if (GMGHIERSETUP(g.hierarchy, g.RELAX) != 0) {
         error = -1;
         return;
@@ -124,14 +139,18 @@ void cell_of(const GridSize& grid, std::int64_t n, int& col, int& row, int& lay)
 
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV,
                  const float* HEADCOEF, double* heads, const float* RIGHTSIDE, float HEADINACT,
-                 std::int32_t* IBOUND, int& error) {
-    assemble_level<float>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error);
+                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP,
+                 std::vector<std::int64_t>* empty_soil) {
+    assemble_level<float>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error, SOILTYP,
+                          empty_soil);
 }
 
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const double* CR, const double* CC, const double* CV,
                  const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT,
-                 std::int32_t* IBOUND, int& error) {
-    assemble_level<double>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error);
+                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP,
+                 std::vector<std::int64_t>* empty_soil) {
+    assemble_level<double>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error, SOILTYP,
+                           empty_soil);
 }
 
 void GMGSOLVE(GmgLibrary& lib, int& iterations, double& final_norm, double tolerance, int limit, int IOUTGMG,

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "solvers/mg/gmg_hierarchy.hpp"
 #include "solvers/mg/gmg_matrix.hpp"
@@ -54,15 +55,21 @@ void GMGFREE(std::unique_ptr<GmgLibrary>& lib);
 
 // Assembles the fine level from the shared arrays and sets up the
 // hierarchy; R0 is the L2 norm of the residual. An active cell without any
-// conductance gets IBOUND 0 and the head HEADINACT in the caller's arrays.
-// The single-precision form serves the package; the double-precision form
-// needs an instance created with precision 1.
+// conductance gets IBOUND 0 and the head HEADINACT in the caller's arrays,
+// unless SOILTYP (NUMCELL soil types, null for none) makes it a soil cell:
+// that keeps its IBOUND and head, its equation is its head coefficient alone
+// and, when that is 0 too, the cell takes no change in this solve and is
+// added to EMPTY_SOIL (when given). The single-precision form serves the
+// package; the double-precision form needs an instance created with
+// precision 1.
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV,
                  const float* HEADCOEF, double* heads, const float* RIGHTSIDE, float HEADINACT,
-                 std::int32_t* IBOUND, int& error);
+                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP = nullptr,
+                 std::vector<std::int64_t>* empty_soil = nullptr);
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const double* CR, const double* CC, const double* CV,
                  const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT,
-                 std::int32_t* IBOUND, int& error);
+                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP = nullptr,
+                 std::vector<std::int64_t>* empty_soil = nullptr);
 
 // Solves A DH = R from DH = 0 by the multigrid-preconditioned conjugate
 // gradient; history lines go to unit on io when IOUTGMG is 2 or 4.
