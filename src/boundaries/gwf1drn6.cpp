@@ -53,18 +53,18 @@ void GWF1DRN6FM(Simulation& sim) {
     });
 }
 
+EntryFlow drain_entry_flow(const float* rec, double h) {
+    const float EL = rec[3], C = rec[4];
+    if (!(h > static_cast<double>(EL))) return EntryFlow{};
+    const float CEL = C * EL;
+    const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1DRN6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     list_package_budget(sim, sim.drn.list, drn_traits(), BudgetSides::outflow_only,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float EL = rec[3], C = rec[4];
-                            const double h = HNEW[cell];
-                            if (!(h > static_cast<double>(EL))) return EntryFlow{};
-                            // C*EL is a single-precision product; C*h takes the double head.
-                            const float CEL = C * EL;
-                            const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+                        [HNEW](const float* rec, std::int64_t cell) { return drain_entry_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

@@ -1,6 +1,7 @@
 // Drain-return package.
 #include "boundaries/gwf1drt1.hpp"
 
+#include "boundaries/gwf1drn6.hpp"
 #include "boundaries/list_engine.hpp"
 
 namespace vld {
@@ -50,6 +51,12 @@ ListCell recipient_cell(const float* rec) {
 }
 
 }  // namespace
+
+EntryFlow drain_return_entry_flow(const float* rec, double h) { return drain_entry_flow(rec, h); }
+
+float drain_return_share(const float* rec, const EntryFlow& drained) {
+    return static_cast<float>(-drained.D * static_cast<double>(rec[8]));
+}
 
 void GWF1DRT1ALP(Simulation& sim) {
     sim.drt.NDRTRET = 0;
@@ -104,26 +111,15 @@ void GWF1DRT1BD(Simulation& sim) {
         const ListCell c = record_cell(rec);
         const std::int64_t cell = cell_index(sim, c);
         const bool active = IBOUND[cell] > 0;
-        EntryFlow f;
-        bool discharges = false;
-        if (active) {
-            const float EL = rec[3], C = rec[4];
-            const double h = HNEW[cell];
-            if (h > static_cast<double>(EL)) {
-                // C*EL is a single-precision product; C*h takes the double head.
-                const float CEL = C * EL;
-                f.D = static_cast<double>(CEL) - static_cast<double>(C) * h;
-                f.Q = static_cast<float>(f.D);
-                discharges = true;
-            }
-        }
+        const bool discharges = active && HNEW[cell] > static_cast<double>(rec[3]);
+        const EntryFlow f = active ? drain_return_entry_flow(rec, HNEW[cell]) : EntryFlow{};
         b.entry(L, rec, c, cell, active, f);
         float R = 0.0f;
         if (returns && rec[5] > 0.0f) {
             const ListCell rc = recipient_cell(rec);
             const std::int64_t recipient = cell_index(sim, rc);
             const bool applied = discharges && IBOUND[recipient] > 0;
-            if (applied) R = static_cast<float>(-f.D * static_cast<double>(rec[8]));
+            if (applied) R = drain_return_share(rec, f);
             b.recipient(L, rec, rc, recipient, applied, R);
         }
         if (p.CBALLOC == 2) rec[p.RECLEN - 2] = R;

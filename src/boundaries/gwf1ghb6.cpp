@@ -50,16 +50,18 @@ void GWF1GHB6FM(Simulation& sim) {
     });
 }
 
+EntryFlow general_head_entry_flow(const float* rec, double h) {
+    const float H = rec[3], C = rec[4];
+    const float CH = C * H;
+    const double D = static_cast<double>(CH) - static_cast<double>(C) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1GHB6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float H = rec[3], C = rec[4];
-                            // C*H is a single-precision product; C*h takes the double head.
-                            const float CH = C * H;
-                            const double D = static_cast<double>(CH) - static_cast<double>(C) * HNEW[cell];
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+    list_package_budget(
+        sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
+        [HNEW](const float* rec, std::int64_t cell) { return general_head_entry_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

@@ -55,20 +55,20 @@ void GWF1RIV6FM(Simulation& sim) {
     });
 }
 
+EntryFlow river_reach_flow(const float* rec, double h) {
+    const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+    if (h <= static_cast<double>(BOTTOM)) {
+        const float RATE = (STAGE - BOTTOM) * COND;
+        return EntryFlow{RATE, static_cast<double>(RATE)};
+    }
+    const double D = static_cast<double>(COND) * static_cast<double>(STAGE) - static_cast<double>(COND) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1RIV6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     list_package_budget(sim, sim.riv.list, riv_traits(), BudgetSides::by_sign,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
-                            const double h = HNEW[cell];
-                            if (h <= static_cast<double>(BOTTOM)) {
-                                const float RATE = (STAGE - BOTTOM) * COND;
-                                return EntryFlow{RATE, static_cast<double>(RATE)};
-                            }
-                            const double D = static_cast<double>(COND) * static_cast<double>(STAGE) -
-                                             static_cast<double>(COND) * h;
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+                        [HNEW](const float* rec, std::int64_t cell) { return river_reach_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

@@ -129,4 +129,14 @@ struct ListPackage {
     std::int64_t list_size() const { return static_cast<std::int64_t>(LISTMAX) * RECLEN; }
 };
 
+// The flow of one entry whose cell is active: Q as the budget output carries
+// it (printed, saved, kept in the allocation column, and written to the
+// transport link file) and D, the double-precision amount summed into the
+// budget row. A head-dependent package gives the flow of one entry once, in
+// a function of its header that its budget phase and the link file call.
+struct EntryFlow {
+    float Q = 0.0f;
+    double D = 0.0;
+};
+
 }  // namespace vld
