@@ -24,10 +24,10 @@ constexpr int ALLOCATION_FAILURE_STATUS = 5014;
 void refuse_several_solvers(Simulation& sim) {
     std::string listed_solvers;
     int count = 0;
-    for (int s : SOLVER_SLOTS) {
-        if (!has(sim, s)) continue;
+    for (const SolverType& s : SOLVER_TYPES) {
+        if (!has(sim, s.slot)) continue;
         ++count;
-        listed_solvers += std::string(count > 1 ? ", " : "") + solver_type_name(s);
+        listed_solvers += std::string(count > 1 ? ", " : "") + std::string(s.type);
     }
     if (count <= 1) return;
     const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
@@ -102,12 +102,10 @@ void global_phases(Simulation& sim, DriverServices& svc) {
         svc.GWF1HUF2LVDA1ALG(sim);
         svc.GWF1HUF2KDEP1ALG(sim);
     }
-    if (has(sim, slot::SIP)) svc.solver_allocate(sim, slot::SIP);
-    if (has(sim, slot::DE4)) svc.solver_allocate(sim, slot::DE4);
-    if (has(sim, slot::SOR)) svc.solver_allocate(sim, slot::SOR);
-    if (has(sim, slot::PCG)) svc.solver_allocate(sim, slot::PCG);
-    if (has(sim, slot::LMG)) svc.solver_allocate(sim, slot::LMG);
-    if (has(sim, slot::GMG)) svc.solver_allocate(sim, slot::GMG);
+    // The solver: one of the table's, since refuse_several_solvers let at
+    // most one through.
+    for (const SolverType& s : SOLVER_TYPES)
+        if (has(sim, s.slot)) svc.solver_allocate(sim, s.slot);
     if (sim.SENFLG > 0) svc.SEN1BAS6AL(sim);
     if (sim.PESFLG > 0) svc.PES1BAS6AL(sim);
     if (sim.OBSFLG > 0) svc.OBS1BAS6AL(sim);
@@ -179,11 +177,9 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::ADV2)) svc.observation_read(sim, slot::ADV2);
     if (sim.OBSFLG > 0) svc.OBS1BAS6CK(sim);
     if (sim.PROCMODE >= -1) svc.OBS1BAS6QM(sim);
-    if (has(sim, slot::SIP)) svc.solver_read(sim, slot::SIP);
-    if (has(sim, slot::DE4)) svc.solver_read(sim, slot::DE4);
-    if (has(sim, slot::SOR)) svc.solver_read(sim, slot::SOR);
-    if (has(sim, slot::PCG)) svc.solver_read(sim, slot::PCG);
-    if (has(sim, slot::LMG)) svc.solver_read(sim, slot::LMG);
+    // The solver's global read, unless it reads all its input when it allocates.
+    for (const SolverType& s : SOLVER_TYPES)
+        if (s.reads && has(sim, s.slot)) svc.solver_read(sim, s.slot);
     if (sim.SENFLG > 0) svc.SEN1BAS6CM(sim);
     // GWF1LPF1RPGD (LPF), GWF1HUF2RPGD (HUF2), GWF1HUF2LVDA1RPGD (LVDA) and
     // GWF1HUF2KDEP1RPGD (KDEP) end the phase.

@@ -39,11 +39,8 @@ struct SolveRequest {
     int solve_kind = SOLVE_HEADS;
 };
 
-// The solver types in the order the driver calls them (name-file slots).
-inline constexpr int SOLVER_SLOTS[] = {slot::SIP, slot::DE4, slot::SOR, slot::PCG, slot::LMG, slot::GMG};
-// "SIP", "DE4", "SOR", "PCG", "LMG" or "GMG" for a solver slot.
-const char* solver_type_name(int slot);
-
+// The solver types, their slots and names: SOLVER_TYPES of
+// solvers/solver_table.hpp (through the context).
 
 class DriverServices {
 public:
