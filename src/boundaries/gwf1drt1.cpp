@@ -17,17 +17,19 @@ const ListPackageTraits& drt_traits() {
         d.ISCLOC1 = 5;
         d.ISCLOC2 = 5;
         d.has_cbc = true;
+        d.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
+                     // RETURNFLOW: 4 fields (the recipient cell and the return
+                     // proportion) in NEXTRA, whose flow has an allocation column of
+                     // its own.
+                     ListOption{"RETURNFLOW", {}, "(1X,'RETURN FLOW OPTION IS SELECTED')", 4, &ListPackage::NEXTRA,
+                                false, true},
+                     noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
         d.counts_in_item = true;
-        d.extra_option = "RETURNFLOW";
-        d.extra_option_line = "(1X,'RETURN FLOW OPTION IS SELECTED')";
-        d.extra_fields = 4;
-        d.extra_allocation = true;
         d.read_entries = SGWF1DRT1LR;
         d.activate_entries = SGWF1DRT1LS;
         d.banner = "(1X,/1X,'DRT1 -- DRAIN RETURN PACKAGE, VERSION 1, 5/2/2000',/1X,'INPUT READ FROM UNIT ',I4)";
         d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS WITH RETURN FLOW AT ONE TIME')";
-        d.aux_line = "(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)";
-        d.noprint_line = "(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')";
         d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRT')";
         d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain-return parameters')";
         d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
