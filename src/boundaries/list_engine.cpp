@@ -125,6 +125,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     p.NEXTRA = 0;
     p.NAUX = 0;
     p.NOPRINT = 0;
+    for (const ListOption& o : s.options) p.*(o.flag) = 0;
     int istart = 0, istop = 0, n = 0;
     float r = 0.0f;
     // The option words, until a word that is none of the package's.

@@ -18,8 +18,9 @@
 //              slot whose allocate phase stops the run (the message of a
 //              name file without solver does not name it)
 //
-// A new solver adds its header below, its line to the table, its own files,
-// its page in docs/input and its line in the contract test
+// A new solver adds its header below and its line to the table, beside its
+// own files, its name-file type (slot and type table), its page in
+// docs/input and its line in the contract test
 // (tests/solvers/test_solver_contract.cpp); CONTRIBUTING.md ("A new
 // solver") says what each holds.
 #pragma once
@@ -34,7 +35,7 @@
 #include "solvers/sip5.hpp"
 #include "solvers/sor5.hpp"
 
-// In the order the driver has always tried them.
+// In the order the driver tries them and its messages name them.
 #define VLD_SOLVER_TABLE(VLD_SOLVER)        \
     VLD_SOLVER(SIP, SIP5, Sip5, sip, 1, 1)  \
     VLD_SOLVER(DE4, DE45, De45, de4, 1, 1)  \

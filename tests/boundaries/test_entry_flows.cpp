@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "boundaries/boundary_world.hpp"
@@ -162,7 +163,7 @@ TEST(EntryFlows, EveryFormOfAnEntrysFlowIsThePackagesOwn) {
             EXPECT_EQ(t.w.hcof(1, 1, 1), head_dependent ? -p.cond : 0.0f);
             EXPECT_NEAR(t.w.hcof(1, 1, 1) * h - t.w.rhs(1, 1, 1), f.D, tol);
             if (returns) {
-                EXPECT_NEAR(-t.w.rhs(1, 1, 2), R, rounding(p, h));
+                EXPECT_NEAR(-t.w.rhs(1, 1, 2), R, tol);
             }
 
             // Budget: the flow in BUFF (and the share in the recipient's cell).
