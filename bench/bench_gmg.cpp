@@ -171,7 +171,7 @@ public:
         m.STEPNUM = m.PERNUM = 1;
         for (m.ITERNUM = 1; m.ITERNUM <= m.MXITER; ++m.ITERNUM) {
             ++r.outer;
-            vld::GMG1AP(m, m.gmg, m.HNEW(), m.HCLOSE, m.RCLOSE, 0);
+            vld::GMG1AP(m, m.gmg, m.HNEW(), m.HCLOSE, m.RCLOSE, vld::SolvePass::Flow);
             if (m.CONVFLG == 1) break;
         }
         r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -30,10 +30,7 @@
 #include <vector>
 
 #include "context/simulation.hpp"
-#include "solvers/de45.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
+#include "context/solver_calls.hpp"
 
 namespace {
 
@@ -45,14 +42,12 @@ struct GridSize {
     std::int64_t cells() const { return static_cast<std::int64_t>(nc) * nr * nl; }
 };
 
-// One entry of the family: how to set the solver up and call it.
+// One entry of the family: the solver (its slot; its routines are those of
+// the solver table's line), its input and its sizes.
 struct SolverKind {
     const char* name;
     int slot;
     std::function<std::string(const GridSize&)> input;  // the solver's input file for a grid
-    void (*alg)(Simulation&);
-    void (*rpg)(Simulation&);  // may be null (a solver that reads everything in its allocate phase)
-    void (*ap)(Simulation&, double*, float, float, SolvePass);
     std::int64_t max_cells_2d, max_cells_3d;
     // Inner iterations of the call just made, when the solver has them
     // (called after each solve call with the value prepare_call returned).
@@ -86,20 +81,14 @@ std::int64_t pcg_inner(Simulation& sim, std::int64_t start) {
 const std::vector<SolverKind>& solver_family() {
     static const std::vector<SolverKind> family = {
         {"PCG-MIC", vld::slot::PCG,
-         [](const GridSize&) { return std::string("        50       500         1\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); },
-         [](Simulation& s) { vld::PCG2ALG(s, s.pcg); }, [](Simulation& s) { vld::PCG2RPG(s, s.pcg); },
-         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::PCG2AP(s, s.pcg, h, hc, rc, p); }, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](const GridSize&) { return std::string("        50       500         1\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); }, 3000000, 1000000, pcg_prepare, pcg_inner},
         {"PCG-POLY", vld::slot::PCG,
-         [](const GridSize&) { return std::string("        50       500         2\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); },
-         [](Simulation& s) { vld::PCG2ALG(s, s.pcg); }, [](Simulation& s) { vld::PCG2RPG(s, s.pcg); },
-         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::PCG2AP(s, s.pcg, h, hc, rc, p); }, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](const GridSize&) { return std::string("        50       500         2\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); }, 3000000, 1000000, pcg_prepare, pcg_inner},
         {"SIP", vld::slot::SIP,
          // A given seed: the seeds the model gives on grids of 100 columns and
          // more put the parameters so close to 1 that the single-precision
          // factors lose them and the iteration diverges.
-         [](const GridSize&) { return std::string("      5000         5\n       1.0    1.0E-4         0     0.001       999\n"); },
-         [](Simulation& s) { vld::SIP5ALG(s, s.sip); }, [](Simulation& s) { vld::SIP5RPG(s, s.sip); },
-         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::SIP5AP(s, s.sip, h, hc, rc, p); }, 1000000, 100000, nullptr, nullptr},
+         [](const GridSize&) { return std::string("      5000         5\n       1.0    1.0E-4         0     0.001       999\n"); }, 1000000, 100000, nullptr, nullptr},
         {"SOR", vld::slot::SOR,
          [](const GridSize& g) {
              // Near the best relaxation of line over-relaxation for the
@@ -108,12 +97,8 @@ const std::vector<SolverKind>& solver_family() {
              char buf[96];
              std::snprintf(buf, sizeof buf, "     20000\n%10.4f    1.0E-4       999\n", std::min(w, 1.95));
              return std::string(buf);
-         },
-         [](Simulation& s) { vld::SOR5ALG(s, s.sor); }, [](Simulation& s) { vld::SOR5RPG(s, s.sor); },
-         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::SOR5AP(s, s.sor, h, hc, rc, p); }, 1000000, 100000, nullptr, nullptr},
-        {"DE4", vld::slot::DE4, [](const GridSize&) { return std::string("1 0 0 0\n1 2 1.0 1.0E-4 999\n"); },
-         [](Simulation& s) { vld::DE45ALG(s, s.de4); }, [](Simulation& s) { vld::DE45RPG(s, s.de4); },
-         [](Simulation& s, double* h, float hc, float rc, SolvePass p) { vld::DE45AP(s, s.de4, h, hc, rc, p); }, 200000, 30000, nullptr, nullptr},
+         }, 1000000, 100000, nullptr, nullptr},
+        {"DE4", vld::slot::DE4, [](const GridSize&) { return std::string("1 0 0 0\n1 2 1.0 1.0E-4 999\n"); }, 200000, 30000, nullptr, nullptr},
     };
     return family;
 }
@@ -154,11 +139,11 @@ public:
         s.GZ.allocate(s.GZ.used());
         s.IG.allocate(s.IG.used());
         assemble(g);
-        kind.alg(s);
+        vld::allocate_solver(s, kind.slot);
         s.X.allocate(s.X.used());
         s.Z.allocate(s.Z.used());
         s.IX.allocate(s.IX.used());
-        if (kind.rpg) kind.rpg(s);
+        vld::read_solver(s, kind.slot);
         start_.assign(s.HNEW(), s.HNEW() + n);
     }
     ~Model() { std::remove(input_.c_str()); }
@@ -287,7 +272,7 @@ void run_solver(benchmark::State& state, const SolverKind* kind, GridSize g) {
         for (sim.ITERNUM = 1; sim.ITERNUM <= sim.MXITER; ++sim.ITERNUM) {
             const std::int64_t mark = kind->prepare_call ? kind->prepare_call(sim) : 0;
             sim.CONVFLG = 0;
-            kind->ap(sim, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
+            vld::solver_iteration(sim, kind->slot, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
             ++outer;
             if (kind->inner_after_call) inner += kind->inner_after_call(sim, mark);
             if (sim.IFAIL != 0 || sim.CONVFLG == 1) {

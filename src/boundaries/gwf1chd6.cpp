@@ -17,12 +17,12 @@ const ListPackageTraits& chd_traits() {
         c.ISCLOC1 = 4;
         c.ISCLOC2 = 5;
         c.has_cbc = false;
+        c.options = {auxiliary_option("(1X,'AUXILIARY CHD VARIABLE: ',A)"),
+                     noprint_option("(1X,'LISTS OF TIME-VARIANT SPECIFIED-HEAD CELLS WILL NOT BE PRINTED')")};
         c.banner =
             "(1X,/1X,'CHD6 -- TIME-VARIANT SPECIFIED-HEAD PACKAGE,',' VERSION 6, 1/11/2000',"
             "/1X,'INPUT READ FROM UNIT ',I4)";
         c.maximum_line = "(1X,'MAXIMUM OF ',I6,' TIME-VARIANT SPECIFIED-HEAD CELLS AT ONE TIME')";
-        c.aux_line = "(1X,'AUXILIARY CHD VARIABLE: ',A)";
-        c.noprint_line = "(1X,'LISTS OF TIME-VARIANT SPECIFIED-HEAD CELLS WILL NOT BE PRINTED')";
         c.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY CHD')";
         c.parameter_count_line = "(1X,/1X,/1X,I5,' TIME-VARIANT SPECIFIED-HEAD PARAMETERS')";
         c.parameter_heading = "CHD NO.   LAYER   ROW   COL   START FACTOR      END FACTOR";

@@ -16,10 +16,11 @@ const ListPackageTraits& drn_traits() {
         d.ISCLOC1 = 5;
         d.ISCLOC2 = 5;
         d.has_cbc = true;
+        d.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY DRAIN VARIABLE: ',A)"),
+                     noprint_option("(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')")};
         d.banner = "(1X,/1X,'DRN6 -- DRAIN PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS AT ONE TIME')";
-        d.aux_line = "(1X,'AUXILIARY DRAIN VARIABLE: ',A)";
-        d.noprint_line = "(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')";
         d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRN')";
         d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain parameters')";
         d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
@@ -53,18 +54,18 @@ void GWF1DRN6FM(Simulation& sim) {
     });
 }
 
+EntryFlow drain_entry_flow(const float* rec, double h) {
+    const float EL = rec[3], C = rec[4];
+    if (!(h > static_cast<double>(EL))) return EntryFlow{};
+    const float CEL = C * EL;
+    const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1DRN6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     list_package_budget(sim, sim.drn.list, drn_traits(), BudgetSides::outflow_only,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float EL = rec[3], C = rec[4];
-                            const double h = HNEW[cell];
-                            if (!(h > static_cast<double>(EL))) return EntryFlow{};
-                            // C*EL is a single-precision product; C*h takes the double head.
-                            const float CEL = C * EL;
-                            const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+                        [HNEW](const float* rec, std::int64_t cell) { return drain_entry_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

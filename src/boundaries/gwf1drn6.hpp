@@ -26,6 +26,16 @@ struct Gwf1Drn6 {
 
 const ListPackageTraits& drn_traits();
 
+// The flow of one drain (record rec) in an active cell of head h, into the
+// aquifer (so never positive): while h is above the elevation EL,
+// C * EL - C * h, where C * EL is the single-precision product of the two
+// fields and C * h takes the double head, in double precision (rounded once
+// for Q); nothing at or below it. The budget phase and the link file
+// (LMT6DRN6) take it from here, and the drain-return package's drains too;
+// tests/boundaries/test_entry_flows.cpp holds the formulate terms, the
+// observation and the sensitivity forms to it.
+EntryFlow drain_entry_flow(const float* rec, double h);
+
 void GWF1DRN6ALP(Simulation& sim);
 void GWF1DRN6RPPD(Simulation& sim, int IPASS);
 void GWF1DRN6RPSS(Simulation& sim);

@@ -1,6 +1,7 @@
 // Drain-return package.
 #include "boundaries/gwf1drt1.hpp"
 
+#include "boundaries/gwf1drn6.hpp"
 #include "boundaries/list_engine.hpp"
 
 namespace vld {
@@ -16,17 +17,19 @@ const ListPackageTraits& drt_traits() {
         d.ISCLOC1 = 5;
         d.ISCLOC2 = 5;
         d.has_cbc = true;
+        d.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
+                     // RETURNFLOW: 4 fields (the recipient cell and the return
+                     // proportion) in NEXTRA, whose flow has an allocation column of
+                     // its own.
+                     ListOption{"RETURNFLOW", {}, "(1X,'RETURN FLOW OPTION IS SELECTED')", 4, &ListPackage::NEXTRA,
+                                false, true},
+                     noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
         d.counts_in_item = true;
-        d.extra_option = "RETURNFLOW";
-        d.extra_option_line = "(1X,'RETURN FLOW OPTION IS SELECTED')";
-        d.extra_fields = 4;
-        d.extra_allocation = true;
         d.read_entries = SGWF1DRT1LR;
         d.activate_entries = SGWF1DRT1LS;
         d.banner = "(1X,/1X,'DRT1 -- DRAIN RETURN PACKAGE, VERSION 1, 5/2/2000',/1X,'INPUT READ FROM UNIT ',I4)";
         d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS WITH RETURN FLOW AT ONE TIME')";
-        d.aux_line = "(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)";
-        d.noprint_line = "(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')";
         d.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY DRT')";
         d.parameter_count_line = "(1X,/1X,/1X,I5,' Drain-return parameters')";
         d.parameter_heading = "DRAIN NO.  LAYER   ROW   COL     DRAIN EL.  STRESS FACTOR";
@@ -50,6 +53,12 @@ ListCell recipient_cell(const float* rec) {
 }
 
 }  // namespace
+
+EntryFlow drain_return_entry_flow(const float* rec, double h) { return drain_entry_flow(rec, h); }
+
+float drain_return_share(const float* rec, const EntryFlow& drained) {
+    return static_cast<float>(-drained.D * static_cast<double>(rec[8]));
+}
 
 void GWF1DRT1ALP(Simulation& sim) {
     sim.drt.NDRTRET = 0;
@@ -104,26 +113,15 @@ void GWF1DRT1BD(Simulation& sim) {
         const ListCell c = record_cell(rec);
         const std::int64_t cell = cell_index(sim, c);
         const bool active = IBOUND[cell] > 0;
-        EntryFlow f;
-        bool discharges = false;
-        if (active) {
-            const float EL = rec[3], C = rec[4];
-            const double h = HNEW[cell];
-            if (h > static_cast<double>(EL)) {
-                // C*EL is a single-precision product; C*h takes the double head.
-                const float CEL = C * EL;
-                f.D = static_cast<double>(CEL) - static_cast<double>(C) * h;
-                f.Q = static_cast<float>(f.D);
-                discharges = true;
-            }
-        }
+        const bool discharges = active && HNEW[cell] > static_cast<double>(rec[3]);
+        const EntryFlow f = active ? drain_return_entry_flow(rec, HNEW[cell]) : EntryFlow{};
         b.entry(L, rec, c, cell, active, f);
         float R = 0.0f;
         if (returns && rec[5] > 0.0f) {
             const ListCell rc = recipient_cell(rec);
             const std::int64_t recipient = cell_index(sim, rc);
             const bool applied = discharges && IBOUND[recipient] > 0;
-            if (applied) R = static_cast<float>(-f.D * static_cast<double>(rec[8]));
+            if (applied) R = drain_return_share(rec, f);
             b.recipient(L, rec, rc, recipient, applied, R);
         }
         if (p.CBALLOC == 2) rec[p.RECLEN - 2] = R;

@@ -33,6 +33,16 @@ struct Gwf1Drt1 {
 
 const ListPackageTraits& drt_traits();
 
+// The drain flow of one entry (record rec) in an active cell of head h:
+// the drain package's (drain_entry_flow), whose fields 4 and 5 it shares.
+EntryFlow drain_return_entry_flow(const float* rec, double h);
+// The water an entry whose drain flow is `drained` returns to its
+// recipient: -D * P for the return proportion P (field 9), in double
+// precision and rounded once. The budget phase and the link file (LMT6DRT1)
+// take both from here; tests/boundaries/test_entry_flows.cpp holds the
+// formulate terms and the observation and sensitivity forms to them.
+float drain_return_share(const float* rec, const EntryFlow& drained);
+
 void GWF1DRT1ALP(Simulation& sim);
 void GWF1DRT1RPPD(Simulation& sim, int IPASS);
 void GWF1DRT1RPSS(Simulation& sim);

@@ -16,10 +16,11 @@ const ListPackageTraits& ghb_traits() {
         g.ISCLOC1 = 5;
         g.ISCLOC2 = 5;
         g.has_cbc = true;
+        g.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY GHB VARIABLE: ',A)"),
+                     noprint_option("(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')")};
         g.banner = "(1X,/1X,'GHB6 -- GHB PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         g.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE GHB CELLS AT ONE TIME')";
-        g.aux_line = "(1X,'AUXILIARY GHB VARIABLE: ',A)";
-        g.noprint_line = "(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')";
         g.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY GHB')";
         g.parameter_count_line = "(1X,/1X,/1X,I5,' GHB parameters')";
         g.parameter_heading = "BOUND. NO. LAYER   ROW   COL     STAGE    STRESS FACTOR";
@@ -50,16 +51,18 @@ void GWF1GHB6FM(Simulation& sim) {
     });
 }
 
+EntryFlow general_head_entry_flow(const float* rec, double h) {
+    const float H = rec[3], C = rec[4];
+    const float CH = C * H;
+    const double D = static_cast<double>(CH) - static_cast<double>(C) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1GHB6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_package_budget(sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float H = rec[3], C = rec[4];
-                            // C*H is a single-precision product; C*h takes the double head.
-                            const float CH = C * H;
-                            const double D = static_cast<double>(CH) - static_cast<double>(C) * HNEW[cell];
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+    list_package_budget(
+        sim, sim.ghb.list, ghb_traits(), BudgetSides::by_sign,
+        [HNEW](const float* rec, std::int64_t cell) { return general_head_entry_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

@@ -25,6 +25,15 @@ struct Gwf1Ghb6 {
 
 const ListPackageTraits& ghb_traits();
 
+// The flow of one boundary (record rec) in an active cell of head h, into
+// the aquifer, at every head: C * H - C * h for the boundary head H, where
+// C * H is the single-precision product of the two fields and C * h takes
+// the double head, in double precision (rounded once for Q). The budget
+// phase and the link file (LMT6GHB6) take it from here;
+// tests/boundaries/test_entry_flows.cpp holds the formulate terms, the
+// observation and the sensitivity forms to it.
+EntryFlow general_head_entry_flow(const float* rec, double h);
+
 void GWF1GHB6ALP(Simulation& sim);
 void GWF1GHB6RPPD(Simulation& sim, int IPASS);
 void GWF1GHB6RPSS(Simulation& sim);

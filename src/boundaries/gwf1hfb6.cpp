@@ -118,7 +118,7 @@ void GWF1HFB6ALP(Simulation& sim) {
     int n = 0;
     URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
     h.IBARPRT = 0;
-    if (word_at(line, istart, istop) == "NOPRINT") {
+    if (word_at(line, istart, istop) == HFB_NOPRINT) {
         io.write(IOUT, "(1X,'LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED')");
         h.IBARPRT = 1;
     }

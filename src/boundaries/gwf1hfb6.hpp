@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "boundaries/gwf1hfb6_faces.hpp"
 
@@ -40,6 +41,10 @@ struct Gwf1Hfb6 {
     int first_parameter_record = 1;  // MXBARACT + 1
     BarrierFaceIndex faces;          // the active barriers by face, built with the active list
 };
+
+// The one option word of item 1, after the counts (the docs test holds the
+// Options table of the package's page to it).
+inline constexpr std::string_view HFB_NOPRINT = "NOPRINT";
 
 // Allocate phase of every pass: item 1 (counts and NOPRINT), the list in RX.
 void GWF1HFB6ALP(Simulation& sim);

@@ -16,10 +16,11 @@ const ListPackageTraits& riv_traits() {
         r.ISCLOC1 = 5;
         r.ISCLOC2 = 5;
         r.has_cbc = true;
+        r.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY RIVER VARIABLE: ',A)"),
+                     noprint_option("(1X,'LISTS OF RIVER CELLS WILL NOT BE PRINTED')")};
         r.banner = "(1X,/1X,'RIV6 -- RIVER PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         r.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE RIVER REACHES AT ONE TIME')";
-        r.aux_line = "(1X,'AUXILIARY RIVER VARIABLE: ',A)";
-        r.noprint_line = "(1X,'LISTS OF RIVER CELLS WILL NOT BE PRINTED')";
         r.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RIV')";
         r.parameter_count_line = "(1X,//1X,I5,' River parameters')";
         r.parameter_heading = "REACH NO.  LAYER   ROW   COL     STAGE    STRESS FACTOR     BOTTOM EL.";
@@ -55,20 +56,20 @@ void GWF1RIV6FM(Simulation& sim) {
     });
 }
 
+EntryFlow river_reach_flow(const float* rec, double h) {
+    const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+    if (h <= static_cast<double>(BOTTOM)) {
+        const float RATE = (STAGE - BOTTOM) * COND;
+        return EntryFlow{RATE, static_cast<double>(RATE)};
+    }
+    const double D = static_cast<double>(COND) * static_cast<double>(STAGE) - static_cast<double>(COND) * h;
+    return EntryFlow{static_cast<float>(D), D};
+}
+
 void GWF1RIV6BD(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     list_package_budget(sim, sim.riv.list, riv_traits(), BudgetSides::by_sign,
-                        [HNEW](const float* rec, std::int64_t cell) {
-                            const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
-                            const double h = HNEW[cell];
-                            if (h <= static_cast<double>(BOTTOM)) {
-                                const float RATE = (STAGE - BOTTOM) * COND;
-                                return EntryFlow{RATE, static_cast<double>(RATE)};
-                            }
-                            const double D = static_cast<double>(COND) * static_cast<double>(STAGE) -
-                                             static_cast<double>(COND) * h;
-                            return EntryFlow{static_cast<float>(D), D};
-                        });
+                        [HNEW](const float* rec, std::int64_t cell) { return river_reach_flow(rec, HNEW[cell]); });
 }
 
 }  // namespace vld

@@ -27,6 +27,15 @@ struct Gwf1Riv6 {
 
 const ListPackageTraits& riv_traits();
 
+// The leakage of one reach (record rec) in an active cell of head h, into
+// the aquifer: above the streambed bottom COND * STAGE - COND * h in double
+// precision from the single-precision fields (one flow, rounded once for Q);
+// at or below it the fixed leakage (STAGE - BOTTOM) * COND, a
+// single-precision product. The budget phase and the link file (LMT6RIV6)
+// take it from here; tests/boundaries/test_entry_flows.cpp holds the
+// formulate terms, the observation and the sensitivity forms to it.
+EntryFlow river_reach_flow(const float* rec, double h);
+
 void GWF1RIV6ALP(Simulation& sim);
 void GWF1RIV6RPPD(Simulation& sim, int IPASS);
 void GWF1RIV6RPSS(Simulation& sim);

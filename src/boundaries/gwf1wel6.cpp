@@ -16,11 +16,12 @@ const ListPackageTraits& wel_traits() {
         w.ISCLOC1 = 4;
         w.ISCLOC2 = 4;
         w.has_cbc = true;
+        w.options = {cbc_allocate_option(),
+                     auxiliary_option("(1X,'AUXILIARY WELL VARIABLE: ',A)"),
+                     noprint_option("(1X,'LISTS OF WELL CELLS WILL NOT BE PRINTED')")};
         w.off_when_empty = true;
         w.banner = "(1X,/1X,'WEL6 -- WELL PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         w.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE WELLS AT ONE TIME')";
-        w.aux_line = "(1X,'AUXILIARY WELL VARIABLE: ',A)";
-        w.noprint_line = "(1X,'LISTS OF WELL CELLS WILL NOT BE PRINTED')";
         w.deactivate_line = "(1X,'Deactivating the Well Package because MXACTW=0')";
         w.rx_line = "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY WEL')";
         w.parameter_count_line = "(1X,//1X,I5,' Well parameters')";

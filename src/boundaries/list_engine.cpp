@@ -66,6 +66,13 @@ void read_entries(Simulation& sim, ListPackage& p, const ListPackageTraits& s, i
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
 
+// The package's option of a word (its word or its alias), or nullptr.
+const ListOption* option_of(const ListPackageTraits& s, std::string_view w) {
+    for (const ListOption& o : s.options)
+        if (w == o.word || (!o.alias.empty() && w == o.alias)) return &o;
+    return nullptr;
+}
+
 }  // namespace
 
 void instance_outside_list(const ParameterTables& par, int IP, int LISTMAX) {
@@ -118,32 +125,29 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     p.NEXTRA = 0;
     p.NAUX = 0;
     p.NOPRINT = 0;
+    for (const ListOption& o : s.options) p.*(o.flag) = 0;
     int istart = 0, istop = 0, n = 0;
     float r = 0.0f;
+    // The option words, until a word that is none of the package's.
     for (;;) {
         URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-        const std::string_view w = word_at(line, istart, istop);
-        if (s.has_cbc && (w == "CBCALLOCATE" || w == "CBC")) {
-            p.CBALLOC = 1;
-            io.write(IOUT, "(1X,'MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS')");
-        } else if (w == "AUXILIARY" || w == "AUX") {
+        const ListOption* o = option_of(s, word_at(line, istart, istop));
+        if (o == nullptr) break;
+        if (o->names_variable) {
             URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-            if (p.NAUX < MXLSTAUX) {
-                FixedStr<16>& name = p.AUXNAM[static_cast<std::size_t>(p.NAUX++)];
+            int& count = p.*(o->flag);
+            if (count < MXLSTAUX) {
+                FixedStr<16>& name = p.AUXNAM[static_cast<std::size_t>(count++)];
                 name = word_at(line, istart, istop);
-                io.write(IOUT, s.aux_line, name);
+                io.write(IOUT, o->line, name);
             }
-        } else if (!s.extra_option.empty() && w == s.extra_option) {
-            p.NEXTRA = s.extra_fields;
-            io.write(IOUT, s.extra_option_line);
-        } else if (w == "NOPRINT") {
-            io.write(IOUT, s.noprint_line);
-            p.NOPRINT = 1;
         } else {
-            break;
+            p.*(o->flag) = o->fields > 0 ? o->fields : 1;
+            io.write(IOUT, o->line);
         }
     }
-    if (p.CBALLOC == 1 && p.NEXTRA > 0 && s.extra_allocation) p.CBALLOC = 2;
+    for (const ListOption& o : s.options)
+        if (o.own_allocation_column && p.*(o.flag) > 0 && p.CBALLOC == 1) p.CBALLOC = 2;
     // Binary budget records must reach a binary data file of the name file.
     check_cbc_unit(io, p.CBUNIT, IN, IOUT, routine);
 

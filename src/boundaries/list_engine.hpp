@@ -107,13 +107,6 @@ void for_each_active_instance_entry(const ParameterTables& par, int IP, const fl
     });
 }
 
-// The flow of one entry whose cell is active: Q as the budget output carries
-// it and D, the double-precision amount summed into the budget.
-struct EntryFlow {
-    float Q = 0.0f;
-    double D = 0.0;
-};
-
 // How the entries' flows enter the budget row.
 enum class BudgetSides {
     by_sign,       // D of a negative Q is an outflow, of a positive Q an inflow

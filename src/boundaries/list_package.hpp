@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/fixed_str.hpp"
 
@@ -59,56 +60,14 @@ using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int IOUT
 
 inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 
-// What distinguishes one list package from another. Every text that is a
-// layout is written as it stands through Units::write.
-struct ListPackageTraits {
-    int type_slot = 0;         // name-file slot of the package (its input unit)
-    std::string_view PACK;     // package name in messages, e.g. "WEL"
-    std::string_view PTYPE;    // parameter type, e.g. "Q"
-    std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1WEL6"
-    int NFIELD = 1;            // package fields after layer, row and column
-    int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value
-    bool has_cbc = true;       // item 2 holds a cell-by-cell unit; CBCALLOCATE is an option
-    bool off_when_empty = false;  // a maximum below 1 switches the package off
-    // Item 2 (then called item 1) holds, after the maximum and the
-    // cell-by-cell unit, the number of list parameters and the entries
-    // reserved for them; there is no "PARAMETER" line.
-    bool counts_in_item = false;
-    // An option that adds extra_fields fields after the package's own: its
-    // word and the line it prints; with extra_allocation, CBCALLOCATE then
-    // reserves a second allocation column for the flow of those fields.
-    std::string_view extra_option, extra_option_line;
-    int extra_fields = 0;
-    bool extra_allocation = false;
-    // The package's own reader and activator (nullptr: ULSTRD and UPARLSTSUB).
-    ListReader read_entries = nullptr;
-    ListActivator activate_entries = nullptr;
-
-    // Allocate phase. banner takes the input unit, maximum_line MXACT,
-    // aux_line one 16-character name, rx_line the elements reserved.
-    std::string_view banner, maximum_line, aux_line, noprint_line, rx_line;
-    std::string_view deactivate_line;  // with off_when_empty
-    // Parameter definitions: the count line (I5) on the global file and the
-    // heading of the echo of their entries.
-    std::string_view parameter_count_line, parameter_heading;
-    // Stress period: the heading of the echo of the list, the reuse line,
-    // the overflow line (the count and MXACT) and the count line (NACT);
-    // count_line_one, when given, serves a count of exactly 1.
-    std::string_view period_heading, reuse_line, overflow_line, count_line, count_line_one;
-    // Budget: the 16-character label and the printed line of one entry
-    // (entry, layer, row, column, rate); recipient_line, the printed line of
-    // the flow an entry sends to a second cell (the same items).
-    std::string_view budget_label, rate_line, recipient_line;
-};
-
 // The state of one list package between its phases. The system's names of
 // the well package are given with each member; the other packages have the
 // same members under their own prefixes (RIV..., DRN..., GHB..., CHD...).
 struct ListPackage {
     int MXACT = 0;        // MXACTW: most active entries (0 when read below 0)
     int CBUNIT = 0;       // WELCBUNIT: < 0 print, > 0 save on that unit, 0 neither
-    int CBALLOC = 0;      // WELCBALLOC: allocation columns, 1 with CBCALLOCATE (2 with the extra option too)
-    int NEXTRA = 0;       // fields of the extra option in use (DRTRFLG), 0 without it
+    int CBALLOC = 0;      // WELCBALLOC: allocation columns, 1 with CBCALLOCATE (2 with an option of its own column too)
+    int NEXTRA = 0;       // fields of the option that adds fields, in use (DRTRFLG), 0 without it
     int NAUX = 0;         // NWELAUX
     std::array<FixedStr<16>, MXLSTAUX> AUXNAM;  // WELAUXNAM, upper case
     int NOPRINT = 0;      // WELNOPRINT
@@ -127,6 +86,90 @@ struct ListPackage {
     int first_aux() const { return RECLEN - CBALLOC - NAUX + 1; }  // column of the first auxiliary value
     int values_read() const { return RECLEN - CBALLOC; }           // columns read and copied per record
     std::int64_t list_size() const { return static_cast<std::int64_t>(LISTMAX) * RECLEN; }
+};
+
+// One option word of item 2 (the words after the counts), as a package's
+// traits list them; the engine walks the list, and an option word that is
+// not in it ends the options. tests/docs/test_option_words.cpp holds the
+// Options table of the package's page to the words of the list.
+struct ListOption {
+    std::string_view word;   // the word, compared whole, e.g. "CBCALLOCATE"
+    std::string_view alias;  // a second spelling of it ("CBC"), or empty
+    // The line printed when the word is read; an option that names a
+    // variable prints it with the name that follows the word.
+    std::string_view line;
+    // Fields each record gains after the package's own fields (the
+    // drain-return package's RETURNFLOW: the recipient cell and the return
+    // proportion), 0 for none.
+    int fields = 0;
+    // The setting the word raises: to `fields` when it adds fields, else to
+    // 1; for an option that names a variable, the count of the names kept.
+    int ListPackage::*flag = nullptr;
+    // The next word is the name of a variable, kept in AUXNAM (MXLSTAUX at
+    // the most; a later one is read and ignored).
+    bool names_variable = false;
+    // With CBCALLOCATE, a second allocation column for the flow that the
+    // option's fields carry.
+    bool own_allocation_column = false;
+};
+
+// The options the list packages share: CBCALLOCATE (CBC) for a package
+// with a cell-by-cell unit, AUXILIARY (AUX) with the package's line of an
+// auxiliary variable, NOPRINT with its line.
+inline ListOption cbc_allocate_option() {
+    return {"CBCALLOCATE", "CBC", "(1X,'MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS')", 0, &ListPackage::CBALLOC};
+}
+inline ListOption auxiliary_option(std::string_view line) {
+    return {"AUXILIARY", "AUX", line, 0, &ListPackage::NAUX, true};
+}
+inline ListOption noprint_option(std::string_view line) { return {"NOPRINT", {}, line, 0, &ListPackage::NOPRINT}; }
+
+// What distinguishes one list package from another. Every text that is a
+// layout is written as it stands through Units::write.
+struct ListPackageTraits {
+    int type_slot = 0;         // name-file slot of the package (its input unit)
+    std::string_view PACK;     // package name in messages, e.g. "WEL"
+    std::string_view PTYPE;    // parameter type, e.g. "Q"
+    std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1WEL6"
+    int NFIELD = 1;            // package fields after layer, row and column
+    int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value
+    bool has_cbc = true;       // item 2 holds a cell-by-cell unit
+    bool off_when_empty = false;  // a maximum below 1 switches the package off
+    // Item 2 (then called item 1) holds, after the maximum and the
+    // cell-by-cell unit, the number of list parameters and the entries
+    // reserved for them; there is no "PARAMETER" line.
+    bool counts_in_item = false;
+    // The option words of item 2, in any order.
+    std::vector<ListOption> options;
+    // The package's own reader and activator (nullptr: ULSTRD and UPARLSTSUB).
+    ListReader read_entries = nullptr;
+    ListActivator activate_entries = nullptr;
+
+    // Allocate phase. banner takes the input unit, maximum_line MXACT,
+    // rx_line the elements reserved.
+    std::string_view banner, maximum_line, rx_line;
+    std::string_view deactivate_line;  // with off_when_empty
+    // Parameter definitions: the count line (I5) on the global file and the
+    // heading of the echo of their entries.
+    std::string_view parameter_count_line, parameter_heading;
+    // Stress period: the heading of the echo of the list, the reuse line,
+    // the overflow line (the count and MXACT) and the count line (NACT);
+    // count_line_one, when given, serves a count of exactly 1.
+    std::string_view period_heading, reuse_line, overflow_line, count_line, count_line_one;
+    // Budget: the 16-character label and the printed line of one entry
+    // (entry, layer, row, column, rate); recipient_line, the printed line of
+    // the flow an entry sends to a second cell (the same items).
+    std::string_view budget_label, rate_line, recipient_line;
+};
+
+// The flow of one entry whose cell is active: Q as the budget output carries
+// it (printed, saved, kept in the allocation column, and written to the
+// transport link file) and D, the double-precision amount summed into the
+// budget row. A head-dependent package gives the flow of one entry once, in
+// a function of its header that its budget phase and the link file call.
+struct EntryFlow {
+    float Q = 0.0f;
+    double D = 0.0;
 };
 
 }  // namespace vld

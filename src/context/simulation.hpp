@@ -35,11 +35,7 @@
 #include "sensitivity/sen1bas6.hpp"
 #include "estimation/pes1bas6.hpp"
 #include "advective/obs1adv2.hpp"
-#include "solvers/de45.hpp"
-#include "solvers/gmg1.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
+#include "solvers/solver_table.hpp"  // every solver's header
 #include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1lak3.hpp"
 #include "surfacewater/gwf1sfr1.hpp"
@@ -72,12 +68,11 @@ struct Simulation : GlobalState {
     // --- hydrogeologic-unit flow --------------------------------------------------
     Gwf1Huf2 huf;  // HUF2 with depth decay (KDEP)
 
-    // --- matrix solvers ------------------------------------------------------------
-    Sip5 sip;
-    De45 de4;
-    Sor5 sor;
-    Pcg2 pcg;
-    Gmg1 gmg;
+    // --- matrix solvers: the state struct of each line of the solver table, under
+    // its member name (sim.pcg, ...) -----------------------------------------------------
+#define VLD_SOLVER_MEMBER(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) STATE MEMBER;
+    VLD_SOLVER_TABLE(VLD_SOLVER_MEMBER)
+#undef VLD_SOLVER_MEMBER
 
     // --- boundary, stress and compaction packages ---------------------------------
     Gwf1Wel6 wel;  // WEL

@@ -1,5 +1,6 @@
 // Define, allocate-once and global read phases of a simulation, and the
 // allocation of the grid and process work arrays.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -31,6 +32,13 @@ std::string listed_types(const Simulation& sim, std::span<const int> slots, int&
     }
     return listed;
 }
+
+// The solver slots, in the order of the solver table.
+constexpr auto SOLVER_SLOTS = [] {
+    std::array<int, std::size(SOLVER_TYPES)> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = SOLVER_TYPES[i].slot;
+    return slots;
+}();
 
 // A simulation solves its equations with exactly one solver: two solvers
 // would each take the same equations in turn within one iteration, and the
@@ -120,12 +128,10 @@ void global_phases(Simulation& sim, DriverServices& svc) {
         svc.GWF1HUF2LVDA1ALG(sim);
         svc.GWF1HUF2KDEP1ALG(sim);
     }
-    if (has(sim, slot::SIP)) svc.solver_allocate(sim, slot::SIP);
-    if (has(sim, slot::DE4)) svc.solver_allocate(sim, slot::DE4);
-    if (has(sim, slot::SOR)) svc.solver_allocate(sim, slot::SOR);
-    if (has(sim, slot::PCG)) svc.solver_allocate(sim, slot::PCG);
-    if (has(sim, slot::LMG)) svc.solver_allocate(sim, slot::LMG);
-    if (has(sim, slot::GMG)) svc.solver_allocate(sim, slot::GMG);
+    // The solver: one of the table's, since refuse_several_solvers_or_flow_packages let at
+    // most one through.
+    for (const SolverType& s : SOLVER_TYPES)
+        if (has(sim, s.slot)) svc.solver_allocate(sim, s.slot);
     if (sim.SENFLG > 0) svc.SEN1BAS6AL(sim);
     if (sim.PESFLG > 0) svc.PES1BAS6AL(sim);
     if (sim.OBSFLG > 0) svc.OBS1BAS6AL(sim);
@@ -197,11 +203,9 @@ void global_phases(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::ADV2)) svc.observation_read(sim, slot::ADV2);
     if (sim.OBSFLG > 0) svc.OBS1BAS6CK(sim);
     if (sim.PROCMODE >= -1) svc.OBS1BAS6QM(sim);
-    if (has(sim, slot::SIP)) svc.solver_read(sim, slot::SIP);
-    if (has(sim, slot::DE4)) svc.solver_read(sim, slot::DE4);
-    if (has(sim, slot::SOR)) svc.solver_read(sim, slot::SOR);
-    if (has(sim, slot::PCG)) svc.solver_read(sim, slot::PCG);
-    if (has(sim, slot::LMG)) svc.solver_read(sim, slot::LMG);
+    // The solver's global read, unless it reads all its input when it allocates.
+    for (const SolverType& s : SOLVER_TYPES)
+        if (s.reads && has(sim, s.slot)) svc.solver_read(sim, s.slot);
     if (sim.SENFLG > 0) svc.SEN1BAS6CM(sim);
     // GWF1LPF1RPGD (LPF), GWF1HUF2RPGD (HUF2), GWF1HUF2LVDA1RPGD (LVDA) and
     // GWF1HUF2KDEP1RPGD (KDEP) end the phase.

@@ -1,6 +1,8 @@
 // The outer iterations of one time step: formulate, solve-need test, solve,
 // and the non-convergence handling.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "driver/phases.hpp"
 #include "global/utl6_solve.hpp"
@@ -18,10 +20,26 @@ void stop_if_interrupted(Simulation& sim) {
 }
 
 bool any_solver_listed(const Simulation& sim) {
-    for (int s : SOLVER_SLOTS)
-        if (has(sim, s)) return true;
+    for (const SolverType& s : SOLVER_TYPES)
+        if (has(sim, s.slot)) return true;
     return false;
 }
+
+namespace {
+
+// "SIP, DE4, SOR, PCG OR GMG": the types a simulation can solve with, in the
+// order of the table.
+std::string offered_solver_types() {
+    std::vector<std::string_view> types;
+    for (const SolverType& s : SOLVER_TYPES)
+        if (s.offered) types.push_back(s.type);
+    std::string text;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == types.size() ? " OR " : ", ") + std::string(types[i]);
+    return text;
+}
+
+}  // namespace
 
 int iteration_limit(const Simulation& sim) {
     // Without a solver there is no iteration limit to read; one formulation
@@ -65,16 +83,13 @@ void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& requ
             "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) + "\" LISTS NO SOLVER, BUT TIME STEP " +
             std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM) + " HAS " +
             std::string(equations) +
-            " EQUATIONS TO SOLVE: ADD ONE OF THE TYPES SIP, DE4, SOR, PCG OR GMG -- STOP EXECUTION (VLDN)";
+            " EQUATIONS TO SOLVE: ADD ONE OF THE TYPES " + offered_solver_types() + " -- STOP EXECUTION (VLDN)";
         sim.io.write(sim.IULIST, "(1X,/,1X,'ERROR: ',A)", message);
         USTOP(message);
     }
-    if (has(sim, slot::SIP)) svc.solver_solve(sim, slot::SIP, request);
-    if (has(sim, slot::DE4)) svc.solver_solve(sim, slot::DE4, request);
-    if (has(sim, slot::SOR)) svc.solver_solve(sim, slot::SOR, request);
-    if (has(sim, slot::PCG)) svc.solver_solve(sim, slot::PCG, request);
-    if (has(sim, slot::LMG)) svc.solver_solve(sim, slot::LMG, request);
-    if (has(sim, slot::GMG)) svc.solver_solve(sim, slot::GMG, request);
+    // The one solver of the simulation (global_phases refused a second).
+    for (const SolverType& s : SOLVER_TYPES)
+        if (has(sim, s.slot)) svc.solver_solve(sim, s.slot, request);
 }
 
 void outer_iterations(Simulation& sim, DriverServices& svc) {

@@ -3,6 +3,8 @@
 // forwarding is written by hand (VLD_ROUTINE_OWN and VLD_ROUTINE_SPECIAL).
 #include "driver/services.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "advective/obs1adv2.hpp"
@@ -22,6 +24,7 @@
 #include "boundaries/gwf1sub1.hpp"
 #include "boundaries/gwf1wel6.hpp"
 #include "context/simulation.hpp"
+#include "context/solver_calls.hpp"
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1bas6_final.hpp"
 #include "estimation/pes1bas6_postproc.hpp"
@@ -41,12 +44,6 @@
 #include "sensitivity/sen1huf2_vd.hpp"
 #include "sensitivity/sen1lpf1.hpp"
 #include "sensitivity/sen1lpf1_un.hpp"
-#include "solvers/de45.hpp"
-#include "solvers/gmg1.hpp"
-#include "solvers/lmg1.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
 #include "surfacewater/gwf1gag5.hpp"
 #include "surfacewater/gwf1hyd1.hpp"
 #include "surfacewater/gwf1lak3.hpp"
@@ -82,7 +79,11 @@ namespace vld {
 
 // --- global process
 
-void ProductionServices::GLO1BAS6CK(Simulation& sim) { vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST); }
+void ProductionServices::GLO1BAS6CK(Simulation& sim) {
+    const bool solver_listed =
+        std::any_of(std::begin(SOLVER_TYPES), std::end(SOLVER_TYPES), [&](const SolverType& s) { return sim.unit_of(s.slot) > 0; });
+    vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST, solver_listed);
+}
 
 void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
     const ParameterTables& p = sim.par;
@@ -103,41 +104,14 @@ FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPI
 
 // --- solvers
 
-void ProductionServices::solver_allocate(Simulation& sim, int slot) {
-    switch (slot) {
-        case slot::SIP: SIP5ALG(sim, sim.sip); break;
-        case slot::DE4: DE45ALG(sim, sim.de4); break;
-        case slot::SOR: SOR5ALG(sim, sim.sor); break;
-        case slot::PCG: PCG2ALG(sim, sim.pcg); break;
-        case slot::LMG: LMG1ALG(sim); break;
-        case slot::GMG: GMG1ALG(sim, sim.gmg); break;
-        default: break;
-    }
-}
+// The routine of the solver table's line for the slot.
+void ProductionServices::solver_allocate(Simulation& sim, int slot) { allocate_solver(sim, slot); }
 
-void ProductionServices::solver_read(Simulation& sim, int slot) {
-    switch (slot) {
-        case slot::SIP: SIP5RPG(sim, sim.sip); break;
-        case slot::DE4: DE45RPG(sim, sim.de4); break;
-        case slot::SOR: SOR5RPG(sim, sim.sor); break;
-        case slot::PCG: PCG2RPG(sim, sim.pcg); break;
-        case slot::LMG: LMG1RPG(sim); break;
-        default: break;  // the multigrid solver reads all its input when it allocates
-    }
-}
+void ProductionServices::solver_read(Simulation& sim, int slot) { read_solver(sim, slot); }
 
 void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequest& request) {
     const SolvePass pass = request.solve_kind == SOLVE_SENSITIVITIES ? SolvePass::Sensitivity : SolvePass::Flow;
-    double* h = request.heads;
-    switch (slot) {
-        case slot::SIP: SIP5AP(sim, sim.sip, h, request.hclose, request.rclose, pass); break;
-        case slot::DE4: DE45AP(sim, sim.de4, h, request.hclose, request.rclose, pass); break;
-        case slot::SOR: SOR5AP(sim, sim.sor, h, request.hclose, request.rclose, pass); break;
-        case slot::PCG: PCG2AP(sim, sim.pcg, h, request.hclose, request.rclose, pass); break;
-        case slot::LMG: LMG1AP(sim, h, request.hclose, request.rclose, pass); break;
-        case slot::GMG: GMG1AP(sim, sim.gmg, h, request.hclose, request.rclose, request.solve_kind); break;
-        default: break;
-    }
+    solver_iteration(sim, slot, request.heads, request.hclose, request.rclose, pass);
 }
 
 void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim.gmg); }

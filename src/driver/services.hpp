@@ -38,6 +38,9 @@ struct SolveRequest {
     int solve_kind = SOLVE_HEADS;
 };
 
+// The solver types, their slots and names: SOLVER_TYPES of
+// solvers/solver_table.hpp (through the context).
+
 class DriverServices {
 public:
     virtual ~DriverServices() = default;

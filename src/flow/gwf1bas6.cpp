@@ -2,10 +2,12 @@
 // clearing of the equations.
 #include "flow/gwf1bas6.hpp"
 
+#include <optional>
 #include <string>
 
 #include "flow/flow_units.hpp"
 #include "context/simulation.hpp"
+#include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
 #include "platform/int_power.hpp"
 #include "platform/report_stop.hpp"
@@ -53,12 +55,12 @@ void GWF1BAS6ALP(Simulation& sim) {
         int ISTART = 0, ISTOP = 0, N = 0;
         float R = 0.0f;
         URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        const std::string_view w = word_at(LINE, ISTART, ISTOP);
-        if (w == "XSECTION") {
+        const std::optional<BasicOption> option = basic_option(word_at(LINE, ISTART, ISTOP));
+        if (option == BasicOption::XSECTION) {
             bas.XSECTFLG = 1;
-        } else if (w == "CHTOCH") {
+        } else if (option == BasicOption::CHTOCH) {
             bas.CHTOCHFLG = 1;
-        } else if (w == "FREE") {
+        } else if (option == BasicOption::FREE) {
             sim.FREEFLG = 1;
             io.write(IOUT, "(1X,'THE FREE FORMAT OPTION HAS BEEN SELECTED')");
         }

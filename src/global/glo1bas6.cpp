@@ -100,14 +100,14 @@ void GLO1BAS6DF(GlobalState& sim) {
         float r = 0.0f;
         while (icol <= LINE_LENGTH - 1) {
             URWORD(io, line, icol, istart, istop, 1, n, r, sim.IULIST, sim.IUBASF);
-            const std::string_view word = word_at(line, istart, istop);
-            if (word == "FREE") {
+            const std::optional<BasicOption> option = basic_option(word_at(line, istart, istop));
+            if (option == BasicOption::FREE) {
                 sim.FREEFLG = 1;
                 io.write_line(IUGLOB, " THE FREE FORMAT OPTION HAS BEEN SELECTED");
-            } else if (word == "PRINTTIME") {
+            } else if (option == BasicOption::PRINTTIME) {
                 sim.PTIMEFLG = 1;
                 write_start_time(io, IUGLOB, sim.RUNSTART);
-            } else if (word == "SHOWPROGRESS") {
+            } else if (option == BasicOption::SHOWPROGRESS) {
                 sim.PROGFLG = -1;
             }
         }

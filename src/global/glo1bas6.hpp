@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "global/global_state.hpp"
 
@@ -21,6 +23,29 @@ void write_banner(Units& io, int unit, const FixedStr<40>& version);
 // False for a name-file type whose package or process this build does not
 // have: SGLO1BAS6OPEN refuses an entry of such a type.
 bool type_is_built(int type_slot);
+
+// The words of the options line of the basic file (item 1), compared whole.
+// The global process takes FREE, PRINTTIME and SHOWPROGRESS when it reads
+// the name file, the basic package's allocate phase (GWF1BAS6ALP) FREE,
+// XSECTION and CHTOCH; any other word is ignored. Both readers match words
+// through this table, and tests/docs/test_option_words.cpp holds the
+// Options table of the basic package's page to it.
+enum class BasicOption { FREE, PRINTTIME, SHOWPROGRESS, XSECTION, CHTOCH };
+struct BasicOptionWord {
+    std::string_view word;
+    BasicOption option;
+};
+inline constexpr BasicOptionWord BASIC_OPTION_WORDS[] = {
+    {"FREE", BasicOption::FREE},         {"PRINTTIME", BasicOption::PRINTTIME},
+    {"SHOWPROGRESS", BasicOption::SHOWPROGRESS}, {"XSECTION", BasicOption::XSECTION},
+    {"CHTOCH", BasicOption::CHTOCH},
+};
+// The option a word of the line names, or none.
+constexpr std::optional<BasicOption> basic_option(std::string_view word) {
+    for (const BasicOptionWord& w : BASIC_OPTION_WORDS)
+        if (w.word == word) return w.option;
+    return std::nullopt;
+}
 
 }  // namespace vld
 
@@ -74,8 +99,9 @@ void GLO1BAS6RP(GlobalState& sim);
 // Parameter count check once the packages have defined their parameters:
 // reports the count, and stops when the table overflowed or when one of the
 // first NPLIST slots is listed by the sensitivity input (SENFLG > 0) but
-// defined by no package.
-void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST);
+// defined by no package; also when the name file lists a solver
+// (solver_listed) but no flow package.
+void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST, bool solver_listed);
 
 // Sets PROCMODE from the process flags, prints the process lines and the run
 // mode to IUGLOB, and stops when estimation lacks observations or

@@ -1,6 +1,6 @@
 // The parameter count check after the packages have defined their parameters.
 #include <algorithm>
-#include <span>
+#include <iterator>
 #include <string>
 
 #include "global/glo1bas6.hpp"
@@ -8,7 +8,7 @@
 
 namespace vld {
 
-void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST) {
+void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST, bool solver_listed) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     if (par.NPARDEF == 1) {
@@ -46,10 +46,9 @@ void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST) {
     // flow packages are refused with two solvers, after the define phase;
     // a name file without a solver either runs only while it has nothing
     // to solve.
-    const auto listed = [&](std::span<const int> slots) {
-        return std::any_of(slots.begin(), slots.end(), [&](int s) { return sim.unit_of(s) > 0; });
-    };
-    if (listed(SOLVER_SLOTS) && !listed(FLOW_PACKAGE_SLOTS)) {
+    const bool flow_package_listed = std::any_of(std::begin(FLOW_PACKAGE_SLOTS), std::end(FLOW_PACKAGE_SLOTS),
+                                                 [&](int s) { return sim.unit_of(s) > 0; });
+    if (solver_listed && !flow_package_listed) {
         const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
                                     "\" LISTS A SOLVER BUT NO FLOW PACKAGE: A SIMULATION USES EXACTLY ONE OF THE "
                                     "TYPES BCF6, LPF AND HUF2 -- STOP EXECUTION (GLO1BAS6CK)";

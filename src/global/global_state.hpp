@@ -50,9 +50,8 @@ inline constexpr int KAV = 51, KAVG = 52, KDEP = 53, SUB = 54, REF = 55, ATS = 5
                      RZE = 60;
 }  // namespace slot
 
-// The solver types in the order the driver calls them, and the internal-flow
-// package types (name-file slots).
-inline constexpr int SOLVER_SLOTS[] = {slot::SIP, slot::DE4, slot::SOR, slot::PCG, slot::LMG, slot::GMG};
+// The internal-flow package types (name-file slots); the solver types are
+// those of the solver table (solvers/solver_table.hpp).
 inline constexpr int FLOW_PACKAGE_SLOTS[] = {slot::BCF6, slot::LPF, slot::HUF2};
 
 // The fixed table of name-file types; a type's slot is its index (1-based).

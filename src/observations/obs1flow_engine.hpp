@@ -403,6 +403,15 @@ struct ListBoundary {
     void print(Units& io, int unit, int L, bool) const { print_affected_cell(io, unit, rec(L)); }
 };
 
+// The flows of one entry of the head-dependent list packages and their
+// derivatives. The flows sum in double precision from the difference of the
+// two levels (level - h) x conductance, an order other than the packages'
+// own functions of one entry (river_reach_flow, drain_entry_flow,
+// general_head_entry_flow), which round C x level first;
+// tests/boundaries/test_entry_flows.cpp holds these forms, and the
+// derivatives with no head sensitivity and the conductance as the factor,
+// to those functions above, at and below the bottom or the elevation.
+
 // The flow of a drain or drain-return entry: (elevation - h) x conductance
 // above the elevation, else 0 with the cell affected.
 inline BoundaryFlow drain_flow(const float* rec, double h) {
@@ -417,5 +426,31 @@ inline bool drain_derivative(const float* rec, float h, double s, float Af, floa
     return true;
 }
 using DrainBoundary = ListBoundary<drain_flow, drain_derivative>;
+
+// The flow of a river reach: (stage - h) x conductance above the bottom of
+// the bed; below it the head is taken at the bottom and the cell is affected.
+inline BoundaryFlow river_flow(const float* rec, double h) {
+    const double STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+    if (h > BOTTOM) return {(STAGE - h) * COND, false, false};
+    return {(STAGE - BOTTOM) * COND, true, false};
+}
+// Its derivative: above the bottom of the bed the head term and the
+// conductance term, at or below it the conductance term alone.
+inline bool river_derivative(const float* rec, float h, double s, float Af, float& D) {
+    const float STAGE = rec[3], BOTTOM = rec[5];
+    D = h > BOTTOM ? head_difference_derivative(rec[4], s, Af, STAGE, h) : Af * (STAGE - BOTTOM);
+    return true;
+}
+
+// The flow of a general-head boundary: (boundary head - h) x conductance at
+// every head; no cell is affected.
+inline BoundaryFlow general_head_flow(const float* rec, double h) {
+    return {(static_cast<double>(rec[3]) - h) * static_cast<double>(rec[4]), false, false};
+}
+// Its derivative at every head.
+inline bool general_head_derivative(const float* rec, float h, double s, float Af, float& D) {
+    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
+    return true;
+}
 
 }  // namespace vld

@@ -60,17 +60,6 @@ const FlowWalkTexts& general_head_walk() {
     return t;
 }
 
-// (boundary head - h) x conductance at every head; no cell is affected.
-BoundaryFlow general_head_flow(const float* rec, double h) {
-    return {(static_cast<double>(rec[3]) - h) * static_cast<double>(rec[4]), false, false};
-}
-
-// Its derivative at every head.
-bool general_head_derivative(const float* rec, float h, double s, float Af, float& D) {
-    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
-    return true;
-}
-
 using GeneralHeadBoundary = ListBoundary<general_head_flow, general_head_derivative>;
 
 const FlowDerivativeTexts& general_head_derivatives() {

@@ -64,22 +64,6 @@ const FlowWalkTexts& river_walk() {
     return t;
 }
 
-// (stage - h) x conductance above the bottom of the bed; below it the head
-// is taken at the bottom and the cell is affected.
-BoundaryFlow river_flow(const float* rec, double h) {
-    const double STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
-    if (h > BOTTOM) return {(STAGE - h) * COND, false, false};
-    return {(STAGE - BOTTOM) * COND, true, false};
-}
-
-// Its derivative: above the bottom of the bed the head term and the
-// conductance term, at or below it the conductance term alone.
-bool river_derivative(const float* rec, float h, double s, float Af, float& D) {
-    const float STAGE = rec[3], BOTTOM = rec[5];
-    D = h > BOTTOM ? head_difference_derivative(rec[4], s, Af, STAGE, h) : Af * (STAGE - BOTTOM);
-    return true;
-}
-
 using RiverBoundary = ListBoundary<river_flow, river_derivative>;
 
 const FlowDerivativeTexts& river_derivatives() {

@@ -166,7 +166,7 @@ void GMG1ALG(GlobalState& sim, Gmg1& g) {
 }
 
 void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion,
-            [[maybe_unused]] int print_mode) {
+            SolvePass /*pass*/) {
     if (!g.library) USTOP("GMG1AP CALLED BEFORE THE GMG SOLVER WAS ALLOCATED");
     mg::GmgLibrary& lib = *g.library;
     sim.CONVFLG = 0;

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include "solvers/solver_call.hpp"
+
 namespace vld {
 
 struct GlobalState;
@@ -57,21 +59,22 @@ struct Gmg1 {
 // IUGLOB (unit 6 when IOUTGMG > 2).
 void GMG1ALG(GlobalState& sim, Gmg1& g);
 
-// One outer iteration. The caller passes
+// One outer iteration, with the signature every solver shares
+// (solver_call.hpp). The caller passes
 //   heads               HNEW in the flow loop, HSENS in the sensitivity loop;
 //   head_criterion      HCLOSE, or the parameter's HCLOSESEN;
 //   residual_criterion  RCLOSE, or the parameter's RCLOSESEN;
-//   print_mode          0 in the flow loop, 3 in the sensitivity loop.
+//   pass                the loop that calls.
 // It reads CR, CC, CV, HEADCOEF, RIGHTSIDE and HEADINACT of the global state
 // and the clock (ITERNUM, STEPNUM, PERNUM), updates the heads, may give an
 // active cell without any conductance IBOUND 0 and the head HEADINACT, and
 // sets sim.CONVFLG to 1 when the outer iteration closes, else to 0. The
-// package's reports follow IOUTGMG in both loops alike, so print_mode
+// package's reports follow IOUTGMG in both loops alike, so the pass
 // changes nothing here. A head change or residual that is not a finite
 // number is written to the listing and error files and ends the run through
 // the error stop; it never passes closure.
 void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion,
-            int print_mode);
+            SolvePass pass);
 
 // Releases the library instance (batch mode, end of each simulation).
 void GMGFREE(Gmg1& g);

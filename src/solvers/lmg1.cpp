@@ -5,7 +5,7 @@
 
 namespace vld {
 
-void LMG1ALG(GlobalState& sim) {
+void LMG1ALG(GlobalState& sim, Lmg1&) {
     sim.io.write(sim.IUGLOB,
                  "(1X/1X,'LMG -- ALGEBRAIC MULTI-GRID SOLUTION PACKAGE:'/1X,'BECAUSE OF LICENSING RESTRICTIONS, "
                  "THE ALGEBRAIC',' MULTI-GRID SOLVER CAN NO'/1X,'LONGER BE DISTRIBUTED BY THE QORV.  PLEASE CHOOSE',"
@@ -13,8 +13,8 @@ void LMG1ALG(GlobalState& sim) {
     USTOP(" ");
 }
 
-void LMG1RPG(GlobalState&) {}
+void LMG1RPG(GlobalState&, Lmg1&) {}
 
-void LMG1AP(GlobalState&, double*, float, float, SolvePass) {}
+void LMG1AP(GlobalState&, Lmg1&, double*, float, float, SolvePass) {}
 
 }  // namespace vld

@@ -9,12 +9,16 @@ namespace vld {
 
 struct GlobalState;
 
+// The slot keeps no settings; its state struct is empty, so that its
+// routines take the arguments every solver's take.
+struct Lmg1 {};
+
 // Writes that the solver is not available and ends the run (never returns).
-[[noreturn]] void LMG1ALG(GlobalState& sim);
+[[noreturn]] void LMG1ALG(GlobalState& sim, Lmg1& L);
 
 // Read phase and solve call of the slot: they do nothing (LMG1ALG has ended
 // the run before either could be called).
-void LMG1RPG(GlobalState& sim);
-void LMG1AP(GlobalState& sim, double* heads, float hclose, float rclose, SolvePass pass);
+void LMG1RPG(GlobalState& sim, Lmg1& L);
+void LMG1AP(GlobalState& sim, Lmg1& L, double* heads, float hclose, float rclose, SolvePass pass);
 
 }  // namespace vld

@@ -4,15 +4,18 @@
 //
 //     void XXXAP(GlobalState& sim, Xxx& state, double* heads, float hclose, float rclose, SolvePass pass);
 //
-// called once per outer iteration ITERNUM = 1 .. MXITER of the flow loop and
-// of every sensitivity solution. A solver sees only the global state (the
+// and the allocate and read routines XXXALG(sim, state) and
+// XXXRPG(sim, state), so that the solver table (solver_table.hpp) reaches
+// every one alike. The solve routine is called once per outer iteration
+// ITERNUM = 1 .. MXITER of the flow loop and of every sensitivity solution.
+// A solver sees only the global state (the
 // grid, the clock, the units and the equations in CR, CC, CV, HEADCOEF and
 // RIGHTSIDE), its own state struct and the heads it solves for; nothing under
 // src/solvers includes a header of the context, the flow or boundary
-// packages or the driver (tests/solvers/test_solver_includes.cpp checks it).
+// packages or the driver (tests/docs/test_layer_table.cpp checks it).
 //   sim     the global state;
 //   state   the solver's own settings and work-space locations (Sip5, De45,
-//           Sor5, Pcg2; the multigrid solver takes Gmg1);
+//           Sor5, Pcg2, Gmg1; the empty Lmg1 of the reserved slot);
 //   heads   HNEW in the flow loop, HSENS in the sensitivity loop (NUMCELL
 //           values in cell order), updated in place;
 //   hclose  HCLOSE / the parameter's HCLOSESEN;
@@ -22,7 +25,8 @@
 //           solver's own print setting, a sensitivity solve mode 3: silent
 //           unless it fails to converge) and, for the D4 solver, whether the
 //           elimination may be redone (a sensitivity solve always reuses the
-//           elimination of the last flow solve).
+//           elimination of the last flow solve); the multigrid solver reports
+//           alike in both loops.
 // The routine sets sim.CONVFLG to 1 when the closure criteria are met and to
 // 0 otherwise; a fatal numerical condition is written to the listing file and
 // to the error file and sets sim.IFAIL to 1, after which the driver ends the

@@ -5,9 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1drt1.hpp"
+#include "boundaries/gwf1ghb6.hpp"
 #include "boundaries/gwf1mnw1.hpp"
-#include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1mnw1_text.hpp"
+#include "boundaries/gwf1res1.hpp"
+#include "boundaries/gwf1riv6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "platform/stop.hpp"
@@ -31,39 +35,31 @@ void list_record(Simulation& sim, const ListPackage& p, const char* label, Flow&
     out.finish();
 }
 
-// A conductance times a head difference, in double precision from the
-// single-precision list values, rounded once.
-inline float head_flow(float C, float level, double h) {
-    return static_cast<float>(static_cast<double>(C) * level - static_cast<double>(C) * h);
-}
-
 }  // namespace
 
 void LMT6WEL6(Simulation& sim) {
     list_record(sim, sim.wel.list, "WEL", [](const float* rec, std::int64_t) { return rec[3]; });
 }
 
+// The head-dependent packages write the flow their budget phase prints and
+// saves, from the package's own function of one entry.
+
 void LMT6DRN6(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_record(sim, sim.drn.list, "DRN", [HNEW](const float* rec, std::int64_t cell) {
-        const double h = HNEW[cell];
-        return h > rec[3] ? head_flow(rec[4], rec[3], h) : 0.0f;
-    });
+    list_record(sim, sim.drn.list, "DRN",
+                [HNEW](const float* rec, std::int64_t cell) { return drain_entry_flow(rec, HNEW[cell]).Q; });
 }
 
 void LMT6RIV6(Simulation& sim) {
     const double* HNEW = sim.HNEW();
-    list_record(sim, sim.riv.list, "RIV", [HNEW](const float* rec, std::int64_t cell) {
-        const float S = rec[3], C = rec[4], B = rec[5];
-        const double h = HNEW[cell];
-        return h > B ? head_flow(C, S, h) : static_cast<float>(static_cast<double>(C) * (S - B));
-    });
+    list_record(sim, sim.riv.list, "RIV",
+                [HNEW](const float* rec, std::int64_t cell) { return river_reach_flow(rec, HNEW[cell]).Q; });
 }
 
 void LMT6GHB6(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     list_record(sim, sim.ghb.list, "GHB",
-                [HNEW](const float* rec, std::int64_t cell) { return head_flow(rec[4], rec[3], HNEW[cell]); });
+                [HNEW](const float* rec, std::int64_t cell) { return general_head_entry_flow(rec, HNEW[cell]).Q; });
 }
 
 void LMT6FHB1(Simulation& sim) {
@@ -133,16 +129,16 @@ void LMT6DRT1(Simulation& sim) {
     out.list_header(link_clock(sim), "DRT", (p.NACT > 0 ? p.NACT : 0) + recipients);
     const int NRC = sim.NUMROW * sim.NUMCOL;
     for_each_current_entry(sim, p, [&](const float* rec, const ListCell& c, std::int64_t cell, bool active) {
-        const float EL = rec[3], C = rec[4];
         float drained = 0.0f, returned = 0.0f;
         const double h = HNEW[cell];
-        if (active && h > EL) {
-            drained = head_flow(C, EL, h);
+        if (active && h > rec[3]) {
+            const EntryFlow f = drain_return_entry_flow(rec, h);
+            drained = f.Q;
             // Only an active recipient takes the returned water, as in the
             // package's own equations and budget; elsewhere it is written as 0.
             if (has_recipient(rec) && IBOUND[sim.cell(static_cast<int>(rec[7]), static_cast<int>(rec[6]),
                                                       static_cast<int>(rec[5]))] > 0) {
-                returned = static_cast<float>((static_cast<double>(C) * h - static_cast<double>(C) * EL) * rec[8]);
+                returned = drain_return_share(rec, f);
             }
         }
         out.entry(c.K, c.I, c.J, drained, 0, 0.0f);

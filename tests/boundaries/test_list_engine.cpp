@@ -95,6 +95,36 @@ TEST(ListEngine, FreeFormOptionsKeepFiveAuxiliaryNames) {
     EXPECT_EQ(w.listing().find("A6"), std::string::npos);
 }
 
+TEST(ListEngine, APackagesOwnOptionWordIsOneLineOfItsTable) {
+    // The well package's traits with a word of their own that adds two
+    // fields with an allocation column of their own: read by its word and
+    // by its alias, it prints its line, widens every record and, with
+    // CBCALLOCATE, takes the second column; a word not in the table ends
+    // the options.
+    ListPackageTraits t = wel_traits();
+    t.options.push_back(ListOption{"OWNFIELDS", "OWN", "(1X,'TWO FIELDS OF OUR OWN')", 2, &ListPackage::NEXTRA,
+                                   false, true});
+    for (const std::string word : {"OWNFIELDS", "own"}) {
+        SCOPED_TRACE(word);
+        BoundaryWorld w(4, 3, 2);
+        w.sim.FREEFLG = 1;
+        w.input(slot::WEL, IN, "2 40 cbc " + word + " NOPRINT RETURNFLOW NOPRINT\n");
+        ListPackage p;
+        list_package_allocate(w.sim, p, t);
+        EXPECT_EQ(p.NEXTRA, 2);
+        EXPECT_EQ(p.CBALLOC, 2);
+        EXPECT_EQ(p.NOPRINT, 1);
+        EXPECT_EQ(p.RECLEN, 4 + 2 + 2);
+        const std::string listing = w.listing();
+        EXPECT_NE(listing.find(" TWO FIELDS OF OUR OWN\n LISTS OF WELL CELLS WILL NOT BE PRINTED\n"),
+                  std::string::npos)
+            << listing;
+        // RETURNFLOW is none of the well's words: the options end there.
+        EXPECT_EQ(listing.find("RETURN FLOW"), std::string::npos);
+        EXPECT_EQ(listing.find("NOT BE PRINTED\n LISTS OF WELL"), std::string::npos);
+    }
+}
+
 TEST(ListEngine, MaximumBelowOneSwitchesTheWellsOffButOtherPackagesRun) {
     BoundaryWorld w(4, 3, 2);
     w.sim.FREEFLG = 1;

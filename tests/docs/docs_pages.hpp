@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dtest {
@@ -146,6 +148,23 @@ inline std::string upper(std::string s) {
     return s;
 }
 
+// Each word between a pair of backquotes in text from position at on; an
+// empty pair is none.
+inline std::vector<std::string> backquoted_words(const std::string& text, std::size_t at = 0) {
+    std::vector<std::string> words;
+    for (std::size_t open = text.find('`', at); open != std::string::npos;) {
+        const std::size_t close = text.find('`', open + 1);
+        if (close == std::string::npos) break;
+        if (close == open + 1) {
+            open = close;
+            continue;
+        }
+        words.push_back(text.substr(open + 1, close - open - 1));
+        open = text.find('`', close + 1);
+    }
+    return words;
+}
+
 // The name-file types a page documents: the words in backquotes on its
 // lines "Name-file type: `X`" or "Name-file types: `A`, `B`".
 inline std::vector<std::string> documented_types(const std::string& text) {
@@ -155,19 +174,16 @@ inline std::vector<std::string> documented_types(const std::string& text) {
         for (const char* form : {"Name-file type:", "Name-file types:"})
             if (line.compare(0, std::strlen(form), form) == 0) at = std::strlen(form);
         if (at == 0) continue;
-        // Each word between a pair of backquotes; an empty pair is none.
-        for (std::size_t open = line.find('`', at); open != std::string::npos;) {
-            const std::size_t close = line.find('`', open + 1);
-            if (close == std::string::npos) break;
-            if (close == open + 1) {
-                open = close;
-                continue;
-            }
-            types.push_back(line.substr(open + 1, close - open - 1));
-            open = line.find('`', close + 1);
-        }
+        for (std::string& t : backquoted_words(line, at)) types.push_back(std::move(t));
     }
     return types;
+}
+
+// The words, sorted, separated by commas.
+inline std::string joined(const std::set<std::string>& words) {
+    std::string s;
+    for (const std::string& w : words) s += (s.empty() ? "" : ", ") + w;
+    return s;
 }
 
 }  // namespace dtest

@@ -229,9 +229,9 @@ TEST(LayerTable, EveryFileOfTheSourceIncludesOnlyWhatItsRowsAllow) {
 TEST(LayerTable, FollowsIncludesThroughOtherHeadersUpToTheContext) {
     const auto from_driver = reached_headers("driver/services.cpp");
     ASSERT_EQ(from_driver.count("context/simulation.hpp"), 1u);
-    EXPECT_EQ(from_driver.count("solvers/solver_call.hpp"), 1u);  // through the solvers' headers
     EXPECT_EQ(from_driver.count("boundaries/gwf1riv6.hpp"), 1u);
     const auto from_context = reached_headers("context/simulation.hpp");
+    EXPECT_EQ(from_context.count("solvers/solver_call.hpp"), 1u);  // through the solvers' headers
     EXPECT_EQ(from_context.count("boundaries/gwf1riv6.hpp"), 1u);
     EXPECT_EQ(from_context.count("platform/work_array.hpp"), 1u);  // through the package headers
     const auto from_package = reached_headers("boundaries/gwf1riv6.cpp");

@@ -37,12 +37,6 @@ std::map<std::string, std::set<std::string>> types_on_pages() {
     return pages_of;
 }
 
-std::string joined(const std::set<std::string>& words) {
-    std::string s;
-    for (const std::string& w : words) s += (s.empty() ? "" : ", ") + w;
-    return s;
-}
-
 }  // namespace
 
 TEST(DocsPageCoverage, EveryTypeTheProgramReadsHasAPage) {
@@ -52,13 +46,13 @@ TEST(DocsPageCoverage, EveryTypeTheProgramReadsHasAPage) {
         if (!pages_of.contains(t)) missing.insert(t);
     EXPECT_TRUE(missing.empty()) << "name-file types without a page in docs/input (no \"Name-file type:\" line names "
                                     "them): "
-                                 << joined(missing);
+                                 << dtest::joined(missing);
 }
 
 TEST(DocsPageCoverage, EveryTypeAPageNamesIsATypeTheProgramReads) {
     const std::set<std::string> read = types_the_program_reads();
     std::set<std::string> unknown;
     for (const auto& [type, pages] : types_on_pages())
-        if (!read.contains(type)) unknown.insert(type + " (" + joined(pages) + ")");
-    EXPECT_TRUE(unknown.empty()) << "pages name types the program does not read: " << joined(unknown);
+        if (!read.contains(type)) unknown.insert(type + " (" + dtest::joined(pages) + ")");
+    EXPECT_TRUE(unknown.empty()) << "pages name types the program does not read: " << dtest::joined(unknown);
 }

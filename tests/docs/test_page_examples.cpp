@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "docs/docs_pages.hpp"
+#include "solvers/solver_table.hpp"
 #include "support/sandbox.hpp"
 
 namespace {
@@ -82,7 +83,11 @@ struct Composition {
 
 Composition compose(const std::vector<dtest::Block>& blocks) {
     static const std::set<std::string> flow = {"BCF6", "LPF", "HUF2"};
-    static const std::set<std::string> solvers = {"SIP", "SOR", "PCG", "DE4", "GMG", "LMG"};
+    static const std::set<std::string> solvers = [] {
+        std::set<std::string> types;
+        for (const vld::SolverType& s : vld::SOLVER_TYPES) types.insert(std::string(s.type));
+        return types;
+    }();
     Composition c;
     for (const SharedFile& f : shared_model()) {
         const std::optional<std::string> text = shared_file_text(f.type);

@@ -133,17 +133,11 @@ public:
 
     int default_mxiter = 5;
 
+    // The system's name of a solver's routine of the given phase, from the
+    // solver table's prefix.
     static std::string solver_routine(int slot, const std::string& phase) {
-        namespace s = vld::slot;
-        switch (slot) {
-            case s::SIP: return "SIP5" + phase;
-            case s::DE4: return "DE45" + phase;
-            case s::SOR: return "SOR5" + phase;
-            case s::PCG: return "PCG2" + phase;
-            case s::LMG: return "LMG1" + phase;
-            case s::GMG: return "GMG1" + phase;
-            default: return "?" + phase;
-        }
+        const vld::SolverType* s = vld::solver_type(slot);
+        return (s != nullptr ? std::string(s->prefix) : "?") + phase;
     }
     // The system's name of an observation type's routine of the given phase.
     static std::string observation_routine(int slot, const std::string& phase) {

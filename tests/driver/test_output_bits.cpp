@@ -26,8 +26,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "solvers/solver_table.hpp"
 #include "support/sandbox.hpp"
 
 namespace {
@@ -56,9 +58,11 @@ const SolverRun kSolverRuns[] = {
     {"GMG-MIC-ISC4", "GMG", "1.0E-2 50 1.0E-4 100\n1.0 0 2\n0 4\n0.97\n"},
 };
 
+// A name-file type of a solver a simulation can solve with (the solver table).
 bool is_solver_type(std::string type) {
     for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return type == "PCG" || type == "SIP" || type == "SOR" || type == "DE4" || type == "GMG";
+    const vld::SolverType* s = vld::solver_type(std::string_view(type));
+    return s != nullptr && s->offered;
 }
 
 // 64-bit FNV-1a over the text, less the lines that hold the clock.

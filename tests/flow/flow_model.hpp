@@ -35,11 +35,8 @@
 #include "context/simulation.hpp"
 #include "global/utl6_solve.hpp"
 #include "platform/stop.hpp"
+#include "context/solver_calls.hpp"
 #include "solvers/de45.hpp"
-#include "solvers/gmg1.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
 #include "support/grid.hpp"
 #include "support/sandbox.hpp"
 
@@ -165,7 +162,14 @@ inline double solve_direct(Simulation& sim) {
 
 // --- the solver of a model ---------------------------------------------------
 
-enum class Method { Direct, PCG, SIP, SOR, DE4, GMG };
+// The band solve of this file (Direct) or a solver of the solver table, by
+// its name-file type (Method::PCG), whose value is the solver's slot.
+enum class Method {
+    Direct = 0,
+#define VLD_SOLVER_METHOD(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) SLOT = slot::SLOT,
+    VLD_SOLVER_TABLE(VLD_SOLVER_METHOD)
+#undef VLD_SOLVER_METHOD
+};
 
 // How the D4 solver iterates: not at all (one elimination and solve per
 // time step, MXITER 1), externally (the outer loop re-forms the equations
@@ -207,6 +211,7 @@ struct SolverChoice {
             case Method::GMG:
                 return "GMG_ISM" + std::to_string(gmg_smoother) + "_ISC" + std::to_string(gmg_coarsening) +
                        (gmg_relax > 0.0 ? "_MIC" : "");
+            default: break;
         }
         return "?";
     }
@@ -322,21 +327,12 @@ inline std::string solver_input(const SolverChoice& s, const Closure& c, const S
             if (s.gmg_coarsening == 4) std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), "%.3f\n",
                                                      s.gmg_relax);
             break;
+        default: break;
     }
     return buf;
 }
 
-inline int solver_slot(Method m) {
-    switch (m) {
-        case Method::PCG: return slot::PCG;
-        case Method::SIP: return slot::SIP;
-        case Method::SOR: return slot::SOR;
-        case Method::DE4: return slot::DE4;
-        case Method::GMG: return slot::GMG;
-        case Method::Direct: break;
-    }
-    return 0;
-}
+inline int solver_slot(Method m) { return static_cast<int>(m); }
 
 class FlowModel {
 public:
@@ -476,24 +472,11 @@ public:
         ASSERT_TRUE(
             sim.io.open(unit, box.path("solver.in"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         sim.TYPEUNIT[type] = unit;
-        switch (s.method) {
-            case Method::PCG: PCG2ALG(sim, sim.pcg); break;
-            case Method::SIP: SIP5ALG(sim, sim.sip); break;
-            case Method::SOR: SOR5ALG(sim, sim.sor); break;
-            case Method::DE4: DE45ALG(sim, sim.de4); break;
-            case Method::GMG: GMG1ALG(sim, sim.gmg); break;
-            case Method::Direct: break;
-        }
+        allocate_solver(sim, type);
         sim.X.allocate(sim.X.used());
         sim.Z.allocate(sim.Z.used());
         sim.IX.allocate(sim.IX.used());
-        switch (s.method) {
-            case Method::PCG: PCG2RPG(sim, sim.pcg); break;
-            case Method::SIP: SIP5RPG(sim, sim.sip); break;
-            case Method::SOR: SOR5RPG(sim, sim.sor); break;
-            case Method::DE4: DE45RPG(sim, sim.de4); break;
-            default: break;  // the multigrid solver reads all its input when it allocates
-        }
+        read_solver(sim, type);
     }
     const SolverChoice& solver() const { return solver_; }
     // The head error the chosen solver's closure leaves. D4 without
@@ -513,14 +496,8 @@ public:
     // largest head change, a real solver sets CONVFLG (and IFAIL).
     double solve() {
         sim.CONVFLG = 0;
-        switch (solver_.method) {
-            case Method::Direct: return solve_direct(sim);
-            case Method::PCG: PCG2AP(sim, sim.pcg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::SIP: SIP5AP(sim, sim.sip, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::SOR: SOR5AP(sim, sim.sor, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::DE4: DE45AP(sim, sim.de4, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow); break;
-            case Method::GMG: GMG1AP(sim, sim.gmg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, 0); break;
-        }
+        if (solver_.method == Method::Direct) return solve_direct(sim);
+        solver_iteration(sim, solver_slot(solver_.method), sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
         return 0.0;
     }
 

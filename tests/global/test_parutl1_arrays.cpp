@@ -435,7 +435,7 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
 
     // The count check names what the sensitivity input listed but no package defined.
     w.sim.IUGLOB = w.IOUT;
-    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 1, 2); });
+    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 1, 2, false); });
     EXPECT_EQ(text,
               "\n"
               "    2 PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.\n"
@@ -445,22 +445,22 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
               "\n"
               " -- STOP EXECUTION (GLO1BAS6CK)\n");
     w.listing(true);
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 2));  // without sensitivities PARSTATE is not looked at
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 1, 1));  // only the first NPLIST slots are checked
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 2, false));  // without sensitivities PARSTATE is not looked at
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 1, 1, false));  // only the first NPLIST slots are checked
 }
 
 TEST(ArrayParameters, CountCheckReportsTheNumberDefined) {
     ArrayWorld w;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0);
+    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
     EXPECT_EQ(w.listing(true), "");
     w.sim.par.NPARDEF = 1;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0);
+    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
     EXPECT_EQ(w.listing(true),
               "\n    1 PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.\n (SPACE IS ALLOCATED FOR  500 PARAMETERS.)\n");
     w.sim.par.NPARDEF = MXPAR;
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 0));
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false));
     w.sim.par.NPARDEF = MXPAR + 1;
-    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 0, 0); });
+    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false); });
     EXPECT_NE(text.find("\n ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST  501\n"
                         " -- STOP EXECUTION (GLO1BAS6CK)\n"),
               std::string::npos)

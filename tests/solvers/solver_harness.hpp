@@ -14,11 +14,8 @@
 #include <vector>
 
 #include "context/simulation.hpp"
+#include "context/solver_calls.hpp"
 #include "platform/stop.hpp"
-#include "solvers/de45.hpp"
-#include "solvers/pcg2.hpp"
-#include "solvers/sip5.hpp"
-#include "solvers/sor5.hpp"
 #include "support/lcg.hpp"
 #include "support/sandbox.hpp"
 
@@ -55,7 +52,13 @@ struct Grid {
     }
 };
 
-enum class Which { PCG, SIP, SOR, DE4 };
+// A solver of the solver table, by its name-file type (Which::PCG); its
+// value is the solver's slot.
+enum class Which {
+#define VLD_SOLVER_WHICH(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) SLOT = vld::slot::SLOT,
+    VLD_SOLVER_TABLE(VLD_SOLVER_WHICH)
+#undef VLD_SOLVER_WHICH
+};
 
 // The heading of the head-change table of the SIP and SOR reports.
 inline const std::string HEAD_CHANGE_TABLE_HEADING =
@@ -66,15 +69,7 @@ inline const std::string HEAD_CHANGE_TABLE_HEADING =
     "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL\n"
     " " + std::string(70, '-') + "\n";
 
-inline const char* name_of(Which w) {
-    switch (w) {
-        case Which::PCG: return "PCG";
-        case Which::SIP: return "SIP";
-        case Which::SOR: return "SOR";
-        case Which::DE4: return "DE4";
-    }
-    return "?";
-}
+inline std::string name_of(Which w) { return std::string(vld::solver_type(static_cast<int>(w))->type); }
 
 inline void PrintTo(Which w, std::ostream* os) { *os << name_of(w); }
 
@@ -133,33 +128,15 @@ public:
         s.IG.allocate(s.IG.used());
         load(g);
 
-        switch (which) {
-            case Which::PCG: vld::PCG2ALG(s, s.pcg); break;
-            case Which::SIP: vld::SIP5ALG(s, s.sip); break;
-            case Which::SOR: vld::SOR5ALG(s, s.sor); break;
-            case Which::DE4: vld::DE45ALG(s, s.de4); break;
-        }
+        vld::allocate_solver(s, slot());
         s.X.allocate(s.X.used());
         s.Z.allocate(s.Z.used());
         s.IX.allocate(s.IX.used());
-        switch (which) {
-            case Which::PCG: vld::PCG2RPG(s, s.pcg); break;
-            case Which::SIP: vld::SIP5RPG(s, s.sip); break;
-            case Which::SOR: vld::SOR5RPG(s, s.sor); break;
-            case Which::DE4: vld::DE45RPG(s, s.de4); break;
-        }
+        vld::read_solver(s, slot());
     }
 
     vld::Simulation& sim() { return *sim_; }
-    int slot() const {
-        switch (which_) {
-            case Which::PCG: return vld::slot::PCG;
-            case Which::SIP: return vld::slot::SIP;
-            case Which::SOR: return vld::slot::SOR;
-            case Which::DE4: return vld::slot::DE4;
-        }
-        return 0;
-    }
+    int slot() const { return static_cast<int>(which_); }
 
     // Puts the grid into the shared arrays.
     void load(const Grid& g) {
@@ -177,13 +154,7 @@ public:
 
     // One solve call.
     void call(double* heads, float hclose, float rclose, vld::SolvePass pass) {
-        vld::Simulation& s = *sim_;
-        switch (which_) {
-            case Which::PCG: vld::PCG2AP(s, s.pcg, heads, hclose, rclose, pass); break;
-            case Which::SIP: vld::SIP5AP(s, s.sip, heads, hclose, rclose, pass); break;
-            case Which::SOR: vld::SOR5AP(s, s.sor, heads, hclose, rclose, pass); break;
-            case Which::DE4: vld::DE45AP(s, s.de4, heads, hclose, rclose, pass); break;
-        }
+        vld::solver_iteration(*sim_, slot(), heads, hclose, rclose, pass);
     }
 
     // The outer-iteration loop of one time step, as the driver runs it.
@@ -232,7 +203,8 @@ private:
     Which which_;
 };
 
-// Input files that make each solver iterate to a tight closure.
+// Input files that make each of the four iterative and direct solvers
+// iterate to a tight closure.
 inline std::string tight_input(Which w, float hclose) {
     char buf[256];
     switch (w) {
@@ -249,6 +221,7 @@ inline std::string tight_input(Which w, float hclose) {
         case Which::DE4:
             std::snprintf(buf, sizeof buf, "20 0 0 0\n1 1 1.0 %g 1\n", hclose);
             return buf;
+        default: break;
     }
     return {};
 }

@@ -236,7 +236,7 @@ TEST(GmgClosure, FixedDampingAppliesTheClosingChangeInFull) {
     s.hclose = 1e-6;
     g.configure(s.text());
     g.sim().ITERNUM = 1;
-    vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
+    vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, vld::SolvePass::Flow);
     EXPECT_EQ(g.sim().CONVFLG, 0);
     // Half of the change found (from heads 0).
     const auto n = g.at(4, 2, 0);
@@ -265,7 +265,7 @@ struct TwoCells {
     double step(int iteration, float rhs) {
         g.RHS()[1] = rhs;
         g.sim().ITERNUM = iteration;
-        vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, 0);
+        vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, vld::SolvePass::Flow);
         return g.sim().gmg.damping;
     }
 };
@@ -379,7 +379,7 @@ TEST(GmgClosure, FreedSolverIsCreatedAnewByTheNextAllocation) {
     g.solve();
     vld::GMGFREE(g.sim().gmg);
     EXPECT_FALSE(g.sim().gmg.library);
-    EXPECT_EQ(stop_message([&] { vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), 1e-3f, 1e-3f, 0); }),
+    EXPECT_EQ(stop_message([&] { vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), 1e-3f, 1e-3f, vld::SolvePass::Flow); }),
               "GMG1AP CALLED BEFORE THE GMG SOLVER WAS ALLOCATED");
     g.sim().io.rewind(gmgtest::GMG_UNIT);
     vld::GMG1ALG(g.sim(), g.sim().gmg);

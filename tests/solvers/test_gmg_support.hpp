@@ -92,7 +92,7 @@ public:
         int it = 0;
         for (s.ITERNUM = 1; s.ITERNUM <= s.MXITER; ++s.ITERNUM) {
             ++it;
-            vld::GMG1AP(s, s.gmg, s.HNEW(), s.HCLOSE, s.RCLOSE, 0);
+            vld::GMG1AP(s, s.gmg, s.HNEW(), s.HCLOSE, s.RCLOSE, vld::SolvePass::Flow);
             if (s.CONVFLG == 1) break;
         }
         return it;

@@ -104,7 +104,7 @@ TEST(SoilCells, MultigridLeavesEmptySoilEquationsOutAndDoesNotConverge) {
     vld::Simulation& sim = g.sim();
     mark_soil(sim);
     sim.ITERNUM = 1;
-    vld::GMG1AP(sim, sim.gmg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, 0);
+    vld::GMG1AP(sim, sim.gmg, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
     std::string listing = "\n";
     listing += g.listing();
     expect_soil_cells_kept(sim, listing, "GMG1AP");

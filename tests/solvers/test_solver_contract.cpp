@@ -15,19 +15,38 @@ using namespace vtest;
 
 namespace {
 
-class SolverContract : public ::testing::TestWithParam<Which> {};
-std::string solver_name(const ::testing::TestParamInfo<Which>& info) { return name_of(info.param); }
+// One solver held to the contract: its line of the solver table, its input
+// for a closure of hclose, its input for equations that the outer loop
+// re-forms, and the head error its closure leaves against the dense
+// solve (the iterations of SIP and SOR close on the head change of one
+// sweep, and leave ten times that of the others).
+struct ContractSolver {
+    Which which;
+    std::string (*input)(float hclose);
+    std::string (*nonlinear_input)(float hclose);
+    double error_scale = 1.0;
+};
 
-// Input for a solver that re-formulates between outer iterations: D4 then
-// iterates externally.
-std::string nonlinear_input(Which w, float hclose) {
-    if (w == Which::DE4) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "100 0 0 0\n3 1 1.0 %g 1\n", hclose);
-        return buf;
-    }
-    return tight_input(w, hclose);
-}
+// The solvers of the contract: a new solver adds its line here. (The
+// multigrid solver is held to its own tests, test_gmg_*.cpp: on a head
+// change that is not a finite number it ends the run itself, through the
+// error stop, instead of setting IFAIL for the driver.)
+const ContractSolver CONTRACT_SOLVERS[] = {
+    {Which::PCG, [](float h) { return tight_input(Which::PCG, h); }, [](float h) { return tight_input(Which::PCG, h); }},
+    {Which::SIP, [](float h) { return tight_input(Which::SIP, h); }, [](float h) { return tight_input(Which::SIP, h); }, 10.0},
+    {Which::SOR, [](float h) { return tight_input(Which::SOR, h); }, [](float h) { return tight_input(Which::SOR, h); }, 10.0},
+    // D4 iterates externally on equations the outer loop re-forms.
+    {Which::DE4, [](float h) { return tight_input(Which::DE4, h); },
+     [](float h) {
+         char buf[64];
+         std::snprintf(buf, sizeof buf, "100 0 0 0\n3 1 1.0 %g 1\n", h);
+         return std::string(buf);
+     }},
+};
+
+class SolverContract : public ::testing::TestWithParam<ContractSolver> {};
+std::string solver_name(const ::testing::TestParamInfo<ContractSolver>& info) { return name_of(info.param.which); }
+void PrintTo(const ContractSolver& s, std::ostream* os) { *os << name_of(s.which); }
 
 }  // namespace
 
@@ -40,7 +59,7 @@ TEST_P(SolverContract, NonFiniteEquationsNeverPassClosure) {
         }
         g.fix(1, 1, 1, 3.0);
         g.rhs[g.at(3, 2, 2)] = bad;
-        SolverRun r(g, GetParam(), tight_input(GetParam(), 1e-3f));
+        SolverRun r(g, GetParam().which, GetParam().input(1e-3f));
         const SolveResult s = r.solve();
         EXPECT_TRUE(s.failed) << bad;
         EXPECT_FALSE(s.converged) << bad;
@@ -72,7 +91,7 @@ TEST_P(SolverContract, UnconfinedFlowBetweenTwoHeadsMatchesDupuit) {
         formulate(reference, reference.h.data());
         reference.h = dense_solve(reference);
     }
-    SolverRun r(g, GetParam(), nonlinear_input(GetParam(), 1e-5f));
+    SolverRun r(g, GetParam().which, GetParam().nonlinear_input(1e-5f));
     vld::Simulation& sim = r.sim();
     bool converged = false;
     for (sim.ITERNUM = 1; sim.ITERNUM <= sim.MXITER && !converged; ++sim.ITERNUM) {
@@ -85,7 +104,7 @@ TEST_P(SolverContract, UnconfinedFlowBetweenTwoHeadsMatchesDupuit) {
     }
     ASSERT_TRUE(converged);
     const std::vector<double> h = r.heads();
-    EXPECT_LT(max_abs_difference(h, reference.h), GetParam() == Which::SIP || GetParam() == Which::SOR ? 5e-4 : 5e-5);
+    EXPECT_LT(max_abs_difference(h, reference.h), 5e-5 * GetParam().error_scale);
     const double L = (N - 1) * dx;
     for (int j = 1; j <= N; ++j) {
         const double x = (j - 1) * dx;
@@ -107,7 +126,7 @@ TEST_P(SolverContract, SensitivitySolvesUseTheFlowMatrixAndStaySilent) {
         g.rhs[n] = -1.0f;
     }
     for (int i = 1; i <= 6; ++i) g.fix(1, i, 1, 2.0);
-    SolverRun r(g, GetParam(), tight_input(GetParam(), 1e-6f));
+    SolverRun r(g, GetParam().which, GetParam().input(1e-6f));
     ASSERT_TRUE(r.solve().converged);
     const std::vector<double> flow = r.heads();
     const std::string before = r.listing();
@@ -122,14 +141,13 @@ TEST_P(SolverContract, SensitivitySolvesUseTheFlowMatrixAndStaySilent) {
     std::vector<double> hsens(g.cells(), 0.0);
     const SolveResult s = r.solve(vld::SolvePass::Sensitivity, hsens.data());
     ASSERT_TRUE(s.converged);
-    const double tol = GetParam() == Which::SIP || GetParam() == Which::SOR ? 50e-6 : 5e-6;
+    const double tol = 5e-6 * GetParam().error_scale;
     EXPECT_LT(max_abs_difference(hsens, dense_solve(sens)), tol);
     EXPECT_EQ(r.heads(), flow);
     EXPECT_EQ(r.listing(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Solvers, SolverContract, ::testing::Values(Which::PCG, Which::SIP, Which::SOR, Which::DE4),
-                         solver_name);
+INSTANTIATE_TEST_SUITE_P(Solvers, SolverContract, ::testing::ValuesIn(CONTRACT_SOLVERS), solver_name);
 
 TEST(LMG1, SelectingTheSlotEndsTheRunWithItsMessage) {
     vtest::Sandbox box;
@@ -138,7 +156,7 @@ TEST(LMG1, SelectingTheSlotEndsTheRunWithItsMessage) {
     sim.IUGLOB = 7;
     ASSERT_TRUE(sim.io.open(7, box.path("g"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
     try {
-        vld::LMG1ALG(sim);
+        vld::LMG1ALG(sim, sim.lmg);
         ADD_FAILURE() << "the run went on";
     } catch (const vld::StopRun& stop) {
         EXPECT_EQ(stop.message, " ");
