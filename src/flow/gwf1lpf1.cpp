@@ -210,7 +210,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.write(IOUT, "(1X/1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
         const fmt::ReadResult r = io.read_list(IN, lpf.WETFACTOR, lpf.WETINTERVAL, lpf.IHDWET);
         if (!r.ok())
-            stop_on_read_error(io, IOUT, IN, "WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
+            stop_on_read_error(io, IOUT, IN, "WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
         if (lpf.WETINTERVAL < 1) lpf.WETINTERVAL = 1;
         io.print(IOUT, " WETTING FACTOR=", lpf.WETFACTOR);
         io.print(IOUT, " WETTING ITERATION INTERVAL=", lpf.WETINTERVAL);

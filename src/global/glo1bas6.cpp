@@ -159,9 +159,9 @@ void GLO1BAS6DF(GlobalState& sim) {
             int value;
             int least;
         };
-        const Count checked[] = {{"LAYERS (NLAY)", sim.NUMLAY, 1},
-                                 {"ROWS (NROW)", sim.NUMROW, 1},
-                                 {"COLUMNS (NCOL)", sim.NUMCOL, 1},
+        const Count checked[] = {{"LAYERS (NUMLAY)", sim.NUMLAY, 1},
+                                 {"ROWS (NUMROW)", sim.NUMROW, 1},
+                                 {"COLUMNS (NUMCOL)", sim.NUMCOL, 1},
                                  {"STRESS PERIODS (NPER)", sim.NPER, 1}};
         for (const Count& c : checked) {
             if (c.value >= c.least) continue;

@@ -499,7 +499,7 @@ void OBS1BAS6HRP(Simulation& sim) {
     r.IOUT = sim.IUGLOB;
     const int IOUT = r.IOUT;
 
-    read_hob_record(sim, r.IN, "ITEM 2 (TOMULTH, EVH)", 0, o.HTOFMULT, o.HVARMULT);
+    read_hob_record(sim, r.IN, "ITEM 2 (HTOFMULT, HVARMULT)", 0, o.HTOFMULT, o.HVARMULT);
     io.write(IOUT, "(/,' HEAD OBSERVATION VARIANCES ARE MULTIPLIED BY: ',G15.4)", o.HVARMULT);
     if (!(o.HVARMULT > 0.0f)) {
         io.write(IOUT,

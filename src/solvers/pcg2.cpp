@@ -49,7 +49,7 @@ void PCG2ALG(GlobalState& sim, Pcg2& P) {
     if (sim.MXITER < 1) solver::stop_on_bad_value(sim, at, "MXITER MUST BE AT LEAST 1");
     if (P.ITER1 < 1) solver::stop_on_bad_value(sim, at, "ITER1 MUST BE AT LEAST 1");
     if (P.PCGPREC != 1 && P.PCGPREC != 2)
-        solver::stop_on_bad_value(sim, at, "THE PRECONDITIONING TYPE (NPCOND) MUST BE 1 OR 2");
+        solver::stop_on_bad_value(sim, at, "THE PRECONDITIONING TYPE (PCGPREC) MUST BE 1 OR 2");
 
     const std::int64_t ncell = sim.NUMCELL;
     const std::int64_t nh = static_cast<std::int64_t>(sim.MXITER) * P.ITER1;

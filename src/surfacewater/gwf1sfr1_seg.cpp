@@ -97,7 +97,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
         if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != UPSEG)
             sfr_input_error(sim, IN, IOUT,
                             "ENTRY " + std::to_string(k) + " OF " + item +
-                                "A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE: " + reader.last_line(),
+                                "A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE: " + reader.last_line(),
                             "SGWF1SFR1RDSEG");
         t.code(segcode::ICALC, row) = ICALC;
 
@@ -347,8 +347,8 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
         const std::string lakes = "; A LAKE NUMBER MUST NOT EXCEED THE " + std::to_string(s.lake.NLAKES) + " LAKES";
         if (out > s.NSS) refuse("THE OUTFLOW SEGMENT", out, segments);
         if (up > s.NSS) refuse("THE UPSTREAM SEGMENT", up, segments);
-        if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE OUTSEG)", -out, lakes);
-        if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG)", -up, lakes);
+        if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE SEGDEST)", -out, lakes);
+        if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE UPSTREAM SEGMENT)", -up, lakes);
     }
 }
 

@@ -242,7 +242,7 @@ void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int
             stop_with_message(io, IOUT,
                               std::string(name) + " = " + std::to_string(K) + " AT (ROW,COL) (" + std::to_string(I) +
                                   "," + std::to_string(J) + "): " + std::string(what) +
-                                  " LIES BETWEEN 1 AND NLAY = " + std::to_string(NUMLAY) + " IN THE " +
+                                  " LIES BETWEEN 1 AND NUMLAY = " + std::to_string(NUMLAY) + " IN THE " +
                                   input_file(io, IN, package) + " -- STOP EXECUTION (" + std::string(routine) + ")");
         }
 }

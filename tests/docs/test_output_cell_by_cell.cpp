@@ -78,7 +78,7 @@ std::vector<BudgetRecord> read_budget_file(const std::string& path) {
             } else if (r.itype == 4) {
                 for (int n = 0; n < plane; ++n) r.values.push_back(in.f32());
             } else {
-                ADD_FAILURE() << "ITYPE " << r.itype << " is not on the page";
+                ADD_FAILURE() << "budget method code " << r.itype << " is not on the page";
                 return out;
             }
         }

@@ -63,7 +63,7 @@ std::vector<ErrorCase> cases() {
          " parameters of type VANI can apply only to layers for which\n LAYVKA is not specified as zero -- STOP "
          "EXECUTION (SGWF1LPF1CK)\n"},
         {"wetting line missing", 1, 1, 1, {}, "0 -999 0\n1\n0\n1\n0\n1\n", nothing,
-         "ERROR READING WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE FROM UNIT 11", true},
+         "ERROR READING WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE FROM UNIT 11", true},
         {"print flag missing", 1, 1, 1, {}, "0 -999 1\n0\n0\n1\n0\n0\nK HK 1.0 1\n1 NONE ALL\n", nothing,
          "ERROR READING THE PRINT FLAG OF HYD. COND. ALONG ROWS FOR LAYER 1 FROM UNIT 11", true},
         {"parameters do not cover an active cell", 2, 1, 1, {},

@@ -457,7 +457,7 @@ TEST(PCG2, FreeFormatInputAndInputErrors) {
     } cases[] = {
         {"         0        10         1\n", "MXITER MUST BE AT LEAST 1"},
         {"         5         0         1\n", "ITER1 MUST BE AT LEAST 1"},
-        {"         5        10         3\n", "THE PRECONDITIONING TYPE (NPCOND) MUST BE 1 OR 2"},
+        {"         5        10         3\n", "THE PRECONDITIONING TYPE (PCGPREC) MUST BE 1 OR 2"},
         {"         5        10         1\n    0.0001     0.001       1.0         x         2         0       1.0\n",
          "ERROR READING ITEM 2 OF THE PCG FILE ON UNIT   30"},
         {"         5        10         1\n", "ERROR READING ITEM 2 OF THE PCG FILE ON UNIT   30"},
