@@ -87,17 +87,17 @@ void OBS1ADV2AL(Simulation& sim) {
         stop_on_observation_read_error(sim, IN, kFile, "ITEM 1", std::string(), "OBS1ADV2AL", r);
     }
     URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0, NOBSADV = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0, NOBSADV = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPTH, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, NOBSADV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IOUTADV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTFLG, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTREV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.ADVSTP, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.FSNK, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPTH, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, NOBSADV, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IOUTADV, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTFLG, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTREV, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.ADVSTP, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.FSNK, IOUT, IN);
     // The eighth word is optional: anything that is not a number reads as 0.
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IADVHUF, R, -1, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IADVHUF, R, -1, IN);
     a.KTDIM = sim.NUMLAY == 1 ? 2 : 3;
 
     io.write(IOUT,
@@ -174,8 +174,8 @@ void OBS1ADV2RP(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
     const int IN = sim.TYPEUNIT[slot::ADV2];
     const int IOUT = sim.IUGLOB;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     io.write(IOUT, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
 
     // The tracking period: the first steady-state period.
@@ -200,13 +200,13 @@ void OBS1ADV2RP(Simulation& sim) {
         FixedStr<200> LINE;
         const fmt::ReadResult r = io.read_line(IN, LINE);
         if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, "ITEM 2", std::string(), "OBS1ADV2RP", r);
-        int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+        int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        const std::string_view word = word_at(LINE, ISTART, ISTOP).substr(0, 9);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, IOUT, IN);
+        const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST).substr(0, 9);
         if (word == "PARAMETER") {
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPPOR, R, IOUT, IN);
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IPRPOR, R, IOUT, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPPOR, R, IOUT, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IPRPOR, R, IOUT, IN);
             // Without a parameter no porosity would be read or built, and the
             // tracking would divide by zero porosity.
             if (a.NPPOR < 1)
@@ -215,12 +215,12 @@ void OBS1ADV2RP(Simulation& sim) {
             io.write(IOUT, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
             for (int k = 1; k <= a.NPPOR; ++k) {
                 int IP = 0;
-                FixedStr<4> PTYP;
+                FixedStr<4> parameter_type;
                 if (a.IADVHUF > 0)
-                    UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, sim.huf.NHGU, sim.huf.UNITNAM);
+                    UHUF2PARRP(sim, IN, IOUT, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM);
                 else
-                    UPARARRRP(sim, IN, IOUT, IP, 1, PTYP, 1, 0, sim.par.NEXTINST);
-                if (PTYP.view() != "PRST" && PTYP.view() != "PRCB") {
+                    UPARARRRP(sim, IN, IOUT, IP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
+                if (parameter_type.view() != "PRST" && parameter_type.view() != "PRCB") {
                     io.write(IOUT, "(A)", " Invalid parameter type for ADV Package");
                     USTOP(" ");
                 }
@@ -230,13 +230,13 @@ void OBS1ADV2RP(Simulation& sim) {
             io.backspace(IN);
             if (a.IADVHUF > 0) {
                 for (int U = 1; U <= sim.huf.NHGU; ++U)
-                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, U, IN, IOUT);
+                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, U, IN, IOUT);
             } else {
                 for (int K = 1; K <= sim.NUMLAY; ++K) {
                     const int s = sim.BOTIDX[K];
-                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, K, IN, IOUT);
+                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, K, IN, IOUT);
                     if (sim.CBDFLAG[K] != 0)
-                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NROW, NCOL, K, IN, IOUT);
+                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, IOUT);
                 }
             }
         }
@@ -256,7 +256,7 @@ void OBS1ADV2RP(Simulation& sim) {
     const float* BOTELEV = sim.BOTELEV();
     const int KTDIM = a.KTDIM;
     auto inside = [&](int K, int I, int J) {
-        return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NROW && J >= 1 && J <= NCOL;
+        return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NUMROW && J >= 1 && J <= NUMCOL;
     };
     // Offsets are fractions of the cell measured from its centre: the faces
     // are at -0.5 and 0.5, and a point beyond them is not in its cell.
@@ -308,6 +308,7 @@ void OBS1ADV2RP(Simulation& sim) {
             ++P;
             const std::string context = fmt::sprint("(' FOR PATH',I6,', POINT',I6)", IP, ipt);
             FixedStr<12> name;
+            // stat and type: STATX ISTATX, STATY ISTATY, STATZ ISTATZ of the point.
             int PK = 0, PI = 0, PJ = 0, type[3] = {0, 0, 0}, plot = 0;
             float PLOFF = 0.0f, PROFF = 0.0f, PCOFF = 0.0f, stat[3] = {0.0f, 0.0f, 0.0f}, t = 0.0f;
             read_line_items(sim, IN, "ITEM 4", context, name, PK, PI, PJ, PLOFF, PROFF, PCOFF, stat[0], type[0],
@@ -346,7 +347,7 @@ void OBS1ADV2RP(Simulation& sim) {
             Y += (PROFF + 0.5f) * DELC[PI - 1];
             float value[3] = {X, Y, 0.0f};
             if (KTDIM == 3) {
-                const std::int64_t c = static_cast<std::int64_t>(PI - 1) * NCOL + (PJ - 1);
+                const std::int64_t c = static_cast<std::int64_t>(PI - 1) * NUMCOL + (PJ - 1);
                 const float TOP = BOTELEV[(sim.BOTIDX[PK] - 1) * NRC + c];
                 const float BOT = BOTELEV[sim.BOTIDX[PK] * NRC + c];
                 value[2] = TOP - (0.5f - PLOFF) * (TOP - BOT);
@@ -429,7 +430,7 @@ void OBS1ADV2RP(Simulation& sim) {
         stop_adv(sim, IN, "THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD IN WHICH TO TRACK THE PARTICLES",
                  "OBS1ADV2RP");
 
-    // Item 5 and, above 0, the covariance matrix.
+    // Item 5 and, above 0, the covariance matrix (ADVCOVFMT, ADVCOVPRN, the rows).
     int ADVCOVOPT = 0;
     {
         const fmt::ReadResult r = io.read_list(IN, ADVCOVOPT);
@@ -457,23 +458,23 @@ void OBS1ADV2RP(Simulation& sim) {
 
 void SOBS1ADV2PRST(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     float* POR = sim.X.ptr(a.loc.POR);
     const float* MULTARR = sim.MULTARR();
     const std::int32_t* ZONEARR = sim.ZONEARR();
     if (a.IADVHUF > 0) {
         for (int U = 1; U <= a.NPOR; ++U)
-            UPARARRSUB1(sim, POR + (U - 1) * NRC, NCOL, NROW, U, "PRST", sim.IULIST, "                POROSITY",
+            UPARARRSUB1(sim, POR + (U - 1) * NRC, NUMCOL, NUMROW, U, "PRST", sim.IULIST, "                POROSITY",
                         a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
         return;
     }
     for (int K = 1; K <= sim.NUMLAY; ++K) {
         const int s = sim.BOTIDX[K];
-        UPARARRSUB1(sim, POR + (s - 1) * NRC, NCOL, NROW, K, "PRST", sim.IULIST, "                POROSITY",
+        UPARARRSUB1(sim, POR + (s - 1) * NRC, NUMCOL, NUMROW, K, "PRST", sim.IULIST, "                POROSITY",
                     a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
         if (sim.CBDFLAG[K] != 0)
-            UPARARRSUB1(sim, POR + s * NRC, NCOL, NROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
+            UPARARRSUB1(sim, POR + s * NRC, NUMCOL, NUMROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
                         a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
     }
 }

@@ -30,7 +30,7 @@ std::string array_of_period(const Simulation& sim, std::string_view array) {
     sim.io.write(stress_message_unit(sim.io, sim.IULIST),
                  "(1X,/1X,'THE ',A,' OF STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,' IS NEGATIVE, BUT NO ',A,"
                  "' HAS BEEN READ TO REUSE',/1X,'-- STOP EXECUTION (',A,')')",
-                 flag, sim.PERNUM, s.PACK, sim.TYPEUNIT[s.type_slot], array, routine_name(s, "RPSS"));
+                 flag, sim.PERNUM, s.package_name, sim.TYPEUNIT[s.type_slot], array, routine_name(s, "RPSS"));
     USTOP(" ");
 }
 
@@ -70,10 +70,10 @@ void read_areal_parameters(Simulation& sim, const ArealPackageTraits& s, int NPA
     reading_areal_input(sim, s, IOUT, "THE PARAMETER DEFINITIONS", [&] {
         for (int n = 1; n <= NPAR; ++n) {
             int IP = 0;
-            FixedStr<4> PTYP;
-            UPARARRRP(sim, IN, IOUT, IP, 0, PTYP, IPASS, 1, sim.par.NEXTINST);
-            if (!(PTYP == s.PACK)) {
-                sim.io.write(IOUT, "(1X,'Parameter type must be ',A)", s.PACK);
+            FixedStr<4> parameter_type;
+            UPARARRRP(sim, IN, IOUT, IP, 0, parameter_type, IPASS, 1, sim.par.NEXTINST);
+            if (!(parameter_type == s.package_name)) {
+                sim.io.write(IOUT, "(1X,'Parameter type must be ',A)", s.package_name);
                 USTOP(" ");
             }
         }
@@ -103,32 +103,32 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     // Reused rates stay as they are: already multiplied by the cell areas.
     if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
     reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name), [&] {
         if (NPAR == 0) {
-            U2DREL(io, a, s.rate_label, NROW, NCOL, 0, IN, IOUT);
+            U2DREL(io, a, s.rate_label, NUMROW, NUMCOL, 0, IN, IOUT);
             return;
         }
-        PRESET(sim, s.PACK);
+        PRESET(sim, s.package_name);
         io.write(IOUT, "(1X,///1X,A,' array defined by the following parameters:')", s.rate_array);
         if (flag == 0) {
             io.write(IOUT,
                      "(' ERROR: When parameters are defined for the ',A,' Package, at least one parameter',"
                      "/,' must be specified',' each stress period -- STOP EXECUTION (',A,')')",
-                     s.PACK, s.rate_error_routine);
+                     s.package_name, s.rate_error_routine);
             USTOP(" ");
         }
-        UPARARRSUB2(sim, a, NCOL, NROW, 0, flag, IN, IOUT, s.PACK, s.rate_label, s.PACK, print_code, sim.MULTARR(),
+        UPARARRSUB2(sim, a, NUMCOL, NUMROW, 0, flag, IN, IOUT, s.package_name, s.rate_label, s.package_name, print_code, sim.MULTARR(),
                     sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
     });
     // Rates per area to volumes per time.
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    for (int I = 1; I <= NROW; ++I)
-        for (int J = 1; J <= NCOL; ++J) {
-            float& v = a[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            float& v = a[static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)];
             v = v * DELR[J - 1] * DELC[I - 1];
         }
     was_read = true;
@@ -139,24 +139,24 @@ void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     if (reuse_areal_arrays(sim, s, flag, was_read, s.layer_reuse_line, flag_name, array_name)) return;
     reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name),
-                        [&] { U2DINT(io, layers, s.layer_label, NROW, NCOL, 0, IN, IOUT); });
+                        [&] { U2DINT(io, layers, s.layer_label, NUMROW, NUMCOL, 0, IN, IOUT); });
     // A layer outside the grid would put the stress into some other cell, or
     // outside the grid arrays.
     std::string_view name = s.layer_label;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    for (int I = 1; I <= NROW; ++I)
-        for (int J = 1; J <= NCOL; ++J) {
-            const std::int32_t K = layers[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const std::int32_t K = layers[static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)];
             if (K >= 1 && K <= sim.NUMLAY) continue;
             io.write(stress_message_unit(sim.io, IOUT),
                      "(1X,/1X,A,' ',I10,' AT ROW ',I5,', COLUMN ',I5,' IS NOT A LAYER OF THE',"
                      "' GRID (1 TO ',I3,')',/1X,'-- IN STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,"
                      "' -- STOP EXECUTION (',A,')')",
-                     name, K, I, J, sim.NUMLAY, sim.PERNUM, s.PACK, IN, routine_name(s, "RPSS"));
+                     name, K, I, J, sim.NUMLAY, sim.PERNUM, s.package_name, IN, routine_name(s, "RPSS"));
             USTOP(" ");
         }
     was_read = true;

@@ -56,10 +56,10 @@ struct EntryWords {
     FixedStr<200>& line;
     int IOUT, IN, entry;
     int MSG;  // unit of the messages
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
 
     void check_present(std::string_view what) {
-        if (istart != LL) return;
+        if (wordfirst != LL) return;
         io.write(MSG,
                  "(1X,/,1X,'ERROR: THE LINE OF ENTRY ',I6,' OF A DRAIN-RETURN LIST ENDS BEFORE ITS ',A,':',/,1X,A,"
                  "/,1X,'-- STOP EXECUTION (SGWF1DRT1LR)')",
@@ -69,27 +69,27 @@ struct EntryWords {
     std::int32_t integer(std::string_view what) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, IOUT, IN);
         check_present(what);
         return n;
     }
     float real(std::string_view what) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, IOUT, IN);
         check_present(what);
         return r;
     }
 };
 
 // Reads the values of one entry from its line into rec.
-void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, int IOUT, int MSG, int IFREFM,
+void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, int IOUT, int MSG, int FREEFLG,
                 int entry, float SFAC, float* rec) {
     const bool returns = p.NEXTRA > 0;
     const int nfixed = p.values_read() - p.NAUX;  // 5, or 9 with return flow
     std::int32_t K = 0, I = 0, J = 0, KR = 0, IR = 0, JR = 0;
     EntryWords w{io, line, IOUT, IN, entry, MSG};
-    if (IFREFM == 0) {
+    if (FREEFLG == 0) {
         static const fmt::CompiledFormat& plain = fmt::compile("(3I10,9F10.0)");
         static const fmt::CompiledFormat& with_return = fmt::compile("(3I10,2F10.0,3I10,F10.0)");
         OneRecord src(line.view());
@@ -111,7 +111,7 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
                      entry, IN, io.name_of(IN), rr.message, line.trimmed());
             USTOP(" ");
         }
-        w.lloc = 10 * nfixed + 1;
+        w.colnext = 10 * nfixed + 1;
     } else {
         K = w.integer("LAYER");
         I = w.integer("ROW");
@@ -146,7 +146,7 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
 
 }  // namespace
 
-void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INPACK, int IOUT, int IPRFLG) {
+void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INPACK, int IOUT, int print_flag) {
     if (NLIST <= 0) return;
     Units& io = sim.io;
     const int unit = stress_message_unit(sim.io, IOUT);
@@ -158,10 +158,10 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
         USTOP(" ");
     }
     FixedStr<200> line;
-    const ListSource src = open_list_source(io, INPACK, IOUT, line, IPRFLG, "SGWF1DRT1LR");
-    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Spaced, IPRFLG,
+    const ListSource src = open_list_source(io, INPACK, IOUT, line, print_flag, "SGWF1DRT1LR");
+    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Spaced, print_flag,
                                        "A LIST AFTER ITS SFAC LINE", "SGWF1DRT1LR");
-    const bool print = IPRFLG == 1;
+    const bool print = print_flag == 1;
     if (print) {
         io.write_line(IOUT, " ");
         ULSTLB(io, IOUT, READER_HEADING, aux_names(p), p.NAUX);
@@ -232,14 +232,14 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
     p.entry_in_hand = 0;
 }
 
-void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU) {
+void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit) {
     Units& io = sim.io;
-    const int IOUT = std::abs(IOUTU);
+    const int IOUT = std::abs(signed_listing_unit);
     const ParameterTables& par = sim.par;
     int rows = 0, source_first = 0;
     const int IP = activate_list_instance(sim, IN, "DRT", IOUT, "DRT", "SGWF1DRT1LS", p.LISTMAX, p.PARFIRST - 1,
                                           p.NACT, rows, source_first);
-    if (IOUTU > 0) ULSTLB(io, IOUT, ACTIVATOR_HEADING, aux_names(p), p.NAUX);
+    if (signed_listing_unit > 0) ULSTLB(io, IOUT, ACTIVATOR_HEADING, aux_names(p), p.NAUX);
     const float value = par.PARVALUE[IP];
     const int nread = p.values_read();
     for (int i = 1; i <= rows; ++i) {
@@ -248,9 +248,9 @@ void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU) {
         const float* source = package_record(sim, p, source_first + i - 1);
         std::copy(source, source + nread, target);
         target[4] *= value;
-        if (IOUTU > 0) write_drain_row(io, IOUT, p, t, target);
+        if (signed_listing_unit > 0) write_drain_row(io, IOUT, p, t, target);
     }
-    if (p.NEXTRA > 0 && IOUTU > 0) {
+    if (p.NEXTRA > 0 && signed_listing_unit > 0) {
         write_return_heading(io, IOUT);
         for (int i = 1; i <= rows; ++i) write_return_row(io, IOUT, i, package_record(sim, p, p.NACT - rows + i));
     }

@@ -20,7 +20,7 @@ const ArealPackageTraits& ets_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits e;
         e.type_slot = slot::ETS;
-        e.PACK = "ETS";
+        e.package_name = "ETS";
         e.routine = "GWF1ETS1";
         e.max_option = 2;
         e.illegal_option = "(1X,'ILLEGAL ET OPTION CODE. SIMULATION ABORTING')";

@@ -16,7 +16,7 @@ const ArealPackageTraits& evt_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits e;
         e.type_slot = slot::EVT;
-        e.PACK = "EVT";
+        e.package_name = "EVT";
         e.routine = "GWF1EVT6";
         e.max_option = 3;
         e.illegal_option = "(1X,'ILLEGAL ET OPTION CODE. SIMULATION ABORTING')";

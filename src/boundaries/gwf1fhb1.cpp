@@ -178,12 +178,12 @@ void read_auxiliary_names(Simulation& sim, int IN, int count, int first, const c
             stop_on_read_error(io, IOUT, IN,
                                "AUXILIARY VARIABLE " + std::to_string(n) + " FOR " + kind_text + " CELLS (FHB FILE)",
                                rr, "GWF1FHB1ALP");
-        int lloc = 1, istart = 0, istop = 0, k = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, k = 0;
         float weight = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 1, k, weight, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, k, weight, IOUT, IN);
         FixedStr<16>& name = f.FHBAUXNAM[static_cast<std::size_t>(first + n - 2)];
-        name = word_at(line, istart, istop);
-        URWORD(io, line, lloc, istart, istop, 3, k, weight, IOUT, IN);
+        name = word_at(line, wordfirst, wordlast);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, k, weight, IOUT, IN);
         f.FHBAUXWT[static_cast<std::size_t>(first + n - 2)] = weight;
         io.write(IOUT, "(1X,A16,F11.2)", name, weight);
         if (weight < 0.0f || weight > 1.0f) {

@@ -108,17 +108,17 @@ void GWF1HFB6ALP(Simulation& sim) {
 
     Line line;
     URDCOM(io, IN, IOUT, line);
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 2, h.NBARPAR, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, h.MXBARPAR, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, h.NBARDIR, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARPAR, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.MXBARPAR, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARDIR, r, IOUT, IN);
     io.write(IOUT, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR, h.MXBARPAR);
     io.write(IOUT, "(1X,I6,' HORIZONTAL FLOW BARRIERS NOT DEFINED BY',' PARAMETERS')", h.NBARDIR);
     int n = 0;
-    URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
     h.IBARPRT = 0;
-    if (word_at(line, istart, istop) == HFB_NOPRINT) {
+    if (word_at(line, wordfirst, wordlast) == HFB_NOPRINT) {
         io.write(IOUT, "(1X,'LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED')");
         h.IBARPRT = 1;
     }
@@ -148,7 +148,7 @@ void GWF1HFB6ALP(Simulation& sim) {
 // --- list reader and check ----------------------------------------------------------
 
 void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
-                 const char* HEADING, int IPRFLG) {
+                 const char* HEADING, int print_flag) {
     Units& io = sim.io;
     if (COUNT <= 0) return;
     if (FIRST < 1 || static_cast<std::int64_t>(FIRST) + COUNT - 1 > MXBARLST)
@@ -158,12 +158,12 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
                               " RECORDS RESERVED -- STOP EXECUTION (SGWF1HFB6RL)");
 
     Line LINE;
-    const ListSource source = open_list_source(io, IN, IOUT, LINE, IPRFLG, "SGWF1HFB6RL");
+    const ListSource source = open_list_source(io, IN, IOUT, LINE, print_flag, "SGWF1HFB6RL");
     const int unit = source.unit;
-    const float SFAC = read_list_scale(io, source, IOUT, LINE, 6, 6, ScaleEcho::Spaced, IPRFLG,
+    const float SFAC = read_list_scale(io, source, IOUT, LINE, 6, 6, ScaleEcho::Spaced, print_flag,
                                        "A BARRIER LIST AFTER ITS SFAC LINE", "SGWF1HFB6RL");
-    int lloc = 1, istart = 0, istop = 0, n = 0;
-    if (IPRFLG == 1) {
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
+    if (print_flag == 1) {
         const std::string heading = std::string(HEADING) + "   ";
         io.write(IOUT, "(1X/1X,A)", heading);
         io.write(IOUT, "(1X,120A)", std::string(heading.size(), '-'));
@@ -175,16 +175,16 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
                             "BARRIER " + std::to_string(nn) + " OF A LIST OF " + std::to_string(COUNT), "SGWF1HFB6RL");
         int K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
         float factor = 0.0f;
-        lloc = 1;
-        URWORD(io, LINE, lloc, istart, istop, 2, K, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, I1, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, J1, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, I2, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, J2, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 3, n, factor, IOUT, unit);
+        colnext = 1;
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, K, factor, IOUT, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I1, factor, IOUT, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J1, factor, IOUT, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I2, factor, IOUT, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J2, factor, IOUT, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, factor, IOUT, unit);
         float* rec = record(HFBLIST, FIRST + nn - 1);
         store_barrier(rec, K, I1, J1, I2, J2, factor * SFAC);
-        if (IPRFLG == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
+        if (print_flag == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
         check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
     }
     close_list_source(io, source);
@@ -330,10 +330,10 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         const fmt::ReadResult rr = io.read_list(IN, NP);
         if (!rr.ok())
             stop_on_read_error(io, IOUT, IN, "THE NUMBER OF ACTIVE PARAMETERS (HFB6 FILE)", rr, "GWF1HFB6RPPA");
-        const int IOUTU = h.IBARPRT == 1 ? -IOUT : IOUT;
+        const int signed_listing_unit = h.IBARPRT == 1 ? -IOUT : IOUT;
         naming_the_input(io, IOUT, "HFB6", IN, "THE PARAMETER ACTIVATIONS", [&] {
             for (int p = 1; p <= NP; ++p)
-                UPARLSTSUB(sim, IN, "HFB ", IOUTU, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
+                UPARLSTSUB(sim, IN, "HFB ", signed_listing_unit, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
                            6, ACTIVATION_HEADING, {}, 0);
         });
     }

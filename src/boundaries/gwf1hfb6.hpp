@@ -59,9 +59,9 @@ void GWF1HFB6FM(Simulation& sim);
 
 // Reads COUNT barrier records into HFBLIST from record FIRST on (free
 // format; an EXTERNAL or OPEN/CLOSE line and an SFAC line may come first);
-// IPRFLG 1 prints them on IOUT under HEADING.
+// print_flag 1 prints them on IOUT under HEADING.
 void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
-                 const char* HEADING, int IPRFLG);
+                 const char* HEADING, int print_flag);
 // Orders the two cells of records FIRST..LAST (smaller row and column
 // first) and stops the run, after reporting every one, when a record's
 // cells are not neighbours in one row or one column.

@@ -174,14 +174,14 @@ void GWF1IBS6RPP(Simulation& sim) {
 
 void GWF1IBS6ST(Simulation& sim) {
     Gwf1Ibs6& b = sim.ibs;
-    const int kper = sim.PERNUM;
-    if (kper > 1 && sim.SSFLAG[kper] != 0) {
+    const int pernum = sim.PERNUM;
+    if (pernum > 1 && sim.SSFLAG[pernum] != 0) {
         sim.io.write(sim.IULIST,
                      "(1X,'INTERBED STORAGE INAPPROPRIATE FOR A STEADY-STATE'/1X,"
                      "'STRESS PERIOD AFTER PERIOD 1 -- SIMULATION STOPPING.')");
         USTOP(" ");
     }
-    if (kper != 2 || sim.SSFLAG[1] == 0) return;
+    if (pernum != 2 || sim.SSFLAG[1] == 0) return;
     // The steady heads become preconsolidation heads wherever they are lower.
     const std::int64_t nrc = plane(sim);
     const double* HNEW = sim.HNEW();

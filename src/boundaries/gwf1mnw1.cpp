@@ -275,7 +275,7 @@ void GWF1MNW1RP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Mnw1& w = sim.mnw;
     const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     w.MNWTOL = sim.HCLOSE;
     w.formulated_conductances = false;
     if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
@@ -287,19 +287,19 @@ void GWF1MNW1RP(Simulation& sim) {
     const float HEADDRY = mnw_headdry(sim);
     float QoffDef = 1.0E-25f, QonDef = 1.0E-25f;
     const bool nonlinear = w.MNWPOWER > 1.001f;
-    const int kper = sim.PERNUM;
+    const int pernum = sim.PERNUM;
 
     // Reference heads.
-    if (kper == 1) {
+    if (pernum == 1) {
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = static_cast<float>(HNEW[n]);
-    } else if (kper <= w.MNWREFSP) {
+    } else if (pernum <= w.MNWREFSP) {
         const float* HPREV = sim.HPREV();
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = HPREV[n];
     }
     float HMAX = 0.0f;
     for (int n = 0; n < sim.NUMCELL; ++n) HMAX = std::max(HMAX, std::fabs(HREF[n]));
 
-    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(kper);
+    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(pernum);
     MnwLine line = next_line(sim, period, "GWF1MNW1RP");
     MnwLine U = mnw_upper(line);
     float v[8] = {};
@@ -324,7 +324,7 @@ void GWF1MNW1RP(Simulation& sim) {
     bool first_in_call = true;
     for (int e = 1; e <= E; ++e) {
         line = next_line(sim, "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " +
-                                  std::to_string(kper),
+                                  std::to_string(pernum),
                          "GWF1MNW1RP");
         U = mnw_upper(line);
         // Layer, row, column and rate.
@@ -343,7 +343,7 @@ void GWF1MNW1RP(Simulation& sim) {
             Q = v[3];
             start0 = static_cast<int>(v[5]);  // one position after the rate's last character
         }
-        if (K < 1 || K > NLAY || I < 1 || I > NROW || J < 1 || J > NCOL) {
+        if (K < 1 || K > NUMLAY || I < 1 || I > NUMROW || J < 1 || J > NUMCOL) {
             rejected_q += Q;
             ++rejected;
             continue;
@@ -431,7 +431,7 @@ void GWF1MNW1RP(Simulation& sim) {
         if ((en.mn || en.multi) && first_in_call) {
             io.write(IOUT, "(1X,A)",
                      "WARNING: " + w.reader.place() + " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
-                     "PERIOD " + std::to_string(kper) + "; IT STARTS A NEW WELL");
+                     "PERIOD " + std::to_string(pernum) + "; IT STARTS A NEW WELL");
             en.mn = en.multi = false;
         }
         first_in_call = false;
@@ -450,7 +450,7 @@ void GWF1MNW1RP(Simulation& sim) {
             // The well goes on through every cell from the previous entry's
             // cell to this one, one node per cell.
             const int prev = IFRL(mnw(T, w.NWELL2, 1));
-            const int step = IDIRECT(prev, n, NCOL, NROW);
+            const int step = IDIRECT(prev, n, NUMCOL, NUMROW);
             if (prev == n || (n - prev) % step != 0)
                 stop_at_line(sim, "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " +
                                       std::to_string(n),
@@ -515,8 +515,8 @@ void GWF1MNW1RP(Simulation& sim) {
         float lim = 0.0f, ref = 0.0f;
         for (int m = 1; m <= w.NWELL2; ++m) {
             const int n = IFRL(mnw(T, m, 1));
-            const int K = (n - 1) / (NCOL * NROW) + 1, I = ((n - 1) % (NCOL * NROW)) / NCOL + 1,
-                      J = (n - 1) % NCOL + 1;
+            const int K = (n - 1) / (NUMCOL * NUMROW) + 1, I = ((n - 1) % (NUMCOL * NUMROW)) / NUMCOL + 1,
+                      J = (n - 1) % NUMCOL + 1;
             const float Rw = mnw(T, m, 5);
             float C = 0.0f;
             if (Rw >= -SMALL) {

@@ -53,7 +53,7 @@ void GWF1MNW1BD(Simulation& sim) {
     Gwf1Mnw1& w = sim.mnw;
     w.formulated_conductances = false;
     const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NRC = NCOL * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NRC = NUMCOL * NUMROW;
     const char* TEXT = "             MNW";
     const int save = w.MNWCB > 0 ? sim.ICBCFL : 0;
     const bool PRT = sim.ICBCFL != 0 && w.MNWCB < 0;
@@ -66,7 +66,7 @@ void GWF1MNW1BD(Simulation& sim) {
     float ratin = 0.0f, ratout = 0.0f;
 
     if (save == 2)
-        UBDSV4(io, sim.STEPNUM, sim.PERNUM, TEXT, 0, nullptr, w.MNWCB, NCOL, NROW, sim.NUMLAY, w.NWELL2, IOUT,
+        UBDSV4(io, sim.STEPNUM, sim.PERNUM, TEXT, 0, nullptr, w.MNWCB, NUMCOL, NUMROW, sim.NUMLAY, w.NWELL2, IOUT,
                sim.DELT, sim.TPER, sim.TSIM, IBOUND);
     for (int n = 0; n < sim.NUMCELL; ++n) BUFF[n] = 0.0f;
     if (PRT) {
@@ -87,7 +87,7 @@ void GWF1MNW1BD(Simulation& sim) {
         const fmt::CompiledFormat& wl = fmt::compile("(I9,2I10,1X,G10.4,I10,2X,6(1X,G10.4))");
         for (int m = 1; m <= w.NWELL2; ++m) {
             const int n = IFRL(mnw(T, m, 1));
-            const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NCOL + 1, J = (n - 1) % NCOL + 1;
+            const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NUMCOL + 1, J = (n - 1) % NUMCOL + 1;
             const bool dry = std::fabs(HNEW[n - 1] - static_cast<double>(HEADDRY)) < SMALL;
             if (dry) mnw(T, m, 3) = 0.0f;
             const float Q = mnw(T, m, 3);
@@ -155,11 +155,11 @@ void GWF1MNW1BD(Simulation& sim) {
             if (save == 2) {
                 for (int m = 1; m <= w.NWELL2; ++m) {
                     const int n = IFRL(mnw(T, m, 1));
-                    const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NCOL + 1, J = (n - 1) % NCOL + 1;
-                    UBDSVB(io, w.MNWCB, NCOL, NROW, J, I, K, mnw(T, m, 3), nullptr, 0, 0, 1, IBOUND, sim.NUMLAY);
+                    const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NUMCOL + 1, J = (n - 1) % NUMCOL + 1;
+                    UBDSVB(io, w.MNWCB, NUMCOL, NUMROW, J, I, K, mnw(T, m, 3), nullptr, 0, 0, 1, IBOUND, sim.NUMLAY);
                 }
             } else {
-                UBUDSV(io, sim.STEPNUM, sim.PERNUM, TEXT, w.MNWCB, BUFF, NCOL, NROW, sim.NUMLAY, IOUT);
+                UBUDSV(io, sim.STEPNUM, sim.PERNUM, TEXT, w.MNWCB, BUFF, NUMCOL, NUMROW, sim.NUMLAY, IOUT);
             }
         }
     }

@@ -15,7 +15,7 @@ const ArealPackageTraits& rch_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits r;
         r.type_slot = slot::RCH;
-        r.PACK = "RCH";
+        r.package_name = "RCH";
         r.routine = "GWF1RCH6";
         r.max_option = 3;
         r.illegal_option = "(1X,'ILLEGAL RECHARGE OPTION CODE (NRCHOP = ',I5,') -- SIMULATION ABORTING')";

@@ -89,12 +89,12 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     const Gwf1Res1& r = sim.res;
     const int IN = sim.TYPEUNIT[slot::RES];
     const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     const std::int64_t ncr = plane(sim);
     const std::int32_t* IBOUND = sim.IBOUND();
 
     naming_the_input(io, IOUT, "RES", IN, "ITEM 2", [&] {
-        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NROW, NCOL, 1, IN, IOUT);
+        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NUMROW, NUMCOL, 1, IN, IOUT);
     });
     // Columns whose top cell is not active drop out of their reservoir.
     for (std::int64_t ic = 0; ic < ncr; ++ic)
@@ -110,7 +110,7 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
 
     if (r.RESOPT == 2) {
         naming_the_input(io, IOUT, "RES", IN, "ITEM 3", [&] {
-            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NROW, NCOL, 0, IN, IOUT);
+            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NUMROW, NUMCOL, 0, IN, IOUT);
         });
         // A layer outside the grid would put the leakage outside the grid arrays.
         for_each_reservoir_column(sim, t, [&](std::int64_t ic, int I, int J, int n) {
@@ -128,9 +128,9 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     }
 
     naming_the_input(io, IOUT, "RES", IN, "ITEMS 4 TO 6", [&] {
-        U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NROW, NCOL, 1, IN, IOUT);
-        U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NROW, NCOL, 1, IN, IOUT);
-        U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NROW, NCOL, 1, IN, IOUT);
+        U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NUMROW, NUMCOL, 1, IN, IOUT);
+        U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NUMROW, NUMCOL, 1, IN, IOUT);
+        U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NUMROW, NUMCOL, 1, IN, IOUT);
     });
 
     // Conductivity to conductance over the cell area, thickness to the

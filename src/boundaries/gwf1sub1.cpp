@@ -510,10 +510,10 @@ void read_output_control(Simulation& sim) {
             stop_on_read_error(io, IOUT, IN, "OUTPUT-CONTROL RECORD " + std::to_string(record) + " OF THE SUB FILE",
                                rr, "GWF1SUB1RPP");
         int v[17] = {};
-        int lloc = 1, istart = 0, istop = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0;
         float r = 0.0f;
         reading(sim, "OUTPUT-CONTROL RECORD " + std::to_string(record), [&] {
-            for (int& n : v) URWORD(io, text, lloc, istart, istop, 2, n, r, IOUT, IN);
+            for (int& n : v) URWORD(io, text, colnext, wordfirst, wordlast, 2, n, r, IOUT, IN);
         });
         const int P2 = std::clamp(v[1], 1, sim.NPER);
         int P1 = std::clamp(v[0], 1, sim.NPER);

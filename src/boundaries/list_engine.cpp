@@ -26,8 +26,8 @@ std::string routine_name(const ListPackageTraits& s, std::string_view phase) {
 ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPackageTraits& s,
                      std::string_view heading) {
     ListLayout l;
-    l.PACK = s.PACK;
-    l.PTYPE = s.PTYPE;
+    l.package_name = s.package_name;
+    l.parameter_type = s.parameter_type;
     l.LDIM = p.RECLEN;
     l.IAL = p.CBALLOC;
     l.CAUX = std::span<const FixedStr<16>>(p.AUXNAM);
@@ -35,7 +35,7 @@ ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPack
     l.ISCLOC1 = s.ISCLOC1;
     l.ISCLOC2 = s.ISCLOC2;
     l.LABEL = heading;
-    l.IFREFM = sim.FREEFLG;
+    l.FREEFLG = sim.FREEFLG;
     return l;
 }
 
@@ -47,21 +47,21 @@ template <class F>
 void naming_the_input(Simulation& sim, ListPackage& p, int IOUT, const ListPackageTraits& s, int IN,
                       std::string_view where, F&& read) {
     p.entry_in_hand = 0;
-    naming_the_input(sim.io, IOUT, s.PACK, IN, where, read, &p.entry_in_hand);
+    naming_the_input(sim.io, IOUT, s.package_name, IN, where, read, &p.entry_in_hand);
     p.entry_in_hand = 0;
 }
 
 // Reads NLIST entries into records LSTBEG onward from unit IN: by the
 // package's own reader, else by ULSTRD with the echo under HEADING.
 void read_entries(Simulation& sim, ListPackage& p, const ListPackageTraits& s, int NLIST, int LSTBEG, int IN,
-                  int IOUT, int IPRFLG, std::string_view heading) {
+                  int IOUT, int print_flag, std::string_view heading) {
     if (s.read_entries != nullptr) {
-        s.read_entries(sim, p, NLIST, LSTBEG, IN, IOUT, IPRFLG);
+        s.read_entries(sim, p, NLIST, LSTBEG, IN, IOUT, print_flag);
         return;
     }
     ULSTRD(sim.io, NLIST, package_list(sim, p), LSTBEG, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, IOUT, heading,
            std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
-           s.ISCLOC1, s.ISCLOC2, IPRFLG);
+           s.ISCLOC1, s.ISCLOC2, print_flag);
 }
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
@@ -101,7 +101,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     // every package), the parameter counts (for some) and the options.
     std::int32_t v[4] = {0, 0, 0, 0};
     const int nfields = (s.has_cbc ? 2 : 1) + (s.counts_in_item ? 2 : 0);
-    int lloc = read_item_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN,
+    int colnext = read_item_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN,
                                   IOUT, s.counts_in_item ? "ITEM 1" : "ITEM 2", routine);
     const int mxact = v[0];
     const int cbunit = s.has_cbc ? v[1] : 0;
@@ -126,19 +126,19 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     p.NAUX = 0;
     p.NOPRINT = 0;
     for (const ListOption& o : s.options) p.*(o.flag) = 0;
-    int istart = 0, istop = 0, n = 0;
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
     // The option words, until a word that is none of the package's.
     for (;;) {
-        URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-        const ListOption* o = option_of(s, word_at(line, istart, istop));
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+        const ListOption* o = option_of(s, word_at(line, wordfirst, wordlast));
         if (o == nullptr) break;
         if (o->names_variable) {
-            URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
             int& count = p.*(o->flag);
             if (count < MXLSTAUX) {
                 FixedStr<16>& name = p.AUXNAM[static_cast<std::size_t>(count++)];
-                name = word_at(line, istart, istop);
+                name = word_at(line, wordfirst, wordlast);
                 io.write(IOUT, o->line, name);
             }
         } else {
@@ -165,7 +165,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
                  "(1X,/,1X,I11,' ENTRIES OF',I3,' VALUES (',I10,' ACTIVE AT ONE TIME AND',I11,' FOR PARAMETERS)',"
                  "' WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',/,1X,'-- IN ITEMS 1 AND 2 OF THE ',A,"
                  "' FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (',A,')')",
-                 records, p.RECLEN, p.MXACT, p.PARREC, limit, s.PACK, IN, io.name_of(IN), routine);
+                 records, p.RECLEN, p.MXACT, p.PARREC, limit, s.package_name, IN, io.name_of(IN), routine);
         USTOP(" ");
     }
     p.LIST = sim.RX.reserve(reals);
@@ -186,11 +186,11 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
     const int IOUT = sim.IUGLOB;
     if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, p.NPAR);
     if (p.NPAR < 1) return;
-    const int IPRFLG = p.NOPRINT == 1 ? 99 : IPASS;
+    const int print_flag = p.NOPRINT == 1 ? 99 : IPASS;
     naming_the_input(sim, p, IOUT, s, IN, "THE PARAMETER DEFINITIONS", [&] {
-        read_list_parameter_definitions(sim, s.PACK, s.PTYPE, IN, IOUT, p.NPAR, p.LISTMAX, p.PARFIRST, IPASS,
+        read_list_parameter_definitions(sim, s.package_name, s.parameter_type, IN, IOUT, p.NPAR, p.LISTMAX, p.PARFIRST, IPASS,
                                         [&](int first, int count) {
-                                            read_entries(sim, p, s, count, first, IN, IOUT, IPRFLG,
+                                            read_entries(sim, p, s, count, first, IN, IOUT, print_flag,
                                                          s.parameter_heading);
                                         });
     });
@@ -209,38 +209,38 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
     std::int32_t counts[2] = {0, 0};
     read_counts(sim, IN, IOUT, std::span<std::int32_t>(counts, p.NPAR > 0 ? 2 : 1), "THE COUNTS OF " + where,
                 routine);
-    const int ITMP = counts[0];
+    const int entry_count = counts[0];
     const int NP = counts[1];
 
-    const int IPRFLG = p.NOPRINT == 1 ? 99 : 1;
-    const int IOUTU = p.NOPRINT == 1 ? -IOUT : IOUT;
+    const int print_flag = p.NOPRINT == 1 ? 99 : 1;
+    const int signed_listing_unit = p.NOPRINT == 1 ? -IOUT : IOUT;
 
-    if (ITMP < 0) {
+    if (entry_count < 0) {
         io.write(IOUT, s.reuse_line);
     } else {
-        p.NNONPAR = ITMP;
+        p.NNONPAR = entry_count;
     }
-    if (ITMP > 0) {
+    if (entry_count > 0) {
         const int MXACT = p.PARFIRST - 1;
         if (p.NNONPAR > MXACT) {
             io.write(IOUT, s.overflow_line, p.NNONPAR, MXACT);
-            write_input_place(sim.io, IOUT, where, s.PACK, IN);
+            write_input_place(sim.io, IOUT, where, s.package_name, IN);
             USTOP(" ");
         }
         naming_the_input(sim, p, IOUT, s, IN, where,
-                         [&] { read_entries(sim, p, s, p.NNONPAR, 1, IN, IOUT, IPRFLG, s.period_heading); });
+                         [&] { read_entries(sim, p, s, p.NNONPAR, 1, IN, IOUT, print_flag, s.period_heading); });
     }
 
     p.NACT = p.NNONPAR;
     const ListLayout layout = layout_of(sim, p, s, s.period_heading);
     naming_the_input(sim, p, IOUT, s, IN, where, [&] {
         if (s.activate_entries == nullptr) {
-            activate_list_parameters(sim, layout, IN, IOUTU, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
+            activate_list_parameters(sim, layout, IN, signed_listing_unit, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
                                      p.NACT);
             return;
         }
-        PRESET(sim, s.PTYPE);
-        for (int k = 1; k <= NP; ++k) s.activate_entries(sim, p, IN, IOUTU);
+        PRESET(sim, s.parameter_type);
+        for (int k = 1; k <= NP; ++k) s.activate_entries(sim, p, IN, signed_listing_unit);
     });
 
     if (p.NACT == 1 && !s.count_line_one.empty())

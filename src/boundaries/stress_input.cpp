@@ -13,8 +13,8 @@ namespace vld {
 
 int stress_message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
 
-void write_input_place(Units& io, int IOUT, std::string_view where, std::string_view PACK, int IN) {
-    io.write(stress_message_unit(io, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, PACK,
+void write_input_place(Units& io, int IOUT, std::string_view where, std::string_view package_name, int IN) {
+    io.write(stress_message_unit(io, IOUT), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, package_name,
              IN, io.name_of(IN));
 }
 
@@ -44,10 +44,10 @@ int read_item_integers(Simulation& sim, FixedStr<200>& LINE, std::span<std::int3
         read_fixed_integers(sim, LINE, values, IN, IOUT, item, routine);
         return 10 * static_cast<int>(values.size()) + 1;
     }
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    for (std::int32_t& v : values) URWORD(sim.io, LINE, lloc, istart, istop, 2, v, r, IOUT, IN);
-    return lloc;
+    for (std::int32_t& v : values) URWORD(sim.io, LINE, colnext, wordfirst, wordlast, 2, v, r, IOUT, IN);
+    return colnext;
 }
 
 void read_counts(Simulation& sim, int IN, int IOUT, std::span<std::int32_t> values, std::string_view item,

@@ -46,24 +46,24 @@ int stress_message_unit(const Units& io, int IOUT);
 // The line that follows the message of a read of a package file that stops
 // the run: where in the file (for example "STRESS PERIOD 2"), the package,
 // its unit and its file.
-void write_input_place(Units& io, int IOUT, std::string_view where, std::string_view PACK, int IN);
+void write_input_place(Units& io, int IOUT, std::string_view where, std::string_view package_name, int IN);
 
-// Runs read, which reads part of the file of package PACK on unit IN and
+// Runs read, which reads part of the file of package package_name on unit IN and
 // may stop the run with a message of its own; a stop then gets one more
 // line on IOUT (the screen when that is not open) that says where in which
 // file the input was being read. A reader that counts its entries in
 // *entry (when given) has the line name the entry it stopped at, when
 // that is above 0.
 template <class F>
-void naming_the_input(Units& io, int IOUT, std::string_view PACK, int IN, std::string_view where, F&& read,
+void naming_the_input(Units& io, int IOUT, std::string_view package_name, int IN, std::string_view where, F&& read,
                       const int* entry = nullptr) {
     try {
         read();
     } catch (const StopRun&) {
         if (entry != nullptr && *entry > 0)
-            write_input_place(io, IOUT, "ENTRY " + std::to_string(*entry) + " OF " + std::string(where), PACK, IN);
+            write_input_place(io, IOUT, "ENTRY " + std::to_string(*entry) + " OF " + std::string(where), package_name, IN);
         else
-            write_input_place(io, IOUT, where, PACK, IN);
+            write_input_place(io, IOUT, where, package_name, IN);
         throw;
     }
 }

@@ -147,9 +147,9 @@ void PES1BAS6DF(Simulation& sim) {
     // mode before the file is read in full.
     FixedStr<200> line;
     read_item1(sim, IN, 0, line);
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(sim.io, line, lloc, istart, istop, 2, sim.PESMAXIT, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, sim.PESMAXIT, r, message_unit(sim), IN);
     sim.io.rewind(IN);
 }
 

@@ -111,13 +111,13 @@ void PES1BAS6RW(Simulation& sim) {
         const fmt::ReadResult r = io.read_line(run.IUNAMF, line);
         if (!r.ok()) break;
         if (line.trimmed().empty() || line[0] == '#') continue;
-        int lloc = 1, ityp1 = 0, ityp2 = 0, istart = 0, istop = 0, iu = 0, n = 0;
+        int colnext = 1, ityp1 = 0, ityp2 = 0, wordfirst = 0, wordlast = 0, iu = 0, n = 0;
         float rv = 0.0f;
-        URWORD(io, line, lloc, ityp1, ityp2, 1, n, rv, IUGLOB, run.IUNAMF);
-        URWORD(io, line, lloc, istart, istop, 2, iu, rv, IUGLOB, run.IUNAMF);
-        URWORD(io, line, lloc, istart, istop, 0, n, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, ityp1, ityp2, 1, n, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, iu, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, rv, IUGLOB, run.IUNAMF);
         const std::string type(word_at(line, ityp1, ityp2));
-        const std::string file(word_at(line, istart, istop));
+        const std::string file(word_at(line, wordfirst, wordlast));
 
         bool rewind = false;
         int type_slot = 0;
@@ -176,8 +176,8 @@ void PES1BAS6NC(Simulation& sim) {
     const float* CR = sim.CR();
     const float* CC = sim.CC();
     const float* CV = sim.CV();
-    const float* HCOF = sim.HEADCOEF();
-    const float* RHS = sim.RIGHTSIDE();
+    const float* HEADCOEF = sim.HEADCOEF();
+    const float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* H = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     const auto at = [NC, NR](int j, int i, int k) {
@@ -202,8 +202,8 @@ void PES1BAS6NC(Simulation& sim) {
                 if (i < NR && IBOUND[at(j, i + 1, k)] != 0) add(CC[c] * (H[at(j, i + 1, k)] - h));
                 if (k > 1 && IBOUND[at(j, i, k - 1)] != 0) add(CV[at(j, i, k - 1)] * (H[at(j, i, k - 1)] - h));
                 if (k < NL && IBOUND[at(j, i, k + 1)] != 0) add(CV[c] * (H[at(j, i, k + 1)] - h));
-                add(-static_cast<double>(RHS[c]));
-                add(static_cast<double>(HCOF[c]) * h);
+                add(-static_cast<double>(RIGHTSIDE[c]));
+                add(static_cast<double>(HEADCOEF[c]) * h);
             }
     io.write(IOUT, "(' SUM OF POSITIVE RATES=',1P,E12.5,'    SUM OF NEGATIVE RATES=',1P,E12.5)", P, N);
     const float D = static_cast<float>(P - N);

@@ -241,34 +241,34 @@ void SPES1BAS6PI(Simulation& sim) {
             USTOP(" ");
         }
         float* column = a.PRIEQ + (i - 1) * rows;
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-        const FixedStr<10> eqname(word_at(line, istart, istop));
-        d.EQNAM.at(i) = eqname;
-        d.NAMES.at(d.ND + i) = FixedStr<12>(eqname.view());
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+        const FixedStr<10> eqnam(word_at(line, wordfirst, wordlast));
+        d.EQNAM.at(i) = eqnam;
+        d.NAMES.at(d.ND + i) = FixedStr<12>(eqnam.view());
         float prior = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, prior, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, prior, IOUT, IN);
         column[rows - 1] = prior;
-        URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-        if (word_at(line, istart, istop) != "=") {
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+        if (word_at(line, wordfirst, wordlast) != "=") {
             io.write(IOUT,
                      "(/,1X,'\"=\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         float sign = 1.0f;
         int first = 0, terms = 0;
         bool has_log = false;
         for (;;) {
-            URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-            const std::string word(word_at(line, istart, istop));
-            if (istart > 199 || word.empty() || word == " ") {
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+            const std::string word(word_at(line, wordfirst, wordlast));
+            if (wordfirst > 199 || word.empty() || word == " ") {
                 io.write(IOUT,
                          "(/,1X,'\"STAT\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed());
+                         eqnam.trimmed());
                 USTOP(" ");
             }
             if (word == "STAT") break;
@@ -283,16 +283,16 @@ void SPES1BAS6PI(Simulation& sim) {
             float coefficient = 1.0f;
             std::string name = word;
             if (as_real(word, coefficient)) {
-                URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-                if (word_at(line, istart, istop) != "*") {
+                URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+                if (word_at(line, wordfirst, wordlast) != "*") {
                     io.write(IOUT,
                              "(1X,'\"*\" SYMBOL NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                              "' -- STOP EXECUTION')",
-                             eqname.trimmed());
+                             eqnam.trimmed());
                     USTOP(" ");
                 }
-                URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-                name = std::string(word_at(line, istart, istop));
+                URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+                name = std::string(word_at(line, wordfirst, wordlast));
             }
             const FixedStr<10> pname(name);
             const int J = find_parameter(sim, upper10(pname.view()));
@@ -300,7 +300,7 @@ void SPES1BAS6PI(Simulation& sim) {
                 io.write(IOUT,
                          "(1X,'PARAMETER NAME \"',A,'\" IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                          "' NOT FOUND -- STOP EXECUTION (SPES1BAS6PI)')",
-                         pname.trimmed(), eqname.trimmed());
+                         pname.trimmed(), eqnam.trimmed());
                 USTOP(" ");
             }
             for (int k = 0; k < IPR; ++k)
@@ -333,23 +333,23 @@ void SPES1BAS6PI(Simulation& sim) {
             io.write(IOUT,
                      "(/,1X,'PRIOR-INFORMATION EQUATION \"',A,'\" HAS NO TERM WITH A NONZERO COEFFICIENT',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         if (has_log && terms > 1) {
             io.write(IOUT,
                      "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"
                      "' AND MORE THAN ONE PARAMETER',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         float statistic = 0.0f;
         int flag = 0, symbol = 0;
-        URWORD(io, line, lloc, istart, istop, 3, n, statistic, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, flag, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, symbol, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, statistic, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, flag, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, symbol, r, IOUT, IN);
         PLOTSYM[d.ND + i - 1] = symbol;
-        io.write(IOUT, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqname, prior,
+        io.write(IOUT, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqnam, prior,
                  first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic,
                  flag, symbol);
         for (int j = 1; j <= NPLIST; ++j)
@@ -366,7 +366,7 @@ void SPES1BAS6PI(Simulation& sim) {
                          "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING PARAMETERS',/,"
                          "' THAT ARE NOT LOG-TRANSFORMED, STAT-FLAG MUST BE 0, 1, OR 2.',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed(), flag);
+                         eqnam.trimmed(), flag);
                 USTOP(" ");
             }
             variance = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
@@ -377,7 +377,7 @@ void SPES1BAS6PI(Simulation& sim) {
                          "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING A LOG-TRANSFORMED',/,"
                          "' PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed(), flag);
+                         eqnam.trimmed(), flag);
                 USTOP(" ");
             }
             // The prior value of a log-transformed parameter is taken as a
@@ -386,7 +386,7 @@ void SPES1BAS6PI(Simulation& sim) {
                 io.write(IOUT,
                          "(/,' ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" IS ON A LOG-TRANSFORMED PARAMETER,',"
                          "' SO ITS PRIOR VALUE MUST BE > 0',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed());
+                         eqnam.trimmed());
                 USTOP(" ");
             }
             if (flag <= 2) {
@@ -401,7 +401,7 @@ void SPES1BAS6PI(Simulation& sim) {
             io.write(IOUT,
                      "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\"  EVALUATES AS ZERO',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         // A negative statistic of a variance, or a coefficient of variation
@@ -411,7 +411,7 @@ void SPES1BAS6PI(Simulation& sim) {
             io.write(IOUT,
                      "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\" EVALUATES AS ',1P,G11.4,"
                      "'; IT MUST BE ABOVE ZERO',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed(), variance);
+                     eqnam.trimmed(), variance);
             USTOP(" ");
         }
         if (variance < 1.0E-23f)
@@ -419,7 +419,7 @@ void SPES1BAS6PI(Simulation& sim) {
                      "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"
                      "' SUCH SMALL VARIANCES CAN LEAD TO COMPUTATIONAL PROBLEMS.',/,"
                      "' TRY TO REDEFINE THE PARAMETER(S) SUCH THAT THE VARIANCE IS',/,' AT LEAST ',G11.4)",
-                     eqname.trimmed(), variance, 1.0E-23f);
+                     eqnam.trimmed(), variance, 1.0E-23f);
         a.PRIWT[i - 1] = std::sqrt(EV / variance);
     }
 }

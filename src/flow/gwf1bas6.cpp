@@ -50,12 +50,12 @@ void GWF1BAS6ALP(Simulation& sim) {
 
     // Options: words of the line, case ignored; other words belong to the
     // global options or are ignored.
-    int ICOL = 1;
-    while (ICOL < static_cast<int>(LINE.size())) {
-        int ISTART = 0, ISTOP = 0, N = 0;
+    int COLNEXT = 1;
+    while (COLNEXT < static_cast<int>(LINE.size())) {
+        int WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        const std::optional<BasicOption> option = basic_option(word_at(LINE, ISTART, ISTOP));
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, IOUT, IN);
+        const std::optional<BasicOption> option = basic_option(word_at(LINE, WORDFIRST, WORDLAST));
         if (option == BasicOption::XSECTION) {
             bas.XSECTFLG = 1;
         } else if (option == BasicOption::CHTOCH) {

@@ -86,9 +86,9 @@ void GWF1BAS6RPP(Simulation& sim) {
     bas.ISTEPALL = 0;
 
     std::int32_t* IOFLG = sim.IR.ptr(bas.loc.IOFLG);
-    const int INOC = sim.TYPEUNIT[slot::OC];
-    SGWF1BAS6I(io, sim.NUMLAY, IOFLG, INOC, IOUT, bas.oc, sim.FREEFLG);
-    check_output_control_saves(io, bas.oc, INOC, IOUT, sim.NUMCOL);
+    const int oc_unit = sim.TYPEUNIT[slot::OC];
+    SGWF1BAS6I(io, sim.NUMLAY, IOFLG, oc_unit, IOUT, bas.oc, sim.FREEFLG);
+    check_output_control_saves(io, bas.oc, oc_unit, IOUT, sim.NUMCOL);
 }
 
 }  // namespace vld

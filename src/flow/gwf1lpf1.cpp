@@ -73,11 +73,11 @@ void GWF1LPF1ALG(Simulation& sim) {
     // Item 1: cell-by-cell unit, head of dry cells, number of parameters.
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0, N = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, lpf.LPFCBUNIT, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 3, N, lpf.HEADDRY, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, lpf.LPFNPAR, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, lpf.LPFCBUNIT, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, lpf.HEADDRY, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, lpf.LPFNPAR, R, IOUT, IN);
     if (lpf.LPFCBUNIT < 0) {
         io.write(IOUT, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED',' WHEN ICLPFL IS NOT 0')");
     } else if (lpf.LPFCBUNIT > 0) {
@@ -148,10 +148,10 @@ void GWF1LPF1ALG(Simulation& sim) {
     io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LPF')", sim.IX.next() - first_ix);
 }
 
-void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP) {
+void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view parameter_type) {
     const Gwf1Lpf1& lpf = sim.lpf;
     const ParameterTables& par = sim.par;
-    const bool vk = blank_padded_equal(PTYP, "VK");
+    const bool vk = blank_padded_equal(parameter_type, "VK");
     for (int ic = par.PARSPAN[NP][1]; ic <= par.PARSPAN[NP][2]; ++ic) {
         // UPARARRRP has checked that the cluster's layer lies in the grid.
         const int L = par.CLUSTAB[ic][1];
@@ -226,11 +226,11 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.write(IOUT, "(/' PARAMETERS DEFINED IN THE LPF PACKAGE')");
         for (int n = 1; n <= lpf.LPFNPAR; ++n) {
             int NP = 0;
-            FixedStr<4> PTYP;
-            UPARARRRP(sim, IN, IOUT, NP, 1, PTYP, 1, 0, sim.par.NEXTINST);
-            if (PTYP == "HK") {
+            FixedStr<4> parameter_type;
+            UPARARRRP(sim, IN, IOUT, NP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
+            if (parameter_type == "HK") {
                 lpf.hk_defined = true;
-            } else if (PTYP == "HANI") {
+            } else if (parameter_type == "HANI") {
                 for (int K = 1; K <= NUMLAY; ++K) {
                     if (lpf.CHANI[K] > 0.0f) {
                         io.write(IOUT,
@@ -240,24 +240,24 @@ void GWF1LPF1RPGD(Simulation& sim) {
                     }
                 }
                 lpf.hani_defined = true;
-            } else if (PTYP == "VKCB") {
+            } else if (parameter_type == "VKCB") {
                 lpf.vkcb_defined = true;
-            } else if (PTYP == "VK") {
+            } else if (parameter_type == "VK") {
                 lpf.vk_defined = true;
                 SGWF1LPF1CK(sim, IOUT, NP, "VK  ");
-            } else if (PTYP == "VANI") {
+            } else if (parameter_type == "VANI") {
                 lpf.vani_defined = true;
                 SGWF1LPF1CK(sim, IOUT, NP, "VANI");
-            } else if (PTYP == "SS") {
+            } else if (parameter_type == "SS") {
                 lpf.ss_defined = true;
-            } else if (PTYP == "SY") {
+            } else if (parameter_type == "SY") {
                 lpf.sy_defined = true;
             } else {
                 io.print(IOUT, " Invalid parameter type for LPF Package");
                 USTOP(" ");
             }
             sim.par.PARSTATE[NP] = -1;
-            if (sim.SENFLG != 0 && (PTYP == "HK" || PTYP == "HANI")) check_sensitivity_averaging(sim, IOUT, NP, ISENS);
+            if (sim.SENFLG != 0 && (parameter_type == "HK" || parameter_type == "HANI")) check_sensitivity_averaging(sim, IOUT, NP, ISENS);
         }
     }
 

@@ -13,17 +13,17 @@ bool is_delimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 }  // namespace
 
-void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
+void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
             int IOUT, int IN) {
     const int L = LL - 1;
     LINE[LL - 1] = ' ';
-    ISTART = LL;
-    ISTOP = LL;
-    if (ICOL >= 1 && ICOL <= L) {
-        int i = ICOL;
+    WORDFIRST = LL;
+    WORDLAST = LL;
+    if (COLNEXT >= 1 && COLNEXT <= L) {
+        int i = COLNEXT;
         while (i <= L && is_delimiter(LINE[i - 1])) ++i;
         if (i > L) {
-            ICOL = LL;
+            COLNEXT = LL;
         } else {
             int first = i;
             int j;
@@ -37,12 +37,12 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
             }
             // j is the column that ended the word (LL when the line ran out).
             const int last = j - 1;
-            ICOL = j + 1;
+            COLNEXT = j + 1;
             if (last >= first) {
-                ISTART = first;
-                ISTOP = last;
-                if (NCODE == 1) {
-                    for (int k = ISTART; k <= ISTOP; ++k) {
+                WORDFIRST = first;
+                WORDLAST = last;
+                if (CONVCODE == 1) {
+                    for (int k = WORDFIRST; k <= WORDLAST; ++k) {
                         char& c = LINE[k - 1];
                         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
                     }
@@ -51,16 +51,16 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
             }
         }
     }
-    if (NCODE != 2 && NCODE != 3) return;
+    if (CONVCODE != 2 && CONVCODE != 3) return;
 
-    const std::string_view word(LINE + ISTART - 1, static_cast<std::size_t>(ISTOP - ISTART + 1));
+    const std::string_view word(LINE + WORDFIRST - 1, static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
     bool ok = word.size() <= 30;
     if (ok) {
         char field[30];
         std::memset(field, ' ', sizeof field);
         std::memcpy(field + 30 - word.size(), word.data(), word.size());
         OneRecord src(std::string_view(field, 30));
-        if (NCODE == 2) {
+        if (CONVCODE == 2) {
             std::int32_t value = 0;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& i30 = fmt::compile("(I30)");
@@ -82,7 +82,7 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
         LINE[LL - 1] = 'E';
         return;
     }
-    const std::string_view target = NCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
+    const std::string_view target = CONVCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
     const std::string whole(LINE, static_cast<std::size_t>(LL));
     const int unit = IOUT == 0 ? CONSOLE : IOUT;
     if (IN > 0) {
@@ -118,7 +118,7 @@ void UPCASE(char* text, std::size_t n) {
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
 }
 
-void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE) {
+void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int CASEDIR) {
     const int LN = NONB_LEN(SOURCE, static_cast<int>(SOURCE.size()));
     if (tlen < static_cast<std::size_t>(LN)) USTOP("STRING-LENGTH ERROR IN UCASE");
     const std::size_t n = std::min(tlen, SOURCE.size());
@@ -126,8 +126,8 @@ void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE) {
     std::memset(TARGET + n, ' ', tlen - n);
     for (int i = 0; i < LN; ++i) {
         const char c = SOURCE[static_cast<std::size_t>(i)];
-        if (ICASE > 0 && c >= 'a' && c <= 'z') TARGET[i] = static_cast<char>(c - 32);
-        if (ICASE < 0 && c >= 'A' && c <= 'Z') TARGET[i] = static_cast<char>(c + 32);
+        if (CASEDIR > 0 && c >= 'a' && c <= 'z') TARGET[i] = static_cast<char>(c - 32);
+        if (CASEDIR < 0 && c >= 'A' && c <= 'Z') TARGET[i] = static_cast<char>(c + 32);
     }
 }
 

@@ -95,21 +95,21 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
     if (!io.read_line(IN, c.line).ok())
         stop_reading(io, IOUT, routine, name, K, IN, "THE FILE ENDS WHERE THE ARRAY CONTROL RECORD WAS EXPECTED");
 
-    int icol = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, c.line, icol, istart, istop, 1, n, r, IOUT, IN);
-    const std::string_view first = word_at(c.line, istart, istop);
+    URWORD(io, c.line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    const std::string_view first = word_at(c.line, wordfirst, wordlast);
     bool free_form = true;
     if (first == "CONSTANT") {
         c.locator = 0;
     } else if (first == "INTERNAL") {
         c.locator = IN;
     } else if (first == "EXTERNAL") {
-        URWORD(io, c.line, icol, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 2, n, r, IOUT, IN);
         c.locator = n;
     } else if (first == "OPEN/CLOSE") {
-        URWORD(io, c.line, icol, istart, istop, 0, n, r, IOUT, IN);
-        c.file_name = std::string(trim_right(word_at(c.line, istart, istop)));
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+        c.file_name = std::string(trim_right(word_at(c.line, wordfirst, wordlast)));
         c.locator = OPEN_CLOSE_UNIT;
         c.open_close = true;
         io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FixedStr<200>(c.file_name));
@@ -140,19 +140,19 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
     if (!free_form) return c;
 
     if constexpr (std::is_same_v<T, float>) {
-        URWORD(io, c.line, icol, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 3, n, r, IOUT, IN);
         c.constant = r;
     } else {
-        URWORD(io, c.line, icol, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 2, n, r, IOUT, IN);
         c.constant = n;
     }
     if (one_dimensional ? c.locator > 0 : c.locator != 0) {
-        URWORD(io, c.line, icol, istart, istop, 1, n, r, IOUT, IN);
-        c.format = word_at(c.line, istart, istop);
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+        c.format = word_at(c.line, wordfirst, wordlast);
         const bool binary = c.format == "(BINARY)";
         if (!one_dimensional && c.open_close) open_array_file(io, c, binary, name, K, IOUT, routine);
         if (!one_dimensional && c.locator > 0 && binary) c.locator = -c.locator;
-        URWORD(io, c.line, icol, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(io, c.line, colnext, wordfirst, wordlast, 2, n, r, IOUT, IN);
         c.print_code = n;
     }
     return c;
@@ -253,8 +253,8 @@ const fmt::CompiledFormat& int_row_format(int code) {
 }
 
 // The echo of an integer plane.
-void print_int_plane(Units& io, const std::int32_t* IA, int II, int JJ, int IPRN, int IOUT) {
-    const int code = IPRN <= 0 || IPRN > 9 ? 6 : IPRN;
+void print_int_plane(Units& io, const std::int32_t* IA, int II, int JJ, int print_code, int IOUT) {
+    const int code = print_code <= 0 || print_code > 9 ? 6 : print_code;
     const IntPrintCode& c = kIntCodes[code];
     UCOLNO(io, 1, JJ, 4, c.labels, c.label_width, IOUT);
     const fmt::CompiledFormat& f = int_row_format(code);

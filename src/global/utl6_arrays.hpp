@@ -18,16 +18,16 @@ void U2DINT(Units& io, std::int32_t* IA, std::string_view ANAME, int II, int JJ,
 // One-dimensional real array of JJ elements.
 void U1DREL(Units& io, float* A, std::string_view ANAME, int JJ, int IN, int IOUT);
 
-// Prints a real plane of NCOL by NROW with print code IPRN (1..21, otherwise
-// 12). ILAY > 0 prints the layer page heading, < 0 the cross-section heading,
+// Prints a real plane of NUMCOL by NUMROW with print code print_code (1..21, otherwise
+// 12). layer_number > 0 prints the layer page heading, < 0 the cross-section heading,
 // 0 none. TEXT is the 16-character heading text.
-void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW, int ILAY,
-            int IPRN, int IOUT);
+void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
+            int print_code, int IOUT);
 // As ULAPRW, in vertical strips of columns.
-void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW, int ILAY,
-            int IPRN, int IOUT);
-// One line when every value is equal, else a title and ULAPRW (IPRN >= 0).
-void ULAPRWC(Units& io, const float* A, int NCOL, int NROW, int ILAY, int IOUT, int IPRN, std::string_view ANAME);
+void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
+            int print_code, int IOUT);
+// One line when every value is equal, else a title and ULAPRW (print_code >= 0).
+void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int IOUT, int print_code, std::string_view ANAME);
 // The ruler of column numbers NLBL1..NLBL2.
 void UCOLNO(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int IOUT);
 

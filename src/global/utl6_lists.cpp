@@ -43,25 +43,25 @@ void ULSTLB(Units& io, int IOUT, std::string_view LABEL, std::span<const FixedSt
     io.write(IOUT, "(1X,A)", std::string(line.size(), '-'));
 }
 
-std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& LLOC, int IOUT, int IN) {
+std::string list_first_word(Units& io, const FixedStr<200>& LINE, int& COLNEXT, int IOUT, int IN) {
     FixedStr<200> upper = LINE;
-    int istart = 0, istop = 0, n = 0;
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    LLOC = 1;
-    URWORD(io, upper, LLOC, istart, istop, 1, n, r, IOUT, IN);
-    return std::string(word_at(upper, istart, istop));
+    COLNEXT = 1;
+    URWORD(io, upper, COLNEXT, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    return std::string(word_at(upper, wordfirst, wordlast));
 }
 
-ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int IPRFLG,
+ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE, int print_flag,
                             std::string_view routine) {
     read_input_line(io, INPACK, IOUT, LINE, "A LIST", routine);
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    const std::string control = list_first_word(io, LINE, lloc, IOUT, INPACK);
+    const std::string control = list_first_word(io, LINE, colnext, IOUT, INPACK);
     if (control == "EXTERNAL") {
-        URWORD(io, LINE, lloc, istart, istop, 2, n, r, IOUT, INPACK);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, n, r, IOUT, INPACK);
         const int unit = n;
-        if (IPRFLG == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
+        if (print_flag == 1) io.write(IOUT, "(1X,'Reading list on unit ',I4)", unit);
         if (unit <= 0 || !io.is_open(unit) || io.form_of(unit) != FileForm::Formatted) {
             io.write(message_unit(IOUT),
                      "(1X,/,1X,'EXTERNAL UNIT ',I4,' NAMED IN THE LIST ON UNIT ',I4,"
@@ -73,9 +73,9 @@ ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE
         return {unit, false};
     }
     if (control == "OPEN/CLOSE") {
-        URWORD(io, LINE, lloc, istart, istop, 0, n, r, IOUT, INPACK);
-        const FixedStr<200> FNAME(word_at(LINE, istart, istop));
-        if (IPRFLG == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 0, n, r, IOUT, INPACK);
+        const FixedStr<200> FNAME(word_at(LINE, wordfirst, wordlast));
+        if (print_flag == 1) io.write(IOUT, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
         const OpenResult opened =
             io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old, FileForm::Formatted,
                     FileAction::Read);
@@ -93,12 +93,12 @@ ListSource open_list_source(Units& io, int INPACK, int IOUT, FixedStr<200>& LINE
 }
 
 float read_list_scale(Units& io, const ListSource& source, int IOUT, FixedStr<200>& LINE, int ISCLOC1, int ISCLOC2,
-                      ScaleEcho echo, int IPRFLG, std::string_view what, std::string_view routine) {
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+                      ScaleEcho echo, int print_flag, std::string_view what, std::string_view routine) {
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float SFAC = 1.0f;
-    if (list_first_word(io, LINE, lloc, IOUT, source.unit) != "SFAC") return SFAC;
-    URWORD(io, LINE, lloc, istart, istop, 3, n, SFAC, IOUT, source.unit);
-    if (IPRFLG == 1) {
+    if (list_first_word(io, LINE, colnext, IOUT, source.unit) != "SFAC") return SFAC;
+    URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, SFAC, IOUT, source.unit);
+    if (print_flag == 1) {
         const bool spaced = echo == ScaleEcho::Spaced;
         io.write(IOUT, spaced ? "(1X,'LIST SCALING FACTOR= ',1P,G12.5)" : "(1X,'LIST SCALING FACTOR=',1P,G12.5)",
                  SFAC);
@@ -122,8 +122,8 @@ void close_list_source(Units& io, const ListSource& source) {
 }
 
 void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
-            int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int IFREFM, int NCOL,
-            int NROW, int NLAY, int ISCLOC1, int ISCLOC2, int IPRFLG) {
+            int IOUT, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int FREEFLG, int NUMCOL,
+            int NUMROW, int NUMLAY, int ISCLOC1, int ISCLOC2, int print_flag) {
     // A count of 0 (or a negative count, which the packages use to keep the
     // previous list) reads nothing, not even a control line.
     if (NLIST <= 0) return;
@@ -133,7 +133,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     const int NMAIN = NREAD - NAUX;
     if (IAL < 0 || NAUX < 0 || NMAIN < 3) bad_layout("AN ENTRY HAS NO ROOM FOR LAYER, ROW AND COLUMN");
     if (NAUX > static_cast<int>(CAUX.size())) bad_layout("MORE AUXILIARY VALUES THAN AUXILIARY NAMES");
-    if (IFREFM == 0 && NMAIN - 3 > 9) bad_layout("MORE THAN 9 FIELDS IN FIXED FORMAT");
+    if (FREEFLG == 0 && NMAIN - 3 > 9) bad_layout("MORE THAN 9 FIELDS IN FIXED FORMAT");
     if (NREAD - 3 > 14) bad_layout("MORE THAN 14 VALUES AFTER THE CELL, THE MOST A LINE OF THE LIST ECHO HOLDS");
     if (ISCLOC1 <= ISCLOC2 && (ISCLOC1 < 1 || ISCLOC2 > NREAD)) bad_layout("SCALED FIELDS OUTSIDE THE ENTRY");
     if (MXLIST < 0 || static_cast<std::int64_t>(LDIM) * MXLIST > static_cast<std::int64_t>(RLIST.size()))
@@ -147,14 +147,14 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     }
 
     FixedStr<200> LINE;
-    const ListSource source = open_list_source(io, INPACK, IOUT, LINE, IPRFLG, "ULSTRD");
+    const ListSource source = open_list_source(io, INPACK, IOUT, LINE, print_flag, "ULSTRD");
     const int IN = source.unit;
-    const float SFAC = read_list_scale(io, source, IOUT, LINE, ISCLOC1, ISCLOC2, ScaleEcho::Packed, IPRFLG,
+    const float SFAC = read_list_scale(io, source, IOUT, LINE, ISCLOC1, ISCLOC2, ScaleEcho::Packed, print_flag,
                                        "A LIST AFTER ITS SFAC LINE", "ULSTRD");
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
 
-    if (IPRFLG == 1) {
+    if (print_flag == 1) {
         io.write_line(IOUT, " ");
         ULSTLB(io, IOUT, LABEL, CAUX, NAUX);
     }
@@ -170,8 +170,8 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
         }
         float* entry = RLIST.data() + static_cast<std::ptrdiff_t>(ii - 1) * LDIM;
         std::int32_t K = 0, I = 0, J = 0;
-        int icol = 1;
-        if (IFREFM == 0) {
+        int aux_colnext = 1;
+        if (FREEFLG == 0) {
             const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
                                          fmt::InItem(std::span<float>(entry + 3, static_cast<std::size_t>(NMAIN - 3)))};
             OneRecord src(LINE.view());
@@ -183,30 +183,30 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
                          nn, IN, io.name_of(IN), rr.message, LINE.trimmed());
                 USTOP(" ");
             }
-            icol = 10 * NMAIN + 1;
+            aux_colnext = 10 * NMAIN + 1;
         } else {
-            lloc = 1;
-            URWORD(io, LINE, lloc, istart, istop, 2, K, r, IOUT, IN);
-            URWORD(io, LINE, lloc, istart, istop, 2, I, r, IOUT, IN);
-            URWORD(io, LINE, lloc, istart, istop, 2, J, r, IOUT, IN);
-            for (int f = 4; f <= NMAIN; ++f) URWORD(io, LINE, lloc, istart, istop, 3, n, entry[f - 1], IOUT, IN);
-            icol = lloc;
+            colnext = 1;
+            URWORD(io, LINE, colnext, wordfirst, wordlast, 2, K, r, IOUT, IN);
+            URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I, r, IOUT, IN);
+            URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J, r, IOUT, IN);
+            for (int f = 4; f <= NMAIN; ++f) URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, entry[f - 1], IOUT, IN);
+            aux_colnext = colnext;
         }
         entry[0] = static_cast<float>(K);
         entry[1] = static_cast<float>(I);
         entry[2] = static_cast<float>(J);
         for (int f = ISCLOC1; f <= ISCLOC2; ++f) entry[f - 1] *= SFAC;
-        for (int a = 1; a <= NAUX; ++a) URWORD(io, LINE, icol, istart, istop, 3, n, entry[NMAIN + a - 1], IOUT, IN);
-        if (IPRFLG == 1)
+        for (int a = 1; a <= NAUX; ++a) URWORD(io, LINE, aux_colnext, wordfirst, wordlast, 3, n, entry[NMAIN + a - 1], IOUT, IN);
+        if (print_flag == 1)
             io.write(IOUT, echo, nn, K, I, J,
                      std::span<const float>(entry + 3, static_cast<std::size_t>(NREAD - 3)));
 
         const char* outside = nullptr;
-        if (K < 1 || K > NLAY)
+        if (K < 1 || K > NUMLAY)
             outside = " Layer number in list is outside of the grid";
-        else if (I < 1 || I > NROW)
+        else if (I < 1 || I > NUMROW)
             outside = " Row number in list is outside of the grid";
-        else if (J < 1 || J > NCOL)
+        else if (J < 1 || J > NUMCOL)
             outside = " Column number in list is outside of the grid";
         if (outside != nullptr) {
             io.print(message_unit(IOUT), outside);

@@ -54,13 +54,13 @@ std::string_view statistic_label(int type) {
     }
 }
 
-void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float TOFFSET, float TOMULT,
-                               int INUM, std::int32_t& STEP, float& FRAC, float& TIME) {
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset, float offset_multiplier,
+                               int first_step_flag, std::int32_t& STEP, float& FRAC, float& TIME) {
     int k = 0;
     UOBSTI(sim.io, name.view(), sim.IUGLOB, std::span<const std::int32_t>(sim.SSFLAG.data(), sim.NPER), sim.SIMCLASS,
            sim.NPER, std::span<const std::int32_t>(sim.NTSTEP.data(), sim.NPER), IREFSP, k,
-           std::span<const float>(sim.PERLEN.data(), sim.NPER), FRAC, TOFFSET, TOMULT,
-           std::span<const float>(sim.TSMULT.data(), sim.NPER), INUM, TIME);
+           std::span<const float>(sim.PERLEN.data(), sim.NPER), FRAC, time_offset, offset_multiplier,
+           std::span<const float>(sim.TSMULT.data(), sim.NPER), first_step_flag, TIME);
     STEP = k;
 }
 
@@ -116,10 +116,10 @@ void OBS1BAS6AL(Simulation& sim) {
     io.write(IOUT, "(/,' OBS1BAS6 -- OBSERVATION PROCESS, VERSION 1.0, 4/27/99',/,' INPUT READ FROM UNIT ',I3)", IN);
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 0, N, R, IOUT, IN);
-    const std::string_view base = trim_blanks(word_at(LINE, ISTART, ISTOP));
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 0, N, R, IOUT, IN);
+    const std::string_view base = trim_blanks(word_at(LINE, WORDFIRST, WORDLAST));
     if (base.empty()) {
         io.write(IOUT,
                  "(/,1X,'ERROR: THE FIRST LINE OF THE OBS FILE ON UNIT ',I4,' (FILE \"',A,'\") GIVES NO OUTPUT"
@@ -128,7 +128,7 @@ void OBS1BAS6AL(Simulation& sim) {
         USTOP(" ");
     }
     o.OUTBASE = base;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, N, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, IOUT, IN);
     o.ISCALOPT = N;
 
     FixedStr<200> upper;
@@ -139,8 +139,8 @@ void OBS1BAS6AL(Simulation& sim) {
     } else {
         io.write(IOUT, "(' OBSERVATION GRAPH-DATA OUTPUT FILES',/,' WILL BE PRINTED AND NAMED USING THE BASE: ',A)",
                  o.OUTBASE.trimmed());
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        if (trim_blanks(word_at(LINE, ISTART, ISTOP)) == "ALLFILES") {
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, IOUT, IN);
+        if (trim_blanks(word_at(LINE, WORDFIRST, WORDLAST)) == "ALLFILES") {
             o.ALLFLG = -1;
             io.write(IOUT, "(A)", " THE EXTENDED SET OF OUTPUT FILES WILL BE PRINTED");
         }

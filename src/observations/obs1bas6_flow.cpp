@@ -48,11 +48,11 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
 
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, groups = 0, cells = 0, flows = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, groups = 0, cells = 0, flows = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, groups, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, cells, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, flows, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, groups, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, cells, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, flows, R, IOUT, IN);
     io.write(IOUT, t.count_lines, groups, cells, flows);
     if (groups < 0 || cells < 0 || flows < 0) {
         io.write(IOUT,
@@ -91,11 +91,11 @@ int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, s
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     const int IOUT = sim.IUGLOB;
-    FixedStr<20> COVFMT;
-    int COVPRN = 0;
-    const fmt::ReadResult r6 = io.read_list(IN, COVFMT, COVPRN);
+    FixedStr<20> QCOVFMT;
+    int QCOVPRN = 0;
+    const fmt::ReadResult r6 = io.read_list(IN, QCOVFMT, QCOVPRN);
     if (!r6.ok()) stop_on_observation_read_error(sim, IN, file_type, "ITEM 6", std::string(), routine, r6);
-    const std::string format(trim_blanks(COVFMT.view()));
+    const std::string format(trim_blanks(QCOVFMT.view()));
     const fmt::CompiledFormat* compiled = nullptr;
     try {
         compiled = &fmt::compile(format);
@@ -136,7 +136,7 @@ int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, s
                  file_type, IN, io.name_of(IN), routine);
         failed = true;
     }
-    return COVPRN;
+    return QCOVPRN;
 }
 
 void print_covariance_block(Simulation& sim, int F, int L, int IPRC) {

@@ -36,8 +36,8 @@ void read_hob_record(Simulation& sim, int IN, std::string_view item, int N, A&..
 struct TimeRecord {
     FixedStr<12> name;
     int IREFSP = 0;
-    float TOFFSET = 0.0f, HOBS = 0.0f, STATH = 0.0f, STATDH = 0.0f;
-    int IWT = 0, IPLOT = 0;
+    float time_offset = 0.0f, observed_head = 0.0f, statistic_for_heads = 0.0f, statistic_for_head_changes = 0.0f;
+    int IWT = 0, plot_symbol = 0;
 };
 
 // The reader's working state across the observations.
@@ -89,17 +89,17 @@ struct HobReader {
         }
         return v * sim.obs.HVARMULT;
     }
-    void echo(int N, const FixedStr<12>& name, int IREFSP, float TOFFSET, float value, float statistic, int IWT,
-              int IPLOT) {
-        sim.io.write(IOUT, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP, TOFFSET,
-                     value, statistic, statistic_label(IWT), IPLOT);
+    void echo(int N, const FixedStr<12>& name, int IREFSP, float time_offset, float value, float statistic, int IWT,
+              int plot_symbol) {
+        sim.io.write(IOUT, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP, time_offset,
+                     value, statistic, statistic_label(IWT), plot_symbol);
     }
     void set_name(int N, const FixedStr<12>& name) {
         sim.drv.OBSNAM.at(N) = name;
         sim.drv.NAMES.at(N) = name;
     }
-    void place_in_time(int N, const FixedStr<12>& name, int IREFSP, float TOFFSET) {
-        place_observation_in_time(sim, name, IREFSP, TOFFSET, sim.obs.HTOFMULT, 0, rec(4, N), OBSFRAC[N - 1],
+    void place_in_time(int N, const FixedStr<12>& name, int IREFSP, float time_offset) {
+        place_observation_in_time(sim, name, IREFSP, time_offset, sim.obs.HTOFMULT, 0, rec(4, N), OBSFRAC[N - 1],
                                   OBSTIME[N - 1]);
     }
     // The last step whose heads observation N needs.
@@ -124,29 +124,29 @@ void HobReader::read_location(int N) {
     Units& io = sim.io;
     const Obs1Bas6& o = sim.obs;
     FixedStr<12> name;
-    int LAYER = 0, ROW = 0, COLUMN = 0, IREFSP = 0, IWT = 0, IPLOT = 0;
-    float TOFFSET = 0.0f, ROFF = 0.0f, COFF = 0.0f, HOBS = 0.0f, STAT = 0.0f;
-    read_hob_record(sim, IN, "ITEM 3 (LOCATION RECORD)", N, name, LAYER, ROW, COLUMN, IREFSP, TOFFSET, ROFF, COFF,
-                    HOBS, STAT, IWT, IPLOT);
+    int LAYER = 0, ROW = 0, COLUMN = 0, IREFSP = 0, IWT = 0, plot_symbol = 0;
+    float time_offset = 0.0f, ROFF = 0.0f, COFF = 0.0f, observed_head = 0.0f, STAT = 0.0f;
+    read_hob_record(sim, IN, "ITEM 3 (LOCATION RECORD)", N, name, LAYER, ROW, COLUMN, IREFSP, time_offset, ROFF, COFF,
+                    observed_head, STAT, IWT, plot_symbol);
     set_name(N, name);
     rec(1, N) = LAYER;
     rec(2, N) = ROW;
     rec(3, N) = COLUMN;
     h.HOBROFF[N - 1] = ROFF;
     h.HOBCOFF[N - 1] = COFF;
-    OBSVAL[N - 1] = HOBS;
+    OBSVAL[N - 1] = observed_head;
     OBSWT[N - 1] = STAT;
-    PLOTSYM[N - 1] = IPLOT;
-    echo(N, name, IREFSP, TOFFSET, HOBS, STAT, IWT, IPLOT);
+    PLOTSYM[N - 1] = plot_symbol;
+    echo(N, name, IREFSP, time_offset, observed_head, STAT, IWT, plot_symbol);
 
     if (IREFSP < 0)
         rec(4, N) = IREFSP;
     else
-        place_in_time(N, name, IREFSP, TOFFSET);
+        place_in_time(N, name, IREFSP, time_offset);
 
     if (check_statistic_type(N, IWT)) {
-        if (IWT == 2 && HOBS == 0.0f) zero_value_error(N);
-        OBSWT[N - 1] = variance(STAT, HOBS, IWT);
+        if (IWT == 2 && observed_head == 0.0f) zero_value_error(N);
+        OBSWT[N - 1] = variance(STAT, observed_head, IWT);
         if (OBSWT[N - 1] <= 0.0f && IREFSP >= 0) weight_error(N);
     }
 
@@ -235,18 +235,18 @@ void HobReader::start_series(int N0) {
     series_nt = -rec(4, N0);
     series_read = 1;
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.STATDH,
-                    t.IWT, t.IPLOT);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
+                    t.IWT, t.plot_symbol);
     set_name(N0, t.name);
-    OBSVAL[N0 - 1] = t.HOBS;
-    OBSWT[N0 - 1] = t.STATH;
-    PLOTSYM[N0 - 1] = t.IPLOT;
-    echo(N0, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.IWT, t.IPLOT);
-    place_in_time(N0, t.name, t.IREFSP, t.TOFFSET);
-    if (t.STATH <= 0.0f) weight_error(N0);
+    OBSVAL[N0 - 1] = t.observed_head;
+    OBSWT[N0 - 1] = t.statistic_for_heads;
+    PLOTSYM[N0 - 1] = t.plot_symbol;
+    echo(N0, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.IWT, t.plot_symbol);
+    place_in_time(N0, t.name, t.IREFSP, t.time_offset);
+    if (t.statistic_for_heads <= 0.0f) weight_error(N0);
     if (check_statistic_type(N0, t.IWT)) {
-        if (t.IWT == 2 && t.HOBS == 0.0f) zero_value_error(N0);
-        OBSWT[N0 - 1] = variance(t.STATH, t.HOBS, t.IWT);
+        if (t.IWT == 2 && t.observed_head == 0.0f) zero_value_error(N0);
+        OBSWT[N0 - 1] = variance(t.statistic_for_heads, t.observed_head, t.IWT);
     }
     // The location record was passed over when the last step was raised.
     raise_last_step(N0);
@@ -270,20 +270,20 @@ void HobReader::read_time(int N) {
         }
     }
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.STATDH,
-                    t.IWT, t.IPLOT);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
+                    t.IWT, t.plot_symbol);
     set_name(N, t.name);
-    float statistic = t.STATH;
-    OBSVAL[N - 1] = t.HOBS;
+    float statistic = t.statistic_for_heads;
+    OBSVAL[N - 1] = t.observed_head;
     if (series_itt == 2) {
-        statistic = t.STATDH;
-        OBSVAL[N - 1] = t.HOBS - OBSVAL[N0 - 1];
+        statistic = t.statistic_for_head_changes;
+        OBSVAL[N - 1] = t.observed_head - OBSVAL[N0 - 1];
         rec(5, N) = N0;
     }
     OBSWT[N - 1] = statistic;
-    PLOTSYM[N - 1] = t.IPLOT;
-    echo(N, t.name, t.IREFSP, t.TOFFSET, OBSVAL[N - 1], statistic, t.IWT, t.IPLOT);
-    place_in_time(N, t.name, t.IREFSP, t.TOFFSET);
+    PLOTSYM[N - 1] = t.plot_symbol;
+    echo(N, t.name, t.IREFSP, t.time_offset, OBSVAL[N - 1], statistic, t.IWT, t.plot_symbol);
+    place_in_time(N, t.name, t.IREFSP, t.time_offset);
     if (statistic <= 0.0f) weight_error(N);
     if (check_statistic_type(N, t.IWT)) {
         if (t.IWT == 2 && OBSVAL[N - 1] == 0.0f) zero_value_error(N);
@@ -422,11 +422,11 @@ void OBS1BAS6HAL(Simulation& sim) {
 
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.NH, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.MOBS, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.MAXM, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.NH, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.MOBS, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.MAXM, R, IOUT, IN);
     io.write(IOUT,
              "(/,' NUMBER OF HEADS....................................:',I5,/,"
              "'   NUMBER OF MULTILAYER HEADS.......................:',I5,/,"

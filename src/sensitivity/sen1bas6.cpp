@@ -119,10 +119,10 @@ void SEN1BAS6DF(Simulation& sim) {
     // The run mode needs ISENALL before the file is read properly.
     FixedStr<200> line;
     read_line1(sim, IN, 0, line);
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(sim.io, line, lloc, istart, istop, 2, n, r, message_unit(sim), IN);
-    URWORD(sim.io, line, lloc, istart, istop, 2, sim.ISENALL, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, n, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, sim.ISENALL, r, message_unit(sim), IN);
     sim.io.rewind(IN);
 }
 
@@ -142,12 +142,12 @@ void SEN1BAS6AL(Simulation& sim) {
     // Line 1.
     FixedStr<200> line;
     read_line1(sim, IN, IOUT, line);
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 2, d.NPLIST, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, sim.ISENALL, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, d.IUHEAD, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, d.MXSEN, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.NPLIST, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, sim.ISENALL, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.IUHEAD, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.MXSEN, r, IOUT, IN);
     io.write(IOUT, "(/,' NUMBER OF PARAMETER VALUES TO BE READ FROM SEN FILE:',I5)", d.NPLIST);
     if (d.NPLIST < 1) {
         io.write(IOUT, "(' ERROR: NPLIST MUST BE > 0 -- STOP EXECUTION',' (SEN1BAS6AL)')");

@@ -204,7 +204,7 @@ VerticalInterval vertical_interval(const UnitGrid& g, int J, int I, int K, int u
     return v;
 }
 
-float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I, int K, int u, float f,
+float vertical_derivative(const UnitGrid& g, std::string_view parameter_type, int J, int I, int K, int u, float f,
                           int& IBDBELOW) {
     const VerticalInterval v = vertical_interval(g, J, I, K, u);
     IBDBELOW = 0;
@@ -212,7 +212,7 @@ float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I
     int IBDABOVE = 0;
     float DC = 0.0f;
     const std::int64_t c = std::int64_t{I - 1} * g.NUMCOL + (J - 1);
-    SSEN1HUF2CV(g.io, PTYP, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC, J, I, K,
+    SSEN1HUF2CV(g.io, parameter_type, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC, J, I, K,
                 g.IBOUND, u, g.ZONEARR, g.NZONEARR, f, g.MULTARR, g.NMULTARR, g.IOUT, g.UNITGEOM, g.NHGU, v.top,
                 v.bot, g.GRNDSURF[c], g.T);
     return DC;
@@ -220,7 +220,7 @@ float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I
 
 }  // namespace huf_faces
 
-void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
                  int NUMROW, int /*NUMLAY*/, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
                  const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
                  const float* MULTARR, int NMULTARR, int IOUT, const float* UNITGEOM, int NHGU, float TOPU,
@@ -249,25 +249,25 @@ void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IB
     };
     const double A = static_cast<double>(DELR[J - 1]) * DELC[I - 1];
     const double c2 = static_cast<double>(CV[n]) * CV[n];
-    if (PTYP == "VK  ") {
+    if (parameter_type == "VK  ") {
         const double vk = sum(UnitParType::VK);
         if (vk != 0.0) DC = static_cast<float>(c2 * F * THK / (vk * vk * A));
         return;
     }
-    if (PTYP != "VANI" && PTYP != "HK  " && PTYP != "KDEP") return;
+    if (parameter_type != "VANI" && parameter_type != "HK  " && parameter_type != "KDEP") return;
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(io, HKU, HANIU, gamma, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR,
                   u, IOUT, T);
     const double M = decay_multiplier(gamma, TOPU, BOTU, G);
     const double hk = HKU;
     if (hk == 0.0 || M == 0.0) return;
-    if (PTYP == "VANI") {
+    if (parameter_type == "VANI") {
         DC = static_cast<float>(-c2 * THK * F / (A * hk * M));
         return;
     }
     const double V = anisotropy();
     if (V == 0.0) return;  // no resistance of this form to differentiate
-    if (PTYP == "HK  ") {
+    if (parameter_type == "HK  ") {
         DC = static_cast<float>(c2 * THK * F * V / (A * M * hk * hk));
         return;
     }

@@ -48,23 +48,23 @@ void SEN1HUF2SC2(float TOPL, float BOTL, float& TOPU, float& BOTU, float HN, flo
 // --- conductance derivatives -------------------------------------------------------
 
 // The derivative DC of CV(J,I,K) between layers K and K+1 with respect to a
-// parameter of type PTYP, for one cluster on unit u whose factor at the cell
+// parameter of type parameter_type, for one cluster on unit u whose factor at the cell
 // is F and whose part of the node-to-node interval is THK thick, from TOPU
 // down to BOTU; G the ground surface. IBDBELOW and IBDABOVE receive IBOUND
 // of the cells below and above (0 above the top layer).
-void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
                  int NUMROW, int NUMLAY, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
                  const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
                  const float* MULTARR, int NMULTARR, int IOUT, const float* UNITGEOM, int NHGU, float TOPU,
                  float BOTU, float G, const HufTables& T);
 
 // The derivatives of the six conductances of cell (J,I,K) with respect to
-// parameter IP of type PTYP, added to DCON: 1 CR(J-1), 2 CR(J), 3 CC(I-1),
+// parameter IP of type parameter_type, added to DCON: 1 CR(J-1), 2 CR(J), 3 CC(I-1),
 // 4 CC(I), 5 CV(K-1), 6 CV(K). With ISKIP nonzero entries 1-4 are left. A
 // face outside the grid or with an inactive cell leaves its entry. Barriers
 // (IUHFB > 0) correct the horizontal entries.
 void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP, const double* HNEW, int NUMCOL,
-                 int NUMROW, int NUMLAY, std::string_view PTYP, const float* HK, const float* HKCOL,
+                 int NUMROW, int NUMLAY, std::string_view parameter_type, const float* HK, const float* HKCOL,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int NBOTELEV, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
                  int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST, int MAXBARACT,

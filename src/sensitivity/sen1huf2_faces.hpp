@@ -91,7 +91,7 @@ VerticalInterval vertical_interval(const UnitGrid& g, int J, int I, int K, int u
 // The derivative of CV(J,I,K) for a cluster on unit u of factor F at the
 // cell (0 where the unit has no part of the interval); IBDBELOW receives
 // IBOUND below.
-float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I, int K, int u, float f,
+float vertical_derivative(const UnitGrid& g, std::string_view parameter_type, int J, int I, int K, int u, float f,
                           int& IBDBELOW);
 
 }  // namespace huf_faces

@@ -290,16 +290,16 @@ bool active_cells_changed(const std::int32_t* D4EQN, const std::int32_t* IB, std
 }
 
 void report_iterations(GlobalState& sim, const De45& D, const char* word, int count, int print_flag,
-                       const float* hmax, const std::int32_t* hloc) {
+                       const float* hmax, const std::int32_t* max_change_cells) {
     Units& io = sim.io;
     if (print_flag < 2) {
         if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
         io.write(sim.IULIST, "(1X,I5,' ',A,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", count, word,
                  sim.STEPNUM, sim.PERNUM);
         if (print_flag == 0 && solver::table_due(sim, D.D4PRINT))
-            SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
+            SDE45P(io, hmax, max_change_cells, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
     } else if (print_flag == 3 && sim.CONVFLG == 0) {
-        SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
+        SDE45P(io, hmax, max_change_cells, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
     }
 }
 
@@ -310,7 +310,7 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
     const std::int32_t* IB = eq.IB;
-    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RIGHTSIDE = eq.RIGHTSIDE;
     float* U = sim.X.ptr(D.UPPERCOEF);
     float* AL = sim.X.ptr(D.AL);
     float* VEC = sim.X.ptr(D.D4VEC);
@@ -362,7 +362,7 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
                     const std::int64_t c = (static_cast<std::int64_t>(kk) * NR + ii) * NC + jj;
                     const int n = EQN[c];
                     if (n == 0) continue;
-                    double r = RHS[c];
+                    double r = RIGHTSIDE[c];
                     double d = HC[c];
                     int nbr[6] = {0, 0, 0, 0, 0, 0};
                     float cond[6] = {0, 0, 0, 0, 0, 0};

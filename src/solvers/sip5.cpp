@@ -141,7 +141,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
     const std::int32_t* IB = eq.IB;
-    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RIGHTSIDE = eq.RIGHTSIDE;
     float* EL = sim.X.ptr(S.SIPEL);
     float* FL = sim.X.ptr(S.SIPFL);
     float* GL = sim.X.ptr(S.SIPGL);
@@ -217,7 +217,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
                 FL[n] = static_cast<float>((ch - w * (ce + cc)) / D);
                 GL[n] = static_cast<float>((cs - w * (cdp + cfp)) / D);
                 const double hn = H[n];
-                double r = RHS[n];
+                double r = RIGHTSIDE[n];
                 if (prevL) r -= cz * H[pl];
                 if (prevR) r -= cb * H[pr];
                 if (j > 0) r -= cd * H[n - 1];

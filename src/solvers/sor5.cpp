@@ -103,7 +103,7 @@ void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclo
     const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
     const std::int64_t NRC = eqs.NRC;
     const std::int32_t* IB = eqs.IB;
-    const float *CR = eqs.CR, *CC = eqs.CC, *CV = eqs.CV, *HC = eqs.HC, *RHS = eqs.RHS;
+    const float *CR = eqs.CR, *CC = eqs.CC, *CV = eqs.CV, *HC = eqs.HC, *RIGHTSIDE = eqs.RIGHTSIDE;
     float* A = sim.X.ptr(S.SLICEMAT);
     float* VEC = sim.X.ptr(S.SLICEVEC);
     std::int32_t* EQ = sim.IX.ptr(S.SLICEEQ);
@@ -132,7 +132,7 @@ void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclo
                 const int e = eq(J, K);
                 if (e == 0) continue;
                 const std::int64_t n = K * NRC + static_cast<std::int64_t>(I) * NC + J;
-                double r = RHS[n];
+                double r = RIGHTSIDE[n];
                 double d = 0.0;
                 // Every neighbour inside the grid enters at its current head.
                 auto take = [&](std::int64_t m, float C) {

@@ -28,7 +28,7 @@ int hyd_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::HYD]; }
 struct PointRecord {
     Record line;
     FixedStr<2> code;  // first two characters of the array code
-    char interp = ' ';  // first character of the interpolation word
+    char interpolation_word = ' ';  // first character of the interpolation word
     int layer = 0;
     float x = 0.0f, y = 0.0f;
     int label_start = 80;  // column of the label word
@@ -65,19 +65,19 @@ bool take_words(Simulation& sim, Record& line, std::string_view package, PointRe
     Units& io = sim.io;
     const int IN = hyd_unit(sim);
     const int IOUT = sim.IULIST;
-    int icol = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    if (!(word_at(line, istart, istop) == package)) return false;
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    rec.code = word_at(line, istart, istop).substr(0, 2);
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    rec.interp = istart <= istop ? line[static_cast<std::size_t>(istart - 1)] : ' ';
-    URWORD(io, line, icol, istart, istop, 2, rec.layer, r, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 3, n, rec.x, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 3, n, rec.y, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 0, n, r, IOUT, IN);
-    rec.label_start = istart;
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    if (!(word_at(line, wordfirst, wordlast) == package)) return false;
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    rec.code = word_at(line, wordfirst, wordlast).substr(0, 2);
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    rec.interpolation_word = wordfirst <= wordlast ? line[static_cast<std::size_t>(wordfirst - 1)] : ' ';
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, rec.layer, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, rec.x, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, rec.y, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+    rec.label_start = wordfirst;
     rec.line = line;
     return true;
 }
@@ -117,7 +117,7 @@ bool place_in_grid(Simulation& sim, const PointRecord& rec, bool layer_ok, std::
     float X1 = 0.0f, X2 = 0.0f, Y1 = 0.0f, Y2 = 0.0f;
     SGWF1HYD1GRDLOC(rec.x, rec.y, sim.DELR(), sim.DELC(), sim.NUMROW, sim.NUMCOL, NR1, NC1, NR2, NC2, X1, X2, Y1, Y2);
     std::array<int, 4> rows{}, cols{};
-    if (rec.interp == 'C') {
+    if (rec.interpolation_word == 'C') {
         if (!(NC1 >= 1 && NC1 <= sim.NUMCOL && NR1 >= 1 && NR1 <= sim.NUMROW && layer_ok)) {
             reject(sim, rec, OUTSIDE_GRID);
             return false;
@@ -126,7 +126,7 @@ bool place_in_grid(Simulation& sim, const PointRecord& rec, bool layer_ok, std::
         rows.fill(NR1);
         cols.fill(NC1);
         p.weight = {1.0f, 0.0f, 0.0f, 0.0f};
-    } else if (rec.interp == 'I') {
+    } else if (rec.interpolation_word == 'I') {
         if (!(NC2 >= 1 && NC2 <= sim.NUMCOL - 1 && NR2 >= 2 && NR2 <= sim.NUMROW && layer_ok)) {
             reject(sim, rec, OUTSIDE_GRID, false);
             return false;
@@ -221,7 +221,7 @@ void read_points(Simulation& sim, std::string_view package, std::string_view arr
 // The label of a basic-package or interbed record: array code,
 // interpolation, layer in three digits, 14 characters from the label word.
 std::string grid_label(const PointRecord& rec) {
-    return std::string(rec.code.view()) + rec.interp + three_digits(rec.layer) +
+    return std::string(rec.code.view()) + rec.interpolation_word + three_digits(rec.layer) +
            label_text(rec.line, rec.label_start, 14);
 }
 
@@ -321,12 +321,12 @@ void GWF1HYD1ALP(Simulation& sim) {
     read_input_line(io, IN, IOUT, first, "THE FIRST LINE OF THE HYD FILE", "GWF1HYD1ALP");
     Record line(first.view());
     naming_the_input(io, IOUT, "HYD", IN, "THE FIRST LINE", [&] {
-        int icol = 1, istart = 0, istop = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0;
         float r = 0.0f;
-        URWORD(io, line, icol, istart, istop, 2, h.NGRAF, r, IOUT, IN);
-        URWORD(io, line, icol, istart, istop, 2, h.HYDUNIT, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NGRAF, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, h.HYDUNIT, r, IOUT, IN);
         int n = 0;
-        URWORD(io, line, icol, istart, istop, 3, n, h.HYDDRYVAL, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, h.HYDDRYVAL, IOUT, IN);
     });
     io.write(IOUT, "(1X,'      NUMBER OF HYDROGRAPH POINTS:',I4)", h.NGRAF);
     io.write(IOUT, "(1X,'HYDROGRAPHS WILL BE SAVED ON UNIT:',I4)", h.HYDUNIT);
@@ -437,7 +437,7 @@ void GWF1HYD1STR6RPS(Simulation& sim) {
         }
         const std::int32_t* c = sim.IR.ptr(s.STRRCHLOC) + static_cast<std::ptrdiff_t>(L - 1) * 5;
         const int K = c[0], I = c[1], J = c[2];
-        if (rec.interp != 'C') {
+        if (rec.interpolation_word != 'C') {
             reject(sim, rec, INVALID_INTERPOLATION);
             return false;
         }

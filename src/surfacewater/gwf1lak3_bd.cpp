@@ -162,7 +162,7 @@ void GWF1LAK3BD(Simulation& sim) {
     const int M = k.LAKCBUNIT > 0 ? sim.ICBCFL : 0;
     const int naux = sim.bas.oc.AUXSAVFLG != 0 ? 1 : 0;
     if (M == 2)
-        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NCOL, g.NROW, g.NLAY, k.NLKIFACE,
+        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, g.NUMLAY, k.NLKIFACE,
                IOUT, DELT, sim.TPER, sim.TSIM, IBOUND);
     if (k.NLKIFACE == 0) {
         add_budget_term(sim, LABEL, 0.0f, 0.0f);
@@ -230,8 +230,8 @@ void GWF1LAK3BD(Simulation& sim) {
         }
         if (M == 2) {
             const float iface = static_cast<float>(f.type);
-            UBDSVB(io, k.LAKCBUNIT, g.NCOL, g.NROW, f.J, f.I, f.K, static_cast<float>(s.Q), &iface, 1, naux, 1,
-                   IBOUND, g.NLAY);
+            UBDSVB(io, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, f.J, f.I, f.K, static_cast<float>(s.Q), &iface, 1, naux, 1,
+                   IBOUND, g.NUMLAY);
         }
     }
 
@@ -261,7 +261,7 @@ void GWF1LAK3BD(Simulation& sim) {
     if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5LO(sim);
 
     lake_tables(sim, t, print);
-    if (M == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, k.LAKCBUNIT, BUFF, g.NCOL, g.NROW, g.NLAY, IOUT);
+    if (M == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, k.LAKCBUNIT, BUFF, g.NUMCOL, g.NUMROW, g.NUMLAY, IOUT);
     add_budget_term(sim, LABEL, static_cast<float>(RATIN), static_cast<float>(RATOUT));
     stages_into_heads(sim, t, g);
 }

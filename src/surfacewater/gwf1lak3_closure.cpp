@@ -21,7 +21,7 @@ void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, floa
         const Interface f = interface_at(t, n);
         if (f.L != L || is_horizontal(f.type)) continue;
         // A lake that reaches the bottom of the grid does not rewet.
-        if (f.K == g.NLAY && IBOUND[g.cell(f.J, f.I, f.K)] == 0) return;
+        if (f.K == g.NUMLAY && IBOUND[g.cell(f.J, f.I, f.K)] == 0) return;
         // Only the deepest lake cells count.
         if (f.K == 1 || g.bottom(f.J, f.I, f.K - 1) > t.LKBOTTOM(L)) continue;
         // The head of the first active head-dependent cell below; without one,
@@ -29,7 +29,7 @@ void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, floa
         // head-dependent layer at or below the interface takes no part.
         int last = 0;
         bool found = false;
-        for (int m = f.K; m <= g.NLAY; ++m) {
+        for (int m = f.K; m <= g.NUMLAY; ++m) {
             if (sim.LAYHDEP[m] == 0) continue;
             last = m;
             const std::int64_t c = g.cell(f.J, f.I, m);
@@ -269,7 +269,7 @@ void close_transient_stages(Simulation& sim, const Tables& t, const Grid& g, boo
             continue;
         }
         io.write(IOUT, "(1X,'..........LAKE',I3,' IS DRY..........')", L);
-        if (g.NLAY == 1) continue;
+        if (g.NUMLAY == 1) continue;
         test_rewetting(sim, t, g, L, W);
     }
 

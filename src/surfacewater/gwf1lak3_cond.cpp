@@ -68,7 +68,7 @@ void write_row(Units& io, int IOUT, const Grid& g, const Interface& f, float lea
 // lake fills its column to the bottom of the grid, or the lakebed does not
 // leak.
 bool closed_vertical(const Tables& t, const Grid& g, const Interface& f, float leak) {
-    return (f.K == g.NLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1) || leak <= 0.0f;
+    return (f.K == g.NUMLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1) || leak <= 0.0f;
 }
 
 // The lakebed conductance of a horizontal interface: leakance times the
@@ -104,7 +104,7 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
     for (int n = 1; n <= k.NLKIFACE; ++n) {
         const Interface f = lake::interface_at(t, n);
         const float leak = t.LKIFLEAK(n);
-        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NUMCOL + (f.J - 1);
         float cond = 0.0f;
         if (!lake::is_horizontal(f.type)) {
             // The upper half of the vertical connection between the lake
@@ -181,7 +181,7 @@ void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& hor
     for (int n = 1; n <= sim.lak.NLKIFACE; ++n) {
         const Interface f = lake::interface_at(t, n);
         const float leak = t.LKIFLEAK(n);
-        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NUMCOL + (f.J - 1);
         const std::int64_t c = g.cell(f.J, f.I, f.K);
         t.LKIFCOND(n) = 0.0f;
         if (!lake::is_horizontal(f.type)) {

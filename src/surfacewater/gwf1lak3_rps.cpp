@@ -77,14 +77,14 @@ public:
     InterfaceBuilder(Simulation& sim, const Tables& t, const Grid& g) : sim_(sim), t_(t), g_(g) {}
 
     int build() {
-        const int NCOL = g_.NCOL, NROW = g_.NROW, NLAY = g_.NLAY;
-        for (int J = 1; J <= NCOL; ++J) {
-            for (int I = 1; I <= NROW; ++I) {
+        const int NUMCOL = g_.NUMCOL, NUMROW = g_.NUMROW, NUMLAY = g_.NUMLAY;
+        for (int J = 1; J <= NUMCOL; ++J) {
+            for (int I = 1; I <= NUMROW; ++I) {
                 int K = 1;
                 if (lkarr(J, I, 1) != 0) {
-                    if (NLAY > 1) {
-                        K = NLAY;
-                        for (int k = 2; k <= NLAY; ++k)
+                    if (NUMLAY > 1) {
+                        K = NUMLAY;
+                        for (int k = 2; k <= NUMLAY; ++k)
                             if (lkarr(J, I, k) == 0) {
                                 K = k;
                                 break;
@@ -94,24 +94,24 @@ public:
                     // aquifer cell, or the lake fills the column.
                     const bool to_bottom = lkarr(J, I, K) != 0;
                     const int L = K >= 2 && !to_bottom ? lkarr(J, I, K - 1) : lkarr(J, I, K);
-                    const float leak = K == NLAY && to_bottom ? 0.0f : leakance(J, I, K - 1);
+                    const float leak = K == NUMLAY && to_bottom ? 0.0f : leakance(J, I, K - 1);
                     add(K, I, J, L, 6, leak);
                     t_.LKAREA(L) += g_.area(J, I);
                     if (to_bottom) continue;
                 }
-                for (int KK = K; KK <= NLAY; ++KK) {
+                for (int KK = K; KK <= NUMLAY; ++KK) {
                     bool under_lake = false;
                     for (int k = 1; k < KK; ++k) under_lake = under_lake || lkarr(J, I, k) != 0;
                     const float leak = under_lake ? leakance(J, I, KK) : leakance(J, I, 1);
                     const int west = J > 1 ? lkarr(J - 1, I, KK) : 0;
-                    const int east = J < NCOL ? lkarr(J + 1, I, KK) : 0;
+                    const int east = J < NUMCOL ? lkarr(J + 1, I, KK) : 0;
                     const int north = I > 1 ? lkarr(J, I - 1, KK) : 0;
-                    const int south = I < NROW ? lkarr(J, I + 1, KK) : 0;
-                    if (NCOL > 1) {
+                    const int south = I < NUMROW ? lkarr(J, I + 1, KK) : 0;
+                    if (NUMCOL > 1) {
                         if (west != 0) add(KK, I, J, west, 1, leak);
                         if (east != 0) add(KK, I, J, east, 2, leak);
                     }
-                    if (NROW > 1) {
+                    if (NUMROW > 1) {
                         if (north != 0) add(KK, I, J, north, 4, leak);
                         if (south != 0) add(KK, I, J, south, 3, leak);
                     }
@@ -158,11 +158,11 @@ void print_stage_volume(Simulation& sim, const Tables& t, const Grid& g) {
         io.write(IOUT, "(//1X,'STAGE/VOLUME RELATION FOR LAKE',I3,///3X,'STAGE',4X,'VOLUME',/)", L);
         // The lake's columns and the bottom of each column's lowest lake cell.
         float top = t.LKBOTTOM(L), dtop = 0.0f;
-        for (int I = 1; I <= g.NROW; ++I)
-            for (int J = 1; J <= g.NCOL; ++J) {
+        for (int I = 1; I <= g.NUMROW; ++I)
+            for (int J = 1; J <= g.NUMCOL; ++J) {
                 if (t.LKARR(g.cell(J, I, 1) + 1) != L) continue;
                 top = std::max(top, g.bottom(J, I, 1));
-                if (g.NLAY > 1) dtop = std::max(dtop, g.bottom(J, I, 1) - g.bottom(J, I, 2));
+                if (g.NUMLAY > 1) dtop = std::max(dtop, g.bottom(J, I, 1) - g.bottom(J, I, 2));
             }
         top = top + dtop;
         const float dstg = (top - t.LKBOTTOM(L)) / 100.0f;
@@ -171,11 +171,11 @@ void print_stage_volume(Simulation& sim, const Tables& t, const Grid& g) {
         for (int row = 1; row <= 150; ++row) {
             stage = stage + dstg;
             float volume = 0.0f;
-            for (int I = 1; I <= g.NROW; ++I)
-                for (int J = 1; J <= g.NCOL; ++J) {
+            for (int I = 1; I <= g.NUMROW; ++I)
+                for (int J = 1; J <= g.NUMCOL; ++J) {
                     if (t.LKARR(g.cell(J, I, 1) + 1) != L) continue;
-                    int K = g.NLAY;
-                    for (int k = 2; k <= g.NLAY; ++k)
+                    int K = g.NUMLAY;
+                    for (int k = 2; k <= g.NUMLAY; ++k)
                         if (t.LKARR(g.cell(J, I, k) + 1) == 0) {
                             K = k - 1;
                             break;
@@ -347,18 +347,18 @@ void GWF1LAK3RPS(Simulation& sim) {
         // Records 5 and 6, the interface list, bottoms and the stage/volume relation.
         t.LKAREA.fill(0.0f);
         const std::int64_t plane = g.plane();
-        for (int K = 1; K <= g.NLAY; ++K)
+        for (int K = 1; K <= g.NUMLAY; ++K)
             lake::naming_the_record(sim, {"5", "LAYER " + std::to_string(K)}, [&] {
-                U2DINT(io, t.LKARR.data() + (K - 1) * plane, LKARR_NAME, g.NROW, g.NCOL, K, IN, IOUT);
+                U2DINT(io, t.LKARR.data() + (K - 1) * plane, LKARR_NAME, g.NUMROW, g.NUMCOL, K, IN, IOUT);
             });
         for (std::int64_t c = 1; c <= t.LKARR.size(); ++c)
             if (t.LKARR(c) < 1 || t.LKARR(c) > N) t.LKARR(c) = 0;
 
         io.write(IOUT, "(A)", "");
         const std::int32_t* IBOUND = sim.IBOUND();
-        for (int K = 1; K <= g.NLAY; ++K)
-            for (int J = 1; J <= g.NCOL; ++J)
-                for (int I = 1; I <= g.NROW; ++I) {
+        for (int K = 1; K <= g.NUMLAY; ++K)
+            for (int J = 1; J <= g.NUMCOL; ++J)
+                for (int I = 1; I <= g.NUMROW; ++I) {
                     const std::int64_t c = g.cell(J, I, K);
                     if (IBOUND[c] != 0 && t.LKARR(c + 1) > 0)
                         io.write(IOUT,
@@ -368,9 +368,9 @@ void GWF1LAK3RPS(Simulation& sim) {
                 }
         io.write(IOUT, "(A)", "");
 
-        for (int K = 1; K <= g.NLAY; ++K)
+        for (int K = 1; K <= g.NUMLAY; ++K)
             lake::naming_the_record(sim, {"6", "LAYER " + std::to_string(K)}, [&] {
-                U2DREL(io, t.LKBEDLEAK.data() + (K - 1) * plane, LEAK_NAME, g.NROW, g.NCOL, K, IN, IOUT);
+                U2DREL(io, t.LKBEDLEAK.data() + (K - 1) * plane, LEAK_NAME, g.NUMROW, g.NUMCOL, K, IN, IOUT);
             });
 
         io.write(IOUT,
@@ -387,7 +387,7 @@ void GWF1LAK3RPS(Simulation& sim) {
             if (lake::is_horizontal(f.type)) continue;
             t.LKBOTTOM(f.L) = std::min(t.LKBOTTOM(f.L), interface_bottom(t, g, f));
         }
-        if (g.NLAY != 1) print_stage_volume(sim, t, g);
+        if (g.NUMLAY != 1) print_stage_volume(sim, t, g);
 
         t.LKINSEG.fill(0);
         t.LKOUTSEG.fill(0);

@@ -72,16 +72,16 @@ void GWF1SFR1ALP(Simulation& sim) {
     FixedStr<200> line;
     URDCOM(io, IN, IOUT, line);
     naming_the_item(sim, IN, IOUT, "ITEM 1", [&] {
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, s.NSTRM, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NSS, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NSFRPAR, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NPARSEG, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 3, n, s.MANCONST, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 3, n, s.HDIFFTOL, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.IUSFRCB, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.IUSFRQOUT, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSTRM, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSS, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSFRPAR, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NPARSEG, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, s.MANCONST, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, s.HDIFFTOL, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.IUSFRCB, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.IUSFRQOUT, r, IOUT, IN);
     });
     s.NSTRM = std::max(s.NSTRM, 0);
     s.NSS = std::max(s.NSS, 0);

@@ -49,8 +49,8 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
     const std::string item = definition ? "ITEM 4" : "ITEM 6";
     for (int k = 1; k <= NENTRIES; ++k) {
         const std::string entry = " (ENTRY " + std::to_string(k) + ")";
-        std::int32_t NSEG = 0, ICALC = 0, OUTSEG = 0, UPSEG = 0;
-        reader.read(item + "A" + entry, NSEG, ICALC, OUTSEG, UPSEG);
+        std::int32_t NSEG = 0, ICALC = 0, SEGDEST = 0, upstream_segment = 0;
+        reader.read(item + "A" + entry, NSEG, ICALC, SEGDEST, upstream_segment);
         if (NSEG < 1 || NSEG > s.NSS) {
             io.write(IOUT, "(/,'SEGMENT NUMBER (NSEG) OUT OF RANGE: ',I6,/,'READING ENTRY ',I6,A)", NSEG, k,
                      definition ? " OF ITEM 4A" : " OF ITEM 6A");
@@ -84,17 +84,17 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
         a.emplace_back(again_icalc);
         a.emplace_back(t.SEGDEST[row - 1]);
         a.emplace_back(t.link(divlink::SOURCE, row));
-        if (UPSEG > 0) a.emplace_back(t.link(divlink::IPRIOR, row));
-        if (ICALC == 4) a.emplace_back(t.code(segcode::NPTS, row));
+        if (upstream_segment > 0) a.emplace_back(t.link(divlink::IPRIOR, row));
+        if (ICALC == 4) a.emplace_back(t.code(segcode::TABLE_POINTS, row));
         a.emplace_back(std::span<float>(&t.seg(segdata::INFLOW, row), 4));
-        if (ICALC == 1) a.emplace_back(t.seg(segdata::ROUGHCH, row));
-        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(segdata::ROUGHCH, row), 2));
+        if (ICALC == 1) a.emplace_back(t.seg(segdata::CHANNEL_ROUGHNESS, row));
+        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(segdata::CHANNEL_ROUGHNESS, row), 2));
         if (ICALC == 3) {
             a.emplace_back(std::span<float>(&t.seg(segdata::CDPTH, row), 2));  // CDPTH, FDPTH
             a.emplace_back(std::span<float>(&t.seg(segdata::AWDTH, row), 2));  // AWDTH, BWDTH
         }
         reader.read_items(item + "A" + entry, a);
-        if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != UPSEG)
+        if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != upstream_segment)
             sfr_input_error(sim, IN, IOUT,
                             "ENTRY " + std::to_string(k) + " OF " + item +
                                 "A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE: " + reader.last_line(),
@@ -118,7 +118,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
 
         // Item e: the rating table.
         if (ICALC == 4) {
-            const int N = t.code(segcode::NPTS, row);
+            const int N = t.code(segcode::TABLE_POINTS, row);
             if (N < 2) {
                 io.write(IOUT,
                          "(/,'NUMBER OF POINTS USED TO RELATE ','STREAMFLOW WITH STREAM DEPTH AND WIDTH FOR ',"
@@ -178,10 +178,10 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
         else if (ICALC == 1)
             io.write(IOUT, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
                      top_down, t.seg(segdata::WIDTH_UP, row), t.seg(segdata::WIDTH_DOWN, row),
-                     t.seg(segdata::ROUGHCH, row));
+                     t.seg(segdata::CHANNEL_ROUGHNESS, row));
         else if (ICALC == 2)
             io.write(IOUT, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
-                     top_down, t.seg(segdata::ROUGHCH, row), t.seg(segdata::ROUGHBK, row));
+                     top_down, t.seg(segdata::CHANNEL_ROUGHNESS, row), t.seg(segdata::BANK_ROUGHNESS, row));
         else
             io.write(IOUT, "(I6,1X,6E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down);
     }
@@ -221,7 +221,7 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
             "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
             "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)",
             [&](int row) {
-                const int N = t.code(segcode::NPTS, row);
+                const int N = t.code(segcode::TABLE_POINTS, row);
                 const float* tab = t.table(row);
                 for (int j = 0; j < N; ++j)
                     io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
@@ -236,17 +236,17 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
     const SfrTables t(sim);
     FixedStr<200> line;
     read_input_line(io, IN, IOUT, line, "ITEM 7 (A PARAMETER TO ACTIVATE)", "SGWF1SFR1PARMOV");
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-    const FixedStr<10> name(word_at(line, istart, istop));
+    URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+    const FixedStr<10> name(word_at(line, wordfirst, wordlast));
     io.write(IOUT, "(/,' Parameter:  ',A)", name);
     int IP = 0;
     UPARFIND(sim, name, "SFR", "SFR", IP, IOUT);
 
     int N = par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
     if (par.PARSPAN[IP][3] > 0) N /= par.PARSPAN[IP][3];
-    const int instance = activate_parameter_instance(sim, line, lloc, IN, IP, "SFR ", IOUT, "SGWF1SFR1PARMOV");
+    const int instance = activate_parameter_instance(sim, line, colnext, IN, IP, "SFR ", IOUT, "SGWF1SFR1PARMOV");
     const float value = par.PARVALUE[IP];
 
     const int first = par.PARSPAN[IP][1] + (instance - 1) * N;
@@ -261,18 +261,18 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
         for (int f = segdata::INFLOW; f <= segdata::PRECIP_RATE; ++f) t.seg(f, target) = t.seg(f, row);
         switch (ICALC) {
             case 1:
-                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
+                t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
                 break;
             case 2:
-                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
-                t.seg(segdata::ROUGHBK, target) = t.seg(segdata::ROUGHBK, row);
+                t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
+                t.seg(segdata::BANK_ROUGHNESS, target) = t.seg(segdata::BANK_ROUGHNESS, row);
                 break;
             case 3:
                 for (int f : {segdata::CDPTH, segdata::FDPTH, segdata::AWDTH, segdata::BWDTH})
                     t.seg(f, target) = t.seg(f, row);
                 break;
             case 4:
-                t.code(segcode::NPTS, target) = t.code(segcode::NPTS, row);
+                t.code(segcode::TABLE_POINTS, target) = t.code(segcode::TABLE_POINTS, row);
                 break;
             default: break;
         }
@@ -282,7 +282,7 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
         for (int f = segdata::BED_K_DOWN; f < segdata::BED_K_DOWN + nend; ++f) t.seg(f, target) = t.seg(f, row);
         t.seg(segdata::BED_K_DOWN, target) *= value;
         if (ICALC == 2) std::copy_n(t.section(row), SFR_SECTPTS, t.section(target));
-        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(segcode::NPTS, row), t.table(target));
+        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(segcode::TABLE_POINTS, row), t.table(target));
     }
 }
 
@@ -530,21 +530,21 @@ void check_channels(Simulation& sim, const SfrTables& t) {
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT WHEN ','ICALC = 1 IS LESS THAN OR EQUAL TO ZERO',//,"
                 "'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHCH, n));
+                t.seg(segdata::CHANNEL_ROUGHNESS, n));
         if (ICALC == 2) {
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT FOR CHANNEL ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
                 "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHCH, n));
+                t.seg(segdata::CHANNEL_ROUGHNESS, n));
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT FOR BANK ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
                 "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHBK, n));
+                t.seg(segdata::BANK_ROUGHNESS, n));
         }
     }
     for (int n = 1; n <= s.NSS; ++n) {
         if (t.code(segcode::ICALC, n) != 4) continue;
-        const int N = t.code(segcode::NPTS, n);
+        const int N = t.code(segcode::TABLE_POINTS, n);
         float* F = t.table(n);
         float* D = F + N;
         float* W = F + 2 * N;
@@ -615,19 +615,19 @@ void GWF1SFR1RPS(Simulation& sim) {
 
     // Item 5.
     SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPS");
-    std::int32_t ITMP = 0, IRDFLG = 0, IPTFLG = 0, NP = 0;
+    std::int32_t number_of_segment_entries = 0, print_switch = 0, SFRPRTFLG = 0, NP = 0;
     const std::string item5 = "ITEM 5 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")";
     if (s.NSFRPAR > 0)
-        reader.read(item5, ITMP, IRDFLG, IPTFLG, NP);
+        reader.read(item5, number_of_segment_entries, print_switch, SFRPRTFLG, NP);
     else
-        reader.read(item5, ITMP, IRDFLG, IPTFLG);
-    sim.SFRPRTFLG = IPTFLG;
-    if (ITMP > s.NSS) {
+        reader.read(item5, number_of_segment_entries, print_switch, SFRPRTFLG);
+    sim.SFRPRTFLG = SFRPRTFLG;
+    if (number_of_segment_entries > s.NSS) {
         io.write(IOUT, "('CANNOT SPECIFY MORE THAN NSS STREAM SEGMENTS')");
         USTOP(" ");
     }
 
-    if (ITMP < 0) {
+    if (number_of_segment_entries < 0) {
         if (sim.PERNUM == 1) {
             io.write(IOUT, "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
             USTOP(" ");
@@ -644,7 +644,7 @@ void GWF1SFR1RPS(Simulation& sim) {
         std::fill_n(t.SEGNDEF, s.NSS, 0);
     }
 
-    if (ITMP > 0) SGWF1SFR1RDSEG(sim, ITMP, 1, IN, IOUT, SfrEntryMode::Period);
+    if (number_of_segment_entries > 0) SGWF1SFR1RDSEG(sim, number_of_segment_entries, 1, IN, IOUT, SfrEntryMode::Period);
     PRESET(sim, "SFR");
     for (int p = 1; p <= NP; ++p)
         naming_the_item(sim, IN, IOUT, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
@@ -654,7 +654,7 @@ void GWF1SFR1RPS(Simulation& sim) {
     for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(rchloc::SEGMENT, l))];
     check_segments(sim, t, reaches_of);
     classify_segments(sim, t);
-    if (IRDFLG <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, IOUT);
+    if (print_switch <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, IOUT);
     reach_properties(sim, t);
     check_channels(sim, t);
     io.write(IOUT, "(/)");

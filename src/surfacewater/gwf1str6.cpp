@@ -371,33 +371,33 @@ void GWF1STR6RPSS(Simulation& sim) {
     Units& io = sim.io;
     const int IOUT = sim.IULIST;
     naming_the_input(io, IOUT, "STR", str_unit(sim), "STRESS PERIOD " + std::to_string(sim.PERNUM), [&] {
-        std::int32_t ITMP = 0, IRDFLG = 0, IPTFLG = 0;
-        const fmt::InItem items[] = {ITMP, IRDFLG, IPTFLG};
+        std::int32_t reach_count = 0, echo_flag = 0, SFRPRTFLG = 0;
+        const fmt::InItem items[] = {reach_count, echo_flag, SFRPRTFLG};
         Line line;
         read_str_line(sim, IOUT, line, "(3I10)", items, "THE FIRST LINE", "GWF1STR6RPSS");
-        sim.SFRPRTFLG = IPTFLG;
+        sim.SFRPRTFLG = SFRPRTFLG;
         const int MXACTS = s.STRPARBEG - 1;
 
         if (s.NSTRPAR < 1) {
-            if (ITMP < 0) {
+            if (reach_count < 0) {
                 io.write(IOUT, "(1X,/1X,'REUSING STREAM NODES FROM LAST STRESS PERIOD')");
                 return;
             }
-            if (ITMP > MXACTS) too_many_reaches(sim, ITMP, MXACTS);
-            s.NSTRACT = ITMP;
-            SGWF1STR6R(sim, s.NSTRACT, 1, IOUT, IRDFLG);
+            if (reach_count > MXACTS) too_many_reaches(sim, reach_count, MXACTS);
+            s.NSTRACT = reach_count;
+            SGWF1STR6R(sim, s.NSTRACT, 1, IOUT, echo_flag);
         } else {
-            activate_parameters(sim, ITMP, IRDFLG);
+            activate_parameters(sim, reach_count, echo_flag);
         }
         io.write(IOUT, "(1X,/1X,I6,' STREAM REACHES')", s.NSTRACT);
         if (s.NSTRACT == 0) return;
 
         check_first_reach(sim);
-        if (s.STRICALC > 0) read_channels(sim, IRDFLG);
+        if (s.STRICALC > 0) read_channels(sim, echo_flag);
         std::fill_n(sim.IR.ptr(s.STRTRIBSEG), static_cast<std::int64_t>(s.NSTRSEG) * s.NSTRTRIB, 0);
         std::fill_n(sim.IR.ptr(s.STRDIVUP), s.NSTRSEG, 0);
-        if (s.NSTRTRIB >= 1) read_tributaries(sim, IRDFLG);
-        if (s.STRDIVFLG > 0) read_diversions(sim, IRDFLG);
+        if (s.NSTRTRIB >= 1) read_tributaries(sim, echo_flag);
+        if (s.STRDIVFLG > 0) read_diversions(sim, echo_flag);
         for (int L = 1; L <= s.NSTRACT; ++L) std::fill_n(reach_data(sim, L) + 8, 3, 0.0f);
         index_diversions(sim);
     });

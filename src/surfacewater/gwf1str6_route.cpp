@@ -46,7 +46,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
     std::int32_t* DIVSHORT = sim.IR.ptr(s.STRDIVSHORT);
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
-    const std::int64_t ncol = sim.NUMCOL, nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t numcol = sim.NUMCOL, nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const bool diversions = !s.divfirst.empty();
     const std::int32_t* divfirst = s.divfirst.data();
     const std::int32_t* divslot = s.divslot.data();
@@ -106,7 +106,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
         }
 
         ReachExchange x;
-        x.cell = (c[0] - 1) * nrc + (c[1] - 1) * ncol + (c[2] - 1);
+        x.cell = (c[0] - 1) * nrc + (c[1] - 1) * numcol + (c[2] - 1);
         x.active = IBOUND[x.cell] > 0;
         x.QIN = QIN;
         x.HS = r[1];

@@ -28,17 +28,17 @@ void read_layer_flags(Simulation& sim, int IN, HufLayerInts& table, std::string_
 }
 
 // The first word of LINE in upper case, cut or padded to 10 characters.
-FixedStr<10> first_word(Units& io, FixedStr<200>& line, int& lloc, int IOUT, int IN) {
-    int istart = 0, istop = 0, n = 0;
+FixedStr<10> first_word(Units& io, FixedStr<200>& line, int& colnext, int IOUT, int IN) {
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-    return FixedStr<10>(word_at(line, istart, istop));
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+    return FixedStr<10>(word_at(line, wordfirst, wordlast));
 }
 
-float next_real(Units& io, FixedStr<200>& line, int& lloc, int IOUT, int IN) {
-    int istart = 0, istop = 0, n = 0;
+float next_real(Units& io, FixedStr<200>& line, int& colnext, int IOUT, int IN) {
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, IOUT, IN);
     return r;
 }
 
@@ -67,15 +67,15 @@ void GWF1HUF2ALG(Simulation& sim) {
     // Item 1.
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0, N = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IUHUFCB, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 3, N, huf.HEADDRY, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NHGU, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NHUFPAR, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IOHUFHEADS, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IOHUFFLWS, R, -1, IN);
-    const bool flows_missing = ISTART == LL || LINE[LL - 1] == 'E';
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IUHUFCB, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, huf.HEADDRY, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NHGU, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NHUFPAR, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IOHUFHEADS, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IOHUFFLWS, R, -1, IN);
+    const bool flows_missing = WORDFIRST == LL || LINE[LL - 1] == 'E';
 
     if (huf.IUHUFCB < 0) {
         io.write(IOUT, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICHUFL IS NOT 0')");
@@ -160,10 +160,10 @@ void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int IOUT, int NH
         FixedStr<200> line;
         read_input_line(io, IN, IOUT, line, "THE NAME LINE OF HYDROGEOLOGIC UNIT " + std::to_string(u),
                         "SGWF1HUF2GEOMRP");
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-        UNITNAM[u] = word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+        UNITNAM[u] = word_at(line, wordfirst, wordlast);
         const std::string name(UNITNAM[u].view());
         U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 2) * NRC, " TOP ELEVATN: " + name, NUMROW, NUMCOL, 0, IN, IOUT);
         U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 1) * NRC, "   THICKNESS: " + name, NUMROW, NUMCOL, 0, IN, IOUT);
@@ -210,11 +210,11 @@ void GWF1HUF2RPGD(Simulation& sim) {
     for (int n = 1; n <= huf.NHGU; ++n) {
         FixedStr<200> line;
         read_input_line(io, IN, IOUT, line, "AN ANISOTROPY LINE OF THE HUF2 FILE", "GWF1HUF2RPGD");
-        int lloc = 1;
-        const FixedStr<10> word = first_word(io, line, lloc, IOUT, IN);
+        int colnext = 1;
+        const FixedStr<10> word = first_word(io, line, colnext, IOUT, IN);
         if (word == "ALL") {
-            const float hani = next_real(io, line, lloc, IOUT, IN);
-            const float vani = next_real(io, line, lloc, IOUT, IN);
+            const float hani = next_real(io, line, colnext, IOUT, IN);
+            const float vani = next_real(io, line, colnext, IOUT, IN);
             for (int u = 1; u <= huf.NHGU; ++u) {
                 huf.UNITHANI[u] = hani;
                 huf.UNITVANI[u] = vani;
@@ -227,8 +227,8 @@ void GWF1HUF2RPGD(Simulation& sim) {
             USTOP(" ");
         }
         io.write(IOUT, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", word, u);
-        huf.UNITHANI[u] = next_real(io, line, lloc, IOUT, IN);
-        huf.UNITVANI[u] = next_real(io, line, lloc, IOUT, IN);
+        huf.UNITHANI[u] = next_real(io, line, colnext, IOUT, IN);
+        huf.UNITVANI[u] = next_real(io, line, colnext, IOUT, IN);
     }
     io.write(IOUT, "(/,/,'   INTERPRETATION OF UNIT FLAGS:',/,'     UNIT      HANI           VK/VANI',/,1X,75('-'))");
     for (int u = 1; u <= huf.NHGU; ++u) {
@@ -242,16 +242,16 @@ void GWF1HUF2RPGD(Simulation& sim) {
     bool ss = false, sy = false, sytp = false;
     for (int n = 1; n <= huf.NHUFPAR; ++n) {
         int IP = 0;
-        FixedStr<4> PTYP;
-        UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM);
-        if (!(PTYP == "HK" || PTYP == "HANI" || PTYP == "VK" || PTYP == "VANI" || PTYP == "SS" || PTYP == "SY" ||
-              PTYP == "SYTP")) {
+        FixedStr<4> parameter_type;
+        UHUF2PARRP(sim, IN, IOUT, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM);
+        if (!(parameter_type == "HK" || parameter_type == "HANI" || parameter_type == "VK" || parameter_type == "VANI" || parameter_type == "SS" || parameter_type == "SY" ||
+              parameter_type == "SYTP")) {
             io.print(IOUT, " Invalid parameter type for HUF Package");
             USTOP(" ");
         }
-        ss = ss || PTYP == "SS";
-        sy = sy || PTYP == "SY";
-        sytp = sytp || PTYP == "SYTP";
+        ss = ss || parameter_type == "SS";
+        sy = sy || parameter_type == "SY";
+        sytp = sytp || parameter_type == "SYTP";
         sim.par.PARSTATE[IP] = -1;
     }
 
@@ -290,10 +290,10 @@ void GWF1HUF2RPGD(Simulation& sim) {
         const fmt::ReadResult r = io.read_line(IN, line);
         if (r.status == fmt::ReadStatus::End) break;
         if (!r.ok()) stop_on_read_error(io, IOUT, IN, "A PRINT LINE OF THE HUF2 FILE", r, "GWF1HUF2RPGD");
-        int lloc = 1;
-        if (!(first_word(io, line, lloc, IOUT, IN) == "PRINT")) break;
+        int colnext = 1;
+        if (!(first_word(io, line, colnext, IOUT, IN) == "PRINT")) break;
         io.write(IOUT, "(/,'Reading PRINTCODE information')");
-        const FixedStr<10> which = first_word(io, line, lloc, IOUT, IN);
+        const FixedStr<10> which = first_word(io, line, colnext, IOUT, IN);
         int unit = 0;
         if (!(which == "ALL")) {
             unit = find_unit(huf.UNITNAM, huf.NHGU, which);
@@ -303,15 +303,15 @@ void GWF1HUF2RPGD(Simulation& sim) {
             }
             io.write(IOUT, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", which, unit);
         }
-        int istart = 0, istop = 0, code = 0;
+        int wordfirst = 0, wordlast = 0, code = 0;
         float rr = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, code, rr, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, code, rr, IOUT, IN);
         int codes[5] = {0, 0, 0, 0, 0};  // HK, HANI, VK, SS, SY
         for (;;) {
             int unused = 0;
-            URWORD(io, line, lloc, istart, istop, 1, unused, rr, IOUT, IN);
-            if (istart == LL) break;  // the end of the line
-            const std::string_view w = word_at(line, istart, istop);
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, unused, rr, IOUT, IN);
+            if (wordfirst == LL) break;  // the end of the line
+            const std::string_view w = word_at(line, wordfirst, wordlast);
             if (w == "HK") codes[0] = code;
             else if (w == "HANI") codes[1] = code;
             else if (w == "VK") codes[2] = code;

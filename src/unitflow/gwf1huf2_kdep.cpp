@@ -29,10 +29,10 @@ void GWF1HUF2KDEP1ALG(Simulation& sim) {
     sim.TYPEREW[slot::KDEP] = 0;
     FixedStr<200> LINE;
     URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0;
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NKDEPPAR, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.KDEPGSOPT, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NKDEPPAR, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.KDEPGSOPT, R, IOUT, IN);
     UPARARRAL(sim, 0, IOUT, LINE, huf.NKDEPPAR);
     const std::int64_t first_x = sim.X.next();
     huf.GRNDSURF = sim.X.reserve(std::int64_t{sim.NUMCOL} * sim.NUMROW);
@@ -65,9 +65,9 @@ void GWF1HUF2KDEP1RPGD(Simulation& sim) {
     }
     for (int n = 1; n <= huf.NKDEPPAR; ++n) {
         int IP = 0;
-        FixedStr<4> PTYP;
-        UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM);
-        if (!(PTYP == "KDEP")) {
+        FixedStr<4> parameter_type;
+        UHUF2PARRP(sim, IN, IOUT, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM);
+        if (!(parameter_type == "KDEP")) {
             io.print(IOUT, " Invalid parameter type for KDEP capability");
             USTOP(" ");
         }

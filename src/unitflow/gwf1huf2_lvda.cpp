@@ -32,9 +32,9 @@ void GWF1HUF2LVDA1ALG(Simulation& sim) {
     FixedStr<200> LINE;
     naming_the_input(io, IOUT, "LVDA", IN, "ITEM 1 (NPLVDA)", [&] {
         URDCOM(io, IN, IOUT, LINE);
-        int LLOC = 1, ISTART = 0, ISTOP = 0;
+        int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
         float R = 0.0f;
-        URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NPLVDA, R, IOUT, IN);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NPLVDA, R, IOUT, IN);
     });
     UPARARRAL(sim, 0, IOUT, LINE, huf.NPLVDA);
     const std::int64_t NCELL = std::int64_t{sim.NUMCOL} * sim.NUMROW * sim.NUMLAY;
@@ -73,10 +73,10 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
     const ParameterTables& par = sim.par;
     for (int np = 1; np <= huf.NPLVDA; ++np) {
         int IP = 0;
-        FixedStr<4> PTYP;
+        FixedStr<4> parameter_type;
         naming_the_input(io, IOUT, "LVDA", IN, "PARAMETER DEFINITION " + std::to_string(np),
-                         [&] { UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM); });
-        if (!(PTYP == "LVDA")) {
+                         [&] { UHUF2PARRP(sim, IN, IOUT, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM); });
+        if (!(parameter_type == "LVDA")) {
             io.print(IOUT, " Invalid parameter type for LVDA capability");
             USTOP(" ");
         }

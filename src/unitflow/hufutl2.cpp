@@ -21,24 +21,24 @@ struct LineWords {
     Units& io;
     FixedStr<200>& line;
     int IOUT, IN;
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
 
     std::string_view word(int code = 0) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, code, n, r, IOUT, IN);
-        return word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, code, n, r, IOUT, IN);
+        return word_at(line, wordfirst, wordlast);
     }
     int integer(int iout) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, n, r, iout, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, iout, IN);
         return n;
     }
     float real() {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, IOUT, IN);
         return r;
     }
 };
@@ -51,9 +51,9 @@ int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word) {
     return 0;
 }
 
-bool unit_parameter_type(std::string_view PTYP, UnitParType& type) {
+bool unit_parameter_type(std::string_view parameter_type, UnitParType& type) {
     for (int t = 0; t < UNIT_PARTYPE_COUNT; ++t) {
-        if (blank_padded_equal(PTYP, TYPE_NAMES[t])) {
+        if (blank_padded_equal(parameter_type, TYPE_NAMES[t])) {
             type = static_cast<UnitParType>(t);
             return true;
         }
@@ -71,7 +71,7 @@ void UnitParameterIndex::build(const ParameterTables& par) {
     }
 }
 
-void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, int IPASS, int NHGU,
+void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& parameter_type, int IPASS, int NHGU,
                 const UnitNames& UNITNAM) {
     Units& io = sim.io;
     ParameterTables& par = sim.par;
@@ -81,9 +81,9 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
     read_input_line(io, IN, IOUT, line, "A PARAMETER DEFINITION", "UHUF2PARRP");
     LineWords w{io, line, IOUT, IN};
     const FixedStr<10> PN(w.word(1));
-    PTYP = w.word(1);
+    parameter_type = w.word(1);
     const float value = w.real();
-    const int NCLU = w.integer(IOUT);
+    const int number_of_clusters = w.integer(IOUT);
     // A blank name would take a free slot of the table and leave it looking
     // free, so that the next definition overwrote it.
     if (PN.is_blank()) {
@@ -118,22 +118,22 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
         USTOP(" ");
     }
 
-    par.PARTYP[IP] = PTYP;
+    par.PARTYP[IP] = parameter_type;
     // A negative count would move the cluster counter back over the clusters
     // of earlier parameters.
-    if (NCLU < 0) {
+    if (number_of_clusters < 0) {
         io.write(IOUT,
                  "(1X,/,1X,'NUMBER OF CLUSTERS (',I6,') OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                  "' IS NEGATIVE -- STOP EXECUTION (UHUF2PARRP)')",
-                 NCLU, PN.trimmed(), IN);
+                 number_of_clusters, PN.trimmed(), IN);
         USTOP(" ");
     }
     if (par.PARSPAN[IP][1] == 0) {
-        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + NCLU;
+        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + number_of_clusters;
         par.PARSPAN[IP][1] = par.NCLUSUSED + 1;
         if (last > MXCLU) {
             io.write(IOUT, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
-            io.print(IOUT, IP, NCLU);
+            io.print(IOUT, IP, number_of_clusters);
             io.write(IOUT, "(1X,A)", PN);
             USTOP(" ");
         }
@@ -142,7 +142,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
     }
     par.PARSTATE[IP] = 0;
 
-    io.write(IOUT, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, PTYP, NCLU);
+    io.write(IOUT, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, parameter_type, number_of_clusters);
     io.write(IOUT, "(1X,'The parameter value from the package file is:',G13.5)", value);
     if (value != par.PARVALUE[IP]) {
         if (IPASS == 1)
@@ -159,7 +159,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
 
     // The cluster lines.
     UnitParType type = UnitParType::HK;
-    const bool known = unit_parameter_type(PTYP.view(), type);
+    const bool known = unit_parameter_type(parameter_type.view(), type);
     const int first = par.PARSPAN[IP][1], last = par.PARSPAN[IP][2];
     for (int ic = first; ic <= last; ++ic) {
         FixedStr<200> cl_line;
@@ -245,11 +245,11 @@ void UHUF2RMLT(float& RMLT, int J, int I, int NZ, int NM, int IC, const std::int
         if (zone == cl[f]) RMLT = m;
 }
 
-void UHUF2POP(Units& io, float* LIST, std::string_view PTYP, int NUMCOL, int NUMROW, int NHGU, int I, int J,
+void UHUF2POP(Units& io, float* LIST, std::string_view parameter_type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
               const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
               int IUNIT, int IOUT, const UnitParameters& P) {
     UnitParType type;
-    if (!unit_parameter_type(PTYP, type)) return;
+    if (!unit_parameter_type(parameter_type, type)) return;
     UHUF2POP(io, LIST, type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, IUNIT, IOUT,
              P);
 }

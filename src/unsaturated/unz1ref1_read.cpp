@@ -35,17 +35,17 @@ std::string saturation_row_format(int NUMCOL) {
     return "(" + count + "F8.4)";
 }
 
-void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int KSTP, int KPER, float PERTIM,
-                             float TOTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND) {
+void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int STEPNUM, int PERNUM, float TPER,
+                             float TSIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::string row_format = saturation_row_format(NUMCOL);
     for (int K = 1; K <= NUMLAY; ++K) {
         const float* layer = BUFF + (K - 1) * NRC;
         if (IUSAT > 0)
-            ULASV2(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, IUSAT, row_format, K == 1 ? 1 : 0,
+            ULASV2(io, layer, label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, K, IUSAT, row_format, K == 1 ? 1 : 0,
                    IBOUND + (K - 1) * NRC);
         else
-            ULASAV(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, -IUSAT);
+            ULASAV(io, layer, label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, K, -IUSAT);
     }
 }
 

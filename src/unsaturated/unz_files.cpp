@@ -45,18 +45,18 @@ ItemLine::ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::s
 }
 
 void ItemLine::next(std::string_view item, int code, int& N, float& R) {
-    int ISTART = 0, ISTOP = 0;
+    int WORDFIRST = 0, WORDLAST = 0;
     // The word is found first without conversion, so that a missing item is
     // told from an item that reads as zero.
-    const int at = LLOC_;
-    URWORD(io_, LINE_, LLOC_, ISTART, ISTOP, 0, N, R, IOUT_, IN_);
-    if (ISTOP < ISTART || word_at(LINE_, ISTART, ISTOP).find_first_not_of(' ') == std::string_view::npos)
+    const int at = COLNEXT_;
+    URWORD(io_, LINE_, COLNEXT_, WORDFIRST, WORDLAST, 0, N, R, IOUT_, IN_);
+    if (WORDLAST < WORDFIRST || word_at(LINE_, WORDFIRST, WORDLAST).find_first_not_of(' ') == std::string_view::npos)
         stop_with_message(io_, IOUT_,
                           "ITEM " + std::string(item) + " IS MISSING FROM THE LINE \"" +
                               std::string(LINE_.trimmed()) + "\" OF THE " + input_file(io_, IN_, package_) +
                               " -- STOP EXECUTION (" + std::string(routine_) + ")");
-    LLOC_ = at;
-    URWORD(io_, LINE_, LLOC_, ISTART, ISTOP, code, N, R, IOUT_, IN_);
+    COLNEXT_ = at;
+    URWORD(io_, LINE_, COLNEXT_, WORDFIRST, WORDLAST, code, N, R, IOUT_, IN_);
 }
 
 int ItemLine::integer(std::string_view item) {
@@ -184,15 +184,15 @@ void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, in
     if (NCELLS > 0) read_output_cells(io, IN, IOUT, CELLS, NCELLS, NUMCOL, NUMROW, package, routine);
 }
 
-void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
-                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
-                      float TOTIM, const std::int32_t* IBOUND) {
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int STEPNUM, int PERNUM, std::string_view TEXT,
+                      const float* BUFF, int NUMCOL, int NUMROW, int NUMLAY, int IOUT, float DELT, float TPER,
+                      float TSIM, const std::int32_t* IBOUND) {
     const int unit = IULPFCB > 0 ? IULPFCB : IUBCFCB;
     if (unit <= 0) return;
     if (ICBCFL == 1)
-        UBUDSV(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT);
+        UBUDSV(io, STEPNUM, PERNUM, TEXT, unit, BUFF, NUMCOL, NUMROW, NUMLAY, IOUT);
     else if (ICBCFL == 2)
-        UBDSV1(io, KSTP, KPER, TEXT, unit, BUFF, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM, IBOUND);
+        UBDSV1(io, STEPNUM, PERNUM, TEXT, unit, BUFF, NUMCOL, NUMROW, NUMLAY, IOUT, DELT, TPER, TSIM, IBOUND);
 }
 
 OutputChoice read_output_choice(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,

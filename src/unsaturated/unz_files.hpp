@@ -36,7 +36,7 @@ private:
     int IN_, IOUT_;
     std::string_view package_, routine_;
     FixedStr<200> LINE_;
-    int LLOC_ = 1;
+    int COLNEXT_ = 1;
 };
 
 // An output-time list of NTIMES entries, (NTIMES, 2) in column order:
@@ -106,9 +106,9 @@ void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, in
 // BUFF of the whole grid: on IULPFCB when that is positive, else on
 // IUBCFCB; a full record when ICBCFL is 1, a compact one of the whole grid
 // when it is 2; nothing when the unit is 0 or less or ICBCFL 0.
-void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
-                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
-                      float TOTIM, const std::int32_t* IBOUND);
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int STEPNUM, int PERNUM, std::string_view TEXT,
+                      const float* BUFF, int NUMCOL, int NUMROW, int NUMLAY, int IOUT, float DELT, float TPER,
+                      float TSIM, const std::int32_t* IBOUND);
 
 // The output choice that ponding, seepage faces, soil evaporation and
 // root-zone uptake read first: the unit of their output file (0 none, > 0

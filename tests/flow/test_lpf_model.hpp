@@ -175,13 +175,13 @@ inline double solve(Simulation& sim) {
         const int J = static_cast<int>(c % nc) + 1, I = static_cast<int>((c / nc) % nr) + 1,
                   K = static_cast<int>(c / nrc) + 1;
         double diag = sim.HEADCOEF()[c];
-        double rhs = sim.RIGHTSIDE()[c];
+        double rightside = sim.RIGHTSIDE()[c];
         auto link = [&](std::int64_t n, float cond) {
             diag -= cond;
             if (ib[n] > 0)
                 A[r * m + static_cast<std::size_t>(index[n])] += cond;
             else if (ib[n] < 0)
-                rhs -= cond * h[n];
+                rightside -= cond * h[n];
         };
         if (J > 1) link(c - 1, sim.CR()[c - 1]);
         if (J < nc) link(c + 1, sim.CR()[c]);
@@ -190,7 +190,7 @@ inline double solve(Simulation& sim) {
         if (K > 1) link(c - nrc, sim.CV()[c - nrc]);
         if (K < nl) link(c + nrc, sim.CV()[c]);
         A[r * m + r] += diag;
-        b[r] = rhs;
+        b[r] = rightside;
     }
     for (std::size_t p = 0; p < m; ++p) {
         std::size_t best = p;

@@ -25,11 +25,11 @@ struct ParamWorld {
     vld::Simulation sim{run};
     vld::Units& io = sim.io;
 
-    ParamWorld(int ncol, int nrow, int nlay) {
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
+    ParamWorld(int numcol, int numrow, int numlay) {
+        sim.NUMCOL = numcol;
+        sim.NUMROW = numrow;
+        sim.NUMLAY = numlay;
+        sim.NUMCELL = numcol * numrow * numlay;
         sim.par.reset();
         EXPECT_TRUE(io.open(IOUT, box.path("out.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
     }

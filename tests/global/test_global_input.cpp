@@ -283,7 +283,7 @@ struct Context {
     Sandbox box;
     Run run;
     Simulation sim{run};
-    Context(int ncol, int nrow, int nlay, const std::string& item2, const std::string& zone = "",
+    Context(int numcol, int numrow, int numlay, const std::string& item2, const std::string& zone = "",
             const std::string& mult = "") {
         sim.IUGLOB = sim.IULIST = 11;
         run.io.open(11, box.path("g.lst"), FileStatus::Replace, FileForm::Formatted);
@@ -296,9 +296,9 @@ struct Context {
         input(13, slot::DIS, "d.dis", item2);
         input(14, slot::ZONE, "z.zon", zone);
         input(15, slot::MULT, "m.mlt", mult);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
+        sim.NUMCOL = numcol;
+        sim.NUMROW = numrow;
+        sim.NUMLAY = numlay;
     }
     std::string listing() {
         run.io.close(11);

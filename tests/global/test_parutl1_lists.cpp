@@ -119,7 +119,7 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         w.start(f.package, f.free);
         TestListPackage& p = w.pkg;
         ASSERT_EQ(p.NP, 2);
-        ASSERT_EQ(p.MXPL, 5);
+        ASSERT_EQ(p.maximum_parameter_entries, 5);
         ASSERT_EQ(p.NAUX, 2);
         ASSERT_EQ(p.LDIM, 8);
         ASSERT_EQ(p.MXLIST, 10);

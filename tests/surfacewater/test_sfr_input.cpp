@@ -25,8 +25,8 @@ std::string reaches_of_one_segment(int n) {
 }
 
 // A specified-depth segment entry (items 6a to 6c).
-std::string icalc0_entry(int nseg, int outseg = 0, double flow = 10.0) {
-    return std::to_string(nseg) + " 0 " + std::to_string(outseg) + " 0 " + std::to_string(flow) +
+std::string icalc0_entry(int nseg, int segdest = 0, double flow = 10.0) {
+    return std::to_string(nseg) + " 0 " + std::to_string(segdest) + " 0 " + std::to_string(flow) +
            " 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n";
 }
 
@@ -599,7 +599,7 @@ TEST(SfrParameters, InstancesAreReadAndActivated) {
     EXPECT_EQ(par.PARSTATE[1], 2);
     EXPECT_EQ(t.code(segcode::ICALC, 2), 1);
     EXPECT_FLOAT_EQ(t.seg(segdata::INFLOW, 2), 2.5f);
-    EXPECT_FLOAT_EQ(t.seg(segdata::ROUGHCH, 2), 0.04f);
+    EXPECT_FLOAT_EQ(t.seg(segdata::CHANNEL_ROUGHNESS, 2), 0.04f);
     EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_UP, 2), 1.0f);  // 0.5 x 2
     EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_DOWN, 3), 1.0f);
     EXPECT_NE(w.listing().find("\n Parameter:  SEGK      \n   Instance:  dry       \n"), std::string::npos);

@@ -18,8 +18,8 @@ namespace {
 // evaporation and root uptake in every period.
 ColumnModel small_column() {
     ColumnModel m;
-    m.NLAY = 2;
-    m.LAYCON = 3;
+    m.NUMLAY = 2;
+    m.BCFTYP = 3;
     m.ibound = [](int, int K) { return K == 2 ? -1 : 1; };
     m.start = [](int, int) { return 0.9; };
     m.ref = ref_file("0\n1 50\n2 0 0\n-0.01 -100.0\n", "1\n2.0 2.0\n0.1 0.35\n", 2);
