@@ -68,13 +68,13 @@ void OBS1ADV2AL(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
     a = Obs1Adv2{};
     const int IN = sim.TYPEUNIT[slot::ADV2];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT,
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit,
              "(/,' ADV2 -- OBSERVATION PROCESS (ADVECTIVE TRANSPORT',' OBSERVATIONS)',/,' VERSION 2.5.1, "
              "07/09/2003',/,' INPUT READ FROM UNIT ',I3)",
              IN);
     if (sim.OBSFLG < 1) {
-        io.write(IOUT, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
+        io.write(out_unit, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
                        "' FILE (ADV) IS',' LISTED -- TURNING OFF ADV OBSERVATIONS (OBS1ADV2AL)')");
         sim.TYPEUNIT[slot::ADV2] = 0;
         return;
@@ -86,21 +86,21 @@ void OBS1ADV2AL(Simulation& sim) {
         r.status = fmt::ReadStatus::End;
         stop_on_observation_read_error(sim, IN, kFile, "ITEM 1", std::string(), "OBS1ADV2AL", r);
     }
-    URDCOM(io, IN, IOUT, LINE);
+    URDCOM(io, IN, out_unit, LINE);
     int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0, NOBSADV = 0;
     float R = 0.0f;
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPTH, R, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, NOBSADV, R, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IOUTADV, R, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTFLG, R, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTREV, R, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.ADVSTP, IOUT, IN);
-    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.FSNK, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPTH, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, NOBSADV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IOUTADV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTFLG, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTREV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.ADVSTP, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.FSNK, out_unit, IN);
     // The eighth word is optional: anything that is not a number reads as 0.
     URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IADVHUF, R, -1, IN);
     a.KTDIM = sim.NUMLAY == 1 ? 2 : 3;
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' NUMBER OF PARTICLES ................................',I5,/,"
              "' TOTAL NUMBER OF ADVECTIVE-TRANSPORT OBSERVATIONS ...',I5,/,"
              "' OUTPUT UNIT NUMBER FOR ADVECTIVE-TRANSPORT INFO ....',I5,/,/,"
@@ -113,7 +113,7 @@ void OBS1ADV2AL(Simulation& sim) {
              a.NPTH, NOBSADV, a.IOUTADV, a.KTDIM, a.KTFLG, a.ADVSTP, a.KTREV, a.FSNK, a.IADVHUF);
 
     if (a.KTREV != -1 && a.KTREV != 1) {
-        io.write(IOUT, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
+        io.write(out_unit, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
         USTOP(" ");
     }
     if (a.IOUTADV > 0 && !io.is_open(a.IOUTADV))
@@ -125,17 +125,17 @@ void OBS1ADV2AL(Simulation& sim) {
     if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))
         stop_adv(sim, IN, "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1", "OBS1ADV2AL");
     if (sim.SENFLG > 0 && sim.TYPEUNIT[slot::LVDA] > 0)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,/,' *** WARNING:  THE LVDA PACKAGE AND SENSITIVITY PROCESS ARE ','ACTIVE',/,15X,"
                  "'SENSITIVITIES OF PARTICLE TRACKS TO ','NON-CONDUCTANCE',/,15X,"
                  "'PARAMETERS CANNOT BE CALCULATED AND WILL BE SET TO ZERO.',/)");
     if (a.IADVHUF > 0) {
         if (sim.TYPEUNIT[slot::HUF2] <= 0) {
-            io.write(IOUT, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");
+            io.write(out_unit, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");
             a.IADVHUF = 0;
         } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
             a.IADVHUF = 0;
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' *** WARNING: PARTICLE TRACKING IN UNITS NOT ALLOWED WITH LVDA',', IADVHUF WILL BE SET TO "
                      "ZERO')");
         }
@@ -173,10 +173,10 @@ void OBS1ADV2RP(Simulation& sim) {
     Obs1Bas6& o = sim.obs;
     Obs1Adv2& a = sim.adv;
     const int IN = sim.TYPEUNIT[slot::ADV2];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    io.write(IOUT, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
+    io.write(out_unit, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
 
     // The tracking period: the first steady-state period.
     float TSUM = 0.0f;
@@ -202,26 +202,26 @@ void OBS1ADV2RP(Simulation& sim) {
         if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, "ITEM 2", std::string(), "OBS1ADV2RP", r);
         int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, IOUT, IN);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, out_unit, IN);
         const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST).substr(0, 9);
         if (word == "PARAMETER") {
-            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPPOR, R, IOUT, IN);
-            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IPRPOR, R, IOUT, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPPOR, R, out_unit, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IPRPOR, R, out_unit, IN);
             // Without a parameter no porosity would be read or built, and the
             // tracking would divide by zero porosity.
             if (a.NPPOR < 1)
                 stop_adv(sim, IN, "ITEM 2 DEFINES NO POROSITY PARAMETER (NPPOR MUST BE ABOVE 0 AFTER \"PARAMETER\")",
                          "OBS1ADV2RP");
-            io.write(IOUT, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
+            io.write(out_unit, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
             for (int k = 1; k <= a.NPPOR; ++k) {
                 int IP = 0;
                 FixedStr<4> parameter_type;
                 if (a.IADVHUF > 0)
-                    UHUF2PARRP(sim, IN, IOUT, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM);
+                    UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM);
                 else
-                    UPARARRRP(sim, IN, IOUT, IP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
+                    UPARARRRP(sim, IN, out_unit, IP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
                 if (parameter_type.view() != "PRST" && parameter_type.view() != "PRCB") {
-                    io.write(IOUT, "(A)", " Invalid parameter type for ADV Package");
+                    io.write(out_unit, "(A)", " Invalid parameter type for ADV Package");
                     USTOP(" ");
                 }
                 sim.par.PARSTATE[IP] = -1;
@@ -230,21 +230,21 @@ void OBS1ADV2RP(Simulation& sim) {
             io.backspace(IN);
             if (a.IADVHUF > 0) {
                 for (int U = 1; U <= sim.huf.NHGU; ++U)
-                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, U, IN, IOUT);
+                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, U, IN, out_unit);
             } else {
                 for (int K = 1; K <= sim.NUMLAY; ++K) {
                     const int s = sim.BOTIDX[K];
-                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, K, IN, IOUT);
+                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, K, IN, out_unit);
                     if (sim.CBDFLAG[K] != 0)
-                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, IOUT);
+                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, out_unit);
                 }
             }
         }
     }
     if (a.KTDIM == 2)
-        io.write(IOUT, "(/,' 2D PARTICLE TRACKING USED IN LAYER 1',/)");
+        io.write(out_unit, "(/,' 2D PARTICLE TRACKING USED IN LAYER 1',/)");
     else
-        io.write(IOUT, "(/,' 3D PARTICLE TRACKING USED IN ALL LAYERS',/)");
+        io.write(out_unit, "(/,' 3D PARTICLE TRACKING USED IN ALL LAYERS',/)");
 
     // Items 3 and 4: the paths and their points.
     std::int32_t* NPNT = sim.IX.ptr(a.loc.NPNT);
@@ -281,14 +281,14 @@ void OBS1ADV2RP(Simulation& sim) {
         OFFPTH[3 * (IP - 1)] = LOFF;
         OFFPTH[3 * (IP - 1) + 1] = ROFF;
         OFFPTH[3 * (IP - 1) + 2] = COFF;
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,'   PATH #',I2,' INITIAL LOCATION       ',/,' LAYER   ROW    COL    LOFF    ROFF   COFF ',/,"
                  "44('-'),/,3(I5,2X),3(F6.3,2X),/,/,'  OBSERVED INTERMEDIATE PATH LOCATION(S)   ',/,"
                  "' OBS #',6X,'ID',12X,'TIME',9X,'LAY ROW COL  LOFF   ROFF   COFF',/,70('-'))",
                  IP, K, I, J, LOFF, ROFF, COFF);
         if (np < 1) {
-            io.write(IOUT, "(/,' ERRORS IN ADVECTIVE-TRANSPORT DATA -- STOP EXECUTION')");
-            io.write(IOUT, "(A)", " NPNT MUST BE LARGER THAN 0");
+            io.write(out_unit, "(/,' ERRORS IN ADVECTIVE-TRANSPORT DATA -- STOP EXECUTION')");
+            io.write(out_unit, "(A)", " NPNT MUST BE LARGER THAN 0");
             USTOP(" ");
         }
         if (!inside(K, I, J))
@@ -382,7 +382,7 @@ void OBS1ADV2RP(Simulation& sim) {
                                                axis[d], trim_blanks(name.view()), IP, ipt);
             }
             a.ISTAT[static_cast<std::size_t>(P - 1)] = {type[0], type[1], type[2]};
-            io.write(IOUT, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
+            io.write(out_unit, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
                      PLOFF, PROFF, PCOFF);
             N += KTDIM;
         }
@@ -393,23 +393,23 @@ void OBS1ADV2RP(Simulation& sim) {
                  "OBS1ADV2RP");
 
     // Summary table.
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,/,'SUMMARY OF ADVECTIVE-TRANSPORT OBSERVATIONS:',/,' OBS #',5X,'ID',5X,'DIRECTION',2X,'TIME',11X,"
              "'VALUE',11X,'WEIGHT',9X,'TYPE',/,80('-'))");
     for (int p = 1; p <= o.NOBSADV; ++p) {
         const int Np = o.NH + o.NQT + 1 + (p - 1) * KTDIM;
         const auto& ty = a.ISTAT[static_cast<std::size_t>(p - 1)];
-        io.write(IOUT, "(I5,2X,A12,3X,'X',2X,3(G15.8,1X),I5)", Np, sim.drv.OBSNAM.at(Np), TADV[p - 1],
+        io.write(out_unit, "(I5,2X,A12,3X,'X',2X,3(G15.8,1X),I5)", Np, sim.drv.OBSNAM.at(Np), TADV[p - 1],
                  sim.X.at(o.loc.OBSVAL + Np - 1), FLOWWT(sim, Np - o.NH, Np - o.NH), ty[0]);
-        io.write(IOUT, "(I5,17X,'Y',18X,2(G15.8,1X),I5)", Np + 1, sim.X.at(o.loc.OBSVAL + Np),
+        io.write(out_unit, "(I5,17X,'Y',18X,2(G15.8,1X),I5)", Np + 1, sim.X.at(o.loc.OBSVAL + Np),
                  FLOWWT(sim, Np + 1 - o.NH, Np + 1 - o.NH), ty[1]);
         if (KTDIM == 3)
-            io.write(IOUT, "(I5,17X,'Z',18X,2(G15.8,1X),I5)", Np + 2, sim.X.at(o.loc.OBSVAL + Np + 1),
+            io.write(out_unit, "(I5,17X,'Z',18X,2(G15.8,1X),I5)", Np + 2, sim.X.at(o.loc.OBSVAL + Np + 1),
                      FLOWWT(sim, Np + 2 - o.NH, Np + 2 - o.NH), ty[2]);
     }
 
     if (a.PERLENADV < TMAX) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR:  LENGTH OF STRESS PERIOD',I3,' IS ',G12.5,', WHICH IS NOT LONG ENOUGH',/,"
                  "' TO ACCOMMODATE THE LATEST ADV ','OBSERVATION TIME, WHICH IS ',G12.5,/,"
                  "' -- INCREASE STRESS PERIOD LENGTH')",
@@ -444,7 +444,7 @@ void OBS1ADV2RP(Simulation& sim) {
             bool failed = false;
             const int ADVCOVPRN = read_covariance_block(sim, IN, kFile, "OBS1ADV2RP", F, L, 1.0f, failed);
             if (ADVCOVPRN >= 0) {
-                io.write(IOUT, "(/,/,6X,A24,/,6X,75('-'))", "COV OF ADV-TR OBSERVTNS ");
+                io.write(out_unit, "(/,/,6X,A24,/,6X,75('-'))", "COV OF ADV-TR OBSERVTNS ");
                 print_covariance_block(sim, F, L, ADVCOVPRN);
             }
             if (failed) USTOP(" ");

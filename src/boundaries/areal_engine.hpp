@@ -48,10 +48,10 @@ struct ArealPackageTraits {
 };
 
 // Runs read, part of reading the package's file; a stop in it gets one more
-// line on IOUT that names where in which file the input was being read.
+// line on out_unit that names where in which file the input was being read.
 template <class F>
-void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int IOUT, std::string_view where, F&& read) {
-    naming_the_input(sim.io, IOUT, s.package_name, sim.TYPEUNIT[s.type_slot], where, read);
+void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int out_unit, std::string_view where, F&& read) {
+    naming_the_input(sim.io, out_unit, s.package_name, sim.TYPEUNIT[s.type_slot], where, read);
 }
 
 // --- allocate phase ---------------------------------------------------------------

@@ -55,7 +55,7 @@ void GWF1DRT1BD(Simulation& sim);
 
 // The package's list reader and parameter activator, which the list engine
 // calls in place of ULSTRD and UPARLSTSUB.
-void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int print_flag);
+void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit, int print_flag);
 void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit);
 
 }  // namespace vld

@@ -52,8 +52,8 @@ struct Simulation;
 struct ListPackage;
 
 // A package's own list reader, in place of ULSTRD: NLIST entries into records
-// LSTBEG onward from unit IN, echoed on IOUT when print_flag is 1.
-using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int print_flag);
+// LSTBEG onward from unit IN, echoed on out_unit when print_flag is 1.
+using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit, int print_flag);
 // A package's own activation of one list parameter, in place of UPARLSTSUB:
 // one activation line from IN; signed_listing_unit < 0 suppresses the echo of the entries.
 using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit);

@@ -16,20 +16,20 @@
 
 namespace vld {
 
-void SPES1BAS6ID(Simulation& sim, int IOUT) {
+void SPES1BAS6ID(Simulation& sim, int out_unit) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
-    io.write(IOUT, "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
+    io.write(out_unit, "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
                    "' PARAMETER   PARAMETER   PARAMETER    FOOT-',/,'    NAME        TYPE       VALUE      NOTE',/,"
                    "' ----------  ---------  ------------  -----')");
     const int NPLIST = std::min(sim.drv.NPLIST, MXPAR);
     for (int j = 1; j <= NPLIST; ++j) {
         const bool estimated = static_cast<std::size_t>(j) <= ISENS.size() && ISENS[static_cast<std::size_t>(j - 1)] > 0;
-        io.write(IOUT, "(1X,A10,5X,A4,4X,1P,G12.5,4X,A)", par.PARNAM[j], par.PARTYP[j], par.PARVALUE[j],
+        io.write(out_unit, "(1X,A10,5X,A4,4X,1P,G12.5,4X,A)", par.PARNAM[j], par.PARTYP[j], par.PARVALUE[j],
                  estimated ? "*" : " ");
     }
-    io.write(IOUT, "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
+    io.write(out_unit, "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
                    "'   ESTIMATION PROCESS',/)");
 }
 
@@ -164,13 +164,13 @@ void PES1BAS6RW(Simulation& sim) {
 void PES1BAS6NC(Simulation& sim) {
     Units& io = sim.io;
     const DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (d.IBEFLG == 2)
-        io.write(IOUT, "(/,' *** WARNING: FOR BEALE''S PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')",
+        io.write(out_unit, "(/,' *** WARNING: FOR BEALE''S PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')",
                  d.IPASS);
     else
-        io.write(IOUT, "(/,' *** WARNING: FOR PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')", d.IPASS);
-    io.write(IOUT, "(' IN SOLVING FOR HEADS IN TIME STEP ',I4,' OF STRESS PERIOD ',I4)", sim.STEPNUM, sim.PERNUM);
+        io.write(out_unit, "(/,' *** WARNING: FOR PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')", d.IPASS);
+    io.write(out_unit, "(' IN SOLVING FOR HEADS IN TIME STEP ',I4,' OF STRESS PERIOD ',I4)", sim.STEPNUM, sim.PERNUM);
 
     const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
     const float* CR = sim.CR();
@@ -205,10 +205,10 @@ void PES1BAS6NC(Simulation& sim) {
                 add(-static_cast<double>(RIGHTSIDE[c]));
                 add(static_cast<double>(HEADCOEF[c]) * h);
             }
-    io.write(IOUT, "(' SUM OF POSITIVE RATES=',1P,E12.5,'    SUM OF NEGATIVE RATES=',1P,E12.5)", P, N);
+    io.write(out_unit, "(' SUM OF POSITIVE RATES=',1P,E12.5,'    SUM OF NEGATIVE RATES=',1P,E12.5)", P, N);
     const float D = static_cast<float>(P - N);
     const float A = static_cast<float>((P + N) / 2.0);
-    if (A != 0.0f) io.write(IOUT, "(15X,'PERCENT DISCREPANCY=',F8.2)", 100.0f * D / A);
+    if (A != 0.0f) io.write(out_unit, "(15X,'PERCENT DISCREPANCY=',F8.2)", 100.0f * D / A);
 }
 
 void PES1BAS6ER(Simulation& sim) {
@@ -243,17 +243,17 @@ void PES1BAS6PR(Simulation& sim) {
 void PES1BAS6FO(Simulation& sim) {
     Units& io = sim.io;
     const DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (d.PASSCONV == 0)
-        io.write(IOUT, "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
+        io.write(out_unit, "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
                        "'      SENSITIVITIES.  RESULTS MAY BE UNRELIABLE.',/,"
                        "'      SEARCH ABOVE FOR: \"SOLUTION DID NOT CONVERGE\"')");
     if (d.PESCONV == 0)
-        io.write(IOUT, "(/,' PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS')");
+        io.write(out_unit, "(/,' PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS')");
     else if (d.PESCONV == 1)
-        io.write(IOUT, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***')");
+        io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***')");
     else if (d.PESCONV == 2)
-        io.write(IOUT, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE SOSC CRITERION ***')");
+        io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE SOSC CRITERION ***')");
 }
 
 }  // namespace vld

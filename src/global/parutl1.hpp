@@ -79,23 +79,23 @@ int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, con
 // IN > 0 LINE is the line the caller has just read; when it is the count line
 // the next line of IN replaces it, so LINE holds the package's next data line
 // either way. With IN <= 0 nothing is read and NP is taken as passed. Reports
-// the count on IOUT; a count below 1 becomes 0.
-void UPARARRAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP);
+// the count on out_unit; a count below 1 becomes 0.
+void UPARARRAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP);
 
 // Reads one array-parameter definition from IN with its instances and
 // clusters. IP receives the slot, parameter_type the type read (the caller checks it).
 // layer_flag nonzero: cluster lines begin with a layer. instances_allowed_flag nonzero: the
 // package allows "INSTANCES n". IPASS 1 lays the definition out in the
 // tables; later passes only consume the same lines.
-void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
+void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
                int& NEXTINST);
 
 // Reads the name line of instance K of the parameter in slot IP.
-void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS);
+void UINSRP(GlobalState& sim, int K, int IN, int out_unit, int IP, int IPASS);
 
 // Builds A (NUMCOL x NUMROW) for layer layer_number from every parameter of type parameter_type and
 // prints it under the 24-character name ANAME with print code print_code.
-void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int IOUT,
+void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int out_unit,
                  std::string_view ANAME, int print_code, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR);
 
@@ -115,13 +115,13 @@ float parameter_factor_at(const ParameterTables& par, int IP, int layer_number, 
 
 // Stops the run when an active cell of layer LAY is covered by no parameter
 // of type parameter_type, after listing every such cell. BUFF (NUMCOL x NUMROW) is work space.
-void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
+void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int out_unit, const std::int32_t* ZONEARR,
                int LAY, int NUMCOL, int NUMLAY, int NUMROW, int NZONEARR, std::string_view parameter_type);
 
 // The slot of the parameter PNAME, which must be of type parameter_type; package_name names the
 // package in the messages.
 void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name, int& IP,
-              int IOUT);
+              int out_unit);
 
 // --- instances and clusters -------------------------------------------------------
 
@@ -177,13 +177,13 @@ inline float cluster_factor(float BASE, const Array1<int, 14>& CL, const Cluster
 
 // Optional count line "PARAMETER NP maximum_parameter_entries" of a list package; as UPARARRAL,
 // with the number of list entries the definitions may hold in maximum_parameter_entries.
-void UPARLSTAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& maximum_parameter_entries);
+void UPARLSTAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP, int& maximum_parameter_entries);
 
 // Reads one list-parameter definition line. list_position_counter is the first free list
 // position for parameter entries and is advanced past this parameter's
 // entries; list_length is the list length. package_name and required_type are the package's name
 // and parameter type. The entries themselves are read by the caller.
-void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int IOUT, int& IP, std::string_view package_name,
+void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP, std::string_view package_name,
                std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST);
 
 // Reads one activation line and appends the active instance's entries to the
@@ -197,14 +197,14 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int sig
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
 // The steps that every activation of a list parameter shares: reads the
-// activation line from IN, writes the parameter (and instance) name on IOUT,
+// activation line from IN, writes the parameter (and instance) name on out_unit,
 // checks the name, type, instance and that the parameter is not active yet
 // (ROUTINE names the caller in the messages), activates it and raises NTOT by
 // the instance's entries, stopping beyond MXACT active entries. Returns the
 // slot; ENTRIES receives the entries per instance and FIRST the list position
 // of the active instance's first entry (both checked against the list of
 // LSTDIM entries).
-int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int IOUT, std::string_view required_type,
+int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
                            std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first);
 
 // The instance part of an activation LINE whose parameter, in slot IP, has
@@ -214,17 +214,17 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view package_na
 // (1 without instances). package_name names the package in the messages, ROUTINE the
 // caller.
 int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& COLNEXT, int IN, int IP,
-                                std::string_view package_name, int IOUT, std::string_view ROUTINE);
+                                std::string_view package_name, int out_unit, std::string_view ROUTINE);
 
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
-void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int IOUT, std::string_view required_type, int& L1, int& L2,
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type, int& L1, int& L2,
                 float& PV);
 
 // Reads NP activation lines of array parameters and builds A (NUMCOL x NUMROW)
 // for layer layer_number from them; prints it under ANAME with print code print_code, which
 // an integer after a parameter (or instance) name replaces.
-void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int IOUT,
+void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
                  std::string_view parameter_type, std::string_view ANAME, std::string_view package_name, int& print_code,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
@@ -263,7 +263,7 @@ struct ListLayout {
 // Reads the NP list-parameter definitions of a package: each definition line,
 // then per instance its name line and its entries, into the parameter part of
 // RLIST (MXLIST entries) from entry LSTBEG on. print_flag 1 echoes the entries.
-void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int out_unit, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int print_flag);
 
 // The same for a package with a list reader of its own: read_entries(first,
@@ -271,7 +271,7 @@ void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout,
 // instances: all its entries) into the list from entry first on. package_name and
 // required_type are the package's name and parameter type.
 void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type, int IN,
-                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+                                     int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
                                      const std::function<void(int, int)>& read_entries);
 
 // Deactivates the package's parameters, then reads NACT activation lines and

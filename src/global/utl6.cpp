@@ -14,7 +14,7 @@ bool is_delimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
 }  // namespace
 
 void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
-            int IOUT, int IN) {
+            int out_unit, int IN) {
     const int L = LL - 1;
     LINE[LL - 1] = ' ';
     WORDFIRST = LL;
@@ -76,7 +76,7 @@ void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WO
     }
     if (ok) return;
 
-    if (IOUT < 0) {
+    if (out_unit < 0) {
         N = 0;
         R = 0.0f;
         LINE[LL - 1] = 'E';
@@ -84,7 +84,7 @@ void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WO
     }
     const std::string_view target = CONVCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
     const std::string whole(LINE, static_cast<std::size_t>(LL));
-    const int unit = IOUT == 0 ? CONSOLE : IOUT;
+    const int unit = out_unit == 0 ? CONSOLE : out_unit;
     if (IN > 0) {
         io.write(unit, "(1X,/,1X,'FILE UNIT ',I4,' : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", IN,
                  word, target, whole);
@@ -95,20 +95,20 @@ void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WO
     USTOP(" ");
 }
 
-void URDCOM(Units& io, int IN, int IOUT, std::string& LINE) {
+void URDCOM(Units& io, int IN, int out_unit, std::string& LINE) {
     for (;;) {
         const fmt::ReadResult r = io.read_line(IN, LINE);
         if (!r.ok()) {
             const std::string name = io.name_of(IN);
-            io.write(IOUT > 0 ? IOUT : CONSOLE, "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
+            io.write(out_unit > 0 ? out_unit : CONSOLE, "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
                      "' WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (URDCOM)')", IN, name);
             USTOP(" ");
         }
         if (LINE.empty() || LINE[0] != '#') return;
-        if (IOUT > 0) {
+        if (out_unit > 0) {
             std::string_view text(LINE);
             if (text.size() > 79) text = text.substr(0, 79);
-            io.write(IOUT, "(1X,A)", trim_right(text));
+            io.write(out_unit, "(1X,A)", trim_right(text));
         }
     }
 }
@@ -138,8 +138,8 @@ int NONB_LEN(std::string_view TEXT, int NCHAR) {
     return 0;
 }
 
-void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT) {
-    io.write(IOUT, "(/1X,A,/1X,A)", MSG1, MSG2);
+void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int out_unit) {
+    io.write(out_unit, "(/1X,A,/1X,A)", MSG1, MSG2);
 }
 
 int IGETUNIT(const Units& io, int IFIRST, int ILAST) {

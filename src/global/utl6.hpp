@@ -15,15 +15,15 @@ namespace vld {
 // words; a word in apostrophes may contain them. The last column of LINE is
 // blanked on every call, so no word reaches it. CONVCODE 1 converts the word to
 // upper case in LINE itself, 2 reads it as an integer into N, 3 as a real into
-// R. A conversion error is reported on IOUT (0 the screen) naming input unit
-// IN (0 or less: the keyboard) and stops the run; with IOUT < 0 it sets N and
+// R. A conversion error is reported on out_unit (0 the screen) naming input unit
+// IN (0 or less: the keyboard) and stops the run; with out_unit < 0 it sets N and
 // R to 0, puts "E" in the last column of LINE and returns.
 void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
-            int IOUT, int IN);
+            int out_unit, int IN);
 template <std::size_t L>
 void URWORD(Units& io, FixedStr<L>& LINE, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
-            int IOUT, int IN) {
-    URWORD(io, LINE.data(), static_cast<int>(L), COLNEXT, WORDFIRST, WORDLAST, CONVCODE, N, R, IOUT, IN);
+            int out_unit, int IN) {
+    URWORD(io, LINE.data(), static_cast<int>(L), COLNEXT, WORDFIRST, WORDLAST, CONVCODE, N, R, out_unit, IN);
 }
 
 // The word WORDFIRST..WORDLAST of LINE (empty when WORDFIRST > WORDLAST).
@@ -34,12 +34,12 @@ std::string_view word_at(const FixedStr<L>& LINE, int WORDFIRST, int WORDLAST) {
 }
 
 // Reads lines of unit IN until one does not start with "#" and returns it in
-// LINE; comment lines are echoed to IOUT (first 79 characters, trailing
-// blanks dropped, after one blank) when IOUT > 0. The end of the file stops
+// LINE; comment lines are echoed to out_unit (first 79 characters, trailing
+// blanks dropped, after one blank) when out_unit > 0. The end of the file stops
 // the run with a message naming the unit and its file.
 template <std::size_t L>
-void URDCOM(Units& io, int IN, int IOUT, FixedStr<L>& LINE);
-void URDCOM(Units& io, int IN, int IOUT, std::string& LINE);
+void URDCOM(Units& io, int IN, int out_unit, FixedStr<L>& LINE);
+void URDCOM(Units& io, int IN, int out_unit, std::string& LINE);
 
 // Upper case in place.
 void UPCASE(char* text, std::size_t n);
@@ -61,7 +61,7 @@ void UCASE(std::string_view SOURCE, FixedStr<L>& TARGET, int CASEDIR) {
 int NONB_LEN(std::string_view TEXT, int NCHAR);
 
 // An empty line, then MSG1 and MSG2 each after one blank.
-void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT);
+void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int out_unit);
 
 // The lowest unit from IFIRST to ILAST that is not connected, or -1.
 int IGETUNIT(const Units& io, int IFIRST, int ILAST);

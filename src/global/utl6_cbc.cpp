@@ -50,13 +50,13 @@ void time_block(BinaryRecordWriter& out, int method, float DELT, float TPER, flo
 // The start of a compact record: the log line (only to a positive listing
 // unit), the header with the layer count negated and the time block.
 void begin_compact(Units& io, BinaryRecordWriter& out, std::string_view routine, int method, int STEPNUM, int PERNUM,
-                   const FixedStr<16>& TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int IOUT, float DELT,
+                   const FixedStr<16>& TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT,
                    float TPER, float TSIM) {
-    if (IOUT > 0) {
-        io.write(IOUT, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
+    if (out_unit > 0) {
+        io.write(out_unit, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
                  TEXT, budget_file_unit, STEPNUM, PERNUM);
     }
-    require_binary_unit(io, budget_file_unit, routine, IOUT);
+    require_binary_unit(io, budget_file_unit, routine, out_unit);
     header(out, STEPNUM, PERNUM, TEXT, NUMCOL, NUMROW, -NUMLAY);
     time_block(out, method, DELT, TPER, TSIM);
 }
@@ -68,14 +68,14 @@ std::int32_t cell_number(int NUMCOL, int NUMROW, int J, int I, int K) {
 }  // namespace
 
 void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
-            int NUMLAY, int IOUT) {
+            int NUMLAY, int out_unit) {
     const FixedStr<16> label(TEXT);
     // The listing unit 0 is the screen; this log line is never silenced.
-    if (IOUT >= 0) {
-        io.write(IOUT, "(1X,'UBUDSV SAVING \"',A,'\" ON UNIT',I3,' AT TIME STEP',I3,', STRESS PERIOD ',I4)", label,
+    if (out_unit >= 0) {
+        io.write(out_unit, "(1X,'UBUDSV SAVING \"',A,'\" ON UNIT',I3,' AT TIME STEP',I3,', STRESS PERIOD ',I4)", label,
                  budget_file_unit, STEPNUM, PERNUM);
     }
-    require_binary_unit(io, budget_file_unit, "UBUDSV", IOUT);
+    require_binary_unit(io, budget_file_unit, "UBUDSV", out_unit);
     BinaryRecordWriter out(io, budget_file_unit);
     header(out, STEPNUM, PERNUM, label, NUMCOL, NUMROW, NUMLAY);
     out.f32_array(BUFF, grid_size(NUMCOL, NUMROW, NUMLAY));
@@ -83,19 +83,19 @@ void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
 }
 
 void UBDSV1(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
-            int NUMLAY, int IOUT, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
+            int NUMLAY, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV1", 1, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, IOUT, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV1", 1, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
     out.f32_array(BUFF, grid_size(NUMCOL, NUMROW, NUMLAY));
     out.finish();
 }
 
 void UBDSV2(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY,
-            int NLIST, int IOUT, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
+            int NLIST, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, IOUT, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
     out.i32(NLIST);
     out.finish();
 }
@@ -109,7 +109,7 @@ void UBDSVA(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int 
 }
 
 void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF,
-            const std::int32_t* IBUFF, int NOPT, int NUMCOL, int NUMROW, int NUMLAY, int IOUT, float DELT, float TPER,
+            const std::int32_t* IBUFF, int NOPT, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT, float TPER,
             float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     const std::size_t plane = grid_size(NUMCOL, NUMROW, 1);
@@ -126,12 +126,12 @@ void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
                                         ", ROW " + std::to_string(row) + " OF BUDGET TERM \"" + label.str() +
                                         "\" IS OUTSIDE LAYERS 1 TO " + std::to_string(NUMLAY) +
                                         " -- STOP EXECUTION (UBDSV3)";
-                stop_with_message(io, IOUT, msg);
+                stop_with_message(io, out_unit, msg);
             }
         }
     }
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, IOUT, DELT,
+    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT,
                   TPER, TSIM);
     if (NOPT == 1) {
         out.f32_array(BUFF, plane);
@@ -145,11 +145,11 @@ void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
 }
 
 void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX, const char* AUXNAM, int budget_file_unit, int NUMCOL,
-            int NUMROW, int NUMLAY, int NLIST, int IOUT, float DELT, float TPER, float TSIM,
+            int NUMROW, int NUMLAY, int NLIST, int out_unit, float DELT, float TPER, float TSIM,
             const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV4", 5, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, IOUT, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV4", 5, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
     out.i32(NAUX + 1);
     for (int n = 0; n < NAUX; ++n) {
         out.text(std::string_view(AUXNAM + static_cast<std::ptrdiff_t>(n) * 16, 16), 16);

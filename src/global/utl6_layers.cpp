@@ -92,11 +92,11 @@ void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int STE
 }
 
 void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
-                       int layer_number, int CODE, int IOUT) {
+                       int layer_number, int CODE, int out_unit) {
     if (CODE < 0) {
-        ULAPRS(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE == INT_MIN ? 0 : -CODE, IOUT);
+        ULAPRS(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE == INT_MIN ? 0 : -CODE, out_unit);
     } else {
-        ULAPRW(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE, IOUT);
+        ULAPRW(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE, out_unit);
     }
 }
 

@@ -22,7 +22,7 @@ void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int STE
 // A layer array printed with print code CODE: in strips of columns (ULAPRS
 // with code -CODE) when CODE is negative, else wrapped (ULAPRW).
 void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
-                       int layer_number, int CODE, int IOUT);
+                       int layer_number, int CODE, int out_unit);
 // A layer array saved on unit: a binary layer record (ULASAV) when user_format is
 // blank, else a formatted one (ULASV2).
 void save_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER,

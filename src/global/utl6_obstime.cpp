@@ -9,17 +9,17 @@
 
 namespace vld {
 
-void UOBSTI(Units& io, std::string_view OBSNAM, int IOUT, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
+void UOBSTI(Units& io, std::string_view OBSNAM, int out_unit, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
             int NPER, std::span<const std::int32_t> NTSTEP, int IREFSP, int& step_count, std::span<const float> PERLEN,
             float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag, float& OBSTIME) {
     const auto periods = static_cast<std::size_t>(NPER < 0 ? 0 : NPER);
     if (SSFLAG.size() < periods || NTSTEP.size() < periods || PERLEN.size() < periods || TSMULT.size() < periods) {
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "THE STRESS-PERIOD TABLES HOLD FEWER THAN NPER = " + std::to_string(NPER) +
                               " PERIODS -- STOP EXECUTION (UOBSTI)");
     }
     if (IREFSP < 1 || IREFSP > NPER) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' REFERENCE STRESS PERIOD (IREFSP) WAS SPECIFIED AS ',I5,', BUT IT MUST BE',/,"
                  "' BETWEEN 1 AND NPER (OF THE DISCRETIZATION INPUT FILE)',/,' -- STOP EXECUTION (UOBSTI)')",
                  IREFSP);
@@ -77,7 +77,7 @@ void UOBSTI(Units& io, std::string_view OBSNAM, int IOUT, std::span<const std::i
         step_count = s;
         return;
     }
-    io.write(IOUT, "(/,' TIME SPECIFIED FOR OBSERVATION \"',A,'\" IS AFTER END OF SIMULATION',/,"
+    io.write(out_unit, "(/,' TIME SPECIFIED FOR OBSERVATION \"',A,'\" IS AFTER END OF SIMULATION',/,"
                    "' -- STOP EXECUTION (UOBSTI)')",
              FixedStr<12>(OBSNAM));
     USTOP(" ");

@@ -23,8 +23,8 @@ namespace vld {
 // step of the simulation are taken at its end. The tables are indexed by
 // period from element 0 and must hold at least NPER periods. A reference
 // period outside 1..NPER or a time after the end of the simulation is
-// reported on IOUT and stops the run.
-void UOBSTI(Units& io, std::string_view OBSNAM, int IOUT, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
+// reported on out_unit and stops the run.
+void UOBSTI(Units& io, std::string_view OBSNAM, int out_unit, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
             int NPER, std::span<const std::int32_t> NTSTEP, int IREFSP, int& step_count, std::span<const float> PERLEN,
             float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag, float& OBSTIME);
 

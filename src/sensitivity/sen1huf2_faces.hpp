@@ -22,7 +22,7 @@ namespace huf_faces {
 struct UnitGrid {
     Units& io;
     const HufTables& T;
-    int NUMCOL, NUMROW, NUMLAY, NHGU, IOUT;
+    int NUMCOL, NUMROW, NUMLAY, NHGU, out_unit;
     const double* HNEW;
     const std::int32_t* IBOUND;
     const float *HK, *HKCOL, *CV, *DELR, *DELC, *BOTELEV, *UNITGEOM, *GRNDSURF;

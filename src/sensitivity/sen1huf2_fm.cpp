@@ -250,11 +250,11 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
                  int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST,
-                 int MAXBARACT, int NBARACT, int IOUT, const float* GRNDSURF, const HufTables& T) {
+                 int MAXBARACT, int NBARACT, int out_unit, const float* GRNDSURF, const HufTables& T) {
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     BarrierFaceIndex faces;
     if (barriers) index_barrier_faces(faces, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
-    const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    IOUT,
+    const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    out_unit,
                      HNEW,    IBOUND, HK,      HKCOL,    CV,      DELR,    DELC,
                      BOTELEV, UNITGEOM, GRNDSURF, ZONEARR, NZONEARR, MULTARR, NMULTARR,
                      std::int64_t{NUMCOL} * NUMROW,
@@ -325,7 +325,7 @@ void water_table_conductivity(const UnitGrid& g, int J, int I, double h, float& 
     if (N == 0) return;
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-                  g.MULTARR, g.NMULTARR, N, g.IOUT, g.T);
+                  g.MULTARR, g.NMULTARR, N, g.out_unit, g.T);
     const double G = g.GRNDSURF[std::int64_t{I - 1} * g.NUMCOL + (J - 1)];
     const double at = gamma == 0.0f ? 1.0 : std::pow(10.0, -static_cast<double>(gamma) * (G - h));
     KR = static_cast<float>(HKU * at);
@@ -344,15 +344,15 @@ double moving_resistance(const UnitGrid& g, int J, int I, int K, float M) {
     float& entry = work[static_cast<std::size_t>(N - 1)];
     entry = 0.0f;
     UHUF2POP(g.io, work.data(), UnitParType::VK, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-             g.MULTARR, g.NMULTARR, N, g.IOUT, g.T.params);
+             g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
     UHUF2POP(g.io, work.data(), UnitParType::VANI, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR,
-             g.NZONEARR, g.MULTARR, g.NMULTARR, N, g.IOUT, g.T.params);
+             g.NZONEARR, g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
     const double v = entry;
     if (g.T.UNITVANI[N] == 0.0f) return v != 0.0 ? 1.0 / v : 0.0;
     const double a = v != 0.0 ? v : g.T.UNITVANI[N];
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-                  g.MULTARR, g.NMULTARR, N, g.IOUT, g.T);
+                  g.MULTARR, g.NMULTARR, N, g.out_unit, g.T);
     if (HKU == 0.0f) return 0.0;
     if (gamma == 0.0f) return a / HKU;
     const VerticalInterval piece = vertical_interval(g, J, I, K, N);

@@ -31,16 +31,16 @@ struct RowFrame {
 void PCG2ALG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT, "(1X/1X,'PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE',', VERSION 2.4, 12/29/98')");
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit, "(1X/1X,'PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE',', VERSION 2.4, 12/29/98')");
     sim.TYPEREW[slot::PCG] = 0;
 
-    const InputItem at{"PCG", 1, "PCG2ALG", IN, IOUT};
+    const InputItem at{"PCG", 1, "PCG2ALG", IN, out_unit};
     int mxiter = 0;
     int* values[] = {&mxiter, &P.ITER1, &P.PCGPREC};
     solver::read_first_item(sim, at, sim.FREEFLG != 0, "(3I10)", values);
     sim.MXITER = mxiter;
-    io.write(IOUT,
+    io.write(out_unit,
              "(' MAXIMUM OF ',I6,' CALLS OF SOLUTION ROUTINE'/' MAXIMUM OF ',I6,"
              "' INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE'/' MATRIX PRECONDITIONING TYPE :',I5)",
              sim.MXITER, P.ITER1, P.PCGPREC);
@@ -66,40 +66,40 @@ void PCG2ALG(GlobalState& sim, Pcg2& P) {
     P.PCGHLOC = sim.IX.reserve(3 * nh);
     P.PCGRLOC = sim.IX.reserve(3 * nh);
     P.PCGFIRST = sim.IX.reserve(nh);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY PCG')", sim.X.next() - x0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY PCG')", sim.IX.next() - ix0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY PCG')", sim.X.next() - x0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY PCG')", sim.IX.next() - ix0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
 }
 
 void PCG2RPG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
-    const int IOUT = sim.IUGLOB;
-    const InputItem at{"PCG", 2, "PCG2RPG", IN, IOUT};
+    const int out_unit = sim.IUGLOB;
+    const InputItem at{"PCG", 2, "PCG2RPG", IN, out_unit};
     float hclose = 0.0f, rclose = 0.0f;
     solver::read_second_item(sim, at, "(3F10.0,3I10,F10.0)", hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT,
                              P.PCGMUTE, P.PCGDAMP);
     sim.HCLOSE = hclose;
     sim.RCLOSE = rclose;
 
-    io.write(IOUT, "(1X///36X,'SOLUTION BY THE CONJUGATE-GRADIENT METHOD'/35X,43('-'))");
-    io.write(IOUT, "(1X,19X,'MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =',I9)", sim.MXITER);
-    io.write(IOUT, "(1X,23X,'MAXIMUM ITERATIONS PER CALL TO PCG =',I9)", P.ITER1);
-    io.write(IOUT, "(1X,30X,'MATRIX PRECONDITIONING TYPE =',I9)", P.PCGPREC);
-    if (P.PCGPREC == 2) io.write(IOUT, "(1X,53X,'THE MATRIX WILL BE SCALED')");
-    io.write(IOUT,
+    io.write(out_unit, "(1X///36X,'SOLUTION BY THE CONJUGATE-GRADIENT METHOD'/35X,43('-'))");
+    io.write(out_unit, "(1X,19X,'MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =',I9)", sim.MXITER);
+    io.write(out_unit, "(1X,23X,'MAXIMUM ITERATIONS PER CALL TO PCG =',I9)", P.ITER1);
+    io.write(out_unit, "(1X,30X,'MATRIX PRECONDITIONING TYPE =',I9)", P.PCGPREC);
+    if (P.PCGPREC == 2) io.write(out_unit, "(1X,53X,'THE MATRIX WILL BE SCALED')");
+    io.write(out_unit,
              "(1X,7X,'RELAXATION FACTOR (ONLY USED WITH',' PRECOND. TYPE 1) =',E15.5/1X,"
              "'PARAMETER OF POLYNOMIAL PRECOND.',' = 2 (2) OR IS CALCULATED :',I9)",
              P.PCGRELAX, P.PCGPOLYB);
-    io.write(IOUT, "(1X,24X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
-    io.write(IOUT, "(1X,20X,'RESIDUAL CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.RCLOSE);
+    io.write(out_unit, "(1X,24X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
+    io.write(out_unit, "(1X,20X,'RESIDUAL CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.RCLOSE);
     if (P.PCGPRINT < 1) P.PCGPRINT = 999;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,11X,'PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =',I9/1X,4X,"
              "'PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =',I9)",
              P.PCGPRINT, P.PCGMUTE);
     if (!(P.PCGDAMP > 0.0f)) P.PCGDAMP = 1.0f;
-    io.write(IOUT, "(1X,40X,'DAMPING PARAMETER =',E15.5)", P.PCGDAMP);
+    io.write(out_unit, "(1X,40X,'DAMPING PARAMETER =',E15.5)", P.PCGDAMP);
     P.PCGITOT = 0;
 }
 
@@ -173,7 +173,7 @@ PolynomialCoefficients polynomial_coefficients(float B) {
 
 namespace {
 
-void write_history_groups(Units& io, int IOUT, int first, int last, const float* values, const std::int32_t* locs,
+void write_history_groups(Units& io, int out_unit, int first, int last, const float* values, const std::int32_t* locs,
                           const std::int32_t* marks, const char* value_format, const char* loc_format) {
     std::vector<fmt::OutItem> items;
     for (int g = first; g <= last; g += 5) {
@@ -183,50 +183,50 @@ void write_history_groups(Units& io, int IOUT, int first, int last, const float*
             items.emplace_back(marks[e - 1]);
             items.emplace_back(values[e - 1]);
         }
-        io.write(IOUT, fmt::compile(value_format), std::span<const fmt::OutItem>(items));
+        io.write(out_unit, fmt::compile(value_format), std::span<const fmt::OutItem>(items));
         items.clear();
         for (int e = g; e <= end; ++e)
             for (int q = 0; q < 3; ++q) items.emplace_back(locs[3 * (e - 1) + q]);
-        io.write(IOUT, fmt::compile(loc_format), std::span<const fmt::OutItem>(items));
+        io.write(out_unit, fmt::compile(loc_format), std::span<const fmt::OutItem>(items));
     }
 }
 
 }  // namespace
 
 void SPCG2P(Units& io, const float* PCGHMAX, const std::int32_t* PCGHLOC, const float* PCGRMAX,
-            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int /*MXITER*/, int IOUT, int PCGPREC, float B,
+            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int /*MXITER*/, int out_unit, int PCGPREC, float B,
             const std::int32_t* PCGFIRST, int limitation, int NUMCOL, int NUMROW) {
     constexpr const char* values3 = "(5(2X,I1,G12.4))";
     constexpr const char* locs3 = "(1X,5(:,'  (',I3,',',I3,',',I3,')'))";
-    if (PCGPREC == 2) io.write(IOUT, "(1X/1X,'B OF THE POLYNOMIAL PRECONDITIONING METHOD:',E13.4)", B);
+    if (PCGPREC == 2) io.write(out_unit, "(1X/1X,'B OF THE POLYNOMIAL PRECONDITIONING METHOD:',E13.4)", B);
     if (limitation == 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
                  "5('   HEAD CHANGE ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
         if (NUMCOL >= 1000 || NUMROW >= 1000) {
-            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, "(5(4X,I1,G12.4,2X))",
+            write_history_groups(io, out_unit, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, "(5(4X,I1,G12.4,2X))",
                                  "(1X,5(:,'  (',I3,',',I5,',',I5,')'))");
         } else {
-            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+            write_history_groups(io, out_unit, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
         }
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM RESIDUAL FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
                  "5('   RESIDUAL    ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, 1, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+        write_history_groups(io, out_unit, 1, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
     } else {
         const int first = std::max(1, PCGITOT - ITER1 + 1);
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR LAST ITER1 ITERATIONS'/1X,"
                  "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   HEAD CHANGE ')/1X,"
                  "5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, first, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
-        io.write(IOUT,
+        write_history_groups(io, out_unit, first, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM RESIDUAL FOR LAST ITER1 ITERATIONS'/1X,"
                  "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   RESIDUAL    ')/1X,"
                  "5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, first, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+        write_history_groups(io, out_unit, first, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
     }
-    io.write(IOUT, "(1X/1X)");
+    io.write(out_unit, "(1X/1X)");
 }
 
 namespace {

@@ -215,13 +215,13 @@ void close_iteration(GlobalState& sim, const LargestChange& largest, float hclos
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.
-void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* max_change_cells, int count);
+void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells, int count);
 
 // The settings of the SIP and SOR solvers as the listing file shows them:
 // the title (43 characters), the iteration limit, the acceleration
 // parameter, the closure criterion and the printout interval of the package
 // ("SIP", "SOR").
-void write_settings(Units& io, int IOUT, std::string_view title, int MXITER, float accel, float HCLOSE,
+void write_settings(Units& io, int out_unit, std::string_view title, int MXITER, float accel, float HCLOSE,
                     std::string_view package, int print_interval);
 
 }  // namespace vld::solver

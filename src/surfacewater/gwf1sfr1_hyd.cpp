@@ -53,7 +53,7 @@ void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL
 }
 
 void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float CHANNEL_ROUGHNESS,
-                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int IOUT) {
+                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int out_unit) {
     const float* Z = XSEC + 8;
     const double B = static_cast<double>(*std::min_element(Z, Z + 8));
     TOPWDTH = 0.0;
@@ -120,7 +120,7 @@ void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, 
             ++ITSTR;
             if (ITSTR > 100) {
                 IFLG = 0;
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,'SECANT METHOD FAILED TO FIND SOLUTION FOR ','STREAM SEGMENT ',I5,' REACH ',I5,"
                          "'ESTIMATED ','DEPTH IS ',D15.6,'AND BOUNDS ARE ',2X,D15.6,2X,D15.6)",
                          NSEG, NREACH, DEPTH3, DEPTH1, DEPTH2);

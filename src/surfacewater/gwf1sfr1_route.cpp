@@ -257,7 +257,7 @@ struct Channel {
     double Kc;     // ICALC 1: conveyance factor
     double CDPTH, FDPTH, AWDTH, BWDTH;
     Units* io;
-    int IOUT;
+    int out_unit;
 
     struct Shape {
         double d = 0.0, w = 0.0, P = 0.0;
@@ -277,7 +277,7 @@ struct Channel {
                 break;
             case 2: {
                 int ITSTR = 0;
-                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, r.P, r.d, ITSTR, r.w, *io, IOUT);
+                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, r.P, r.d, ITSTR, r.w, *io, out_unit);
                 break;
             }
             case 3:
@@ -343,7 +343,7 @@ void channel_of(Channel& c, const Network& net, int l, int n, double S) {
     c.AWDTH = t.seg(segdata::AWDTH, n);
     c.BWDTH = t.seg(segdata::BWDTH, n);
     c.io = &net.sim.io;
-    c.IOUT = net.sim.IULIST;
+    c.out_unit = net.sim.IULIST;
 }
 
 // One reach's solution: its inputs, and the depth, width, wetted
@@ -706,7 +706,7 @@ void GWF1SFR1BD(Simulation& sim) {
     Units& io = sim.io;
     const Network net(sim, Phase::Budget);
     const SfrTables& t = net.t;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     constexpr std::string_view LEAKAGE = "  STREAM LEAKAGE";
     constexpr std::string_view FLOWOUT = "STREAMFLOW OUT  ";
@@ -721,7 +721,7 @@ void GWF1SFR1BD(Simulation& sim) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const double* HNEW = sim.HNEW();
     if (IBD == 2)
-        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NUMCOL, NUMROW, NUMLAY, s.NSTRM, IOUT, sim.DELT, sim.TPER,
+        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NUMCOL, NUMROW, NUMLAY, s.NSTRM, out_unit, sim.DELT, sim.TPER,
                sim.TSIM, IBOUND);
     float* BUFF = sim.BUFF();
     std::fill_n(BUFF, sim.NUMCELL, 0.0f);
@@ -739,7 +739,7 @@ void GWF1SFR1BD(Simulation& sim) {
                  "'CONDCTNC.',2X,' GRADIENT',/)",
                  label, sim.PERNUM, sim.STEPNUM);
     };
-    if (s.NSTRM > 0 && listing_table) heading(IOUT, LEAKAGE);
+    if (s.NSTRM > 0 && listing_table) heading(out_unit, LEAKAGE);
     if (s.NSTRM > 0 && flow_table) heading(s.IUSFRQOUT, FLOWOUT);
 
     for (int l = 1; l <= s.NSTRM; ++l) {
@@ -797,7 +797,7 @@ void GWF1SFR1BD(Simulation& sim) {
                      R, pp, et, t.rch(rchdata::STAGE, l), depth, t.rch(rchdata::WIDTH, l),
                      t.rch(rchdata::CONDUCTANCE, l), gradient);
         };
-        if (listing_table) row(IOUT);
+        if (listing_table) row(out_unit);
         if (flow_table) row(s.IUSFRQOUT);
 
         BUFF[cell] += static_cast<float>(QL);
@@ -809,11 +809,11 @@ void GWF1SFR1BD(Simulation& sim) {
     }
     net.close_network();
 
-    if (IBD == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, BUFF, NUMCOL, NUMROW, NUMLAY, IOUT);
+    if (IBD == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, BUFF, NUMCOL, NUMROW, NUMLAY, out_unit);
     add_budget_term(sim, LEAKAGE, static_cast<float>(RATIN), static_cast<float>(RATOUT));
     // The stream gages' rows of the step.
     if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5SO(sim);
-    if (listing_table) io.write(IOUT, "(/)");
+    if (listing_table) io.write(out_unit, "(/)");
 }
 
 }  // namespace vld

@@ -144,12 +144,12 @@ struct SfrTables {
 
 // The list-directed reads of the SFR file. Each reads one item (starting on
 // a new line, continuing over as many lines as it needs) from unit IN; an
-// item that cannot be read stops the run with a message on IOUT naming the
+// item that cannot be read stops the run with a message on out_unit naming the
 // SFR file, the item and the last line read.
 class SfrItemReader {
 public:
-    SfrItemReader(Simulation& sim, int IN, int IOUT, std::string_view routine)
-        : sim_(sim), IN_(IN), IOUT_(IOUT), routine_(routine) {}
+    SfrItemReader(Simulation& sim, int IN, int out_unit, std::string_view routine)
+        : sim_(sim), IN_(IN), out_unit_(out_unit), routine_(routine) {}
 
     template <class... A>
     void read(std::string_view item, A&... refs) {
@@ -163,34 +163,34 @@ public:
 
 private:
     Simulation& sim_;
-    int IN_, IOUT_;
+    int IN_, out_unit_;
     std::string_view routine_;
     std::string last_line_;
 };
 
 // The line that a stop within the reading of ITEM of the SFR file on unit
-// IN adds to its own message on IOUT.
-void sfr_item_stopped(Simulation& sim, int IN, int IOUT, std::string_view item);
+// IN adds to its own message on out_unit.
+void sfr_item_stopped(Simulation& sim, int IN, int out_unit, std::string_view item);
 // Runs read, which may stop the run with a message of its own (the word
 // parser's, the parameter routines'); the stop then names the item and the
 // file too.
 template <class F>
-void naming_the_item(Simulation& sim, int IN, int IOUT, std::string_view item, F&& read) {
+void naming_the_item(Simulation& sim, int IN, int out_unit, std::string_view item, F&& read) {
     try {
         read();
     } catch (const StopRun&) {
-        sfr_item_stopped(sim, IN, IOUT, item);
+        sfr_item_stopped(sim, IN, out_unit, item);
         throw;
     }
 }
 
-// Stops the run after a message on IOUT that names the SFR file on unit IN.
-[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int IOUT, std::string_view what, std::string_view routine);
+// Stops the run after a message on out_unit that names the SFR file on unit IN.
+[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int out_unit, std::string_view what, std::string_view routine);
 
 // Segment-entry reader and printer, and the activation of one parameter.
 enum class SfrEntryMode { Definition = 0, Period = 1 };
-void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOUT, SfrEntryMode mode);
-void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT);
-void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT);
+void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int out_unit, SfrEntryMode mode);
+void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int out_unit);
+void SGWF1SFR1PARMOV(Simulation& sim, int IN, int out_unit);
 
 }  // namespace vld

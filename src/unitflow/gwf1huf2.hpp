@@ -155,7 +155,7 @@ void GWF1HUF2OT(Simulation& sim);
 // --- input -----------------------------------------------------------------------
 
 // Unit names and geometry (top, then thickness planes of every unit).
-void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int IOUT, int NHGU, float* UNITGEOM,
+void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int out_unit, int NHGU, float* UNITGEOM,
                      UnitNames& UNITNAM);
 
 // --- depth decay -----------------------------------------------------------------
@@ -271,7 +271,7 @@ void GWF1HUF2AD(const std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, 
 void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT, double HN, float HO, float TLED,
                   float& CHCOF, float& CRHS, const float* UNITGEOM, int NUMCOL, int NUMROW, int NHGU,
                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, float AREA,
-                  int IOUT, const UnitParameters& P);
+                  int out_unit, const UnitParameters& P);
 
 // --- budget --------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@ namespace vld {
 void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT, double HN, float HO, float TLED,
                   float& CHCOF, float& CRHS, const float* UNITGEOM, int NUMCOL, int NUMROW, int NHGU,
                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, float AREA,
-                  int IOUT, const UnitParameters& P) {
+                  int out_unit, const UnitParameters& P) {
     const ParameterTables& par = P.par;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     const std::int64_t c = std::int64_t{I - 1} * NUMCOL + (J - 1);
@@ -61,7 +61,7 @@ void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT
         }
     }
     if (!covered) {
-        io.write(IOUT, "('Sy not defined for cell at (layer,row,column):',3(I4,','))", K, I, J);
+        io.write(out_unit, "('Sy not defined for cell at (layer,row,column):',3(I4,','))", K, I, J);
         USTOP(" ");
     }
 }

@@ -142,9 +142,9 @@ TEST(LpfErrors, SensitivityOfHkNeedsHarmonicAveraging) {
     m.read_input(two_layers("0 0", "0 1", "1 1", "0 0", "0 0", 1) + "K HK 1.0 2\n1 NONE ALL\n2 NONE ALL\n0\n" +
                  "CONSTANT 1\n0\nCONSTANT 1\n");
     const std::int32_t not_wanted[] = {0};
-    check_sensitivity_averaging(m.sim, Model::IOUT, 1, not_wanted);
+    check_sensitivity_averaging(m.sim, Model::out_unit, 1, not_wanted);
     const std::int32_t wanted[] = {1};
-    EXPECT_THROW(check_sensitivity_averaging(m.sim, Model::IOUT, 1, wanted), StopRun);
+    EXPECT_THROW(check_sensitivity_averaging(m.sim, Model::out_unit, 1, wanted), StopRun);
     EXPECT_NE(m.listing().find("\n *** ERROR: Sensitivity for parameter K          cannot be calculated\n because "
                                "interblock transmissivity averaging method for layer   2 is\n specified as "
                                "LOGARITHMIC.  To calculate sensitivity for \"HK\" or \"HANI\" \n type parameters, "

@@ -27,7 +27,7 @@ struct Model {
     vtest::Sandbox box;
     vld::Run run;
     Simulation sim{run};
-    static constexpr int IOUT = 10;
+    static constexpr int out_unit = 10;
 
     Model(int nc, int nr, int nl, std::vector<int> beds_below = {}) {
         vtest::GridSpec grid(nc, nr, nl);
@@ -46,8 +46,8 @@ struct Model {
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
         sim.DELT = 1.0f;
-        sim.IULIST = IOUT;
-        run.io.open(IOUT, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
+        sim.IULIST = out_unit;
+        run.io.open(out_unit, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
     }
 
     vld::Gwf1Lpf1& lpf() { return sim.lpf; }
@@ -134,7 +134,7 @@ struct Model {
         run.io.open(INPUT, box.path("model.lpf"), vld::FileStatus::Old, vld::FileForm::Formatted,
                     vld::FileAction::Read);
         sim.TYPEUNIT[vld::slot::LPF] = INPUT;
-        sim.IUGLOB = IOUT;
+        sim.IUGLOB = out_unit;
         vld::GWF1LPF1ALG(sim);
         sim.X.allocate(sim.X.used());
         sim.IX.allocate(sim.IX.used());

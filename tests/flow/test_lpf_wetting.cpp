@@ -195,9 +195,9 @@ TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {
         ConvInts rows, cols;
         ConvLabels labels;
         for (int J = 1; J <= 6; ++J)
-            SGWF1LPF1WDMSG(m.sim.io, J < 6 ? 1 : 2, count, rows, cols, labels, header, Model::IOUT, 7, J, 1, 3, 2,
+            SGWF1LPF1WDMSG(m.sim.io, J < 6 ? 1 : 2, count, rows, cols, labels, header, Model::out_unit, 7, J, 1, 3, 2,
                            1000, c.numcol, 1);
-        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::IOUT, 7, 0, 0, 3, 2, 1000, c.numcol, 1);
+        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::out_unit, 7, 0, 0, 3, 2, 1000, c.numcol, 1);
         const std::string expected = " \n CELL CONVERSIONS FOR ITER.=  7  LAYER=  3  STEP=  2  PERIOD=1000   (ROW,COL)\n" +
                                      c.line1 + "\n" + c.line2 + "\n";
         EXPECT_EQ(m.listing(), expected);

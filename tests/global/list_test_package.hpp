@@ -27,7 +27,7 @@ namespace vtest {
 struct TestListPackage {
     static constexpr const char* LABEL = "CELL NO.  LAYER   ROW   COL      HEAD      CONDUCTANCE";
 
-    int IN = 0, IOUT = 0;
+    int IN = 0, out_unit = 0;
     int NP = 0, maximum_parameter_entries = 0;  // parameters and their entries
     int MXACT = 0;         // most active entries
     int NAUX = 0;
@@ -60,20 +60,20 @@ struct TestListPackage {
         return std::vector<float>(l.begin() + (e - 1) * LDIM, l.begin() + e * LDIM);
     }
 
-    void allocate(vld::Simulation& sim, int in, int iout) {
+    void allocate(vld::Simulation& sim, int in, int listing_unit) {
         IN = in;
-        IOUT = iout;
+        out_unit = listing_unit;
         vld::FixedStr<200> line;
-        vld::URDCOM(sim.io, IN, IOUT, line);
-        vld::UPARLSTAL(sim, IN, IOUT, line, NP, maximum_parameter_entries);
+        vld::URDCOM(sim.io, IN, out_unit, line);
+        vld::UPARLSTAL(sim, IN, out_unit, line, NP, maximum_parameter_entries);
         int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, MXACT, r, IOUT, IN);
+        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, MXACT, r, out_unit, IN);
         for (;;) {
-            vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 1, n, r, IOUT, IN);
+            vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
             const std::string_view w = vld::word_at(line, wordfirst, wordlast);
             if ((w != "AUX" && w != "AUXILIARY") || NAUX == 5) break;
-            vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 0, n, r, IOUT, IN);
+            vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
             CAUX[static_cast<std::size_t>(NAUX++)] = vld::word_at(line, wordfirst, wordlast);
         }
         LDIM = 5 + NAUX + 1;
@@ -83,22 +83,22 @@ struct TestListPackage {
     }
 
     void read_parameters(vld::Simulation& sim, int ipass) {
-        vld::read_list_parameter_definitions(sim, layout(sim), IN, IOUT, NP, list(sim), MXLIST, MXACT + 1, ipass, 1);
+        vld::read_list_parameter_definitions(sim, layout(sim), IN, out_unit, NP, list(sim), MXLIST, MXACT + 1, ipass, 1);
     }
 
-    void read_period(vld::Simulation& sim, int iout_activation) {
+    void read_period(vld::Simulation& sim, int out_unit_activation) {
         vld::FixedStr<200> line;
-        vld::read_input_line(sim.io, IN, IOUT, line, "THE TLP PERIOD COUNTS", "TEST");
+        vld::read_input_line(sim.io, IN, out_unit, line, "THE TLP PERIOD COUNTS", "TEST");
         int colnext = 1, wordfirst = 0, wordlast = 0, entry_count = 0, nact = 0;
         float r = 0.0f;
-        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, entry_count, r, IOUT, IN);
-        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, nact, r, IOUT, IN);
+        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, entry_count, r, out_unit, IN);
+        vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, nact, r, out_unit, IN);
         if (entry_count > MXACT) vld::USTOP("TLP: MORE ENTRIES THAN MXACT");
         const vld::ListLayout l = layout(sim);
-        vld::ULSTRD(sim.io, entry_count, list(sim), 1, LDIM, MXLIST, l.IAL, IN, IOUT, LABEL, CAUX, NAUX, sim.FREEFLG,
+        vld::ULSTRD(sim.io, entry_count, list(sim), 1, LDIM, MXLIST, l.IAL, IN, out_unit, LABEL, CAUX, NAUX, sim.FREEFLG,
                     sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 5, 5, 1);
         NACT = std::max(entry_count, 0);
-        vld::activate_list_parameters(sim, l, IN, iout_activation, nact, list(sim), MXLIST, MXACT, NACT);
+        vld::activate_list_parameters(sim, l, IN, out_unit_activation, nact, list(sim), MXLIST, MXACT, NACT);
     }
 };
 

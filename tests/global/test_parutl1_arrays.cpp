@@ -28,13 +28,13 @@ struct ArrayWorld : ParamWorld {
         for (int p = 0; p < NP; ++p) {
             int ip = 0;
             FixedStr<4> type;
-            UPARARRRP(sim, IN, IOUT, ip, layer_flag, type, IPASS, instances_allowed_flag, sim.par.NEXTINST);
+            UPARARRRP(sim, IN, out_unit, ip, layer_flag, type, IPASS, instances_allowed_flag, sim.par.NEXTINST);
         }
     }
 
     std::vector<float> layer_array(int lay, std::string_view type, float prefill = 0.0f, int print_code = 3) {
         std::vector<float> a(static_cast<std::size_t>(ncell()), prefill);
-        UPARARRSUB1(sim, a.data(), sim.NUMCOL, sim.NUMROW, lay, type, IOUT, "   HYD. COND. ALONG ROWS", print_code,
+        UPARARRSUB1(sim, a.data(), sim.NUMCOL, sim.NUMROW, lay, type, out_unit, "   HYD. COND. ALONG ROWS", print_code,
                     sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
         return a;
     }
@@ -42,7 +42,7 @@ struct ArrayWorld : ParamWorld {
     // Activates NP parameters of type RCH from the input into a boundary array.
     std::vector<float> activate(int NP, int& print_code) {
         std::vector<float> a(static_cast<std::size_t>(ncell()), -1.0f);
-        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, IOUT, "RCH", "                RECHARGE", "RCH",
+        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, out_unit, "RCH", "                RECHARGE", "RCH",
                     print_code, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
         return a;
     }
@@ -185,10 +185,10 @@ TEST(ArrayParameters, ArrayNamesArePrintedAtTheirDeclaredTwentyFourCharacters) {
     w.define(2, 0, 1);
     w.listing(true);
     std::vector<float> a(static_cast<std::size_t>(w.ncell()), 0.0f);
-    UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.IOUT, "RECHARGE", -1, w.sim.MULTARR(),
+    UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.out_unit, "RECHARGE", -1, w.sim.MULTARR(),
                 w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
     int print_code = 0;
-    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.IOUT, "RCH", "RECHARGE", "RCH", print_code,
+    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.out_unit, "RCH", "RECHARGE", "RCH", print_code,
                 w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
     const std::string name = "RECHARGE" + std::string(16, ' ');
     const std::string text = w.listing();
@@ -260,7 +260,7 @@ TEST(ArrayParameters, CoverageCheckListsEveryActiveCellWithoutParameter) {
     w.sim.IBOUND()[4] = 0;  // row 2, column 2 of layer 1 is inactive
     w.listing(true);
     auto check = [&](int lay) {
-        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.IOUT, w.sim.ZONEARR(), lay, 3, 2, 2, w.sim.NZONEARR, "HK");
+        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.out_unit, w.sim.ZONEARR(), lay, 3, 2, 2, w.sim.NZONEARR, "HK");
     };
     std::string text = w.stops([&] { check(1); });
     EXPECT_EQ(text,
@@ -281,7 +281,7 @@ TEST(ArrayParameters, CoverageCheckListsEveryActiveCellWithoutParameter) {
     EXPECT_NO_THROW(check(1));
     EXPECT_EQ(w.listing(), "");
     w.stops([&] {
-        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.IOUT, w.sim.ZONEARR(), 1, 3, 2, 2, w.sim.NZONEARR, "    ");
+        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.out_unit, w.sim.ZONEARR(), 1, 3, 2, 2, w.sim.NZONEARR, "    ");
     });
 }
 
@@ -291,22 +291,22 @@ TEST(ArrayParameters, LookupIgnoresCaseAndCharactersAfterTheTenth) {
     w.define(2);
     EXPECT_EQ(w.sim.par.PARNAM[1], "LongParamN");
     int ip = 0;
-    UPARFIND(w.sim, "LONGPARAMNAME_XYZ", "HK", "LPF", ip, w.IOUT);
+    UPARFIND(w.sim, "LONGPARAMNAME_XYZ", "HK", "LPF", ip, w.out_unit);
     EXPECT_EQ(ip, 1);
-    UPARFIND(w.sim, "Vk_1", "VK", "LPF", ip, w.IOUT);
+    UPARFIND(w.sim, "Vk_1", "VK", "LPF", ip, w.out_unit);
     EXPECT_EQ(ip, 2);
 
     w.listing(true);
-    std::string text = w.stops([&] { UPARFIND(w.sim, "vk_1", "HK", "LPF", ip, w.IOUT); });
+    std::string text = w.stops([&] { UPARFIND(w.sim, "vk_1", "HK", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text,
               " Parameter type conflict:\n"
               " Named parameter:vk_1       was defined as type:VK  \n"
               " However, this parameter is used in the LPF file, so it should be type:HK\n");
     w.listing(true);
-    text = w.stops([&] { UPARFIND(w.sim, "ss_1", "SS", "LPF", ip, w.IOUT); });
+    text = w.stops([&] { UPARFIND(w.sim, "ss_1", "SS", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text, " Parameter for LPF Package has not been defined\n");
     w.listing(true);
-    text = w.stops([&] { UPARFIND(w.sim, "", "SS", "LPF", ip, w.IOUT); });
+    text = w.stops([&] { UPARFIND(w.sim, "", "SS", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text, "  Blank parameter name in the LPF file.\n");
 }
 
@@ -393,7 +393,7 @@ TEST(ArrayParameters, CountLine) {
         w.input("next\n");
         FixedStr<200> line(c.first);
         int np = c.np_in;
-        UPARARRAL(w.sim, c.in, w.IOUT, line, np);
+        UPARARRAL(w.sim, c.in, w.out_unit, line, np);
         EXPECT_EQ(np, c.np);
         EXPECT_EQ(line.trimmed(), c.line_after);
         EXPECT_EQ(w.listing(), c.listed);
@@ -434,8 +434,8 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
     EXPECT_EQ(w.listing(true), "");
 
     // The count check names what the sensitivity input listed but no package defined.
-    w.sim.IUGLOB = w.IOUT;
-    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 1, 2, false); });
+    w.sim.IUGLOB = w.out_unit;
+    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.out_unit, 1, 2, false); });
     EXPECT_EQ(text,
               "\n"
               "    2 PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.\n"
@@ -445,22 +445,22 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
               "\n"
               " -- STOP EXECUTION (GLO1BAS6CK)\n");
     w.listing(true);
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 2, false));  // without sensitivities PARSTATE is not looked at
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 1, 1, false));  // only the first NPLIST slots are checked
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 0, 2, false));  // without sensitivities PARSTATE is not looked at
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 1, 1, false));  // only the first NPLIST slots are checked
 }
 
 TEST(ArrayParameters, CountCheckReportsTheNumberDefined) {
     ArrayWorld w;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
+    GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false);
     EXPECT_EQ(w.listing(true), "");
     w.sim.par.NPARDEF = 1;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
+    GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false);
     EXPECT_EQ(w.listing(true),
               "\n    1 PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.\n (SPACE IS ALLOCATED FOR  500 PARAMETERS.)\n");
     w.sim.par.NPARDEF = MXPAR;
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false));
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false));
     w.sim.par.NPARDEF = MXPAR + 1;
-    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false); });
+    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false); });
     EXPECT_NE(text.find("\n ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST  501\n"
                         " -- STOP EXECUTION (GLO1BAS6CK)\n"),
               std::string::npos)

@@ -68,7 +68,7 @@ inline std::string constant_array(float v) {
 
 class HufModel {
 public:
-    static constexpr int IOUT = 10, IN = 11, INKDEP = 12, INLVDA = 13;
+    static constexpr int out_unit = 10, IN = 11, INKDEP = 12, INLVDA = 13;
 
     // A grid of NC x NR cells and one layer between each pair of the
     // elevations given (from the top down), flat unless a test changes
@@ -94,8 +94,8 @@ public:
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
         sim.DELT = 1.0f;
-        sim.IULIST = sim.IUGLOB = IOUT;
-        EXPECT_TRUE(run.io.open(IOUT, box.path("listing.txt"), FileStatus::Replace, FileForm::Formatted).ok);
+        sim.IULIST = sim.IUGLOB = out_unit;
+        EXPECT_TRUE(run.io.open(out_unit, box.path("listing.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         reserve_grid_arrays(sim);
         elevations_ = elevations;
     }

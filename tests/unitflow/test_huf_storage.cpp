@@ -28,7 +28,7 @@ struct Column {
     void sc2(int mode, double HN, float HO, float& coef, float& rightside) {
         const HufTables T = tables();
         SGWF1HUF2SC2(m.sim.io, mode, 1, 1, 1, 10.0f, 0.0f, HN, HO, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::IOUT, T.params);
+                     1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
     }
 };
 
@@ -103,7 +103,7 @@ TEST(HufStorage, ACellThatNoSpecificYieldCoversStops) {
     float coef = 0.0f, rightside = 0.0f;
     expect_stop([&] {
         SGWF1HUF2SC2(m.sim.io, 1, 1, 1, 1, 10.0f, 0.0f, 5.0, 6.0f, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::IOUT, T.params);
+                     1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
     });
     EXPECT_TRUE(contains(m.listing(), "\nSy not defined for cell at (layer,row,column):   1,   1,   1,\n"));
 }
