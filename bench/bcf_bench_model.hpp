@@ -1,4 +1,4 @@
-// A block-centred flow model on a large grid for the benchmarks: NLAY
+// A block-centred flow model on a large grid for the benchmarks: NUMLAY
 // layers of n x n cells, the flow arrays prepared, heads that vary across
 // the grid and, in convertible layers with wetting, a dry corner.
 #pragma once
@@ -19,19 +19,19 @@ namespace bench {
 
 using namespace vld;
 
-// A transient model of NLAY layers of n x n cells, with the block-centred
+// A transient model of NUMLAY layers of n x n cells, with the block-centred
 // flow arrays prepared, heads that vary across the grid and a dry corner.
 struct Model {
     // reserve, when given, reserves further segments of RX and IR before
     // they are allocated.
-    Model(int n, int nlay, bool convertible, const std::function<void(Simulation&)>& reserve = {}) : sim(run) {
-        dir = vbench::transient_grid(run, sim, n, nlay);
-        const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
+    Model(int n, int numlay, bool convertible, const std::function<void(Simulation&)>& reserve = {}) : sim(run) {
+        dir = vbench::transient_grid(run, sim, n, numlay);
+        const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * numlay;
 
         const std::string bcf = dir + "/bcf.txt";
         std::FILE* f = std::fopen(bcf.c_str(), "w");
         std::fprintf(f, "0 -1E30 %d 0.5 1 0\n", convertible ? 1 : 0);
-        for (int K = 1; K <= nlay; ++K) std::fprintf(f, "%d ", convertible ? 3 : 0);
+        for (int K = 1; K <= numlay; ++K) std::fprintf(f, "%d ", convertible ? 3 : 0);
         std::fprintf(f, "\n");
         std::fclose(f);
         sim.FREEFLG = 1;

@@ -14,8 +14,8 @@ using namespace vld;
 using bench::Model;
 
 void formulate(benchmark::State& state, bool convertible) {
-    const int n = static_cast<int>(state.range(0)), nlay = static_cast<int>(state.range(1));
-    Model m(n, nlay, convertible);
+    const int n = static_cast<int>(state.range(0)), numlay = static_cast<int>(state.range(1));
+    Model m(n, numlay, convertible);
     for (auto _ : state) {
         GWF1BAS6FM(m.sim);
         GWF1BCF6FM(m.sim);
@@ -28,8 +28,8 @@ void BM_FormulateConfined(benchmark::State& state) { formulate(state, false); }
 void BM_FormulateConvertibleWithWetting(benchmark::State& state) { formulate(state, true); }
 
 void BM_BudgetTerms(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0)), nlay = static_cast<int>(state.range(1));
-    Model m(n, nlay, false);
+    const int n = static_cast<int>(state.range(0)), numlay = static_cast<int>(state.range(1));
+    Model m(n, numlay, false);
     for (auto _ : state) {
         m.sim.NBUDTERM = 1;
         SGWF1BCF6S(m.sim);
@@ -43,13 +43,13 @@ void BM_BudgetTerms(benchmark::State& state) {
 // Face flows of all three directions as a saved step computes them, without
 // the file writes (the record writers have a benchmark of their own).
 void BM_FaceFlows(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0)), nlay = static_cast<int>(state.range(1));
-    Model m(n, nlay, false);
+    const int n = static_cast<int>(state.range(0)), numlay = static_cast<int>(state.range(1));
+    Model m(n, numlay, false);
     for (auto _ : state) {
         for (int d = 1; d <= 3; ++d)
-            SGWF1BCF6B(m.sim.io, m.sim.HNEW(), m.sim.IBOUND(), m.sim.CR(), m.sim.CC(), m.sim.CV(), n, n, nlay, 1, 1,
-                       0, m.sim.BUFF(), m.sim.IULIST, 0, 1.0f, 1.0f, 1.0f, d, 1, 0, 1, n, 1, n, 1, nlay,
-                       m.sim.BOTELEV(), nlay, m.sim.BOTIDX.data(), m.sim.bcf.BCFTYP.data());
+            SGWF1BCF6B(m.sim.io, m.sim.HNEW(), m.sim.IBOUND(), m.sim.CR(), m.sim.CC(), m.sim.CV(), n, n, numlay, 1, 1,
+                       0, m.sim.BUFF(), m.sim.IULIST, 0, 1.0f, 1.0f, 1.0f, d, 1, 0, 1, n, 1, n, 1, numlay,
+                       m.sim.BOTELEV(), numlay, m.sim.BOTIDX.data(), m.sim.bcf.BCFTYP.data());
         benchmark::DoNotOptimize(m.sim.BUFF());
     }
     vbench::count_cells(state, static_cast<double>(m.sim.NUMCELL));

@@ -15,7 +15,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int NCOL = 200, NROW = 100, NLAY = 50;  // 1 000 000 cells
+constexpr int NUMCOL = 200, NUMROW = 100, NUMLAY = 50;  // 1 000 000 cells
 constexpr int NLIST = 100000;
 constexpr int UNIT = 40;
 
@@ -24,10 +24,10 @@ std::string scratch_path() { return "/tmp/veldran_bench_" + std::to_string(::get
 void BM_FullRecord(benchmark::State& state) {
     Units io;
     const std::string path = scratch_path();
-    std::vector<float> flows(static_cast<std::size_t>(NCOL) * NROW * NLAY, 1.5f);
+    std::vector<float> flows(static_cast<std::size_t>(NUMCOL) * NUMROW * NUMLAY, 1.5f);
     for (auto _ : state) {
         io.open(UNIT, path, FileStatus::Replace, FileForm::Binary);
-        UBUDSV(io, 1, 1, "FLOW RIGHT FACE ", UNIT, flows.data(), NCOL, NROW, NLAY, -1);
+        UBUDSV(io, 1, 1, "FLOW RIGHT FACE ", UNIT, flows.data(), NUMCOL, NUMROW, NUMLAY, -1);
         io.close(UNIT);
     }
     std::remove(path.c_str());
@@ -38,13 +38,13 @@ BENCHMARK(BM_FullRecord)->Unit(benchmark::kMillisecond);
 void BM_CompactListRecord(benchmark::State& state) {
     Units io;
     const std::string path = scratch_path();
-    std::vector<std::int32_t> ibound(static_cast<std::size_t>(NCOL) * NROW * NLAY, 1);
+    std::vector<std::int32_t> ibound(static_cast<std::size_t>(NUMCOL) * NUMROW * NUMLAY, 1);
     for (auto _ : state) {
         io.open(UNIT, path, FileStatus::Replace, FileForm::Binary);
-        UBDSV2(io, 1, 1, "           WELLS", UNIT, NCOL, NROW, NLAY, NLIST, 0, 1.0f, 1.0f, 1.0f, ibound.data());
+        UBDSV2(io, 1, 1, "           WELLS", UNIT, NUMCOL, NUMROW, NUMLAY, NLIST, 0, 1.0f, 1.0f, 1.0f, ibound.data());
         for (int n = 0; n < NLIST; ++n) {
-            UBDSVA(io, UNIT, NCOL, NROW, 1 + n % NCOL, 1 + (n / NCOL) % NROW, 1 + n / (NCOL * NROW), -1.0f,
-                   ibound.data(), NLAY);
+            UBDSVA(io, UNIT, NUMCOL, NUMROW, 1 + n % NUMCOL, 1 + (n / NUMCOL) % NUMROW, 1 + n / (NUMCOL * NUMROW), -1.0f,
+                   ibound.data(), NUMLAY);
         }
         io.close(UNIT);
     }

@@ -1,4 +1,4 @@
-// The grid of the flow benchmarks: a transient model of NLAY layers of
+// The grid of the flow benchmarks: a transient model of NUMLAY layers of
 // n x n cells of 10 by 10, layer K from 100 - 10 (K - 1) down to 100 - 10 K,
 // one stress period of one step of length 1 at its first outer iteration,
 // with the grid arrays allocated, the screen and the listing file on
@@ -23,7 +23,7 @@
 
 namespace vbench {
 
-inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, int nlay) {
+inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, int numlay) {
     using namespace vld;
     char tmpl[] = "/tmp/veldran-bench-XXXXXX";
     const std::string dir = ::mkdtemp(tmpl);
@@ -31,9 +31,9 @@ inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, in
     sim.IULIST = 11;
     run.io.open(11, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
     sim.NUMCOL = sim.NUMROW = n;
-    sim.NUMLAY = nlay;
-    sim.NUMCELL = n * n * nlay;
-    sim.NBOTELEV = nlay;
+    sim.NUMLAY = numlay;
+    sim.NUMCELL = n * n * numlay;
+    sim.NBOTELEV = numlay;
     sim.NPER = 1;
     sim.PERLEN[1] = 1.0f;
     sim.NTSTEP[1] = 1;
@@ -42,14 +42,14 @@ inline std::string transient_grid(vld::Run& run, vld::Simulation& sim, int n, in
     sim.SIMCLASS = 1;
     sim.PERNUM = sim.STEPNUM = sim.ITERNUM = 1;
     sim.DELT = 1.0f;
-    for (int K = 1; K <= nlay; ++K) sim.BOTIDX[K] = K;
+    for (int K = 1; K <= numlay; ++K) sim.BOTIDX[K] = K;
     reserve_grid_arrays(sim);
     sim.GX.allocate(sim.GX.used());
     sim.GZ.allocate(sim.GZ.used());
     sim.IG.allocate(sim.IG.used());
     const std::int64_t nrc = static_cast<std::int64_t>(n) * n;
     for (int j = 0; j < n; ++j) sim.DELR()[j] = sim.DELC()[j] = 10.0f;
-    for (int s = 0; s <= nlay; ++s)
+    for (int s = 0; s <= numlay; ++s)
         for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = 100.0f - 10.0f * s;
     return dir;
 }
@@ -72,15 +72,15 @@ inline void allocate_active_cells(vld::Simulation& sim) {
 // anisotropy, then the package's own preparation.
 inline void prepare_block_centred_flow(vld::Simulation& sim) {
     using namespace vld;
-    const int n = sim.NUMCOL, nlay = sim.NUMLAY;
-    const std::int64_t nrc = static_cast<std::int64_t>(n) * sim.NUMROW, nijk = nrc * nlay;
+    const int n = sim.NUMCOL, numlay = sim.NUMLAY;
+    const std::int64_t nrc = static_cast<std::int64_t>(n) * sim.NUMROW, nijk = nrc * numlay;
     Gwf1Bcf6& b = sim.bcf;
-    for (std::int64_t c = 0; c < nrc * (nlay - 1); ++c) sim.CV()[c] = 1e-3f;
+    for (std::int64_t c = 0; c < nrc * (numlay - 1); ++c) sim.CV()[c] = 1e-3f;
     for (std::int64_t c = 0; c < nijk; ++c) sim.HPREV()[c] = static_cast<float>(sim.HNEW()[c]) + 0.01f;
-    for (int K = 1; K <= nlay; ++K) sim.RX.ptr(b.loc.BCFTRPY)[K - 1] = 1.0f;
+    for (int K = 1; K <= numlay; ++K) sim.RX.ptr(b.loc.BCFTRPY)[K - 1] = 1.0f;
     SGWF1BCF6N(sim.io, sim.HNEW(), sim.IBOUND(), sim.RX.ptr(b.loc.STOPRIM), sim.RX.ptr(b.loc.STOSEC), sim.CR(),
                sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), sim.RX.ptr(b.loc.BCFTRPY), sim.DELR(), sim.DELC(),
-               b.BCFSTEADY, n, sim.NUMROW, nlay, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
+               b.BCFSTEADY, n, sim.NUMROW, numlay, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
                sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int NCOL = 1000, NROW = 1000;
+constexpr int NUMCOL = 1000, NUMROW = 1000;
 
 struct Model {
     Run run;
@@ -31,10 +31,10 @@ struct Model {
     std::int32_t extra = 1;  // location in RX of EXTRA_RX further elements
 
     explicit Model(bool steady, std::int64_t extra_rx = 0) {
-        sim.NUMCOL = NCOL;
-        sim.NUMROW = NROW;
+        sim.NUMCOL = NUMCOL;
+        sim.NUMROW = NUMROW;
         sim.NUMLAY = 2;
-        sim.NUMCELL = NCOL * NROW * 2;
+        sim.NUMCELL = NUMCOL * NUMROW * 2;
         sim.NBOTELEV = 2;
         sim.BOTIDX[1] = 1;
         sim.BOTIDX[2] = 2;
@@ -50,9 +50,9 @@ struct Model {
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());
-        const std::int64_t plane = static_cast<std::int64_t>(NCOL) * NROW;
-        for (int J = 0; J < NCOL; ++J) sim.DELR()[J] = 10.0f;
-        for (int I = 0; I < NROW; ++I) sim.DELC()[I] = 10.0f;
+        const std::int64_t plane = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+        for (int J = 0; J < NUMCOL; ++J) sim.DELR()[J] = 10.0f;
+        for (int I = 0; I < NUMROW; ++I) sim.DELC()[I] = 10.0f;
         for (std::int64_t c = 0; c < plane; ++c) {
             sim.BOTELEV()[c] = 30.0f;
             sim.BOTELEV()[plane + c] = 20.0f;
@@ -77,8 +77,8 @@ struct Model {
         float* cond = sim.RX.ptr(k.loc.LKIFCOND);
         std::int32_t* lkarr = sim.IR.ptr(k.loc.LKARR);
         int n = 0;
-        for (int J = 1; J <= NCOL; ++J)
-            for (int I = 1; I <= NROW; ++I) {
+        for (int J = 1; J <= NUMCOL; ++J)
+            for (int I = 1; I <= NUMROW; ++I) {
                 std::int32_t* r = list + 5 * n;
                 r[0] = 2;
                 r[1] = I;
@@ -86,7 +86,7 @@ struct Model {
                 r[3] = 1;
                 r[4] = 6;
                 cond[n] = 10.0f;
-                lkarr[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)] = 1;
+                lkarr[static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)] = 1;
                 ++n;
             }
         k.NLKIFACE = n;
@@ -106,7 +106,7 @@ void BM_LakeTransientFormulate(benchmark::State& state) {
     Model m(false);
     for (auto _ : state) {
         GWF1LAK3FM(m.sim);
-        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NCOL * NROW]);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NUMCOL * NUMROW]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m.sim.lak.NLKIFACE);
 }
@@ -116,7 +116,7 @@ void BM_LakeSteadyFormulate(benchmark::State& state) {
     Model m(true);
     for (auto _ : state) {
         GWF1LAK3FM(m.sim);
-        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NCOL * NROW]);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NUMCOL * NUMROW]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * m.sim.lak.NLKIFACE);
 }
@@ -125,15 +125,15 @@ BENCHMARK(BM_LakeSteadyFormulate)->Unit(benchmark::kMillisecond);
 // The river package's formulate over a river in every aquifer cell under
 // the lake, its list in the order of the lake's interfaces.
 void BM_RiverFormulateUnderTheLake(benchmark::State& state) {
-    const int n = NCOL * NROW;
+    const int n = NUMCOL * NUMROW;
     Model m(false, 6 * static_cast<std::int64_t>(n));
     ListPackage& p = m.sim.riv.list;
     p.RECLEN = 6;
     p.LISTMAX = p.NACT = n;
     p.LIST = m.extra;
     int L = 1;
-    for (int J = 1; J <= NCOL; ++J)
-        for (int I = 1; I <= NROW; ++I, ++L) {
+    for (int J = 1; J <= NUMCOL; ++J)
+        for (int I = 1; I <= NUMROW; ++I, ++L) {
             float* rec = package_record(m.sim, p, L);
             rec[0] = 2.0f;
             rec[1] = static_cast<float>(I);
@@ -144,7 +144,7 @@ void BM_RiverFormulateUnderTheLake(benchmark::State& state) {
         }
     for (auto _ : state) {
         GWF1RIV6FM(m.sim);
-        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NCOL * NROW]);
+        benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[NUMCOL * NUMROW]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * p.NACT);
 }

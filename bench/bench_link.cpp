@@ -27,7 +27,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int N = 707, NLAY = 2, LINKUNIT = 333;
+constexpr int N = 707, NUMLAY = 2, LINKUNIT = 333;
 
 // Reserves a list of one entry in every tenth cell of the grid, RECLEN values each.
 void reserve_list(Simulation& sim, ListPackage& p, int RECLEN) {
@@ -75,7 +75,7 @@ void link_records(Simulation& sim) {
 
 void BM_LinkStep(benchmark::State& state) {
     const std::int64_t ncr = static_cast<std::int64_t>(N) * N;
-    bench::Model m(N, NLAY, false, [&](Simulation& sim) {
+    bench::Model m(N, NUMLAY, false, [&](Simulation& sim) {
         reserve_list(sim, sim.wel.list, 4);
         reserve_list(sim, sim.drn.list, 5);
         reserve_list(sim, sim.riv.list, 6);

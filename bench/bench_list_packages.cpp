@@ -28,17 +28,17 @@ namespace {
 
 using namespace vld;
 
-constexpr int NCOL = 1000, NROW = 1000;
+constexpr int NUMCOL = 1000, NUMROW = 1000;
 
-// A grid of NLAY layers of NCOL x NROW active cells with its equation arrays.
+// A grid of NUMLAY layers of NUMCOL x NUMROW active cells with its equation arrays.
 struct Model {
     Run run;
     Simulation sim{run};
-    explicit Model(int nlay, int nrow = NROW) {
-        sim.NUMCOL = NCOL;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = NCOL * nrow * nlay;
+    explicit Model(int numlay, int numrow = NUMROW) {
+        sim.NUMCOL = NUMCOL;
+        sim.NUMROW = numrow;
+        sim.NUMLAY = numlay;
+        sim.NUMCELL = NUMCOL * numrow * numlay;
         auto& L = sim.loc;
         L.HEADCOEF = sim.GX.reserve(sim.NUMCELL);
         L.RIGHTSIDE = sim.GX.reserve(sim.NUMCELL);
@@ -53,15 +53,15 @@ void BM_RiverFormulate(benchmark::State& state) {
     Model m(1);
     ListPackage& p = m.sim.riv.list;
     p.RECLEN = 6;
-    p.LISTMAX = p.NACT = NCOL * NROW;
+    p.LISTMAX = p.NACT = NUMCOL * NUMROW;
     p.LIST = m.sim.RX.reserve(p.list_size());
     m.sim.RX.allocate(m.sim.RX.used());
     for (int L = 1; L <= p.NACT; ++L) {
         float* rec = package_record(m.sim, p, L);
         const int c = L - 1;
         rec[0] = 1.0f;
-        rec[1] = static_cast<float>(1 + c / NCOL);
-        rec[2] = static_cast<float>(1 + c % NCOL);
+        rec[1] = static_cast<float>(1 + c / NUMCOL);
+        rec[2] = static_cast<float>(1 + c % NUMCOL);
         rec[3] = 6.0f;
         rec[4] = 10.0f;
         rec[5] = 2.0f;
@@ -78,11 +78,11 @@ void BM_RechargeHighestActiveFormulate(benchmark::State& state) {
     Model m(3);
     Gwf1Rch6& r = m.sim.rch;
     r.NRCHOP = 3;
-    r.loc.RECH = m.sim.RX.reserve(NCOL * NROW);
-    r.loc.IRCH = m.sim.IR.reserve(NCOL * NROW);
+    r.loc.RECH = m.sim.RX.reserve(NUMCOL * NUMROW);
+    r.loc.IRCH = m.sim.IR.reserve(NUMCOL * NUMROW);
     m.sim.RX.allocate(m.sim.RX.used());
     m.sim.IR.allocate(m.sim.IR.used());
-    for (int c = 0; c < NCOL * NROW; ++c) {
+    for (int c = 0; c < NUMCOL * NUMROW; ++c) {
         m.sim.RX.ptr(r.loc.RECH)[c] = 1.0e-3f;
         if (c % 2 == 0) m.sim.IBOUND()[c] = 0;
     }
@@ -90,7 +90,7 @@ void BM_RechargeHighestActiveFormulate(benchmark::State& state) {
         GWF1RCH6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[0]);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NCOL * NROW);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NUMCOL * NUMROW);
 }
 BENCHMARK(BM_RechargeHighestActiveFormulate)->Unit(benchmark::kMillisecond);
 
@@ -111,15 +111,15 @@ void fill_drains(Model& m, ListPackage& p, int n, bool returns) {
         float* rec = package_record(m.sim, p, L);
         const int c = L - 1;
         rec[0] = 1.0f;
-        rec[1] = static_cast<float>(1 + c / NCOL);
-        rec[2] = static_cast<float>(1 + c % NCOL);
+        rec[1] = static_cast<float>(1 + c / NUMCOL);
+        rec[2] = static_cast<float>(1 + c % NUMCOL);
         rec[3] = 3.0f;
         rec[4] = 10.0f;
         if (!returns) continue;
-        const int r = (c + 1) % (NCOL * NROW);
+        const int r = (c + 1) % (NUMCOL * NUMROW);
         rec[5] = 1.0f;
-        rec[6] = static_cast<float>(1 + r / NCOL);
-        rec[7] = static_cast<float>(1 + r % NCOL);
+        rec[6] = static_cast<float>(1 + r / NUMCOL);
+        rec[7] = static_cast<float>(1 + r % NUMCOL);
         rec[8] = 0.5f;
     }
 }
@@ -154,7 +154,7 @@ BENCHMARK(BM_DrainsFormulateAndBudget<true>)->Name("BM_DrainReturnFormulateAndBu
 
 // --- recharge and evapotranspiration per column -------------------------------------------
 
-// Three layers of rows x NCOL columns, the top layer half inactive; under
+// Three layers of rows x NUMCOL columns, the top layer half inactive; under
 // option 2 every column names layer 2.
 template <class Reserve>
 void areal_model(Model& m, std::int32_t& layers, Reserve&& reserve) {
@@ -171,17 +171,17 @@ void areal_model(Model& m, std::int32_t& layers, Reserve&& reserve) {
 
 void BM_RechargeFormulate(benchmark::State& state) {
     const int option = static_cast<int>(state.range(0));
-    const int nrow = static_cast<int>(state.range(1));
-    Model m(3, nrow);
+    const int numrow = static_cast<int>(state.range(1));
+    Model m(3, numrow);
     Gwf1Rch6& r = m.sim.rch;
     r.NRCHOP = option;
     areal_model(m, r.loc.IRCH, [&](std::int64_t ncr) { r.loc.RECH = m.sim.RX.reserve(ncr); });
-    for (std::int64_t c = 0; c < static_cast<std::int64_t>(NCOL) * nrow; ++c) m.sim.RX.ptr(r.loc.RECH)[c] = 1.0e-3f;
+    for (std::int64_t c = 0; c < static_cast<std::int64_t>(NUMCOL) * numrow; ++c) m.sim.RX.ptr(r.loc.RECH)[c] = 1.0e-3f;
     for (auto _ : state) {
         GWF1RCH6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[0]);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NCOL * nrow);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NUMCOL * numrow);
 }
 BENCHMARK(BM_RechargeFormulate)->ArgsProduct({{1, 2, 3}, {250, 1000}})->Unit(benchmark::kMillisecond);
 
@@ -190,8 +190,8 @@ BENCHMARK(BM_RechargeFormulate)->ArgsProduct({{1, 2, 3}, {250, 1000}})->Unit(ben
 // at no ET.
 void BM_EvapotranspirationFormulate(benchmark::State& state) {
     const int option = static_cast<int>(state.range(0));
-    const int nrow = static_cast<int>(state.range(1));
-    Model m(3, nrow);
+    const int numrow = static_cast<int>(state.range(1));
+    Model m(3, numrow);
     Gwf1Evt6& e = m.sim.evt;
     e.EVTOPT = option;
     areal_model(m, e.loc.IEVT, [&](std::int64_t ncr) {
@@ -199,7 +199,7 @@ void BM_EvapotranspirationFormulate(benchmark::State& state) {
         e.loc.EXDP = m.sim.RX.reserve(ncr);
         e.loc.SURF = m.sim.RX.reserve(ncr);
     });
-    for (std::int64_t c = 0; c < static_cast<std::int64_t>(NCOL) * nrow; ++c) {
+    for (std::int64_t c = 0; c < static_cast<std::int64_t>(NUMCOL) * numrow; ++c) {
         m.sim.RX.ptr(e.loc.EVTR)[c] = 1.0e-3f;
         m.sim.RX.ptr(e.loc.EXDP)[c] = 2.0f;
         m.sim.RX.ptr(e.loc.SURF)[c] = 5.5f;
@@ -208,7 +208,7 @@ void BM_EvapotranspirationFormulate(benchmark::State& state) {
         GWF1EVT6FM(m.sim);
         benchmark::DoNotOptimize(m.sim.RIGHTSIDE()[0]);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NCOL * nrow);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * NUMCOL * numrow);
 }
 BENCHMARK(BM_EvapotranspirationFormulate)->ArgsProduct({{1, 2, 3}, {250, 1000}})->Unit(benchmark::kMillisecond);
 
@@ -217,13 +217,13 @@ BENCHMARK(BM_EvapotranspirationFormulate)->ArgsProduct({{1, 2, 3}, {250, 1000}})
 // evenly spaced, so that the search walks half the segments on average.
 void BM_SegmentedEtFormulate(benchmark::State& state) {
     const int nseg = static_cast<int>(state.range(0));
-    constexpr int nrow = 250;
-    Model m(1, nrow);
+    constexpr int numrow = 250;
+    Model m(1, numrow);
     Gwf1Ets1& e = m.sim.ets;
     e.ETSOPT = 1;
     e.NETSSEG = nseg;
     e.NETSPNT = nseg > 1 ? nseg - 1 : 1;
-    const std::int64_t ncr = static_cast<std::int64_t>(NCOL) * nrow;
+    const std::int64_t ncr = static_cast<std::int64_t>(NUMCOL) * numrow;
     e.loc.ETSR = m.sim.RX.reserve(ncr);
     e.loc.ETSX = m.sim.RX.reserve(ncr);
     e.loc.ETSS = m.sim.RX.reserve(ncr);

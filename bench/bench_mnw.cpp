@@ -29,7 +29,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int N = 100, NLAY = 2, OUTER = 4, MNW_UNIT = 22;
+constexpr int N = 100, NUMLAY = 2, OUTER = 4, MNW_UNIT = 22;
 
 // The MNW1 file of NODES nodes (an even number): pair p sits in plane cell
 // p * stride, one two-node well for even p, two single-node wells for odd p.
@@ -65,7 +65,7 @@ struct MnwModel {
         : path((std::filesystem::temp_directory_path() /
                 ("veldran-bench-mnw-" + std::to_string(::getpid()) + "-" + std::to_string(nodes) + ".txt"))
                    .string()),
-          m(N, NLAY, false, [&](Simulation& sim) {
+          m(N, NUMLAY, false, [&](Simulation& sim) {
               vbench::write_file(path, mnw_file(nodes));
               sim.TYPEUNIT[slot::MNW1] = MNW_UNIT;
               sim.io.open(MNW_UNIT, path, FileStatus::Old, FileForm::Formatted, FileAction::Read);

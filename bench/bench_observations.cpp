@@ -66,7 +66,7 @@ namespace {
 using namespace vld;
 using Clock = std::chrono::steady_clock;
 
-constexpr int NCOL = 250, NROW = 200, NLAY = 20;
+constexpr int NUMCOL = 250, NUMROW = 200, NUMLAY = 20;
 constexpr int NOBS = 100000;
 
 double seconds_of(const std::function<void()>& f, int repeats) {
@@ -115,10 +115,10 @@ struct Model {
         run.io.set_console(std::fopen("/dev/null", "w"), nullptr);
         sim.IULIST = sim.IUGLOB = 12;
         run.io.open(12, "/dev/null", FileStatus::Unknown, FileForm::Formatted, FileAction::Write);
-        sim.NUMCOL = NCOL;
-        sim.NUMROW = NROW;
-        sim.NUMLAY = NLAY;
-        sim.NUMCELL = NCOL * NROW * NLAY;
+        sim.NUMCOL = NUMCOL;
+        sim.NUMROW = NUMROW;
+        sim.NUMLAY = NUMLAY;
+        sim.NUMCELL = NUMCOL * NUMROW * NUMLAY;
         sim.NPER = 1;
         sim.PERLEN[1] = 4.0f;
         sim.NTSTEP[1] = 4;
@@ -130,8 +130,8 @@ struct Model {
         sim.GX.allocate(sim.GX.used());
         sim.GZ.allocate(sim.GZ.used());
         sim.IG.allocate(sim.IG.used());
-        for (int J = 0; J < NCOL; ++J) sim.DELR()[J] = 100.0f;
-        for (int I = 0; I < NROW; ++I) sim.DELC()[I] = 100.0f;
+        for (int J = 0; J < NUMCOL; ++J) sim.DELR()[J] = 100.0f;
+        for (int I = 0; I < NUMROW; ++I) sim.DELC()[I] = 100.0f;
         for (int c = 0; c < sim.NUMCELL; ++c) {
             sim.IBOUND()[c] = 1;
             sim.HNEW()[c] = 100.0 + 1e-4 * c;
@@ -141,14 +141,14 @@ struct Model {
         // every other one 40 % into step 2, the rest at the end of step 2.
         std::string hob = std::to_string(nobs) + " " + std::to_string(nobs / 4) + " 2\n1.0 1.0\n";
         for (int n = 0; n < nobs; ++n) {
-            const int cell = static_cast<int>((static_cast<long long>(n) * 7919) % (NCOL * NROW * NLAY));
-            const int K = cell / (NCOL * NROW) + 1, I = (cell / NCOL) % NROW + 1, J = cell % NCOL + 1;
+            const int cell = static_cast<int>((static_cast<long long>(n) * 7919) % (NUMCOL * NUMROW * NUMLAY));
+            const int K = cell / (NUMCOL * NUMROW) + 1, I = (cell / NUMCOL) % NUMROW + 1, J = cell % NUMCOL + 1;
             const bool multilayer = n % 4 == 0;
             const int layer = multilayer ? -2 : K;
             const char* time = n % 2 == 0 ? "1.4" : "2.0";
             hob += std::string("H") + std::to_string(n) + " " + std::to_string(layer) + " " + std::to_string(I) + " " +
                    std::to_string(J) + " 1 " + time + " 0.2 -0.3 100.0 1.0 1 1\n";
-            if (multilayer) hob += std::to_string(K < NLAY ? K : K - 1) + " 0.5 " + std::to_string(K < NLAY ? K + 1 : K) + " 0.5\n";
+            if (multilayer) hob += std::to_string(K < NUMLAY ? K : K - 1) + " 0.5 " + std::to_string(K < NUMLAY ? K + 1 : K) + " 0.5\n";
         }
         write(30, slot::OBS, "run.obs", "NONE 0\n");
         write(31, slot::HOB, "run.hob", hob);
@@ -176,17 +176,17 @@ struct Model {
         const std::int32_t* rdir = sim.IX.ptr(o.loc.HOBRDIR);
         const std::int32_t* cdir = sim.IX.ptr(o.loc.HOBCDIR);
         const double* h = sim.HNEW();
-        const std::int64_t plane = static_cast<std::int64_t>(NCOL) * NROW;
+        const std::int64_t plane = static_cast<std::int64_t>(NUMCOL) * NUMROW;
         double sum = 0.0;
         int m = 0;
         for (int n = 0; n < o.NH; ++n) {
             const std::int32_t* r = rec + 5 * n;
-            const std::int64_t own = static_cast<std::int64_t>(r[1] - 1) * NCOL + (r[2] - 1);
+            const std::int64_t own = static_cast<std::int64_t>(r[1] - 1) * NUMCOL + (r[2] - 1);
             const int layers = r[0] < 0 ? 2 : 1;
             for (int k = 0; k < layers; ++k) {
                 const int L = r[0] < 0 ? mlay[2 * m + k] : r[0];
                 const std::int64_t c = own + (L - 1) * plane;
-                const std::int64_t dc = cdir[n], dr = static_cast<std::int64_t>(rdir[n]) * NCOL;
+                const std::int64_t dc = cdir[n], dr = static_cast<std::int64_t>(rdir[n]) * NUMCOL;
                 sum += h[c] + h[c + dc] + h[c + dr] + h[c + dr + dc];
             }
             if (r[0] < 0) ++m;

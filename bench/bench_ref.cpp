@@ -32,15 +32,15 @@ namespace {
 
 using namespace vld;
 
-// A transient model of NLAY convertible layers (type 3) of n x n cells 10
+// A transient model of NUMLAY convertible layers (type 3) of n x n cells 10
 // high; with soil, every cell is a soil cell of one van Genuchten soil at a
 // suction between 0.5 and 5 (inside the soil tables).
 struct Model {
     // SURFACE: also seepage-face candidates in every cell, soil evaporation
     // from layer 1 and roots through every layer.
-    Model(int n, int nlay, bool soil, bool surface = false) : sim(run) {
-        dir = vbench::transient_grid(run, sim, n, nlay);
-        const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * nlay;
+    Model(int n, int numlay, bool soil, bool surface = false) : sim(run) {
+        dir = vbench::transient_grid(run, sim, n, numlay);
+        const std::int64_t nrc = static_cast<std::int64_t>(n) * n, nijk = nrc * numlay;
         for (std::int64_t c = 0; c < nijk; ++c) {
             const std::int64_t col = c % n, row = (c / n) % n, K = c / nrc + 1;
             const double centre = 100.0 - 10.0 * K + 5.0;
@@ -49,7 +49,7 @@ struct Model {
         }
 
         std::string codes;
-        for (int K = 1; K <= nlay; ++K) codes += "3 ";
+        for (int K = 1; K <= numlay; ++K) codes += "3 ";
         vbench::write_file(dir + "/bcf.txt", "0 -1E30 0 0.5 1 0\n" + codes + "\n");
         sim.FREEFLG = 1;
         sim.TYPEUNIT[slot::BCF6] = 13;
@@ -58,10 +58,10 @@ struct Model {
         if (soil) ref_bytes = vbench::richards_package(run, sim, dir);
         if (surface) {
             std::string spf = "0\n";
-            for (int K = 1; K <= nlay; ++K) spf += "CONSTANT 1\n";
+            for (int K = 1; K <= numlay; ++K) spf += "CONSTANT 1\n";
             vbench::write_file(dir + "/spf.txt", spf);
             vbench::write_file(dir + "/sev.txt", "0\n1 1 1 1\nCONSTANT 1e-3\n-100.0\nCONSTANT 1.0\nCONSTANT 1\n");
-            vbench::write_file(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * nlay) +
+            vbench::write_file(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * numlay) +
                                         "\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -100.0\nCONSTANT 1\n");
             const int units[3] = {15, 16, 17};
             const char* files[3] = {"/spf.txt", "/sev.txt", "/rze.txt"};

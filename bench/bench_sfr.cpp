@@ -26,7 +26,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int NCOL = 1000;
+constexpr int NUMCOL = 1000;
 constexpr int IN = 30, LST = 31;
 
 // The items of segment n of a network of the given ICALC: segment n flows
@@ -52,7 +52,7 @@ std::string segment_entry(int n, int nss, int icalc) {
     return std::string(a) + tail;
 }
 
-// A grid of one layer of NCOL x (reaches / NCOL) cells, one reach per cell,
+// A grid of one layer of NUMCOL x (reaches / NUMCOL) cells, one reach per cell,
 // with the SFR file read through the package's phases.
 struct Network {
     Run run;
@@ -62,12 +62,12 @@ struct Network {
     Network(int reaches, int icalc) {
         char tmpl[] = "/tmp/veldran-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        const int nrow = reaches / NCOL > 0 ? reaches / NCOL : 1;
-        const int ncol = reaches < NCOL ? reaches : NCOL;
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
+        const int numrow = reaches / NUMCOL > 0 ? reaches / NUMCOL : 1;
+        const int numcol = reaches < NUMCOL ? reaches : NUMCOL;
+        sim.NUMCOL = numcol;
+        sim.NUMROW = numrow;
         sim.NUMLAY = 1;
-        sim.NUMCELL = ncol * nrow;
+        sim.NUMCELL = numcol * numrow;
         sim.FREEFLG = 1;
         reserve_grid_arrays(sim);
         sim.GX.allocate(sim.GX.used());
@@ -81,7 +81,7 @@ struct Network {
         std::string text = std::to_string(reaches) + " " + std::to_string(nss) + " 0 0 1.486 0.0001 0 0\n";
         for (int l = 1; l <= reaches; ++l) {
             const int c = l - 1;
-            text += "1 " + std::to_string(1 + c / ncol) + " " + std::to_string(1 + c % ncol) + " " +
+            text += "1 " + std::to_string(1 + c / numcol) + " " + std::to_string(1 + c % numcol) + " " +
                     std::to_string(1 + c / 10) + " " + std::to_string(1 + c % 10) + " 100.0\n";
         }
         text += std::to_string(nss) + " 1 0\n";

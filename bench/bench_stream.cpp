@@ -31,7 +31,7 @@ namespace {
 
 using namespace vld;
 
-constexpr int NCOL = 1000;
+constexpr int NUMCOL = 1000;
 
 struct Model {
     Run run;
@@ -42,11 +42,11 @@ struct Model {
     std::int32_t river = 1;  // location in RX of a river list over the same cells
 
     explicit Model(int n) : reaches(n), segments(n / 10) {
-        const int nrow = (n + NCOL - 1) / NCOL;
-        sim.NUMCOL = NCOL;
-        sim.NUMROW = nrow;
+        const int numrow = (n + NUMCOL - 1) / NUMCOL;
+        sim.NUMCOL = NUMCOL;
+        sim.NUMROW = numrow;
         sim.NUMLAY = 1;
-        sim.NUMCELL = NCOL * nrow;
+        sim.NUMCELL = NUMCOL * numrow;
         sim.PERNUM = sim.STEPNUM = 1;
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = 12;
@@ -64,8 +64,8 @@ struct Model {
             for (int L = 1; L <= n; ++L) {
                 const int seg = (L - 1) / 10 + 1, r = (L - 1) % 10 + 1;
                 const float q = r > 1 ? 0.0f : seg == 1 ? 1.0e5f : seg % 5 == 0 ? 1.0f : -1.0f;
-                std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 1 + (L - 1) / NCOL,
-                              1 + (L - 1) % NCOL, seg, r, static_cast<double>(q), 6.0, 10.0, 2.0, 3.0);
+                std::snprintf(b, sizeof b, "%5d%5d%5d%5d%5d%15.4f%10.4f%10.4f%10.4f%10.4f\n", 1, 1 + (L - 1) / NUMCOL,
+                              1 + (L - 1) % NUMCOL, seg, r, static_cast<double>(q), 6.0, 10.0, 2.0, 3.0);
                 f << b;
             }
             for (int L = 1; L <= n; ++L) f << "       5.0     0.001      0.03\n";
@@ -96,8 +96,8 @@ struct Model {
         for (int L = 1; L <= n; ++L) {
             float* rec = package_record(sim, p, L);
             rec[0] = 1.0f;
-            rec[1] = static_cast<float>(1 + (L - 1) / NCOL);
-            rec[2] = static_cast<float>(1 + (L - 1) % NCOL);
+            rec[1] = static_cast<float>(1 + (L - 1) / NUMCOL);
+            rec[2] = static_cast<float>(1 + (L - 1) % NUMCOL);
             rec[3] = 6.0f;
             rec[4] = 10.0f;
             rec[5] = 2.0f;

@@ -1,7 +1,7 @@
 # The reservoir (column 1) and the tailwater (the two lowest cells of
 # column 10) are held at their heads
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 0

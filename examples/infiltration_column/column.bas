@@ -1,7 +1,7 @@
 # The bottom cell is held at the water table, 1.0 m above the base
 # One column of 20 soil cells of 0.5 m under rain, then drainage
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 CONSTANT 1

@@ -1,7 +1,7 @@
 # Every cell active; the heads start at 29 m
 # An irrigated valley with tile drains that return water to the fields
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 CONSTANT 1

@@ -1,7 +1,7 @@
 # The lake cells (rows and columns 6 to 10 of the upper layer) are
 # inactive; the heads start at 45 m
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 0

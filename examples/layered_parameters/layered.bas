@@ -1,7 +1,7 @@
 # Lake on the west edge (both aquifers), a river reach on the east edge
 # (upper aquifer, rows 3 and 4)
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 0

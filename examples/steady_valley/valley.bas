@@ -1,7 +1,7 @@
 # Steady valley aquifer between a lake (column 1) and a river (column 20, layer 1)
 # Bedrock fills the corner of rows 1-2, columns 1-3 (inactive)
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 3

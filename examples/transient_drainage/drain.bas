@@ -1,7 +1,7 @@
 # A flood has left the water table at 48 m; a ditch in column 1 holds 42 m.
 # A ridge of the bedrock of layer 1 (bottom 45 m) crosses columns 10-14.
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 3

@@ -1,7 +1,7 @@
 # A lake held at 45 m along the west edge (all layers), a river at 38 m
 # along the east edge of the upper layer
 # Options (FREE); IBOUND of each layer (< 0 specified head, 0 inactive,
-# > 0 active); HNOFLO (the head shown at inactive cells); STRT (starting
+# > 0 active); HEADINACT (the head shown at inactive cells); STRT (starting
 # heads) of each layer
 FREE
 INTERNAL 1 (FREE) 0

@@ -68,13 +68,13 @@ void OBS1ADV2AL(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
     a = Obs1Adv2{};
     const int IN = sim.TYPEUNIT[slot::ADV2];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT,
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit,
              "(/,' ADV2 -- OBSERVATION PROCESS (ADVECTIVE TRANSPORT',' OBSERVATIONS)',/,' VERSION 2.5.1, "
              "07/09/2003',/,' INPUT READ FROM UNIT ',I3)",
              IN);
     if (sim.OBSFLG < 1) {
-        io.write(IOUT, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
+        io.write(out_unit, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
                        "' FILE (ADV) IS',' LISTED -- TURNING OFF ADV OBSERVATIONS (OBS1ADV2AL)')");
         sim.TYPEUNIT[slot::ADV2] = 0;
         return;
@@ -86,21 +86,21 @@ void OBS1ADV2AL(Simulation& sim) {
         r.status = fmt::ReadStatus::End;
         stop_on_observation_read_error(sim, IN, kFile, "ITEM 1", std::string(), "OBS1ADV2AL", r);
     }
-    URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0, NOBSADV = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0, NOBSADV = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPTH, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, NOBSADV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IOUTADV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTFLG, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.KTREV, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.ADVSTP, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 3, N, a.FSNK, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPTH, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, NOBSADV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IOUTADV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTFLG, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.KTREV, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.ADVSTP, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, a.FSNK, out_unit, IN);
     // The eighth word is optional: anything that is not a number reads as 0.
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IADVHUF, R, -1, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IADVHUF, R, -1, IN);
     a.KTDIM = sim.NUMLAY == 1 ? 2 : 3;
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' NUMBER OF PARTICLES ................................',I5,/,"
              "' TOTAL NUMBER OF ADVECTIVE-TRANSPORT OBSERVATIONS ...',I5,/,"
              "' OUTPUT UNIT NUMBER FOR ADVECTIVE-TRANSPORT INFO ....',I5,/,/,"
@@ -113,7 +113,7 @@ void OBS1ADV2AL(Simulation& sim) {
              a.NPTH, NOBSADV, a.IOUTADV, a.KTDIM, a.KTFLG, a.ADVSTP, a.KTREV, a.FSNK, a.IADVHUF);
 
     if (a.KTREV != -1 && a.KTREV != 1) {
-        io.write(IOUT, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
+        io.write(out_unit, "(' KTREV NEEDS TO BE EQUAL TO -1 OR 1.  STOP EXECUTION ','(OBS1ADV2AL)')");
         USTOP(" ");
     }
     if (a.IOUTADV > 0 && !io.is_open(a.IOUTADV))
@@ -125,17 +125,17 @@ void OBS1ADV2AL(Simulation& sim) {
     if (a.KTFLG > 1 && !(a.ADVSTP > 0.0f))
         stop_adv(sim, IN, "ADVSTP (ITEM 1) MUST BE GREATER THAN 0 WHEN KTFLG IS ABOVE 1", "OBS1ADV2AL");
     if (sim.SENFLG > 0 && sim.TYPEUNIT[slot::LVDA] > 0)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,/,' *** WARNING:  THE LVDA PACKAGE AND SENSITIVITY PROCESS ARE ','ACTIVE',/,15X,"
                  "'SENSITIVITIES OF PARTICLE TRACKS TO ','NON-CONDUCTANCE',/,15X,"
                  "'PARAMETERS CANNOT BE CALCULATED AND WILL BE SET TO ZERO.',/)");
     if (a.IADVHUF > 0) {
         if (sim.TYPEUNIT[slot::HUF2] <= 0) {
-            io.write(IOUT, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");
+            io.write(out_unit, "(/,' *** WARNING: THE HUF PACKAGE IS NOT ACTVE',', IADVHUF WILL BE SET TO ZERO')");
             a.IADVHUF = 0;
         } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
             a.IADVHUF = 0;
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' *** WARNING: PARTICLE TRACKING IN UNITS NOT ALLOWED WITH LVDA',', IADVHUF WILL BE SET TO "
                      "ZERO')");
         }
@@ -173,10 +173,10 @@ void OBS1ADV2RP(Simulation& sim) {
     Obs1Bas6& o = sim.obs;
     Obs1Adv2& a = sim.adv;
     const int IN = sim.TYPEUNIT[slot::ADV2];
-    const int IOUT = sim.IUGLOB;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
-    io.write(IOUT, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
+    const int out_unit = sim.IUGLOB;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
+    io.write(out_unit, "(/,'   ADVECTIVE-TRANSPORT OBSERVATION DATA',/,1X,41('-'))");
 
     // The tracking period: the first steady-state period.
     float TSUM = 0.0f;
@@ -200,28 +200,28 @@ void OBS1ADV2RP(Simulation& sim) {
         FixedStr<200> LINE;
         const fmt::ReadResult r = io.read_line(IN, LINE);
         if (!r.ok()) stop_on_observation_read_error(sim, IN, kFile, "ITEM 2", std::string(), "OBS1ADV2RP", r);
-        int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+        int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        const std::string_view word = word_at(LINE, ISTART, ISTOP).substr(0, 9);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, out_unit, IN);
+        const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST).substr(0, 9);
         if (word == "PARAMETER") {
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.NPPOR, R, IOUT, IN);
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, a.IPRPOR, R, IOUT, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.NPPOR, R, out_unit, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, a.IPRPOR, R, out_unit, IN);
             // Without a parameter no porosity would be read or built, and the
             // tracking would divide by zero porosity.
             if (a.NPPOR < 1)
                 stop_adv(sim, IN, "ITEM 2 DEFINES NO POROSITY PARAMETER (NPPOR MUST BE ABOVE 0 AFTER \"PARAMETER\")",
                          "OBS1ADV2RP");
-            io.write(IOUT, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
+            io.write(out_unit, "(/,' PARAMETERS DEFINED IN THE ADV PACKAGE')");
             for (int k = 1; k <= a.NPPOR; ++k) {
                 int IP = 0;
-                FixedStr<4> PTYP;
+                FixedStr<4> parameter_type;
                 if (a.IADVHUF > 0)
-                    UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, sim.huf.NHGU, sim.huf.UNITNAM);
+                    UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM);
                 else
-                    UPARARRRP(sim, IN, IOUT, IP, 1, PTYP, 1, 0, sim.par.NEXTINST);
-                if (PTYP.view() != "PRST" && PTYP.view() != "PRCB") {
-                    io.write(IOUT, "(A)", " Invalid parameter type for ADV Package");
+                    UPARARRRP(sim, IN, out_unit, IP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
+                if (parameter_type.view() != "PRST" && parameter_type.view() != "PRCB") {
+                    io.write(out_unit, "(A)", " Invalid parameter type for ADV Package");
                     USTOP(" ");
                 }
                 sim.par.PARSTATE[IP] = -1;
@@ -230,21 +230,21 @@ void OBS1ADV2RP(Simulation& sim) {
             io.backspace(IN);
             if (a.IADVHUF > 0) {
                 for (int U = 1; U <= sim.huf.NHGU; ++U)
-                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, U, IN, IOUT);
+                    U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, U, IN, out_unit);
             } else {
                 for (int K = 1; K <= sim.NUMLAY; ++K) {
                     const int s = sim.BOTIDX[K];
-                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NROW, NCOL, K, IN, IOUT);
+                    U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, K, IN, out_unit);
                     if (sim.CBDFLAG[K] != 0)
-                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NROW, NCOL, K, IN, IOUT);
+                        U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, out_unit);
                 }
             }
         }
     }
     if (a.KTDIM == 2)
-        io.write(IOUT, "(/,' 2D PARTICLE TRACKING USED IN LAYER 1',/)");
+        io.write(out_unit, "(/,' 2D PARTICLE TRACKING USED IN LAYER 1',/)");
     else
-        io.write(IOUT, "(/,' 3D PARTICLE TRACKING USED IN ALL LAYERS',/)");
+        io.write(out_unit, "(/,' 3D PARTICLE TRACKING USED IN ALL LAYERS',/)");
 
     // Items 3 and 4: the paths and their points.
     std::int32_t* NPNT = sim.IX.ptr(a.loc.NPNT);
@@ -256,7 +256,7 @@ void OBS1ADV2RP(Simulation& sim) {
     const float* BOTELEV = sim.BOTELEV();
     const int KTDIM = a.KTDIM;
     auto inside = [&](int K, int I, int J) {
-        return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NROW && J >= 1 && J <= NCOL;
+        return K >= 1 && K <= sim.NUMLAY && I >= 1 && I <= NUMROW && J >= 1 && J <= NUMCOL;
     };
     // Offsets are fractions of the cell measured from its centre: the faces
     // are at -0.5 and 0.5, and a point beyond them is not in its cell.
@@ -281,14 +281,14 @@ void OBS1ADV2RP(Simulation& sim) {
         OFFPTH[3 * (IP - 1)] = LOFF;
         OFFPTH[3 * (IP - 1) + 1] = ROFF;
         OFFPTH[3 * (IP - 1) + 2] = COFF;
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,'   PATH #',I2,' INITIAL LOCATION       ',/,' LAYER   ROW    COL    LOFF    ROFF   COFF ',/,"
                  "44('-'),/,3(I5,2X),3(F6.3,2X),/,/,'  OBSERVED INTERMEDIATE PATH LOCATION(S)   ',/,"
                  "' OBS #',6X,'ID',12X,'TIME',9X,'LAY ROW COL  LOFF   ROFF   COFF',/,70('-'))",
                  IP, K, I, J, LOFF, ROFF, COFF);
         if (np < 1) {
-            io.write(IOUT, "(/,' ERRORS IN ADVECTIVE-TRANSPORT DATA -- STOP EXECUTION')");
-            io.write(IOUT, "(A)", " NPNT MUST BE LARGER THAN 0");
+            io.write(out_unit, "(/,' ERRORS IN ADVECTIVE-TRANSPORT DATA -- STOP EXECUTION')");
+            io.write(out_unit, "(A)", " NPNT MUST BE LARGER THAN 0");
             USTOP(" ");
         }
         if (!inside(K, I, J))
@@ -308,6 +308,7 @@ void OBS1ADV2RP(Simulation& sim) {
             ++P;
             const std::string context = fmt::sprint("(' FOR PATH',I6,', POINT',I6)", IP, ipt);
             FixedStr<12> name;
+            // stat and type: STATX ISTATX, STATY ISTATY, STATZ ISTATZ of the point.
             int PK = 0, PI = 0, PJ = 0, type[3] = {0, 0, 0}, plot = 0;
             float PLOFF = 0.0f, PROFF = 0.0f, PCOFF = 0.0f, stat[3] = {0.0f, 0.0f, 0.0f}, t = 0.0f;
             read_line_items(sim, IN, "ITEM 4", context, name, PK, PI, PJ, PLOFF, PROFF, PCOFF, stat[0], type[0],
@@ -346,7 +347,7 @@ void OBS1ADV2RP(Simulation& sim) {
             Y += (PROFF + 0.5f) * DELC[PI - 1];
             float value[3] = {X, Y, 0.0f};
             if (KTDIM == 3) {
-                const std::int64_t c = static_cast<std::int64_t>(PI - 1) * NCOL + (PJ - 1);
+                const std::int64_t c = static_cast<std::int64_t>(PI - 1) * NUMCOL + (PJ - 1);
                 const float TOP = BOTELEV[(sim.BOTIDX[PK] - 1) * NRC + c];
                 const float BOT = BOTELEV[sim.BOTIDX[PK] * NRC + c];
                 value[2] = TOP - (0.5f - PLOFF) * (TOP - BOT);
@@ -381,7 +382,7 @@ void OBS1ADV2RP(Simulation& sim) {
                                                axis[d], trim_blanks(name.view()), IP, ipt);
             }
             a.ISTAT[static_cast<std::size_t>(P - 1)] = {type[0], type[1], type[2]};
-            io.write(IOUT, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
+            io.write(out_unit, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
                      PLOFF, PROFF, PCOFF);
             N += KTDIM;
         }
@@ -392,23 +393,23 @@ void OBS1ADV2RP(Simulation& sim) {
                  "OBS1ADV2RP");
 
     // Summary table.
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,/,'SUMMARY OF ADVECTIVE-TRANSPORT OBSERVATIONS:',/,' OBS #',5X,'ID',5X,'DIRECTION',2X,'TIME',11X,"
              "'VALUE',11X,'WEIGHT',9X,'TYPE',/,80('-'))");
     for (int p = 1; p <= o.NOBSADV; ++p) {
         const int Np = o.NH + o.NQT + 1 + (p - 1) * KTDIM;
         const auto& ty = a.ISTAT[static_cast<std::size_t>(p - 1)];
-        io.write(IOUT, "(I5,2X,A12,3X,'X',2X,3(G15.8,1X),I5)", Np, sim.drv.OBSNAM.at(Np), TADV[p - 1],
+        io.write(out_unit, "(I5,2X,A12,3X,'X',2X,3(G15.8,1X),I5)", Np, sim.drv.OBSNAM.at(Np), TADV[p - 1],
                  sim.X.at(o.loc.OBSVAL + Np - 1), FLOWWT(sim, Np - o.NH, Np - o.NH), ty[0]);
-        io.write(IOUT, "(I5,17X,'Y',18X,2(G15.8,1X),I5)", Np + 1, sim.X.at(o.loc.OBSVAL + Np),
+        io.write(out_unit, "(I5,17X,'Y',18X,2(G15.8,1X),I5)", Np + 1, sim.X.at(o.loc.OBSVAL + Np),
                  FLOWWT(sim, Np + 1 - o.NH, Np + 1 - o.NH), ty[1]);
         if (KTDIM == 3)
-            io.write(IOUT, "(I5,17X,'Z',18X,2(G15.8,1X),I5)", Np + 2, sim.X.at(o.loc.OBSVAL + Np + 1),
+            io.write(out_unit, "(I5,17X,'Z',18X,2(G15.8,1X),I5)", Np + 2, sim.X.at(o.loc.OBSVAL + Np + 1),
                      FLOWWT(sim, Np + 2 - o.NH, Np + 2 - o.NH), ty[2]);
     }
 
     if (a.PERLENADV < TMAX) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR:  LENGTH OF STRESS PERIOD',I3,' IS ',G12.5,', WHICH IS NOT LONG ENOUGH',/,"
                  "' TO ACCOMMODATE THE LATEST ADV ','OBSERVATION TIME, WHICH IS ',G12.5,/,"
                  "' -- INCREASE STRESS PERIOD LENGTH')",
@@ -429,7 +430,7 @@ void OBS1ADV2RP(Simulation& sim) {
         stop_adv(sim, IN, "THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD IN WHICH TO TRACK THE PARTICLES",
                  "OBS1ADV2RP");
 
-    // Item 5 and, above 0, the covariance matrix.
+    // Item 5 and, above 0, the covariance matrix (ADVCOVFMT, ADVCOVPRN, the rows).
     int ADVCOVOPT = 0;
     {
         const fmt::ReadResult r = io.read_list(IN, ADVCOVOPT);
@@ -443,7 +444,7 @@ void OBS1ADV2RP(Simulation& sim) {
             bool failed = false;
             const int ADVCOVPRN = read_covariance_block(sim, IN, kFile, "OBS1ADV2RP", F, L, 1.0f, failed);
             if (ADVCOVPRN >= 0) {
-                io.write(IOUT, "(/,/,6X,A24,/,6X,75('-'))", "COV OF ADV-TR OBSERVTNS ");
+                io.write(out_unit, "(/,/,6X,A24,/,6X,75('-'))", "COV OF ADV-TR OBSERVTNS ");
                 print_covariance_block(sim, F, L, ADVCOVPRN);
             }
             if (failed) USTOP(" ");
@@ -457,23 +458,23 @@ void OBS1ADV2RP(Simulation& sim) {
 
 void SOBS1ADV2PRST(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     float* POR = sim.X.ptr(a.loc.POR);
     const float* MULTARR = sim.MULTARR();
     const std::int32_t* ZONEARR = sim.ZONEARR();
     if (a.IADVHUF > 0) {
         for (int U = 1; U <= a.NPOR; ++U)
-            UPARARRSUB1(sim, POR + (U - 1) * NRC, NCOL, NROW, U, "PRST", sim.IULIST, "                POROSITY",
+            UPARARRSUB1(sim, POR + (U - 1) * NRC, NUMCOL, NUMROW, U, "PRST", sim.IULIST, "                POROSITY",
                         a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
         return;
     }
     for (int K = 1; K <= sim.NUMLAY; ++K) {
         const int s = sim.BOTIDX[K];
-        UPARARRSUB1(sim, POR + (s - 1) * NRC, NCOL, NROW, K, "PRST", sim.IULIST, "                POROSITY",
+        UPARARRSUB1(sim, POR + (s - 1) * NRC, NUMCOL, NUMROW, K, "PRST", sim.IULIST, "                POROSITY",
                     a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
         if (sim.CBDFLAG[K] != 0)
-            UPARARRSUB1(sim, POR + s * NRC, NCOL, NROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
+            UPARARRSUB1(sim, POR + s * NRC, NUMCOL, NUMROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
                         a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
     }
 }

@@ -49,7 +49,7 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP);
 
 // The per-entry factors G of the active list of package list L (NNONPAR
 // entries read for the period, then the blocks of the activated
-// parameters) for parameter IP of type PTYPE: the factor (field 5) of the
+// parameters) for parameter IP of type parameter_type: the factor (field 5) of the
 // parameter's definition record where the entry is a copy of it, else 0.
 void entry_conductance_factors(const ParameterTables& par, int IP, const BoundaryList& L, int NNONPAR,
                                std::vector<float>& G);

@@ -147,14 +147,14 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
     const bool hk = type == "HK  ", hani = type == "HANI";
     const bool vertical = type == "VKCB" || type == "VK  " || type == "VANI";
     if (!hk && !hani && !vertical) return;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const LpfTables T = lpf_tables(sim);
     const Gwf1Lpf1& lpf = sim.lpf;
     const float* HK = sim.X.ptr(lpf.HK);
     const float* HANI = sim.X.ptr(lpf.HANI);
     const float* VKA = sim.X.ptr(lpf.VKA);
-    const float* VKCBLAY = NLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
+    const float* VKCBLAY = NUMLAY > 1 ? sim.X.ptr(lpf.SENVKCB) : nullptr;
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     const float* BOTELEV = sim.BOTELEV();
@@ -168,7 +168,7 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
     for (int ICL = par.PARSPAN[IP][1]; ICL <= par.PARSPAN[IP][2] && ICL >= 1; ++ICL) {
         const Array1<int, 14>& cl = par.CLUSTAB[ICL];
         const int L = cl[1], IMULT = cl[2], IZONE = cl[3];
-        if (L < 1 || L > NLAY) continue;
+        if (L < 1 || L > NUMLAY) continue;
         if (L == K && (hk || hani)) {
             const ClusterPlanes planes =
                 cluster_planes(cl, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR, NRC, "SOBS1ADV2LPF");
@@ -178,8 +178,8 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
             // The face from cell (J1, I1) to the next column or row, formed
             // from its first cell.
             auto face = [&](int J1, int I1, bool along_row) -> float {
-                const std::int64_t n1 = static_cast<std::int64_t>(I1 - 1) * NCOL + (J1 - 1);
-                const std::int64_t n2 = along_row ? n1 + 1 : n1 + NCOL;
+                const std::int64_t n1 = static_cast<std::int64_t>(I1 - 1) * NUMCOL + (J1 - 1);
+                const std::int64_t n2 = along_row ? n1 + 1 : n1 + NUMCOL;
                 if (IBOUND[layer + n1] == 0 || IBOUND[layer + n2] == 0) return 0.0f;
                 const float F1 = cluster_factor(1.0f, cl, planes, n1);
                 const float THK1 = lpf_saturated_thickness(T.LAYTYP[K] > 0, HNEW[layer + n1], top[n1], bot[n1]);
@@ -188,11 +188,11 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
                 const std::string_view selector = along_row ? "CR" : "CC";
                 if (hk)
                     SSEN1LPF1CH(D, THK2, HN2, I1, J1, K, selector, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f,
-                                T.LAYTYP[K], HK, NCOL, NROW, NLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
+                                T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
                                 sim.NZONEARR, ICL, C, HANI, par, T);
                 else if (!along_row)
                     SSEN1LPF1CHN(D, THK2, HN2, I1, J1, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, T.LAYTYP[K],
-                                 HK, NCOL, NROW, NLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
+                                 HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
                                  ICL, C, HANI, par, T);
                 if (D != 0.0f && BARLIST != nullptr)
                     SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, sim.hfb.faces, I1, J1, K, sim.hfb.NBARACT,
@@ -200,17 +200,17 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
                 return D;
             };
             if (J > 1) DC[0] += face(J - 1, I, true);
-            if (J < NCOL) DC[1] += face(J, I, true);
+            if (J < NUMCOL) DC[1] += face(J, I, true);
             if (I > 1) DC[2] += face(J, I - 1, false);
-            if (I < NROW) DC[3] += face(J, I, false);
+            if (I < NUMROW) DC[3] += face(J, I, false);
         }
         if (vertical || (hk && T.LAYVKA[L] != 0)) {
             for (int KK = K - 1; KK <= K + 1; ++KK) {
-                if (KK < 1 || KK > NLAY || KK != L) continue;
+                if (KK < 1 || KK > NUMLAY || KK != L) continue;
                 float DCVD = 0.0f, DCVU = 0.0f;
                 int IBD = 0, IBU = 0;
-                SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type.view(), L, 1.0f, MULTARR, IMULT, NCOL, NROW, IZONE, sim.CV(),
-                            VKCBLAY, NLAY, DELR, DELC, J, I, KK, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR,
+                SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type.view(), L, 1.0f, MULTARR, IMULT, NUMCOL, NUMROW, IZONE, sim.CV(),
+                            VKCBLAY, NUMLAY, DELR, DELC, J, I, KK, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR,
                             ICL, BOTELEV, sim.NBOTELEV, VKA, HNEW, par, T);
                 if (KK == K - 1) DC[4] += DCVD;
                 if (KK == K) {
@@ -445,7 +445,7 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
     const FixedStr<4>& type = a.sens.PARTYP;
     const int IP = a.sens.IPAR;
     const int J = c.J, I = c.I, K = c.K;
-    const int NLAY = sim.NUMLAY;
+    const int NUMLAY = sim.NUMLAY;
     const double* HS = sim.HSENS();
     const double SH = HS[c.ic];
     const double SHX1 = c.fx1 != 0 ? HS[sim.cell(J - 1, I, K)] : 0.0;
@@ -453,7 +453,7 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
     const double SHY1 = c.fy1 != 0 ? HS[sim.cell(J, I - 1, K)] : 0.0;
     const double SHY2 = c.fy2 != 0 ? HS[sim.cell(J, I + 1, K)] : 0.0;
     const double SHZ2 = K > 1 ? HS[sim.cell(J, I, K - 1)] : 0.0;
-    const double SHZ1 = K < NLAY ? HS[sim.cell(J, I, K + 1)] : 0.0;
+    const double SHZ1 = K < NUMLAY ? HS[sim.cell(J, I, K + 1)] : 0.0;
     const bool units = a.IADVHUF > 0;
     const bool lvda = sim.TYPEUNIT[slot::LVDA] > 0;
 
@@ -474,7 +474,7 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
         if (lvda) {
             double FL = 0, FR = 0, FT = 0, FB = 0;
             SSEN1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), sim.X.ptr(sim.huf.VDTENSORP), sim.huf.vdtensorp_step,
-                          sim.HNEW(), HS, sim.IBOUND(), NLAY, sim.NUMROW, sim.NUMCOL, FL, FR, FT, FB, type.view());
+                          sim.HNEW(), HS, sim.IBOUND(), NUMLAY, sim.NUMROW, sim.NUMCOL, FL, FR, FT, FB, type.view());
             dQX1 = static_cast<float>(FL);
             dQX2 = static_cast<float>(FR);
             dQY1 = static_cast<float>(FT);
@@ -515,7 +515,7 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
                              DTHY2);
     }
 
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     if (type == "PRST") {
         // Every velocity is a flow over the porosity: each face changes by
         // -F V / n, the boundary terms on the vertical faces included.
@@ -536,12 +536,12 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
             return (dQ * TH - Q * dTH) / (TH * TH) / AREA;
         };
         p.DVX1 = J > 1 ? side(dQX1, c.QX1, c.THX1, DTHX1, c.AREAX) : 0.0f;
-        p.DVX2 = J < NCOL ? side(dQX2, c.QX2, c.THX2, DTHX2, c.AREAX) : 0.0f;
+        p.DVX2 = J < NUMCOL ? side(dQX2, c.QX2, c.THX2, DTHX2, c.AREAX) : 0.0f;
         p.DVY1 = I > 1 ? side(dQY1, c.QY1, c.THY1, DTHY1, c.AREAY) : 0.0f;
-        p.DVY2 = I < NROW ? side(dQY2, c.QY2, c.THY2, DTHY2, c.AREAY) : 0.0f;
+        p.DVY2 = I < NUMROW ? side(dQY2, c.QY2, c.THY2, DTHY2, c.AREAY) : 0.0f;
         if (K > 1)
             p.DVZ2 += static_cast<float>(((SH - SHZ2) * cz2 + static_cast<double>(c.H - c.hz2) * DC[4]) / c.AREAZ);
-        if (K < NLAY)
+        if (K < NUMLAY)
             p.DVZ1 += static_cast<float>(((SHZ1 - SH) * cz1 + static_cast<double>(c.hz1 - c.H) * DC[5]) / c.AREAZ);
     }
 

@@ -170,7 +170,7 @@ void index_boundary_lists(Simulation& sim) {
 void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     const Obs1Adv2& a = sim.adv;
     const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const std::int32_t* IBOUND = sim.IBOUND();
     if (!inside(sim, K, I, J) || IBOUND[sim.cell(J, I, K)] == 0) {
         p.IPSTAT = 1;
@@ -199,7 +199,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         fx1 = IBOUND[sim.cell(J - 1, I, K)];
         if (fx1 != 0) hx1 = static_cast<float>(HNEW[sim.cell(J - 1, I, K)]);
     }
-    if (J < NCOL) {
+    if (J < NUMCOL) {
         cx2 = CR[ic];
         fx2 = IBOUND[sim.cell(J + 1, I, K)];
         if (fx2 != 0) hx2 = static_cast<float>(HNEW[sim.cell(J + 1, I, K)]);
@@ -209,7 +209,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         fy1 = IBOUND[sim.cell(J, I - 1, K)];
         if (fy1 != 0) hy1 = static_cast<float>(HNEW[sim.cell(J, I - 1, K)]);
     }
-    if (I < NROW) {
+    if (I < NUMROW) {
         cy2 = CC[ic];
         fy2 = IBOUND[sim.cell(J, I + 1, K)];
         if (fy2 != 0) hy2 = static_cast<float>(HNEW[sim.cell(J, I + 1, K)]);
@@ -218,7 +218,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         cz2 = CV[sim.cell(J, I, K - 1)];
         hz2 = static_cast<float>(HNEW[sim.cell(J, I, K - 1)]);
     }
-    if (K < NLAY) {
+    if (K < NUMLAY) {
         cz1 = CV[ic];
         hz1 = static_cast<float>(HNEW[sim.cell(J, I, K + 1)]);
     }
@@ -266,7 +266,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     if (units) {
         float CJM1 = 0, CJP1 = 0, CIM1 = 0, CIP1 = 0, THK0 = 0, TJM1 = 0, TJP1 = 0, TIM1 = 0, TIP1 = 0;
         SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
-                   sim.BOTELEV(), NCOL, NROW, NLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
+                   sim.BOTELEV(), NUMCOL, NUMROW, NUMLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
                    sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM),
                    sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim), sens ? &c.unit_tx : nullptr);
         // The unit has no part in this cell (it pinches out here or lies
@@ -293,7 +293,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         c.cy2 = CIP1;
     } else if (sim.TYPEUNIT[slot::LVDA] > 0) {
         double QL = 0, QR = 0, QT = 0, QB = 0;
-        SGWF1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), HNEW, IBOUND, NLAY, NROW, NCOL, QL, QR, QT, QB);
+        SGWF1HUF2VDF9(I, J, K, sim.X.ptr(sim.huf.VDTENSOR), HNEW, IBOUND, NUMLAY, NUMROW, NUMCOL, QL, QR, QT, QB);
         QX1 = static_cast<float>(QL);
         QX2 = static_cast<float>(QR);
         QY1 = static_cast<float>(QT);
@@ -398,11 +398,11 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
                 const float HB = r[3], C = r[4];
                 QSINK += C * (HB - H);
                 if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
-                if (K == NLAY) p.VZ1 += (HB - H) * C / AREAZ;
+                if (K == NUMLAY) p.VZ1 += (HB - H) * C / AREAZ;
                 if (sens) {
                     const float G = per_value(n, "GHB ");
                     if (K == 1) p.DVZ2 += ((H - HB) * G + C * SH) / AREAZ;
-                    if (K == NLAY) p.DVZ1 += ((HB - H) * G - C * SH) / AREAZ;
+                    if (K == NUMLAY) p.DVZ1 += ((HB - H) * G - C * SH) / AREAZ;
                 }
             });
         }

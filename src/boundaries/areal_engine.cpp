@@ -30,7 +30,7 @@ std::string array_of_period(const Simulation& sim, std::string_view array) {
     sim.io.write(stress_message_unit(sim.io, sim.IULIST),
                  "(1X,/1X,'THE ',A,' OF STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,' IS NEGATIVE, BUT NO ',A,"
                  "' HAS BEEN READ TO REUSE',/1X,'-- STOP EXECUTION (',A,')')",
-                 flag, sim.PERNUM, s.PACK, sim.TYPEUNIT[s.type_slot], array, routine_name(s, "RPSS"));
+                 flag, sim.PERNUM, s.package_name, sim.TYPEUNIT[s.type_slot], array, routine_name(s, "RPSS"));
     USTOP(" ");
 }
 
@@ -48,32 +48,32 @@ bool reuse_areal_arrays(Simulation& sim, const ArealPackageTraits& s, int flag, 
 
 void report_areal_option(Simulation& sim, const ArealPackageTraits& s, int option, int CBUNIT) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     if (option < 1 || option > s.max_option) {
         if (s.illegal_option_with_code)
-            io.write(IOUT, s.illegal_option, option);
+            io.write(out_unit, s.illegal_option, option);
         else
-            io.write(IOUT, s.illegal_option);
+            io.write(out_unit, s.illegal_option);
         USTOP(" ");
     }
-    io.write(IOUT, s.option_lines[option - 1]);
-    if (CBUNIT > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", CBUNIT);
-    check_cbc_unit(io, CBUNIT, sim.TYPEUNIT[s.type_slot], IOUT, routine_name(s, "ALP"));
+    io.write(out_unit, s.option_lines[option - 1]);
+    if (CBUNIT > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", CBUNIT);
+    check_cbc_unit(io, CBUNIT, sim.TYPEUNIT[s.type_slot], out_unit, routine_name(s, "ALP"));
 }
 
 // --- parameter definitions --------------------------------------------------------
 
 void read_areal_parameters(Simulation& sim, const ArealPackageTraits& s, int NPAR, int IPASS) {
     const int IN = sim.TYPEUNIT[s.type_slot];
-    const int IOUT = sim.IUGLOB;
-    if (IPASS == 1) sim.io.write(IOUT, s.parameter_count_line, NPAR);
-    reading_areal_input(sim, s, IOUT, "THE PARAMETER DEFINITIONS", [&] {
+    const int out_unit = sim.IUGLOB;
+    if (IPASS == 1) sim.io.write(out_unit, s.parameter_count_line, NPAR);
+    reading_areal_input(sim, s, out_unit, "THE PARAMETER DEFINITIONS", [&] {
         for (int n = 1; n <= NPAR; ++n) {
             int IP = 0;
-            FixedStr<4> PTYP;
-            UPARARRRP(sim, IN, IOUT, IP, 0, PTYP, IPASS, 1, sim.par.NEXTINST);
-            if (!(PTYP == s.PACK)) {
-                sim.io.write(IOUT, "(1X,'Parameter type must be ',A)", s.PACK);
+            FixedStr<4> parameter_type;
+            UPARARRRP(sim, IN, out_unit, IP, 0, parameter_type, IPASS, 1, sim.par.NEXTINST);
+            if (!(parameter_type == s.package_name)) {
+                sim.io.write(out_unit, "(1X,'Parameter type must be ',A)", s.package_name);
                 USTOP(" ");
             }
         }
@@ -102,33 +102,33 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
                       std::string_view array_name) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     // Reused rates stay as they are: already multiplied by the cell areas.
     if (reuse_areal_arrays(sim, s, flag, was_read, reuse_line, flag_name, array_name)) return;
-    reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name), [&] {
+    reading_areal_input(sim, s, out_unit, array_of_period(sim, array_name), [&] {
         if (NPAR == 0) {
-            U2DREL(io, a, s.rate_label, NROW, NCOL, 0, IN, IOUT);
+            U2DREL(io, a, s.rate_label, NUMROW, NUMCOL, 0, IN, out_unit);
             return;
         }
-        PRESET(sim, s.PACK);
-        io.write(IOUT, "(1X,///1X,A,' array defined by the following parameters:')", s.rate_array);
+        PRESET(sim, s.package_name);
+        io.write(out_unit, "(1X,///1X,A,' array defined by the following parameters:')", s.rate_array);
         if (flag == 0) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(' ERROR: When parameters are defined for the ',A,' Package, at least one parameter',"
                      "/,' must be specified',' each stress period -- STOP EXECUTION (',A,')')",
-                     s.PACK, s.rate_error_routine);
+                     s.package_name, s.rate_error_routine);
             USTOP(" ");
         }
-        UPARARRSUB2(sim, a, NCOL, NROW, 0, flag, IN, IOUT, s.PACK, s.rate_label, s.PACK, print_code, sim.MULTARR(),
+        UPARARRSUB2(sim, a, NUMCOL, NUMROW, 0, flag, IN, out_unit, s.package_name, s.rate_label, s.package_name, print_code, sim.MULTARR(),
                     sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
     });
     // Rates per area to volumes per time.
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    for (int I = 1; I <= NROW; ++I)
-        for (int J = 1; J <= NCOL; ++J) {
-            float& v = a[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            float& v = a[static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)];
             v = v * DELR[J - 1] * DELC[I - 1];
         }
     was_read = true;
@@ -138,25 +138,25 @@ void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_
                        bool& was_read, std::string_view flag_name, std::string_view array_name) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     if (reuse_areal_arrays(sim, s, flag, was_read, s.layer_reuse_line, flag_name, array_name)) return;
-    reading_areal_input(sim, s, IOUT, array_of_period(sim, array_name),
-                        [&] { U2DINT(io, layers, s.layer_label, NROW, NCOL, 0, IN, IOUT); });
+    reading_areal_input(sim, s, out_unit, array_of_period(sim, array_name),
+                        [&] { U2DINT(io, layers, s.layer_label, NUMROW, NUMCOL, 0, IN, out_unit); });
     // A layer outside the grid would put the stress into some other cell, or
     // outside the grid arrays.
     std::string_view name = s.layer_label;
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-    for (int I = 1; I <= NROW; ++I)
-        for (int J = 1; J <= NCOL; ++J) {
-            const std::int32_t K = layers[static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
+            const std::int32_t K = layers[static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)];
             if (K >= 1 && K <= sim.NUMLAY) continue;
-            io.write(stress_message_unit(sim.io, IOUT),
+            io.write(stress_message_unit(sim.io, out_unit),
                      "(1X,/1X,A,' ',I10,' AT ROW ',I5,', COLUMN ',I5,' IS NOT A LAYER OF THE',"
                      "' GRID (1 TO ',I3,')',/1X,'-- IN STRESS PERIOD',I4,' OF THE ',A,' FILE ON UNIT',I4,"
                      "' -- STOP EXECUTION (',A,')')",
-                     name, K, I, J, sim.NUMLAY, sim.PERNUM, s.PACK, IN, routine_name(s, "RPSS"));
+                     name, K, I, J, sim.NUMLAY, sim.PERNUM, s.package_name, IN, routine_name(s, "RPSS"));
             USTOP(" ");
         }
     was_read = true;

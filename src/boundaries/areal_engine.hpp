@@ -28,7 +28,7 @@ namespace vld {
 // that is a layout is written as it stands through Units::write.
 struct ArealPackageTraits {
     int type_slot = 0;         // name-file slot (the package's input unit)
-    std::string_view PACK;     // package name and parameter type, e.g. "RCH"
+    std::string_view package_name;     // package name and parameter type, e.g. "RCH"
     std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1RCH6"
     int max_option = 3;        // options 1 .. max_option
 
@@ -48,10 +48,10 @@ struct ArealPackageTraits {
 };
 
 // Runs read, part of reading the package's file; a stop in it gets one more
-// line on IOUT that names where in which file the input was being read.
+// line on out_unit that names where in which file the input was being read.
 template <class F>
-void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int IOUT, std::string_view where, F&& read) {
-    naming_the_input(sim.io, IOUT, s.PACK, sim.TYPEUNIT[s.type_slot], where, read);
+void reading_areal_input(Simulation& sim, const ArealPackageTraits& s, int out_unit, std::string_view where, F&& read) {
+    naming_the_input(sim.io, out_unit, s.package_name, sim.TYPEUNIT[s.type_slot], where, read);
 }
 
 // --- allocate phase ---------------------------------------------------------------
@@ -64,7 +64,7 @@ void report_areal_option(Simulation& sim, const ArealPackageTraits& s, int optio
 
 // The count line on the first pass, then NPAR array-parameter definitions
 // without layers, each of the package's type (else "Parameter type must be
-// <PACK>" and a stop).
+// <package_name>" and a stop).
 void read_areal_parameters(Simulation& sim, const ArealPackageTraits& s, int NPAR, int IPASS);
 
 // --- stress period -----------------------------------------------------------------
@@ -109,8 +109,8 @@ enum class RecordedLayer {
 
 // The highest layer of column ic (0-based in the layer) whose cell is not
 // inactive, 0 when every cell of the column is.
-inline int highest_not_inactive(const std::int32_t* IBOUND, std::int64_t ic, std::int64_t ncr, int NLAY) {
-    for (int K = 1; K <= NLAY; ++K)
+inline int highest_not_inactive(const std::int32_t* IBOUND, std::int64_t ic, std::int64_t ncr, int NUMLAY) {
+    for (int K = 1; K <= NUMLAY; ++K)
         if (IBOUND[static_cast<std::int64_t>(K - 1) * ncr + ic] != 0) return K;
     return 0;
 }
@@ -119,12 +119,12 @@ inline int highest_not_inactive(const std::int32_t* IBOUND, std::int64_t ic, std
 // with the layers array, 3), or -1 when that cell is not active (IBOUND <= 0)
 // or there is none; -1 also for a layer outside the grid.
 inline std::int64_t areal_cell(int option, const std::int32_t* layers, const std::int32_t* IBOUND, std::int64_t ic,
-                               std::int64_t ncr, int NLAY) {
+                               std::int64_t ncr, int NUMLAY) {
     int K = 0;
     switch (option) {
         case 1: K = 1; break;
-        case 2: K = layers[ic] >= 1 && layers[ic] <= NLAY ? layers[ic] : 0; break;
-        case 3: K = highest_not_inactive(IBOUND, ic, ncr, NLAY); break;
+        case 2: K = layers[ic] >= 1 && layers[ic] <= NUMLAY ? layers[ic] : 0; break;
+        case 3: K = highest_not_inactive(IBOUND, ic, ncr, NUMLAY); break;
         default: break;
     }
     if (K < 1) return -1;
@@ -143,7 +143,7 @@ void for_each_areal_cell(Simulation& sim, int option, std::int32_t* layers, bool
                          Term&& term) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
-    const int NLAY = sim.NUMLAY;
+    const int NUMLAY = sim.NUMLAY;
     switch (option) {
         case 1:
             for (std::int64_t ic = 0; ic < ncr; ++ic)
@@ -157,7 +157,7 @@ void for_each_areal_cell(Simulation& sim, int option, std::int32_t* layers, bool
             break;
         case 3:
             for (std::int64_t ic = 0; ic < ncr; ++ic) {
-                const int K = highest_not_inactive(IBOUND, ic, ncr, NLAY);
+                const int K = highest_not_inactive(IBOUND, ic, ncr, NUMLAY);
                 const std::int64_t cell = static_cast<std::int64_t>(K - 1) * ncr + ic;
                 const bool takes = K > 0 && IBOUND[cell] > 0;
                 if (record) {

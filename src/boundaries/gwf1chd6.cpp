@@ -10,8 +10,8 @@ const ListPackageTraits& chd_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits c;
         c.type_slot = slot::CHD;
-        c.PACK = "CHD";
-        c.PTYPE = "CHD";
+        c.package_name = "CHD";
+        c.parameter_type = "CHD";
         c.routine = "GWF1CHD6";
         c.NFIELD = 2;
         c.ISCLOC1 = 4;

@@ -12,7 +12,7 @@ namespace vld {
 struct Simulation;
 
 // The list CHDLIST (list.NACT is NCHDACT, list.NNONPAR NCHDNP, list.LISTMAX
-// CHDROWS, list.RECLEN CHDNVAL, list.PARFIRST CHDPARROW). A record holds
+// CHDROWS, list.RECLEN CHDNVAL, list.PARFIRST CHDPARROW, list.NPAR NCHDPAR). A record holds
 // layer, row, column, start head (field 4), end head (5; start and end
 // factors in the parameter section) and the auxiliary values.
 struct Gwf1Chd6 {

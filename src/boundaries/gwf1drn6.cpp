@@ -9,8 +9,8 @@ const ListPackageTraits& drn_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits d;
         d.type_slot = slot::DRN;
-        d.PACK = "DRN";
-        d.PTYPE = "DRN";
+        d.package_name = "DRN";
+        d.parameter_type = "DRN";
         d.routine = "GWF1DRN6";
         d.NFIELD = 2;
         d.ISCLOC1 = 5;

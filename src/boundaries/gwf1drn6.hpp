@@ -16,7 +16,7 @@ struct Simulation;
 
 // The drain list DRNLIST (list.NACT is NDRNACT, list.NNONPAR NDRNNP,
 // list.LISTMAX DRNROWS, list.RECLEN DRNNVAL, list.PARFIRST DRNPARROW,
-// list.CBALLOC DRNCBAL). A record holds layer, row, column, drain elevation
+// list.CBALLOC DRNCBAL, list.CBUNIT IUDRNCB, list.NPAR NDRNPAR). A record holds layer, row, column, drain elevation
 // (field 4), conductance (5; the conductance factor in the parameter
 // section), the auxiliary values and, with CBCALLOCATE, the flow of the
 // last budget phase.

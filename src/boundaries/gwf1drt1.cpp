@@ -10,8 +10,8 @@ const ListPackageTraits& drt_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits d;
         d.type_slot = slot::DRT;
-        d.PACK = "DRT";
-        d.PTYPE = "DRT";
+        d.package_name = "DRT";
+        d.parameter_type = "DRT";
         d.routine = "GWF1DRT1";
         d.NFIELD = 2;
         d.ISCLOC1 = 5;

@@ -19,7 +19,7 @@ struct Simulation;
 
 // The drain-return list DRTLIST (list.NACT is NDRTACT, list.NNONPAR NDRTNP,
 // list.LISTMAX DRTROWS, list.RECLEN DRTNVAL, list.PARFIRST DRTPARROW,
-// list.CBALLOC DRTCBAL, list.NEXTRA DRTRFLG, list.NOPRINT DRTNOPR,
+// list.CBALLOC DRTCBAL, list.CBUNIT IUDRTCB, list.NPAR NDRTPAR, list.NEXTRA DRTRFLG, list.NOPRINT DRTNOPR,
 // list.AUXNAM DRTAUXNAM). A record holds the drain cell (fields 1 to 3), the
 // drain elevation (4), the conductance (5; the factor in the parameter
 // section), with RETURNFLOW the recipient layer, row and column (6 to 8; all
@@ -55,7 +55,7 @@ void GWF1DRT1BD(Simulation& sim);
 
 // The package's list reader and parameter activator, which the list engine
 // calls in place of ULSTRD and UPARLSTSUB.
-void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int IPRFLG);
-void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU);
+void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit, int print_flag);
+void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit);
 
 }  // namespace vld

@@ -27,24 +27,24 @@ std::span<const FixedStr<16>> aux_names(const ListPackage& p) { return std::span
 // The printed row of the drain table: the entry's number, the drain cell,
 // then without return flow every field from 4 on, with return flow fields 4
 // and 5 and the auxiliary values.
-void write_drain_row(Units& io, int IOUT, const ListPackage& p, int number, const float* rec) {
+void write_drain_row(Units& io, int out_unit, const ListPackage& p, int number, const float* rec) {
     static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
     float values[14];
     int n = 0;
     const int last_fixed = p.NEXTRA > 0 ? 5 : p.values_read() - p.NAUX;
     for (int f = 4; f <= last_fixed; ++f) values[n++] = rec[f - 1];
     for (int a = 0; a < p.NAUX; ++a) values[n++] = rec[p.first_aux() - 1 + a];
-    io.write(IOUT, echo, number, static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]),
+    io.write(out_unit, echo, number, static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]),
              std::span<const float>(values, static_cast<std::size_t>(n)));
 }
 
 // The return table: its heading (after a blank line) and one row.
-void write_return_heading(Units& io, int IOUT) {
-    io.write(IOUT, "(1X,/1X,A,/1X,A)", "          ----DRAIN CELL----  --RECIPIENT CELL--   RETURN",
+void write_return_heading(Units& io, int out_unit) {
+    io.write(out_unit, "(1X,/1X,A,/1X,A)", "          ----DRAIN CELL----  --RECIPIENT CELL--   RETURN",
              "DRAIN NO.  LAYER   ROW   COL   LAYER   ROW   COL    PROP.");
 }
-void write_return_row(Units& io, int IOUT, int number, const float* rec) {
-    io.write(IOUT, "(1X,I6,I7,I7,I7,I7,I7,I7,2X,F8.6)", number, static_cast<int>(rec[0]), static_cast<int>(rec[1]),
+void write_return_row(Units& io, int out_unit, int number, const float* rec) {
+    io.write(out_unit, "(1X,I6,I7,I7,I7,I7,I7,I7,2X,F8.6)", number, static_cast<int>(rec[0]), static_cast<int>(rec[1]),
              static_cast<int>(rec[2]), static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]),
              rec[8]);
 }
@@ -54,12 +54,12 @@ void write_return_row(Units& io, int IOUT, int number, const float* rec) {
 struct EntryWords {
     Units& io;
     FixedStr<200>& line;
-    int IOUT, IN, entry;
+    int out_unit, IN, entry;
     int MSG;  // unit of the messages
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
 
     void check_present(std::string_view what) {
-        if (istart != LL) return;
+        if (wordfirst != LL) return;
         io.write(MSG,
                  "(1X,/,1X,'ERROR: THE LINE OF ENTRY ',I6,' OF A DRAIN-RETURN LIST ENDS BEFORE ITS ',A,':',/,1X,A,"
                  "/,1X,'-- STOP EXECUTION (SGWF1DRT1LR)')",
@@ -69,27 +69,27 @@ struct EntryWords {
     std::int32_t integer(std::string_view what) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, out_unit, IN);
         check_present(what);
         return n;
     }
     float real(std::string_view what) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, out_unit, IN);
         check_present(what);
         return r;
     }
 };
 
 // Reads the values of one entry from its line into rec.
-void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, int IOUT, int MSG, int IFREFM,
+void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, int out_unit, int MSG, int FREEFLG,
                 int entry, float SFAC, float* rec) {
     const bool returns = p.NEXTRA > 0;
     const int nfixed = p.values_read() - p.NAUX;  // 5, or 9 with return flow
     std::int32_t K = 0, I = 0, J = 0, KR = 0, IR = 0, JR = 0;
-    EntryWords w{io, line, IOUT, IN, entry, MSG};
-    if (IFREFM == 0) {
+    EntryWords w{io, line, out_unit, IN, entry, MSG};
+    if (FREEFLG == 0) {
         static const fmt::CompiledFormat& plain = fmt::compile("(3I10,9F10.0)");
         static const fmt::CompiledFormat& with_return = fmt::compile("(3I10,2F10.0,3I10,F10.0)");
         OneRecord src(line.view());
@@ -111,7 +111,7 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
                      entry, IN, io.name_of(IN), rr.message, line.trimmed());
             USTOP(" ");
         }
-        w.lloc = 10 * nfixed + 1;
+        w.colnext = 10 * nfixed + 1;
     } else {
         K = w.integer("LAYER");
         I = w.integer("ROW");
@@ -146,10 +146,10 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
 
 }  // namespace
 
-void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INPACK, int IOUT, int IPRFLG) {
+void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INPACK, int out_unit, int print_flag) {
     if (NLIST <= 0) return;
     Units& io = sim.io;
-    const int unit = stress_message_unit(sim.io, IOUT);
+    const int unit = stress_message_unit(sim.io, out_unit);
     if (LSTBEG < 1 || static_cast<std::int64_t>(LSTBEG) + NLIST - 1 > p.LISTMAX) {
         io.write(unit,
                  "(1X,/,1X,'A LIST OF ',I8,' ENTRIES FROM ENTRY ',I8,' ON UNIT ',I4,"
@@ -158,13 +158,13 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
         USTOP(" ");
     }
     FixedStr<200> line;
-    const ListSource src = open_list_source(io, INPACK, IOUT, line, IPRFLG, "SGWF1DRT1LR");
-    const float SFAC = read_list_scale(io, src, IOUT, line, 5, 5, ScaleEcho::Spaced, IPRFLG,
+    const ListSource src = open_list_source(io, INPACK, out_unit, line, print_flag, "SGWF1DRT1LR");
+    const float SFAC = read_list_scale(io, src, out_unit, line, 5, 5, ScaleEcho::Spaced, print_flag,
                                        "A LIST AFTER ITS SFAC LINE", "SGWF1DRT1LR");
-    const bool print = IPRFLG == 1;
+    const bool print = print_flag == 1;
     if (print) {
-        io.write_line(IOUT, " ");
-        ULSTLB(io, IOUT, READER_HEADING, aux_names(p), p.NAUX);
+        io.write_line(out_unit, " ");
+        ULSTLB(io, out_unit, READER_HEADING, aux_names(p), p.NAUX);
     }
 
     const int last = LSTBEG + NLIST - 1;
@@ -172,11 +172,11 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
         const int nn = ii - LSTBEG + 1;
         p.entry_in_hand = nn;
         if (ii != LSTBEG)
-            read_input_line(io, src.unit, IOUT, line,
+            read_input_line(io, src.unit, out_unit, line,
                             "ENTRY " + std::to_string(nn) + " OF A LIST OF " + std::to_string(NLIST), "SGWF1DRT1LR");
         float* rec = package_record(sim, p, ii);
-        read_entry(io, p, line, src.unit, IOUT, unit, sim.FREEFLG, nn, SFAC, rec);
-        if (print) write_drain_row(io, IOUT, p, nn, rec);
+        read_entry(io, p, line, src.unit, out_unit, unit, sim.FREEFLG, nn, SFAC, rec);
+        if (print) write_drain_row(io, out_unit, p, nn, rec);
 
         const ListCell c = record_cell(rec);
         bool error = false;
@@ -196,12 +196,12 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
     }
 
     if (p.NEXTRA > 0) {
-        if (print) write_return_heading(io, IOUT);
+        if (print) write_return_heading(io, out_unit);
         for (int ii = LSTBEG; ii <= last; ++ii) {
             const int nn = ii - LSTBEG + 1;
             p.entry_in_hand = nn;
             float* rec = package_record(sim, p, ii);
-            if (print) write_return_row(io, IOUT, nn, rec);
+            if (print) write_return_row(io, out_unit, nn, rec);
             const int KR = static_cast<int>(rec[5]), IR = static_cast<int>(rec[6]), JR = static_cast<int>(rec[7]);
             const float prop = rec[8];
             bool error = false;
@@ -232,14 +232,14 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
     p.entry_in_hand = 0;
 }
 
-void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU) {
+void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit) {
     Units& io = sim.io;
-    const int IOUT = std::abs(IOUTU);
+    const int out_unit = std::abs(signed_listing_unit);
     const ParameterTables& par = sim.par;
     int rows = 0, source_first = 0;
-    const int IP = activate_list_instance(sim, IN, "DRT", IOUT, "DRT", "SGWF1DRT1LS", p.LISTMAX, p.PARFIRST - 1,
+    const int IP = activate_list_instance(sim, IN, "DRT", out_unit, "DRT", "SGWF1DRT1LS", p.LISTMAX, p.PARFIRST - 1,
                                           p.NACT, rows, source_first);
-    if (IOUTU > 0) ULSTLB(io, IOUT, ACTIVATOR_HEADING, aux_names(p), p.NAUX);
+    if (signed_listing_unit > 0) ULSTLB(io, out_unit, ACTIVATOR_HEADING, aux_names(p), p.NAUX);
     const float value = par.PARVALUE[IP];
     const int nread = p.values_read();
     for (int i = 1; i <= rows; ++i) {
@@ -248,11 +248,11 @@ void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int IOUTU) {
         const float* source = package_record(sim, p, source_first + i - 1);
         std::copy(source, source + nread, target);
         target[4] *= value;
-        if (IOUTU > 0) write_drain_row(io, IOUT, p, t, target);
+        if (signed_listing_unit > 0) write_drain_row(io, out_unit, p, t, target);
     }
-    if (p.NEXTRA > 0 && IOUTU > 0) {
-        write_return_heading(io, IOUT);
-        for (int i = 1; i <= rows; ++i) write_return_row(io, IOUT, i, package_record(sim, p, p.NACT - rows + i));
+    if (p.NEXTRA > 0 && signed_listing_unit > 0) {
+        write_return_heading(io, out_unit);
+        for (int i = 1; i <= rows; ++i) write_return_row(io, out_unit, i, package_record(sim, p, p.NACT - rows + i));
     }
 }
 

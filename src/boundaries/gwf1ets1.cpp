@@ -20,7 +20,7 @@ const ArealPackageTraits& ets_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits e;
         e.type_slot = slot::ETS;
-        e.PACK = "ETS";
+        e.package_name = "ETS";
         e.routine = "GWF1ETS1";
         e.max_option = 2;
         e.illegal_option = "(1X,'ILLEGAL ET OPTION CODE. SIMULATION ABORTING')";
@@ -57,39 +57,39 @@ void GWF1ETS1ALP(Simulation& sim) {
     Gwf1Ets1& e = sim.ets;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::ETS];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     e.ETSPRCD = 20;
     e.etss_read = e.etsr_read = e.etsx_read = e.iets_read = e.segments_read = false;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,/1X,'ETS1 -- EVAPOTRANSPIRATION SEGMENTS PACKAGE, VERSION 1,',' 5/2/2000',/,9X,"
              "'INPUT READ FROM UNIT ',I4)",
              IN);
 
     // Item 1: the option, the cell-by-cell unit, the parameter count and the
     // segment count.
-    reading_areal_input(sim, ets_traits(), IOUT, "ITEM 1", [&] {
+    reading_areal_input(sim, ets_traits(), out_unit, "ITEM 1", [&] {
         FixedStr<200> line;
-        URDCOM(io, IN, IOUT, line);
+        URDCOM(io, IN, out_unit, line);
         std::int32_t v[4] = {0, 0, 0, 0};
-        read_item_integers(sim, line, v, IN, IOUT, "ITEM 1", "GWF1ETS1ALP");
+        read_item_integers(sim, line, v, IN, out_unit, "ITEM 1", "GWF1ETS1ALP");
         e.ETSOPT = v[0];
         e.IUETSCB = v[1];
         e.NETSPAR = v[2];
         e.NETSSEG = v[3];
         report_areal_option(sim, ets_traits(), e.ETSOPT, e.IUETSCB);
-        UPARARRAL(sim, 0, IOUT, line, e.NETSPAR);
+        UPARARRAL(sim, 0, out_unit, line, e.NETSPAR);
 
         if (e.NETSSEG < 1) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'ERROR: EVAPOTRANSPIRATION RATE FUNCTION MUST CONTAIN AT',/,"
                      "1X,'LEAST ONE SEGMENT -- STOP EXECUTION (GWF1ETS1ALP)')");
             USTOP(" ");
         }
         if (e.NETSSEG == 1) {
-            io.write(IOUT, "(1X,'EVAPOTRANSPIRATION RATE FUNCTION IS LINEAR')");
+            io.write(out_unit, "(1X,'EVAPOTRANSPIRATION RATE FUNCTION IS LINEAR')");
             e.NETSPNT = 1;
         } else {
-            io.write(IOUT, "(1X,I5,' SEGMENTS DEFINE EVAPOTRANSPIRATION RATE FUNCTION')", e.NETSSEG);
+            io.write(out_unit, "(1X,I5,' SEGMENTS DEFINE EVAPOTRANSPIRATION RATE FUNCTION')", e.NETSSEG);
             e.NETSPNT = e.NETSSEG - 1;
         }
     });
@@ -101,7 +101,7 @@ void GWF1ETS1ALP(Simulation& sim) {
     // the message can name it and its file.
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     if (sim.RX.used() + reals > limit) {
-        io.write(stress_message_unit(sim.io, IOUT),
+        io.write(stress_message_unit(sim.io, out_unit),
                  "(1X,/,1X,I11,' SEGMENTS ON ',I10,' COLUMNS WOULD TAKE THE RX ARRAY BEYOND ',I10,' ELEMENTS',"
                  "/,1X,'-- IN ITEM 1 OF THE ETS FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (GWF1ETS1ALP)')",
                  e.NETSSEG, ncr, limit, IN, io.name_of(IN));
@@ -113,8 +113,8 @@ void GWF1ETS1ALP(Simulation& sim) {
     e.loc.PXDP = e.NETSSEG > 1 ? sim.RX.reserve(inner) : 1;
     e.loc.PETM = e.NETSSEG > 1 ? sim.RX.reserve(inner) : 1;
     e.loc.IETS = sim.IR.reserve(ncr);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY ETS')", reals);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY ETS')", ncr);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY ETS')", reals);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY ETS')", ncr);
 }
 
 void GWF1ETS1RPPD(Simulation& sim, int IPASS) { read_areal_parameters(sim, ets_traits(), sim.ets.NETSPAR, IPASS); }

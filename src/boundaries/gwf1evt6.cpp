@@ -16,7 +16,7 @@ const ArealPackageTraits& evt_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits e;
         e.type_slot = slot::EVT;
-        e.PACK = "EVT";
+        e.package_name = "EVT";
         e.routine = "GWF1EVT6";
         e.max_option = 3;
         e.illegal_option = "(1X,'ILLEGAL ET OPTION CODE. SIMULATION ABORTING')";
@@ -51,20 +51,20 @@ void GWF1EVT6ALP(Simulation& sim) {
     Gwf1Evt6& e = sim.evt;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::EVT];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     e.EVTPRCD = 20;
     e.surf_read = e.evtr_read = e.exdp_read = e.ievt_read = false;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,/1X,'EVT6 -- EVAPOTRANSPIRATION PACKAGE, VERSION 6,',' 12/14/2000',/,9X,'INPUT READ FROM UNIT ',"
              "I4)",
              IN);
 
-    reading_areal_input(sim, evt_traits(), IOUT, "ITEMS 2 AND 3", [&] {
+    reading_areal_input(sim, evt_traits(), out_unit, "ITEMS 2 AND 3", [&] {
         FixedStr<200> line;
-        URDCOM(io, IN, IOUT, line);
-        UPARARRAL(sim, IN, IOUT, line, e.NEVTPAR);
+        URDCOM(io, IN, out_unit, line);
+        UPARARRAL(sim, IN, out_unit, line, e.NEVTPAR);
         std::int32_t v[2] = {0, 0};
-        read_item_integers(sim, line, v, IN, IOUT, "ITEM 3", "GWF1EVT6ALP");
+        read_item_integers(sim, line, v, IN, out_unit, "ITEM 3", "GWF1EVT6ALP");
         e.EVTOPT = v[0];
         e.IUEVTCB = v[1];
         report_areal_option(sim, evt_traits(), e.EVTOPT, e.IUEVTCB);
@@ -75,8 +75,8 @@ void GWF1EVT6ALP(Simulation& sim) {
     e.loc.EXDP = sim.RX.reserve(ncr);
     e.loc.SURF = sim.RX.reserve(ncr);
     e.loc.IEVT = sim.IR.reserve(ncr);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY EVT')", 3 * ncr);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY EVT')", ncr);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY EVT')", 3 * ncr);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY EVT')", ncr);
 }
 
 void GWF1EVT6RPPD(Simulation& sim, int IPASS) { read_areal_parameters(sim, evt_traits(), sim.evt.NEVTPAR, IPASS); }

@@ -102,8 +102,8 @@ std::string cell_dashes(int NFHBTIM) {
 
 constexpr const char* CELL_ROW = "(1X,I4,3I5,5G12.4:/(20X,5G12.4))";
 
-void print_cell_row(Units& io, int IOUT, const std::int32_t* cell, const float* values, int n) {
-    io.write(IOUT, CELL_ROW, cell[0], cell[1], cell[2], cell[3],
+void print_cell_row(Units& io, int out_unit, const std::int32_t* cell, const float* values, int n) {
+    io.write(out_unit, CELL_ROW, cell[0], cell[1], cell[2], cell[3],
              std::span<const float>(values, static_cast<std::size_t>(n)));
 }
 
@@ -139,14 +139,14 @@ void read_auxiliary(Simulation& sim, int IN, const std::int32_t* LST, float* SER
                     const FixedStr<16>& name, const char* kind_text) {
     Units& io = sim.io;
     const Gwf1Fhb1& f = sim.fhb;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Group g = read_group(sim, IN, "AUXILIARY VARIABLE " + std::string(name.trimmed()));
-    io.write(IOUT, std::string("(1X/1X,A16,'FOR ") + kind_text +
+    io.write(out_unit, std::string("(1X/1X,A16,'FOR ") + kind_text +
                        " CELLS WILL BE READ ON UNIT',I4,'.'/' VALUES WILL BE MULTIPLIED BY',G12.4,'.')",
              name, g.unit, g.factor);
     if (g.print > 0) {
-        io.write(IOUT, "(1X,'LAYER  ROW  COL IAUX  ',A)", name);
-        io.write(IOUT, "(1X,A)", cell_dashes(f.NFHBTIM));
+        io.write(out_unit, "(1X,'LAYER  ROW  COL IAUX  ',A)", name);
+        io.write(out_unit, "(1X,A)", cell_dashes(f.NFHBTIM));
     }
     for (int L = 1; L <= count; ++L) {
         float* values = SER + static_cast<std::ptrdiff_t>(L - 1) * series_len + static_cast<std::ptrdiff_t>(n) * f.NFHBTIM;
@@ -155,7 +155,7 @@ void read_auxiliary(Simulation& sim, int IN, const std::int32_t* LST, float* SER
                     "AUXILIARY VARIABLE " + std::string(name.trimmed()) + " OF " + kind_text + " CELL " +
                         std::to_string(L));
         for (int k = 0; k < f.NFHBTIM; ++k) values[k] *= g.factor;
-        if (g.print > 0) print_cell_row(io, IOUT, LST + 4 * static_cast<std::ptrdiff_t>(L - 1), values, f.NFHBTIM);
+        if (g.print > 0) print_cell_row(io, out_unit, LST + 4 * static_cast<std::ptrdiff_t>(L - 1), values, f.NFHBTIM);
     }
 }
 
@@ -164,31 +164,31 @@ void read_auxiliary(Simulation& sim, int IN, const std::int32_t* LST, float* SER
 void read_auxiliary_names(Simulation& sim, int IN, int count, int first, const char* kind_text) {
     Units& io = sim.io;
     Gwf1Fhb1& f = sim.fhb;
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, std::string("(1X,I2,' AUXILIARY VARIABLES FOR ") + kind_text +
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, std::string("(1X,I2,' AUXILIARY VARIABLES FOR ") + kind_text +
                        " CELLS WILL'/'  BE DEFINED BY FHB FOR USE BY OTHER PACKAGES.')",
              count);
     if (count < 1) return;
-    io.write(IOUT, "('       NAME      WEIGHTING FACTOR')");
-    io.write(IOUT, "(1X,32('-'))");
+    io.write(out_unit, "('       NAME      WEIGHTING FACTOR')");
+    io.write(out_unit, "(1X,32('-'))");
     for (int n = 1; n <= count; ++n) {
         FixedStr<80> line;
         const fmt::ReadResult rr = io.read_line(IN, line);
         if (!rr.ok())
-            stop_on_read_error(io, IOUT, IN,
+            stop_on_read_error(io, out_unit, IN,
                                "AUXILIARY VARIABLE " + std::to_string(n) + " FOR " + kind_text + " CELLS (FHB FILE)",
                                rr, "GWF1FHB1ALP");
-        int lloc = 1, istart = 0, istop = 0, k = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, k = 0;
         float weight = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 1, k, weight, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, k, weight, out_unit, IN);
         FixedStr<16>& name = f.FHBAUXNAM[static_cast<std::size_t>(first + n - 2)];
-        name = word_at(line, istart, istop);
-        URWORD(io, line, lloc, istart, istop, 3, k, weight, IOUT, IN);
+        name = word_at(line, wordfirst, wordlast);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, k, weight, out_unit, IN);
         f.FHBAUXWT[static_cast<std::size_t>(first + n - 2)] = weight;
-        io.write(IOUT, "(1X,A16,F11.2)", name, weight);
+        io.write(out_unit, "(1X,A16,F11.2)", name, weight);
         if (weight < 0.0f || weight > 1.0f) {
-            io.print(IOUT, " Aborting. Weights for Auxiliary variables cannot");
-            io.print(IOUT, " be less than 0.0 or greater than 1.0.");
+            io.print(out_unit, " Aborting. Weights for Auxiliary variables cannot");
+            io.print(out_unit, " be less than 0.0 or greater than 1.0.");
             USTOP(" ");
         }
     }
@@ -222,15 +222,15 @@ void read_cell_kind(Simulation& sim, int IN, const CellKind& k, std::int32_t* LS
                     int series_len, int naux, int first_name, Mark&& mark) {
     Units& io = sim.io;
     const Gwf1Fhb1& f = sim.fhb;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Group g = read_group(sim, IN, k.group);
-    io.write(IOUT, k.announce, g.unit, g.factor);
+    io.write(out_unit, k.announce, g.unit, g.factor);
     if (g.print > 0) {
-        io.write(IOUT, k.heading);
-        io.write(IOUT, "(1X,A)", cell_dashes(f.NFHBTIM));
+        io.write(out_unit, k.heading);
+        io.write(out_unit, "(1X,A)", cell_dashes(f.NFHBTIM));
     }
     read_cells(sim, g, LST, SER, count, series_len, k.kind, [&](int, const std::int32_t* cell, const float* series) {
-        if (mark(cell) && g.print > 0) print_cell_row(io, IOUT, cell, series, f.NFHBTIM);
+        if (mark(cell) && g.print > 0) print_cell_row(io, out_unit, cell, series, f.NFHBTIM);
     });
     for (int n = 1; n <= naux; ++n)
         read_auxiliary(sim, IN, LST, SER, count, series_len, n, f.FHBAUXNAM[static_cast<std::size_t>(first_name + n - 1)],
@@ -245,55 +245,55 @@ void GWF1FHB1ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Fhb1& f = sim.fhb;
     const int IN = sim.TYPEUNIT[slot::FHB];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "('0FHB1 -- SPECIFIED FLOW PACKAGE, VERSION 1,12/3/96',' INPUT READ FROM',I3)", IN);
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "('0FHB1 -- SPECIFIED FLOW PACKAGE, VERSION 1,12/3/96',' INPUT READ FROM',I3)", IN);
 
     const fmt::ReadResult rr =
         io.read_list(IN, f.NFHBTIM, f.NFHBFLW, f.NFHBHED, f.FHBSSFLG, f.IUFHBCB, f.NFHBFAUX, f.NFHBHAUX);
-    if (!rr.ok()) stop_on_read_error(io, IOUT, IN, "ITEM 1 OF THE FHB FILE", rr, "GWF1FHB1ALP");
+    if (!rr.ok()) stop_on_read_error(io, out_unit, IN, "ITEM 1 OF THE FHB FILE", rr, "GWF1FHB1ALP");
 
     if (f.NFHBFLW < 1 && f.NFHBHED < 1) {
-        io.write(IOUT, "(1X,'SPECIFIED FLOW AND HEAD BOUNDARY OPTION ','CANCELLED.'/1X,'NO BOUNDARY CELLS WERE SPECIFIED.')");
+        io.write(out_unit, "(1X,'SPECIFIED FLOW AND HEAD BOUNDARY OPTION ','CANCELLED.'/1X,'NO BOUNDARY CELLS WERE SPECIFIED.')");
         sim.TYPEUNIT[slot::FHB] = 0;
         return;
     }
     // The counts size the arrays: a negative one would reserve them backward.
     if (f.NFHBFLW < 0 || f.NFHBHED < 0 || f.NFHBFAUX < 0 || f.NFHBHAUX < 0)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "NEGATIVE COUNT IN ITEM 1 OF THE FHB FILE ON " + file_text(io, IN) + ": " +
                               std::to_string(f.NFHBFLW) + " FLOW CELLS, " + std::to_string(f.NFHBHED) +
                               " HEAD CELLS, " + std::to_string(f.NFHBFAUX) + " AND " + std::to_string(f.NFHBHAUX) +
                               " AUXILIARY VARIABLES -- STOP EXECUTION (GWF1FHB1ALP)");
 
     if (f.NFHBTIM < 1) {
-        io.write(IOUT, "(1X,'SIMULATION ABORTING.  NOT ENOUGH TIMES ','SPECIFIED FOR FHB1 PACKAGE.')");
+        io.write(out_unit, "(1X,'SIMULATION ABORTING.  NOT ENOUGH TIMES ','SPECIFIED FOR FHB1 PACKAGE.')");
         USTOP(" ");
     } else if (f.NFHBTIM == 1) {
-        io.write(IOUT, "(' SPECIFIED FLOW AND HEAD VALUES WILL REMAIN ','CONSTANT FOR ENTIRE SIMULATION.')");
+        io.write(out_unit, "(' SPECIFIED FLOW AND HEAD VALUES WILL REMAIN ','CONSTANT FOR ENTIRE SIMULATION.')");
     } else {
-        io.write(IOUT, "(' ','TOTAL OF',I5,' TIMES WILL BE USED TO DEFINE ','VARIATIONS IN FLOW AND HEAD.')",
+        io.write(out_unit, "(' ','TOTAL OF',I5,' TIMES WILL BE USED TO DEFINE ','VARIATIONS IN FLOW AND HEAD.')",
                  f.NFHBTIM);
     }
-    io.write(IOUT, "(1X,'FLOW WILL BE SPECIFIED AT A TOTAL OF',I5,' CELLS.')", f.NFHBFLW);
-    io.write(IOUT, "(1X,'HEAD WILL BE SPECIFIED AT A TOTAL OF',I5,' CELLS.')", f.NFHBHED);
+    io.write(out_unit, "(1X,'FLOW WILL BE SPECIFIED AT A TOTAL OF',I5,' CELLS.')", f.NFHBFLW);
+    io.write(out_unit, "(1X,'HEAD WILL BE SPECIFIED AT A TOTAL OF',I5,' CELLS.')", f.NFHBHED);
 
     if (sim.SIMCLASS == 0 && f.FHBSSFLG == 0)
-        io.write(IOUT, "(1X,'FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE '/1X,'USED IN STEADY-STATE SIMULATIONS.')");
+        io.write(out_unit, "(1X,'FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE '/1X,'USED IN STEADY-STATE SIMULATIONS.')");
     else if (sim.SIMCLASS == 0)
-        io.write(IOUT, "(1X,'FLOW, HEAD, AND AUX VARIABLES WILL BE ','INTERPOLATED'/1X,'IN SIMULATIONS.')");
+        io.write(out_unit, "(1X,'FLOW, HEAD, AND AUX VARIABLES WILL BE ','INTERPOLATED'/1X,'IN SIMULATIONS.')");
     else
-        io.write(IOUT, "(1X,'FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,'/1X,'AT LEAST ONE STRESS PERIOD IS TRANSIENT.')");
+        io.write(out_unit, "(1X,'FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,'/1X,'AT LEAST ONE STRESS PERIOD IS TRANSIENT.')");
 
     f.head_extent = std::max(f.NFHBHED, 1);
     f.flow_extent = std::max(f.NFHBFLW, 1);
     f.head_aux_extent = std::max(f.NFHBHAUX, 1);
 
-    if (f.IUFHBCB > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", f.IUFHBCB);
-    if (f.IUFHBCB < 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
-    check_cbc_unit(io, f.IUFHBCB, IN, IOUT, "GWF1FHB1ALP");
+    if (f.IUFHBCB > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", f.IUFHBCB);
+    if (f.IUFHBCB < 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
+    check_cbc_unit(io, f.IUFHBCB, IN, out_unit, "GWF1FHB1ALP");
 
     if (f.NFHBFAUX > MXFHBAUX || f.NFHBHAUX > MXFHBAUX) {
-        io.print(IOUT, " ABORTING. A MAXIMUM OF 5 AUXILIARY VARIABLES", " CAN BE DEFINED BY FHB.");
+        io.print(out_unit, " ABORTING. A MAXIMUM OF 5 AUXILIARY VARIABLES", " CAN BE DEFINED BY FHB.");
         USTOP(" ");
     }
     read_auxiliary_names(sim, IN, f.NFHBFAUX, 1, "SPECIFIED-FLOW");
@@ -303,7 +303,7 @@ void GWF1FHB1ALP(Simulation& sim) {
     const std::int64_t times = f.NFHBTIM;
     const std::int64_t flow_series = (f.NFHBFAUX + 1) * times, head_series = (f.NFHBHAUX + 1) * times;
     if (flow_series * f.NFHBFLW > INT32_MAX || head_series * f.NFHBHED > INT32_MAX)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "THE SERIES OF ITEM 1 OF THE FHB FILE ON " + file_text(io, IN) +
                               " WOULD TAKE THE RX ARRAY BEYOND WHAT A 32-BIT LOCATION ADDRESSES"
                               " -- STOP EXECUTION (GWF1FHB1ALP)");
@@ -319,8 +319,8 @@ void GWF1FHB1ALP(Simulation& sim) {
     f.FHBTIME = sim.RX.reserve(times);
     f.FHBFLST = sim.IR.reserve(4LL * f.NFHBFLW);
     f.FHBHLST = sim.IR.reserve(f.NFHBHED > 0 ? 4LL * f.NFHBHED : 1);
-    io.write(IOUT, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR FHB1')", sim.RX.next() - rx_first);
-    io.write(IOUT, "(1X,I8,' ELEMENTS IN IR ARRAY ARE USED FOR FHB1')", sim.IR.next() - ir_first);
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR FHB1')", sim.RX.next() - rx_first);
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN IR ARRAY ARE USED FOR FHB1')", sim.IR.next() - ir_first);
 }
 
 // --- read-and-prepare phase ---------------------------------------------------------------
@@ -329,13 +329,13 @@ void GWF1FHB1RPP(Simulation& sim) {
     Units& io = sim.io;
     const Gwf1Fhb1& f = sim.fhb;
     const int IN = sim.TYPEUNIT[slot::FHB];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NTIM = f.NFHBTIM;
     float* FHBTIME = sim.RX.ptr(f.FHBTIME);
 
     // Item 4: the times.
     const Group tg = read_group(sim, IN, "TIMES");
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,'TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ',' ON UNIT',I4,' AND'/' MULTIPLIED BY',G12.4,"
              "'.')",
              tg.unit, tg.factor);
@@ -344,23 +344,23 @@ void GWF1FHB1RPP(Simulation& sim) {
     read_values(sim, tg, time_items, "THE TIMES");
     for (float& t : times) t *= tg.factor;
     if (tg.print > 0) {
-        io.write(IOUT, "(1X,I5,' TIMES FOR SPECIFYING FLOWS AND HEADS:')", NTIM);
+        io.write(out_unit, "(1X,I5,' TIMES FOR SPECIFYING FLOWS AND HEADS:')", NTIM);
         std::vector<std::int32_t> index(static_cast<std::size_t>(NTIM));
         for (int k = 0; k < NTIM; ++k) index[static_cast<std::size_t>(k)] = k + 1;
-        io.write(IOUT, "(16X,I8,4I12)", std::span<const std::int32_t>(index));
-        io.write(IOUT, "(17X,A)", std::string(static_cast<std::size_t>(std::min<long long>(12LL * NTIM, 60)), '-'));
-        io.write(IOUT, "(17X,5G12.4)", std::span<const float>(times));
+        io.write(out_unit, "(16X,I8,4I12)", std::span<const std::int32_t>(index));
+        io.write(out_unit, "(17X,A)", std::string(static_cast<std::size_t>(std::min<long long>(12LL * NTIM, 60)), '-'));
+        io.write(out_unit, "(17X,5G12.4)", std::span<const float>(times));
     }
 
     // The times start at 0 and never decrease.
     bool bad = false;
     if (times[0] != 0.0f) {
-        io.write(IOUT, "(1X,'STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST',' BE ZERO. ABORTING.')");
+        io.write(out_unit, "(1X,'STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST',' BE ZERO. ABORTING.')");
         bad = true;
     }
     for (int k = 1; k < NTIM; ++k) {
         if (times[static_cast<std::size_t>(k)] < times[static_cast<std::size_t>(k - 1)]) {
-            io.write(IOUT, "(1X,'TIMES FOR SPECIFIED FLOWS MUST INCREASE.','  ABORTING.')");
+            io.write(out_unit, "(1X,'TIMES FOR SPECIFIED FLOWS MUST INCREASE.','  ABORTING.')");
             bad = true;
             break;
         }
@@ -379,7 +379,7 @@ void GWF1FHB1RPP(Simulation& sim) {
                        f.NFHBHAUX, MXFHBAUX, [&](const std::int32_t* cell) {
                            std::int32_t& ib = IBOUND[sim.cell(cell[2], cell[1], cell[0])];
                            if (ib == 0) {
-                               io.write(IOUT,
+                               io.write(out_unit,
                                         "(1X,'SPECIFIED-HEAD VALUE IGNORED AT ROW',I5,', COLUMN',I5,', AND LAYER',I5,"
                                         "'.')",
                                         cell[1], cell[2], cell[0]);

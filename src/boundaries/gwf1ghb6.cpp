@@ -9,8 +9,8 @@ const ListPackageTraits& ghb_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits g;
         g.type_slot = slot::GHB;
-        g.PACK = "GHB";
-        g.PTYPE = "GHB";
+        g.package_name = "GHB";
+        g.parameter_type = "GHB";
         g.routine = "GWF1GHB6";
         g.NFIELD = 2;
         g.ISCLOC1 = 5;

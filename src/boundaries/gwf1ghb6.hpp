@@ -16,7 +16,7 @@ struct Simulation;
 
 // The boundary list (list.NACT is NGHBACT, list.NNONPAR NGHBNP, list.LISTMAX
 // GHBROWS, list.RECLEN GHBNVAL, list.PARFIRST GHBPARROW, list.CBALLOC
-// GHBCBAL). A record holds layer, row, column, boundary head (field 4),
+// GHBCBAL, list.CBUNIT IUGHBCB, list.NPAR NGHBPAR). A record holds layer, row, column, boundary head (field 4),
 // conductance (5; the conductance factor in the parameter section), the
 // auxiliary values and, with CBCALLOCATE, the flow of the last budget phase.
 struct Gwf1Ghb6 {

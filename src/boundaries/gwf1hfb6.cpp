@@ -39,7 +39,7 @@ Barrier barrier_of(const float* rec) {
 }
 
 // Stops the run with the message of a layer, row or column outside the grid.
-void check_inside_grid(const Simulation& sim, int IOUT, int K, int I1, int J1, int I2, int J2) {
+void check_inside_grid(const Simulation& sim, int out_unit, int K, int I1, int J1, int I2, int J2) {
     const char* outside = nullptr;
     if (K < 1 || K > sim.NUMLAY)
         outside = " Layer number in list is outside of the grid";
@@ -48,7 +48,7 @@ void check_inside_grid(const Simulation& sim, int IOUT, int K, int I1, int J1, i
     else if (J1 < 1 || J1 > sim.NUMCOL || J2 < 1 || J2 > sim.NUMCOL)
         outside = " Column number in list is outside of the grid";
     if (outside == nullptr) return;
-    sim.io.print(IOUT, outside);
+    sim.io.print(out_unit, outside);
     USTOP(" ");
 }
 
@@ -102,37 +102,37 @@ void GWF1HFB6ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Hfb6& h = sim.hfb;
     const int IN = sim.TYPEUNIT[slot::HFB6];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "(1X,'HFB6 -- HORIZONTAL FLOW BARRIER',' PACKAGE, VERSION 6, 1/11/1000.'/'   INPUT READ FROM UNIT ',I4)",
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "(1X,'HFB6 -- HORIZONTAL FLOW BARRIER',' PACKAGE, VERSION 6, 1/11/1000.'/'   INPUT READ FROM UNIT ',I4)",
              IN);
 
     Line line;
-    URDCOM(io, IN, IOUT, line);
-    int lloc = 1, istart = 0, istop = 0;
+    URDCOM(io, IN, out_unit, line);
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 2, h.NBARPAR, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, h.MXBARPAR, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, h.NBARDIR, r, IOUT, IN);
-    io.write(IOUT, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR, h.MXBARPAR);
-    io.write(IOUT, "(1X,I6,' HORIZONTAL FLOW BARRIERS NOT DEFINED BY',' PARAMETERS')", h.NBARDIR);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARPAR, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.MXBARPAR, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARDIR, r, out_unit, IN);
+    io.write(out_unit, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR, h.MXBARPAR);
+    io.write(out_unit, "(1X,I6,' HORIZONTAL FLOW BARRIERS NOT DEFINED BY',' PARAMETERS')", h.NBARDIR);
     int n = 0;
-    URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
     h.IBARPRT = 0;
-    if (word_at(line, istart, istop) == HFB_NOPRINT) {
-        io.write(IOUT, "(1X,'LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED')");
+    if (word_at(line, wordfirst, wordlast) == HFB_NOPRINT) {
+        io.write(out_unit, "(1X,'LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED')");
         h.IBARPRT = 1;
     }
 
     // The counts size the list: a negative one would reserve it backward.
     if (h.NBARPAR < 0 || h.MXBARPAR < 0 || h.NBARDIR < 0)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "NEGATIVE COUNT IN ITEM 1 OF THE HFB6 FILE ON UNIT " + std::to_string(IN) + " (" +
                               io.name_of(IN) + "): " + std::to_string(h.NBARPAR) + " PARAMETERS, " +
                               std::to_string(h.MXBARPAR) + " BARRIERS BY PARAMETERS, " + std::to_string(h.NBARDIR) +
                               " BARRIERS NOT BY PARAMETERS -- STOP EXECUTION (GWF1HFB6ALP)");
     const std::int64_t records = static_cast<std::int64_t>(h.NBARDIR) + 2 * static_cast<std::int64_t>(h.MXBARPAR);
     if (records > std::numeric_limits<std::int32_t>::max() / HFB_RECLEN)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           std::to_string(records) + " BARRIER RECORDS OF ITEM 1 OF THE HFB6 FILE ON UNIT " +
                               std::to_string(IN) + " (" + io.name_of(IN) +
                               ") WOULD TAKE THE RX ARRAY BEYOND WHAT A 32-BIT LOCATION ADDRESSES"
@@ -141,56 +141,56 @@ void GWF1HFB6ALP(Simulation& sim) {
     h.first_parameter_record = h.MXBARACT + 1;
     h.MXBARLST = h.MXBARACT + h.MXBARPAR;
     h.HFBLIST = sim.RX.reserve(static_cast<std::int64_t>(HFB_RECLEN) * h.MXBARLST);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED FOR'/10X,' HORIZONTAL FLOW BARRIER PACKAGE')",
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED FOR'/10X,' HORIZONTAL FLOW BARRIER PACKAGE')",
              HFB_RECLEN * h.MXBARLST);
 }
 
 // --- list reader and check ----------------------------------------------------------
 
-void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
-                 const char* HEADING, int IPRFLG) {
+void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int out_unit,
+                 const char* HEADING, int print_flag) {
     Units& io = sim.io;
     if (COUNT <= 0) return;
     if (FIRST < 1 || static_cast<std::int64_t>(FIRST) + COUNT - 1 > MXBARLST)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           std::to_string(COUNT) + " BARRIERS FROM RECORD " + std::to_string(FIRST) +
                               " DO NOT FIT THE " + std::to_string(MXBARLST) +
                               " RECORDS RESERVED -- STOP EXECUTION (SGWF1HFB6RL)");
 
     Line LINE;
-    const ListSource source = open_list_source(io, IN, IOUT, LINE, IPRFLG, "SGWF1HFB6RL");
+    const ListSource source = open_list_source(io, IN, out_unit, LINE, print_flag, "SGWF1HFB6RL");
     const int unit = source.unit;
-    const float SFAC = read_list_scale(io, source, IOUT, LINE, 6, 6, ScaleEcho::Spaced, IPRFLG,
+    const float SFAC = read_list_scale(io, source, out_unit, LINE, 6, 6, ScaleEcho::Spaced, print_flag,
                                        "A BARRIER LIST AFTER ITS SFAC LINE", "SGWF1HFB6RL");
-    int lloc = 1, istart = 0, istop = 0, n = 0;
-    if (IPRFLG == 1) {
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
+    if (print_flag == 1) {
         const std::string heading = std::string(HEADING) + "   ";
-        io.write(IOUT, "(1X/1X,A)", heading);
-        io.write(IOUT, "(1X,120A)", std::string(heading.size(), '-'));
+        io.write(out_unit, "(1X/1X,A)", heading);
+        io.write(out_unit, "(1X,120A)", std::string(heading.size(), '-'));
     }
 
     for (int nn = 1; nn <= COUNT; ++nn) {
         if (nn > 1)
-            read_input_line(io, unit, IOUT, LINE,
+            read_input_line(io, unit, out_unit, LINE,
                             "BARRIER " + std::to_string(nn) + " OF A LIST OF " + std::to_string(COUNT), "SGWF1HFB6RL");
         int K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
         float factor = 0.0f;
-        lloc = 1;
-        URWORD(io, LINE, lloc, istart, istop, 2, K, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, I1, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, J1, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, I2, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 2, J2, factor, IOUT, unit);
-        URWORD(io, LINE, lloc, istart, istop, 3, n, factor, IOUT, unit);
+        colnext = 1;
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, K, factor, out_unit, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I1, factor, out_unit, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J1, factor, out_unit, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I2, factor, out_unit, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J2, factor, out_unit, unit);
+        URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, factor, out_unit, unit);
         float* rec = record(HFBLIST, FIRST + nn - 1);
         store_barrier(rec, K, I1, J1, I2, J2, factor * SFAC);
-        if (IPRFLG == 1) io.write(IOUT, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
-        check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
+        if (print_flag == 1) io.write(out_unit, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
+        check_inside_grid(sim, out_unit, K, I1, J1, I2, J2);
     }
     close_list_source(io, source);
 }
 
-void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT) {
+void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int out_unit) {
     bool wrong = false;
     for (int L = FIRST; L <= LAST; ++L) {
         float* rec = record(HFBLIST, L);
@@ -202,7 +202,7 @@ void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT)
         const int DR = static_cast<int>(rec[3]) - static_cast<int>(rec[1]);
         const int DC = static_cast<int>(rec[4]) - static_cast<int>(rec[2]);
         if (DR == DC || DR < 0 || DC < 0 || DR > 1 || DC > 1) {
-            sim.io.write(IOUT, LOCATION_ERROR, L);
+            sim.io.write(out_unit, LOCATION_ERROR, L);
             wrong = true;
         }
     }
@@ -211,7 +211,7 @@ void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT)
 
 // --- applying the barriers ---------------------------------------------------------------
 
-void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT) {
+void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int out_unit) {
     float* CR = sim.CR();
     float* CC = sim.CC();
     const float* DELR = sim.DELR();
@@ -223,7 +223,7 @@ void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT)
         const Barrier b = barrier_of(rec);
         if (sim.LAYHDEP[b.K] != 0) continue;
         if (!b.row_pair() && !b.column_pair()) {
-            sim.io.write(IOUT, LOCATION_ERROR, L);
+            sim.io.write(out_unit, LOCATION_ERROR, L);
             wrong = true;
             continue;
         }
@@ -277,11 +277,11 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
     Units& io = sim.io;
     Gwf1Hfb6& h = sim.hfb;
     const int IN = sim.TYPEUNIT[slot::HFB6];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int IOUTG = sim.IUGLOB;
 
     if (sim.LAYHDEP[1] < 0) {
-        io.write(IOUT, "(/' ERROR: SELECTED FLOW PACKAGE DOES NOT SUPPORT HFB PACKAGE'/' -- STOP EXECUTION (GWF1HFB6RPPA)')");
+        io.write(out_unit, "(/' ERROR: SELECTED FLOW PACKAGE DOES NOT SUPPORT HFB PACKAGE'/' -- STOP EXECUTION (GWF1HFB6RPPA)')");
         USTOP(" ");
     }
     float* HFBLIST = sim.RX.ptr(h.HFBLIST);
@@ -301,26 +301,26 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
 
     // The barriers not defined by parameters.
     h.NBARACT = 0;
-    io.write(IOUT, "(/1X,I6,' BARRIERS NOT DEFINED BY PARAMETERS')", h.NBARDIR);
+    io.write(out_unit, "(/1X,I6,' BARRIERS NOT DEFINED BY PARAMETERS')", h.NBARDIR);
     if (h.NBARDIR > 0) {
         h.NBARACT = h.NBARDIR;
-        io.write(IOUT, "(1X,'BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2','    HYDCHR')");
+        io.write(out_unit, "(1X,'BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2','    HYDCHR')");
         for (int L = 1; L <= h.NBARDIR; ++L) {
             const std::string where = "BARRIER " + std::to_string(L) + " NOT DEFINED BY PARAMETERS";
-            naming_the_input(io, IOUT, "HFB6", IN, where, [&] {
+            naming_the_input(io, out_unit, "HFB6", IN, where, [&] {
                 std::int32_t K = 0, I1 = 0, J1 = 0, I2 = 0, J2 = 0;
                 float HYDCHR = 0.0f;
                 const fmt::ReadResult rr = io.read_list(IN, K, I1, J1, I2, J2, HYDCHR);
-                if (!rr.ok()) stop_on_read_error(io, IOUT, IN, where, rr, "GWF1HFB6RPPA");
-                if (h.IBARPRT != 1) io.write(IOUT, "(1X,I6,5(2X,I5),2X,G12.5,2X,A)", L, K, I1, J1, I2, J2, HYDCHR);
+                if (!rr.ok()) stop_on_read_error(io, out_unit, IN, where, rr, "GWF1HFB6RPPA");
+                if (h.IBARPRT != 1) io.write(out_unit, "(1X,I6,5(2X,I5),2X,G12.5,2X,A)", L, K, I1, J1, I2, J2, HYDCHR);
                 // The cells index the conductances, as those of a parameter's barriers do.
-                check_inside_grid(sim, IOUT, K, I1, J1, I2, J2);
+                check_inside_grid(sim, out_unit, K, I1, J1, I2, J2);
                 float* rec = record(HFBLIST, L);
                 store_barrier(rec, K, I1, J1, I2, J2, HYDCHR);
                 rec[6] = 0.0f;
             });
         }
-        SGWF1HFB6CK(sim, HFBLIST, 1, h.NBARDIR, IOUT);
+        SGWF1HFB6CK(sim, HFBLIST, 1, h.NBARDIR, out_unit);
     }
 
     // The parameters activated for the simulation.
@@ -329,11 +329,11 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         std::int32_t NP = 0;
         const fmt::ReadResult rr = io.read_list(IN, NP);
         if (!rr.ok())
-            stop_on_read_error(io, IOUT, IN, "THE NUMBER OF ACTIVE PARAMETERS (HFB6 FILE)", rr, "GWF1HFB6RPPA");
-        const int IOUTU = h.IBARPRT == 1 ? -IOUT : IOUT;
-        naming_the_input(io, IOUT, "HFB6", IN, "THE PARAMETER ACTIVATIONS", [&] {
+            stop_on_read_error(io, out_unit, IN, "THE NUMBER OF ACTIVE PARAMETERS (HFB6 FILE)", rr, "GWF1HFB6RPPA");
+        const int signed_listing_unit = h.IBARPRT == 1 ? -out_unit : out_unit;
+        naming_the_input(io, out_unit, "HFB6", IN, "THE PARAMETER ACTIVATIONS", [&] {
             for (int p = 1; p <= NP; ++p)
-                UPARLSTSUB(sim, IN, "HFB ", IOUTU, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
+                UPARLSTSUB(sim, IN, "HFB ", signed_listing_unit, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
                            6, ACTIVATION_HEADING, {}, 0);
         });
     }
@@ -342,9 +342,9 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
     // search for the barrier of a face finds one there.
     std::fill(list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.NBARACT,
               list.begin() + static_cast<std::ptrdiff_t>(HFB_RECLEN) * h.MXBARACT, 0.0f);
-    SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, IOUT);
+    SGWF1HFB6MC(sim, HFBLIST, 1, h.NBARACT, out_unit);
     index_barrier_faces(h.faces, HFBLIST, h.NBARACT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY);
-    io.write(IOUT, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
+    io.write(out_unit, "(/1X,I6,' HFB BARRIERS')", h.NBARACT);
 }
 
 }  // namespace vld

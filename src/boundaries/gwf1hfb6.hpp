@@ -59,15 +59,15 @@ void GWF1HFB6FM(Simulation& sim);
 
 // Reads COUNT barrier records into HFBLIST from record FIRST on (free
 // format; an EXTERNAL or OPEN/CLOSE line and an SFAC line may come first);
-// IPRFLG 1 prints them on IOUT under HEADING.
-void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int IOUT,
-                 const char* HEADING, int IPRFLG);
+// print_flag 1 prints them on out_unit under HEADING.
+void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBARLST, int IN, int out_unit,
+                 const char* HEADING, int print_flag);
 // Orders the two cells of records FIRST..LAST (smaller row and column
 // first) and stops the run, after reporting every one, when a record's
 // cells are not neighbours in one row or one column.
-void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT);
+void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int out_unit);
 // Applies records FIRST..LAST of the layers whose conductances do not
 // depend on head.
-void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int IOUT);
+void SGWF1HFB6MC(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int out_unit);
 
 }  // namespace vld

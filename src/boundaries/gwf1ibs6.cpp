@@ -69,14 +69,14 @@ void GWF1IBS6ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Ibs6& b = sim.ibs;
     const int IN = sim.TYPEUNIT[slot::IBS];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "('0IBS -- INTERBED STORAGE PACKAGE, VERSION 6,',' 09/15/2000',' INPUT READ FROM UNIT',I3)", IN);
-    io.write(IOUT,
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "('0IBS -- INTERBED STORAGE PACKAGE, VERSION 6,',' 09/15/2000',' INPUT READ FROM UNIT',I3)", IN);
+    io.write(out_unit,
              "('0***NOTICE*** AS OF SEPTEMBER 2003, THE INTERBED ','STORAGE PACKAGE HAS '/"
              "'BEEN SUPERSEDED BY THE SUBSIDENCE AND AQUIFER-SYSTEM ','COMPACTION PACKAGE.'/"
              "' SUPPORT FOR IBS MAY BE ','DISCONTINUED IN THE FUTURE.')");
     if (sim.TYPEUNIT[slot::SUB] > 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "('0***ERROR*** THE IBS AND SUB PACKAGE SHOULD ','NOT BOTH BE USED IN '/"
                  "'THE SAME SIMULATION. ********STOPPING******** ')");
         USTOP(" ");
@@ -91,13 +91,13 @@ void GWF1IBS6ALP(Simulation& sim) {
         read_integer_line(sim, std::span<std::int32_t>(b.LAYIBS.data() + (first - 1), static_cast<std::size_t>(count)),
                           2, "ITEM 2 (LAYIBS OF LAYERS " + std::to_string(first) + " ON)", "GWF1IBS6ALP");
     }
-    if (b.IIBSCB > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT',I3)", b.IIBSCB);
-    check_cbc_unit(io, b.IIBSCB, IN, IOUT, "GWF1IBS6ALP");
-    if (b.IIBSOC > 0) io.write(IOUT, "(1X,'OUTPUT CONTROL RECORDS FOR IBS PACKAGE WILL BE ','READ EACH TIME STEP.')");
+    if (b.IIBSCB > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT',I3)", b.IIBSCB);
+    check_cbc_unit(io, b.IIBSCB, IN, out_unit, "GWF1IBS6ALP");
+    if (b.IIBSOC > 0) io.write(out_unit, "(1X,'OUTPUT CONTROL RECORDS FOR IBS PACKAGE WILL BE ','READ EACH TIME STEP.')");
 
     std::vector<std::int32_t> layers;
     for_each_interbed_layer(sim, [&](int, int K) { layers.push_back(K); });
-    io.write(IOUT, "(1X,'INTERBED STORAGE IN LAYER(S) ',80I2)", std::span<const std::int32_t>(layers));
+    io.write(out_unit, "(1X,'INTERBED STORAGE IN LAYER(S) ',80I2)", std::span<const std::int32_t>(layers));
     b.NIBS = std::max(static_cast<int>(layers.size()), 1);
 
     const std::int64_t n = plane(sim) * b.NIBS;
@@ -106,7 +106,7 @@ void GWF1IBS6ALP(Simulation& sim) {
     b.SCE = sim.RX.reserve(n);
     b.SCV = sim.RX.reserve(n);
     b.COMPACT = sim.RX.reserve(n);
-    io.write(IOUT, "(1X,I8,' ELEMENTS OF X ARRAY USED FOR INTERBED STORAGE')", sim.RX.next() - first);
+    io.write(out_unit, "(1X,I8,' ELEMENTS OF X ARRAY USED FOR INTERBED STORAGE')", sim.RX.next() - first);
 }
 
 // --- read-and-prepare phase -------------------------------------------------------------
@@ -115,18 +115,18 @@ void GWF1IBS6RPP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Ibs6& b = sim.ibs;
     const int IN = sim.TYPEUNIT[slot::IBS];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int64_t nrc = plane(sim);
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
     const double* HNEW = sim.HNEW();
 
     for_each_interbed_layer(sim, [&](int n, int K) {
-        naming_the_input(io, IOUT, "IBS", IN, "THE ARRAYS OF LAYER " + std::to_string(K), [&] {
-            U2DREL(io, slice(sim, b.HC, n), "   PRECONSOLIDATION HEAD", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
-            U2DREL(io, slice(sim, b.SCE, n), "ELASTIC INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
-            U2DREL(io, slice(sim, b.SCV, n), " VIRGIN INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
-            U2DREL(io, slice(sim, b.COMPACT, n), "     STARTING COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+        naming_the_input(io, out_unit, "IBS", IN, "THE ARRAYS OF LAYER " + std::to_string(K), [&] {
+            U2DREL(io, slice(sim, b.HC, n), "   PRECONSOLIDATION HEAD", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
+            U2DREL(io, slice(sim, b.SCE, n), "ELASTIC INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
+            U2DREL(io, slice(sim, b.SCV, n), " VIRGIN INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
+            U2DREL(io, slice(sim, b.COMPACT, n), "     STARTING COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
         });
     });
 
@@ -158,30 +158,30 @@ void GWF1IBS6RPP(Simulation& sim) {
     b.ISUBUN = item4[3];
     b.ICOMUN = item4[4];
     b.IHCUN = item4[5];
-    io.write(IOUT,
+    io.write(out_unit,
              "('0    SUBSIDENCE PRINT FORMAT IS NUMBER',I4/'     COMPACTION PRINT FORMAT IS NUMBER',I4/"
              "'  CRITICAL HEAD PRINT FORMAT IS NUMBER',I4)",
              b.ISUBFM, b.ICOMFM, b.IHCFM);
-    if (b.ISUBUN > 0) io.write(IOUT, "('0    UNIT FOR SAVING SUBSIDENCE IS',I4)", b.ISUBUN);
-    if (b.ICOMUN > 0) io.write(IOUT, "(' ','    UNIT FOR SAVING COMPACTION IS',I4)", b.ICOMUN);
-    if (b.IHCUN > 0) io.write(IOUT, "(' ',' UNIT FOR SAVING CRITICAL HEAD IS',I4)", b.IHCUN);
-    check_save_unit(io, b.ISUBUN, true, "SUBSIDENCE", IN, IOUT, "GWF1IBS6RPP");
-    check_save_unit(io, b.ICOMUN, true, "COMPACTION", IN, IOUT, "GWF1IBS6RPP");
-    check_save_unit(io, b.IHCUN, true, "CRITICAL HEAD", IN, IOUT, "GWF1IBS6RPP");
+    if (b.ISUBUN > 0) io.write(out_unit, "('0    UNIT FOR SAVING SUBSIDENCE IS',I4)", b.ISUBUN);
+    if (b.ICOMUN > 0) io.write(out_unit, "(' ','    UNIT FOR SAVING COMPACTION IS',I4)", b.ICOMUN);
+    if (b.IHCUN > 0) io.write(out_unit, "(' ',' UNIT FOR SAVING CRITICAL HEAD IS',I4)", b.IHCUN);
+    check_save_unit(io, b.ISUBUN, true, "SUBSIDENCE", IN, out_unit, "GWF1IBS6RPP");
+    check_save_unit(io, b.ICOMUN, true, "COMPACTION", IN, out_unit, "GWF1IBS6RPP");
+    check_save_unit(io, b.IHCUN, true, "CRITICAL HEAD", IN, out_unit, "GWF1IBS6RPP");
 }
 
 // --- stress period ------------------------------------------------------------------------
 
 void GWF1IBS6ST(Simulation& sim) {
     Gwf1Ibs6& b = sim.ibs;
-    const int kper = sim.PERNUM;
-    if (kper > 1 && sim.SSFLAG[kper] != 0) {
+    const int pernum = sim.PERNUM;
+    if (pernum > 1 && sim.SSFLAG[pernum] != 0) {
         sim.io.write(sim.IULIST,
                      "(1X,'INTERBED STORAGE INAPPROPRIATE FOR A STEADY-STATE'/1X,"
                      "'STRESS PERIOD AFTER PERIOD 1 -- SIMULATION STOPPING.')");
         USTOP(" ");
     }
-    if (kper != 2 || sim.SSFLAG[1] == 0) return;
+    if (pernum != 2 || sim.SSFLAG[1] == 0) return;
     // The steady heads become preconsolidation heads wherever they are lower.
     const std::int64_t nrc = plane(sim);
     const double* HNEW = sim.HNEW();
@@ -238,7 +238,7 @@ void GWF1IBS6OT(Simulation& sim) {
     if (sim.SSFLAG[sim.PERNUM] != 0) return;
     Units& io = sim.io;
     Gwf1Ibs6& b = sim.ibs;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int64_t nrc = plane(sim);
 
     std::int32_t flags[6] = {sim.STEPNUM == sim.NTSTEP[sim.PERNUM] ? 1 : 0, 0, 0, 0, 0, 0};
@@ -247,7 +247,7 @@ void GWF1IBS6OT(Simulation& sim) {
                           "ITEM 5 (OUTPUT FLAGS) OF TIME STEP " + std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " +
                               std::to_string(sim.PERNUM),
                           "GWF1IBS6OT");
-        io.write(IOUT,
+        io.write(out_unit,
                  "('0FLAGS FOR PRINTING AND STORING SUBSIDENCE, ','COMPACTION, AND CRITICAL HEAD:'/"
                  "'   ISUBPR    ICOMPR    IHCPR     ISUBSV    ICOMSV    IHCSV   '/"
                  "' ------------------------------------------------------------'/I6,5I10)",

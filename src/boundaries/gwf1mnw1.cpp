@@ -112,14 +112,14 @@ void GWF1MNW1AL(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Mnw1& w = sim.mnw;
     const int IN = sim.TYPEUNIT[slot::MNW1];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "(/1X,'MNW1 -- MULTI-NODE WELL PACKAGE, VERSION 1,',' 8/13/2002.'/4X,'INPUT READ FROM UNIT ',I3)",
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "(/1X,'MNW1 -- MULTI-NODE WELL PACKAGE, VERSION 1,',' 8/13/2002.'/4X,'INPUT READ FROM UNIT ',I3)",
              IN);
     w.NWELL2 = 0;
     w.MNWFILES = {0, 0, 0};
     w.reader.reset();
     if (sim.NUMCELL > 16777216)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "MNW1 NEEDS A GRID OF AT MOST 16777216 CELLS (ITS NODE TABLE HOLDS CELL NUMBERS AS "
                           "SINGLE-PRECISION REALS); THIS GRID HAS " +
                               std::to_string(sim.NUMCELL) + " -- STOP EXECUTION (GWF1MNW1AL)");
@@ -153,13 +153,13 @@ void GWF1MNW1AL(Simulation& sim) {
     w.MNWCB = got >= 2 ? IFRL(v[1]) : 0;
     w.MNWPRT = got >= 3 ? IFRL(v[2]) : 0;
     w.MNWITLIM = got >= 4 ? IFRL(v[3]) : 9999;
-    io.write(IOUT, "(' ','MAXIMUM OF',I5,' WELLS')", w.MXWEL2);
-    if (w.MNWCB > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", w.MNWCB);
-    if (w.MNWCB < 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
-    check_cbc_unit(io, w.MNWCB, IN, IOUT, "GWF1MNW1AL");
-    io.write(IOUT, "(2X,'The heads at the beginning of SP:',I4,1X,'will be the default reference elevations.'/)",
+    io.write(out_unit, "(' ','MAXIMUM OF',I5,' WELLS')", w.MXWEL2);
+    if (w.MNWCB > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", w.MNWCB);
+    if (w.MNWCB < 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0')");
+    check_cbc_unit(io, w.MNWCB, IN, out_unit, "GWF1MNW1AL");
+    io.write(out_unit, "(2X,'The heads at the beginning of SP:',I4,1X,'will be the default reference elevations.'/)",
              w.MNWREFSP);
-    io.write(IOUT, "(1X,'Flow rates will not be estimated after the',I4,'th',' iteration')", w.MNWITLIM);
+    io.write(out_unit, "(1X,'Flow rates will not be estimated after the',I4,'th',' iteration')", w.MNWITLIM);
 
     // Line 2: loss type and power.
     line = next_line(sim, "ITEM 2 (LOSS TYPE)", "GWF1MNW1AL");
@@ -172,8 +172,8 @@ void GWF1MNW1AL(Simulation& sim) {
         if (missing == 0) w.MNWPOWER = v[0];
         if (w.MNWPOWER > 3.6f) {
             io.print(CONSOLE, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
-            io.print(IOUT, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
-            io.write(IOUT, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + ": LOSS POWER -- STOP EXECUTION (GWF1MNW1AL)");
+            io.print(out_unit, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
+            io.write(out_unit, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + ": LOSS POWER -- STOP EXECUTION (GWF1MNW1AL)");
             USTOP(" ");
         }
     }
@@ -228,14 +228,14 @@ void GWF1MNW1AL(Simulation& sim) {
         w.MNWFILES[static_cast<std::size_t>(index)] = alltime ? -unit : unit;
         const std::string text = std::string(" A ") + PADDED[index] + " data input file will be written" + " to " +
                                  name + " on unit " + fmt::sprint("(I4)", unit);
-        io.write(IOUT, "(/1X,A79)", text);
+        io.write(out_unit, "(/1X,A79)", text);
         if (index == 0) io.write(unit, "(3I10)", w.MXWEL2, w.MNWCB, w.MNWPRT);
     }
 
     const std::int64_t first = sim.RX.next();
     w.MNWTAB = sim.RX.reserve(static_cast<std::int64_t>(MNW_FIELDS) * (w.MXWEL2 + 1));
     w.MNWHREF = sim.RX.reserve(sim.NUMCELL);
-    io.write(IOUT, "(1X,I6,' ELEMENTS IN X ARRAY ARE USED FOR MNW1')", sim.RX.next() - first);
+    io.write(out_unit, "(1X,I6,' ELEMENTS IN X ARRAY ARE USED FOR MNW1')", sim.RX.next() - first);
     if (w.MNWFILES[1] != 0)
         io.write(std::abs(w.MNWFILES[1]),
                  "('SiteID',26X,' Entry','  NODE',5X,'Total_Time',8X,'Q',5X,'H-Well',5X,'H-Cell',5X,'QW-Avg')");
@@ -274,8 +274,8 @@ struct Entry {
 void GWF1MNW1RP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Mnw1& w = sim.mnw;
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     w.MNWTOL = sim.HCLOSE;
     w.formulated_conductances = false;
     if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
@@ -287,19 +287,19 @@ void GWF1MNW1RP(Simulation& sim) {
     const float HEADDRY = mnw_headdry(sim);
     float QoffDef = 1.0E-25f, QonDef = 1.0E-25f;
     const bool nonlinear = w.MNWPOWER > 1.001f;
-    const int kper = sim.PERNUM;
+    const int pernum = sim.PERNUM;
 
     // Reference heads.
-    if (kper == 1) {
+    if (pernum == 1) {
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = static_cast<float>(HNEW[n]);
-    } else if (kper <= w.MNWREFSP) {
+    } else if (pernum <= w.MNWREFSP) {
         const float* HPREV = sim.HPREV();
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = HPREV[n];
     }
     float HMAX = 0.0f;
     for (int n = 0; n < sim.NUMCELL; ++n) HMAX = std::max(HMAX, std::fabs(HREF[n]));
 
-    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(kper);
+    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(pernum);
     MnwLine line = next_line(sim, period, "GWF1MNW1RP");
     MnwLine U = mnw_upper(line);
     float v[8] = {};
@@ -308,7 +308,7 @@ void GWF1MNW1RP(Simulation& sim) {
     if (missing != 0) stop_at_line(sim, "NO NUMBER OF ENTRIES ON " + period, "GWF1MNW1RP");
     const double e_real = std::trunc(static_cast<double>(v[0]));
     if (e_real < 0) {
-        io.write(IOUT, "('0','REUSING MNW1  FROM LAST STRESS PERIOD')");
+        io.write(out_unit, "('0','REUSING MNW1  FROM LAST STRESS PERIOD')");
         return;
     }
     if (e_real > 2.0e9) stop_at_line(sim, "THE NUMBER OF ENTRIES IS TOO LARGE", "GWF1MNW1RP");
@@ -324,7 +324,7 @@ void GWF1MNW1RP(Simulation& sim) {
     bool first_in_call = true;
     for (int e = 1; e <= E; ++e) {
         line = next_line(sim, "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " +
-                                  std::to_string(kper),
+                                  std::to_string(pernum),
                          "GWF1MNW1RP");
         U = mnw_upper(line);
         // Layer, row, column and rate.
@@ -343,7 +343,7 @@ void GWF1MNW1RP(Simulation& sim) {
             Q = v[3];
             start0 = static_cast<int>(v[5]);  // one position after the rate's last character
         }
-        if (K < 1 || K > NLAY || I < 1 || I > NROW || J < 1 || J > NCOL) {
+        if (K < 1 || K > NUMLAY || I < 1 || I > NUMROW || J < 1 || J > NUMCOL) {
             rejected_q += Q;
             ++rejected;
             continue;
@@ -429,17 +429,17 @@ void GWF1MNW1RP(Simulation& sim) {
         en.multi = mnw_find(R, "MULTI") > 0 && std::fabs(r[5]) > SMALL;
         en.mn = !en.multi && mnw_find(R, "MN") > 0 && std::fabs(r[5]) > SMALL;
         if ((en.mn || en.multi) && first_in_call) {
-            io.write(IOUT, "(1X,A)",
+            io.write(out_unit, "(1X,A)",
                      "WARNING: " + w.reader.place() + " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
-                     "PERIOD " + std::to_string(kper) + "; IT STARTS A NEW WELL");
+                     "PERIOD " + std::to_string(pernum) + "; IT STARTS A NEW WELL");
             en.mn = en.multi = false;
         }
         first_in_call = false;
 
         auto append = [&](const float* rec, const FixedStr<32>& site) {
             if (w.NWELL2 + 1 > w.MXWEL2) {
-                io.write(IOUT, "('0','nwell2(',I4,') IS GREATER THAN mxwel2(',I4,')')", w.NWELL2 + 1, w.MXWEL2);
-                io.write(IOUT, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + " -- STOP EXECUTION (GWF1MNW1RP)");
+                io.write(out_unit, "('0','nwell2(',I4,') IS GREATER THAN mxwel2(',I4,')')", w.NWELL2 + 1, w.MXWEL2);
+                io.write(out_unit, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + " -- STOP EXECUTION (GWF1MNW1RP)");
                 USTOP(" ");
             }
             ++w.NWELL2;
@@ -450,7 +450,7 @@ void GWF1MNW1RP(Simulation& sim) {
             // The well goes on through every cell from the previous entry's
             // cell to this one, one node per cell.
             const int prev = IFRL(mnw(T, w.NWELL2, 1));
-            const int step = IDIRECT(prev, n, NCOL, NROW);
+            const int step = IDIRECT(prev, n, NUMCOL, NUMROW);
             if (prev == n || (n - prev) % step != 0)
                 stop_at_line(sim, "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " +
                                       std::to_string(n),
@@ -501,11 +501,11 @@ void GWF1MNW1RP(Simulation& sim) {
 
     if (w.MNWPRT == 0) {
         if (rejected > 0) {
-            io.write(IOUT, "('0',5X,I5,A50)", rejected, " wells were outside of the model domain.");
-            io.write(IOUT, "('0',A34,G14.5)", "The rejected pumpage totaled: ", rejected_q);
+            io.write(out_unit, "('0',5X,I5,A50)", rejected, " wells were outside of the model domain.");
+            io.write(out_unit, "('0',A34,G14.5)", "The rejected pumpage totaled: ", rejected_q);
         }
-        io.write(IOUT, "('0',10X,I5,' MNW WELLS')", w.NWELL2);
-        io.write(IOUT,
+        io.write(out_unit, "('0',10X,I5,' MNW WELLS')", w.NWELL2);
+        io.write(out_unit,
                  "(3X,' No.',3X,'Lay',3X,'Row',3X,'Col',4X,'Stress',3X,'QW param',6X,'Rw',7X,'Skin',4X,'WL Limit',4X,"
                  "'WL Refer',3X,'NonLinear Cp',2X,'QW Group',2X,'Cell-To-Well',2X,'Min-Qoff',2X,'Min-Qon',2X,"
                  "'Site Identifier ')");
@@ -515,8 +515,8 @@ void GWF1MNW1RP(Simulation& sim) {
         float lim = 0.0f, ref = 0.0f;
         for (int m = 1; m <= w.NWELL2; ++m) {
             const int n = IFRL(mnw(T, m, 1));
-            const int K = (n - 1) / (NCOL * NROW) + 1, I = ((n - 1) % (NCOL * NROW)) / NCOL + 1,
-                      J = (n - 1) % NCOL + 1;
+            const int K = (n - 1) / (NUMCOL * NUMROW) + 1, I = ((n - 1) % (NUMCOL * NUMROW)) / NUMCOL + 1,
+                      J = (n - 1) % NUMCOL + 1;
             const float Rw = mnw(T, m, 5);
             float C = 0.0f;
             if (Rw >= -SMALL) {
@@ -534,12 +534,12 @@ void GWF1MNW1RP(Simulation& sim) {
                 lim = mnw(T, iend, 7);
                 ref = mnw(T, iend, 8);
             }
-            io.write(IOUT, row, m, K, I, J, mnw(T, m, 3), mnw(T, m, 4), Rw, mnw(T, m, 6), lim, ref, mnw(T, m, 16),
+            io.write(out_unit, row, m, K, I, J, mnw(T, m, 3), mnw(T, m, 4), Rw, mnw(T, m, 6), lim, ref, mnw(T, m, 16),
                      IFRL(mnw(T, m, 9)), C, mnw(T, m, 13) * 100.0f, mnw(T, m, 14) * 100.0f,
                      w.MNWSITE[static_cast<std::size_t>(m - 1)]);
         }
     } else {
-        io.print(IOUT, "WELLS WILL NOT BE PRINTED");
+        io.print(out_unit, "WELLS WILL NOT BE PRINTED");
     }
 
     if (sim.TSIM < 1.0E-26f) {

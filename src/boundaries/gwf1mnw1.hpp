@@ -87,7 +87,7 @@ inline float& mnw(float* T, int M, int F) { return T[static_cast<std::int64_t>(M
 struct MnwAquifer {
     const float *DELR = nullptr, *DELC = nullptr, *CR = nullptr, *CC = nullptr, *BOTELEV = nullptr;
     const double* HNEW = nullptr;
-    int NCOL = 0, NROW = 0, NLAY = 0;
+    int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
     float MNWTOL = 0.0f, HEADDRY = 0.0f, MNWPOWER = 0.0f;
     const int* LAYHDEP = nullptr;  // [K-1]
     const int* BOTIDX = nullptr;   // [K-1]

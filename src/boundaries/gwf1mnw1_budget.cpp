@@ -52,8 +52,8 @@ void GWF1MNW1BD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Mnw1& w = sim.mnw;
     w.formulated_conductances = false;
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NRC = NCOL * NROW;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NRC = NUMCOL * NUMROW;
     const char* TEXT = "             MNW";
     const int save = w.MNWCB > 0 ? sim.ICBCFL : 0;
     const bool PRT = sim.ICBCFL != 0 && w.MNWCB < 0;
@@ -66,12 +66,12 @@ void GWF1MNW1BD(Simulation& sim) {
     float ratin = 0.0f, ratout = 0.0f;
 
     if (save == 2)
-        UBDSV4(io, sim.STEPNUM, sim.PERNUM, TEXT, 0, nullptr, w.MNWCB, NCOL, NROW, sim.NUMLAY, w.NWELL2, IOUT,
+        UBDSV4(io, sim.STEPNUM, sim.PERNUM, TEXT, 0, nullptr, w.MNWCB, NUMCOL, NUMROW, sim.NUMLAY, w.NWELL2, out_unit,
                sim.DELT, sim.TPER, sim.TSIM, IBOUND);
     for (int n = 0; n < sim.NUMCELL; ++n) BUFF[n] = 0.0f;
     if (PRT) {
-        io.write(IOUT, "(/1X,A16,' PERIOD =',I5,'  STEP =',I5)", TEXT, sim.PERNUM, sim.STEPNUM);
-        io.write(IOUT,
+        io.write(out_unit, "(/1X,A16,' PERIOD =',I5,'  STEP =',I5)", TEXT, sim.PERNUM, sim.STEPNUM);
+        io.write(out_unit,
                  "(1X,' Entry',' LAY',' ROW',' COL',9X,'Q',6X,'H-Well',7X,'H-Cell',7X,'DD    ',7X,'QW-Avg',6X,"
                  "'s-LINEAR',3X,'s-NonLINEAR')");
     }
@@ -87,7 +87,7 @@ void GWF1MNW1BD(Simulation& sim) {
         const fmt::CompiledFormat& wl = fmt::compile("(I9,2I10,1X,G10.4,I10,2X,6(1X,G10.4))");
         for (int m = 1; m <= w.NWELL2; ++m) {
             const int n = IFRL(mnw(T, m, 1));
-            const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NCOL + 1, J = (n - 1) % NCOL + 1;
+            const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NUMCOL + 1, J = (n - 1) % NUMCOL + 1;
             const bool dry = std::fabs(HNEW[n - 1] - static_cast<double>(HEADDRY)) < SMALL;
             if (dry) mnw(T, m, 3) = 0.0f;
             const float Q = mnw(T, m, 3);
@@ -107,7 +107,7 @@ void GWF1MNW1BD(Simulation& sim) {
                 const float sgn = std::fabs(dh) <= SMALL ? 0.0f : (dh > 0 ? 1.0f : -1.0f);
                 const float sNL = sgn * mnw(T, m, 16) * std::pow(std::fabs(Q), w.MNWPOWER);
                 const float sLIN = static_cast<float>(dh) - sNL;
-                io.write(IOUT, prt, m, K, I, J, Q, HW, HNEW[n - 1], DD, QWAVG, sLIN, sNL);
+                io.write(out_unit, prt, m, K, I, J, Q, HW, HNEW[n - 1], DD, QWAVG, sLIN, sNL);
             }
             if (bynode != 0 && (PRT || bynode < 0))
                 io.write(std::abs(bynode), byn, site, m, n, sim.TSIM, Q, HW, HNEW[n - 1], QWAVG);
@@ -118,8 +118,8 @@ void GWF1MNW1BD(Simulation& sim) {
             else ratin += Q;
         }
         if (PRT && multi_met) {
-            io.write(IOUT, "(/5X,' Multi-Node Rates & Average QW ')");
-            io.write(IOUT,
+            io.write(out_unit, "(/5X,' Multi-Node Rates & Average QW ')");
+            io.write(out_unit,
                      "(1X,'Site Identifier ',5X,'ENTRY: Begin - End',2X,'Q-Total',7X,'H-Well',7X,'DD    ',7X,"
                      "'QW-Avg')");
         }
@@ -144,22 +144,22 @@ void GWF1MNW1BD(Simulation& sim) {
             const float QWAVG = SQ * SQ > SMALL ? SQC / SQ : mnw(T, IEND, 4);
             const float HW = mnw(T, IEND, 10), DD = HW - mnw(T, IEND, 8);
             const FixedStr<32>& site = w.MNWSITE[static_cast<std::size_t>(IEND - 1)];
-            if (PRT) io.write(IOUT, "(A26,1X,2I6,6(1X,G12.6))", site, IFIRST, IEND, QTOT, HW, DD, QWAVG);
+            if (PRT) io.write(out_unit, "(A26,1X,2I6,6(1X,G12.6))", site, IFIRST, IEND, QTOT, HW, DD, QWAVG);
             if (qsum != 0 && (PRT || qsum < 0))
                 io.write(std::abs(qsum), "(A32,1X,I5.5,'-',I5.5,12(1X,G14.8))", site, IFIRST, IEND, sim.TSIM, QIN,
                          QOUT, QTOT, HW, QWAVG);
             m = IEND;
         }
-        if (PRT && multi_met) io.print(IOUT);
+        if (PRT && multi_met) io.print(out_unit);
         if (sim.ICBCFL != 0 && w.MNWCB > 0) {
             if (save == 2) {
                 for (int m = 1; m <= w.NWELL2; ++m) {
                     const int n = IFRL(mnw(T, m, 1));
-                    const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NCOL + 1, J = (n - 1) % NCOL + 1;
-                    UBDSVB(io, w.MNWCB, NCOL, NROW, J, I, K, mnw(T, m, 3), nullptr, 0, 0, 1, IBOUND, sim.NUMLAY);
+                    const int K = (n - 1) / NRC + 1, I = ((n - 1) % NRC) / NUMCOL + 1, J = (n - 1) % NUMCOL + 1;
+                    UBDSVB(io, w.MNWCB, NUMCOL, NUMROW, J, I, K, mnw(T, m, 3), nullptr, 0, 0, 1, IBOUND, sim.NUMLAY);
                 }
             } else {
-                UBUDSV(io, sim.STEPNUM, sim.PERNUM, TEXT, w.MNWCB, BUFF, NCOL, NROW, sim.NUMLAY, IOUT);
+                UBUDSV(io, sim.STEPNUM, sim.PERNUM, TEXT, w.MNWCB, BUFF, NUMCOL, NUMROW, sim.NUMLAY, out_unit);
             }
         }
     }

@@ -15,9 +15,9 @@ MnwAquifer mnw_aquifer(Simulation& sim) {
     A.CC = sim.CC();
     A.BOTELEV = sim.BOTELEV();
     A.HNEW = sim.HNEW();
-    A.NCOL = sim.NUMCOL;
-    A.NROW = sim.NUMROW;
-    A.NLAY = sim.NUMLAY;
+    A.NUMCOL = sim.NUMCOL;
+    A.NUMROW = sim.NUMROW;
+    A.NUMLAY = sim.NUMLAY;
     A.MNWTOL = sim.mnw.MNWTOL;
     A.HEADDRY = mnw_headdry(sim);
     A.MNWPOWER = sim.mnw.MNWPOWER;
@@ -43,13 +43,13 @@ MnwAquifer mnw_aquifer(Simulation& sim) {
 }
 
 float CEL2WEL(const MnwAquifer& A, int N, float RW, float SKIN, float Q, float CP) {
-    const int NCOL = A.NCOL, NROW = A.NROW, NRC = NCOL * NROW;
+    const int NUMCOL = A.NUMCOL, NUMROW = A.NUMROW, NRC = NUMCOL * NUMROW;
     const int n = N - 1;  // 0-based cell
-    const int k = n / NRC + 1, i = (n % NRC) / NCOL + 1, j = n % NCOL + 1;
+    const int k = n / NRC + 1, i = (n % NRC) / NUMCOL + 1, j = n % NUMCOL + 1;
     const float tol = A.MNWTOL;
     const float DX = A.DELR[j - 1], DY = A.DELC[i - 1];
     const int bot = A.BOTIDX[k - 1];
-    const std::int64_t plane2d = static_cast<std::int64_t>(i - 1) * NCOL + (j - 1);
+    const std::int64_t plane2d = static_cast<std::int64_t>(i - 1) * NUMCOL + (j - 1);
     const float TOP = A.BOTELEV[static_cast<std::int64_t>(bot - 1) * NRC + plane2d];
     const float BOT = A.BOTELEV[static_cast<std::int64_t>(bot) * NRC + plane2d];
 
@@ -66,23 +66,23 @@ float CEL2WEL(const MnwAquifer& A, int N, float RW, float SKIN, float Q, float C
     float Tx = 0.0f, Ty = 0.0f;
     const bool head_dependent = A.LAYHDEP[k - 1] > 0;
     if (!head_dependent && A.bcf && !A.lpf && !A.huf) {
-        float TXP = j < NCOL ? (DX + A.DELR[j]) * A.CR[n] / 2.0f : 0.0f;
+        float TXP = j < NUMCOL ? (DX + A.DELR[j]) * A.CR[n] / 2.0f : 0.0f;
         float TXM = j > 1 ? (DX + A.DELR[j - 2]) * A.CR[n - 1] / 2.0f : TXP;
         if (TXP < tol) TXP = TXM;
         if (TXM < tol) TXM = TXP;
-        float TYP = i < NROW ? (DY + A.DELC[i]) * A.CC[n] / 2.0f : 0.0f;
-        float TYM = i > 1 ? (DY + A.DELC[i - 2]) * A.CC[n - NCOL] / 2.0f : TYP;
+        float TYP = i < NUMROW ? (DY + A.DELC[i]) * A.CC[n] / 2.0f : 0.0f;
+        float TYM = i > 1 ? (DY + A.DELC[i - 2]) * A.CC[n - NUMCOL] / 2.0f : TYP;
         if (TYP < tol) TYP = TYM;
         if (TYM < tol) TYM = TYP;
         TXP /= DY;
         TXM /= DY;
         TYP /= DX;
         TYM /= DX;
-        if (NROW < 2 || TYP < tol) {
+        if (NUMROW < 2 || TYP < tol) {
             TYP = TXP;
             TYM = TXM;
         }
-        if (NCOL < 2 || TXP < tol) {
+        if (NUMCOL < 2 || TXP < tol) {
             TXP = TYP;
             TXM = TYM;
         }
@@ -144,7 +144,7 @@ namespace {
 // a nonlinear loss of nonzero coefficient (a power of at least 1 keeps Cp
 // |Q|^(P-1) finite, so Cp = 0 adds exactly 0).
 bool conductance_unchanged(const MnwAquifer& A, bool fixed_transmissivities, int N, float CP, float Q) {
-    if (!fixed_transmissivities || A.LAYHDEP[(N - 1) / (A.NCOL * A.NROW)] > 0) return false;
+    if (!fixed_transmissivities || A.LAYHDEP[(N - 1) / (A.NUMCOL * A.NUMROW)] > 0) return false;
     return A.MNWPOWER <= 0.99f || (CP == 0.0f && A.MNWPOWER >= 1.0f && std::isfinite(Q));
 }
 
@@ -236,8 +236,8 @@ void GWF1MNW1FM(Simulation& sim) {
     float* T = w.table(sim);
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
-    float* HCOF = sim.HEADCOEF();
-    float* RHS = sim.RIGHTSIDE();
+    float* HEADCOEF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
     const float tol = w.MNWTOL;
     const int it = sim.ITERNUM;
     node_conductances(sim, T, s, 3, w.formulated_conductances && it > 1);
@@ -320,10 +320,10 @@ void GWF1MNW1FM(Simulation& sim) {
         const bool head_term = W == 1 && it > 1 && it < w.MNWITLIM;
         if (head_term) {
             Q = static_cast<float>((static_cast<double>(H) - hn)) * C;
-            HCOF[n - 1] -= C;
-            RHS[n - 1] -= C * H;
+            HEADCOEF[n - 1] -= C;
+            RIGHTSIDE[n - 1] -= C * H;
         } else {
-            RHS[n - 1] -= Q;
+            RIGHTSIDE[n - 1] -= Q;
         }
         mnw(T, m, 3) = Q;
         // The head shown and saved for a single-node well is the one of the

@@ -240,13 +240,13 @@ int IFRL(float X) {
     return X < 0 ? -static_cast<int>(r) : static_cast<int>(r);
 }
 
-int IDIRECT(int FROM, int TO, int NCOL, int NROW) {
+int IDIRECT(int FROM, int TO, int NUMCOL, int NUMROW) {
     const long long d = static_cast<long long>(TO) - FROM;
     const long long ad = d < 0 ? -d : d;
-    const long long layer = static_cast<long long>(NCOL) * NROW;
-    long long step = NCOL;
+    const long long layer = static_cast<long long>(NUMCOL) * NUMROW;
+    long long step = NUMCOL;
     if (ad >= layer) step = layer;
-    if (ad < NCOL) step = 1;
+    if (ad < NUMCOL) step = 1;
     return static_cast<int>(d < 0 ? -step : step);
 }
 

@@ -73,10 +73,10 @@ void QREAD_FROM(float* VALS, int NI, const MnwLine& LINE, int FROM, int& MISSING
 // The integer nearest to X, halves away from zero; clamped to the int range.
 int IFRL(float X);
 
-// The step from cell FROM toward cell TO: the row stride NCOL, the layer
-// stride NCOL*NROW when they are at least a layer apart, 1 when they are
+// The step from cell FROM toward cell TO: the row stride NUMCOL, the layer
+// stride NUMCOL*NUMROW when they are at least a layer apart, 1 when they are
 // less than a row apart; negative when TO < FROM.
-int IDIRECT(int FROM, int TO, int NCOL, int NROW);
+int IDIRECT(int FROM, int TO, int NUMCOL, int NUMROW);
 
 // Position of the last non-blank character of LINE, 1 when blank.
 int ITXEND(const MnwLine& LINE);

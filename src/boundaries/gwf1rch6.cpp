@@ -15,7 +15,7 @@ const ArealPackageTraits& rch_traits() {
     static const ArealPackageTraits s = [] {
         ArealPackageTraits r;
         r.type_slot = slot::RCH;
-        r.PACK = "RCH";
+        r.package_name = "RCH";
         r.routine = "GWF1RCH6";
         r.max_option = 3;
         r.illegal_option = "(1X,'ILLEGAL RECHARGE OPTION CODE (NRCHOP = ',I5,') -- SIMULATION ABORTING')";
@@ -43,18 +43,18 @@ void GWF1RCH6ALP(Simulation& sim) {
     Gwf1Rch6& r = sim.rch;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::RCH];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     r.RCHPRINT = 0;
     r.rech_read = false;
     r.irch_read = false;
-    io.write(IOUT, "(1X,/1X,'RCH6 -- RECHARGE PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)", IN);
+    io.write(out_unit, "(1X,/1X,'RCH6 -- RECHARGE PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)", IN);
 
-    reading_areal_input(sim, rch_traits(), IOUT, "ITEMS 1 AND 2", [&] {
+    reading_areal_input(sim, rch_traits(), out_unit, "ITEMS 1 AND 2", [&] {
         FixedStr<200> line;
-        URDCOM(io, IN, IOUT, line);
-        UPARARRAL(sim, IN, IOUT, line, r.NRCHPAR);
+        URDCOM(io, IN, out_unit, line);
+        UPARARRAL(sim, IN, out_unit, line, r.NRCHPAR);
         std::int32_t v[2] = {0, 0};
-        read_item_integers(sim, line, v, IN, IOUT, "ITEM 2", "GWF1RCH6ALP");
+        read_item_integers(sim, line, v, IN, out_unit, "ITEM 2", "GWF1RCH6ALP");
         r.NRCHOP = v[0];
         r.RCHCBUNIT = v[1];
         report_areal_option(sim, rch_traits(), r.NRCHOP, r.RCHCBUNIT);
@@ -63,8 +63,8 @@ void GWF1RCH6ALP(Simulation& sim) {
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     r.loc.RECH = sim.RX.reserve(ncr);
     r.loc.IRCH = sim.IR.reserve(ncr);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RCH')", ncr);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY RCH')", ncr);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY RCH')", ncr);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY RCH')", ncr);
 }
 
 void GWF1RCH6RPPD(Simulation& sim, int IPASS) { read_areal_parameters(sim, rch_traits(), sim.rch.NRCHPAR, IPASS); }

@@ -88,13 +88,13 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     Units& io = sim.io;
     const Gwf1Res1& r = sim.res;
     const int IN = sim.TYPEUNIT[slot::RES];
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
     const std::int64_t ncr = plane(sim);
     const std::int32_t* IBOUND = sim.IBOUND();
 
-    naming_the_input(io, IOUT, "RES", IN, "ITEM 2", [&] {
-        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NROW, NCOL, 1, IN, IOUT);
+    naming_the_input(io, out_unit, "RES", IN, "ITEM 2", [&] {
+        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NUMROW, NUMCOL, 1, IN, out_unit);
     });
     // Columns whose top cell is not active drop out of their reservoir.
     for (std::int64_t ic = 0; ic < ncr; ++ic)
@@ -102,15 +102,15 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     for (int n = 1; n <= r.NRESERV; ++n) {
         const auto count = std::count(t.RESCELL, t.RESCELL + ncr, n);
         if (count == 0) {
-            io.write(IOUT, "(1X,'NO ACTIVE CELLS FOUND FOR RESERVOIR ',I2,'.','  ABORTING...')", n);
+            io.write(out_unit, "(1X,'NO ACTIVE CELLS FOUND FOR RESERVOIR ',I2,'.','  ABORTING...')", n);
             USTOP(" ");
         }
-        io.write(IOUT, "(1X,'NUMBER OF CELLS IN RESERVOIR ',I2,':',I6)", n, static_cast<std::int64_t>(count));
+        io.write(out_unit, "(1X,'NUMBER OF CELLS IN RESERVOIR ',I2,':',I6)", n, static_cast<std::int64_t>(count));
     }
 
     if (r.RESOPT == 2) {
-        naming_the_input(io, IOUT, "RES", IN, "ITEM 3", [&] {
-            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NROW, NCOL, 0, IN, IOUT);
+        naming_the_input(io, out_unit, "RES", IN, "ITEM 3", [&] {
+            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NUMROW, NUMCOL, 0, IN, out_unit);
         });
         // A layer outside the grid would put the leakage outside the grid arrays.
         for_each_reservoir_column(sim, t, [&](std::int64_t ic, int I, int J, int n) {
@@ -127,10 +127,10 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
             if (t.RESLAYER[ic] < 1 || t.RESLAYER[ic] > sim.NUMLAY) t.RESLAYER[ic] = 1;
     }
 
-    naming_the_input(io, IOUT, "RES", IN, "ITEMS 4 TO 6", [&] {
-        U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NROW, NCOL, 1, IN, IOUT);
-        U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NROW, NCOL, 1, IN, IOUT);
-        U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NROW, NCOL, 1, IN, IOUT);
+    naming_the_input(io, out_unit, "RES", IN, "ITEMS 4 TO 6", [&] {
+        U2DREL(io, t.RESLAND, "RESERVOIR LAND SURF ELEV", NUMROW, NUMCOL, 1, IN, out_unit);
+        U2DREL(io, t.RESBEDCOND, "  RES. BED VERT HYD COND", NUMROW, NUMCOL, 1, IN, out_unit);
+        U2DREL(io, t.RESBEDBOT, " RESERVOIR BED THICKNESS", NUMROW, NUMCOL, 1, IN, out_unit);
     });
 
     // Conductivity to conductance over the cell area, thickness to the
@@ -152,14 +152,14 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     // length is an input count: a signal stops the run between its lines.
     constexpr std::string_view printing_tables = "WHILE PRINTING THE STAGE-VOLUME TABLES OF THE RES FILE";
     for (int n = 1; n <= r.NRESERV; ++n) {
-        stop_if_interrupted(io, IOUT, printing_tables);
+        stop_if_interrupted(io, out_unit, printing_tables);
         float ELMIN = 9.99E10f, ELMAX = -9.99E10f;
         for (std::int64_t ic = 0; ic < ncr; ++ic) {
             if (t.RESCELL[ic] != n) continue;
             ELMIN = std::min(ELMIN, t.RESLAND[ic]);
             ELMAX = std::max(ELMAX, t.RESLAND[ic]);
         }
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'STAGE-VOLUME TABLE FOR RESERVOIR',I2,/,6X,'STAGE       VOLUME         AREA',/,3X,36('-'),/,1X,"
                  "G10.5,2(11X,'0.0'))",
                  n, ELMIN);
@@ -167,12 +167,12 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
         const float increment = (ELMAX - ELMIN) / static_cast<float>(r.RESTABPTS);
         float S = ELMIN;
         for (int p = 1; p <= r.RESTABPTS; ++p) {
-            stop_if_interrupted(io, IOUT, printing_tables);
+            stop_if_interrupted(io, out_unit, printing_tables);
             S = S + increment;
             const Flooded f = flooded(sim, t, n, S);
-            io.write(IOUT, "(1X,G10.5,2G14.5)", S, f.volume, f.area);
+            io.write(out_unit, "(1X,G10.5,2G14.5)", S, f.volume, f.area);
         }
-        io.write(IOUT, "(1X,' ')");
+        io.write(out_unit, "(1X,' ')");
     }
 }
 
@@ -184,13 +184,13 @@ void GWF1RES1ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Res1& r = sim.res;
     const int IN = sim.TYPEUNIT[slot::RES];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "(/,'RES1 -- RESERVOIR PACKAGE, VERSION 1, 1/15/95',' INPUT READ FROM UNIT',I3)", IN);
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "(/,'RES1 -- RESERVOIR PACKAGE, VERSION 1, 1/15/95',' INPUT READ FROM UNIT',I3)", IN);
 
     std::int32_t item1[5] = {};
     const fmt::InItem items[] = {fmt::InItem(std::span<std::int32_t>(item1))};
     const fmt::ReadResult rr = io.read(IN, fmt::compile("(5I10)"), items);
-    if (!rr.ok()) stop_on_read_error(io, IOUT, IN, "ITEM 1 OF THE RES FILE", rr, "GWF1RES1ALP");
+    if (!rr.ok()) stop_on_read_error(io, out_unit, IN, "ITEM 1 OF THE RES FILE", rr, "GWF1RES1ALP");
     r.NRESERV = item1[0];
     r.RESCBUNIT = item1[1];
     r.RESOPT = item1[2];
@@ -198,27 +198,27 @@ void GWF1RES1ALP(Simulation& sim) {
     r.RESTABPTS = item1[4];
 
     if (r.NRESERV < 1) {
-        io.write(IOUT, "(1X,'ABORTING, NUMBER OF RESERVOIRS LESS THAN 1...')");
+        io.write(out_unit, "(1X,'ABORTING, NUMBER OF RESERVOIRS LESS THAN 1...')");
         USTOP(" ");
     }
-    io.write(IOUT, "(1X,'TOTAL NUMBER OF RESERVOIRS: ',I3)", r.NRESERV);
-    if (r.RESCBUNIT > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", r.RESCBUNIT);
-    check_cbc_unit(io, r.RESCBUNIT, IN, IOUT, "GWF1RES1ALP");
+    io.write(out_unit, "(1X,'TOTAL NUMBER OF RESERVOIRS: ',I3)", r.NRESERV);
+    if (r.RESCBUNIT > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I3)", r.RESCBUNIT);
+    check_cbc_unit(io, r.RESCBUNIT, IN, out_unit, "GWF1RES1ALP");
     if (r.RESOPT < 1 || r.RESOPT > 3) {
-        io.write(IOUT, "(1X,'ILLEGAL OPTION CODE. SIMULATION ABORTING')");
+        io.write(out_unit, "(1X,'ILLEGAL OPTION CODE. SIMULATION ABORTING')");
         USTOP(" ");
     }
-    if (r.RESOPT == 1) io.write(IOUT, "(1X,'OPTION 1 -- RESERVOIR CONNECTED TO TOP LAYER')");
+    if (r.RESOPT == 1) io.write(out_unit, "(1X,'OPTION 1 -- RESERVOIR CONNECTED TO TOP LAYER')");
     if (r.RESOPT == 2)
-        io.write(IOUT, "(1X,'OPTION 2 -- RESERVOIR CONNECTED TO ONE SPECIFIED',' NODE IN EACH VERTICAL COLUMN')");
+        io.write(out_unit, "(1X,'OPTION 2 -- RESERVOIR CONNECTED TO ONE SPECIFIED',' NODE IN EACH VERTICAL COLUMN')");
     if (r.RESOPT == 3)
-        io.write(IOUT, "(1X,'OPTION 3 -- RESERVOIR CONNECTED TO HIGHEST',' ACTIVE NODE IN EACH VERTICAL COLUMN')");
+        io.write(out_unit, "(1X,'OPTION 3 -- RESERVOIR CONNECTED TO HIGHEST',' ACTIVE NODE IN EACH VERTICAL COLUMN')");
     if (r.RESPRTFLG > 0)
-        io.write(IOUT, "(1X,'RESERVOIR HEADS, AREAS, AND VOLUMES ','WILL BE PRINTED EACH TIME STEP')");
+        io.write(out_unit, "(1X,'RESERVOIR HEADS, AREAS, AND VOLUMES ','WILL BE PRINTED EACH TIME STEP')");
     if (r.RESTABPTS < 1)
-        io.print(IOUT, " Table of reservoir areas and volumes ", "will not be calculated.");
+        io.print(out_unit, " Table of reservoir areas and volumes ", "will not be calculated.");
     else
-        io.write(IOUT, "(I5,' points will be used in constructing table of ','reservoir areas and volumes.')",
+        io.write(out_unit, "(I5,' points will be used in constructing table of ','reservoir areas and volumes.')",
                  r.RESTABPTS);
 
     const std::int64_t N = plane(sim);
@@ -229,8 +229,8 @@ void GWF1RES1ALP(Simulation& sim) {
     r.loc.RESBEDBOT = sim.RX.reserve(N);
     r.loc.RESSTAGE = sim.RX.reserve(r.NRESERV);
     r.loc.RESSTAGESE = sim.RX.reserve(2 * static_cast<std::int64_t>(r.NRESERV));
-    io.write(IOUT, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR RESERVOIRS')", 3 * N + 3 * static_cast<std::int64_t>(r.NRESERV));
-    io.write(IOUT, "(1X,I8,' ELEMENTS IN IR ARRAY ARE USED FOR RESERVOIRS')", 2 * N);
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR RESERVOIRS')", 3 * N + 3 * static_cast<std::int64_t>(r.NRESERV));
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN IR ARRAY ARE USED FOR RESERVOIRS')", 2 * N);
 }
 
 // --- stress period -------------------------------------------------------------------------
@@ -239,7 +239,7 @@ void GWF1RES1RPS(Simulation& sim) {
     Units& io = sim.io;
     const Gwf1Res1& r = sim.res;
     const int IN = sim.TYPEUNIT[slot::RES];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Tables t = tables(sim);
     if (sim.PERNUM == 1) read_reservoirs(sim, t);
 
@@ -249,7 +249,7 @@ void GWF1RES1RPS(Simulation& sim) {
         float& end = t.RESSTAGESE[2 * (n - 1) + 1];
         const fmt::ReadResult rr = io.read(IN, "(2F10.0)", start, end);
         if (!rr.ok())
-            stop_on_read_error(io, IOUT, IN,
+            stop_on_read_error(io, out_unit, IN,
                                "ITEM 7 (STAGES OF RESERVOIR " + std::to_string(n) + " IN STRESS PERIOD " +
                                    std::to_string(sim.PERNUM) + ") OF THE RES FILE",
                                rr, "GWF1RES1RPS");

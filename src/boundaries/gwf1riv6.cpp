@@ -9,8 +9,8 @@ const ListPackageTraits& riv_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits r;
         r.type_slot = slot::RIV;
-        r.PACK = "RIV";
-        r.PTYPE = "RIV";
+        r.package_name = "RIV";
+        r.parameter_type = "RIV";
         r.routine = "GWF1RIV6";
         r.NFIELD = 3;
         r.ISCLOC1 = 5;

@@ -17,7 +17,8 @@ namespace vld {
 struct Simulation;
 
 // The river list (list.NACT is NRIVACT, list.LISTMAX RIVLISTMAX, list.RECLEN
-// RIVRECLEN, list.LIST the location of RIVLIST in RX). A record holds layer,
+// RIVRECLEN, list.LIST the location of RIVLIST in RX, list.CBUNIT RIVCBUNIT,
+// list.NPAR NRIVPAR, list.PARREC RIVPARREC). A record holds layer,
 // row, column, stage (column 4), streambed conductance (5; a conductance
 // factor in the parameter section), streambed bottom (6), the auxiliary
 // values and, with CBCALLOCATE, the leakage of the last budget phase.

@@ -101,16 +101,16 @@ void same_as_allocated(Simulation& sim, std::int64_t now, std::size_t allocated,
 // The layers of the systems of one kind: listed, then checked.
 void read_system_layers(Simulation& sim, std::vector<std::int32_t>& layers, int count, bool delay) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "(/,' MODEL LAYER ASSIGNMENTS FOR EACH OF',I3,A,' SYSTEMS OF INTERBEDS:')", count,
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "(/,' MODEL LAYER ASSIGNMENTS FOR EACH OF',I3,A,' SYSTEMS OF INTERBEDS:')", count,
              delay ? " DELAY" : " NO-DELAY");
     read_list_item(sim, std::span<std::int32_t>(layers.data(), static_cast<std::size_t>(count)),
                    delay ? "ITEM 3 (LAYERS OF THE DELAY SYSTEMS)" : "ITEM 2 (LAYERS OF THE NO-DELAY SYSTEMS)",
                    "GWF1SUB1ALP");
-    io.write(IOUT, "(1X,25I4)", std::span<const std::int32_t>(layers.data(), static_cast<std::size_t>(count)));
+    io.write(out_unit, "(1X,25I4)", std::span<const std::int32_t>(layers.data(), static_cast<std::size_t>(count)));
     for (int k = 0; k < count; ++k) {
         if (layers[k] >= 1 && layers[k] <= sim.NUMLAY) continue;
-        io.write(IOUT, "(/,' IMPROPER LAYER ASSIGNMENT FOR ',A,' SYSTEM OF ','INTERBEDS.',/,' ABORTING...')",
+        io.write(out_unit, "(/,' IMPROPER LAYER ASSIGNMENT FOR ',A,' SYSTEM OF ','INTERBEDS.',/,' ABORTING...')",
                  delay ? "DELAY" : "NO-DELAY");
         USTOP(" ");
     }
@@ -145,23 +145,23 @@ void GWF1SUB1ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Sub1& p = sim.sub;
     const int IN = input_unit(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int64_t ncl = layer_cells(sim);
-    io.write(IOUT, "(/,'SUB1 -- SUBSIDENCE PACKAGE, VERSION 1,',' 06/21/88',' INPUT READ FROM UNIT',I3)", IN);
+    io.write(out_unit, "(/,'SUB1 -- SUBSIDENCE PACKAGE, VERSION 1,',' 06/21/88',' INPUT READ FROM UNIT',I3)", IN);
 
     // The run: every period after the first transient, no sensitivities.
     p.NSTEPTOT = 0;
     for (int k = 1; k <= sim.NPER; ++k) {
         p.NSTEPTOT += sim.NTSTEP[k];
         if (k > 1 && sim.SSFLAG[k] != 0) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'SUBSIDENCE CANNOT BE USED IN SIMULATIONS',' IN WHICH STRESS PERIODS OTHER THAN THE ',/,1X,"
                      "' FIRST ARE STEADY-STATE. SIMULATION ABORTED.')");
             USTOP(" ");
         }
     }
     if (sim.SENFLG > 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "('0','***ERROR*** THE SUB PACKAGE CANNOT BE USED ','WITH THE ',/,"
                  "'SENSITIVITY PROCESS. SIMULATION ABORTED. ')");
         USTOP(" ");
@@ -194,43 +194,43 @@ void GWF1SUB1ALP(Simulation& sim) {
         p.NMATZONE = 0;
         p.NN = 0;
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,'         NUMBER OF SYSTEMS OF NO-DELAYED INTERBEDS:',I3,/,"
              "'              NUMBER OF SYSTEMS OF DELAY INTERBEDS:',I3,/,"
              "'                          NUMBER OF MATERIAL ZONES:',I3,/,"
              "'                    NUMBER OF NODES IN EACH STRING:',I3)",
              p.NSYSNODLY, p.NSYSDLY, p.NMATZONE, p.NN);
     if (p.IUDLYSAVE < 1)
-        io.write(IOUT, "(' RESTART INFORMATION WILL NOT BE SAVED FOR DELAY',' INTERBEDS')");
+        io.write(out_unit, "(' RESTART INFORMATION WILL NOT BE SAVED FOR DELAY',' INTERBEDS')");
     else
-        io.write(IOUT, "(' RESTART INFORMATION WILL BE SAVED ON UNIT ',I5,' FOR DELAY INTERBEDS')", p.IUDLYSAVE);
+        io.write(out_unit, "(' RESTART INFORMATION WILL BE SAVED ON UNIT ',I5,' FOR DELAY INTERBEDS')", p.IUDLYSAVE);
     if (p.IUDLYREAD < 1)
-        io.write(IOUT, "(' RESTART INFORMATION WILL NOT BE READ FOR DELAY',' INTERBEDS')");
+        io.write(out_unit, "(' RESTART INFORMATION WILL NOT BE READ FOR DELAY',' INTERBEDS')");
     else
-        io.write(IOUT, "(' RESTART INFORMATION WILL BE READ FROM UNIT ',I5,' FOR DELAY INTERBEDS')", p.IUDLYREAD);
+        io.write(out_unit, "(' RESTART INFORMATION WILL BE READ FROM UNIT ',I5,' FOR DELAY INTERBEDS')", p.IUDLYREAD);
 
     if (p.NSYSNODLY == 0 && p.NSYSDLY == 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'NO LAYERS WITH INTERBED STORAGE OF EITHER TYPE ','WERE SPECIFIED IN INPUT.',/,1X,"
                  "'SIMULATION ABORTED.')");
         USTOP(" ");
     }
     if (p.NSYSDLY > 0 && p.NMATZONE < 1) {
-        io.print(IOUT, " STOPPING-- At least one property zone must ", "be specified for delay beds.");
+        io.print(out_unit, " STOPPING-- At least one property zone must ", "be specified for delay beds.");
         USTOP(" ");
     }
     if (p.NSYSDLY > 0 && p.NN < 2) {
-        io.print(IOUT, " STOPPING-- Number of nodes in strings for ", "delay beds (NN) should be at least 2.");
+        io.print(out_unit, " STOPPING-- Number of nodes in strings for ", "delay beds (NN) should be at least 2.");
         USTOP(" ");
     }
     if (p.NSYSDLY > 0) {
         check_restart_unit(sim, p.IUDLYSAVE, false, "DELAY-BED RESTART SAVE");
         check_restart_unit(sim, p.IUDLYREAD, true, "DELAY-BED RESTART READ");
     }
-    if (p.SUBCBUNIT > 0) io.write(IOUT, "(1X,'CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT',I3)", p.SUBCBUNIT);
-    check_cbc_unit(io, p.SUBCBUNIT, IN, IOUT, "GWF1SUB1ALP");
+    if (p.SUBCBUNIT > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT',I3)", p.SUBCBUNIT);
+    check_cbc_unit(io, p.SUBCBUNIT, IN, out_unit, "GWF1SUB1ALP");
     if (p.SUBOCCOUNT > 0)
-        io.write(IOUT, "(1X,'OUTPUT CONTROL RECORDS FOR SUB1 PACKAGE WILL BE ','READ EACH TIME STEP.')");
+        io.write(out_unit, "(1X,'OUTPUT CONTROL RECORDS FOR SUB1 PACKAGE WILL BE ','READ EACH TIME STEP.')");
 
     if (!first) {
         same_as_allocated(sim, p.NSYSNODLY, p.SYSLAYND.size(), "THE NUMBER OF NO-DELAY SYSTEMS");
@@ -256,7 +256,7 @@ void GWF1SUB1ALP(Simulation& sim) {
             system_line(sim, s, true);
             reading(sim, "ITEM 4 (NUMBER OF BEDS) OF DELAY SYSTEM " + std::to_string(s), [&] {
                 U2DREL(io, block(p.RNB, s, ncl), "NUMBER OF BEDS IN SYSTEM", sim.NUMROW, sim.NUMCOL, p.SYSLAYD[s - 1],
-                       IN, IOUT);
+                       IN, out_unit);
             });
         }
         const std::int64_t cells = std::count_if(p.RNB.begin(), p.RNB.end(), [](float v) { return v >= 1.0f; });
@@ -268,7 +268,7 @@ void GWF1SUB1ALP(Simulation& sim) {
                    "GWF1SUB1ALP");
         p.NDNODES = static_cast<std::int32_t>(nodes);
         if (p.NDNODES < 1) {
-            io.print(IOUT, " STOPPING-- Delay beds were not found in ", " array specifying numbers of delay beds (RNB).");
+            io.print(out_unit, " STOPPING-- Delay beds were not found in ", " array specifying numbers of delay beds (RNB).");
             USTOP(" ");
         }
         if (!first) same_as_allocated(sim, p.NDNODES, p.DLYHEAD.size(), "THE NUMBER OF DELAY-BED NODES");
@@ -310,25 +310,25 @@ namespace {
 void read_restart(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Sub1& p = sim.sub;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int unit = p.IUDLYREAD;
     const std::string item = "THE DELAY-BED RESTART RECORDS";
     // Every pass starts from the records at the start of the file.
     io.rewind(unit);
     std::int32_t count = 0;
     fmt::ReadResult rr = io.read_bytes(unit, &count, sizeof count);
-    if (!rr.ok()) stop_on_read_error(io, IOUT, unit, item, rr, "GWF1SUB1RPP");
+    if (!rr.ok()) stop_on_read_error(io, out_unit, unit, item, rr, "GWF1SUB1RPP");
     if (count != p.NDNODES) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(' HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ','CANNOT BE READ FROM RESTART RECORDS',/,"
                  "' SIMULATION ABORTING')");
         USTOP(" ");
     }
-    io.write(IOUT, "(' HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ARE',' BEING READ FROM RESTART RECORDS')");
+    io.write(out_unit, "(' HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ARE',' BEING READ FROM RESTART RECORDS')");
     const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(p.NDNODES);
     rr = io.read_bytes(unit, p.DLYHEAD.data(), bytes);
     if (rr.ok()) rr = io.read_bytes(unit, p.DLYPCHEAD.data(), bytes);
-    if (!rr.ok()) stop_on_read_error(io, IOUT, unit, item, rr, "GWF1SUB1RPP");
+    if (!rr.ok()) stop_on_read_error(io, out_unit, unit, item, rr, "GWF1SUB1RPP");
     p.DLYHEADOLD = p.DLYHEAD;
 }
 
@@ -338,19 +338,19 @@ void read_no_delay_systems(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Sub1& p = sim.sub;
     const int IN = input_unit(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int64_t ncl = layer_cells(sim);
     for (int s = 1; s <= p.NSYSNODLY; ++s) {
         const int K = p.SYSLAYND[s - 1];
         reading(sim, "ITEM 5 OF NO-DELAY SYSTEM " + std::to_string(s), [&] {
             system_line(sim, s, false);
-            U2DREL(io, block(p.PCHEADND, s, ncl), "   PRECONSOLIDATION HEAD", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.PCHEADND, s, ncl), "   PRECONSOLIDATION HEAD", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
             system_line(sim, s, false);
-            U2DREL(io, block(p.ESTORND, s, ncl), "ELASTIC INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.ESTORND, s, ncl), "ELASTIC INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
             system_line(sim, s, false);
-            U2DREL(io, block(p.ISTORND, s, ncl), " VIRGIN INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.ISTORND, s, ncl), " VIRGIN INTERBED STORAGE", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
             system_line(sim, s, false);
-            U2DREL(io, block(p.COMPND, s, ncl), "     STARTING COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.COMPND, s, ncl), "     STARTING COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
         });
     }
     const float* DELR = sim.DELR();
@@ -377,11 +377,11 @@ void read_delay_systems(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Sub1& p = sim.sub;
     const int IN = input_unit(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int64_t ncl = layer_cells(sim);
     const float FAC = 0.5f / (static_cast<float>(p.NN) - 0.5f);
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' MATERIAL PROPERTIES OF INTERBEDS WITH DELAY PROPERTIES',/,/,"
              "'   ZONE        HYDRAULIC           ELASTIC            INEL','ASTIC       ',/,"
              "'  NUMBER      CONDUCTIVITY     SPECIFIC STORA','GE    SPECIFIC STORAGE   ',/,1X,69('-'))");
@@ -390,7 +390,7 @@ void read_delay_systems(Simulation& sim) {
                        "ITEM 6 (PROPERTIES OF MATERIAL ZONE " + std::to_string(z) + ")", "GWF1SUB1RPP");
     for (int z = 1; z <= p.NMATZONE; ++z) {
         const float* prop = p.ZONEPROP.data() + 3 * (z - 1);
-        io.write(IOUT, "(I5,4X,G15.5,5X,G15.5,5X,G15.5)", z, prop[0], prop[1], prop[2]);
+        io.write(out_unit, "(I5,4X,G15.5,5X,G15.5,5X,G15.5)", z, prop[0], prop[1], prop[2]);
     }
 
     float* BUFF = sim.BUFF();
@@ -402,24 +402,24 @@ void read_delay_systems(Simulation& sim) {
         reading(sim, "ITEM 7 OF DELAY SYSTEM " + std::to_string(s), [&] {
             if (p.IUDLYREAD <= 0) {
                 system_line(sim, s, true);
-                U2DREL(io, BUFF, "     DELAY STARTING HEAD", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+                U2DREL(io, BUFF, "     DELAY STARTING HEAD", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
                 DelayStrings heads = at_system;
                 heads.system(s, [&](std::int64_t j, std::int64_t node) {
                     for (int i = 0; i < p.NN; ++i) p.DLYHEAD[node + i] = p.DLYHEADOLD[node + i] = BUFF[j];
                 });
                 system_line(sim, s, true);
-                U2DREL(io, BUFF, "   DELAY PRECOLSOL. HEAD", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+                U2DREL(io, BUFF, "   DELAY PRECOLSOL. HEAD", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
                 DelayStrings pcheads = at_system;
                 pcheads.system(s, [&](std::int64_t j, std::int64_t node) {
                     for (int i = 0; i < p.NN; ++i) p.DLYPCHEAD[node + i] = std::min(BUFF[j], p.DLYHEAD[node + i]);
                 });
             }
             system_line(sim, s, true);
-            U2DREL(io, block(p.DLYCOMP, s, ncl), "DELAY INITIAL COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.DLYCOMP, s, ncl), "DELAY INITIAL COMPACTION", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
             system_line(sim, s, true);
-            U2DREL(io, block(p.DZ, s, ncl), "DELAY INTERBED THICKNESS", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DREL(io, block(p.DZ, s, ncl), "DELAY INTERBED THICKNESS", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
             system_line(sim, s, true);
-            U2DINT(io, block(p.MATZONE, s, ncl), "   MATERIAL ZONE INDICES", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+            U2DINT(io, block(p.MATZONE, s, ncl), "   MATERIAL ZONE INDICES", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
         });
 
         const float* rnb = block(p.RNB, s, ncl);
@@ -428,7 +428,7 @@ void read_delay_systems(Simulation& sim) {
         for (std::int64_t j = 0; j < ncl; ++j) {
             if (!(rnb[j] >= 1.0f)) continue;
             if (dz[j] <= 0.0f) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(' A VALUE OF ZERO WAS FOUND IN THE DZ ARRAY WHERE ','DELAY INTERBEDS OCCUR.',/,"
                          "' MAKE SURE THAT',' DZ IS GREATER THAN 0.0 AT ALL CELLS WHERE RNB ',/,"
                          "' IS 1.0 OR MORE. SIMULATION ABORTING')");
@@ -471,7 +471,7 @@ void read_output_control(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Sub1& p = sim.sub;
     const int IN = input_unit(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     reading(sim, "ITEM 8", [&] {
         ItemLine line(sim, "ITEM 8 (PRINT FORMATS AND SAVE UNITS)", "GWF1SUB1RPP");
         for (int k = 1; k <= 6; ++k) {
@@ -479,7 +479,7 @@ void read_output_control(Simulation& sim) {
             p.SUBSVUNIT[k] = line.integer();
         }
     });
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,'             SUBSIDENCE PRINT FORMAT IS NUMBER',I4,/,"
              "'                 UNIT FOR SAVING SUBSIDENCE IS',I4,/,"
              "'    COMPACTION BY LAYER PRINT FORMAT IS NUMBER',I4,/,"
@@ -500,20 +500,20 @@ void read_output_control(Simulation& sim) {
         const fmt::ReadResult rr = io.read_line(IN, text);
         if (rr.status == fmt::ReadStatus::End) {
             // The records not read leave their steps without output.
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,1X,'WARNING: THE SUB FILE ON UNIT',I4,' (',A,') ENDS AFTER',I6,' OF ITS',I6,"
                      "' OUTPUT-CONTROL RECORDS; THE STEPS OF THE OTHERS HAVE NO SUBSIDENCE OUTPUT')",
                      IN, io.name_of(IN), record - 1, p.SUBOCCOUNT);
             return;
         }
         if (!rr.ok())
-            stop_on_read_error(io, IOUT, IN, "OUTPUT-CONTROL RECORD " + std::to_string(record) + " OF THE SUB FILE",
+            stop_on_read_error(io, out_unit, IN, "OUTPUT-CONTROL RECORD " + std::to_string(record) + " OF THE SUB FILE",
                                rr, "GWF1SUB1RPP");
         int v[17] = {};
-        int lloc = 1, istart = 0, istop = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0;
         float r = 0.0f;
         reading(sim, "OUTPUT-CONTROL RECORD " + std::to_string(record), [&] {
-            for (int& n : v) URWORD(io, text, lloc, istart, istop, 2, n, r, IOUT, IN);
+            for (int& n : v) URWORD(io, text, colnext, wordfirst, wordlast, 2, n, r, out_unit, IN);
         });
         const int P2 = std::clamp(v[1], 1, sim.NPER);
         int P1 = std::clamp(v[0], 1, sim.NPER);

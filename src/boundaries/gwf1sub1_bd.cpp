@@ -123,8 +123,8 @@ void save_layer(Simulation& sim, const float* values, const char* label, int fie
 void delay_budget_table(Simulation& sim) {
     Units& io = sim.io;
     const Gwf1Sub1& p = sim.sub;
-    const int IOUT = sim.IULIST;
-    io.write(IOUT,
+    const int out_unit = sim.IULIST;
+    io.write(out_unit,
              "(/,31X,'VOLUMETRIC BUDGET FOR SYSTEMS OF DELAY INTERBEDS',/,42X,'AT END OF TIME STEP',I3,' IN ',"
              "'STRESS PERIOD',I3,/,/,"
              "'          |   C U M U L A T I V E   ','V O L U M E S   L**3           | R A T E S   F O R  T H I S',"
@@ -141,7 +141,7 @@ void delay_budget_table(Simulation& sim) {
         const float SUM2 = b[2] + b[3];
         const float P1 = b[0] != 0.0f ? SUM1 * 100.0f / b[0] : 0.0f;
         const float P2 = b[2] != 0.0f ? SUM2 * 100.0f / b[2] : 0.0f;
-        io.write(IOUT, "(I7,8G15.5)", s, b[0], b[1], SUM1, P1, b[2], b[3], SUM2, P2);
+        io.write(out_unit, "(I7,8G15.5)", s, b[0], b[1], SUM1, P1, b[2], b[3], SUM2, P2);
         T1 = T1 + b[0];
         T2 = T2 + b[1];
         T3 = T3 + b[2];
@@ -151,7 +151,7 @@ void delay_budget_table(Simulation& sim) {
     const float S1 = T1 + T2, S2 = T3 + T4;
     const float P1 = T1 != 0.0f ? S1 * 100.0f / T1 : 0.0f;
     const float P2 = T3 != 0.0f ? S2 * 100.0f / T3 : 0.0f;
-    io.write(IOUT, "(2X,8('-'),'|',56('-'),'|',56('-'),'|',/,' TOTALS:',8G15.5)", T1, T2, S1, P1, T3, T4, S2, P2);
+    io.write(out_unit, "(2X,8('-'),'|',56('-'),'|',56('-'),'|',/,' TOTALS:',8G15.5)", T1, T2, S1, P1, T3, T4, S2, P2);
 }
 
 }  // namespace
@@ -160,7 +160,7 @@ void GWF1SUB1OT(Simulation& sim) {
     Gwf1Sub1& p = sim.sub;
     Units& io = sim.io;
     const std::int64_t ncl = layer_cells(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     float* BUFF = sim.BUFF();
 
     // The flags of the step; a step beyond those the periods announce has none.
@@ -248,7 +248,7 @@ void GWF1SUB1OT(Simulation& sim) {
             p.LAYHASIB[L - 1] = 0;
             const float* pc = block(p.PCHEADND, s, ncl);
             if (flag(9)) {
-                io.write(IOUT, "(/,1X,' SYSTEM OR SYSTEMS OF NO-DELAY BEDS:',20I3)",
+                io.write(out_unit, "(/,1X,' SYSTEM OR SYSTEMS OF NO-DELAY BEDS:',20I3)",
                          std::span<const std::int32_t>(p.SYSLIST.data(), static_cast<std::size_t>(count)));
                 print_layer_by_code(sim, pc, "ND CRITICAL HEAD", L, p.SUBPRFMT[5]);
             }

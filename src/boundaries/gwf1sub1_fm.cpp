@@ -138,7 +138,7 @@ void GWF1SUB1FM(Simulation& sim, const float* SOLVER_CHANGE) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
-    const int n = p.NN, NCOL = sim.NUMCOL;
+    const int n = p.NN, NUMCOL = sim.NUMCOL;
     const float HPREDFAC = p.HPREDFAC, DHRELAX = p.DHRELAX;
     // Every string is solved unless the solver's change at its cell falls
     // below the closure criterion after the first MINITDLY iterations.
@@ -172,7 +172,7 @@ void GWF1SUB1FM(Simulation& sim, const float* SOLVER_CHANGE) {
             for (int i = 0; i < n - 1; ++i) sum = sum + node_release(h[i], ho[i], pc[i], SE, SV, dz, rnb, false);
             sum = sum + node_release(h[n - 1], ho[n - 1], pc[n - 1], SE, SV, dz, rnb, true);
             const std::int64_t j = c.g % ncl;
-            const float A = DELR[j % NCOL] * DELC[j / NCOL];
+            const float A = DELR[j % NUMCOL] * DELC[j / NUMCOL];
             const float Q = sum * A * RDT;
             RIGHTSIDE[c.g] = RIGHTSIDE[c.g] - Q;
         }

@@ -9,8 +9,8 @@ const ListPackageTraits& wel_traits() {
     static const ListPackageTraits s = [] {
         ListPackageTraits w;
         w.type_slot = slot::WEL;
-        w.PACK = "WEL";
-        w.PTYPE = "Q";
+        w.package_name = "WEL";
+        w.parameter_type = "Q";
         w.routine = "GWF1WEL6";
         w.NFIELD = 1;
         w.ISCLOC1 = 4;

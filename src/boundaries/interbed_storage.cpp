@@ -13,12 +13,12 @@ namespace {
 
 // The terms of one cell; T is the type the right-hand side is evaluated in.
 template <class T>
-void cell_terms(float& rhs, float& hcof, float RDT, float se, float sv, float hc, double hnew, float hprev) {
+void cell_terms(float& rightside, float& headcoef, float RDT, float se, float sv, float hc, double hnew, float hprev) {
     const float r1 = RDT * se;
     const float r2 = hnew < static_cast<double>(hc) ? RDT * sv : r1;
-    rhs = static_cast<float>((static_cast<T>(rhs) - (static_cast<T>(r2) - static_cast<T>(r1)) * static_cast<T>(hc)) -
+    rightside = static_cast<float>((static_cast<T>(rightside) - (static_cast<T>(r2) - static_cast<T>(r1)) * static_cast<T>(hc)) -
                              static_cast<T>(r1) * static_cast<T>(hprev));
-    hcof = hcof - r2;
+    headcoef = headcoef - r2;
 }
 
 // The volume released by one cell's interbeds over a step from h0 to h.

@@ -52,11 +52,11 @@ struct Simulation;
 struct ListPackage;
 
 // A package's own list reader, in place of ULSTRD: NLIST entries into records
-// LSTBEG onward from unit IN, echoed on IOUT when IPRFLG is 1.
-using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int IOUT, int IPRFLG);
+// LSTBEG onward from unit IN, echoed on out_unit when print_flag is 1.
+using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit, int print_flag);
 // A package's own activation of one list parameter, in place of UPARLSTSUB:
-// one activation line from IN; IOUTU < 0 suppresses the echo of the entries.
-using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int IOUTU);
+// one activation line from IN; signed_listing_unit < 0 suppresses the echo of the entries.
+using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit);
 
 inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 
@@ -128,8 +128,8 @@ inline ListOption noprint_option(std::string_view line) { return {"NOPRINT", {},
 // layout is written as it stands through Units::write.
 struct ListPackageTraits {
     int type_slot = 0;         // name-file slot of the package (its input unit)
-    std::string_view PACK;     // package name in messages, e.g. "WEL"
-    std::string_view PTYPE;    // parameter type, e.g. "Q"
+    std::string_view package_name;     // package name in messages, e.g. "WEL"
+    std::string_view parameter_type;    // parameter type, e.g. "Q"
     std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1WEL6"
     int NFIELD = 1;            // package fields after layer, row and column
     int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value

@@ -85,9 +85,9 @@ void ProductionServices::GLO1BAS6CK(Simulation& sim) {
     vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST, solver_listed);
 }
 
-void ProductionServices::UNOCONV(Simulation& sim, int IOUT, int ISENPOS) {
+void ProductionServices::UNOCONV(Simulation& sim, int out_unit, int ISENPOS) {
     const ParameterTables& p = sim.par;
-    vld::UNOCONV(sim.io, IOUT, ISENPOS, sim.PROCMODE, sim.PERNUM, sim.STEPNUM, sim.drv.PESITER, sim.IFAIL,
+    vld::UNOCONV(sim.io, out_unit, ISENPOS, sim.PROCMODE, sim.PERNUM, sim.STEPNUM, sim.drv.PESITER, sim.IFAIL,
                  sim.run.IUERRF, std::span<const std::int32_t>(p.SENORDER.data(), p.SENORDER.size()),
                  std::span<const FixedStr<10>>(p.PARNAM.data(), p.PARNAM.size()),
                  std::span<const FixedStr<4>>(p.PARTYP.data(), p.PARTYP.size()),

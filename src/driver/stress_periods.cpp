@@ -30,8 +30,8 @@ void lake_period_start(Simulation& sim, DriverServices& svc) {
 void stress_periods(Simulation& sim, DriverServices& svc) {
     // The number of periods is taken when the loop is entered.
     const int periods = sim.NPER < MXPER ? sim.NPER : MXPER;
-    for (int kper = 1; kper <= periods; ++kper) {
-        sim.PERNUM = kper;
+    for (int pernum = 1; pernum <= periods; ++pernum) {
+        sim.PERNUM = pernum;
         // The period's input, in the order the golden trace of
         // tests/driver/test_service_list.cpp (StressPeriodReadOrder) holds.
         svc.GWF1BAS6ST(sim);
@@ -49,13 +49,13 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
         if (has(sim, slot::SFR)) svc.GWF1SFR1RPS(sim);
         if (sim.SENFLG > 0 && has(sim, slot::SFR)) svc.GWF1SFR1SEN(sim);
         if (has(sim, slot::LAK)) lake_period_start(sim, svc);
-        if (kper == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
+        if (pernum == 1 && sim.gag.NUMGAGE > 0 && has(sim, slot::GAGE)) svc.GWF1GAG5I(sim);
         if (has(sim, slot::ETS)) svc.GWF1ETS1RPSS(sim);
         if (has(sim, slot::DRT)) svc.GWF1DRT1RPSS(sim);
         // The stream points and the values at time 0 start the hydrograph
         // file.
-        if (kper == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
-        if (kper == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
+        if (pernum == 1 && has(sim, slot::HYD) && has(sim, slot::STR)) svc.GWF1HYD1STR6RPS(sim);
+        if (pernum == 1 && has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, 0.0f);
         if (has(sim, slot::MNW1)) svc.GWF1MNW1RP(sim);
         if (has(sim, slot::REF) && has(sim, slot::SEV)) svc.UNZ1SEV1RP(sim);
         if (has(sim, slot::REF) && has(sim, slot::RZE)) svc.UNZ1RZE1RP(sim);
@@ -63,16 +63,16 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
 
         // The time-step loop of the period.
         const bool ats = has(sim, slot::ATS);
-        if (!ats) sim.NSTPLIM = sim.NTSTEP[kper];
+        if (!ats) sim.NSTPLIM = sim.NTSTEP[pernum];
         sim.PCLOCK = 0.0;
         sim.STEPNUM = 0;
         sim.drv.period_steps_begun = 0;
         if (ats) {
             // Adaptive time stepping starts every period with the uniform step
             // length and never multiplies it.
-            if (sim.NTSTEP[kper] > 0) sim.DTUNIF = sim.PERLEN[kper] / static_cast<float>(sim.NTSTEP[kper]);
-            if (sim.TSMULT[kper] != 1.0f) sim.DELT = sim.DTUNIF;
-            sim.TSMULT[kper] = 1.0f;
+            if (sim.NTSTEP[pernum] > 0) sim.DTUNIF = sim.PERLEN[pernum] / static_cast<float>(sim.NTSTEP[pernum]);
+            if (sim.TSMULT[pernum] != 1.0f) sim.DELT = sim.DTUNIF;
+            sim.TSMULT[pernum] = 1.0f;
         }
         time_steps(sim, svc);
     }
@@ -80,7 +80,7 @@ void stress_periods(Simulation& sim, DriverServices& svc) {
 
 void time_steps(Simulation& sim, DriverServices& svc) {
     Units& io = sim.io;
-    const int kper = sim.PERNUM;
+    const int pernum = sim.PERNUM;
     // Within the time steps the driver looks at the stop signals itself,
     // before every step and outer iteration, and names the step; the reads
     // of a step (output control, for one) leave the signals to it.
@@ -93,11 +93,11 @@ void time_steps(Simulation& sim, DriverServices& svc) {
         // every step of a steady-state period of length 0 and could drop the
         // last step of a period whose summed step lengths round up to its end.
         if (sim.STEPNUM >= sim.NSTPLIM) break;
-        if (has(sim, slot::ATS) && !(sim.PCLOCK < static_cast<double>(sim.PERLEN[kper]))) break;
+        if (has(sim, slot::ATS) && !(sim.PCLOCK < static_cast<double>(sim.PERLEN[pernum]))) break;
 
         // Clocks and step number; DELT is still the previous step's length.
         if (sim.STEPNUM > 0)
-            sim.PCLOCK += static_cast<double>(sim.DELT * sim.TSMULT[kper]);
+            sim.PCLOCK += static_cast<double>(sim.DELT * sim.TSMULT[pernum]);
         else
             sim.PCLOCK += static_cast<double>(sim.DELT);
         if (has(sim, slot::ATS))
@@ -159,7 +159,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
     }
 
     if (has(sim, slot::ATS) && sim.STEPNUM >= sim.NSTPLIM &&
-        std::fabs(sim.PCLOCK / static_cast<double>(sim.PERLEN[kper]) - 1.0) > 0.0001) {
+        std::fabs(sim.PCLOCK / static_cast<double>(sim.PERLEN[pernum]) - 1.0) > 0.0001) {
         io.write(CONSOLE, "(2X,'MAXIMUM TIME STEPS SPECIFIED BY ATS MODULE EXCEEDED.',/,2X,'SIMULATION ABORTED.')");
         USTOP(" ");
     }

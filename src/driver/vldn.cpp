@@ -56,10 +56,10 @@ bool next_name_file(Run& run, bool& batch_name_missing) {
                 io.print(CONSOLE, " Enter the name of the NAME FILE: ");
                 FixedStr<200> answer;
                 if (io.read_line(CONSOLE, answer).ok()) {
-                    int icol = 1, istart = 0, istop = 0, n = 0;
+                    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
                     float r = 0.0f;
-                    URWORD(io, answer, icol, istart, istop, 0, n, r, 0, 0);
-                    run.NAMEFILE = word_at(answer, istart, istop);
+                    URWORD(io, answer, colnext, wordfirst, wordlast, 0, n, r, 0, 0);
+                    run.NAMEFILE = word_at(answer, wordfirst, wordlast);
                 }
             }
             if (run.NAMEFILE.is_blank()) return true;

@@ -36,11 +36,11 @@ int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_ope
     USTOP(" ");
 }
 
-// The first data line (item 1) after its comment lines, echoed to IOUT when
+// The first data line (item 1) after its comment lines, echoed to out_unit when
 // it is above 0.
-void read_item1(Simulation& sim, int IN, int IOUT, FixedStr<200>& line) {
+void read_item1(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
     try {
-        URDCOM(sim.io, IN, IOUT, line);
+        URDCOM(sim.io, IN, out_unit, line);
     } catch (const StopRun&) {
         sim.io.write(message_unit(sim),
                      "(1X,'-- LOOKING FOR ITEM 1 (MAX-ITER, MAX-CHANGE, TOL, SOSC) OF THE PES FILE ON UNIT',I4,"
@@ -147,9 +147,9 @@ void PES1BAS6DF(Simulation& sim) {
     // mode before the file is read in full.
     FixedStr<200> line;
     read_item1(sim, IN, 0, line);
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(sim.io, line, lloc, istart, istop, 2, sim.PESMAXIT, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, sim.PESMAXIT, r, message_unit(sim), IN);
     sim.io.rewind(IN);
 }
 
@@ -160,16 +160,16 @@ void PES1BAS6AL(Simulation& sim) {
     Pes1Bas6& p = sim.pes;
     DriverState& d = sim.drv;
     const int IN = pes_unit(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const std::int64_t x0 = sim.X.next(), z0 = sim.Z.next(), ix0 = sim.IX.next();
 
     sim.TYPEREW[slot::PES] = 0;
-    io.write(IOUT, "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
+    io.write(out_unit, "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
              IN);
 
     // Item 1.
     FixedStr<200> line;
-    read_item1(sim, IN, IOUT, line);
+    read_item1(sim, IN, out_unit, line);
     {
         Words w(sim, line, IN);
         p.MAXITER_READ = w.integer();
@@ -178,7 +178,7 @@ void PES1BAS6AL(Simulation& sim) {
         d.SOSC = w.real();
     }
     sim.PESMAXIT = p.MAXITER_READ;
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' MAXIMUM NUMBER OF PARAMETER-ESTIMATION ITERATIONS (MAX-ITER)  =',1X,I5,/,"
              "' MAXIMUM PARAMETER CORRECTION (MAX-CHANGE) ------------------- =',1X,G11.5,/,"
              "' CLOSURE CRITERION (TOL) ------------------------------------- =',1X,G11.5,/,"
@@ -188,7 +188,7 @@ void PES1BAS6AL(Simulation& sim) {
         sim.PESMAXIT = 1;
         p.MAXCHANGE = 1.0E-6f;
         p.TOL = 1.0E35f;
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' MAX-ITER SPECIFIED AS ZERO -- MAX-CHANGE HAS BEEN SET TO ',1P,G8.1,' AND TOL HAS',/,"
                  "' BEEN SET TO ',G8.1,' TO FORCE CONVERGENCE IN ONE PARAMETER-ESTIMATION ITERATION')",
                  p.MAXCHANGE, p.TOL);
@@ -198,7 +198,7 @@ void PES1BAS6AL(Simulation& sim) {
     // MAX-ITER + 1 sizes the per-iteration tables, the largest of them with
     // NPLIST values per iteration.
     if (const std::int64_t most = sim.X.room_for(std::max(d.NPLIST, 1)) - 1; p.MAXITER_READ > most) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR: MAX-ITER OF ITEM 1 OF THE PES FILE ON UNIT',I4,' (',A,') IS',I11,':',/,"
                  "' THE PER-ITERATION TABLES OF',I6,' VALUES IN THE X ARRAY HOLD AT MOST',I11,' ITERATIONS',/,"
                  "' -- STOP EXECUTION (PES1BAS6AL)')",
@@ -220,7 +220,7 @@ void PES1BAS6AL(Simulation& sim) {
         p.RMARM = w.real();
         p.IAP = w.integer();
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' FLAG TO GENERATE INPUT NEEDED BY KORBEL (IBEFLG) -------- =',1X,I5,/,"
              "' FLAG TO GENERATE INPUT NEEDED BY VESTRIM (IYCFLG) -------- =',1X,I5,/,"
              "' OMIT PRINTING TO SCREEN (IF = 1) (IOSTAR) ------------------- =',1X,I5,/,"
@@ -239,7 +239,7 @@ void PES1BAS6AL(Simulation& sim) {
         stop_with(sim, "(/,' ERROR: MAX-ITER MUST BE SET TO 0 WHEN IYCFLG > 0 -- STOP EXECUTION (PES1BAS6AL)')");
     if (p.RMAR <= 0.0f) {
         p.RMAR = 0.001f;
-        io.write(IOUT, "(/,' *** RMAR MUST BE > 0.  IT HAS BEEN SET TO',F6.3)", p.RMAR);
+        io.write(out_unit, "(/,' *** RMAR MUST BE > 0.  IT HAS BEEN SET TO',F6.3)", p.RMAR);
     }
     if (p.IAP != 0 && p.IAP != 1) stop_with(sim, "(/,' ERROR: IAP MUST BE 0 OR 1 -- STOP EXECUTION (PES1BAS6AL)')");
     // The Marquardt loop of every update ends only when its direction is
@@ -247,7 +247,7 @@ void PES1BAS6AL(Simulation& sim) {
     // accepted (a CSA of 1 or more, a matrix that stays singular) it would
     // run without end unless RMAR and RMARM take the parameter past 1.0.
     if (marquardt_raises(p.RMAR, p.RMARM) == 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR: WITH RMAR =',1X,G11.5,' AND RMARM =',1X,G11.5,' (ITEM 2 OF THE PES FILE) THE',/,"
                  "' MARQUARDT PARAMETER, RAISED AS RMARM x AMP + RMAR FROM 0, DOES NOT EXCEED 1.0',/,"
                  "' WITHIN',I6,' RAISES: A LARGER RMAR OR RMARM IS NEEDED -- STOP EXECUTION (PES1BAS6AL)')",
@@ -263,7 +263,7 @@ void PES1BAS6AL(Simulation& sim) {
         d.IPRINT = w.integer();
         p.LPRINT = w.integer();
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' FORMAT CODE FOR COVARIANCE AND CORRELATION MATRICES (IPRCOV)  =',1X,I5,/,"
              "' PRINT PARAMETER-ESTIMATION STATISTICS',/,"
              "'     EACH ITERATION (IF > 0)  (IPRINT) ----------------------- =',1X,I5,/,"
@@ -277,7 +277,7 @@ void PES1BAS6AL(Simulation& sim) {
         p.FCONV = w.real();
         d.LASTX = w.integer();
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' SEARCH DIRECTION ADJUSTMENT PARAMETER (CSA) ----------------- =',1X,G11.5,/,"
              "' MODIFY CONVERGENCE CRITERIA (IF > 0) (FCONV) ---------------- =',1X,G11.5,/,"
              "' CALCULATE SENSITIVITIES USING FINAL',/,"
@@ -291,7 +291,7 @@ void PES1BAS6AL(Simulation& sim) {
         IPR = w.integer();
         MPR = w.integer();
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' NUMBER OF USUALLY POS. PARAMETERS THAT MAY BE NEGATIVE (NPNG) =',1X,I5,/,"
              "' NUMBER OF PARAMETERS WITH CORRELATED PRIOR INFORMATION (IPR)  =',1X,I5,/,"
              "' NUMBER OF PRIOR-INFORMATION EQUATIONS (MPR) ----------------- =',1X,I5)",
@@ -316,7 +316,7 @@ void PES1BAS6AL(Simulation& sim) {
         d.IOSTAR = 0;
         d.IPRINT = 0;
         p.LPRINT = 0;
-        io.write(IOUT, "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
+        io.write(out_unit, "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
                        "' FILE FOR KORBEL WILL BE GENERATED')");
     }
 
@@ -362,7 +362,7 @@ void PES1BAS6AL(Simulation& sim) {
     l.QNSVEC = sim.Z.reserve(NP);
     l.QNGRAD = sim.Z.reserve(NP);
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED FOR PARAMETER ESTIMATION',/,1X,I10,"
              "' ELEMENTS IN Z ARRAY ARE USED FOR PARAMETER ESTIMATION',/,1X,I10,"
              "' ELEMENTS IN IX ARRAY ARE USED FOR PARAMETER ESTIMATION')",
@@ -377,7 +377,7 @@ void PES1BAS6RP(Simulation& sim) {
     DriverState& d = sim.drv;
     const ParameterTables& par = sim.par;
     const int IN = pes_unit(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NPLIST = std::min(d.NPLIST, MXPAR);
     const int MPR = d.n_prior_equations, IPR = d.n_correlated_prior;
     PesArrays a = pes_arrays(sim);
@@ -396,15 +396,15 @@ void PES1BAS6RP(Simulation& sim) {
             for (int j = 1; j <= NPLIST && found == 0; ++j)
                 if (upper10(par.PARNAM[j].view()) == name) found = j;
             if (found == 0) {
-                io.write(IOUT, "(/,' ERROR: PARAMETER NAME \"',A,'\" NOT DEFINED',/,' -- STOP EXECUTION (PES1BAS6RP)')",
+                io.write(out_unit, "(/,' ERROR: PARAMETER NAME \"',A,'\" NOT DEFINED',/,' -- STOP EXECUTION (PES1BAS6RP)')",
                          name.trimmed());
                 USTOP(" ");
             }
             a.IPNG[i - 1] = found;
         }
-        io.write(IOUT, "(/,' PARAMETERS FOR WHICH PARTYP = HK, VK, VANI, VKCB, SS, SY, OR EVT,',/,"
+        io.write(out_unit, "(/,' PARAMETERS FOR WHICH PARTYP = HK, VK, VANI, VKCB, SS, SY, OR EVT,',/,"
                        "' BUT FOR WHICH PARAMETERS CAN BE NEGATIVE:')");
-        for (const FixedStr<10>& name : names) io.write(IOUT, "(3X,A)", name);
+        for (const FixedStr<10>& name : names) io.write(out_unit, "(3X,A)", name);
     }
 
     for (int i = 0; i < IPR; ++i) a.IPRCPAR[i] = 0;
@@ -417,12 +417,12 @@ void PES1BAS6RP(Simulation& sim) {
     if (d.IBEFLG > 0) {
         const int dof = IPR + d.ND + MPR - d.NPE;
         if (dof < 1)
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' ERROR: WITH',I5,' OBSERVATIONS,',I5,' PRIOR ITEMS AND',I5,' ESTIMATED PARAMETERS THE F',"
                      "' STATISTIC FOR BEALE''S MEASURE HAS NO DEGREES OF FREEDOM')",
                      d.ND, IPR + MPR, d.NPE);
-        p.FSTAT = SPES1BAS6FS(io, IOUT, d.NPE, dof);
-        io.write(IOUT, "(/,' F STATISTIC FOR BEALE''S MEASURE SET TO (FSTAT) -------------- = ',G11.5)", p.FSTAT);
+        p.FSTAT = SPES1BAS6FS(io, out_unit, d.NPE, dof);
+        io.write(out_unit, "(/,' F STATISTIC FOR BEALE''S MEASURE SET TO (FSTAT) -------------- = ',G11.5)", p.FSTAT);
     }
 
     p.MAXCHANGE0 = p.MAXCHANGE;
@@ -443,7 +443,7 @@ void PES1BAS6RP(Simulation& sim) {
             }
             if (logged > 0) column[rows - 1] = std::log(column[rows - 1]);
             if (logged != 0 && logged != terms) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' PRIOR ESTIMATES OF PARAMETER SUMS EQUATION',I3,' INCLUDES MULTIPLE PARAMETERS BUT"
                          " ONLY SOME WITH LN > 0 --',/,' STOP EXECUTION (PES1BAS6RP)',/)",
                          i);
@@ -454,10 +454,10 @@ void PES1BAS6RP(Simulation& sim) {
 
     if (d.IYCFLG <= 0) {
         if (d.NPE < d.ND && d.NPE > d.ND / 3)
-            io.write(IOUT, "(/,' WARNING -- NPE > ND/3 : YOU MAY BE TRYING TO ESTIMATE TOO MANY',/,"
+            io.write(out_unit, "(/,' WARNING -- NPE > ND/3 : YOU MAY BE TRYING TO ESTIMATE TOO MANY',/,"
                            "'    PARAMETERS FOR THE DATA (PES1BAS6RP)',/)");
         if (d.NPE >= d.ND) {
-            io.write(IOUT, "(/,' NUMBER OF OBSERVATIONS MUST BE GREATER THAN NUMBER OF PARAMETERS BEING',/,"
+            io.write(out_unit, "(/,' NUMBER OF OBSERVATIONS MUST BE GREATER THAN NUMBER OF PARAMETERS BEING',/,"
                            "' ESTIMATED -- STOP EXECUTION (PES1BAS6RP)')");
             sim.IFAIL = 1;
         }
@@ -476,19 +476,19 @@ void PES1BAS6CK(Simulation& sim) {
     Pes1Bas6& p = sim.pes;
     const DriverState& d = sim.drv;
     const ParameterTables& par = sim.par;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (p.FCONV > 0.0f) {
         float factor = static_cast<float>(p.FCONVX10 * p.PESDAMP / p.TOL);
         if (factor > 1000.0f) factor = 1000.0f;
         if (factor < 10.0f) factor = 1.0f;
         sim.sen.CRITFAC = factor;
-        io.write(IOUT, "(//,' CONVERGENCE CRITERIA INCREASED BY FACTOR OF',G14.5,//)", factor);
+        io.write(out_unit, "(//,' CONVERGENCE CRITERIA INCREASED BY FACTOR OF',G14.5,//)", factor);
     }
     if (d.IPASS == 1) {
         bool convertible = false;
         for (int k = 1; k <= sim.NUMLAY && !convertible; ++k) convertible = sim.LAYHDEP[k] > 0;
         if (convertible)
-            io.write(IOUT, "(/,' ***SUGGESTION FOR CONVERTIBLE LAYERS:',/,"
+            io.write(out_unit, "(/,' ***SUGGESTION FOR CONVERTIBLE LAYERS:',/,"
                            "' PERFORM INITIAL PARAMETER ESTIMATION RUNS WITH THE LAYERS',/,"
                            "' DESIGNATED AS CONFINED WITH ASSIGNED APPROXIMATE THICKNESSES',/,"
                            "' TO AVOID LONG EXECUTION TIMES AND EXCESSIVE FRUSTRATION.',/,"
@@ -502,7 +502,7 @@ void PES1BAS6CK(Simulation& sim) {
             bool allowed = false;
             for (const char* t : usually_positive) allowed = allowed || type == t;
             if (!allowed) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' IPNG(',I3,')=',I3,'; PARTYP(',I3,')= ',A4,/,"
                          "' INCLUSION OF THIS PARAMETER IN IPNG IS WRONG OR UNNECESSARY   -- STOP EXECUTION"
                          " (PES1BAS6CK)')",

@@ -91,7 +91,7 @@ void PES1BAS6FO(Simulation& sim);
 void PES1GAU1AP(Simulation& sim);
 
 // The parameter table of the listed parameters, "*" at the estimated ones.
-void SPES1BAS6ID(Simulation& sim, int IOUT);
+void SPES1BAS6ID(Simulation& sim, int out_unit);
 // The parameter values on the parameter-value file (when open) and in
 // PARHIST at iteration or pass K.
 void SPES1BAS6WB(Simulation& sim, int K);
@@ -99,11 +99,11 @@ void SPES1BAS6WB(Simulation& sim, int K);
 // --- critical values --------------------------------------------------------------------
 
 // Two-sided 95 % value of Student's t for DF degrees of freedom. Fewer than
-// one degree of freedom stops the run with a message (also on IOUT when it
+// one degree of freedom stops the run with a message (also on out_unit when it
 // is open).
-float SPES1BAS6TS(Units& io, int IOUT, int DF);
+float SPES1BAS6TS(Units& io, int out_unit, int DF);
 // Upper 5 % point of the F distribution for DF1, DF2 degrees of freedom;
 // either below 1 stops the run with a message.
-float SPES1BAS6FS(Units& io, int IOUT, int DF1, int DF2);
+float SPES1BAS6FS(Units& io, int out_unit, int DF1, int DF2);
 
 }  // namespace vld

@@ -29,7 +29,7 @@ struct Vec {
 
 void SPES1BAS6TR(double* A, int N, int LDA, double* D, double* E) { householder_tridiagonal(A, N, LDA, D, E); }
 
-bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int IOUT) {
+bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int out_unit) {
     const Mat z{Z, LDZ};
     const Vec d{D}, e{E};
     const int n = N;
@@ -47,12 +47,12 @@ bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int
             }
             if (m == l) break;
             if (iter == 30) {
-                io.write(IOUT, "(/,A,/)", " WARNING:  TOO MANY ITERATIONS IN SPES1BAS6TQ");
+                io.write(out_unit, "(/,A,/)", " WARNING:  TOO MANY ITERATIONS IN SPES1BAS6TQ");
             }
             if (iter == SPES1BAS6TQ_MAXITER) {
                 // Without a limit a matrix that does not converge (entries
                 // that are not finite) would hold the run here for ever.
-                io.write(IOUT, "(/,A,I5,A,I5,A,/,A,/)", " ERROR:  EIGENVALUE", l, " NOT FOUND AFTER",
+                io.write(out_unit, "(/,A,I5,A,I5,A,/,A,/)", " ERROR:  EIGENVALUE", l, " NOT FOUND AFTER",
                          SPES1BAS6TQ_MAXITER, " ITERATIONS IN SPES1BAS6TQ",
                          " THE EIGEN-ANALYSIS IS ABANDONED");
                 return false;

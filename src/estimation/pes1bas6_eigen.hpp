@@ -24,12 +24,12 @@ inline constexpr int SPES1BAS6TQ_MAXITER = 1000;
 // Eigenvalues of the tridiagonal matrix (D, E) as SPES1BAS6TR leaves it, into
 // D; the rotations are applied to the N rows of Z, whose columns become the
 // eigenvectors. E is destroyed. An eigenvalue that takes 30 iterations gives
-// a warning on unit IOUT and the iteration goes on; one that has not
+// a warning on unit out_unit and the iteration goes on; one that has not
 // converged after SPES1BAS6TQ_MAXITER iterations (a matrix with entries that
-// are not finite never converges) gives a message on IOUT and the routine
+// are not finite never converges) gives a message on out_unit and the routine
 // returns false, leaving D and Z incomplete. True when every eigenvalue
 // converged.
-bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int IOUT);
+bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int out_unit);
 
 // Sorts D(1..N) ascending and exchanges the columns of Z along with it. Of
 // equal smallest values the one at the last position is taken first.

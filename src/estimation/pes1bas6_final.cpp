@@ -39,11 +39,11 @@ std::string statistics_file_name(std::string_view OUTBASE, std::string_view suff
 }
 
 // Opens a statistics file on the lowest free unit from FIRST_UNIT; when that
-// fails, a warning naming the file on IOUT and -1.
-int open_statistics_file(Units& io, int IOUT, const std::string& name, int first_unit, const char* routine) {
+// fails, a warning naming the file on out_unit and -1.
+int open_statistics_file(Units& io, int out_unit, const std::string& name, int first_unit, const char* routine) {
     const int unit = open_observation_file(io, name, first_unit);
     if (unit < 1)
-        io.write(IOUT, "(/,' WARNING: ERROR IN OPENING FILE: ',A,' (',A,') -- THE FILE IS NOT WRITTEN')", name,
+        io.write(out_unit, "(/,' WARNING: ERROR IN OPENING FILE: ',A,' (',A,') -- THE FILE IS NOT WRITTEN')", name,
                  routine);
     return unit;
 }
@@ -51,10 +51,10 @@ int open_statistics_file(Units& io, int IOUT, const std::string& name, int first
 // "._mv" and "._mc": the names line, then the NPE rows of the matrix (none
 // when A is null).
 template <class T>
-void write_matrix_file(Units& io, int IOUT, std::string_view OUTBASE, std::string_view suffix,
+void write_matrix_file(Units& io, int out_unit, std::string_view OUTBASE, std::string_view suffix,
                        const ParameterNames& names, const T* A, int NPE, const char* routine) {
     const std::string name = statistics_file_name(OUTBASE, suffix);
-    const int unit = open_statistics_file(io, IOUT, name, 7, routine);
+    const int unit = open_statistics_file(io, out_unit, name, 7, routine);
     if (unit < 1) return;
     std::vector<FixedStr<10>> labels;
     for (int i = 1; i <= NPE; ++i) labels.push_back(names.PARNAM[sz(names.SENORDER[sz(i - 1)] - 1)]);
@@ -124,8 +124,8 @@ struct Summary {
 
 const std::string RULE_LINE = "(1X,72('_'),/)";
 
-void row(Units& io, int IOUT, std::string_view label, const std::vector<float>& values) {
-    io.write(IOUT, "(A,1P,5(1X,E10.2))", label, std::span<const float>(values));
+void row(Units& io, int out_unit, std::string_view label, const std::vector<float>& values) {
+    io.write(out_unit, "(A,1P,5(1X,E10.2))", label, std::span<const float>(values));
 }
 
 template <class F>
@@ -135,7 +135,7 @@ std::vector<float> group_values(int first, int last, F f) {
     return v;
 }
 
-void names_lines(Units& io, int IOUT, const Summary& m, int first, int last) {
+void names_lines(Units& io, int out_unit, const Summary& m, int first, int last) {
     std::string names(" PARAMETER:");
     names.append(7, ' ');
     std::string marks(" * = LOG TRNS:");
@@ -146,58 +146,58 @@ void names_lines(Units& io, int IOUT, const Summary& m, int first, int last) {
         if (i > first) marks.append(10, ' ');
         marks.append(1, m.ln(i) ? '*' : ' ');
     }
-    io.write(IOUT, "(A)", names);
-    io.write(IOUT, "(A)", marks);
+    io.write(out_unit, "(A)", names);
+    io.write(out_unit, "(A)", marks);
 }
 
 // The reasonable-range rows and the two flag rows.
-void range_rows(Units& io, int IOUT, const Summary& m, int first, int last) {
-    io.write(IOUT, "(A)", "     REASONABLE");
-    row(io, IOUT, "    UPPER LIMIT  ", group_values(first, last, [&](int i) { return m.upper(i); }));
-    io.write(IOUT, "(A)", "     REASONABLE");
-    row(io, IOUT, "    LOWER LIMIT  ", group_values(first, last, [&](int i) { return m.lower(i); }));
-    io.write(IOUT, "(' ')");
+void range_rows(Units& io, int out_unit, const Summary& m, int first, int last) {
+    io.write(out_unit, "(A)", "     REASONABLE");
+    row(io, out_unit, "    UPPER LIMIT  ", group_values(first, last, [&](int i) { return m.upper(i); }));
+    io.write(out_unit, "(A)", "     REASONABLE");
+    row(io, out_unit, "    LOWER LIMIT  ", group_values(first, last, [&](int i) { return m.lower(i); }));
+    io.write(out_unit, "(' ')");
     std::vector<std::int32_t> f8, f9;
     for (int i = first; i <= last; ++i) {
         f8.push_back(static_cast<std::int32_t>(m.col(i, 8)));
         f9.push_back(static_cast<std::int32_t>(m.col(i, 9)));
     }
-    io.write(IOUT, "(A)", " ESTIMATE ABOVE (1)");
-    io.write(IOUT, "(' BELOW(-1)LIMITS',I9,4I11)", std::span<const std::int32_t>(f8));
-    io.write(IOUT, "(A)", " ENTIRE CONF. INT.");
-    io.write(IOUT, "(' ABOVE(1)BELOW(-1)',I7,4I11)", std::span<const std::int32_t>(f9));
-    io.write(IOUT, "(' ')");
+    io.write(out_unit, "(A)", " ESTIMATE ABOVE (1)");
+    io.write(out_unit, "(' BELOW(-1)LIMITS',I9,4I11)", std::span<const std::int32_t>(f8));
+    io.write(out_unit, "(A)", " ENTIRE CONF. INT.");
+    io.write(out_unit, "(' ABOVE(1)BELOW(-1)',I7,4I11)", std::span<const std::int32_t>(f9));
+    io.write(out_unit, "(' ')");
 }
 
 // The heading of a group of at most five parameters: rules, title, names
 // and log-transform marks.
-void group_heading(Units& io, int IOUT, const Summary& m, int first, int last, std::string_view title) {
-    io.write(IOUT, RULE_LINE);
-    io.write(IOUT, "(A)", title);
-    io.write(IOUT, RULE_LINE);
-    names_lines(io, IOUT, m, first, last);
+void group_heading(Units& io, int out_unit, const Summary& m, int first, int last, std::string_view title) {
+    io.write(out_unit, RULE_LINE);
+    io.write(out_unit, "(A)", title);
+    io.write(out_unit, RULE_LINE);
+    names_lines(io, out_unit, m, first, last);
 }
 
 // The upper limit, the value and the lower limit of a group from PARSTAT
 // columns UPPER, VALUE and LOWER.
-void interval_rows(Units& io, int IOUT, const Summary& m, int first, int last, int upper, int value, int lower) {
-    row(io, IOUT, " UPPER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, upper); }));
-    row(io, IOUT, " FINAL VALUES    ", group_values(first, last, [&](int i) { return m.col(i, value); }));
-    row(io, IOUT, " LOWER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, lower); }));
+void interval_rows(Units& io, int out_unit, const Summary& m, int first, int last, int upper, int value, int lower) {
+    row(io, out_unit, " UPPER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, upper); }));
+    row(io, out_unit, " FINAL VALUES    ", group_values(first, last, [&](int i) { return m.col(i, value); }));
+    row(io, out_unit, " LOWER 95% C.I.  ", group_values(first, last, [&](int i) { return m.col(i, lower); }));
 }
 
-void regression_space_table(Units& io, int IOUT, const Summary& m) {
+void regression_space_table(Units& io, int out_unit, const Summary& m) {
     for (int first = 1; first <= m.n; first += 5) {
         const int last = std::min(first + 4, m.n);
-        group_heading(io, IOUT, m, first, last,
+        group_heading(io, out_unit, m, first, last,
                       m.any_ln ? " PARAMETER VALUES IN \"REGRESSION\" SPACE --- LOG TRANSFORMED AS APPLICABLE"
                                : " PHYSICAL PARAMETER VALUES --- NONE OF THE PARAMETERS IS LOG TRANSFORMED");
-        io.write(IOUT, "(' ',/,' ')");
-        interval_rows(io, IOUT, m, first, last, 4, 1, 6);
-        io.write(IOUT, "(' ')");
-        row(io, IOUT, " STD. DEV.       ", group_values(first, last, [&](int i) { return m.col(i, 3); }));
-        io.write(IOUT, "(' ')");
-        io.write(IOUT, "(A)", " COEF. OF VAR. (STD. DEV. / FINAL VALUE); \"--\" IF FINAL VALUE = 0.0");
+        io.write(out_unit, "(' ',/,' ')");
+        interval_rows(io, out_unit, m, first, last, 4, 1, 6);
+        io.write(out_unit, "(' ')");
+        row(io, out_unit, " STD. DEV.       ", group_values(first, last, [&](int i) { return m.col(i, 3); }));
+        io.write(out_unit, "(' ')");
+        io.write(out_unit, "(A)", " COEF. OF VAR. (STD. DEV. / FINAL VALUE); \"--\" IF FINAL VALUE = 0.0");
         std::string cv(80, ' ');
         for (int i = first; i <= last; ++i) {
             const float v = m.col(i, 1);
@@ -205,37 +205,37 @@ void regression_space_table(Units& io, int IOUT, const Summary& m) {
                                                : fmt::sprint("(1P,E10.2)", m.col(i, 3) / std::fabs(v));
             cv.replace(sz(18 + 11 * (i - first)), 10, text.substr(0, 10));
         }
-        io.write(IOUT, "(A)", cv);
+        io.write(out_unit, "(A)", cv);
         if (!m.any_ln) {
-            io.write(IOUT, "(' ')");
-            range_rows(io, IOUT, m, first, last);
+            io.write(out_unit, "(' ')");
+            range_rows(io, out_unit, m, first, last);
         }
     }
 }
 
-void physical_space_table(Units& io, int IOUT, const Summary& m, bool capped) {
-    io.write(IOUT, "(/,1X,72('-'),/,1X,72('-'),/)");
+void physical_space_table(Units& io, int out_unit, const Summary& m, bool capped) {
+    io.write(out_unit, "(/,1X,72('-'),/,1X,72('-'),/)");
     for (int first = 1; first <= m.n; first += 5) {
         const int last = std::min(first + 4, m.n);
-        group_heading(io, IOUT, m, first, last, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
-        io.write(IOUT, "(' ')");
-        interval_rows(io, IOUT, m, first, last, 5, 2, 7);
-        io.write(IOUT, "(' ')");
-        range_rows(io, IOUT, m, first, last);
+        group_heading(io, out_unit, m, first, last, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
+        io.write(out_unit, "(' ')");
+        interval_rows(io, out_unit, m, first, last, 5, 2, 7);
+        io.write(out_unit, "(' ')");
+        range_rows(io, out_unit, m, first, last);
     }
     if (capped)
-        io.write(IOUT, "(/,A,/,A)", " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)",
+        io.write(out_unit, "(/,A,/,A)", " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)",
                  "              ARTIFICIALLY LIMITED TO 0.99E29 TO AVOID NUMERIC OVERFLOW ***");
-    io.write(IOUT, "(' ')");
+    io.write(out_unit, "(' ')");
 }
 
-void pair_list(Units& io, int IOUT, const Summary& m, const float* r, const char* heading, float low, float high) {
-    io.write(IOUT, "(/,A,/,A)", heading, "     PARAMETER   PARAMETER   CORRELATION");
+void pair_list(Units& io, int out_unit, const Summary& m, const float* r, const char* heading, float low, float high) {
+    io.write(out_unit, "(/,A,/,A)", heading, "     PARAMETER   PARAMETER   CORRELATION");
     for (int i = 1; i < m.n; ++i)
         for (int j = i + 1; j <= m.n; ++j) {
             const float v = r[sz(i - 1) + sz(j - 1) * sz(m.n)];
             const float a = std::fabs(v);
-            if (a >= low && a < high) io.write(IOUT, "(5X,A10,2X,A10,2X,F8.2)", m.name(i), m.name(j), v);
+            if (a >= low && a < high) io.write(out_unit, "(5X,A10,2X,A10,2X,F8.2)", m.name(i), m.name(j), v);
         }
 }
 

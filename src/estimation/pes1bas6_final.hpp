@@ -37,9 +37,9 @@ struct EstimationHistory {
     std::span<const float> SSWROBS, SSWRTOT, SSWRPRI, SSWRHIST;   // PESMAXIT+1
 };
 
-// Prints the estimation history on IOUT and writes "._pa" (a warning on
-// IOUT when it cannot be opened).
-void SPES1GAU1PR(Units& io, int IOUT, const EstimationHistory& h);
+// Prints the estimation history on out_unit and writes "._pa" (a warning on
+// out_unit when it cannot be opened).
+void SPES1GAU1PR(Units& io, int out_unit, const EstimationHistory& h);
 
 // Turns the factored scaled normal-equation matrix NEMAT (NPE x NPE) and its
 // scale factors NESCALE, as the update leaves them in the final pass, into

@@ -16,20 +16,20 @@
 
 namespace vld {
 
-void SPES1BAS6ID(Simulation& sim, int IOUT) {
+void SPES1BAS6ID(Simulation& sim, int out_unit) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
-    io.write(IOUT, "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
+    io.write(out_unit, "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
                    "' PARAMETER   PARAMETER   PARAMETER    FOOT-',/,'    NAME        TYPE       VALUE      NOTE',/,"
                    "' ----------  ---------  ------------  -----')");
     const int NPLIST = std::min(sim.drv.NPLIST, MXPAR);
     for (int j = 1; j <= NPLIST; ++j) {
         const bool estimated = static_cast<std::size_t>(j) <= ISENS.size() && ISENS[static_cast<std::size_t>(j - 1)] > 0;
-        io.write(IOUT, "(1X,A10,5X,A4,4X,1P,G12.5,4X,A)", par.PARNAM[j], par.PARTYP[j], par.PARVALUE[j],
+        io.write(out_unit, "(1X,A10,5X,A4,4X,1P,G12.5,4X,A)", par.PARNAM[j], par.PARTYP[j], par.PARVALUE[j],
                  estimated ? "*" : " ");
     }
-    io.write(IOUT, "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
+    io.write(out_unit, "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
                    "'   ESTIMATION PROCESS',/)");
 }
 
@@ -111,13 +111,13 @@ void PES1BAS6RW(Simulation& sim) {
         const fmt::ReadResult r = io.read_line(run.IUNAMF, line);
         if (!r.ok()) break;
         if (line.trimmed().empty() || line[0] == '#') continue;
-        int lloc = 1, ityp1 = 0, ityp2 = 0, istart = 0, istop = 0, iu = 0, n = 0;
+        int colnext = 1, ityp1 = 0, ityp2 = 0, wordfirst = 0, wordlast = 0, iu = 0, n = 0;
         float rv = 0.0f;
-        URWORD(io, line, lloc, ityp1, ityp2, 1, n, rv, IUGLOB, run.IUNAMF);
-        URWORD(io, line, lloc, istart, istop, 2, iu, rv, IUGLOB, run.IUNAMF);
-        URWORD(io, line, lloc, istart, istop, 0, n, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, ityp1, ityp2, 1, n, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, iu, rv, IUGLOB, run.IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, rv, IUGLOB, run.IUNAMF);
         const std::string type(word_at(line, ityp1, ityp2));
-        const std::string file(word_at(line, istart, istop));
+        const std::string file(word_at(line, wordfirst, wordlast));
 
         bool rewind = false;
         int type_slot = 0;
@@ -164,20 +164,20 @@ void PES1BAS6RW(Simulation& sim) {
 void PES1BAS6NC(Simulation& sim) {
     Units& io = sim.io;
     const DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (d.IBEFLG == 2)
-        io.write(IOUT, "(/,' *** WARNING: FOR BEALE''S PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')",
+        io.write(out_unit, "(/,' *** WARNING: FOR BEALE''S PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')",
                  d.IPASS);
     else
-        io.write(IOUT, "(/,' *** WARNING: FOR PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')", d.IPASS);
-    io.write(IOUT, "(' IN SOLVING FOR HEADS IN TIME STEP ',I4,' OF STRESS PERIOD ',I4)", sim.STEPNUM, sim.PERNUM);
+        io.write(out_unit, "(/,' *** WARNING: FOR PARAMETER SET NUMBER ',I4,', SOLUTION DID NOT CONVERGE')", d.IPASS);
+    io.write(out_unit, "(' IN SOLVING FOR HEADS IN TIME STEP ',I4,' OF STRESS PERIOD ',I4)", sim.STEPNUM, sim.PERNUM);
 
     const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
     const float* CR = sim.CR();
     const float* CC = sim.CC();
     const float* CV = sim.CV();
-    const float* HCOF = sim.HEADCOEF();
-    const float* RHS = sim.RIGHTSIDE();
+    const float* HEADCOEF = sim.HEADCOEF();
+    const float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* H = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     const auto at = [NC, NR](int j, int i, int k) {
@@ -202,13 +202,13 @@ void PES1BAS6NC(Simulation& sim) {
                 if (i < NR && IBOUND[at(j, i + 1, k)] != 0) add(CC[c] * (H[at(j, i + 1, k)] - h));
                 if (k > 1 && IBOUND[at(j, i, k - 1)] != 0) add(CV[at(j, i, k - 1)] * (H[at(j, i, k - 1)] - h));
                 if (k < NL && IBOUND[at(j, i, k + 1)] != 0) add(CV[c] * (H[at(j, i, k + 1)] - h));
-                add(-static_cast<double>(RHS[c]));
-                add(static_cast<double>(HCOF[c]) * h);
+                add(-static_cast<double>(RIGHTSIDE[c]));
+                add(static_cast<double>(HEADCOEF[c]) * h);
             }
-    io.write(IOUT, "(' SUM OF POSITIVE RATES=',1P,E12.5,'    SUM OF NEGATIVE RATES=',1P,E12.5)", P, N);
+    io.write(out_unit, "(' SUM OF POSITIVE RATES=',1P,E12.5,'    SUM OF NEGATIVE RATES=',1P,E12.5)", P, N);
     const float D = static_cast<float>(P - N);
     const float A = static_cast<float>((P + N) / 2.0);
-    if (A != 0.0f) io.write(IOUT, "(15X,'PERCENT DISCREPANCY=',F8.2)", 100.0f * D / A);
+    if (A != 0.0f) io.write(out_unit, "(15X,'PERCENT DISCREPANCY=',F8.2)", 100.0f * D / A);
 }
 
 void PES1BAS6ER(Simulation& sim) {
@@ -243,17 +243,17 @@ void PES1BAS6PR(Simulation& sim) {
 void PES1BAS6FO(Simulation& sim) {
     Units& io = sim.io;
     const DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (d.PASSCONV == 0)
-        io.write(IOUT, "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
+        io.write(out_unit, "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
                        "'      SENSITIVITIES.  RESULTS MAY BE UNRELIABLE.',/,"
                        "'      SEARCH ABOVE FOR: \"SOLUTION DID NOT CONVERGE\"')");
     if (d.PESCONV == 0)
-        io.write(IOUT, "(/,' PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS')");
+        io.write(out_unit, "(/,' PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS')");
     else if (d.PESCONV == 1)
-        io.write(IOUT, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***')");
+        io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***')");
     else if (d.PESCONV == 2)
-        io.write(IOUT, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE SOSC CRITERION ***')");
+        io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE SOSC CRITERION ***')");
 }
 
 }  // namespace vld

@@ -62,7 +62,7 @@ std::vector<float> prior_coefficients(const RegressionRecord& r, int i) {
 // A message on the listing and error files that are open.
 template <class... A>
 void tell(Units& io, const PostProcessorReport& report, std::string_view format, const A&... args) {
-    for (const int u : {report.IOUT, report.IUERRF})
+    for (const int u : {report.out_unit, report.IUERRF})
         if (u >= 1 && io.is_open(u)) io.write(u, format, args...);
 }
 

@@ -81,7 +81,7 @@ void write_residual_analysis_file(Units& io, std::string_view OUTBASE, const Reg
 
 // Where the post-processor files report a failure, and the error flag they set.
 struct PostProcessorReport {
-    int IOUT = 0;    // listing (or global) file
+    int out_unit = 0;    // listing (or global) file
     int IUERRF = 0;  // error file
     int IFAIL = 0;
 };

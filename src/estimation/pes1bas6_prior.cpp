@@ -86,7 +86,7 @@ void SPES1BAS6WR(Simulation& sim) {
     Units& io = sim.io;
     DriverState& d = sim.drv;
     const int IN = sim.TYPEUNIT[slot::PES];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int IPR = d.n_correlated_prior, MPR = d.n_prior_equations;
     const PesArrays a = pes_arrays(sim);
     const std::int32_t* LN = sim.IX.ptr(d.LN);
@@ -94,7 +94,7 @@ void SPES1BAS6WR(Simulation& sim) {
     std::int32_t* PLOTSYM = sim.IX.ptr(sim.obs.loc.PLOTSYM);
     const float EV = sim.obs.CEV;
 
-    io.write(IOUT, "(//,' NIPR NAME   PLOT-SYMBOL',/,1X,10('-'),1X,11('-'))");
+    io.write(out_unit, "(//,' NIPR NAME   PLOT-SYMBOL',/,1X,10('-'),1X,11('-'))");
     for (int i = 1; i <= IPR; ++i) {
         FixedStr<10> name;
         float value = 0.0f;
@@ -108,24 +108,24 @@ void SPES1BAS6WR(Simulation& sim) {
         const int J = find_parameter(sim, upper10(name.view()));
         a.IPRCPAR[i - 1] = J;
         if (J == 0) {
-            io.write(IOUT, "(/,1X,'\"',A,'\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)',/)",
+            io.write(out_unit, "(/,1X,'\"',A,'\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)',/)",
                      name.trimmed());
             sim.IFAIL = 1;
         }
-        io.write(IOUT, "(1X,A10,2X,I7)", name, symbol);
+        io.write(out_unit, "(1X,A10,2X,I7)", name, symbol);
     }
     for (int i = 1; i <= IPR; ++i) {
         const int J = a.IPRCPAR[i - 1];
         if (J == 0) continue;  // already reported
         if (ISENS[J - 1] <= 0) {
-            io.write(IOUT, "(/,' CAN NOT USE AN UNESTIMATED PARAMETER',I5,' -- STOP EXECUTION (SPES1BAS6WR)',/)", J);
+            io.write(out_unit, "(/,' CAN NOT USE AN UNESTIMATED PARAMETER',I5,' -- STOP EXECUTION (SPES1BAS6WR)',/)", J);
             sim.IFAIL = 1;
         }
         if (LN[J - 1] > 0) {
             if (a.PRCVAL[i - 1] > 0.0f) {
                 a.PRCVAL[i - 1] = std::log(a.PRCVAL[i - 1]);
             } else {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' PARAMETER IS LOG-TRANSFORMED - VALUE MUST BE > 0 FOR PRIOR',I5,"
                          "' -- STOP EXECUTION (SPES1BAS6WR)',/)",
                          J);
@@ -140,10 +140,10 @@ void SPES1BAS6WR(Simulation& sim) {
         if (!r.ok()) stop_prior_read(sim, IN, "ITEM 7 (THE MATRIX STATISTIC FLAG)", r);
     }
     if (flag == 0)
-        io.write(IOUT, "(/,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+        io.write(out_unit, "(/,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
                        "' DIAGONAL TERMS ARE VARIANCES; OFF-DIAGONALS ARE COVARIANCES',/)");
     else if (flag == 1)
-        io.write(IOUT, "(//,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+        io.write(out_unit, "(//,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
                        "' DIAGONAL TERMS ARE COEFFICIENTS OF VARIATION; OFF-DIAGONALS ARE CORRELATION COEFFICIENTS',/)");
 
     float* C = a.PRCWT;
@@ -156,7 +156,7 @@ void SPES1BAS6WR(Simulation& sim) {
         std::span<float> values(row);
         const fmt::ReadResult rr = io.read_list(IN, values);
         if (!rr.ok()) stop_prior_read(sim, IN, "ITEM 7 (ROW " + std::to_string(r) + " OF THE MATRIX)", rr);
-        io.write(IOUT, "(1X,6G13.6)", std::span<const float>(row));
+        io.write(out_unit, "(1X,6G13.6)", std::span<const float>(row));
         for (int c = 1; c <= IPR; ++c) C[(c - 1) * IPR + (r - 1)] = row[static_cast<std::size_t>(c - 1)];
     }
     for (int r = 1; r <= IPR; ++r)
@@ -181,7 +181,7 @@ void SPES1BAS6WR(Simulation& sim) {
     // matrix; one that is not positive definite is no variance-covariance
     // matrix and would give weights that are not finite.
     if (!positive_definite(C, IPR)) {
-        io.write(IOUT, "(/,' ERROR: THE VARIANCE-COVARIANCE MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7',"
+        io.write(out_unit, "(/,' ERROR: THE VARIANCE-COVARIANCE MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7',"
                        "' OF THE PES FILE)',/,' IS NOT POSITIVE DEFINITE -- STOP EXECUTION (SPES1BAS6WR)')");
         USTOP(" ");
     }
@@ -199,15 +199,15 @@ void SPES1BAS6WR(Simulation& sim) {
     // Variances near the smallest single-precision numbers give weights
     // beyond the largest; PES1BAS6RP reports and stops.
     if (!finite) {
-        io.write(IOUT, "(/,' ERROR: THE WEIGHT MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7 OF THE PES FILE)',/,"
+        io.write(out_unit, "(/,' ERROR: THE WEIGHT MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7 OF THE PES FILE)',/,"
                        "' IS NOT FINITE: ITS VARIANCES ARE TOO SMALL -- STOP EXECUTION (SPES1BAS6WR)')");
         sim.IFAIL = 1;
         return;
     }
-    io.write(IOUT, "(//,'      WEIGHT MATRIX FOR CORRELATED PRIOR',/,6X,75('-'))");
-    ULAPRW(io, a.PRCWT, "                ", 0, 0, IPR, IPR, 0, 20, IOUT);
-    io.write(IOUT, "(//,'      SQUARE-ROOT OF WEIGHT MATRIX FOR CORRELLATED PRIOR',/,6X,75('-'))");
-    ULAPRW(io, a.PRCWTSQ, "                ", 0, 0, IPR, IPR, 0, 20, IOUT);
+    io.write(out_unit, "(//,'      WEIGHT MATRIX FOR CORRELATED PRIOR',/,6X,75('-'))");
+    ULAPRW(io, a.PRCWT, "                ", 0, 0, IPR, IPR, 0, 20, out_unit);
+    io.write(out_unit, "(//,'      SQUARE-ROOT OF WEIGHT MATRIX FOR CORRELLATED PRIOR',/,6X,75('-'))");
+    ULAPRW(io, a.PRCWTSQ, "                ", 0, 0, IPR, IPR, 0, 20, out_unit);
 }
 
 // --- item 8: prior-information equations ----------------------------------------------------
@@ -216,7 +216,7 @@ void SPES1BAS6PI(Simulation& sim) {
     Units& io = sim.io;
     DriverState& d = sim.drv;
     const int IN = sim.TYPEUNIT[slot::PES];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int IPR = d.n_correlated_prior, MPR = d.n_prior_equations;
     const int NPLIST = std::min(d.NPLIST, MXPAR);
     const std::int64_t rows = static_cast<std::int64_t>(d.NPLIST) + 1;
@@ -227,48 +227,48 @@ void SPES1BAS6PI(Simulation& sim) {
     const ParameterTables& par = sim.par;
 
     std::fill(a.PRIEQ, a.PRIEQ + rows * d.MPR, 0.0f);
-    io.write(IOUT, "(/,' EQUATIONS OF PRIOR INFORMATION ON PARAMETERS',/,/,"
+    io.write(out_unit, "(/,' EQUATIONS OF PRIOR INFORMATION ON PARAMETERS',/,/,"
                    "'  EQUATION     PRIOR      ----EQUATION TERMS-----               STAT-   PLOT',/,"
                    "'    NAME      ESTIMATE    COEFFICIENT  PARAMETER    STATISTIC   FLAG   SYMBOL',/,"
                    "1X,10('-'),2X,11('-'),2X,11('-'),2X,10('-'),2X,11('-'),2X,5('-'),2X,6('-'))");
     for (int i = 1; i <= MPR; ++i) {
         FixedStr<200> line;
         if (!io.read_line(IN, line).ok()) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION',/,"
                      "' -- ITEM 8 (PRIOR-INFORMATION EQUATION',I4,' OF',I4,') OF THE PES FILE ON UNIT',I4,' (',A,')')",
                      i, MPR, IN, io.name_of(IN));
             USTOP(" ");
         }
         float* column = a.PRIEQ + (i - 1) * rows;
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-        const FixedStr<10> eqname(word_at(line, istart, istop));
-        d.EQNAM.at(i) = eqname;
-        d.NAMES.at(d.ND + i) = FixedStr<12>(eqname.view());
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+        const FixedStr<10> eqnam(word_at(line, wordfirst, wordlast));
+        d.EQNAM.at(i) = eqnam;
+        d.NAMES.at(d.ND + i) = FixedStr<12>(eqnam.view());
         float prior = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, prior, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, prior, out_unit, IN);
         column[rows - 1] = prior;
-        URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-        if (word_at(line, istart, istop) != "=") {
-            io.write(IOUT,
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
+        if (word_at(line, wordfirst, wordlast) != "=") {
+            io.write(out_unit,
                      "(/,1X,'\"=\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         float sign = 1.0f;
         int first = 0, terms = 0;
         bool has_log = false;
         for (;;) {
-            URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-            const std::string word(word_at(line, istart, istop));
-            if (istart > 199 || word.empty() || word == " ") {
-                io.write(IOUT,
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+            const std::string word(word_at(line, wordfirst, wordlast));
+            if (wordfirst > 199 || word.empty() || word == " ") {
+                io.write(out_unit,
                          "(/,1X,'\"STAT\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed());
+                         eqnam.trimmed());
                 USTOP(" ");
             }
             if (word == "STAT") break;
@@ -283,29 +283,29 @@ void SPES1BAS6PI(Simulation& sim) {
             float coefficient = 1.0f;
             std::string name = word;
             if (as_real(word, coefficient)) {
-                URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-                if (word_at(line, istart, istop) != "*") {
-                    io.write(IOUT,
+                URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
+                if (word_at(line, wordfirst, wordlast) != "*") {
+                    io.write(out_unit,
                              "(1X,'\"*\" SYMBOL NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                              "' -- STOP EXECUTION')",
-                             eqname.trimmed());
+                             eqnam.trimmed());
                     USTOP(" ");
                 }
-                URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-                name = std::string(word_at(line, istart, istop));
+                URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+                name = std::string(word_at(line, wordfirst, wordlast));
             }
             const FixedStr<10> pname(name);
             const int J = find_parameter(sim, upper10(pname.view()));
             if (J == 0) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(1X,'PARAMETER NAME \"',A,'\" IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
                          "' NOT FOUND -- STOP EXECUTION (SPES1BAS6PI)')",
-                         pname.trimmed(), eqname.trimmed());
+                         pname.trimmed(), eqnam.trimmed());
                 USTOP(" ");
             }
             for (int k = 0; k < IPR; ++k)
                 if (a.IPRCPAR[k] == J) {
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(/,' WARNING: THE SAME PARAMETER (',A,') HAS BEEN SPECIFIED',/,"
                              "' IN MORE THAN ONE TYPE OF PRIOR INFORMATION.  THIS USUALLY',/,' IS A MISTAKE.')",
                              pname.trimmed());
@@ -314,7 +314,7 @@ void SPES1BAS6PI(Simulation& sim) {
                 }
             for (int e = 1; e <= i; ++e)
                 if (a.PRIEQ[(e - 1) * rows + (J - 1)] != 0.0f) {
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(/,1X,48('*'),/,' *  WARNING: PARAMETER \"',A10,'\" IS USED IN  *',/,"
                              "' *  MORE THAN ONE PRIOR-INFORMATION EQUATION    *',/,1X,48('*'),/)",
                              par.PARNAM[J]);
@@ -330,63 +330,63 @@ void SPES1BAS6PI(Simulation& sim) {
         // Without a parameter the equation's residual is a constant that no
         // estimate can change, and it would only inflate the statistics.
         if (std::none_of(column, column + NPLIST, [](float c) { return c != 0.0f; })) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,1X,'PRIOR-INFORMATION EQUATION \"',A,'\" HAS NO TERM WITH A NONZERO COEFFICIENT',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         if (has_log && terms > 1) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"
                      "' AND MORE THAN ONE PARAMETER',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         float statistic = 0.0f;
         int flag = 0, symbol = 0;
-        URWORD(io, line, lloc, istart, istop, 3, n, statistic, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, flag, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, symbol, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, statistic, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, flag, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, symbol, r, out_unit, IN);
         PLOTSYM[d.ND + i - 1] = symbol;
-        io.write(IOUT, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqname, prior,
+        io.write(out_unit, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqnam, prior,
                  first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic,
                  flag, symbol);
         for (int j = 1; j <= NPLIST; ++j)
             if (j != first && column[j - 1] != 0.0f)
-                io.write(IOUT, "('         Additional term: ',1P,G11.4,2X,A)", column[j - 1], par.PARNAM[j]);
+                io.write(out_unit, "('         Additional term: ',1P,G11.4,2X,A)", column[j - 1], par.PARNAM[j]);
 
         // Variance of the equation.
         const float b = prior, s = statistic;
         float variance = 0.0f;
         if (!has_log) {
             if (flag < 0 || flag > 2) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
                          "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING PARAMETERS',/,"
                          "' THAT ARE NOT LOG-TRANSFORMED, STAT-FLAG MUST BE 0, 1, OR 2.',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed(), flag);
+                         eqnam.trimmed(), flag);
                 USTOP(" ");
             }
             variance = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
         } else {
             if (!((flag >= 0 && flag <= 2) || (flag >= 10 && flag <= 12))) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
                          "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING A LOG-TRANSFORMED',/,"
                          "' PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.',/,"
                          "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed(), flag);
+                         eqnam.trimmed(), flag);
                 USTOP(" ");
             }
             // The prior value of a log-transformed parameter is taken as a
             // logarithm here and when the equations are prepared.
             if (!(b > 0.0f)) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,' ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" IS ON A LOG-TRANSFORMED PARAMETER,',"
                          "' SO ITS PRIOR VALUE MUST BE > 0',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqname.trimmed());
+                         eqnam.trimmed());
                 USTOP(" ");
             }
             if (flag <= 2) {
@@ -398,28 +398,28 @@ void SPES1BAS6PI(Simulation& sim) {
             }
         }
         if (variance == 0.0f) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\"  EVALUATES AS ZERO',/,"
                      "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed());
+                     eqnam.trimmed());
             USTOP(" ");
         }
         // A negative statistic of a variance, or a coefficient of variation
         // below -1 of a log-transformed value, gives no variance: its weight
         // would not be a number.
         if (!(variance > 0.0f)) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\" EVALUATES AS ',1P,G11.4,"
                      "'; IT MUST BE ABOVE ZERO',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqname.trimmed(), variance);
+                     eqnam.trimmed(), variance);
             USTOP(" ");
         }
         if (variance < 1.0E-23f)
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"
                      "' SUCH SMALL VARIANCES CAN LEAD TO COMPUTATIONAL PROBLEMS.',/,"
                      "' TRY TO REDEFINE THE PARAMETER(S) SUCH THAT THE VARIANCE IS',/,' AT LEAST ',G11.4)",
-                     eqname.trimmed(), variance, 1.0E-23f);
+                     eqnam.trimmed(), variance, 1.0E-23f);
         a.PRIWT[i - 1] = std::sqrt(EV / variance);
     }
 }

@@ -79,17 +79,17 @@ float along_df1(std::size_t r, int DF1) {
                        static_cast<float>(F_DF1[c]), F_TABLE[r][c]);
 }
 
-[[noreturn]] void refuse(Units& io, int IOUT, const std::string& what, const char* routine) {
+[[noreturn]] void refuse(Units& io, int out_unit, const std::string& what, const char* routine) {
     const std::string message = "ERROR: " + what + " -- STOP EXECUTION (" + routine + ")";
-    if (IOUT > 0 && io.is_open(IOUT)) io.write(IOUT, "(/,1X,A)", message);
+    if (out_unit > 0 && io.is_open(out_unit)) io.write(out_unit, "(/,1X,A)", message);
     USTOP(message);
 }
 
 }  // namespace
 
-float SPES1BAS6TS(Units& io, int IOUT, int DF) {
+float SPES1BAS6TS(Units& io, int out_unit, int DF) {
     if (DF < 1)
-        refuse(io, IOUT,
+        refuse(io, out_unit,
                "THE t STATISTIC IS ASKED FOR " + std::to_string(DF) +
                    " DEGREES OF FREEDOM; THE NUMBER OF OBSERVATIONS AND PRIOR ITEMS MUST EXCEED THE NUMBER OF "
                    "ESTIMATED PARAMETERS",
@@ -101,9 +101,9 @@ float SPES1BAS6TS(Units& io, int IOUT, int DF) {
                        static_cast<float>(T_DF[i]), T_VALUE[i]);
 }
 
-float SPES1BAS6FS(Units& io, int IOUT, int DF1, int DF2) {
+float SPES1BAS6FS(Units& io, int out_unit, int DF1, int DF2) {
     if (DF1 < 1 || DF2 < 1)
-        refuse(io, IOUT,
+        refuse(io, out_unit,
                "THE F STATISTIC IS ASKED FOR " + std::to_string(DF1) + " AND " + std::to_string(DF2) +
                    " DEGREES OF FREEDOM; BOTH MUST BE AT LEAST 1",
                "SPES1BAS6FS");

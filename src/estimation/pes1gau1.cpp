@@ -38,7 +38,7 @@ bool usually_positive_type(const FixedStr<4>& t) {
 }
 
 // Resets new values that are not physically reasonable (SPES1GAU1CN).
-void reasonable_values(Units& io, const RegressionProblem& p, int IOUT) {
+void reasonable_values(Units& io, const RegressionProblem& p, int out_unit) {
     for (int i = 1; i <= p.NPE; ++i) {
         const int ip = p.SENORDER[i - 1];
         float& v = p.PARVALUE[ip - 1];
@@ -48,13 +48,13 @@ void reasonable_values(Units& io, const RegressionProblem& p, int IOUT) {
         if (usually_positive_type(p.PARTYP[ip - 1]) && p.LN[ip - 1] <= 0 && v <= p.PARSTART[ip - 1] / 1.0E6f &&
             !negative_allowed) {
             v = p.PARSTART[ip - 1] / 100.0f;
-            io.write(IOUT,
+            io.write(out_unit,
                      "('  PARAMETER \"',A,'\" < 0 : NOT PHYSICALLY REASONABLE.',/,'  ESTIMATED VALUE OF ',G13.6,"
                      "' CHANGED TO ',G13.6,' (PES1GAU1CN)',/)",
                      p.PARNAM[ip - 1].trimmed(), old, v);
         } else if (p.LN[ip - 1] > 0 && v < 1.0E-14f) {
             v = 1.0E-14f;
-            io.write(IOUT,
+            io.write(out_unit,
                      "('  LN PARAMETER \"',A,'\" <= 0 : NOT PHYSICALLY OR MATHEMATICALLY REASONABLE.',/,"
                      "'  ESTIMATED VALUE OF ',G13.6,' CHANGED TO ',G13.6,' (PES1GAU1CN)',/)",
                      p.PARNAM[ip - 1].trimmed(), old, v);
@@ -76,13 +76,13 @@ void restore(const RegressionProblem& p) {
 // the reported largest change and the damping would be without meaning. FRACTION
 // is d / |b| of a native parameter, exp(d) - 1 of a log-transformed one
 // (d the calculated change of its logarithm).
-void stop_unless_single_change(Units& io, int IOUT, const RegressionProblem& p, int ip, double fraction, double d,
+void stop_unless_single_change(Units& io, int out_unit, const RegressionProblem& p, int ip, double fraction, double d,
                                bool logged) {
     if (std::isfinite(static_cast<float>(fraction))) return;
     restore(p);
     const std::string how = logged ? "EXP(D) - 1, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE OF ITS LOGARITHM,"
                                    : "D / |B|, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE,";
-    stop_with_message(io, IOUT,
+    stop_with_message(io, out_unit,
                       "ERROR: THE FRACTIONAL CHANGE " + how + " IS " + fmt::message_number(fraction) + " FOR " +
                           (logged ? "LOG-TRANSFORMED " : "") + "PARAMETER \"" +
                           std::string(p.PARNAM[ip - 1].trimmed()) + "\" OF VALUE B = " +
@@ -284,12 +284,12 @@ void SPES1GAU1QN(const RegressionProblem& p, const UpdateControl& c, const Updat
 void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateControl& c, UpdateState& s,
                          const UpdateWork& w) {
     const int n = p.NPE, NPLIST = p.NPLIST;
-    const int IOUT = c.IUGLOB;
+    const int out_unit = c.IUGLOB;
     double* NEMAT = w.NEMAT;
     double* NEGRAD = w.NEGRAD;
 
     if (c.PESITER == 1)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,71('-'),/,' PARAMETER VALUES AND STATISTICS FOR ALL PARAMETER-ESTIMATION ITERATIONS',/,1X,"
                  "71('-'),/,/,'     MODIFIED GAUSS-NEWTON CONVERGES IF THE ABSOLUTE VALUE OF THE MAXIMUM',/,"
                  "' FRACTIONAL PARAMETER CHANGE (MAX CALC. CHANGE) IS LESS THAN TOL OR IF THE',/,"
@@ -309,7 +309,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
 
     // Every loop of the update is a point where a signal stops the run.
     const std::string where = "IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION " + std::to_string(c.PESITER);
-    const auto interruption_point = [&] { stop_if_interrupted(io, IOUT, where); };
+    const auto interruption_point = [&] { stop_if_interrupted(io, out_unit, where); };
 
     // Observations with weights of their own.
     for (int obs = 1; obs <= p.NHEADOBS; ++obs) {
@@ -327,7 +327,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
     if (p.NDMH > 0) {
         if (p.add_weighted_flows == nullptr) {
             restore(p);
-            io.write(IOUT, "(/,' ERROR: THE REGRESSION CANNOT YET USE OBSERVATIONS WEIGHTED BY A WEIGHT MATRIX',/,"
+            io.write(out_unit, "(/,' ERROR: THE REGRESSION CANNOT YET USE OBSERVATIONS WEIGHTED BY A WEIGHT MATRIX',/,"
                            "' (FLOW OBSERVATIONS) IN THIS BUILD -- STOP EXECUTION (PES1GAU1AP)')");
             USTOP(" ");
         }
@@ -395,14 +395,14 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
             M(NEMAT, n, i, i) = s.AMP + 1.0;
         }
         if (c.IPRINT != 0) {
-            io.write(IOUT, "(/,' SCALED LEAST-SQUARES MATRIX :')");
+            io.write(out_unit, "(/,' SCALED LEAST-SQUARES MATRIX :')");
             for (int r = 1; r <= n; ++r) {
                 std::vector<double> row;
                 for (int col = 1; col <= n; ++col) row.push_back(M(NEMAT, n, r, col));
-                io.write(IOUT, "(1P,6(2X,G11.4))", std::span<const double>(row));
+                io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(row));
             }
-            io.write(IOUT, "(/,' SCALED GRADIENT VECTOR :')");
-            io.write(IOUT, "(1P,6(2X,G11.4))", std::span<const double>(NEGRAD, static_cast<std::size_t>(n)));
+            io.write(out_unit, "(/,' SCALED GRADIENT VECTOR :')");
+            io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(NEGRAD, static_cast<std::size_t>(n)));
         }
         // A parameter without any sensitivity or prior in the final pass
         // leaves no statistics to compute.
@@ -440,7 +440,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         const double absb = b == 0.0 ? 1.0 : std::fabs(b);
         if (p.LN[ip - 1] <= 0 || c.IAP == 1) {
             const double f = d / absb;
-            stop_unless_single_change(io, IOUT, p, ip, f, d, false);
+            stop_unless_single_change(io, out_unit, p, ip, f, d, false);
             if (static_cast<float>(std::fabs(f)) > largest_native) {
                 largest_native = static_cast<float>(std::fabs(f));
                 f_signed = static_cast<float>(f);
@@ -484,14 +484,14 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
                 sP = static_cast<float>(b == 0.0 ? d : d / std::fabs(b));
                 if (d > 709.0) {
                     restore(p);
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(/,' ERROR: CALCULATED PARAMETER CHANGE OF ',G12.5,/,"
                              "' FOR LOG-TRANSFORMED PARAMETER \"',A,'\" IS TOO LARGE FOR ',/,"
                              "' CALCULATION OF EXPONENTIAL -- STOP EXECUTION (PES1GAU1AP)')",
                              d, p.PARNAM[ip - 1].trimmed());
                     USTOP(" ");
                 }
-                stop_unless_single_change(io, IOUT, p, ip, std::exp(d) - 1.0, d, true);
+                stop_unless_single_change(io, out_unit, p, ip, std::exp(d) - 1.0, d, true);
                 eP = static_cast<float>(std::exp(d) - 1.0);
             }
         }
@@ -578,9 +578,9 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
                  c.MAXCHANGE, limit_used, factor, static_cast<float>(rho), p.PARNAM[control - 1].trimmed(),
                  std::string(1, control_type));
     };
-    report(IOUT);
-    reasonable_values(io, p, IOUT);
-    estimates_lines(io, IOUT, p);
+    report(out_unit);
+    reasonable_values(io, p, out_unit);
+    estimates_lines(io, out_unit, p);
     if (c.IOSTAR != 1) {
         report(CONSOLE);
         estimates_lines(io, CONSOLE, p);
@@ -588,7 +588,7 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
 
     if (std::fabs(reported) <= c.TOL) {
         s.PESCONV = 1;
-        io.write(IOUT, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***',/)");
+        io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***',/)");
     }
     const int k = c.PESITER;
     w.HISTCHG[k - 1] = reported;

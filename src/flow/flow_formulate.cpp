@@ -8,14 +8,14 @@ void storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const 
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     // STOSEC has one plane per convertible layer, in the order of the layers.
     storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, IBOUND, DELT, NUMCOL, NUMROW, NUMLAY, layers,
-                  [&](std::int64_t n, std::int64_t n2d, int K, int q, float TLED, float& coef, float& rhs) {
+                  [&](std::int64_t n, std::int64_t n2d, int K, int q, float TLED, float& coef, float& rightside) {
                       const float TP = layers.top(BOTELEV, NRC, K)[n2d];
                       const float RHO1 = TLED * STOPRIM[n];
                       const float RHO2 = TLED * STOSEC[(q - 1) * NRC + n2d];
                       const float SOLD = HPREV[n] > TP ? RHO1 : RHO2;
                       const float SNEW = static_cast<float>(HNEW[n]) > TP ? RHO1 : RHO2;
                       coef -= SNEW;
-                      rhs = rhs - SOLD * (HPREV[n] - TP) - SNEW * TP;
+                      rightside = rightside - SOLD * (HPREV[n] - TP) - SNEW * TP;
                   });
 }
 

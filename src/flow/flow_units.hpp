@@ -26,7 +26,7 @@ class Units;
 void check_save_unit(Units& io, int unit, bool binary, std::string_view what, int IN, int IULIST,
                      std::string_view routine);
 
-// Checks that the user format FMT can write one row of NUMCOL values of the
+// Checks that the user format can write one row of NUMCOL values of the
 // given kind (reals, or integers for IBOUND); stops the run otherwise.
 void check_save_format(Units& io, std::string_view fmt, bool integers, int NUMCOL, std::string_view what, int IN,
                        int IULIST, std::string_view routine);

@@ -18,27 +18,27 @@ void GWF1BAS6ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Bas6& bas = sim.bas;
     const int IN = sim.IUBASF;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
 
     bas.HEADING[0] = "";
     bas.HEADING[1] = "";
-    io.write(IOUT, "(A)", "");  // an empty line
+    io.write(out_unit, "(A)", "");  // an empty line
 
     // Up to two heading lines; further "#" lines are comments, echoed.
     FixedStr<200> LINE;
     auto read_next = [&](const char* item) {
         const fmt::ReadResult r = io.read_line(IN, LINE);
-        if (!r.ok()) stop_on_read_error(io, IOUT, IN, item, r, "GWF1BAS6ALP");
+        if (!r.ok()) stop_on_read_error(io, out_unit, IN, item, r, "GWF1BAS6ALP");
     };
     read_next("THE OPTIONS LINE OF THE BASIC PACKAGE");
     if (LINE[0] == '#') {
         bas.HEADING[0] = LINE.view().substr(0, 80);
-        io.write(IOUT, "(1X,A)", bas.HEADING[0]);
+        io.write(out_unit, "(1X,A)", bas.HEADING[0]);
         read_next("THE OPTIONS LINE OF THE BASIC PACKAGE");
         if (LINE[0] == '#') {
             bas.HEADING[1] = LINE.view().substr(0, 80);
-            io.write(IOUT, "(1X,A)", bas.HEADING[1]);
-            URDCOM(io, IN, IOUT, LINE);
+            io.write(out_unit, "(1X,A)", bas.HEADING[1]);
+            URDCOM(io, IN, out_unit, LINE);
         }
     }
 
@@ -50,44 +50,44 @@ void GWF1BAS6ALP(Simulation& sim) {
 
     // Options: words of the line, case ignored; other words belong to the
     // global options or are ignored.
-    int ICOL = 1;
-    while (ICOL < static_cast<int>(LINE.size())) {
-        int ISTART = 0, ISTOP = 0, N = 0;
+    int COLNEXT = 1;
+    while (COLNEXT < static_cast<int>(LINE.size())) {
+        int WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        const std::optional<BasicOption> option = basic_option(word_at(LINE, ISTART, ISTOP));
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, out_unit, IN);
+        const std::optional<BasicOption> option = basic_option(word_at(LINE, WORDFIRST, WORDLAST));
         if (option == BasicOption::XSECTION) {
             bas.XSECTFLG = 1;
         } else if (option == BasicOption::CHTOCH) {
             bas.CHTOCHFLG = 1;
         } else if (option == BasicOption::FREE) {
             sim.FREEFLG = 1;
-            io.write(IOUT, "(1X,'THE FREE FORMAT OPTION HAS BEEN SELECTED')");
+            io.write(out_unit, "(1X,'THE FREE FORMAT OPTION HAS BEEN SELECTED')");
         }
     }
 
-    io.write(IOUT, "(1X,I4,' LAYERS',I10,' ROWS',I10,' COLUMNS')", sim.NUMLAY, sim.NUMROW, sim.NUMCOL);
-    io.write(IOUT, "(1X,I4,' STRESS PERIOD(S) IN SIMULATION')", sim.NPER);
+    io.write(out_unit, "(1X,I4,' LAYERS',I10,' ROWS',I10,' COLUMNS')", sim.NUMLAY, sim.NUMROW, sim.NUMCOL);
+    io.write(out_unit, "(1X,I4,' STRESS PERIOD(S) IN SIMULATION')", sim.NPER);
     if (bas.XSECTFLG == 1) {
-        io.write(IOUT, "(1X,'CROSS SECTION OPTION IS SPECIFIED')");
+        io.write(out_unit, "(1X,'CROSS SECTION OPTION IS SPECIFIED')");
         // The cross-section arrays are read and printed as NUMLAY rows of
         // NUMCOL values, which is the whole grid only when it has one row.
         if (sim.NUMROW != 1)
-            stop_with_message(io, IOUT,
+            stop_with_message(io, out_unit,
                               "THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT " + std::to_string(IN) +
                                   " NEEDS A GRID OF ONE ROW, BUT THE GRID HAS " + std::to_string(sim.NUMROW) +
                                   " ROWS -- STOP EXECUTION (GWF1BAS6ALP)");
     }
-    if (bas.CHTOCHFLG == 1) io.write(IOUT, "(1X,'CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS')");
+    if (bas.CHTOCHFLG == 1) io.write(out_unit, "(1X,'CALCULATE FLOW BETWEEN ADJACENT CONSTANT-HEAD CELLS')");
 
     sim.TSIM = 0.0f;
     sim.NUMCELL = static_cast<int>(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW * sim.NUMLAY);
 
-    io.write(IOUT, "(1X/1X,'BAS6 -- BASIC PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)", IN);
+    io.write(out_unit, "(1X/1X,'BAS6 -- BASIC PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)", IN);
 
     const std::int64_t n = 5 * static_cast<std::int64_t>(sim.NUMLAY);
     bas.loc.IOFLG = sim.IR.reserve(n);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY BAS')", n);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY BAS')", n);
 }
 
 void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, int PERNUM, int IULIST,

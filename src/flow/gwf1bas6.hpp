@@ -84,16 +84,16 @@ void GWF1BAS6AD(float& DELT, float TSMULT, float& TSIM, float& TPER, const doubl
                 int NUMCOL, int NUMROW, int NUMLAY, int& ISTEPALL);
 void GWF1BAS6FM(float* HEADCOEF, float* RIGHTSIDE, int NUMCELL);
 
-// Output control set-up, called by GWF1BAS6RPP in every pass; INOC is the
+// Output control set-up, called by GWF1BAS6RPP in every pass; oc_unit is the
 // unit of the output-control file (0: default output control).
-void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST, OutputControl& oc, int FREEFLG);
+void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int oc_unit, int IULIST, OutputControl& oc, int FREEFLG);
 // Checks, after the set-up, that every save unit output control names can
 // take its records and that every save format can write a row of NUMCOL
 // values; stops the run otherwise.
-void check_output_control_saves(Units& io, const OutputControl& oc, int INOC, int IULIST, int NUMCOL);
+void check_output_control_saves(Units& io, const OutputControl& oc, int oc_unit, int IULIST, int NUMCOL);
 // Output control of one time step.
 void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL,
-                int INOC, int IULIST, int PERNUM, int XSECTFLG, int FREEFLG, OutputControl& oc);
+                int oc_unit, int IULIST, int PERNUM, int XSECTFLG, int FREEFLG, OutputControl& oc);
 
 // Output of one time step. Writes BUFF, STRT (under DDREFERENCE) and
 // oc.DDREFNOW, the listing file and the save units.

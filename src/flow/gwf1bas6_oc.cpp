@@ -21,26 +21,26 @@ struct Words {
     Units& io;
     Line& LINE;
     int IULIST;
-    int INOC;
-    int ICOL = 1;
-    int ISTART = 0, ISTOP = 0;
+    int oc_unit;
+    int COLNEXT = 1;
+    int WORDFIRST = 0, WORDLAST = 0;
 
     std::string_view next_upper() {
         int N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IULIST, INOC);
-        return word_at(LINE, ISTART, ISTOP);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, IULIST, oc_unit);
+        return word_at(LINE, WORDFIRST, WORDLAST);
     }
     std::string_view next_as_is() {
         int N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 0, N, R, IULIST, INOC);
-        return word_at(LINE, ISTART, ISTOP);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 0, N, R, IULIST, oc_unit);
+        return word_at(LINE, WORDFIRST, WORDLAST);
     }
     int next_int() {
         int N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, N, R, IULIST, INOC);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, IULIST, oc_unit);
         return N;
     }
 };
@@ -51,17 +51,17 @@ struct Words {
 }
 
 // Four integers of a numeric-form record: 10-column fields or free format.
-void read_four(Units& io, int INOC, int IULIST, int FREEFLG, int& a, int& b, int& c, int& d, const char* item) {
-    const fmt::ReadResult r = FREEFLG == 0 ? io.read(INOC, "(4I10)", a, b, c, d) : io.read_list(INOC, a, b, c, d);
-    if (!r.ok()) stop_on_read_error(io, IULIST, INOC, item, r, "GWF1BAS6OC");
+void read_four(Units& io, int oc_unit, int IULIST, int FREEFLG, int& a, int& b, int& c, int& d, const char* item) {
+    const fmt::ReadResult r = FREEFLG == 0 ? io.read(oc_unit, "(4I10)", a, b, c, d) : io.read_list(oc_unit, a, b, c, d);
+    if (!r.ok()) stop_on_read_error(io, IULIST, oc_unit, item, r, "GWF1BAS6OC");
 }
 
 // Reads the next non-blank line; false at the end of the file.
-bool next_item_line(Units& io, int INOC, int IULIST, Line& LINE) {
+bool next_item_line(Units& io, int oc_unit, int IULIST, Line& LINE) {
     for (;;) {
-        const fmt::ReadResult r = io.read_line(INOC, LINE);
+        const fmt::ReadResult r = io.read_line(oc_unit, LINE);
         if (r.status == fmt::ReadStatus::End) return false;
-        if (!r.ok()) stop_on_read_error(io, IULIST, INOC, "OUTPUT CONTROL INPUT", r, "GWF1BAS6OC");
+        if (!r.ok()) stop_on_read_error(io, IULIST, oc_unit, "OUTPUT CONTROL INPUT", r, "GWF1BAS6OC");
         if (!LINE.is_blank()) return true;
     }
 }
@@ -108,7 +108,7 @@ void period_line(Units& io, int IULIST, Words& w, OutputControl& oc, std::string
         io.write(IULIST, "(1X/1X,'ERROR READING OUTPUT CONTROL INPUT DATA:'/1X,A80)", w.LINE.view().substr(0, 80));
         stop_with_message(io, IULIST,
                           "STRESS PERIOD " + std::to_string(oc.OCPERIOD) + " OF A PERIOD LINE OF THE FILE ON UNIT " +
-                              std::to_string(w.INOC) + " (" + io.name_of(w.INOC) +
+                              std::to_string(w.oc_unit) + " (" + io.name_of(w.oc_unit) +
                               ") IS NEGATIVE -- STOP EXECUTION (" + std::string(routine) + ")");
     }
     if (w.next_upper() != "STEP") keyword_error(io, IULIST, w.LINE);
@@ -116,13 +116,13 @@ void period_line(Units& io, int IULIST, Words& w, OutputControl& oc, std::string
 }
 
 // Keyword header, from the first item line until the first PERIOD line.
-void SGWF1BAS6J(Units& io, int INOC, int IULIST, OutputControl& oc, Line& LINE, Words& w) {
+void SGWF1BAS6J(Units& io, int oc_unit, int IULIST, OutputControl& oc, Line& LINE, Words& w) {
     io.write(IULIST,
              "(1X/1X,'OUTPUT CONTROL IS SPECIFIED ONLY AT TIME STEPS',' FOR WHICH OUTPUT IS DESIRED')");
     oc.OCPERIOD = 9999;
     oc.OCSTEP = 9999;
     for (;;) {
-        const std::string_view first = word_at(LINE, w.ISTART, w.ISTOP);
+        const std::string_view first = word_at(LINE, w.WORDFIRST, w.WORDLAST);
         if (first == "HEAD") {
             header_array_line(io, IULIST, w, oc.HEADPRTFMT, oc.HEADSAVUNIT, oc.CHEDFM, oc.HEADLABEL,
                               "(1X,'HEADS WILL BE SAVED WITH FORMAT: ',A)", "(1X,'SAVED HEADS WILL BE LABELED')");
@@ -163,21 +163,21 @@ void SGWF1BAS6J(Units& io, int INOC, int IULIST, OutputControl& oc, Line& LINE, 
         } else {
             keyword_error(io, IULIST, LINE);
         }
-        if (!next_item_line(io, INOC, IULIST, LINE)) return;
-        w.ICOL = 1;
+        if (!next_item_line(io, oc_unit, IULIST, LINE)) return;
+        w.COLNEXT = 1;
         w.next_upper();
     }
 }
 
 // A layer list of a PRINT or SAVE line: layer numbers until the first value
 // outside 1..NUMLAY; none means every layer.
-void SGWF1BAS6L(Units& io, int column, Line& LINE, int& ICOL, std::int32_t* IOFLG, int NUMLAY, int IULIST,
-                std::string_view text, int INOC) {
+void SGWF1BAS6L(Units& io, int column, Line& LINE, int& COLNEXT, std::int32_t* IOFLG, int NUMLAY, int IULIST,
+                std::string_view text, int oc_unit) {
     std::vector<int> layers;
     for (;;) {
-        int ISTART = 0, ISTOP = 0, N = 0;
+        int WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, N, R, -1, INOC);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, -1, oc_unit);
         if (N < 1 || N > NUMLAY) break;
         ioflg_at(IOFLG, NUMLAY, N, column) = 1;
         layers.push_back(N);
@@ -191,7 +191,7 @@ void SGWF1BAS6L(Units& io, int column, Line& LINE, int& ICOL, std::int32_t* IOFL
 }
 
 // Keyword form, every step: applies the block of this step, if any.
-void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PERNUM, int STEPNUM, int INOC,
+void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PERNUM, int STEPNUM, int oc_unit,
                 int IULIST, OutputControl& oc) {
     if (oc.OCPERIOD < PERNUM || (oc.OCPERIOD == PERNUM && oc.OCSTEP < STEPNUM)) {
         io.write(IULIST,
@@ -219,12 +219,12 @@ void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PER
 
     Line LINE;
     for (;;) {
-        if (!next_item_line(io, INOC, IULIST, LINE)) {
+        if (!next_item_line(io, oc_unit, IULIST, LINE)) {
             oc.OCPERIOD = 9999;
             oc.OCSTEP = 9999;
             return;
         }
-        Words w{io, LINE, IULIST, INOC};
+        Words w{io, LINE, IULIST, oc_unit};
         const std::string first(w.next_upper());
         if (first == "PERIOD") {
             period_line(io, IULIST, w, oc, "SGWF1BAS6N");
@@ -254,14 +254,14 @@ void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PER
         for (const ArrayLine& l : ARRAY_LINES)
             if (l.text == text) line = &l;
         if (line == nullptr) keyword_error(io, IULIST, LINE);
-        SGWF1BAS6L(io, line->column, LINE, w.ICOL, IOFLG, NUMLAY, IULIST, line->text, INOC);
+        SGWF1BAS6L(io, line->column, LINE, w.COLNEXT, IOFLG, NUMLAY, IULIST, line->text, oc_unit);
         oc.HDOUTFLG = 1;
     }
 }
 
 }  // namespace
 
-void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST, OutputControl& oc, int FREEFLG) {
+void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int oc_unit, int IULIST, OutputControl& oc, int FREEFLG) {
     oc.HEADPRTFMT = 0;
     oc.DDNPRTFMT = 0;
     oc.HEADSAVUNIT = 0;
@@ -284,7 +284,7 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
     for (int c = 1; c <= 5; ++c)
         for (int K = 1; K <= NUMLAY; ++K) ioflg_at(IOFLG, NUMLAY, K, c) = 0;
 
-    if (INOC <= 0) {
+    if (oc_unit <= 0) {
         io.write(IULIST,
                  "(1X/1X,'DEFAULT OUTPUT CONTROL'/1X,'THE FOLLOWING OUTPUT COMES AT THE END OF EACH STRESS PERIOD:')");
         io.write(IULIST, "(1X,'TOTAL VOLUMETRIC BUDGET')");
@@ -294,11 +294,11 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
     }
 
     Line LINE;
-    URDCOM(io, INOC, IULIST, LINE);
-    Words w{io, LINE, IULIST, INOC};
+    URDCOM(io, oc_unit, IULIST, LINE);
+    Words w{io, LINE, IULIST, oc_unit};
     const std::string_view first = w.next_upper();
     if (first == "PERIOD" || first == "HEAD" || first == "DRAWDOWN" || first == "COMPACT" || first == "IBOUND") {
-        SGWF1BAS6J(io, INOC, IULIST, oc, LINE, w);
+        SGWF1BAS6J(io, oc_unit, IULIST, oc, LINE, w);
         return;
     }
 
@@ -308,9 +308,9 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
         const fmt::InItem items[] = {fmt::InItem(oc.HEADPRTFMT), fmt::InItem(oc.DDNPRTFMT),
                                      fmt::InItem(oc.HEADSAVUNIT), fmt::InItem(oc.DDNSAVUNIT)};
         const fmt::ReadResult r = fmt::read_formatted(fmt::compile("(4I10)"), items, src);
-        if (!r.ok()) stop_on_read_error(io, IULIST, INOC, "THE OUTPUT CONTROL CODES AND UNITS", r, "SGWF1BAS6I");
+        if (!r.ok()) stop_on_read_error(io, IULIST, oc_unit, "THE OUTPUT CONTROL CODES AND UNITS", r, "SGWF1BAS6I");
     } else {
-        w.ICOL = 1;
+        w.COLNEXT = 1;
         oc.HEADPRTFMT = w.next_int();
         oc.DDNPRTFMT = w.next_int();
         oc.HEADSAVUNIT = w.next_int();
@@ -324,41 +324,41 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int INOC, int IULIST
 namespace {
 
 // A head or drawdown save: binary records when the format is blank.
-void check_array_save(Units& io, int unit, const FixedStr<20>& format, const char* what, int INOC, int IULIST,
+void check_array_save(Units& io, int unit, const FixedStr<20>& format, const char* what, int oc_unit, int IULIST,
                       int NUMCOL) {
     if (unit <= 0) return;
     const bool binary = format.is_blank();
-    check_save_unit(io, unit, binary, what, INOC, IULIST, "SGWF1BAS6I");
-    if (!binary) check_save_format(io, format, false, NUMCOL, what, INOC, IULIST, "SGWF1BAS6I");
+    check_save_unit(io, unit, binary, what, oc_unit, IULIST, "SGWF1BAS6I");
+    if (!binary) check_save_format(io, format, false, NUMCOL, what, oc_unit, IULIST, "SGWF1BAS6I");
 }
 
 }  // namespace
 
-void check_output_control_saves(Units& io, const OutputControl& oc, int INOC, int IULIST, int NUMCOL) {
-    check_array_save(io, oc.HEADSAVUNIT, oc.CHEDFM, "HEAD", INOC, IULIST, NUMCOL);
-    check_array_save(io, oc.DDNSAVUNIT, oc.DDNSAVFMT, "DRAWDOWN", INOC, IULIST, NUMCOL);
+void check_output_control_saves(Units& io, const OutputControl& oc, int oc_unit, int IULIST, int NUMCOL) {
+    check_array_save(io, oc.HEADSAVUNIT, oc.CHEDFM, "HEAD", oc_unit, IULIST, NUMCOL);
+    check_array_save(io, oc.DDNSAVUNIT, oc.DDNSAVFMT, "DRAWDOWN", oc_unit, IULIST, NUMCOL);
     if (oc.BOUNDSAVUNIT > 0) {
-        check_save_unit(io, oc.BOUNDSAVUNIT, false, "IBOUND", INOC, IULIST, "SGWF1BAS6I");
-        check_save_format(io, oc.BOUNDSAVFMT, true, NUMCOL, "IBOUND", INOC, IULIST, "SGWF1BAS6I");
+        check_save_unit(io, oc.BOUNDSAVUNIT, false, "IBOUND", oc_unit, IULIST, "SGWF1BAS6I");
+        check_save_format(io, oc.BOUNDSAVFMT, true, NUMCOL, "IBOUND", oc_unit, IULIST, "SGWF1BAS6I");
     }
 }
 
 void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL,
-                int INOC, int IULIST, int PERNUM, int XSECTFLG, int FREEFLG, OutputControl& oc) {
+                int oc_unit, int IULIST, int PERNUM, int XSECTFLG, int FREEFLG, OutputControl& oc) {
     const bool last_or_failed = STEPNUM == NTSTEP || CONVFLG == 0;
-    if (INOC <= 0) {
+    if (oc_unit <= 0) {
         oc.HDOUTFLG = last_or_failed ? 1 : 0;
         oc.BUDPRTFLG = last_or_failed ? 1 : 0;
         ICBCFL = 0;
         return;
     }
     if (oc.OCPERIOD >= 0) {
-        SGWF1BAS6N(io, IOFLG, NUMLAY, ICBCFL, PERNUM, STEPNUM, INOC, IULIST, oc);
+        SGWF1BAS6N(io, IOFLG, NUMLAY, ICBCFL, PERNUM, STEPNUM, oc_unit, IULIST, oc);
     } else {
         const std::string when = "TIME STEP " + std::to_string(STEPNUM) + " OF STRESS PERIOD " + std::to_string(PERNUM);
         const std::string item = "THE OUTPUT CONTROL FLAGS OF " + when;
-        int INCODE = 0;
-        read_four(io, INOC, IULIST, FREEFLG, INCODE, oc.HDOUTFLG, oc.BUDPRTFLG, ICBCFL, item.c_str());
+        int layer_code = 0;
+        read_four(io, oc_unit, IULIST, FREEFLG, layer_code, oc.HDOUTFLG, oc.BUDPRTFLG, ICBCFL, item.c_str());
         io.write(IULIST,
                  "(1X/1X,'HEAD/DRAWDOWN PRINTOUT FLAG =',I2,5X,'TOTAL BUDGET PRINTOUT FLAG =',I2/1X,"
                  "'CELL-BY-CELL FLOW TERM FLAG =',I2)",
@@ -367,7 +367,7 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
 
         const std::string layer_item = "THE LAYER OUTPUT FLAGS OF " + when;
         auto read_row = [&](int K) {
-            read_four(io, INOC, IULIST, FREEFLG, ioflg_at(IOFLG, NUMLAY, K, 1), ioflg_at(IOFLG, NUMLAY, K, 2),
+            read_four(io, oc_unit, IULIST, FREEFLG, ioflg_at(IOFLG, NUMLAY, K, 1), ioflg_at(IOFLG, NUMLAY, K, 2),
                       ioflg_at(IOFLG, NUMLAY, K, 3), ioflg_at(IOFLG, NUMLAY, K, 4), layer_item.c_str());
             ioflg_at(IOFLG, NUMLAY, K, 5) = 0;
         };
@@ -375,7 +375,7 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
         const char* heading =
             "(1X/1X,A/1X,'         HEAD    DRAWDOWN  HEAD  DRAWDOWN'/1X,A,'  PRINTOUT  PRINTOUT  SAVE    SAVE'/1X,"
             "41('-'))";
-        if (INCODE == 0) {
+        if (layer_code == 0) {
             read_row(1);
             for (int K = 2; K <= NUMLAY; ++K)
                 for (int c = 1; c <= 5; ++c) ioflg_at(IOFLG, NUMLAY, K, c) = row(1, c);
@@ -383,7 +383,7 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
                      "(1X/1X,'OUTPUT FLAGS FOR ALL LAYERS ARE THE SAME:'/1X,'  HEAD    DRAWDOWN  HEAD  DRAWDOWN'/1X,"
                      "'PRINTOUT  PRINTOUT  SAVE    SAVE'/1X,34('-')/1X,I5,I10,I8,I8)",
                      row(1, 1), row(1, 2), row(1, 3), row(1, 4));
-        } else if (INCODE < 0) {
+        } else if (layer_code < 0) {
             io.write(IULIST, "(1X,'REUSING PREVIOUS VALUES OF IOFLG')");
         } else if (XSECTFLG == 0) {
             for (int K = 1; K <= NUMLAY; ++K) read_row(K);

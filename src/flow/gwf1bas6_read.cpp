@@ -52,10 +52,10 @@ void GWF1BAS6RPP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Bas6& bas = sim.bas;
     const int IN = sim.IUBASF;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
 
-    io.write(IOUT, "('1'/1X,A)", bas.HEADING[0]);
-    io.write(IOUT, "(1X,A)", bas.HEADING[1]);
+    io.write(out_unit, "('1'/1X,A)", bas.HEADING[0]);
+    io.write(out_unit, "(1X,A)", bas.HEADING[1]);
 
     std::int32_t* IBOUND = sim.IBOUND();
     read_layers(sim, IBOUND, "          BOUNDARY ARRAY",
@@ -68,8 +68,8 @@ void GWF1BAS6RPP(Simulation& sim) {
     fmt::ReadResult r;
     if (sim.FREEFLG == 0) r = io.read(IN, "(F10.0)", sim.HEADINACT);
     else r = io.read_list(IN, sim.HEADINACT);
-    if (!r.ok()) stop_on_read_error(io, IOUT, IN, "THE HEAD OF INACTIVE CELLS (HEADINACT)", r, "GWF1BAS6RPP");
-    io.write(IOUT, "(1X/1X,'AQUIFER HEAD WILL BE SET TO ',1P,G11.5,' AT ALL NO-FLOW NODES (IBOUND=0).')",
+    if (!r.ok()) stop_on_read_error(io, out_unit, IN, "THE HEAD OF INACTIVE CELLS (HEADINACT)", r, "GWF1BAS6RPP");
+    io.write(out_unit, "(1X/1X,'AQUIFER HEAD WILL BE SET TO ',1P,G11.5,' AT ALL NO-FLOW NODES (IBOUND=0).')",
              sim.HEADINACT);
 
     float* STRT = sim.STRT();
@@ -86,9 +86,9 @@ void GWF1BAS6RPP(Simulation& sim) {
     bas.ISTEPALL = 0;
 
     std::int32_t* IOFLG = sim.IR.ptr(bas.loc.IOFLG);
-    const int INOC = sim.TYPEUNIT[slot::OC];
-    SGWF1BAS6I(io, sim.NUMLAY, IOFLG, INOC, IOUT, bas.oc, sim.FREEFLG);
-    check_output_control_saves(io, bas.oc, INOC, IOUT, sim.NUMCOL);
+    const int oc_unit = sim.TYPEUNIT[slot::OC];
+    SGWF1BAS6I(io, sim.NUMLAY, IOFLG, oc_unit, out_unit, bas.oc, sim.FREEFLG);
+    check_output_control_saves(io, bas.oc, oc_unit, out_unit, sim.NUMCOL);
 }
 
 }  // namespace vld

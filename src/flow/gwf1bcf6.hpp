@@ -129,7 +129,7 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 const float* BCFTRPY, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
                 const int* BOTIDX, int K, int HYPLANE, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
                 int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
-                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK,
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYP_K, int BCFAVG_K,
                 const std::int32_t* SOILTYP = nullptr);
 
 // The conversion list of one layer pass: cells converted to wet or dry,

@@ -57,14 +57,14 @@ void layer_conductances(float* CR, float* CC, int K, int NUMCOL, int NUMROW, Fac
 
 void SGWF1BCF6C(float* CR, float* CC, const float* BCFTRPY, const float* DELR, const float* DELC, int K, int NUMCOL,
                 int NUMROW, int /*NUMLAY*/) {
-    const float two_trpy = 2.0f * BCFTRPY[K - 1];
+    const float two_bcftrpy = 2.0f * BCFTRPY[K - 1];
     layer_conductances(CR, CC, K, NUMCOL, NUMROW, [&](float t1, float t2, int J, int I, bool right) -> float {
         if (right) {
             const double num = 2.0 * static_cast<double>(t2) * t1 * DELC[I];
             const double den = static_cast<double>(t1) * DELR[J + 1] + static_cast<double>(t2) * DELR[J];
             return static_cast<float>(num / den);
         }
-        const double num = static_cast<double>(two_trpy) * t2 * t1 * DELR[J];
+        const double num = static_cast<double>(two_bcftrpy) * t2 * t1 * DELR[J];
         const double den = static_cast<double>(t1) * DELC[I + 1] + static_cast<double>(t2) * DELC[I];
         return static_cast<float>(num / den);
     });
@@ -72,33 +72,33 @@ void SGWF1BCF6C(float* CR, float* CC, const float* BCFTRPY, const float* DELR, c
 
 void SGWF1BCF6A(float* CR, float* CC, const float* BCFTRPY, const float* DELR, const float* DELC, int K, int NUMCOL,
                 int NUMROW, int /*NUMLAY*/) {
-    const float trpy = BCFTRPY[K - 1];
+    const float bcftrpy = BCFTRPY[K - 1];
     layer_conductances(CR, CC, K, NUMCOL, NUMROW, [&](float t1, float t2, int J, int I, bool right) -> float {
         if (t2 == 0.0f) return 0.0f;
         const double sum = static_cast<double>(t1) + t2;
         if (right) return static_cast<float>(sum * DELC[I] / (static_cast<double>(DELR[J + 1]) + DELR[J]));
-        const double width = static_cast<double>(trpy) * DELR[J];
+        const double width = static_cast<double>(bcftrpy) * DELR[J];
         return static_cast<float>(sum * width / (static_cast<double>(DELC[I + 1]) + DELC[I]));
     });
 }
 
 void SGWF1BCF6L(float* CR, float* CC, const float* BCFTRPY, const float* DELR, const float* DELC, int K, int NUMCOL,
                 int NUMROW, int /*NUMLAY*/) {
-    const float two_trpy = 2.0f * BCFTRPY[K - 1];
+    const float two_bcftrpy = 2.0f * BCFTRPY[K - 1];
     layer_conductances(CR, CC, K, NUMCOL, NUMROW, [&](float t1, float t2, int J, int I, bool right) -> float {
         if (t2 == 0.0f) return 0.0f;
         const float m = log_mean(t1, t2);
         if (right)
             return static_cast<float>(2.0 * static_cast<double>(DELC[I]) * m /
                                       (static_cast<double>(DELR[J + 1]) + DELR[J]));
-        return static_cast<float>(static_cast<double>(two_trpy) * DELR[J] * m /
+        return static_cast<float>(static_cast<double>(two_bcftrpy) * DELR[J] * m /
                                   (static_cast<double>(DELC[I + 1]) + DELC[I]));
     });
 }
 
 void SGWF1BCF6U(float* CR, float* CC, const float* BCFTRPY, const float* DELR, const float* DELC, const float* BUFF,
                 int K, int NUMCOL, int NUMROW, int /*NUMLAY*/) {
-    const float trpy = BCFTRPY[K - 1];
+    const float bcftrpy = BCFTRPY[K - 1];
     const float* b = BUFF + static_cast<std::size_t>(K - 1) * static_cast<std::size_t>(NUMCOL) *
                                 static_cast<std::size_t>(NUMROW);
     layer_conductances(CR, CC, K, NUMCOL, NUMROW, [&](float t1, float t2, int J, int I, bool right) -> float {
@@ -108,7 +108,7 @@ void SGWF1BCF6U(float* CR, float* CC, const float* BCFTRPY, const float* DELR, c
         if (right)
             return static_cast<float>(static_cast<double>(m) * DELC[I] * (static_cast<double>(b[n]) + b[n + 1]) /
                                       (static_cast<double>(DELR[J + 1]) + DELR[J]));
-        return static_cast<float>(static_cast<double>(trpy) * DELR[J] * m *
+        return static_cast<float>(static_cast<double>(bcftrpy) * DELR[J] * m *
                                   (static_cast<double>(b[n]) + b[n + static_cast<std::size_t>(NUMCOL)]) /
                                   (static_cast<double>(DELC[I + 1]) + DELC[I]));
     });

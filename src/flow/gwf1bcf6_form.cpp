@@ -53,7 +53,7 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 const float* BCFTRPY, const float* DELR, const float* DELC, const float* BOTELEV, int /*NBOTELEV*/,
                 const int* BOTIDX, int K, int HYPLANE, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
                 int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
-                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYPK, int BCFAVGK,
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, int BCFTYP_K, int BCFAVG_K,
                 const std::int32_t* SOILTYP) {
     const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
     const std::int64_t layer = (K - 1) * NRC;
@@ -61,7 +61,7 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
     const float* top = BOTELEV + static_cast<std::int64_t>(BOTIDX[K - 1] - 1) * NRC;
     const float* hy = BCFHY + (HYPLANE - 1) * NRC;
     const float* wetdry = BCFWETFLG != 0 ? WETDRY + (HYPLANE - 1) * NRC : nullptr;
-    const bool unconfined_mean = BCFAVGK == 30;
+    const bool unconfined_mean = BCFAVG_K == 30;
     const int interval = WETINTERVAL < 1 ? 1 : WETINTERVAL;
     const bool wetting_iteration = BCFWETFLG != 0 && ITERNUM % interval == 0;
 
@@ -97,7 +97,7 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
             // Saturated thickness, limited by the top in layers of type 3.
             double HD = HNEW[n];
             const float B = bot[n2d];
-            if (BCFTYPK == 3) {
+            if (BCFTYP_K == 3) {
                 const float TT = top[n2d];
                 if (TT < B) {
                     io.write(IULIST, "(1X,'Negative cell thickness at (Layer,row,col)',I4,',',I4,',',I4)", K, I, J);
@@ -140,9 +140,9 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
         for (std::int64_t n = layer; n < layer + NRC; ++n)
             if (IBOUND[n] == REWETTED) IBOUND[n] = 1;
 
-    if (BCFAVGK == 0) SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-    else if (BCFAVGK == 10) SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-    else if (BCFAVGK == 20) SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    if (BCFAVG_K == 0) SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    else if (BCFAVG_K == 10) SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    else if (BCFAVG_K == 20) SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
     else SGWF1BCF6U(CR, CC, BCFTRPY, DELR, DELC, BUFF, K, NUMCOL, NUMROW, NUMLAY);
 }
 

@@ -63,7 +63,7 @@ void GWF1BCF6RPP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Bcf6& bcf = sim.bcf;
     const int IN = sim.TYPEUNIT[slot::BCF6];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NUMLAY = sim.NUMLAY, NUMROW = sim.NUMROW, NUMCOL = sim.NUMCOL;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
 
@@ -77,7 +77,7 @@ void GWF1BCF6RPP(Simulation& sim) {
     float* CV = sim.CV();
     const bool wet = bcf.BCFWETFLG != 0;
 
-    U1DREL(io, BCFTRPY, "COLUMN TO ROW ANISOTROPY", NUMLAY, IN, IOUT);
+    U1DREL(io, BCFTRPY, "COLUMN TO ROW ANISOTROPY", NUMLAY, IN, out_unit);
 
     int KB = 0, KT = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
@@ -85,16 +85,16 @@ void GWF1BCF6RPP(Simulation& sim) {
         if (bcf_head_dependent(type)) ++KB;
         if (bcf_convertible(type)) ++KT;
         if (bcf.BCFSTEADY == 0)
-            U2DREL(io, STOPRIM + (K - 1) * NRC, "    PRIMARY STORAGE COEF", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, STOPRIM + (K - 1) * NRC, "    PRIMARY STORAGE COEF", NUMROW, NUMCOL, K, IN, out_unit);
         if (!bcf_head_dependent(type))
-            U2DREL(io, CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", NUMROW, NUMCOL, K, IN, out_unit);
         else
-            U2DREL(io, BCFHY + (KB - 1) * NRC, "   HYD. COND. ALONG ROWS", NUMROW, NUMCOL, K, IN, IOUT);
-        if (K < NUMLAY) U2DREL(io, CV + (K - 1) * NRC, "VERT HYD COND /THICKNESS", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, BCFHY + (KB - 1) * NRC, "   HYD. COND. ALONG ROWS", NUMROW, NUMCOL, K, IN, out_unit);
+        if (K < NUMLAY) U2DREL(io, CV + (K - 1) * NRC, "VERT HYD COND /THICKNESS", NUMROW, NUMCOL, K, IN, out_unit);
         if (bcf_convertible(type) && bcf.BCFSTEADY == 0)
-            U2DREL(io, STOSEC + (KT - 1) * NRC, "  SECONDARY STORAGE COEF", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, STOSEC + (KT - 1) * NRC, "  SECONDARY STORAGE COEF", NUMROW, NUMCOL, K, IN, out_unit);
         if (bcf_head_dependent(type) && wet)
-            U2DREL(io, WETDRY + (KB - 1) * NRC, "        WETDRY PARAMETER", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, WETDRY + (KB - 1) * NRC, "        WETDRY PARAMETER", NUMROW, NUMCOL, K, IN, out_unit);
     }
 
     // Signs of the properties, before they are turned into conductances.
@@ -120,7 +120,7 @@ void GWF1BCF6RPP(Simulation& sim) {
     }
 
     SGWF1BCF6N(io, sim.HNEW(), sim.IBOUND(), STOPRIM, STOSEC, sim.CR(), CC, CV, BCFHY, BCFTRPY, sim.DELR(),
-               sim.DELC(), bcf.BCFSTEADY, NUMCOL, NUMROW, NUMLAY, IOUT, WETDRY, bcf.BCFWETFLG, BCFCVWD,
+               sim.DELC(), bcf.BCFSTEADY, NUMCOL, NUMROW, NUMLAY, out_unit, WETDRY, bcf.BCFWETFLG, BCFCVWD,
                bcf.BCFTYP.data(), bcf.BCFAVG.data());
 }
 

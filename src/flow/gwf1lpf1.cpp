@@ -60,10 +60,10 @@ void GWF1LPF1ALG(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Lpf1& lpf = sim.lpf;
     const int IN = sim.TYPEUNIT[slot::LPF];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NUMLAY = sim.NUMLAY;
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/1X,'LPF1 -- LAYER PROPERTY FLOW PACKAGE, VERSION 1',', 1/11/2000'/9X,'INPUT READ FROM UNIT ',I4)",
              IN);
     // The file is read once per simulation: later estimation passes never
@@ -72,20 +72,20 @@ void GWF1LPF1ALG(Simulation& sim) {
 
     // Item 1: cell-by-cell unit, head of dry cells, number of parameters.
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0, N = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, lpf.LPFCBUNIT, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 3, N, lpf.HEADDRY, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, lpf.LPFNPAR, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, lpf.LPFCBUNIT, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, lpf.HEADDRY, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, lpf.LPFNPAR, R, out_unit, IN);
     if (lpf.LPFCBUNIT < 0) {
-        io.write(IOUT, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED',' WHEN ICLPFL IS NOT 0')");
+        io.write(out_unit, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED',' WHEN ICLPFL IS NOT 0')");
     } else if (lpf.LPFCBUNIT > 0) {
-        io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", lpf.LPFCBUNIT);
-        check_cbc_unit(io, lpf.LPFCBUNIT, IN, IOUT, "GWF1LPF1ALG");
+        io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT ',I4)", lpf.LPFCBUNIT);
+        check_cbc_unit(io, lpf.LPFCBUNIT, IN, out_unit, "GWF1LPF1ALG");
     }
-    io.write(IOUT, "(1X,'HEAD AT CELLS THAT CONVERT TO DRY=',1P,G13.5)", lpf.HEADDRY);
-    UPARARRAL(sim, 0, IOUT, LINE, lpf.LPFNPAR);
+    io.write(out_unit, "(1X,'HEAD AT CELLS THAT CONVERT TO DRY=',1P,G13.5)", lpf.HEADDRY);
+    UPARARRAL(sim, 0, out_unit, LINE, lpf.LPFNPAR);
 
     // The five layer-flag lists, each on lines of its own.
     read_layer_flags(sim, IN, lpf.LAYTYP, "LAYTYP");
@@ -94,17 +94,17 @@ void GWF1LPF1ALG(Simulation& sim) {
     read_layer_flags(sim, IN, lpf.LAYVKA, "LAYVKA");
     read_layer_flags(sim, IN, lpf.LAYWET, "LAYWET");
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/3X,'LAYER FLAGS:'/1X,'LAYER       LAYTYP        LAYAVG         CHANI ','       LAYVKA        LAYWET'"
              "/1X,75('-'))");
     for (int K = 1; K <= NUMLAY; ++K) {
-        io.write(IOUT, "(1X,I4,2I14,1P,E14.3,2I14)", K, lpf.LAYTYP[K], lpf.LAYAVG[K], lpf.CHANI[K], lpf.LAYVKA[K],
+        io.write(out_unit, "(1X,I4,2I14,1P,E14.3,2I14)", K, lpf.LAYTYP[K], lpf.LAYAVG[K], lpf.CHANI[K], lpf.LAYVKA[K],
                  lpf.LAYWET[K]);
         sim.LAYHDEP[K] = lpf.LAYTYP[K] == 0 ? 0 : 1;
     }
 
     // Renumber the flags into the planes of STOSEC, HANI and WETDRY.
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/3X,'INTERPRETATION OF LAYER FLAGS:'/1X,'                       INTERBLOCK     HORIZONTAL',"
              "'    DATA IN'/1X,'        LAYER TYPE   TRANSMISSIVITY   ANISOTROPY','   ARRAY VKA   WETTABILITY'"
              "/1X,'LAYER      (LAYTYP)      (LAYAVG)       (CHANI)','      (LAYVKA)      (LAYWET)'/1X,75('-'))");
@@ -114,19 +114,19 @@ void GWF1LPF1ALG(Simulation& sim) {
         if (lpf.CHANI[K] <= 0.0f) lpf.CHANI[K] = -static_cast<float>(++anisotropy_planes);
         if (lpf.LAYWET[K] != 0) {
             if (lpf.LAYTYP[K] == 0) {
-                io.print(IOUT, " LAYWET is not 0 and LAYTYP is 0 for layer:", K);
-                io.print(IOUT, " LAYWET must be 0 if LAYTYP is 0");
+                io.print(out_unit, " LAYWET is not 0 and LAYTYP is 0 for layer:", K);
+                io.print(out_unit, " LAYWET must be 0 if LAYTYP is 0");
                 USTOP(" ");
             }
             lpf.LAYWET[K] = ++wettable;
         }
         if (lpf.LAYAVG[K] < 0 || lpf.LAYAVG[K] > 2) {
-            io.write(IOUT, "(1X,I8,' IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2')", lpf.LAYAVG[K]);
+            io.write(out_unit, "(1X,I8,' IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2')", lpf.LAYAVG[K]);
             USTOP(" ");
         }
         const std::string chani =
             lpf.CHANI[K] > 0.0f ? fmt::sprint("(1P,E14.3)", lpf.CHANI[K]) : std::string("      VARIABLE");
-        io.write(IOUT, "(1X,I4,5A)", K, confinement_text(lpf.LAYTYP[K]), averaging_text(lpf.LAYAVG[K]), chani,
+        io.write(out_unit, "(1X,I4,5A)", K, confinement_text(lpf.LAYTYP[K]), averaging_text(lpf.LAYAVG[K]), chani,
                  lpf.LAYVKA[K] == 0 ? "    VERTICAL K" : "    ANISOTROPY",
                  lpf.LAYWET[K] == 0 ? "  NON-WETTABLE" : "      WETTABLE");
     }
@@ -144,29 +144,29 @@ void GWF1LPF1ALG(Simulation& sim) {
     lpf.WETDRY = sim.X.reserve(NRC * wettable);
     lpf.LPFPRTFLG = sim.IX.reserve(6 * std::int64_t{NUMLAY});
     lpf.HK = sim.X.reserve(NIJK);
-    io.write(IOUT, "(1X/1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LPF')", sim.X.next() - first_x);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LPF')", sim.IX.next() - first_ix);
+    io.write(out_unit, "(1X/1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LPF')", sim.X.next() - first_x);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LPF')", sim.IX.next() - first_ix);
 }
 
-void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP) {
+void SGWF1LPF1CK(Simulation& sim, int out_unit, int NP, std::string_view parameter_type) {
     const Gwf1Lpf1& lpf = sim.lpf;
     const ParameterTables& par = sim.par;
-    const bool vk = blank_padded_equal(PTYP, "VK");
+    const bool vk = blank_padded_equal(parameter_type, "VK");
     for (int ic = par.PARSPAN[NP][1]; ic <= par.PARSPAN[NP][2]; ++ic) {
         // UPARARRRP has checked that the cluster's layer lies in the grid.
         const int L = par.CLUSTAB[ic][1];
         const int layvka = lpf.LAYVKA[L];
         if ((vk && layvka == 0) || (!vk && layvka != 0)) continue;
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(/1X,'LAYVKA entered for layer ',I3,' is: ',I3,'; however,',' layer ',I3,' is'"
                      "/' listed in a cluster for parameter \"',A,'\" of type ',A,' and')",
                      L, layvka, L, par.PARNAM[NP], vk ? "VK" : "VANI");
         if (vk) {
-            sim.io.write(IOUT,
+            sim.io.write(out_unit,
                          "(1X,'parameters of type VK can apply only to layers for which'"
                          "/' LAYVKA is specified as zero -- STOP EXECUTION (SGWF1LPF1CK)')");
         } else {
-            sim.io.write(IOUT,
+            sim.io.write(out_unit,
                          "(1X,'parameters of type VANI can apply only to layers for which'"
                          "/' LAYVKA is not specified as zero -- STOP EXECUTION',' (SGWF1LPF1CK)')");
         }
@@ -174,14 +174,14 @@ void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP) {
     }
 }
 
-void check_sensitivity_averaging(Simulation& sim, int IOUT, int NP, std::span<const std::int32_t> ISENS) {
+void check_sensitivity_averaging(Simulation& sim, int out_unit, int NP, std::span<const std::int32_t> ISENS) {
     const ParameterTables& par = sim.par;
     if (NP < 1 || NP > static_cast<int>(ISENS.size()) || ISENS[static_cast<std::size_t>(NP - 1)] <= 0) return;
     for (int ic = par.PARSPAN[NP][1]; ic <= par.PARSPAN[NP][2]; ++ic) {
         const int L = par.CLUSTAB[ic][1];
         const int layavg = sim.lpf.LAYAVG[L];
         if (layavg == 0) continue;
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(/1X,'*** ERROR: Sensitivity for parameter ',A,' cannot be calculated'/1X,'because interblock ',"
                      "'transmissivity averaging method ','for layer ',I3,' is'/1X,'specified as ',A,"
                      "'.  To calculate sensitivity for \"HK\" or \"HANI\" '/1X,'type parameters, specify averaging ',"
@@ -195,7 +195,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Lpf1& lpf = sim.lpf;
     const int IN = sim.TYPEUNIT[slot::LPF];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     const LpfTables T = lpf_tables(sim);
@@ -205,16 +205,16 @@ void GWF1LPF1RPGD(Simulation& sim) {
     for (int K = 1; K <= NUMLAY; ++K)
         if (lpf.LAYWET[K] != 0) ++wettable;
     if (wettable == 0) {
-        io.write(IOUT, "(1X/1X,'WETTING CAPABILITY IS NOT ACTIVE IN ANY LAYER')");
+        io.write(out_unit, "(1X/1X,'WETTING CAPABILITY IS NOT ACTIVE IN ANY LAYER')");
     } else {
-        io.write(IOUT, "(1X/1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
+        io.write(out_unit, "(1X/1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
         const fmt::ReadResult r = io.read_list(IN, lpf.WETFACTOR, lpf.WETINTERVAL, lpf.IHDWET);
         if (!r.ok())
-            stop_on_read_error(io, IOUT, IN, "WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
+            stop_on_read_error(io, out_unit, IN, "WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
         if (lpf.WETINTERVAL < 1) lpf.WETINTERVAL = 1;
-        io.print(IOUT, " WETTING FACTOR=", lpf.WETFACTOR);
-        io.print(IOUT, " WETTING ITERATION INTERVAL=", lpf.WETINTERVAL);
-        io.print(IOUT, " IHDWET=", lpf.IHDWET);
+        io.print(out_unit, " WETTING FACTOR=", lpf.WETFACTOR);
+        io.print(out_unit, " WETTING ITERATION INTERVAL=", lpf.WETINTERVAL);
+        io.print(out_unit, " IHDWET=", lpf.IHDWET);
     }
 
     // Parameter definitions, with the ISENS flags of the parameters listed in
@@ -223,41 +223,41 @@ void GWF1LPF1RPGD(Simulation& sim) {
     lpf.hk_defined = lpf.hani_defined = lpf.vk_defined = lpf.vani_defined = false;
     lpf.ss_defined = lpf.sy_defined = lpf.vkcb_defined = false;
     if (lpf.LPFNPAR > 0) {
-        io.write(IOUT, "(/' PARAMETERS DEFINED IN THE LPF PACKAGE')");
+        io.write(out_unit, "(/' PARAMETERS DEFINED IN THE LPF PACKAGE')");
         for (int n = 1; n <= lpf.LPFNPAR; ++n) {
             int NP = 0;
-            FixedStr<4> PTYP;
-            UPARARRRP(sim, IN, IOUT, NP, 1, PTYP, 1, 0, sim.par.NEXTINST);
-            if (PTYP == "HK") {
+            FixedStr<4> parameter_type;
+            UPARARRRP(sim, IN, out_unit, NP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
+            if (parameter_type == "HK") {
                 lpf.hk_defined = true;
-            } else if (PTYP == "HANI") {
+            } else if (parameter_type == "HANI") {
                 for (int K = 1; K <= NUMLAY; ++K) {
                     if (lpf.CHANI[K] > 0.0f) {
-                        io.write(IOUT,
+                        io.write(out_unit,
                                  "(/' ERROR: WHEN A HANI PARAMETER IS USED, CHANI FOR ALL LAYERS'/' MUST BE LESS THAN "
                                  "OR EQUAL TO 0.0 -- STOP EXECUTION',' (GWF1LPF1RPGD)')");
                         USTOP(" ");
                     }
                 }
                 lpf.hani_defined = true;
-            } else if (PTYP == "VKCB") {
+            } else if (parameter_type == "VKCB") {
                 lpf.vkcb_defined = true;
-            } else if (PTYP == "VK") {
+            } else if (parameter_type == "VK") {
                 lpf.vk_defined = true;
-                SGWF1LPF1CK(sim, IOUT, NP, "VK  ");
-            } else if (PTYP == "VANI") {
+                SGWF1LPF1CK(sim, out_unit, NP, "VK  ");
+            } else if (parameter_type == "VANI") {
                 lpf.vani_defined = true;
-                SGWF1LPF1CK(sim, IOUT, NP, "VANI");
-            } else if (PTYP == "SS") {
+                SGWF1LPF1CK(sim, out_unit, NP, "VANI");
+            } else if (parameter_type == "SS") {
                 lpf.ss_defined = true;
-            } else if (PTYP == "SY") {
+            } else if (parameter_type == "SY") {
                 lpf.sy_defined = true;
             } else {
-                io.print(IOUT, " Invalid parameter type for LPF Package");
+                io.print(out_unit, " Invalid parameter type for LPF Package");
                 USTOP(" ");
             }
             sim.par.PARSTATE[NP] = -1;
-            if (sim.SENFLG != 0 && (PTYP == "HK" || PTYP == "HANI")) check_sensitivity_averaging(sim, IOUT, NP, ISENS);
+            if (sim.SENFLG != 0 && (parameter_type == "HK" || parameter_type == "HANI")) check_sensitivity_averaging(sim, out_unit, NP, ISENS);
         }
     }
 
@@ -266,15 +266,15 @@ void GWF1LPF1RPGD(Simulation& sim) {
     auto plane = [&](std::int32_t loc, int p) { return sim.X.ptr(loc) + g.at(1, 1, p); };
     auto array_or_flag = [&](bool by_parameters, int flag_slot, float* A, std::string_view label, int K) {
         if (!by_parameters) {
-            U2DREL(io, A, label, NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, A, label, NUMROW, NUMCOL, K, IN, out_unit);
             return true;
         }
         std::int32_t& flag = print_flag(sim, flag_slot, K);
         const fmt::ReadResult r = io.read_list(IN, flag);
         if (!r.ok())
-            stop_on_read_error(io, IOUT, IN, "THE PRINT FLAG OF " + std::string(trim_blanks(label)) +
+            stop_on_read_error(io, out_unit, IN, "THE PRINT FLAG OF " + std::string(trim_blanks(label)) +
                                    " FOR LAYER " + std::to_string(K), r, "GWF1LPF1RPGD");
-        io.write(IOUT, "(1X/1X,A,' FOR LAYER',I4,' WILL BE DEFINED BY PARAMETERS'/1X,'(PRINT FLAG=',I4,')')", label,
+        io.write(out_unit, "(1X/1X,A,' FOR LAYER',I4,' WILL BE DEFINED BY PARAMETERS'/1X,'(PRINT FLAG=',I4,')')", label,
                  K, flag);
         return false;
     };
@@ -298,7 +298,7 @@ void GWF1LPF1RPGD(Simulation& sim) {
         }
         if (sim.CBDFLAG[K] != 0)
             array_or_flag(lpf.vkcb_defined, FLAG_VKCB, plane(lpf.VKCB, sim.CBDFLAG[K]), LABEL_VKCB, K);
-        if (lpf.LAYWET[K] != 0) U2DREL(io, plane(lpf.WETDRY, lpf.LAYWET[K]), LABEL_WETDRY, NUMROW, NUMCOL, K, IN, IOUT);
+        if (lpf.LAYWET[K] != 0) U2DREL(io, plane(lpf.WETDRY, lpf.LAYWET[K]), LABEL_WETDRY, NUMROW, NUMCOL, K, IN, out_unit);
     }
 }
 

@@ -131,12 +131,12 @@ void SGWF1LPF1B(Simulation& sim, int IDIR, const std::int32_t* SOILTYP = nullptr
 
 // Test that the clusters of the VK or VANI parameter in slot NP lie only on
 // layers whose LAYVKA matches the type.
-void SGWF1LPF1CK(Simulation& sim, int IOUT, int NP, std::string_view PTYP);
+void SGWF1LPF1CK(Simulation& sim, int out_unit, int NP, std::string_view parameter_type);
 // Stops when the HK or HANI parameter in slot NP, whose sensitivity is wanted
 // (ISENS holds the flags of the parameters listed in the sensitivity input,
 // slots 1..NPLIST), has a cluster on a layer whose averaging is not harmonic:
 // those sensitivities need the harmonic mean.
-void check_sensitivity_averaging(Simulation& sim, int IOUT, int NP, std::span<const std::int32_t> ISENS);
+void check_sensitivity_averaging(Simulation& sim, int out_unit, int NP, std::span<const std::int32_t> ISENS);
 
 // Stops when a hydraulic conductivity, horizontal anisotropy, vertical
 // conductivity or anisotropy ratio, confining-bed vertical conductivity,

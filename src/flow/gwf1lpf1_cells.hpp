@@ -10,7 +10,7 @@ namespace vld::lpf_cells {
 struct Grid {
     int NC, NR, NL;
     std::int64_t NRC;
-    Grid(int ncol, int nrow, int nlay) : NC(ncol), NR(nrow), NL(nlay), NRC(std::int64_t{ncol} * nrow) {}
+    Grid(int numcol, int numrow, int numlay) : NC(numcol), NR(numrow), NL(numlay), NRC(std::int64_t{numcol} * numrow) {}
     // Cell (J,I) of plane P (layer, HANI plane, STOSEC plane, ...).
     std::int64_t at(int J, int I, int P) const { return (P - 1) * NRC + std::int64_t{I - 1} * NC + (J - 1); }
     // Cell (J,I) of slice S of BOTELEV, whose slices run from 0.

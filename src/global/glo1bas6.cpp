@@ -31,14 +31,14 @@ void write_start_time(Units& io, int unit, const std::array<int, 8>& t) {
 // A read of the discretization file that ended early or met a value that is
 // not of its type: the message names the file and the item, then the run
 // stops.
-[[noreturn]] void stop_dis_read(Units& io, int IUGLOB, int IUDIS, std::string_view item, const fmt::ReadResult& r,
+[[noreturn]] void stop_dis_read(Units& io, int IUGLOB, int dis_unit, std::string_view item, const fmt::ReadResult& r,
                                 const char* routine) {
     const std::string detail = r.status == fmt::ReadStatus::End ? std::string("THE FILE ENDS BEFORE IT IS COMPLETE")
                                                                 : r.message;
     io.write(IUGLOB,
              "(1X,/1X,'ERROR READING ',A,' OF THE DISCRETIZATION FILE ON UNIT ',I4,' (FILE \"',A,'\"):',/1X,A,"
              "' -- STOP EXECUTION (',A,')')",
-             item, IUDIS, io.name_of(IUDIS), detail, routine);
+             item, dis_unit, io.name_of(dis_unit), detail, routine);
     USTOP(" ");
 }
 
@@ -96,11 +96,11 @@ void GLO1BAS6DF(GlobalState& sim) {
     sim.PROGFLG = 0;
     io.write_line(IUGLOB, "");
     {
-        int icol = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        while (icol <= LINE_LENGTH - 1) {
-            URWORD(io, line, icol, istart, istop, 1, n, r, sim.IULIST, sim.IUBASF);
-            const std::optional<BasicOption> option = basic_option(word_at(line, istart, istop));
+        while (colnext <= LINE_LENGTH - 1) {
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, sim.IULIST, sim.IUBASF);
+            const std::optional<BasicOption> option = basic_option(word_at(line, wordfirst, wordlast));
             if (option == BasicOption::FREE) {
                 sim.FREEFLG = 1;
                 io.write_line(IUGLOB, " THE FREE FORMAT OPTION HAS BEEN SELECTED");
@@ -117,19 +117,19 @@ void GLO1BAS6DF(GlobalState& sim) {
     // The parameter tables are emptied for this simulation.
     sim.par.reset();
 
-    const int IUDIS = sim.unit_of(slot::DIS);
-    if (IUDIS < 1) {
+    const int dis_unit = sim.unit_of(slot::DIS);
+    if (dis_unit < 1) {
         io.print(IUGLOB, " DIS file must be specified for VELDRAN to run");
         USTOP(" ");
     }
-    io.write(IUGLOB, "(1X,/,1X,'DISCRETIZATION INPUT DATA READ FROM UNIT ',I4)", IUDIS);
-    URDCOM(io, IUDIS, IUGLOB, line);
+    io.write(IUGLOB, "(1X,/,1X,'DISCRETIZATION INPUT DATA READ FROM UNIT ',I4)", dis_unit);
+    URDCOM(io, dis_unit, IUGLOB, line);
 
-    int counts[6] = {0, 0, 0, 0, 0, 0};  // NLAY, NROW, NCOL, NPER, ITMUNI, LENUNI
+    int counts[6] = {0, 0, 0, 0, 0, 0};  // NUMLAY, NUMROW, NUMCOL, NPER, TIMECODE, LENCODE
     {
-        int icol = 1, istart = 0, istop = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0;
         float r = 0.0f;
-        for (int& c : counts) URWORD(io, line, icol, istart, istop, 2, c, r, IUGLOB, IUDIS);
+        for (int& c : counts) URWORD(io, line, colnext, wordfirst, wordlast, 2, c, r, IUGLOB, dis_unit);
     }
     sim.NUMLAY = counts[0];
     sim.NUMROW = counts[1];
@@ -159,16 +159,16 @@ void GLO1BAS6DF(GlobalState& sim) {
             int value;
             int least;
         };
-        const Count checked[] = {{"LAYERS (NLAY)", sim.NUMLAY, 1},
-                                 {"ROWS (NROW)", sim.NUMROW, 1},
-                                 {"COLUMNS (NCOL)", sim.NUMCOL, 1},
+        const Count checked[] = {{"LAYERS (NUMLAY)", sim.NUMLAY, 1},
+                                 {"ROWS (NUMROW)", sim.NUMROW, 1},
+                                 {"COLUMNS (NUMCOL)", sim.NUMCOL, 1},
                                  {"STRESS PERIODS (NPER)", sim.NPER, 1}};
         for (const Count& c : checked) {
             if (c.value >= c.least) continue;
             io.write(IUGLOB,
                      "(1X,/1X,'THE NUMBER OF ',A,' IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT ',I4,' IS ',I11,"
                      "':',/1X,'IT MUST BE AT LEAST ',I1,' -- STOP EXECUTION (GLO1BAS6DF)')",
-                     c.what, IUDIS, c.value, c.least);
+                     c.what, dis_unit, c.value, c.least);
             USTOP(" ");
         }
     }
@@ -290,9 +290,9 @@ void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, i
     io.write(IUGLOB, "(/,1X,'MODE: ',A,/)", mode_text[mode]);
 }
 
-void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int IUMULT, int& NMULTARR,
-                 int& NZONEARR, int& MULTCOUNT, int& ZONECOUNT, WorkArray<float>& GX, std::int32_t& LCMULTARR,
-                 WorkArray<std::int32_t>& IG, std::int32_t& LCZONEARR, Array1<FixedStr<10>, MXPAR>& MULTNAME,
+void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int zone_unit, int mult_unit, int& NMULTARR,
+                 int& NZONEARR, int& MULTCOUNT, int& ZONECOUNT, WorkArray<float>& GX, std::int32_t& location_of_multarr,
+                 WorkArray<std::int32_t>& IG, std::int32_t& location_of_zonearr, Array1<FixedStr<10>, MXPAR>& MULTNAME,
                  Array1<FixedStr<10>, MXPAR>& ZONENAME) {
     const std::int64_t plane = static_cast<std::int64_t>(NUMCOL) * NUMROW;
 
@@ -301,9 +301,9 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
         io.write(IUGLOB, std::string("(/1X,'") + option + " OPTION, INPUT READ FROM UNIT ',I4)", unit);
         FixedStr<LINE_LENGTH> line;
         URDCOM(io, unit, IUGLOB, line);
-        int icol = 1, istart = 0, istop = 0, count = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, count = 0;
         float r = 0.0f;
-        URWORD(io, line, icol, istart, istop, 2, count, r, IUGLOB, unit);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, count, r, IUGLOB, unit);
         io.write(IUGLOB, count_format, count);
         // The names of the arrays live in tables of 500 entries.
         if (count > MXPAR) {
@@ -317,22 +317,22 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
     };
 
     ZONECOUNT = 0;
-    if (IUZONE > 0) ZONECOUNT = read_count(IUZONE, "ZONE", "(1X,I5,' ZONE ARRAYS')");
+    if (zone_unit > 0) ZONECOUNT = read_count(zone_unit, "ZONE", "(1X,I5,' ZONE ARRAYS')");
     if (ZONECOUNT < 1) {
-        LCZONEARR = 1;
+        location_of_zonearr = 1;
         NZONEARR = 1;
     } else {
-        LCZONEARR = reserve_grid(io, IUGLOB, IG, plane * ZONECOUNT, "ZONEARR", "SGLO1BAS6AL");
+        location_of_zonearr = reserve_grid(io, IUGLOB, IG, plane * ZONECOUNT, "ZONEARR", "SGLO1BAS6AL");
         NZONEARR = ZONECOUNT;
     }
 
     MULTCOUNT = 0;
-    if (IUMULT > 0) MULTCOUNT = read_count(IUMULT, "MULTIPLIER", "(1X,I3,' MULTIPLIER ARRAYS')");
+    if (mult_unit > 0) MULTCOUNT = read_count(mult_unit, "MULTIPLIER", "(1X,I3,' MULTIPLIER ARRAYS')");
     if (MULTCOUNT < 1) {
-        LCMULTARR = 1;
+        location_of_multarr = 1;
         NMULTARR = 1;
     } else {
-        LCMULTARR = reserve_grid(io, IUGLOB, GX, plane * MULTCOUNT, "MULTARR", "SGLO1BAS6AL");
+        location_of_multarr = reserve_grid(io, IUGLOB, GX, plane * MULTCOUNT, "MULTARR", "SGLO1BAS6AL");
         NMULTARR = MULTCOUNT;
     }
 
@@ -343,7 +343,7 @@ void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int 
 void GLO1BAS6AL(GlobalState& sim) {
     Units& io = sim.io;
     const int IUGLOB = sim.IUGLOB;
-    const int IUDIS = sim.unit_of(slot::DIS);
+    const int dis_unit = sim.unit_of(slot::DIS);
     const int NC = sim.NUMCOL, NR = sim.NUMROW, NL = sim.NUMLAY;
 
     io.write_line(IUGLOB, " THE GROUND-WATER TRANSPORT PROCESS IS INACTIVE");
@@ -356,8 +356,8 @@ void GLO1BAS6AL(GlobalState& sim) {
     // lines as needed. The bottom layer can have no bed below it.
     const std::span<std::int32_t> flags(sim.CBDFLAG.data(), static_cast<std::size_t>(NL));
     const fmt::InItem item(flags);
-    const fmt::ReadResult r = io.read_list_items(IUDIS, std::span<const fmt::InItem>(&item, 1));
-    if (!r.ok()) stop_dis_read(io, IUGLOB, IUDIS, "ITEM 2 (ONE CONFINING-BED FLAG PER LAYER)", r, "GLO1BAS6AL");
+    const fmt::ReadResult r = io.read_list_items(dis_unit, std::span<const fmt::InItem>(&item, 1));
+    if (!r.ok()) stop_dis_read(io, IUGLOB, dis_unit, "ITEM 2 (ONE CONFINING-BED FLAG PER LAYER)", r, "GLO1BAS6AL");
     sim.CBDFLAG[NL] = 0;
     io.print(IUGLOB, " Confining bed flag for each layer:");
     io.write(IUGLOB, "(20I4)", std::span<const std::int32_t>(flags));
@@ -404,12 +404,12 @@ void reserve_grid_arrays(GlobalState& sim) {
 void GLO1BAS6RP(GlobalState& sim) {
     Units& io = sim.io;
     const int IUGLOB = sim.IUGLOB;
-    const int IUDIS = sim.unit_of(slot::DIS);
+    const int dis_unit = sim.unit_of(slot::DIS);
     const int NC = sim.NUMCOL, NR = sim.NUMROW;
     const std::int64_t plane = static_cast<std::int64_t>(NC) * NR;
 
-    U1DREL(io, sim.DELR(), "                    DELR", NC, IUDIS, IUGLOB);
-    U1DREL(io, sim.DELC(), "                    DELC", NR, IUDIS, IUGLOB);
+    U1DREL(io, sim.DELR(), "                    DELR", NC, dis_unit, IUGLOB);
+    U1DREL(io, sim.DELC(), "                    DELC", NR, dis_unit, IUGLOB);
     // A cell width of zero or less makes every conductance and storage term
     // of that column or row meaningless: stop before anything uses it.
     auto check_widths = [&](const float* w, int n, const char* name, const char* index) {
@@ -483,11 +483,11 @@ void GLO1BAS6RP(GlobalState& sim) {
         }
     }
     float* BOTELEV = sim.BOTELEV();
-    U2DREL(io, BOTELEV, "TOP ELEVATION OF LAYER 1", NR, NC, 0, IUDIS, IUGLOB);
+    U2DREL(io, BOTELEV, "TOP ELEVATION OF LAYER 1", NR, NC, 0, dis_unit, IUGLOB);
     for (int k = 1; k <= sim.NUMLAY; ++k) {
-        U2DREL(io, BOTELEV + plane * sim.BOTIDX[k], "  MODEL LAYER BOTTOM EL.", NR, NC, k, IUDIS, IUGLOB);
+        U2DREL(io, BOTELEV + plane * sim.BOTIDX[k], "  MODEL LAYER BOTTOM EL.", NR, NC, k, dis_unit, IUGLOB);
         if (sim.CBDFLAG[k] != 0)
-            U2DREL(io, BOTELEV + plane * (sim.BOTIDX[k] + 1), "BOT. EL. OF QUASI-3D BED", NR, NC, k, IUDIS, IUGLOB);
+            U2DREL(io, BOTELEV + plane * (sim.BOTIDX[k] + 1), "BOT. EL. OF QUASI-3D BED", NR, NC, k, dis_unit, IUGLOB);
     }
 
     io.write_line(IUGLOB, " ");
@@ -505,20 +505,20 @@ void GLO1BAS6RP(GlobalState& sim) {
     bool any_transient = false, any_steady = false;
     FixedStr<LINE_LENGTH> line;
     for (int N = 1; N <= sim.NPER; ++N) {
-        const fmt::ReadResult r = io.read_line(IUDIS, line);
+        const fmt::ReadResult r = io.read_line(dis_unit, line);
         if (!r.ok())
-            stop_dis_read(io, IUGLOB, IUDIS, fmt::sprint("('ITEM 7 (THE LINE OF STRESS PERIOD ',I4,')')", N), r,
+            stop_dis_read(io, IUGLOB, dis_unit, fmt::sprint("('ITEM 7 (THE LINE OF STRESS PERIOD ',I4,')')", N), r,
                           "GLO1BAS6RP");
-        int icol = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float value = 0.0f;
-        URWORD(io, line, icol, istart, istop, 3, n, value, IUGLOB, IUDIS);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, value, IUGLOB, dis_unit);
         sim.PERLEN[N] = value;
-        URWORD(io, line, icol, istart, istop, 2, n, value, IUGLOB, IUDIS);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, value, IUGLOB, dis_unit);
         sim.NTSTEP[N] = n;
-        URWORD(io, line, icol, istart, istop, 3, n, value, IUGLOB, IUDIS);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, value, IUGLOB, dis_unit);
         sim.TSMULT[N] = value;
-        URWORD(io, line, icol, istart, istop, 1, n, value, IUGLOB, IUDIS);
-        const std::string_view flag = word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, value, IUGLOB, dis_unit);
+        const std::string_view flag = word_at(line, wordfirst, wordlast);
         if (flag == "TR") {
             sim.SSFLAG[N] = 0;
             any_transient = true;

@@ -13,10 +13,10 @@ namespace vld {
 // The maker line of the banners (the program's full title).
 inline constexpr const char* PROGRAM_TITLE = "THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR";
 
-// Reads the name file open on INUNIT, opens every file it lists, fills the
+// Reads the name file open on IUNAMF, opens every file it lists, fills the
 // unit table (TYPEUNIT, TYPEREW), sets IUGLOB, IULIST and IUBASF, writes the
 // banners and logs every file opened. Every failure stops the run.
-void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT);
+void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF);
 // The banner written at the head of the global and listing files (and of a
 // listing file rewound for a later estimation pass).
 void write_banner(Units& io, int unit, const FixedStr<40>& version);
@@ -109,17 +109,17 @@ void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST, bool solve
 void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, int PESMAXIT, int& PROCMODE,
                    int IUGLOB);
 
-// Reads the counts of zone arrays (unit IUZONE) and multiplier arrays (unit
-// IUMULT), reserves their space in IG and GX and blanks their names. Counts
+// Reads the counts of zone arrays (unit zone_unit) and multiplier arrays (unit
+// mult_unit), reserves their space in IG and GX and blanks their names. Counts
 // above the 500 names of the tables stop the run.
-void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int IUZONE, int IUMULT, int& NMULTARR,
-                 int& NZONEARR, int& MULTCOUNT, int& ZONECOUNT, WorkArray<float>& GX, std::int32_t& LCMULTARR,
-                 WorkArray<std::int32_t>& IG, std::int32_t& LCZONEARR, Array1<FixedStr<10>, MXPAR>& MULTNAME,
+void SGLO1BAS6AL(Units& io, int NUMCOL, int NUMROW, int IUGLOB, int zone_unit, int mult_unit, int& NMULTARR,
+                 int& NZONEARR, int& MULTCOUNT, int& ZONECOUNT, WorkArray<float>& GX, std::int32_t& location_of_multarr,
+                 WorkArray<std::int32_t>& IG, std::int32_t& location_of_zonearr, Array1<FixedStr<10>, MXPAR>& MULTNAME,
                  Array1<FixedStr<10>, MXPAR>& ZONENAME);
 
 // Reads the multiplier arrays (read or calculated from earlier ones) into
 // MULTARR and the zone arrays into ZONEARR, with their names.
-void SGLO1BAS6RP(Units& io, int IUZONE, int IUMULT, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
+void SGLO1BAS6RP(Units& io, int zone_unit, int mult_unit, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
                  int NZONEARR, float* MULTARR, std::int32_t* ZONEARR, int MULTCOUNT, int ZONECOUNT,
                  Array1<FixedStr<10>, MXPAR>& MULTNAME, Array1<FixedStr<10>, MXPAR>& ZONENAME);
 

@@ -22,12 +22,12 @@ void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
     FixedStr<200> line;
     while (io.read_line(IUNAMF, line).ok()) {
         if (line.is_blank() || line[0] == '#') continue;
-        int icol = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float rv = 0.0f;
-        URWORD(io, line, icol, istart, istop, 1, n, rv, -1, IUNAMF);
-        URWORD(io, line, icol, istart, istop, 2, n, rv, -1, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, rv, -1, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, rv, -1, IUNAMF);
         const int iu = n;
-        URWORD(io, line, icol, istart, istop, 0, n, rv, -1, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, rv, -1, IUNAMF);
         if (iu != IUNAMF && io.is_open(iu)) io.close(iu);
     }
     io.close(IUNAMF);

@@ -72,20 +72,20 @@ void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB)
 // is opened, and such a name file stops naming both entries; nothing is
 // open yet, so the message goes to the screen. The other faults of an entry
 // are left to the pass that opens the files.
-void refuse_shared_files(Units& io, int INUNIT) {
-    const std::string name_file = Units::file_identity(io.name_of(INUNIT));
+void refuse_shared_files(Units& io, int IUNAMF) {
+    const std::string name_file = Units::file_identity(io.name_of(IUNAMF));
     std::map<std::string, std::string> entry_of_file;
     FixedStr<200> line;
-    while (io.read_line(INUNIT, line).ok()) {
+    while (io.read_line(IUNAMF, line).ok()) {
         if (line_is_blank(line) || line[0] == '#') continue;
         const std::string entry(trim_right(line.view()));
         if (std::any_of(entry.begin(), entry.end(), is_control_character)) continue;
-        int icol = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, icol, istart, istop, 1, n, r, -1, INUNIT);
-        URWORD(io, line, icol, istart, istop, 2, n, r, -1, INUNIT);
-        URWORD(io, line, icol, istart, istop, 0, n, r, -1, INUNIT);
-        const std::string file(trim_right(word_at(line, istart, istop)));
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, -1, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, -1, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, -1, IUNAMF);
+        const std::string file(trim_right(word_at(line, wordfirst, wordlast)));
         const std::string id = Units::file_identity(file);
         if (id.empty()) continue;
         std::string what;
@@ -101,7 +101,7 @@ void refuse_shared_files(Units& io, int INUNIT) {
         io.write(CONSOLE, REFUSED_ENTRY, entry, what);
         USTOP(" ");
     }
-    io.rewind(INUNIT);
+    io.rewind(IUNAMF);
 }
 
 }  // namespace
@@ -119,19 +119,19 @@ namespace {
 
 struct Entry {
     FixedStr<200> line;
-    int icol = 1;
+    int colnext = 1;
     std::string type;  // upper case
     int unit = 0;
 };
 
 // Reads the type word and the unit of an entry line.
-void read_type_and_unit(GlobalState& sim, int INUNIT, Entry& e, int msg_unit) {
-    int istart = 0, istop = 0, n = 0;
+void read_type_and_unit(GlobalState& sim, int IUNAMF, Entry& e, int msg_unit) {
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    e.icol = 1;
-    URWORD(sim.io, e.line, e.icol, istart, istop, 1, n, r, msg_unit, INUNIT);
-    e.type = std::string(word_at(e.line, istart, istop));
-    URWORD(sim.io, e.line, e.icol, istart, istop, 2, n, r, msg_unit, INUNIT);
+    e.colnext = 1;
+    URWORD(sim.io, e.line, e.colnext, wordfirst, wordlast, 1, n, r, msg_unit, IUNAMF);
+    e.type = std::string(word_at(e.line, wordfirst, wordlast));
+    URWORD(sim.io, e.line, e.colnext, wordfirst, wordlast, 2, n, r, msg_unit, IUNAMF);
     e.unit = n;
     if (e.unit > sim.run.IUHIGH) sim.run.IUHIGH = e.unit;
 }
@@ -144,7 +144,7 @@ bool type_is_built(int type_slot) {
     return true;
 }
 
-void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
+void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
     Units& io = sim.io;
     const auto& TYPENAME = type_names();
     sim.IUBASF = 0;
@@ -155,11 +155,11 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
     sim.ENTRYTYPE.clear();
 
     auto next_line = [&](FixedStr<200>& line) -> bool {
-        const fmt::ReadResult r = io.read_line(INUNIT, line);
+        const fmt::ReadResult r = io.read_line(IUNAMF, line);
         if (r.status == fmt::ReadStatus::End) return false;
         if (!r.ok()) {
             io.write(CONSOLE, "(1X,'ERROR READING NAME FILE \"',A,'\" ON UNIT ',I4,' -- STOP EXECUTION (SGLO1BAS6OPEN)')",
-                     io.name_of(INUNIT), INUNIT);
+                     io.name_of(IUNAMF), IUNAMF);
             USTOP(" ");
         }
         return true;
@@ -175,7 +175,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             io.print(sim.IUGLOB > 0 ? sim.IUGLOB : CONSOLE, " BAS PACKAGE FILE HAS NOT BEEN OPENED.");
             USTOP(" ");
         }
-        io.close(INUNIT);
+        io.close(IUNAMF);
         if (sim.IULIST == 0) sim.IULIST = sim.IUGLOB;
     };
 
@@ -191,7 +191,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             }
             if (line_is_blank(e.line) || e.line[0] == '#') continue;
             refuse_control_characters(io, e.line, 0);
-            read_type_and_unit(sim, INUNIT, e, CONSOLE);
+            read_type_and_unit(sim, IUNAMF, e, CONSOLE);
             ++entries;
             if (entries == 1) {
                 if (e.type != "GLOBAL" && e.type != "LIST") {
@@ -206,9 +206,9 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             sim.IUGLOB = 0;
             sim.IULIST = 0;
         }
-        io.rewind(INUNIT);
+        io.rewind(IUNAMF);
     }
-    refuse_shared_files(io, INUNIT);
+    refuse_shared_files(io, IUNAMF);
 
     // Pass 2: every entry in file order.
     int opened = 0;
@@ -226,7 +226,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         }
         const int msg_unit = sim.IULIST > 0 ? sim.IULIST : CONSOLE;
         refuse_control_characters(io, e.line, opened > 0 ? sim.IUGLOB : 0);
-        read_type_and_unit(sim, INUNIT, e, msg_unit);
+        read_type_and_unit(sim, IUNAMF, e, msg_unit);
         const int iu = e.unit;
 
         // An entry that cannot be opened as it stands: the message goes to
@@ -297,12 +297,12 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
             action_set = true;
         }
 
-        int istart = 0, istop = 0, n = 0;
+        int wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, e.line, e.icol, istart, istop, 0, n, r, msg_unit, INUNIT);
+        URWORD(io, e.line, e.colnext, wordfirst, wordlast, 0, n, r, msg_unit, IUNAMF);
         // A file name ends at its last non-blank character, also when it is
         // quoted with blanks after it.
-        const std::string fname(trim_right(word_at(e.line, istart, istop)));
+        const std::string fname(trim_right(word_at(e.line, wordfirst, wordlast)));
         if (fname.empty()) refuse_entry("THE ENTRY GIVES NO FILE NAME");
 
 
@@ -312,8 +312,8 @@ void SGLO1BAS6OPEN(GlobalState& sim, int INUNIT) {
         if (io.is_open(iu)) io.close(iu);
 
         if (status == FileStatus::Unknown) {
-            URWORD(io, e.line, e.icol, istart, istop, 1, n, r, msg_unit, INUNIT);
-            const std::string_view w = word_at(e.line, istart, istop);
+            URWORD(io, e.line, e.colnext, wordfirst, wordlast, 1, n, r, msg_unit, IUNAMF);
+            const std::string_view w = word_at(e.line, wordfirst, wordlast);
             if (w == "REPLACE") status = FileStatus::Replace;
             else if (w == "OLD") status = FileStatus::Old;
         }

@@ -63,7 +63,7 @@ void stop_unless_finite_term(Units& io, int IUGLOB, const float* target, int NUM
 // Evaluates the function line of multiplier array M into layer M, strictly
 // from left to right, and prints it as the print code at the end of the
 // line asks.
-void calculate_multiplier(Units& io, int IUMULT, int IUGLOB, int M, std::int64_t plane, float* MULTARR,
+void calculate_multiplier(Units& io, int mult_unit, int IUGLOB, int M, std::int64_t plane, float* MULTARR,
                           Array1<FixedStr<10>, MXPAR>& MULTNAME, int NUMCOL, int NUMROW) {
     float* target = MULTARR + (M - 1) * plane;
     io.write_line(IUGLOB, " ");
@@ -71,23 +71,23 @@ void calculate_multiplier(Units& io, int IUMULT, int IUGLOB, int M, std::int64_t
     for (std::int64_t k = 0; k < plane; ++k) target[k] = 0.0f;
 
     FixedStr<LINE_LENGTH> line;
-    read_array_line(io, IUMULT, IUGLOB, "FUNCTION LINE", M, line);
-    int icol = 1, istart = 0, istop = 0, n = 0;
+    read_array_line(io, mult_unit, IUGLOB, "FUNCTION LINE", M, line);
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
     char op = ' ';  // the first term is added
     std::string_view print_word;
     for (bool first = true;; first = false) {
         if (!first) {
-            URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
-            const std::string_view w = word_at(line, istart, istop);
+            URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IUGLOB, mult_unit);
+            const std::string_view w = word_at(line, wordfirst, wordlast);
             if (w != "+" && w != "-" && w != "*" && w != "/") {
                 print_word = w;
                 break;
             }
             op = w[0];
         }
-        URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
-        const std::string_view operand = word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IUGLOB, mult_unit);
+        const std::string_view operand = word_at(line, wordfirst, wordlast);
         io.write(IUGLOB, "(1X,'                        ',A,' ARRAY ',A)", std::string_view(&op, 1), operand);
 
         FixedStr<10> key(operand);
@@ -123,14 +123,14 @@ void calculate_multiplier(Units& io, int IUMULT, int IUGLOB, int M, std::int64_t
         stop_unless_finite_term(io, IUGLOB, target, NUMCOL, plane, MULTNAME[M], op, operand);
     }
 
-    const int IPRN = function_print_code(print_word);
-    if (IPRN >= 0)
-        ULAPRWC(io, target, NUMCOL, NUMROW, 0, IUGLOB, IPRN, std::string(" MULT. ARRAY: ") + MULTNAME[M].str());
+    const int print_code = function_print_code(print_word);
+    if (print_code >= 0)
+        ULAPRWC(io, target, NUMCOL, NUMROW, 0, IUGLOB, print_code, std::string(" MULT. ARRAY: ") + MULTNAME[M].str());
 }
 
 }  // namespace
 
-void SGLO1BAS6RP(Units& io, int IUZONE, int IUMULT, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
+void SGLO1BAS6RP(Units& io, int zone_unit, int mult_unit, int NUMCOL, int NUMROW, int IUGLOB, int NMULTARR,
                  int NZONEARR, float* MULTARR, std::int32_t* ZONEARR, int MULTCOUNT, int ZONECOUNT,
                  Array1<FixedStr<10>, MXPAR>& MULTNAME, Array1<FixedStr<10>, MXPAR>& ZONENAME) {
     const std::int64_t plane = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -138,26 +138,26 @@ void SGLO1BAS6RP(Units& io, int IUZONE, int IUMULT, int NUMCOL, int NUMROW, int 
 
     // The counts were checked against the reserved space when it was reserved.
     for (int M = 1; M <= MULTCOUNT && M <= NMULTARR; ++M) {
-        read_array_line(io, IUMULT, IUGLOB, "NAME LINE", M, line);
-        int icol = 1, istart = 0, istop = 0, n = 0;
+        read_array_line(io, mult_unit, IUGLOB, "NAME LINE", M, line);
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, icol, istart, istop, 0, n, r, IUGLOB, IUMULT);
-        MULTNAME[M] = word_at(line, istart, istop);
-        URWORD(io, line, icol, istart, istop, 1, n, r, IUGLOB, IUMULT);
-        if (word_at(line, istart, istop) == "FUNCTION") {
-            calculate_multiplier(io, IUMULT, IUGLOB, M, plane, MULTARR, MULTNAME, NUMCOL, NUMROW);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, IUGLOB, mult_unit);
+        MULTNAME[M] = word_at(line, wordfirst, wordlast);
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, IUGLOB, mult_unit);
+        if (word_at(line, wordfirst, wordlast) == "FUNCTION") {
+            calculate_multiplier(io, mult_unit, IUGLOB, M, plane, MULTARR, MULTNAME, NUMCOL, NUMROW);
         } else {
             U2DREL(io, MULTARR + (M - 1) * plane, std::string(" MULT. ARRAY: ") + MULTNAME[M].str(), NUMROW, NUMCOL,
-                   0, IUMULT, IUGLOB);
+                   0, mult_unit, IUGLOB);
         }
     }
 
     if (ZONECOUNT <= 0) return;
     for (int N = 1; N <= NZONEARR; ++N) {
-        read_array_line(io, IUZONE, IUGLOB, "NAME LINE", N, line);
+        read_array_line(io, zone_unit, IUGLOB, "NAME LINE", N, line);
         ZONENAME[N] = line.view().substr(0, 10);
         U2DINT(io, ZONEARR + (N - 1) * plane, std::string("  ZONE ARRAY: ") + ZONENAME[N].str(), NUMROW, NUMCOL, 0,
-               IUZONE, IUGLOB);
+               zone_unit, IUGLOB);
     }
 }
 

@@ -18,18 +18,18 @@ namespace vld {
 
 // The grid arrays GX, GZ and IG.
 void MEMCHKG(Units& io, std::int64_t NEXTGX, std::int64_t NEXTIG, std::int64_t NEXTGZ, std::int64_t LENGX,
-             std::int64_t LENIG, std::int64_t LENGZ, int IOUT, int& IFAIL, int IUERRF);
+             std::int64_t LENIG, std::int64_t LENGZ, int out_unit, int& IFAIL, int IUERRF);
 
 // The process arrays X, Z, IX, the in-memory sensitivity arrays XHS and the
 // dimensions of the observation and prior-information name tables, each given
 // as its dimension and the number needed.
 void MEMCHK(Units& io, std::int64_t NEXTX, std::int64_t NEXTIX, std::int64_t NEXTZ, std::int64_t LENX,
-            std::int64_t LENIX, std::int64_t LENZ, int IOUT, int SENFLG, int IUHEAD, std::int64_t LENXHS, int NUMCOL,
+            std::int64_t LENIX, std::int64_t LENZ, int out_unit, int SENFLG, int IUHEAD, std::int64_t LENXHS, int NUMCOL,
             int NUMROW, int NUMLAY, int MXSEN, int& IFAIL, int IUERRF, int NDD, int ND_NEED, int MPRD, int MPR_NEED,
             int IPRD, int IPR_NEED);
 
 // The list arrays RX and IR.
-void MEMCHKR(Units& io, std::int64_t NEXTRX, std::int64_t NEXTIR, std::int64_t LENRX, std::int64_t LENIR, int IOUT,
+void MEMCHKR(Units& io, std::int64_t NEXTRX, std::int64_t NEXTIR, std::int64_t LENRX, std::int64_t LENIR, int out_unit,
              int& IFAIL, int IUERRF);
 
 // Elements of XHS that the sensitivity arrays kept in memory need:

@@ -36,37 +36,37 @@ constexpr int LL = 200;  // length of an input line; column LL never holds a wor
 struct Words {
     GlobalState& sim;
     Line& line;
-    int IOUT;  // unit of conversion messages
+    int out_unit;  // unit of conversion messages
     int IN;    // unit the line came from
-    int lloc = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
 
     std::string_view next(int code = 0) {
         int n = 0;
         float r = 0.0f;
-        URWORD(sim.io, line, lloc, istart, istop, code, n, r, IOUT, IN);
-        return word_at(line, istart, istop);
+        URWORD(sim.io, line, colnext, wordfirst, wordlast, code, n, r, out_unit, IN);
+        return word_at(line, wordfirst, wordlast);
     }
     int integer() {
         int n = 0;
         float r = 0.0f;
-        URWORD(sim.io, line, lloc, istart, istop, 2, n, r, IOUT, IN);
+        URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, n, r, out_unit, IN);
         return n;
     }
     float real() {
         int n = 0;
         float r = 0.0f;
-        URWORD(sim.io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(sim.io, line, colnext, wordfirst, wordlast, 3, n, r, out_unit, IN);
         return r;
     }
     // An integer read without a message; ok is false when the word is not one.
     int quiet_integer(bool& ok) {
         int n = 0;
         float r = 0.0f;
-        URWORD(sim.io, line, lloc, istart, istop, 2, n, r, -1, IN);
+        URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, n, r, -1, IN);
         ok = line[LL - 1] != 'E';
         return n;
     }
-    bool missing() const { return istart == LL; }
+    bool missing() const { return wordfirst == LL; }
 };
 
 // Stops for a call that would address a table entry outside its table: a
@@ -82,31 +82,31 @@ void check_slot(int IP, std::string_view routine) {
 // Reads the next definition line into w.line and takes its name, type (upper
 // case) and value. A blank name (a blank line, or a name of two apostrophes)
 // stops the run: it would otherwise silently take the next free slot.
-void read_definition(Words& w, FixedStr<10>& PN, FixedStr<4>& PTYP, float& value, std::string_view routine) {
+void read_definition(Words& w, FixedStr<10>& PN, FixedStr<4>& parameter_type, float& value, std::string_view routine) {
     Units& io = w.sim.io;
-    read_input_line(io, w.IN, w.IOUT, w.line, "A PARAMETER DEFINITION", routine);
+    read_input_line(io, w.IN, w.out_unit, w.line, "A PARAMETER DEFINITION", routine);
     PN = w.next();
     if (PN.is_blank()) {
-        io.write(w.IOUT,
+        io.write(w.out_unit,
                  "(1X,/,1X,'BLANK PARAMETER NAME IN A PARAMETER DEFINITION ON UNIT ',I4,' (FILE \"',A,'\"):',"
                  "/,1X,A,/,1X,'-- STOP EXECUTION (',A,')')",
                  w.IN, io.name_of(w.IN), w.line.trimmed(), routine);
         USTOP(" ");
     }
-    PTYP = w.next(1);
+    parameter_type = w.next(1);
     value = w.real();
 }
 
 // Finds the slot of a name being defined, or enters it in the first free
 // slot with its value. A name that already has a type is a duplicate while
 // the table is being built.
-int enter_parameter(GlobalState& sim, const FixedStr<10>& PN, float value, int IOUT, std::string_view overflow) {
+int enter_parameter(GlobalState& sim, const FixedStr<10>& PN, float value, int out_unit, std::string_view overflow) {
     ParameterTables& par = sim.par;
     const FixedStr<10> up = upper10(PN);
     for (int ip = 1; ip <= MXPAR; ++ip) {
         if (upper10(par.PARNAM[ip]) == up) {
             if (par.IPARSET == 0 && !par.PARTYP[ip].is_blank()) {
-                sim.io.write(IOUT, "(' Duplicate parameter name: ',A)", up);
+                sim.io.write(out_unit, "(' Duplicate parameter name: ',A)", up);
                 USTOP(" ");
             }
             return ip;
@@ -118,25 +118,25 @@ int enter_parameter(GlobalState& sim, const FixedStr<10>& PN, float value, int I
             return ip;
         }
     }
-    sim.io.write(IOUT, overflow);
+    sim.io.write(out_unit, overflow);
     USTOP(" ");
 }
 
 // The lines on the value of a new definition; a value listed earlier by the
 // sensitivity input prevails.
-void write_definition_value(GlobalState& sim, int IP, float value, int IOUT) {
-    sim.io.write(IOUT, "(1X,'Parameter value from package file is: ',1P,G13.5)", value);
+void write_definition_value(GlobalState& sim, int IP, float value, int out_unit) {
+    sim.io.write(out_unit, "(1X,'Parameter value from package file is: ',1P,G13.5)", value);
     if (value != sim.par.PARVALUE[IP]) {
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(1X,'This value has been changed to:',7X,1P,G13.5,', as read from',/,"
                      "' the Sensitivity Process file')",
                      sim.par.PARVALUE[IP]);
     }
 }
 
-[[noreturn]] void write_numinst_error(GlobalState& sim, int IOUT, std::string_view name, std::string_view type,
+[[noreturn]] void write_numinst_error(GlobalState& sim, int out_unit, std::string_view name, std::string_view type,
                          std::string_view routine) {
-    sim.io.write(IOUT,
+    sim.io.write(out_unit,
                  "(/,1X,'*** ERROR: NUMINST SPECIFIED LESS THAN 1',' FOR PARAMETER \"',A,'\"',/,12X,'OF TYPE \"',A,"
                  "'\" -- STOP EXECUTION (',A,')')",
                  name, type, routine);
@@ -150,25 +150,25 @@ int next_instance_slot(int NEXTINST, int N) {
     return static_cast<int>(std::min<std::int64_t>(next, std::numeric_limits<int>::max()));
 }
 
-[[noreturn]] void write_instance_overflow(GlobalState& sim, int IOUT, int NEXTINST) {
-    sim.io.write(IOUT,
+[[noreturn]] void write_instance_overflow(GlobalState& sim, int out_unit, int NEXTINST) {
+    sim.io.write(out_unit,
                  "(1X,'EXCEEDED THE MAXIMUM NUMBER OF INSTANCES:',/,1X,I5,' instances have been specified',/,1X,"
                  "'The maximum number of instances is',I5)",
                  NEXTINST - 1, MXINST);
     USTOP(" ");
 }
 
-[[noreturn]] void write_type_conflict(GlobalState& sim, int IOUT, int IP, std::string_view PACK,
-                                      std::string_view PTYP) {
-    sim.io.write(IOUT,
+[[noreturn]] void write_type_conflict(GlobalState& sim, int out_unit, int IP, std::string_view package_name,
+                                      std::string_view parameter_type) {
+    sim.io.write(out_unit,
                  "(1X,'Parameter type conflict:',/,1X,'Named parameter:',A,' was defined as type:',A,/,1X,"
                  "'However, this parameter is used in the ',A,' file, so it should be type:',A)",
-                 sim.par.PARNAM[IP], sim.par.PARTYP[IP], PACK, PTYP);
+                 sim.par.PARNAM[IP], sim.par.PARTYP[IP], package_name, parameter_type);
     USTOP(" ");
 }
 
-[[noreturn]] void write_blank_name(GlobalState& sim, int IOUT, std::string_view PACK) {
-    sim.io.print(IOUT, " Blank parameter name in the ", PACK, " file.");
+[[noreturn]] void write_blank_name(GlobalState& sim, int out_unit, std::string_view package_name) {
+    sim.io.print(out_unit, " Blank parameter name in the ", package_name, " file.");
     USTOP(" ");
 }
 
@@ -184,7 +184,7 @@ int find_parameter(const ParameterTables& par, const FixedStr<10>& up, bool stop
 
 // The instance named next on an activation line, the already-activated check
 // and the activation itself. Returns the active instance (1 without instances).
-int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK, int IOUT,
+int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view package_name, int out_unit,
                       std::string_view routine) {
     ParameterTables& par = sim.par;
     const int n = par.PARSPAN[IP][3];
@@ -192,11 +192,11 @@ int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK,
     if (n > 0) {
         const FixedStr<10> CTMP3(w.next());
         if (CTMP3.is_blank()) {
-            sim.io.write(IOUT, "(/,1X,'Blank instance name in the ',A,' file for parameter ',A)", PACK,
+            sim.io.write(out_unit, "(/,1X,'Blank instance name in the ',A,' file for parameter ',A)", package_name,
                          par.PARNAM[IP]);
             USTOP(" ");
         }
-        sim.io.write(IOUT, "(3X,'Instance:  ',A)", CTMP3);
+        sim.io.write(out_unit, "(3X,'Instance:  ',A)", CTMP3);
         const FixedStr<10> up = upper10(CTMP3);
         const int first = par.PARSPAN[IP][4];
         if (first < 1 || first + n - 1 > MXINST) table_fault(routine, "INSTANCE SLOTS OUTSIDE THE TABLE");
@@ -208,13 +208,13 @@ int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK,
             }
         }
         if (k == 0) {
-            sim.io.write(IOUT, "(/,1X,'The ',A,' file specifies undefined instance \"',A,'\" for parameter ',A)",
-                         PACK, up, par.PARNAM[IP]);
+            sim.io.write(out_unit, "(/,1X,'The ',A,' file specifies undefined instance \"',A,'\" for parameter ',A)",
+                         package_name, up, par.PARNAM[IP]);
             USTOP(" ");
         }
     }
     if (par.PARSTATE[IP] > 0) {
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(/,1X,'*** ERROR: PARAMETER \"',A,'\" HAS ALREADY BEEN ACTIVATED THIS STRESS PERIOD',/,"
                      "' -- STOP EXECUTION (',A,')')",
                      par.PARNAM[IP], routine);
@@ -226,13 +226,13 @@ int activate_instance(GlobalState& sim, Words& w, int IP, std::string_view PACK,
 
 }  // namespace
 
-int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& LLOC, int IN, int IP,
-                                std::string_view PACK, int IOUT, std::string_view ROUTINE) {
+int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& COLNEXT, int IN, int IP,
+                                std::string_view package_name, int out_unit, std::string_view ROUTINE) {
     check_slot(IP, ROUTINE);
-    Words w{sim, LINE, IOUT, IN};
-    w.lloc = LLOC;
-    const int k = activate_instance(sim, w, IP, PACK, IOUT, ROUTINE);
-    LLOC = w.lloc;
+    Words w{sim, LINE, out_unit, IN};
+    w.colnext = COLNEXT;
+    const int k = activate_instance(sim, w, IP, package_name, out_unit, ROUTINE);
+    COLNEXT = w.colnext;
     return k;
 }
 
@@ -241,19 +241,19 @@ namespace {
 // Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
 // instance and the activation. Returns the slot; block receives the list
 // entries of the active instance.
-int activate_list_parameter(GlobalState& sim, Words& w, std::string_view PACK, int IOUT, std::string_view PTYPE,
+int activate_list_parameter(GlobalState& sim, Words& w, std::string_view package_name, int out_unit, std::string_view required_type,
                             bool blank_line_first, std::string_view routine, InstanceBlock& block) {
     ParameterTables& par = sim.par;
     const FixedStr<10> PNAME(w.next());
-    sim.io.write(IOUT, blank_line_first ? "(/,' Parameter:  ',A)" : "(' Parameter:  ',A)", PNAME);
-    if (PNAME.is_blank()) write_blank_name(sim, IOUT, PACK);
+    sim.io.write(out_unit, blank_line_first ? "(/,' Parameter:  ',A)" : "(' Parameter:  ',A)", PNAME);
+    if (PNAME.is_blank()) write_blank_name(sim, out_unit, package_name);
     const int IP = find_parameter(par, upper10(PNAME), false);
     if (IP == 0) {
-        sim.io.print(IOUT, " The ", PACK, " file specifies an undefined parameter:", PNAME);
+        sim.io.print(out_unit, " The ", package_name, " file specifies an undefined parameter:", PNAME);
         USTOP(" ");
     }
-    if (!(par.PARTYP[IP] == PTYPE)) write_type_conflict(sim, IOUT, IP, PACK, PTYPE);
-    const int k = activate_instance(sim, w, IP, PACK, IOUT, routine);
+    if (!(par.PARTYP[IP] == required_type)) write_type_conflict(sim, out_unit, IP, package_name, required_type);
+    const int k = activate_instance(sim, w, IP, package_name, out_unit, routine);
     block = instance_block(par, IP, k);
     return IP;
 }
@@ -319,64 +319,64 @@ int zone_matches(const Array1<int, 14>& CL, std::int32_t ZONE) {
 
 // --- array parameters -----------------------------------------------------------
 
-void UPARARRAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP) {
+void UPARARRAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP) {
     if (IN > 0) {
         NP = 0;
         Line copy = LINE;
-        Words w{sim, copy, IOUT, IN};
+        Words w{sim, copy, out_unit, IN};
         if (w.next(1) == "PARAMETER") {
             NP = w.integer();
-            read_input_line(sim.io, IN, IOUT, LINE, "THE LINE AFTER THE PARAMETER COUNT", "UPARARRAL");
+            read_input_line(sim.io, IN, out_unit, LINE, "THE LINE AFTER THE PARAMETER COUNT", "UPARARRAL");
         }
     }
     if (NP < 1) {
         NP = 0;
-        sim.io.write(IOUT, "(1X,A)", "No named parameters");
+        sim.io.write(out_unit, "(1X,A)", "No named parameters");
     } else {
-        sim.io.write(IOUT, "(1X,I5,' Named Parameters     ')", NP);
+        sim.io.write(out_unit, "(1X,I5,' Named Parameters     ')", NP);
     }
 }
 
-void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
                int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
-    Words w{sim, line, IOUT, IN};
+    Words w{sim, line, out_unit, IN};
     FixedStr<10> PN;
     float value = 0.0f;
-    read_definition(w, PN, PTYP, value, "UPARARRRP");
+    read_definition(w, PN, parameter_type, value, "UPARARRRP");
 
-    IP = enter_parameter(sim, PN, value, IOUT, "(1X,'The number of parameters has exceeded the maximum')");
-    par.PARTYP[IP] = PTYP;
-    const int NCLU = w.integer();
+    IP = enter_parameter(sim, PN, value, out_unit, "(1X,'The number of parameters has exceeded the maximum')");
+    par.PARTYP[IP] = parameter_type;
+    const int number_of_clusters = w.integer();
 
     int n = 0;
     if (IPASS == 1) {
-        if (INSTFLG != 0 && w.next(1) == "INSTANCES") {
+        if (instances_allowed_flag != 0 && w.next(1) == "INSTANCES") {
             n = w.integer();
-            if (n < 1) write_numinst_error(sim, IOUT, PN, PTYP, "UPARARRRP");
+            if (n < 1) write_numinst_error(sim, out_unit, PN, parameter_type, "UPARARRRP");
         }
-        if (NCLU < 0) {
-            io.write(IOUT,
+        if (number_of_clusters < 0) {
+            io.write(out_unit,
                      "(1X,/,1X,'NUMBER OF CLUSTERS (',I6,') OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                      "' IS NEGATIVE -- STOP EXECUTION (UPARARRRP)')",
-                     NCLU, PN, IN);
+                     number_of_clusters, PN, IN);
             USTOP(" ");
         }
         // 64-bit, so that an absurd count reaches the overflow message intact.
-        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + static_cast<std::int64_t>(NCLU) *
+        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + static_cast<std::int64_t>(number_of_clusters) *
                                                                                   std::max(1, n);
         par.PARSPAN[IP][1] = par.NCLUSUSED + 1;
         par.PARSPAN[IP][3] = n;
         par.PARSPAN[IP][4] = NEXTINST;
         if (last > MXCLU) {
             par.PARSPAN[IP][2] = static_cast<int>(std::min<std::int64_t>(last, std::numeric_limits<int>::max()));
-            io.write(IOUT, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
-            io.print(IOUT, IP, NCLU);
-            io.write(IOUT, "(A)", PN);
+            io.write(out_unit, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
+            io.print(out_unit, IP, number_of_clusters);
+            io.write(out_unit, "(A)", PN);
             for (int i = 1; i <= MXPAR; ++i)
-                io.write(IOUT, "(4I10)", par.PARSPAN[i][1], par.PARSPAN[i][2], par.PARSPAN[i][3],
+                io.write(out_unit, "(4I10)", par.PARSPAN[i][1], par.PARSPAN[i][2], par.PARSPAN[i][3],
                          par.PARSPAN[i][4]);
             USTOP(" ");
         }
@@ -384,11 +384,11 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
         par.PARSPAN[IP][2] = par.NCLUSUSED;
         NEXTINST = next_instance_slot(NEXTINST, n);
 
-        io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP], PTYP, NCLU);
-        write_definition_value(sim, IP, value, IOUT);
+        io.write(out_unit, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP], parameter_type, number_of_clusters);
+        write_definition_value(sim, IP, value, out_unit);
         if (n > 0) {
-            io.write(IOUT, "(3X,'NUMBER OF INSTANCES: ',I4)", n);
-            if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, IOUT, NEXTINST);
+            io.write(out_unit, "(3X,'NUMBER OF INSTANCES: ',I4)", n);
+            if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, out_unit, NEXTINST);
         }
     } else {
         n = par.PARSPAN[IP][3];
@@ -398,17 +398,17 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
     const int rounds = std::max(n, 1);
     int ic = par.PARSPAN[IP][1];
     for (int k = 1; k <= rounds; ++k) {
-        if (n > 0) UINSRP(sim, k, IN, IOUT, IP, IPASS);
-        for (int j = 1; j <= NCLU; ++j) {
+        if (n > 0) UINSRP(sim, k, IN, out_unit, IP, IPASS);
+        for (int j = 1; j <= number_of_clusters; ++j) {
             Line cl_line;
-            read_input_line(io, IN, IOUT, cl_line,
+            read_input_line(io, IN, out_unit, cl_line,
                             "CLUSTER " + std::to_string(j) + " OF PARAMETER " + std::string(PN.trimmed()),
                             "UPARARRRP");
             if (IPASS != 1) continue;
             if (ic < 1 || ic > MXCLU) table_fault("UPARARRRP", "CLUSTER OUTSIDE THE TABLE");
             Array1<int, 14>& cl = par.CLUSTAB[ic++];
-            Words c{sim, cl_line, IOUT, IN};
-            cl[1] = ILFLG != 0 ? c.integer() : 0;
+            Words c{sim, cl_line, out_unit, IN};
+            cl[1] = layer_flag != 0 ? c.integer() : 0;
             const std::string mltword(c.next());
             const std::string zonword(c.next());
             cl[4] = 14;
@@ -420,19 +420,19 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
                     break;
                 }
             }
-            if (ILFLG != 0) {
-                io.write(IOUT, "(16X,'LAYER: ',I3,'    MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", cl[1], mltword,
+            if (layer_flag != 0) {
+                io.write(out_unit, "(16X,'LAYER: ',I3,'    MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", cl[1], mltword,
                          zonword);
                 // A cluster in no layer of the grid could never contribute.
                 if (cl[1] < 1 || cl[1] > sim.NUMLAY) {
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(1X,/,1X,'LAYER ',I6,' OF CLUSTER ',I4,' OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                              "' IS OUTSIDE THE GRID (1 TO ',I3,') -- STOP EXECUTION (UPARARRRP)')",
                              cl[1], j, PN, IN, sim.NUMLAY);
                     USTOP(" ");
                 }
             } else {
-                io.write(IOUT, "(16X,'MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", mltword, zonword);
+                io.write(out_unit, "(16X,'MULTIPLIER ARRAY: ',A,'    ZONE ARRAY: ',A)", mltword, zonword);
             }
 
             const FixedStr<10> mlt = upper10(mltword);
@@ -440,7 +440,7 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
             if (!(mlt == "NONE")) {
                 cl[2] = array_slot(sim.MULTNAME, sim.MULTCOUNT, sim.NMULTARR, mlt);
                 if (cl[2] == 0) {
-                    io.write(IOUT, "(1X,A)", "Multiplier array has not been defined");
+                    io.write(out_unit, "(1X,A)", "Multiplier array has not been defined");
                     USTOP(" ");
                 }
             }
@@ -449,16 +449,16 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
                 cl[3] = 0;
             } else {
                 if (cl[4] == 4) {
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(1X,'There were no zone values specified in the cluster',/,1X,"
                              "'At least one zone must be specified')");
                     USTOP(" ");
                 }
-                io.write(IOUT, "(1X,'               ZONE VALUES:',10I5)",
+                io.write(out_unit, "(1X,'               ZONE VALUES:',10I5)",
                          std::span<const int>(cl.data() + 4, static_cast<std::size_t>(cl[4] - 4)));
                 cl[3] = array_slot(sim.ZONENAME, sim.ZONECOUNT, sim.NZONEARR, zon);
                 if (cl[3] == 0) {
-                    io.write(IOUT, "(1X,A)", "Zone array has not been defined");
+                    io.write(out_unit, "(1X,A)", "Zone array has not been defined");
                     USTOP(" ");
                 }
             }
@@ -466,32 +466,32 @@ void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<
     }
 }
 
-void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS) {
+void UINSRP(GlobalState& sim, int K, int IN, int out_unit, int IP, int IPASS) {
     ParameterTables& par = sim.par;
     check_slot(IP, "UINSRP");
     const int first = par.PARSPAN[IP][4];
     const int s = first + K - 1;
     if (first < 1 || K < 1 || s > MXINST) table_fault("UINSRP", "INSTANCE SLOT OUTSIDE THE TABLE");
     Line line;
-    read_input_line(sim.io, IN, IOUT, line,
+    read_input_line(sim.io, IN, out_unit, line,
                     "INSTANCE " + std::to_string(K) + " OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()),
                     "UINSRP");
-    Words w{sim, line, IOUT, IN};
+    Words w{sim, line, out_unit, IN};
     par.INSTNAME[s] = w.next();
     // A blank instance name could never be activated.
     if (par.INSTNAME[s].is_blank()) {
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(1X,/,1X,'BLANK NAME FOR INSTANCE ',I4,' OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                      "' -- STOP EXECUTION (UINSRP)')",
                      K, par.PARNAM[IP], IN);
         USTOP(" ");
     }
-    if (IPASS == 1) sim.io.write(IOUT, "(/,3X,'INSTANCE:  ',A)", par.INSTNAME[s]);
+    if (IPASS == 1) sim.io.write(out_unit, "(/,3X,'INSTANCE:  ',A)", par.INSTNAME[s]);
     if (K > 1) {
         const FixedStr<10> up = upper10(par.INSTNAME[s]);
         for (int j = first; j < s; ++j) {
             if (upper10(par.INSTNAME[j]) == up) {
-                sim.io.write(IOUT,
+                sim.io.write(out_unit,
                              "(/,1X,'*** ERROR: \"',A,'\" IS A DUPLICATE INSTANCE NAME FOR THIS PARAMETER',/,"
                              "' -- STOP EXECUTION (UINSRP)')",
                              par.INSTNAME[j]);
@@ -511,11 +511,11 @@ InstanceBlock active_clusters(const ParameterTables& par, int IP) {
 }
 }  // namespace
 
-void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
     const ParameterTables& par = sim.par;
     check_slot(IP, "USUB2D");
-    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     if (INIT != 0) std::fill(A, A + ncell, 0.0f);
     ICNT = 0;
 
@@ -525,7 +525,7 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
     const float value = par.PARVALUE[IP];
     for (int ic = b.first; ic < b.first + b.count; ++ic) {
         const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
-        if (cl[1] != ILAY) continue;
+        if (cl[1] != layer_number) continue;
         const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell, "USUB2D");
         const float* mult = planes.mult;
         // A cell whose zone matches two of the cluster's values is added twice.
@@ -539,14 +539,14 @@ void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, in
     }
 }
 
-float parameter_factor_at(const ParameterTables& par, int IP, int ILAY, std::int64_t C, const float* MULTARR,
+float parameter_factor_at(const ParameterTables& par, int IP, int layer_number, std::int64_t C, const float* MULTARR,
                           const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, std::int64_t NCELL) {
     check_slot(IP, "USUB2D");
     const InstanceBlock b = active_clusters(par, IP);
     float factor = 0.0f;
     for (int ic = b.first; ic < b.first + b.count; ++ic) {
         const Array1<int, 14>& cl = cluster(par, ic, "USUB2D");
-        if (cl[1] != ILAY) continue;
+        if (cl[1] != layer_number) continue;
         const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, NCELL, "USUB2D");
         const float m = planes.mult != nullptr ? planes.mult[C] : 1.0f;
         for (int k = cluster_additions(cl, planes, C); k > 0; --k) factor += m;
@@ -554,36 +554,36 @@ float parameter_factor_at(const ParameterTables& par, int IP, int ILAY, std::int
     return factor;
 }
 
-void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
-                 std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
+void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int out_unit,
+                 std::string_view ANAME, int print_code, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
     const FixedStr<24> name(ANAME);  // the array name has 24 characters
-    sim.io.write(IOUT, "(1X,/,1X,A,' is defined by the following parameters:')", name);
+    sim.io.write(out_unit, "(1X,/,1X,A,' is defined by the following parameters:')", name);
     int init = 1;
     for (int ip = 1; ip <= MXPAR && !par.PARNAM[ip].is_blank(); ++ip) {
-        if (!(par.PARTYP[ip] == PTYP)) continue;
+        if (!(par.PARTYP[ip] == parameter_type)) continue;
         int icnt = 0;
-        USUB2D(sim, A, NCOL, NROW, ip, ILAY, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
+        USUB2D(sim, A, NUMCOL, NUMROW, ip, layer_number, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
         init = 0;
-        if (icnt > 0) sim.io.write(IOUT, "(1X,A)", par.PARNAM[ip]);
+        if (icnt > 0) sim.io.write(out_unit, "(1X,A)", par.PARNAM[ip]);
     }
-    ULAPRWC(sim.io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
+    ULAPRWC(sim.io, A, NUMCOL, NUMROW, layer_number, out_unit, print_code, name);
 }
 
-void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
-               int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP) {
+void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int out_unit, const std::int32_t* ZONEARR,
+               int LAY, int NUMCOL, int NUMLAY, int NUMROW, int NZONEARR, std::string_view parameter_type) {
     const ParameterTables& par = sim.par;
     Units& io = sim.io;
-    if (FixedStr<4>(PTYP).is_blank()) {
-        io.write(IOUT, "(1X,'ERROR: BLANK PARAMETER TYPE -- STOP EXECUTION',' (UPARARRCK)')");
+    if (FixedStr<4>(parameter_type).is_blank()) {
+        io.write(out_unit, "(1X,'ERROR: BLANK PARAMETER TYPE -- STOP EXECUTION',' (UPARARRCK)')");
         USTOP(" ");
     }
-    if (LAY < 1 || LAY > NLAY) table_fault("UPARARRCK", "LAYER " + std::to_string(LAY) + " OUTSIDE THE GRID");
-    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    if (LAY < 1 || LAY > NUMLAY) table_fault("UPARARRCK", "LAYER " + std::to_string(LAY) + " OUTSIDE THE GRID");
+    const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     std::fill(BUFF, BUFF + ncell, 0.0f);
     for (int ip = 1; ip <= MXPAR; ++ip) {
-        if (!(par.PARTYP[ip] == PTYP)) continue;
+        if (!(par.PARTYP[ip] == parameter_type)) continue;
         for (int ic = par.PARSPAN[ip][1]; ic <= par.PARSPAN[ip][2]; ++ic) {
             const Array1<int, 14>& cl = cluster(par, ic, "UPARARRCK");
             if (cl[1] != LAY) continue;
@@ -600,129 +600,129 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IO
     }
     int nerr = 0;
     const std::int32_t* ib = IBOUND + (LAY - 1) * ncell;
-    for (int i = 1; i <= NROW; ++i) {
-        for (int j = 1; j <= NCOL; ++j) {
-            const std::int64_t c = static_cast<std::int64_t>(i - 1) * NCOL + (j - 1);
+    for (int i = 1; i <= NUMROW; ++i) {
+        for (int j = 1; j <= NUMCOL; ++j) {
+            const std::int64_t c = static_cast<std::int64_t>(i - 1) * NUMCOL + (j - 1);
             if (ib[c] != 0 && BUFF[c] == 0.0f) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(1X,'ROW: ',I5,', COLUMN: ',I5,' IN LAYER ',I3,' NOT DEFINED FOR PARAMETER TYPE ',A)", i,
-                         j, LAY, PTYP);
+                         j, LAY, parameter_type);
                 ++nerr;
             }
         }
     }
     if (nerr > 0) {
-        io.write(IOUT, "(/,1X,'PARAMETER DEFINITIONS INCOMPLETE -- STOP',' EXECUTION (UPARARRCK)')");
+        io.write(out_unit, "(/,1X,'PARAMETER DEFINITIONS INCOMPLETE -- STOP',' EXECUTION (UPARARRCK)')");
         USTOP(" ");
     }
 }
 
-void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
-              int IOUT) {
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name, int& IP,
+              int out_unit) {
     const ParameterTables& par = sim.par;
-    if (FixedStr<10>(PNAME).is_blank()) write_blank_name(sim, IOUT, PACK);
+    if (FixedStr<10>(PNAME).is_blank()) write_blank_name(sim, out_unit, package_name);
     IP = find_parameter(par, upper10(PNAME), false);
     if (IP == 0) {
-        sim.io.write(IOUT, "(1X,'Parameter for ',A,' Package has not been defined')", PACK);
+        sim.io.write(out_unit, "(1X,'Parameter for ',A,' Package has not been defined')", package_name);
         USTOP(" ");
     }
-    if (!(par.PARTYP[IP] == PTYP)) write_type_conflict(sim, IOUT, IP, PACK, PTYP);
+    if (!(par.PARTYP[IP] == parameter_type)) write_type_conflict(sim, out_unit, IP, package_name, parameter_type);
 }
 
 // --- list parameters and activation -----------------------------------------------
 
-void UPARLSTAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL) {
+void UPARLSTAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP, int& maximum_parameter_entries) {
     NP = 0;
-    MXPL = 0;
+    maximum_parameter_entries = 0;
     Line copy = LINE;
-    Words w{sim, copy, IOUT, IN};
+    Words w{sim, copy, out_unit, IN};
     if (w.next(1) == "PARAMETER") {
         NP = std::max(w.integer(), 0);
-        MXPL = std::max(w.integer(), 0);
-        sim.io.write(IOUT, "(1X,I5,' Named Parameters     ',I5,' List entries')", NP, MXPL);
-        read_input_line(sim.io, IN, IOUT, LINE, "THE LINE AFTER THE PARAMETER COUNTS", "UPARLSTAL");
+        maximum_parameter_entries = std::max(w.integer(), 0);
+        sim.io.write(out_unit, "(1X,I5,' Named Parameters     ',I5,' List entries')", NP, maximum_parameter_entries);
+        read_input_line(sim.io, IN, out_unit, LINE, "THE LINE AFTER THE PARAMETER COUNTS", "UPARLSTAL");
     } else {
-        sim.io.write(IOUT, "(1X,A)", "No named parameters");
+        sim.io.write(out_unit, "(1X,A)", "No named parameters");
     }
 }
 
-void UPARLSTRP(GlobalState& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
-               std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST) {
+void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP, std::string_view package_name,
+               std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
-    Words w{sim, line, IOUT, IN};
+    Words w{sim, line, out_unit, IN};
     FixedStr<10> PN;
-    FixedStr<4> PTYP;
+    FixedStr<4> parameter_type;
     float value = 0.0f;
-    read_definition(w, PN, PTYP, value, "UPARLSTRP");
-    const int NLST = w.integer();
+    read_definition(w, PN, parameter_type, value, "UPARLSTRP");
+    const int number_of_entries = w.integer();
     NUMINST = 0;
     if (w.next(1) == "INSTANCES") {
         NUMINST = w.integer();
-        if (NUMINST < 1) write_numinst_error(sim, IOUT, PN.trimmed(), PTYP, "UPARLSTRP");
+        if (NUMINST < 1) write_numinst_error(sim, out_unit, PN.trimmed(), parameter_type, "UPARLSTRP");
     }
 
-    IP = enter_parameter(sim, PN, value, IOUT, "(' Number of parameters exceeds MXPAR -- STOP EXECUTION')");
+    IP = enter_parameter(sim, PN, value, out_unit, "(' Number of parameters exceeds MXPAR -- STOP EXECUTION')");
 
     if (IPASS == 1) {
-        par.PARTYP[IP] = PTYP;
+        par.PARTYP[IP] = parameter_type;
         // 64-bit, so that an absurd count reaches the limit check intact.
-        const std::int64_t next = static_cast<std::int64_t>(LSTSUM) + static_cast<std::int64_t>(NLST) *
+        const std::int64_t next = static_cast<std::int64_t>(list_position_counter) + static_cast<std::int64_t>(number_of_entries) *
                                                                           std::max(1, NUMINST);
         const std::int64_t bound = std::numeric_limits<int>::max();
-        par.PARSPAN[IP][1] = LSTSUM;
+        par.PARSPAN[IP][1] = list_position_counter;
         par.PARSPAN[IP][2] = static_cast<int>(std::clamp<std::int64_t>(next - 1, -bound, bound));
         par.PARSPAN[IP][3] = NUMINST;
         par.PARSPAN[IP][4] = NEXTINST;
-        LSTSUM = static_cast<int>(std::clamp<std::int64_t>(next, -bound, bound));
+        list_position_counter = static_cast<int>(std::clamp<std::int64_t>(next, -bound, bound));
         NEXTINST = next_instance_slot(NEXTINST, NUMINST);
 
-        io.write(IOUT, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A)", par.PARNAM[IP], PTYP);
-        write_definition_value(sim, IP, value, IOUT);
-        io.write(IOUT, "('   NUMBER OF ENTRIES: ',I6)", NLST);
-        if (NUMINST > 0) io.write(IOUT, "('   NUMBER OF INSTANCES: ',I4)", NUMINST);
+        io.write(out_unit, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A)", par.PARNAM[IP], parameter_type);
+        write_definition_value(sim, IP, value, out_unit);
+        io.write(out_unit, "('   NUMBER OF ENTRIES: ',I6)", number_of_entries);
+        if (NUMINST > 0) io.write(out_unit, "('   NUMBER OF INSTANCES: ',I4)", NUMINST);
 
-        if (next - 1 > MXLST) {
-            io.write(IOUT,
+        if (next - 1 > list_length) {
+            io.write(out_unit,
                      "(1X,'EXCEEDED THE MAXIMUM NUMBER OF LIST ENTRIES:',/,1X,I5,' list entries have been specified',"
                      "/,1X,'The maximum number of list entries is',I5)",
-                     next - 1, MXLST);
+                     next - 1, list_length);
             USTOP(" ");
         }
-        if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, IOUT, NEXTINST);
-        if (!(par.PARTYP[IP] == PTYPE)) {
-            io.write(IOUT, "(1X,'Parameter type must be:',A,' in the ',A,' Package')", PTYPE, PACK);
+        if (NEXTINST - 1 > MXINST) write_instance_overflow(sim, out_unit, NEXTINST);
+        if (!(par.PARTYP[IP] == required_type)) {
+            io.write(out_unit, "(1X,'Parameter type must be:',A,' in the ',A,' Package')", required_type, package_name);
             USTOP(" ");
         }
-        if (NLST < 1) {
-            io.write(IOUT,
+        if (number_of_entries < 1) {
+            io.write(out_unit,
                      "(1X,'ERROR:  DEFINITION FOR PARAMETER \"',A,'\"',' INCLUDES NO CELLS',/,"
                      "'   -- STOP EXECUTION (UPARLSTRP)')",
                      PN.trimmed());
             USTOP(" ");
         }
     } else {
-        LSTSUM += par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
+        list_position_counter += par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
         NUMINST = par.PARSPAN[IP][3];
     }
     par.PARSTATE[IP] = 0;
 }
 
-int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE,
+int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
                            std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
-    read_input_line(io, IN, IOUT, line, "A PARAMETER ACTIVATION", routine);
-    Words w{sim, line, IOUT, IN};
+    read_input_line(io, IN, out_unit, line, "A PARAMETER ACTIVATION", routine);
+    Words w{sim, line, out_unit, IN};
     InstanceBlock block;
-    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, true, routine, block);
+    const int IP = activate_list_parameter(sim, w, package_name, out_unit, required_type, true, routine, block);
     const int e = block.count;
 
     NTOT += e;
     if (NTOT > MXACT) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,/,1X,'THE NUMBER OF ACTIVE LIST ENTRIES (',I6,')',/,1X,'IS GREATER THAN THE MAXIMUM ALLOWED (',"
                  "I6,')')",
                  NTOT, MXACT);
@@ -738,12 +738,12 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int 
     return IP;
 }
 
-void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit, std::string_view required_type,
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
-    const int IOUT = std::abs(IOUTU);
+    const int out_unit = std::abs(signed_listing_unit);
     // NREAD - 3 values follow the cell on a line of the echo, at most 14.
     if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
         static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
@@ -752,9 +752,9 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
 
     int e = 0, source_first = 0;
     const int IP =
-        activate_list_instance(sim, IN, PACK, IOUT, PTYPE, "UPARLSTSUB", LSTDIM, MXACT, NTOT, e, source_first);
+        activate_list_instance(sim, IN, package_name, out_unit, required_type, "UPARLSTSUB", LSTDIM, MXACT, NTOT, e, source_first);
 
-    if (IOUTU > 0) ULSTLB(io, IOUT, LABEL, CAUX, NAUX);
+    if (signed_listing_unit > 0) ULSTLB(io, out_unit, LABEL, CAUX, NAUX);
     static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
     const float value = par.PARVALUE[IP];
     for (int i = 1; i <= e; ++i) {
@@ -764,29 +764,29 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std:
         const float* source = RLIST.data() + static_cast<std::ptrdiff_t>(s - 1) * LSTVL;
         std::copy(source, source + NREAD, target);
         for (int v = IPVL1; v <= IPVL2; ++v) target[v - 1] *= value;
-        if (IOUTU > 0)
-            io.write(IOUT, echo, t, static_cast<int>(target[0]), static_cast<int>(target[1]),
+        if (signed_listing_unit > 0)
+            io.write(out_unit, echo, t, static_cast<int>(target[0]), static_cast<int>(target[1]),
                      static_cast<int>(target[2]),
                      std::span<const float>(target + 3, static_cast<std::size_t>(NREAD - 3)));
     }
 }
 
-void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type, int& L1, int& L2,
                 float& PV) {
     const ParameterTables& par = sim.par;
-    IOUT = std::abs(IOUT);
+    out_unit = std::abs(out_unit);
     Line line;
-    read_input_line(sim.io, IN, IOUT, line, "A PARAMETER ACTIVATION", "UPARLSTLOC");
-    Words w{sim, line, IOUT, IN};
+    read_input_line(sim.io, IN, out_unit, line, "A PARAMETER ACTIVATION", "UPARLSTLOC");
+    Words w{sim, line, out_unit, IN};
     InstanceBlock block;
-    const int IP = activate_list_parameter(sim, w, PACK, IOUT, PTYPE, false, "UPARLSTLOC", block);
+    const int IP = activate_list_parameter(sim, w, package_name, out_unit, required_type, false, "UPARLSTLOC", block);
     L1 = block.first;
     L2 = L1 + block.count - 1;
     PV = par.PARVALUE[IP];
 }
 
-void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
-                 std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
+void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
+                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name, int& print_code,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
@@ -794,47 +794,47 @@ void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int N
     int init = 1;
     for (int p = 1; p <= NP; ++p) {
         Line line;
-        read_input_line(io, IN, IOUT, line, "PARAMETER " + std::to_string(p) + " OF " + std::to_string(NP),
+        read_input_line(io, IN, out_unit, line, "PARAMETER " + std::to_string(p) + " OF " + std::to_string(NP),
                         "UPARARRSUB2");
-        Words w{sim, line, IOUT, IN};
+        Words w{sim, line, out_unit, IN};
         const FixedStr<10> PNAME(w.next());
-        io.write(IOUT, "(' Parameter:  ',A)", PNAME);
-        if (PNAME.is_blank()) write_blank_name(sim, IOUT, PACK);
+        io.write(out_unit, "(' Parameter:  ',A)", PNAME);
+        if (PNAME.is_blank()) write_blank_name(sim, out_unit, package_name);
         const int IP = find_parameter(par, upper10(PNAME), true);
         if (IP == 0) {
-            io.write(IOUT, "(1X,'Error in ',A,' file:',/,1X,'The above parameter must be defined prior to its use')",
-                     PACK);
+            io.write(out_unit, "(1X,'Error in ',A,' file:',/,1X,'The above parameter must be defined prior to its use')",
+                     package_name);
             USTOP(" ");
         }
-        if (!(par.PARTYP[IP] == PTYP)) write_type_conflict(sim, IOUT, IP, PACK, PTYP);
-        activate_instance(sim, w, IP, PACK, IOUT, "UPARARRSUB2");
+        if (!(par.PARTYP[IP] == parameter_type)) write_type_conflict(sim, out_unit, IP, package_name, parameter_type);
+        activate_instance(sim, w, IP, package_name, out_unit, "UPARARRSUB2");
         int icnt = 0;
-        USUB2D(sim, A, NCOL, NROW, IP, ILAY, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
+        USUB2D(sim, A, NUMCOL, NUMROW, IP, layer_number, init, MULTARR, ZONEARR, NMULTARR, NZONEARR, icnt);
         init = 0;
         // An optional print code follows; a word that is not an integer is
         // not a print code and leaves it as it was.
         bool ok = true;
         const int code = w.quiet_integer(ok);
-        if (ok && !w.missing()) IPRN = code;
+        if (ok && !w.missing()) print_code = code;
     }
 
-    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     if (ncell < 1) return;
     // A uniform array is one line (without the blank line of ULAPRWC's);
     // any other prints as ULAPRWC prints it: title, then the table.
     if (std::all_of(A, A + ncell, [&](float v) { return v == A[0]; })) {
-        if (ILAY > 0)
-            io.write(IOUT, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", name, A[0], ILAY);
+        if (layer_number > 0)
+            io.write(out_unit, "(1X,A,' =',1P,G14.6,' FOR LAYER',I4)", name, A[0], layer_number);
         else
-            io.write(IOUT, "(1X,A,' =',1P,G14.6)", name, A[0]);
+            io.write(out_unit, "(1X,A,' =',1P,G14.6)", name, A[0]);
         return;
     }
-    ULAPRWC(io, A, NCOL, NROW, ILAY, IOUT, IPRN, name);
+    ULAPRWC(io, A, NUMCOL, NUMROW, layer_number, out_unit, print_code, name);
 }
 
-void PRESET(GlobalState& sim, std::string_view PTYP) {
+void PRESET(GlobalState& sim, std::string_view parameter_type) {
     ParameterTables& par = sim.par;
-    const FixedStr<4> type(PTYP);
+    const FixedStr<4> type(parameter_type);
     const int n = std::min(par.NPARDEF, MXPAR);
     for (int ip = 1; ip <= n; ++ip)
         if (par.PARTYP[ip] == type) par.PARSTATE[ip] = 0;
@@ -849,54 +849,54 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE) {
 
 // --- the list engine as a stress package uses it ------------------------------------
 
-void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
-                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type, int IN,
+                                     int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
                                      const std::function<void(int, int)>& read_entries) {
-    int LSTSUM = LSTBEG;
+    int list_position_counter = LSTBEG;
     for (int p = 1; p <= NP; ++p) {
-        int first = LSTSUM;
+        int first = list_position_counter;
         int IP = 0, NUMINST = 0;
-        UPARLSTRP(sim, LSTSUM, MXLIST, IN, IOUT, IP, PACK, PTYPE, IPASS, NUMINST, sim.par.NEXTINST);
-        const int NLST = LSTSUM - first;
-        const int per_instance = NUMINST > 0 ? NLST / NUMINST : NLST;
+        UPARLSTRP(sim, list_position_counter, MXLIST, IN, out_unit, IP, package_name, required_type, IPASS, NUMINST, sim.par.NEXTINST);
+        const int number_of_entries = list_position_counter - first;
+        const int per_instance = NUMINST > 0 ? number_of_entries / NUMINST : number_of_entries;
         for (int i = 1; i <= std::max(NUMINST, 1); ++i) {
-            if (NUMINST > 0) UINSRP(sim, i, IN, IOUT, IP, IPASS);
+            if (NUMINST > 0) UINSRP(sim, i, IN, out_unit, IP, IPASS);
             read_entries(first, per_instance);
             first += per_instance;
         }
     }
 }
 
-void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
-                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG) {
-    read_list_parameter_definitions(sim, layout.PACK, layout.PTYPE, IN, IOUT, NP, MXLIST, LSTBEG, IPASS,
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int out_unit, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int print_flag) {
+    read_list_parameter_definitions(sim, layout.package_name, layout.parameter_type, IN, out_unit, NP, MXLIST, LSTBEG, IPASS,
                                     [&](int first, int count) {
-                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, IOUT,
-                                               layout.LABEL, layout.CAUX, layout.NAUX, layout.IFREFM, sim.NUMCOL,
-                                               sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2, IPRFLG);
+                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, out_unit,
+                                               layout.LABEL, layout.CAUX, layout.NAUX, layout.FREEFLG, sim.NUMCOL,
+                                               sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2, print_flag);
                                     });
 }
 
-void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int signed_listing_unit, int NACT,
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT) {
-    PRESET(sim, layout.PTYPE);
+    PRESET(sim, layout.parameter_type);
     for (int p = 1; p <= NACT; ++p)
-        UPARLSTSUB(sim, IN, layout.PACK, IOUTU, layout.PTYPE, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
+        UPARLSTSUB(sim, IN, layout.package_name, signed_listing_unit, layout.parameter_type, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
                    MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX, layout.NAUX);
 }
 
-int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
-                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number, std::int64_t cell, int NUMCOL,
+                            int NUMROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
-    const std::int64_t ncell = static_cast<std::int64_t>(NCOL) * NROW;
+    const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     int nonzero = 0;
     for (int ip = 1; ip <= MXPAR; ++ip) {
-        if (par.PARNAM[ip].is_blank() || !(par.PARTYP[ip] == PTYP) || par.PARSTATE[ip] == 0) continue;
+        if (par.PARNAM[ip].is_blank() || !(par.PARTYP[ip] == parameter_type) || par.PARSTATE[ip] == 0) continue;
         const InstanceBlock b = active_clusters(par, ip);
         float part = 0.0f;
         for (int ic = b.first; ic < b.first + b.count && ic >= 1 && ic <= MXCLU; ++ic) {
             const Array1<int, 14>& cl = par.CLUSTAB[ic];
-            if (cl[1] != ILAY || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
+            if (cl[1] != layer_number || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
             const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell,
                                                         "array_parameter_at_cell");
             const float m = planes.mult != nullptr ? planes.mult[cell] : 1.0f;

@@ -79,49 +79,49 @@ int array_slot(const Array1<FixedStr<10>, MXPAR>& names, int count, int dim, con
 // IN > 0 LINE is the line the caller has just read; when it is the count line
 // the next line of IN replaces it, so LINE holds the package's next data line
 // either way. With IN <= 0 nothing is read and NP is taken as passed. Reports
-// the count on IOUT; a count below 1 becomes 0.
-void UPARARRAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP);
+// the count on out_unit; a count below 1 becomes 0.
+void UPARARRAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP);
 
 // Reads one array-parameter definition from IN with its instances and
-// clusters. IP receives the slot, PTYP the type read (the caller checks it).
-// ILFLG nonzero: cluster lines begin with a layer. INSTFLG nonzero: the
+// clusters. IP receives the slot, parameter_type the type read (the caller checks it).
+// layer_flag nonzero: cluster lines begin with a layer. instances_allowed_flag nonzero: the
 // package allows "INSTANCES n". IPASS 1 lays the definition out in the
 // tables; later passes only consume the same lines.
-void UPARARRRP(GlobalState& sim, int IN, int IOUT, int& IP, int ILFLG, FixedStr<4>& PTYP, int IPASS, int INSTFLG,
+void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
                int& NEXTINST);
 
 // Reads the name line of instance K of the parameter in slot IP.
-void UINSRP(GlobalState& sim, int K, int IN, int IOUT, int IP, int IPASS);
+void UINSRP(GlobalState& sim, int K, int IN, int out_unit, int IP, int IPASS);
 
-// Builds A (NCOL x NROW) for layer ILAY from every parameter of type PTYP and
-// prints it under the 24-character name ANAME with print code IPRN.
-void UPARARRSUB1(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, std::string_view PTYP, int IOUT,
-                 std::string_view ANAME, int IPRN, const float* MULTARR, const std::int32_t* ZONEARR,
+// Builds A (NUMCOL x NUMROW) for layer layer_number from every parameter of type parameter_type and
+// prints it under the 24-character name ANAME with print code print_code.
+void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int out_unit,
+                 std::string_view ANAME, int print_code, const float* MULTARR, const std::int32_t* ZONEARR,
                  int NMULTARR, int NZONEARR);
 
 // Adds the contribution of the parameter in slot IP (its active instance when
-// it has more than one) to the clusters of layer ILAY; INIT nonzero clears A
+// it has more than one) to the clusters of layer layer_number; INIT nonzero clears A
 // first. ICNT receives the number of contributions made. A parameter with
 // more than one instance and none active contributes nothing.
-void USUB2D(GlobalState& sim, float* A, int NCOL, int NROW, int IP, int ILAY, int INIT, const float* MULTARR,
+void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT, const float* MULTARR,
             const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
 
 // The factor of parameter IP at cell C (0-based in a plane of NCELL cells)
-// of layer ILAY by the rule of USUB2D, without the parameter's value: over
-// the clusters of its active instance for ILAY, the multiplier (1 without
+// of layer layer_number by the rule of USUB2D, without the parameter's value: over
+// the clusters of its active instance for layer_number, the multiplier (1 without
 // one) once for each of the cluster's zone values the cell's zone matches.
-float parameter_factor_at(const ParameterTables& par, int IP, int ILAY, std::int64_t C, const float* MULTARR,
+float parameter_factor_at(const ParameterTables& par, int IP, int layer_number, std::int64_t C, const float* MULTARR,
                           const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, std::int64_t NCELL);
 
 // Stops the run when an active cell of layer LAY is covered by no parameter
-// of type PTYP, after listing every such cell. BUFF (NCOL x NROW) is work space.
-void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int IOUT, const std::int32_t* ZONEARR,
-               int LAY, int NCOL, int NLAY, int NROW, int NZONEARR, std::string_view PTYP);
+// of type parameter_type, after listing every such cell. BUFF (NUMCOL x NUMROW) is work space.
+void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int out_unit, const std::int32_t* ZONEARR,
+               int LAY, int NUMCOL, int NUMLAY, int NUMROW, int NZONEARR, std::string_view parameter_type);
 
-// The slot of the parameter PNAME, which must be of type PTYP; PACK names the
+// The slot of the parameter PNAME, which must be of type parameter_type; package_name names the
 // package in the messages.
-void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view PTYP, std::string_view PACK, int& IP,
-              int IOUT);
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name, int& IP,
+              int out_unit);
 
 // --- instances and clusters -------------------------------------------------------
 
@@ -175,68 +175,68 @@ inline float cluster_factor(float BASE, const Array1<int, 14>& CL, const Cluster
 
 // --- list parameters and activation -----------------------------------------------
 
-// Optional count line "PARAMETER NP MXPL" of a list package; as UPARARRAL,
-// with the number of list entries the definitions may hold in MXPL.
-void UPARLSTAL(GlobalState& sim, int IN, int IOUT, FixedStr<200>& LINE, int& NP, int& MXPL);
+// Optional count line "PARAMETER NP maximum_parameter_entries" of a list package; as UPARARRAL,
+// with the number of list entries the definitions may hold in maximum_parameter_entries.
+void UPARLSTAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int& NP, int& maximum_parameter_entries);
 
-// Reads one list-parameter definition line. LSTSUM is the first free list
+// Reads one list-parameter definition line. list_position_counter is the first free list
 // position for parameter entries and is advanced past this parameter's
-// entries; MXLST is the list length. PACK and PTYPE are the package's name
+// entries; list_length is the list length. package_name and required_type are the package's name
 // and parameter type. The entries themselves are read by the caller.
-void UPARLSTRP(GlobalState& sim, int& LSTSUM, int MXLST, int IN, int IOUT, int& IP, std::string_view PACK,
-               std::string_view PTYPE, int IPASS, int& NUMINST, int& NEXTINST);
+void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP, std::string_view package_name,
+               std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST);
 
 // Reads one activation line and appends the active instance's entries to the
 // active list RLIST (LSTVL values x LSTDIM entries) after entry NTOT: values
 // 1..NREAD are copied, values IPVL1..IPVL2 multiplied by the parameter value.
-// MXACT is the largest number of active entries. IOUTU < 0 suppresses the
-// echo of the entries (messages then go to -IOUTU). The auxiliary names CAUX
+// MXACT is the largest number of active entries. signed_listing_unit < 0 suppresses the
+// echo of the entries (messages then go to -signed_listing_unit). The auxiliary names CAUX
 // (their dimension is the span's size) and NAUX label the echo.
-void UPARLSTSUB(GlobalState& sim, int IN, std::string_view PACK, int IOUTU, std::string_view PTYPE,
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit, std::string_view required_type,
                 std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
                 std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
 // The steps that every activation of a list parameter shares: reads the
-// activation line from IN, writes the parameter (and instance) name on IOUT,
+// activation line from IN, writes the parameter (and instance) name on out_unit,
 // checks the name, type, instance and that the parameter is not active yet
 // (ROUTINE names the caller in the messages), activates it and raises NTOT by
 // the instance's entries, stopping beyond MXACT active entries. Returns the
 // slot; ENTRIES receives the entries per instance and FIRST the list position
 // of the active instance's first entry (both checked against the list of
 // LSTDIM entries).
-int activate_list_instance(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE,
+int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
                            std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first);
 
 // The instance part of an activation LINE whose parameter, in slot IP, has
 // been found: when the parameter has instances, the next word from column
-// LLOC names the instance; a parameter already active in this stress period
+// COLNEXT names the instance; a parameter already active in this stress period
 // stops the run. Marks the parameter active and returns the active instance
-// (1 without instances). PACK names the package in the messages, ROUTINE the
+// (1 without instances). package_name names the package in the messages, ROUTINE the
 // caller.
-int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& LLOC, int IN, int IP,
-                                std::string_view PACK, int IOUT, std::string_view ROUTINE);
+int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& COLNEXT, int IN, int IP,
+                                std::string_view package_name, int out_unit, std::string_view ROUTINE);
 
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
-void UPARLSTLOC(GlobalState& sim, int IN, std::string_view PACK, int IOUT, std::string_view PTYPE, int& L1, int& L2,
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type, int& L1, int& L2,
                 float& PV);
 
-// Reads NP activation lines of array parameters and builds A (NCOL x NROW)
-// for layer ILAY from them; prints it under ANAME with print code IPRN, which
+// Reads NP activation lines of array parameters and builds A (NUMCOL x NUMROW)
+// for layer layer_number from them; prints it under ANAME with print code print_code, which
 // an integer after a parameter (or instance) name replaces.
-void UPARARRSUB2(GlobalState& sim, float* A, int NCOL, int NROW, int ILAY, int NP, int IN, int IOUT,
-                 std::string_view PTYP, std::string_view ANAME, std::string_view PACK, int& IPRN,
+void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
+                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name, int& print_code,
                  const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
-// The active array parameter of type PTYP that gives cell CELL (0-based in
-// the NCOL by NROW plane) of layer ILAY a negative share of its value, else
+// The active array parameter of type parameter_type that gives cell CELL (0-based in
+// the NUMCOL by NUMROW plane) of layer layer_number a negative share of its value, else
 // the first that gives it any share; 0 when none does. Names the parameter
 // in a message about a value that parameters defined.
-int array_parameter_at_cell(const GlobalState& sim, std::string_view PTYP, int ILAY, std::int64_t cell, int NCOL,
-                            int NROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number, std::int64_t cell, int NUMCOL,
+                            int NUMROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
-// Deactivates every defined parameter of type PTYP.
-void PRESET(GlobalState& sim, std::string_view PTYP);
+// Deactivates every defined parameter of type parameter_type.
+void PRESET(GlobalState& sim, std::string_view parameter_type);
 
 // The position of slot IP among the first NPE sensitivity parameters, 0 when
 // it is not one of them.
@@ -249,35 +249,35 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE);
 // the NAUX auxiliary values; the last IAL values of an entry are the
 // package's own and are never read or copied.
 struct ListLayout {
-    std::string_view PACK;               // package name in messages, e.g. "WEL"
-    std::string_view PTYPE;              // parameter type, e.g. "Q"
+    std::string_view package_name;               // package name in messages, e.g. "WEL"
+    std::string_view parameter_type;              // parameter type, e.g. "Q"
     int LDIM = 0;                        // values per entry
     int IAL = 0;                         // trailing values not read
     std::span<const FixedStr<16>> CAUX;  // auxiliary names
     int NAUX = 0;                        // auxiliary values in use
     int ISCLOC1 = 0, ISCLOC2 = 0;        // columns scaled by SFAC and by the parameter value
     std::string_view LABEL;              // heading of the list echo
-    int IFREFM = 0;                      // nonzero: free format
+    int FREEFLG = 0;                      // nonzero: free format
 };
 
 // Reads the NP list-parameter definitions of a package: each definition line,
 // then per instance its name line and its entries, into the parameter part of
-// RLIST (MXLIST entries) from entry LSTBEG on. IPRFLG 1 echoes the entries.
-void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int IOUT, int NP,
-                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int IPRFLG);
+// RLIST (MXLIST entries) from entry LSTBEG on. print_flag 1 echoes the entries.
+void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int out_unit, int NP,
+                                     std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int print_flag);
 
 // The same for a package with a list reader of its own: read_entries(first,
 // count) reads the count entries of one instance (of a parameter without
-// instances: all its entries) into the list from entry first on. PACK and
-// PTYPE are the package's name and parameter type.
-void read_list_parameter_definitions(GlobalState& sim, std::string_view PACK, std::string_view PTYPE, int IN,
-                                     int IOUT, int NP, int MXLIST, int LSTBEG, int IPASS,
+// instances: all its entries) into the list from entry first on. package_name and
+// required_type are the package's name and parameter type.
+void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type, int IN,
+                                     int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
                                      const std::function<void(int, int)>& read_entries);
 
 // Deactivates the package's parameters, then reads NACT activation lines and
 // appends each active block after entry NTOT (at most MXACT active entries).
-// IOUTU < 0 suppresses the echo of the entries.
-void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int IOUTU, int NACT,
+// signed_listing_unit < 0 suppresses the echo of the entries.
+void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN, int signed_listing_unit, int NACT,
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT);
 
 }  // namespace vld

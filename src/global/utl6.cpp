@@ -13,17 +13,17 @@ bool is_delimiter(char c) { return c == ' ' || c == ',' || c == '\t'; }
 
 }  // namespace
 
-void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
-            int IOUT, int IN) {
+void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
+            int out_unit, int IN) {
     const int L = LL - 1;
     LINE[LL - 1] = ' ';
-    ISTART = LL;
-    ISTOP = LL;
-    if (ICOL >= 1 && ICOL <= L) {
-        int i = ICOL;
+    WORDFIRST = LL;
+    WORDLAST = LL;
+    if (COLNEXT >= 1 && COLNEXT <= L) {
+        int i = COLNEXT;
         while (i <= L && is_delimiter(LINE[i - 1])) ++i;
         if (i > L) {
-            ICOL = LL;
+            COLNEXT = LL;
         } else {
             int first = i;
             int j;
@@ -37,12 +37,12 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
             }
             // j is the column that ended the word (LL when the line ran out).
             const int last = j - 1;
-            ICOL = j + 1;
+            COLNEXT = j + 1;
             if (last >= first) {
-                ISTART = first;
-                ISTOP = last;
-                if (NCODE == 1) {
-                    for (int k = ISTART; k <= ISTOP; ++k) {
+                WORDFIRST = first;
+                WORDLAST = last;
+                if (CONVCODE == 1) {
+                    for (int k = WORDFIRST; k <= WORDLAST; ++k) {
                         char& c = LINE[k - 1];
                         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
                     }
@@ -51,16 +51,16 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
             }
         }
     }
-    if (NCODE != 2 && NCODE != 3) return;
+    if (CONVCODE != 2 && CONVCODE != 3) return;
 
-    const std::string_view word(LINE + ISTART - 1, static_cast<std::size_t>(ISTOP - ISTART + 1));
+    const std::string_view word(LINE + WORDFIRST - 1, static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
     bool ok = word.size() <= 30;
     if (ok) {
         char field[30];
         std::memset(field, ' ', sizeof field);
         std::memcpy(field + 30 - word.size(), word.data(), word.size());
         OneRecord src(std::string_view(field, 30));
-        if (NCODE == 2) {
+        if (CONVCODE == 2) {
             std::int32_t value = 0;
             const fmt::InItem item(value);
             static const fmt::CompiledFormat& i30 = fmt::compile("(I30)");
@@ -76,15 +76,15 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
     }
     if (ok) return;
 
-    if (IOUT < 0) {
+    if (out_unit < 0) {
         N = 0;
         R = 0.0f;
         LINE[LL - 1] = 'E';
         return;
     }
-    const std::string_view target = NCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
+    const std::string_view target = CONVCODE == 2 ? "AN INTEGER" : "A REAL NUMBER";
     const std::string whole(LINE, static_cast<std::size_t>(LL));
-    const int unit = IOUT == 0 ? CONSOLE : IOUT;
+    const int unit = out_unit == 0 ? CONSOLE : out_unit;
     if (IN > 0) {
         io.write(unit, "(1X,/,1X,'FILE UNIT ',I4,' : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", IN,
                  word, target, whole);
@@ -95,20 +95,20 @@ void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, i
     USTOP(" ");
 }
 
-void URDCOM(Units& io, int IN, int IOUT, std::string& LINE) {
+void URDCOM(Units& io, int IN, int out_unit, std::string& LINE) {
     for (;;) {
         const fmt::ReadResult r = io.read_line(IN, LINE);
         if (!r.ok()) {
             const std::string name = io.name_of(IN);
-            io.write(IOUT > 0 ? IOUT : CONSOLE, "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
+            io.write(out_unit > 0 ? out_unit : CONSOLE, "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
                      "' WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (URDCOM)')", IN, name);
             USTOP(" ");
         }
         if (LINE.empty() || LINE[0] != '#') return;
-        if (IOUT > 0) {
+        if (out_unit > 0) {
             std::string_view text(LINE);
             if (text.size() > 79) text = text.substr(0, 79);
-            io.write(IOUT, "(1X,A)", trim_right(text));
+            io.write(out_unit, "(1X,A)", trim_right(text));
         }
     }
 }
@@ -118,7 +118,7 @@ void UPCASE(char* text, std::size_t n) {
         if (text[i] >= 'a' && text[i] <= 'z') text[i] = static_cast<char>(text[i] - 32);
 }
 
-void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE) {
+void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int CASEDIR) {
     const int LN = NONB_LEN(SOURCE, static_cast<int>(SOURCE.size()));
     if (tlen < static_cast<std::size_t>(LN)) USTOP("STRING-LENGTH ERROR IN UCASE");
     const std::size_t n = std::min(tlen, SOURCE.size());
@@ -126,8 +126,8 @@ void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE) {
     std::memset(TARGET + n, ' ', tlen - n);
     for (int i = 0; i < LN; ++i) {
         const char c = SOURCE[static_cast<std::size_t>(i)];
-        if (ICASE > 0 && c >= 'a' && c <= 'z') TARGET[i] = static_cast<char>(c - 32);
-        if (ICASE < 0 && c >= 'A' && c <= 'Z') TARGET[i] = static_cast<char>(c + 32);
+        if (CASEDIR > 0 && c >= 'a' && c <= 'z') TARGET[i] = static_cast<char>(c - 32);
+        if (CASEDIR < 0 && c >= 'A' && c <= 'Z') TARGET[i] = static_cast<char>(c + 32);
     }
 }
 
@@ -138,8 +138,8 @@ int NONB_LEN(std::string_view TEXT, int NCHAR) {
     return 0;
 }
 
-void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT) {
-    io.write(IOUT, "(/1X,A,/1X,A)", MSG1, MSG2);
+void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int out_unit) {
+    io.write(out_unit, "(/1X,A,/1X,A)", MSG1, MSG2);
 }
 
 int IGETUNIT(const Units& io, int IFIRST, int ILAST) {

@@ -10,36 +10,36 @@
 
 namespace vld {
 
-// Takes the next word of LINE starting at column ICOL (1-based) and returns its
-// first and last columns in ISTART, ISTOP. Blanks, commas and tabs separate
+// Takes the next word of LINE starting at column COLNEXT (1-based) and returns its
+// first and last columns in WORDFIRST, WORDLAST. Blanks, commas and tabs separate
 // words; a word in apostrophes may contain them. The last column of LINE is
-// blanked on every call, so no word reaches it. NCODE 1 converts the word to
+// blanked on every call, so no word reaches it. CONVCODE 1 converts the word to
 // upper case in LINE itself, 2 reads it as an integer into N, 3 as a real into
-// R. A conversion error is reported on IOUT (0 the screen) naming input unit
-// IN (0 or less: the keyboard) and stops the run; with IOUT < 0 it sets N and
+// R. A conversion error is reported on out_unit (0 the screen) naming input unit
+// IN (0 or less: the keyboard) and stops the run; with out_unit < 0 it sets N and
 // R to 0, puts "E" in the last column of LINE and returns.
-void URWORD(Units& io, char* LINE, int LL, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
-            int IOUT, int IN);
+void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
+            int out_unit, int IN);
 template <std::size_t L>
-void URWORD(Units& io, FixedStr<L>& LINE, int& ICOL, int& ISTART, int& ISTOP, int NCODE, int& N, float& R,
-            int IOUT, int IN) {
-    URWORD(io, LINE.data(), static_cast<int>(L), ICOL, ISTART, ISTOP, NCODE, N, R, IOUT, IN);
+void URWORD(Units& io, FixedStr<L>& LINE, int& COLNEXT, int& WORDFIRST, int& WORDLAST, int CONVCODE, int& N, float& R,
+            int out_unit, int IN) {
+    URWORD(io, LINE.data(), static_cast<int>(L), COLNEXT, WORDFIRST, WORDLAST, CONVCODE, N, R, out_unit, IN);
 }
 
-// The word ISTART..ISTOP of LINE (empty when ISTART > ISTOP).
+// The word WORDFIRST..WORDLAST of LINE (empty when WORDFIRST > WORDLAST).
 template <std::size_t L>
-std::string_view word_at(const FixedStr<L>& LINE, int ISTART, int ISTOP) {
-    if (ISTART < 1 || ISTOP < ISTART) return {};
-    return LINE.view().substr(static_cast<std::size_t>(ISTART - 1), static_cast<std::size_t>(ISTOP - ISTART + 1));
+std::string_view word_at(const FixedStr<L>& LINE, int WORDFIRST, int WORDLAST) {
+    if (WORDFIRST < 1 || WORDLAST < WORDFIRST) return {};
+    return LINE.view().substr(static_cast<std::size_t>(WORDFIRST - 1), static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
 }
 
 // Reads lines of unit IN until one does not start with "#" and returns it in
-// LINE; comment lines are echoed to IOUT (first 79 characters, trailing
-// blanks dropped, after one blank) when IOUT > 0. The end of the file stops
+// LINE; comment lines are echoed to out_unit (first 79 characters, trailing
+// blanks dropped, after one blank) when out_unit > 0. The end of the file stops
 // the run with a message naming the unit and its file.
 template <std::size_t L>
-void URDCOM(Units& io, int IN, int IOUT, FixedStr<L>& LINE);
-void URDCOM(Units& io, int IN, int IOUT, std::string& LINE);
+void URDCOM(Units& io, int IN, int out_unit, FixedStr<L>& LINE);
+void URDCOM(Units& io, int IN, int out_unit, std::string& LINE);
 
 // Upper case in place.
 void UPCASE(char* text, std::size_t n);
@@ -49,19 +49,19 @@ void UPCASE(FixedStr<L>& text) {
 }
 inline void UPCASE(std::string& text) { UPCASE(text.data(), text.size()); }
 
-// Copies SOURCE into TARGET (length tlen), converting to upper case (ICASE > 0),
-// lower case (ICASE < 0) or not at all; stops when TARGET is too short.
-void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int ICASE);
+// Copies SOURCE into TARGET (length tlen), converting to upper case (CASEDIR > 0),
+// lower case (CASEDIR < 0) or not at all; stops when TARGET is too short.
+void UCASE(std::string_view SOURCE, char* TARGET, std::size_t tlen, int CASEDIR);
 template <std::size_t L>
-void UCASE(std::string_view SOURCE, FixedStr<L>& TARGET, int ICASE) {
-    UCASE(SOURCE, TARGET.data(), L, ICASE);
+void UCASE(std::string_view SOURCE, FixedStr<L>& TARGET, int CASEDIR) {
+    UCASE(SOURCE, TARGET.data(), L, CASEDIR);
 }
 
 // Position of the last non-blank among the first NCHAR characters (0 if none).
 int NONB_LEN(std::string_view TEXT, int NCHAR);
 
 // An empty line, then MSG1 and MSG2 each after one blank.
-void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int IOUT);
+void UMESPR(Units& io, std::string_view MSG1, std::string_view MSG2, int out_unit);
 
 // The lowest unit from IFIRST to ILAST that is not connected, or -1.
 int IGETUNIT(const Units& io, int IFIRST, int ILAST);

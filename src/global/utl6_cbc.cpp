@@ -25,114 +25,114 @@ namespace vld {
 
 namespace {
 
-std::size_t grid_size(int NCOL, int NROW, int NLAY) {
-    if (NCOL <= 0 || NROW <= 0 || NLAY <= 0) return 0;
-    return static_cast<std::size_t>(NCOL) * static_cast<std::size_t>(NROW) * static_cast<std::size_t>(NLAY);
+std::size_t grid_size(int NUMCOL, int NUMROW, int NUMLAY) {
+    if (NUMCOL <= 0 || NUMROW <= 0 || NUMLAY <= 0) return 0;
+    return static_cast<std::size_t>(NUMCOL) * static_cast<std::size_t>(NUMROW) * static_cast<std::size_t>(NUMLAY);
 }
 
-void header(BinaryRecordWriter& out, int KSTP, int KPER, const FixedStr<16>& TEXT, int NCOL, int NROW,
-            int NLAY_written) {
-    out.i32(KSTP);
-    out.i32(KPER);
+void header(BinaryRecordWriter& out, int STEPNUM, int PERNUM, const FixedStr<16>& TEXT, int NUMCOL, int NUMROW,
+            int NUMLAY_written) {
+    out.i32(STEPNUM);
+    out.i32(PERNUM);
     out.text(TEXT.view(), 16);
-    out.i32(NCOL);
-    out.i32(NROW);
-    out.i32(NLAY_written);
+    out.i32(NUMCOL);
+    out.i32(NUMROW);
+    out.i32(NUMLAY_written);
 }
 
-void time_block(BinaryRecordWriter& out, int method, float DELT, float PERTIM, float TOTIM) {
+void time_block(BinaryRecordWriter& out, int method, float DELT, float TPER, float TSIM) {
     out.i32(method);
     out.f32(DELT);
-    out.f32(PERTIM);
-    out.f32(TOTIM);
+    out.f32(TPER);
+    out.f32(TSIM);
 }
 
 // The start of a compact record: the log line (only to a positive listing
 // unit), the header with the layer count negated and the time block.
-void begin_compact(Units& io, BinaryRecordWriter& out, std::string_view routine, int method, int KSTP, int KPER,
-                   const FixedStr<16>& TEXT, int IBDCHN, int NCOL, int NROW, int NLAY, int IOUT, float DELT,
-                   float PERTIM, float TOTIM) {
-    if (IOUT > 0) {
-        io.write(IOUT, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
-                 TEXT, IBDCHN, KSTP, KPER);
+void begin_compact(Units& io, BinaryRecordWriter& out, std::string_view routine, int method, int STEPNUM, int PERNUM,
+                   const FixedStr<16>& TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT,
+                   float TPER, float TSIM) {
+    if (out_unit > 0) {
+        io.write(out_unit, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
+                 TEXT, budget_file_unit, STEPNUM, PERNUM);
     }
-    require_binary_unit(io, IBDCHN, routine, IOUT);
-    header(out, KSTP, KPER, TEXT, NCOL, NROW, -NLAY);
-    time_block(out, method, DELT, PERTIM, TOTIM);
+    require_binary_unit(io, budget_file_unit, routine, out_unit);
+    header(out, STEPNUM, PERNUM, TEXT, NUMCOL, NUMROW, -NUMLAY);
+    time_block(out, method, DELT, TPER, TSIM);
 }
 
-std::int32_t cell_number(int NCOL, int NROW, int J, int I, int K) {
-    return static_cast<std::int32_t>((static_cast<std::int64_t>(K - 1) * NROW + (I - 1)) * NCOL + J);
+std::int32_t cell_number(int NUMCOL, int NUMROW, int J, int I, int K) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + J);
 }
 
 }  // namespace
 
-void UBUDSV(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, const float* BUFF, int NCOL, int NROW,
-            int NLAY, int IOUT) {
+void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
+            int NUMLAY, int out_unit) {
     const FixedStr<16> label(TEXT);
     // The listing unit 0 is the screen; this log line is never silenced.
-    if (IOUT >= 0) {
-        io.write(IOUT, "(1X,'UBUDSV SAVING \"',A,'\" ON UNIT',I3,' AT TIME STEP',I3,', STRESS PERIOD ',I4)", label,
-                 IBDCHN, KSTP, KPER);
+    if (out_unit >= 0) {
+        io.write(out_unit, "(1X,'UBUDSV SAVING \"',A,'\" ON UNIT',I3,' AT TIME STEP',I3,', STRESS PERIOD ',I4)", label,
+                 budget_file_unit, STEPNUM, PERNUM);
     }
-    require_binary_unit(io, IBDCHN, "UBUDSV", IOUT);
-    BinaryRecordWriter out(io, IBDCHN);
-    header(out, KSTP, KPER, label, NCOL, NROW, NLAY);
-    out.f32_array(BUFF, grid_size(NCOL, NROW, NLAY));
+    require_binary_unit(io, budget_file_unit, "UBUDSV", out_unit);
+    BinaryRecordWriter out(io, budget_file_unit);
+    header(out, STEPNUM, PERNUM, label, NUMCOL, NUMROW, NUMLAY);
+    out.f32_array(BUFF, grid_size(NUMCOL, NUMROW, NUMLAY));
     out.finish();
 }
 
-void UBDSV1(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, const float* BUFF, int NCOL, int NROW,
-            int NLAY, int IOUT, float DELT, float PERTIM, float TOTIM, const std::int32_t* /*IBOUND*/) {
+void UBDSV1(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
+            int NUMLAY, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    BinaryRecordWriter out(io, IBDCHN);
-    begin_compact(io, out, "UBDSV1", 1, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
-    out.f32_array(BUFF, grid_size(NCOL, NROW, NLAY));
+    BinaryRecordWriter out(io, budget_file_unit);
+    begin_compact(io, out, "UBDSV1", 1, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
+    out.f32_array(BUFF, grid_size(NUMCOL, NUMROW, NUMLAY));
     out.finish();
 }
 
-void UBDSV2(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, int NCOL, int NROW, int NLAY,
-            int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM, const std::int32_t* /*IBOUND*/) {
+void UBDSV2(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY,
+            int NLIST, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    BinaryRecordWriter out(io, IBDCHN);
-    begin_compact(io, out, "UBDSV2", 2, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
+    BinaryRecordWriter out(io, budget_file_unit);
+    begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
     out.i32(NLIST);
     out.finish();
 }
 
-void UBDSVA(Units& io, int IBDCHN, int NCOL, int NROW, int J, int I, int K, float Q, const std::int32_t* /*IBOUND*/,
-            int /*NLAY*/) {
-    BinaryRecordWriter out(io, IBDCHN);
-    out.i32(cell_number(NCOL, NROW, J, I, K));
+void UBDSVA(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const std::int32_t* /*IBOUND*/,
+            int /*NUMLAY*/) {
+    BinaryRecordWriter out(io, budget_file_unit);
+    out.i32(cell_number(NUMCOL, NUMROW, J, I, K));
     out.f32(Q);
     out.finish();
 }
 
-void UBDSV3(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, const float* BUFF,
-            const std::int32_t* IBUFF, int NOPT, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
-            float TOTIM, const std::int32_t* /*IBOUND*/) {
+void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF,
+            const std::int32_t* IBUFF, int NOPT, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT, float TPER,
+            float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    const std::size_t plane = grid_size(NCOL, NROW, 1);
+    const std::size_t plane = grid_size(NUMCOL, NUMROW, 1);
     // Every indicator must name a layer of the grid: the flow of its column
     // and row is taken from that layer, and any other value would reach
     // outside the flow array. Checked before the record is begun.
     if (NOPT != 1) {
         for (std::size_t n = 0; n < plane; ++n) {
             const std::int32_t k = IBUFF[n];
-            if (k < 1 || k > NLAY) {
-                const int col = static_cast<int>(n % static_cast<std::size_t>(NCOL)) + 1;
-                const int row = static_cast<int>(n / static_cast<std::size_t>(NCOL)) + 1;
+            if (k < 1 || k > NUMLAY) {
+                const int col = static_cast<int>(n % static_cast<std::size_t>(NUMCOL)) + 1;
+                const int row = static_cast<int>(n / static_cast<std::size_t>(NUMCOL)) + 1;
                 const std::string msg = "LAYER INDICATOR " + std::to_string(k) + " AT COLUMN " + std::to_string(col) +
                                         ", ROW " + std::to_string(row) + " OF BUDGET TERM \"" + label.str() +
-                                        "\" IS OUTSIDE LAYERS 1 TO " + std::to_string(NLAY) +
+                                        "\" IS OUTSIDE LAYERS 1 TO " + std::to_string(NUMLAY) +
                                         " -- STOP EXECUTION (UBDSV3)";
-                stop_with_message(io, IOUT, msg);
+                stop_with_message(io, out_unit, msg);
             }
         }
     }
-    BinaryRecordWriter out(io, IBDCHN);
-    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT,
-                  PERTIM, TOTIM);
+    BinaryRecordWriter out(io, budget_file_unit);
+    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT,
+                  TPER, TSIM);
     if (NOPT == 1) {
         out.f32_array(BUFF, plane);
     } else {
@@ -144,12 +144,12 @@ void UBDSV3(Units& io, int KSTP, int KPER, std::string_view TEXT, int IBDCHN, co
     out.finish();
 }
 
-void UBDSV4(Units& io, int KSTP, int KPER, std::string_view TEXT, int NAUX, const char* AUXNAM, int IBDCHN, int NCOL,
-            int NROW, int NLAY, int NLIST, int IOUT, float DELT, float PERTIM, float TOTIM,
+void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX, const char* AUXNAM, int budget_file_unit, int NUMCOL,
+            int NUMROW, int NUMLAY, int NLIST, int out_unit, float DELT, float TPER, float TSIM,
             const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
-    BinaryRecordWriter out(io, IBDCHN);
-    begin_compact(io, out, "UBDSV4", 5, KSTP, KPER, label, IBDCHN, NCOL, NROW, NLAY, IOUT, DELT, PERTIM, TOTIM);
+    BinaryRecordWriter out(io, budget_file_unit);
+    begin_compact(io, out, "UBDSV4", 5, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
     out.i32(NAUX + 1);
     for (int n = 0; n < NAUX; ++n) {
         out.text(std::string_view(AUXNAM + static_cast<std::ptrdiff_t>(n) * 16, 16), 16);
@@ -158,16 +158,16 @@ void UBDSV4(Units& io, int KSTP, int KPER, std::string_view TEXT, int NAUX, cons
     out.finish();
 }
 
-void UBDSVB(Units& io, int IBDCHN, int NCOL, int NROW, int J, int I, int K, float Q, const float* VAL, int NVL,
-            int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NLAY*/) {
+void UBDSVB(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const float* VAL, int NVL,
+            int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
     // The auxiliary values are the entry's values LAUX .. LAUX+NAUX-1; they
     // must lie within the NVL values of the entry.
     if (NAUX > 0 && (LAUX < 1 || LAUX - 1 + NAUX > NVL)) {
         stop_with_message(io, 0, "AUXILIARY VALUES " + std::to_string(LAUX) + " TO " + std::to_string(LAUX + NAUX - 1) +
               " LIE OUTSIDE THE " + std::to_string(NVL) + " VALUES OF A LIST ENTRY -- STOP EXECUTION (UBDSVB)");
     }
-    BinaryRecordWriter out(io, IBDCHN);
-    out.i32(cell_number(NCOL, NROW, J, I, K));
+    BinaryRecordWriter out(io, budget_file_unit);
+    out.i32(cell_number(NUMCOL, NUMROW, J, I, K));
     out.f32(Q);
     for (int n = 0; n < NAUX; ++n) out.f32(VAL[LAUX - 1 + n]);
     out.finish();

@@ -5,9 +5,9 @@
 namespace vld {
 
 template <std::size_t L>
-void URDCOM(Units& io, int IN, int IOUT, FixedStr<L>& LINE) {
+void URDCOM(Units& io, int IN, int out_unit, FixedStr<L>& LINE) {
     std::string line;
-    URDCOM(io, IN, IOUT, line);
+    URDCOM(io, IN, out_unit, line);
     LINE = line;
 }
 

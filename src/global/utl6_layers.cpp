@@ -22,91 +22,91 @@ namespace vld {
 
 namespace {
 
-std::size_t plane_size(int NCOL, int NROW) {
-    if (NCOL <= 0 || NROW <= 0) return 0;
-    return static_cast<std::size_t>(NCOL) * static_cast<std::size_t>(NROW);
+std::size_t plane_size(int NUMCOL, int NUMROW) {
+    if (NUMCOL <= 0 || NUMROW <= 0) return 0;
+    return static_cast<std::size_t>(NUMCOL) * static_cast<std::size_t>(NUMROW);
 }
 
-[[noreturn]] void bad_user_format(Units& io, std::string_view routine, const FixedStr<20>& format, int ICHN,
+[[noreturn]] void bad_user_format(Units& io, std::string_view routine, const FixedStr<20>& format, int unit,
                                   std::string_view why) {
     USTOP("THE SAVE FORMAT \"" + std::string(format.trimmed()) + "\" CANNOT WRITE THIS LAYER TO UNIT " +
-          std::to_string(ICHN) + " (FILE \"" + io.name_of(ICHN) + "\"): " + std::string(why) +
+          std::to_string(unit) + " (FILE \"" + io.name_of(unit) + "\"): " + std::string(why) +
           " -- STOP EXECUTION (" + std::string(routine) + ")");
 }
 
 // The header line, then the rows of the layer, each with the user format.
 template <class T>
-void formatted_layer(Units& io, std::string_view routine, const T* values, std::string_view TEXT, int KSTP, int KPER,
-                     float PERTIM, float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT,
-                     int LBLSAV) {
-    const FixedStr<20> format(FMTOUT);
+void formatted_layer(Units& io, std::string_view routine, const T* values, std::string_view TEXT, int STEPNUM, int PERNUM,
+                     float TPER, float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format,
+                     int label_flag) {
+    const FixedStr<20> format(user_format);
     const fmt::CompiledFormat* compiled = nullptr;
     try {
         compiled = &fmt::compile(format.view());
     } catch (const fmt::FormatError& e) {
-        bad_user_format(io, routine, format, ICHN, e.what());
+        bad_user_format(io, routine, format, unit, e.what());
     }
-    if (LBLSAV != 0) {
-        io.write(ICHN, "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)", KSTP, KPER, PERTIM, TOTIM, FixedStr<16>(TEXT), NCOL, NROW,
-                 ILAY, format);
+    if (label_flag != 0) {
+        io.write(unit, "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)", STEPNUM, PERNUM, TPER, TSIM, FixedStr<16>(TEXT), NUMCOL, NUMROW,
+                 layer_number, format);
     }
-    if (plane_size(NCOL, NROW) == 0) return;
+    if (plane_size(NUMCOL, NUMROW) == 0) return;
     try {
-        for (int I = 1; I <= NROW; ++I) {
-            const std::span<const T> row(values + static_cast<std::size_t>(I - 1) * static_cast<std::size_t>(NCOL),
-                                         static_cast<std::size_t>(NCOL));
-            io.write(ICHN, *compiled, row);
+        for (int I = 1; I <= NUMROW; ++I) {
+            const std::span<const T> row(values + static_cast<std::size_t>(I - 1) * static_cast<std::size_t>(NUMCOL),
+                                         static_cast<std::size_t>(NUMCOL));
+            io.write(unit, *compiled, row);
         }
     } catch (const fmt::FormatError& e) {
-        bad_user_format(io, routine, format, ICHN, e.what());
+        bad_user_format(io, routine, format, unit, e.what());
     }
 }
 
 }  // namespace
 
-void ULASAV(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM, float TOTIM,
-            int NCOL, int NROW, int ILAY, int ICHN) {
-    require_binary_unit(io, ICHN, "ULASAV");
-    BinaryRecordWriter out(io, ICHN);
-    out.i32(KSTP);
-    out.i32(KPER);
-    out.f32(PERTIM);
-    out.f32(TOTIM);
+void ULASAV(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER, float TSIM,
+            int NUMCOL, int NUMROW, int layer_number, int unit) {
+    require_binary_unit(io, unit, "ULASAV");
+    BinaryRecordWriter out(io, unit);
+    out.i32(STEPNUM);
+    out.i32(PERNUM);
+    out.f32(TPER);
+    out.f32(TSIM);
     out.text(TEXT, 16);
-    out.i32(NCOL);
-    out.i32(NROW);
-    out.i32(ILAY);
-    out.f32_array(BUF, plane_size(NCOL, NROW));
+    out.i32(NUMCOL);
+    out.i32(NUMROW);
+    out.i32(layer_number);
+    out.f32_array(BUF, plane_size(NUMCOL, NUMROW));
     out.finish();
 }
 
-void ULASV2(Units& io, const float* BUFF, std::string_view TEXT, int KSTP, int KPER, float PERTIM, float TOTIM,
-            int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV,
+void ULASV2(Units& io, const float* BUFF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER, float TSIM,
+            int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag,
             const std::int32_t* /*IBOUND*/) {
-    formatted_layer(io, "ULASV2", BUFF, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN, FMTOUT, LBLSAV);
+    formatted_layer(io, "ULASV2", BUFF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag);
 }
 
-void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
-            float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV) {
-    formatted_layer(io, "ULASV3", IDATA, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN, FMTOUT, LBLSAV);
+void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER,
+            float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag) {
+    formatted_layer(io, "ULASV3", IDATA, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag);
 }
 
-void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW,
-                       int ILAY, int CODE, int IOUT) {
+void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+                       int layer_number, int CODE, int out_unit) {
     if (CODE < 0) {
-        ULAPRS(io, BUF, TEXT, KSTP, KPER, NCOL, NROW, ILAY, CODE == INT_MIN ? 0 : -CODE, IOUT);
+        ULAPRS(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE == INT_MIN ? 0 : -CODE, out_unit);
     } else {
-        ULAPRW(io, BUF, TEXT, KSTP, KPER, NCOL, NROW, ILAY, CODE, IOUT);
+        ULAPRW(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE, out_unit);
     }
 }
 
-void save_layer_array(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, float PERTIM,
-                      float TOTIM, int NCOL, int NROW, int ILAY, int ICHN, std::string_view FMTOUT, int LBLSAV,
+void save_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER,
+                      float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag,
                       const std::int32_t* IBOUND) {
-    if (trim_right(FMTOUT).empty())
-        ULASAV(io, BUF, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN);
+    if (trim_right(user_format).empty())
+        ULASAV(io, BUF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit);
     else
-        ULASV2(io, BUF, TEXT, KSTP, KPER, PERTIM, TOTIM, NCOL, NROW, ILAY, ICHN, FMTOUT, LBLSAV, IBOUND);
+        ULASV2(io, BUF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag, IBOUND);
 }
 
 }  // namespace vld

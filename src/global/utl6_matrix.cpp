@@ -45,12 +45,12 @@ FixedStr<10> parameter_name(const ParameterNames& names, int position) {
 // Heading of columns NLBL1..NLBL2 with names of m characters; the minimum
 // field width is m + 1 (a separating blank and the name).
 template <class NameOf>
-void column_heading(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int IOUT, int m,
+void column_heading(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit, int m,
                     std::string_view table_name, std::string_view routine, NameOf name_of) {
     const int minimum = m + 1;
-    io.write(IOUT, "(1X)");
+    io.write(out_unit, "(1X)");
     if (NDIG < minimum) {
-        io.write(IOUT, "(1X,'SPECIFIED FIELD WIDTH TOO SMALL FOR ',A,'--STOP EXECUTION (',A,')',/,1X,'NDIG = ',I2,"
+        io.write(out_unit, "(1X,'SPECIFIED FIELD WIDTH TOO SMALL FOR ',A,'--STOP EXECUTION (',A,')',/,1X,'NDIG = ',I2,"
                        "'   MINCOLSP = ',I2)",
                  table_name, routine, NDIG, minimum);
         USTOP(" ");
@@ -70,21 +70,21 @@ void column_heading(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int N
             const auto name = name_of(NLBL1 + first + i - 1);
             std::copy_n(name.data(), m, line.begin() + (p - 1));
         }
-        io.write(IOUT, "(1X,A)", line);
+        io.write(out_unit, "(1X,A)", line);
     }
     const std::string dots(static_cast<std::size_t>(std::max(total, 0)), '.');
-    io.write(IOUT, "(1X,200A1)", fmt::OutItem::texts(dots.data(), dots.size(), 1));
+    io.write(out_unit, "(1X,200A1)", fmt::OutItem::texts(dots.data(), dots.size(), 1));
 }
 
 // One row of the table: the label and the first values on one line, further
 // values on lines that begin with blanks as wide as the label.
-void matrix_row(Units& io, int IOUT, const fmt::CompiledFormat& first_line, const fmt::CompiledFormat& next_lines,
+void matrix_row(Units& io, int out_unit, const fmt::CompiledFormat& first_line, const fmt::CompiledFormat& next_lines,
                 std::string_view label, const float* values, int count, int per_line) {
     int done = std::min(count, per_line);
-    io.write(IOUT, first_line, label, std::span<const float>(values, static_cast<std::size_t>(done)));
+    io.write(out_unit, first_line, label, std::span<const float>(values, static_cast<std::size_t>(done)));
     while (done < count) {
         const int now = std::min(count - done, per_line);
-        io.write(IOUT, next_lines, std::span<const float>(values + done, static_cast<std::size_t>(now)));
+        io.write(out_unit, next_lines, std::span<const float>(values + done, static_cast<std::size_t>(now)));
         done += now;
     }
 }
@@ -95,52 +95,52 @@ std::string group_of_values(const MatrixLayout& l) {
 
 }  // namespace
 
-void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int IOUT, const ParameterNames& names) {
-    column_heading(io, NLBL1, NLBL2, NSPACE, NCPL, NDIG, IOUT, 10, "PARNAM", "UCOLLBL",
+void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit, const ParameterNames& names) {
+    column_heading(io, NLBL1, NLBL2, NSPACE, NCPL, NDIG, out_unit, 10, "PARNAM", "UCOLLBL",
                    [&](int j) { return parameter_name(names, j); });
 }
 
-void UCOLLBLDAT(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int IOUT,
+void UCOLLBLDAT(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit,
                 std::span<const FixedStr<12>> NAMES, int NNAMES) {
     const auto table = NAMES.first(std::min(NAMES.size(), static_cast<std::size_t>(std::max(NNAMES, 0))));
-    column_heading(io, NLBL1, NLBL2, NSPACE, NCPL, NDIG, IOUT, 12, "OBSNAM", "UCOLLBLDAT",
+    column_heading(io, NLBL1, NLBL2, NSPACE, NCPL, NDIG, out_unit, 12, "OBSNAM", "UCOLLBLDAT",
                    [&](int j) { return entry(table, j); });
 }
 
-void UPARPM(Units& io, const float* A, int NPE, int IPRC, int IOUT, const ParameterNames& names) {
+void UPARPM(Units& io, const float* A, int NPE, int IPRC, int out_unit, const ParameterNames& names) {
     const MatrixLayout& l = layout_of(PARAMETER_LAYOUTS, IPRC);
-    UCOLLBL(io, 1, NPE, 0, l.per_line, l.width + 1, IOUT, names);
+    UCOLLBL(io, 1, NPE, 0, l.per_line, l.width + 1, out_unit, names);
     const std::string values = group_of_values(l);
     const fmt::CompiledFormat& first_line = fmt::compile("(1X,A,1P," + values + ")");
     const fmt::CompiledFormat& next_lines = fmt::compile("(11X,1P," + values + ")");
     for (int j = 1; j <= NPE; ++j) {
-        matrix_row(io, IOUT, first_line, next_lines, parameter_name(names, j).view(),
+        matrix_row(io, out_unit, first_line, next_lines, parameter_name(names, j).view(),
                    A + static_cast<std::ptrdiff_t>(j - 1) * NPE, NPE, l.per_line);
     }
 }
 
 void UARRSUBPRW(Units& io, const float* A, int NDIM1, int NDIM2, int JCOL1, int JCOL2, int IROW1, int IROW2,
-                int IPRC, int IOUT, std::span<const FixedStr<12>> NAMES, int NNAMES) {
+                int IPRC, int out_unit, std::span<const FixedStr<12>> NAMES, int NNAMES) {
     const int named = static_cast<int>(std::min(NAMES.size(), static_cast<std::size_t>(std::max(NNAMES, 0))));
     const bool columns = JCOL1 <= JCOL2;
     const bool rows = IROW1 <= IROW2;
     if ((columns && (JCOL1 < 1 || JCOL2 > NDIM1 || JCOL2 > named)) ||
         (rows && (IROW1 < 1 || IROW2 > NDIM2 || IROW2 > named))) {
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "COLUMNS " + std::to_string(JCOL1) + " TO " + std::to_string(JCOL2) + " AND ROWS " +
                               std::to_string(IROW1) + " TO " + std::to_string(IROW2) + " DO NOT LIE WITHIN THE " +
                               std::to_string(NDIM1) + " BY " + std::to_string(NDIM2) + " MATRIX AND ITS " +
                               std::to_string(named) + " NAMES -- STOP EXECUTION (UARRSUBPRW)");
     }
     const MatrixLayout& l = layout_of(OBSERVATION_LAYOUTS, IPRC);
-    UCOLLBLDAT(io, JCOL1, JCOL2, 0, l.per_line, l.width + 1, IOUT, NAMES, NNAMES);
+    UCOLLBLDAT(io, JCOL1, JCOL2, 0, l.per_line, l.width + 1, out_unit, NAMES, NNAMES);
     const std::string values = group_of_values(l);
     const fmt::CompiledFormat& first_line = fmt::compile("(1X,A,1P," + values + ")");
     const fmt::CompiledFormat& next_lines = fmt::compile("(13X,1P," + values + ")");
     const int count = columns ? JCOL2 - JCOL1 + 1 : 0;
     for (int r = IROW1; r <= IROW2; ++r) {
         const float* row = A + static_cast<std::ptrdiff_t>(r - 1) * NDIM1 + (JCOL1 - 1);
-        matrix_row(io, IOUT, first_line, next_lines, NAMES[static_cast<std::size_t>(r - 1)].view(), row, count,
+        matrix_row(io, out_unit, first_line, next_lines, NAMES[static_cast<std::size_t>(r - 1)].view(), row, count,
                    l.per_line);
     }
 }

@@ -10,23 +10,23 @@ bool can_write(const Units& io, int unit) { return unit == CONSOLE || io.is_open
 
 }  // namespace
 
-void UNOCONV(Units& io, int IOUT, int ISENPOS, int PROCMODE, int PERNUM, int STEPNUM, int PESITER, int& IFAIL,
+void UNOCONV(Units& io, int out_unit, int ISENPOS, int PROCMODE, int PERNUM, int STEPNUM, int PESITER, int& IFAIL,
              int IUERRF, std::span<const std::int32_t> SENORDER, std::span<const FixedStr<10>> PARNAM,
              std::span<const FixedStr<4>> PARTYP, const ObservationResidualOutput& SOBS1BAS6OH) {
     if (PROCMODE == 0 || PROCMODE == -1) {
         if (IFAIL == 0) IFAIL = -1;
-        if (can_write(io, IOUT)) {
-            io.write(IOUT,
+        if (can_write(io, out_unit)) {
+            io.write(out_unit,
                      "(' *****WARNINGS ABOUT FOLLOWING TABLE : ',/4X,'IP= ',I4,/4X,"
                      "'IF IP=0, DEPENDENT VARIABLES AT TIME STEPS AFTER',I5,' ARE CALCULATED WITH ',/4X,"
                      "'OLD PARAMETER VALUES.  ','DEPENDENT VARIABLES CALCULATED AT TIME STEP',I5,/4X,"
                      "'ARE IN ERROR BECAUSE THE SOLVER DID NOT CONVERGE',' (SEE BELOW)')",
                      ISENPOS, STEPNUM, STEPNUM);
         }
-        if (SOBS1BAS6OH) SOBS1BAS6OH(IOUT, 2, -1);
+        if (SOBS1BAS6OH) SOBS1BAS6OH(out_unit, 2, -1);
     }
 
-    const int units[2] = {IOUT, IUERRF};
+    const int units[2] = {out_unit, IUERRF};
     if (ISENPOS == 0) {
         for (const int u : units) {
             if (!can_write(io, u)) continue;

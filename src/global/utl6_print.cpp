@@ -19,7 +19,7 @@ struct RealPrintCode {
     int w = 11, d = 4, n = 10, space = 0, label_width = 12;
 };
 
-int clamp_real_code(int IPRN) { return IPRN < 1 || IPRN > 21 ? 12 : IPRN; }
+int clamp_real_code(int print_code) { return print_code < 1 || print_code > 21 ? 12 : print_code; }
 
 const RealPrintCode& real_print_code(int code);
 
@@ -60,14 +60,14 @@ const RowFormats& row_formats() {
     return f;
 }
 
-void page_heading(Units& io, std::string_view TEXT, int KSTP, int KPER, int ILAY, int IOUT) {
+void page_heading(Units& io, std::string_view TEXT, int STEPNUM, int PERNUM, int layer_number, int out_unit) {
     const FixedStr<16> text(TEXT);
-    if (ILAY > 0) {
-        io.write(IOUT, "('1',/2X,A,' IN LAYER ',I3,' AT END OF TIME STEP ',I3,' IN STRESS PERIOD ',I4,/2X,75('-'))",
-                 text, ILAY, KSTP, KPER);
-    } else if (ILAY < 0) {
-        io.write(IOUT, "('1',/1X,A,' FOR CROSS SECTION AT END OF TIME STEP',I3,' IN STRESS PERIOD ',I4,/1X,79('-'))",
-                 text, KSTP, KPER);
+    if (layer_number > 0) {
+        io.write(out_unit, "('1',/2X,A,' IN LAYER ',I3,' AT END OF TIME STEP ',I3,' IN STRESS PERIOD ',I4,/2X,75('-'))",
+                 text, layer_number, STEPNUM, PERNUM);
+    } else if (layer_number < 0) {
+        io.write(out_unit, "('1',/1X,A,' FOR CROSS SECTION AT END OF TIME STEP',I3,' IN STRESS PERIOD ',I4,/1X,79('-'))",
+                 text, STEPNUM, PERNUM);
     }
 }
 
@@ -101,45 +101,45 @@ const RealPrintCode& real_print_code(int code) {
 
 }  // namespace
 
-void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW, int ILAY,
-            int IPRN, int IOUT) {
-    page_heading(io, TEXT, KSTP, KPER, ILAY, IOUT);
-    const int code = clamp_real_code(IPRN);
+void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
+            int print_code, int out_unit) {
+    page_heading(io, TEXT, STEPNUM, PERNUM, layer_number, out_unit);
+    const int code = clamp_real_code(print_code);
     const RealPrintCode& c = real_print_code(code);
-    UCOLNO(io, 1, NCOL, c.space, c.n, c.label_width, IOUT);
+    UCOLNO(io, 1, NUMCOL, c.space, c.n, c.label_width, out_unit);
     const fmt::CompiledFormat& f = *row_formats().wrapped[code];
-    for (int i = 1; i <= NROW; ++i) {
-        const std::span<const float> row(BUF + static_cast<std::int64_t>(i - 1) * NCOL,
-                                         static_cast<std::size_t>(std::max(NCOL, 0)));
-        io.write(IOUT, f, i, row);
+    for (int i = 1; i <= NUMROW; ++i) {
+        const std::span<const float> row(BUF + static_cast<std::int64_t>(i - 1) * NUMCOL,
+                                         static_cast<std::size_t>(std::max(NUMCOL, 0)));
+        io.write(out_unit, f, i, row);
     }
 }
 
-void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int KSTP, int KPER, int NCOL, int NROW, int ILAY,
-            int IPRN, int IOUT) {
-    const int code = clamp_real_code(IPRN);
+void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
+            int print_code, int out_unit) {
+    const int code = clamp_real_code(print_code);
     const RealPrintCode& c = real_print_code(code);
     const int n = c.n;
     const int width = code <= 12 ? 129 / n : c.label_width;
     const int space = (n > 12 || code >= 13) ? 3 : 0;
     const fmt::CompiledFormat& f = *row_formats().strip[code];
-    if (NCOL < 1) return;
-    const int strips = (NCOL - 1) / n + 1;
+    if (NUMCOL < 1) return;
+    const int strips = (NUMCOL - 1) / n + 1;
     for (int k = 1; k <= strips; ++k) {
         const int first = (k - 1) * n + 1;
-        const int last = std::min(k * n, NCOL);
-        page_heading(io, TEXT, KSTP, KPER, ILAY, IOUT);
-        UCOLNO(io, first, last, space, n, width, IOUT);
-        for (int i = 1; i <= NROW; ++i) {
-            const std::span<const float> part(BUF + static_cast<std::int64_t>(i - 1) * NCOL + (first - 1),
+        const int last = std::min(k * n, NUMCOL);
+        page_heading(io, TEXT, STEPNUM, PERNUM, layer_number, out_unit);
+        UCOLNO(io, first, last, space, n, width, out_unit);
+        for (int i = 1; i <= NUMROW; ++i) {
+            const std::span<const float> part(BUF + static_cast<std::int64_t>(i - 1) * NUMCOL + (first - 1),
                                               static_cast<std::size_t>(last - first + 1));
-            io.write(IOUT, f, i, part);
+            io.write(out_unit, f, i, part);
         }
     }
 }
 
-void ULAPRWC(Units& io, const float* A, int NCOL, int NROW, int ILAY, int IOUT, int IPRN, std::string_view ANAME) {
-    const std::int64_t n = static_cast<std::int64_t>(std::max(NCOL, 0)) * std::max(NROW, 0);
+void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int out_unit, int print_code, std::string_view ANAME) {
+    const std::int64_t n = static_cast<std::int64_t>(std::max(NUMCOL, 0)) * std::max(NUMROW, 0);
     bool all_equal = true;
     for (std::int64_t k = 1; k < n; ++k) {
         if (A[k] != A[0]) {
@@ -148,21 +148,21 @@ void ULAPRWC(Units& io, const float* A, int NCOL, int NROW, int ILAY, int IOUT, 
         }
     }
     if (n > 0 && all_equal) {
-        if (ILAY > 0)
-            io.write(IOUT, "(1X,/1X,A,' =',1P,G14.6,' FOR LAYER',I4)", ANAME, A[0], ILAY);
-        else if (ILAY == 0)
-            io.write(IOUT, "(1X,/1X,A,' =',1P,G14.6)", ANAME, A[0]);
+        if (layer_number > 0)
+            io.write(out_unit, "(1X,/1X,A,' =',1P,G14.6,' FOR LAYER',I4)", ANAME, A[0], layer_number);
+        else if (layer_number == 0)
+            io.write(out_unit, "(1X,/1X,A,' =',1P,G14.6)", ANAME, A[0]);
         else
-            io.write(IOUT, "(1X,/1X,A,' =',1P,G14.6,' FOR CROSS SECTION')", ANAME, A[0]);
+            io.write(out_unit, "(1X,/1X,A,' =',1P,G14.6,' FOR CROSS SECTION')", ANAME, A[0]);
         return;
     }
-    if (ILAY > 0)
-        io.write(IOUT, "(1X,//11X,A,' FOR LAYER',I4)", ANAME, ILAY);
-    else if (ILAY == 0)
-        io.write(IOUT, "(1X,//11X,A)", ANAME);
+    if (layer_number > 0)
+        io.write(out_unit, "(1X,//11X,A,' FOR LAYER',I4)", ANAME, layer_number);
+    else if (layer_number == 0)
+        io.write(out_unit, "(1X,//11X,A)", ANAME);
     else
-        io.write(IOUT, "(1X,//11X,A,' FOR CROSS SECTION')", ANAME);
-    if (IPRN >= 0) ULAPRW(io, A, ANAME, 0, 0, NCOL, NROW, 0, IPRN, IOUT);
+        io.write(out_unit, "(1X,//11X,A,' FOR CROSS SECTION')", ANAME);
+    if (print_code >= 0) ULAPRW(io, A, ANAME, 0, 0, NUMCOL, NUMROW, 0, print_code, out_unit);
 }
 
 // The ruler: each label's units digit stands at the label's position, the
@@ -170,9 +170,9 @@ void ULAPRWC(Units& io, const float* A, int NCOL, int NROW, int ILAY, int IOUT, 
 // their last three digits, zero-filled (1000 is "000", 1005 is "005", 1234 is
 // "234"), so that a label never grows into the label before it and the
 // ruler runs on in steps of one as it did below 1000.
-void UCOLNO(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int IOUT) {
+void UCOLNO(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit) {
     constexpr int kWidth = 130;
-    io.write_line(IOUT, " ");
+    io.write_line(out_unit, " ");
     const int count = NLBL2 - NLBL1 + 1;
     if (count < 1 || NCPL < 1) return;
     const long width = static_cast<long>(NSPACE) + static_cast<long>(std::min(count, NCPL)) * NDIG;
@@ -195,12 +195,12 @@ void UCOLNO(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int
                     value /= 10;
                 }
             }
-            io.write_line(IOUT, std::string_view(buf, static_cast<std::size_t>(pos + 1)));
+            io.write_line(out_unit, std::string_view(buf, static_cast<std::size_t>(pos + 1)));
         }
     }
     std::string dots(static_cast<std::size_t>(std::min<long>(std::max<long>(width, 0), kWidth)) + 1, '.');
     dots[0] = ' ';
-    io.write_line(IOUT, dots);
+    io.write_line(out_unit, dots);
 }
 
 }  // namespace vld

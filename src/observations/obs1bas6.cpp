@@ -54,13 +54,13 @@ std::string_view statistic_label(int type) {
     }
 }
 
-void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float TOFFSET, float TOMULT,
-                               int INUM, std::int32_t& STEP, float& FRAC, float& TIME) {
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset, float offset_multiplier,
+                               int first_step_flag, std::int32_t& STEP, float& FRAC, float& TIME) {
     int k = 0;
     UOBSTI(sim.io, name.view(), sim.IUGLOB, std::span<const std::int32_t>(sim.SSFLAG.data(), sim.NPER), sim.SIMCLASS,
            sim.NPER, std::span<const std::int32_t>(sim.NTSTEP.data(), sim.NPER), IREFSP, k,
-           std::span<const float>(sim.PERLEN.data(), sim.NPER), FRAC, TOFFSET, TOMULT,
-           std::span<const float>(sim.TSMULT.data(), sim.NPER), INUM, TIME);
+           std::span<const float>(sim.PERLEN.data(), sim.NPER), FRAC, time_offset, offset_multiplier,
+           std::span<const float>(sim.TSMULT.data(), sim.NPER), first_step_flag, TIME);
     STEP = k;
 }
 
@@ -108,48 +108,48 @@ void OBS1BAS6AL(Simulation& sim) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     const int IN = sim.TYPEUNIT[slot::OBS];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     o.ISTARTX = static_cast<int>(sim.X.next());
     o.ISTARTZ = static_cast<int>(sim.Z.next());
     o.ISTARTIX = static_cast<int>(sim.IX.next());
 
-    io.write(IOUT, "(/,' OBS1BAS6 -- OBSERVATION PROCESS, VERSION 1.0, 4/27/99',/,' INPUT READ FROM UNIT ',I3)", IN);
+    io.write(out_unit, "(/,' OBS1BAS6 -- OBSERVATION PROCESS, VERSION 1.0, 4/27/99',/,' INPUT READ FROM UNIT ',I3)", IN);
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 0, N, R, IOUT, IN);
-    const std::string_view base = trim_blanks(word_at(LINE, ISTART, ISTOP));
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 0, N, R, out_unit, IN);
+    const std::string_view base = trim_blanks(word_at(LINE, WORDFIRST, WORDLAST));
     if (base.empty()) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE FIRST LINE OF THE OBS FILE ON UNIT ',I4,' (FILE \"',A,'\") GIVES NO OUTPUT"
                  " BASE NAME (OUTBASE)',/,'   -- STOP EXECUTION (OBS1BAS6AL)')",
                  IN, io.name_of(IN));
         USTOP(" ");
     }
     o.OUTBASE = base;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, N, R, IOUT, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, out_unit, IN);
     o.ISCALOPT = N;
 
     FixedStr<200> upper;
     UCASE(o.OUTBASE.view(), upper, 1);
     if (upper == "NONE") {
         o.OUTBASE = "NONE";
-        io.write(IOUT, "(A)", " OBSERVATION GRAPH-DATA OUTPUT FILES WILL NOT BE PRINTED");
+        io.write(out_unit, "(A)", " OBSERVATION GRAPH-DATA OUTPUT FILES WILL NOT BE PRINTED");
     } else {
-        io.write(IOUT, "(' OBSERVATION GRAPH-DATA OUTPUT FILES',/,' WILL BE PRINTED AND NAMED USING THE BASE: ',A)",
+        io.write(out_unit, "(' OBSERVATION GRAPH-DATA OUTPUT FILES',/,' WILL BE PRINTED AND NAMED USING THE BASE: ',A)",
                  o.OUTBASE.trimmed());
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, IOUT, IN);
-        if (trim_blanks(word_at(LINE, ISTART, ISTOP)) == "ALLFILES") {
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, out_unit, IN);
+        if (trim_blanks(word_at(LINE, WORDFIRST, WORDLAST)) == "ALLFILES") {
             o.ALLFLG = -1;
-            io.write(IOUT, "(A)", " THE EXTENDED SET OF OUTPUT FILES WILL BE PRINTED");
+            io.write(out_unit, "(A)", " THE EXTENDED SET OF OUTPUT FILES WILL BE PRINTED");
         }
     }
 
     if (sim.run.is_master() && !is_none(o.OUTBASE)) {
         o.IUPARV = open_observation_file(io, observation_file_name(o.OUTBASE.view(), "._b"), 1);
         if (o.IUPARV < 1) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' WARNING: ERROR IN OPENING PARAMETER-VALUE OUTPUT FILE',/,"
                      "'   -- TABLE OF PARAMETER VALUES AND STATISTICS FOR ALL  ITERATIONS WILL NOT BE',/,"
                      "'   PRODUCED (OBS1BAS6AL)',/)");
@@ -158,12 +158,12 @@ void OBS1BAS6AL(Simulation& sim) {
     }
 
     if (sim.SENFLG > 0) {
-        if (o.ISCALOPT < 0) io.write(IOUT, "(A)", " COMPOSITE SCALED SENSITIVITIES WILL BE PRINTED");
-        if (o.ISCALOPT == 0) io.write(IOUT, "(A)", " UNSCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
+        if (o.ISCALOPT < 0) io.write(out_unit, "(A)", " COMPOSITE SCALED SENSITIVITIES WILL BE PRINTED");
+        if (o.ISCALOPT == 0) io.write(out_unit, "(A)", " UNSCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
         if (o.ISCALOPT == 1 || o.ISCALOPT == 3)
-            io.write(IOUT, "(A)", " DIMENSIONLESS SCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
+            io.write(out_unit, "(A)", " DIMENSIONLESS SCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
         if (o.ISCALOPT == 2 || o.ISCALOPT == 3)
-            io.write(IOUT, "(A)", " ONE-PERCENT SCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
+            io.write(out_unit, "(A)", " ONE-PERCENT SCALED OBSERVATION SENSITIVITIES WILL BE PRINTED");
     }
     share_observation_counts(sim);
 }
@@ -175,7 +175,7 @@ void OBS1BAS6AC(Simulation& sim) {
     Obs1Bas6& o = sim.obs;
     Obs1Bas6::Locations& l = o.loc;
     const DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
 
     o.NQDIM = at_least_one(o.NQ);
     o.NQCDIM = at_least_one(o.NQC);
@@ -186,7 +186,7 @@ void OBS1BAS6AC(Simulation& sim) {
 
     o.ND += o.NQT;
     if (o.ND == 0) {
-        io.write(IOUT, "(1X,'ERROR: THE OBSERVATION PROCESS IS ACTIVE, BUT NO OBSERVATIONS HAVE BEEN READ',/,"
+        io.write(out_unit, "(1X,'ERROR: THE OBSERVATION PROCESS IS ACTIVE, BUT NO OBSERVATIONS HAVE BEEN READ',/,"
                        "'   -- STOP EXECUTION (OBS1BAS6AC)')");
         USTOP(" ");
     }
@@ -233,13 +233,13 @@ void OBS1BAS6AC(Simulation& sim) {
     o.NDMH = o.ND - o.NHTOT;
     o.NDMHDIM = at_least_one(o.NDMH);
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED FOR OBSERVATIONS',/,"
              "1X,I10,' ELEMENTS IN Z ARRAY ARE USED FOR OBSERVATIONS',/,"
              "1X,I10,' ELEMENTS IN IX ARRAY ARE USED FOR OBSERVATIONS')",
              sim.X.next() - o.ISTARTX, sim.Z.next() - o.ISTARTZ, sim.IX.next() - o.ISTARTIX);
     o.CEV = 1.0f;
-    io.write(IOUT, "(/,' COMMON ERROR VARIANCE FOR ALL OBSERVATIONS SET TO: ',G15.4)", o.CEV);
+    io.write(out_unit, "(/,' COMMON ERROR VARIANCE FOR ALL OBSERVATIONS SET TO: ',G15.4)", o.CEV);
     share_observation_counts(sim);
 }
 
@@ -274,7 +274,7 @@ void OBS1BAS6RP(Simulation& sim) {
 void OBS1BAS6CK(Simulation& sim) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
 
     std::vector<FixedStr<12>> names(static_cast<std::size_t>(o.ND));
     for (int n = 1; n <= o.ND; ++n) UCASE(sim.drv.OBSNAM.at(n).view(), names[static_cast<std::size_t>(n - 1)], 1);
@@ -282,30 +282,30 @@ void OBS1BAS6CK(Simulation& sim) {
     bool duplicates = false;
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         if (names[i].view() == names[i + 1].view()) {
-            io.write(IOUT, "(/,1X,'*** Duplicate OBSNAM: ',A)", names[i]);
+            io.write(out_unit, "(/,1X,'*** Duplicate OBSNAM: ',A)", names[i]);
             duplicates = true;
         }
     }
     if (duplicates) {
-        io.write(IOUT, "(/,1X,'*** WARNING:  THE OBSERVATION DATA SET CONTAINS DUPLICATE OBSERVATION NAMES.',/,"
+        io.write(out_unit, "(/,1X,'*** WARNING:  THE OBSERVATION DATA SET CONTAINS DUPLICATE OBSERVATION NAMES.',/,"
                        "1X,'*** FUTURE VERSIONS OF VELDRAN MAY NOT ALLOW DUPLICATION OF OBSERVATION NAMES.')");
     }
 
     bool stop = false;
     if (o.NQCREAD > o.NQC || o.NQTREAD > o.NQT) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' NUMBER OF NODES IN THE NQ CELL GROUPS, ',I5,' > NQC (',I5,')  OR  NUMBER FLOW OBSERVATIONS',"
                  "I5,' > NQT (',I5,') -- STOP EXECUTION (OBS1BAS6CK)',/)",
                  o.NQCREAD, o.NQC, o.NQTREAD, o.NQT);
         stop = true;
     }
     if (o.NQCREAD < o.NQC) {
-        io.write(IOUT, "(/,' NQC CAN BE REDUCED FROM',I5,' TO',I5)", o.NQC, o.NQCREAD);
+        io.write(out_unit, "(/,' NQC CAN BE REDUCED FROM',I5,' TO',I5)", o.NQC, o.NQCREAD);
         o.NQC = o.NQCREAD;
     }
     if (o.NQTREAD < o.NQT) {
-        io.write(IOUT, "(/,' NQT CAN BE REDUCED FROM',I5,' TO',I5)", o.NQT, o.NQTREAD);
-        io.write(IOUT,
+        io.write(out_unit, "(/,' NQT CAN BE REDUCED FROM',I5,' TO',I5)", o.NQT, o.NQTREAD);
+        io.write(out_unit,
                  "(/,' NQT (SUM OF NQTRV, NQTDR, NQTGB, AND NQTST) IS ',I5,' BUT NEEDS TO ',/,"
                  "'EQUAL THE ACTUAL TOTAL NUMBER OF FLOW OBSERVATIONS,',I5,' -- STOP EXECUTION (OBS1BAS6CK)')",
                  o.NQT, o.NQTREAD);

@@ -145,9 +145,9 @@ void OBS1BAS6SS(Simulation& sim);
 std::string_view statistic_label(int type);
 // Places an observation in time (UOBSTI on the simulation's stress-period
 // table): STEP, FRAC and TIME from the reference period IREFSP and the
-// offset TOFFSET x TOMULT; INUM 0 for heads, 1 for flows.
-void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float TOFFSET, float TOMULT,
-                               int INUM, std::int32_t& STEP, float& FRAC, float& TIME);
+// offset time_offset x offset_multiplier; first_step_flag 0 for heads, 1 for flows.
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset, float offset_multiplier,
+                               int first_step_flag, std::int32_t& STEP, float& FRAC, float& TIME);
 // Ends the run after a record of the observation file of type FILE_TYPE on
 // unit IN that did not read: names the item, the file and, in CONTEXT (for
 // example " FOR OBSERVATION     5"), what was being read.

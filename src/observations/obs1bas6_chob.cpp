@@ -449,13 +449,13 @@ struct NinePointDerivativeFlows {
     const double* HSENS;
     const std::int32_t* IBOUND;
     int NUMCOL, NUMROW, NUMLAY;
-    std::string_view PTYP;
+    std::string_view parameter_type;
 
     static void flows(const void* context, int J, int I, int K, double& left, double& right, double& back,
                       double& front) {
         const auto& f = *static_cast<const NinePointDerivativeFlows*>(context);
         SSEN1HUF2VDF9(I, J, K, f.VDTENSOR, f.VDTENSORP, f.DELTA, f.HNEW, f.HSENS, f.IBOUND, f.NUMLAY, f.NUMROW,
-                      f.NUMCOL, left, right, back, front, f.PTYP);
+                      f.NUMCOL, left, right, back, front, f.parameter_type);
     }
     HorizontalFaceFlows hook() const { return HorizontalFaceFlows{flows, this}; }
 };
@@ -484,7 +484,7 @@ struct RotatedFaceDerivatives {
     // conductivity follows their HK), into DC5 and DC6.
     void vertical(int K, int I, int J, int IP, FaceConductanceDerivatives& DC) const {
         DC.fill(0.0f);
-        if (units.NUMLAY > 1) SSEN1HUF2VDDCV(units, DC[4], DC[5], I, J, K, IP, nine_point.PTYP);
+        if (units.NUMLAY > 1) SSEN1HUF2VDDCV(units, DC[4], DC[5], I, J, K, IP, nine_point.parameter_type);
     }
 };
 

@@ -36,10 +36,10 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     const int IN = sim.TYPEUNIT[t.obs_slot];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT, t.banner, IN);
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit, t.banner, IN);
     if (sim.OBSFLG < 1) {
-        io.write(IOUT, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE " + std::string(t.label) +
+        io.write(out_unit, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE " + std::string(t.label) +
                            " OBSERVATION',/,' FILE (" + std::string(t.file_type) + ") IS',' LISTED -- TURNING OFF " +
                            std::string(t.label) + " OBSERVATIONS (" + std::string(t.AL) + ")')");
         sim.TYPEUNIT[t.obs_slot] = 0;
@@ -47,15 +47,15 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
     }
 
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0, groups = 0, cells = 0, flows = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, groups = 0, cells = 0, flows = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, groups, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, cells, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, flows, R, IOUT, IN);
-    io.write(IOUT, t.count_lines, groups, cells, flows);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, groups, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, cells, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, flows, R, out_unit, IN);
+    io.write(out_unit, t.count_lines, groups, cells, flows);
     if (groups < 0 || cells < 0 || flows < 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE NUMBERS OF GROUPS, CELLS AND FLOW OBSERVATIONS (ITEM 1 OF THE ',A,' FILE ON UNIT',"
                  "I4,', FILE \"',A,'\") MUST NOT BE NEGATIVE',/,1X,'-- STOP EXECUTION (',A,')')",
                  t.file_type, IN, io.name_of(IN), t.AL);
@@ -66,7 +66,7 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max() / 8;
     if (static_cast<std::int64_t>(o.NQ) + groups > limit || static_cast<std::int64_t>(o.NQC) + cells > limit ||
         static_cast<std::int64_t>(o.NEXTOBS) + flows > limit) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE COUNTS OF ITEM 1 OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") ARE TOO LARGE',"
                  "/,1X,'-- STOP EXECUTION (',A,')')",
                  t.file_type, IN, io.name_of(IN), t.AL);
@@ -90,17 +90,17 @@ int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, s
                           int L, float multiplier, bool& failed) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
-    const int IOUT = sim.IUGLOB;
-    FixedStr<20> COVFMT;
-    int COVPRN = 0;
-    const fmt::ReadResult r6 = io.read_list(IN, COVFMT, COVPRN);
+    const int out_unit = sim.IUGLOB;
+    FixedStr<20> QCOVFMT;
+    int QCOVPRN = 0;
+    const fmt::ReadResult r6 = io.read_list(IN, QCOVFMT, QCOVPRN);
     if (!r6.ok()) stop_on_observation_read_error(sim, IN, file_type, "ITEM 6", std::string(), routine, r6);
-    const std::string format(trim_blanks(COVFMT.view()));
+    const std::string format(trim_blanks(QCOVFMT.view()));
     const fmt::CompiledFormat* compiled = nullptr;
     try {
         compiled = &fmt::compile(format);
     } catch (const fmt::FormatError& e) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE FORMAT \"',A,'\" OF ITEM 6 OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") IS NOT"
                  " A FORMAT: ',A,/,1X,'-- STOP EXECUTION (',A,')')",
                  format, file_type, IN, io.name_of(IN), e.what(), routine);
@@ -130,13 +130,13 @@ int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, s
         }
     }
     if (!covariance_block_positive_definite(sim.X.ptr(o.loc.FLOWWT), o.NDMHDIM, F, L, sim.Z.ptr(o.loc.SVDWKM))) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE COVARIANCE MATRIX OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\"), ITEMS 6 AND"
                  " 7,',/,1X,'IS NOT POSITIVE DEFINITE: ITS WEIGHTS CANNOT BE FORMED -- STOP EXECUTION (',A,')')",
                  file_type, IN, io.name_of(IN), routine);
         failed = true;
     }
-    return COVPRN;
+    return QCOVPRN;
 }
 
 void print_covariance_block(Simulation& sim, int F, int L, int IPRC) {
@@ -153,7 +153,7 @@ struct FlowReader {
     Simulation& sim;
     const FlowInputTraits& t;
     Obs1Bas6& o;
-    int IN, IOUT;
+    int IN, out_unit;
     bool failed = false;
     float QTOFMULT = 1.0f, QVARMULT = 1.0f;
     int QCOVOPT = 0;
@@ -175,11 +175,11 @@ struct FlowReader {
         if (!r.ok()) stop_on_observation_read_error(sim, IN, t.file_type, item, context, t.RP, r);
     }
     void error(std::string_view layout, int N) {
-        sim.io.write(IOUT, layout, N);
+        sim.io.write(out_unit, layout, N);
         failed = true;
     }
     void error(std::string_view layout) {
-        sim.io.write(IOUT, layout);
+        sim.io.write(out_unit, layout);
         failed = true;
     }
 
@@ -197,12 +197,12 @@ void FlowReader::observation(int J) {
     int IREFSP = 0, ISTAT = 0, QPLOT = 0;
     float QTOFF = 0.0f, QOBS = 0.0f, QSTAT = 0.0f;
     read("ITEM 4", fmt::sprint("(' FOR OBSERVATION',I6)", N), name, IREFSP, QTOFF, QOBS, QSTAT, ISTAT, QPLOT);
-    io.write(IOUT, t.observation_line, N, name, IREFSP, QTOFF, QOBS, full ? 0.0f : QSTAT, statistic_label(ISTAT),
+    io.write(out_unit, t.observation_line, N, name, IREFSP, QTOFF, QOBS, full ? 0.0f : QSTAT, statistic_label(ISTAT),
              QPLOT);
 
     float s = QSTAT;
     if (ISTAT < 0 || ISTAT > 2) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' FOR OBS',I6,' THE STATISTIC TYPE (ISTAT) MUST BE 0, 1 OR 2 -- STOP EXECUTION (',A,')',/)", N,
                  t.RP);
         failed = true;
@@ -248,9 +248,9 @@ void FlowReader::cell(int IC, bool factors_one) {
     if (factors_one) v[3] = 1.0f;
     if (t.zero_factor_is_one && v[3] == 0.0f) v[3] = 1.0f;
     if (t.cells == FlowInputTraits::Cells::reaches) {
-        io.write(IOUT, "(4X,F8.0,F6.0,F9.2)", v[0], v[1], v[3]);
+        io.write(out_unit, "(4X,F8.0,F6.0,F9.2)", v[0], v[1], v[3]);
     } else {
-        io.write(IOUT, "(4X,F8.0,F6.0,F7.0,F9.2)", v[0], v[1], v[2], v[3]);
+        io.write(out_unit, "(4X,F8.0,F6.0,F7.0,F9.2)", v[0], v[1], v[2], v[3]);
         const int K = truncated(v[0]), I = truncated(v[1]), J = truncated(v[2]);
         bool inside = I >= 1 && I <= sim.NUMROW && J >= 1 && J <= sim.NUMCOL;
         if (t.cells == FlowInputTraits::Cells::grid_and_layer) inside = inside && K >= 1 && K <= sim.NUMLAY;
@@ -268,7 +268,7 @@ void FlowReader::covariance_block(int F, int L) {
     o.IPRNCOV = read_covariance_block(sim, IN, t.file_type, t.RP, F, L, QVARMULT, failed);
     if (o.IPRNCOV >= 0) {
         const std::string title(t.covariance_title);
-        io.write(IOUT, "(/,/,1X,A,/,1X," + std::to_string(t.rule_width) + "('-'))",
+        io.write(out_unit, "(/,/,1X,A,/,1X," + std::to_string(t.rule_width) + "('-'))",
                  title + std::string(static_cast<std::size_t>(std::max<int>(0, t.title_width -
                                                                                static_cast<int>(title.size()))),
                                      ' '));
@@ -282,7 +282,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     FlowReader rd{sim, t, o, sim.TYPEUNIT[t.obs_slot], sim.IUGLOB};
-    const int IN = rd.IN, IOUT = rd.IOUT;
+    const int IN = rd.IN, out_unit = rd.out_unit;
     const std::string file = io.name_of(IN);
 
     rd.read("ITEM 2", std::string(), rd.QTOFMULT, rd.QVARMULT, rd.QCOVOPT);
@@ -292,11 +292,11 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
     const int first_group = o.NEXTGRP;
     for (int IQ = first_group; IQ < first_group + groups; ++IQ) rd.IQGRP()[2 * (IQ - 1) + 1] = 0;
     const std::string word(t.word);
-    io.write(IOUT, "(/,' " + word + " FLOW OBSERVATION VARIANCES ARE',' MULTIPLIED BY: ',G15.4)", rd.QVARMULT);
-    io.write(IOUT, "(/,' OBSERVED " + word + " FLOW DATA',/,' -- TIME OFFSETS',' ARE MULTIPLIED BY: ',G12.5)",
+    io.write(out_unit, "(/,' " + word + " FLOW OBSERVATION VARIANCES ARE',' MULTIPLIED BY: ',G15.4)", rd.QVARMULT);
+    io.write(out_unit, "(/,' OBSERVED " + word + " FLOW DATA',/,' -- TIME OFFSETS',' ARE MULTIPLIED BY: ',G12.5)",
              rd.QTOFMULT);
     if (!(rd.QVARMULT > 0.0f)) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE VARIANCE MULTIPLIER (QVARMULT, ITEM 2) OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',"
                  "A,'\") MUST BE GREATER THAN 0',/,1X,'-- STOP EXECUTION (',A,')')",
                  t.file_type, IN, file, t.RP);
@@ -310,23 +310,23 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
         int NT = 0, NC = 0;
         rd.read("ITEM 3", fmt::sprint("(' FOR GROUP',I6)", IQ), NT, NC);
         if (NT < 0 || NC < -std::numeric_limits<std::int32_t>::max()) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,1X,'ERROR: GROUP',I6,' OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") HAS A NEGATIVE NUMBER"
                      " OF FLOW OBSERVATIONS (ITEM 3)',/,1X,'-- STOP EXECUTION (',A,')')",
                      IQ, t.file_type, IN, file, t.RP);
             USTOP(" ");
         }
         rd.IQGRP()[2 * (IQ - 1)] = t.group_code;
-        io.write(IOUT, t.group_heading, IQ, t.label, NC, NT);
+        io.write(out_unit, t.group_heading, IQ, t.label, NC, NT);
         const bool factors_one = NC < 0;
         if (NC < 0) NC = -NC;
         rd.NTGRP()[IQ - 1] = NT;
         rd.NCGRP()[IQ - 1] = NC;
         for (int k = 1; k <= NT; ++k) rd.observation(o.NQTREAD + k);
         if (t.cells == FlowInputTraits::Cells::reaches)
-            io.write(IOUT, "(/,'     SEGMENT REACH    FACTOR')");
+            io.write(out_unit, "(/,'     SEGMENT REACH    FACTOR')");
         else
-            io.write(IOUT, "(/,'       LAYER  ROW  COLUMN    FACTOR')");
+            io.write(out_unit, "(/,'       LAYER  ROW  COLUMN    FACTOR')");
         for (int k = 1; k <= NC; ++k) rd.cell(o.NQCREAD + k, factors_one);
         o.NQCREAD += NC;
         o.NQTREAD += NT;
@@ -343,7 +343,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
     // weight matrix of every later type are laid out from those counts.
     const int flows_read = o.NQTREAD - flows_before, cells_read = o.NQCREAD - cells_before;
     if (flows_read != o.*t.flows || cells_read > o.*t.cells_declared) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,'ERROR: THE GROUPS OF THE ',A,' FILE ON UNIT',I4,' (FILE \"',A,'\") HOLD',I7,' FLOW',"
                  "' OBSERVATIONS AND',I7,' CELLS,',/,1X,'BUT ITEM 1 DECLARES',I7,' FLOW OBSERVATIONS AND',I7,' CELLS"
                  " -- STOP EXECUTION (',A,')')",
@@ -352,7 +352,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
     }
     if (rd.failed) sim.IFAIL = 1;
     if (sim.IFAIL > 0) {
-        io.write(IOUT, t.closing_message);
+        io.write(out_unit, t.closing_message);
         USTOP(" ");
     }
 }

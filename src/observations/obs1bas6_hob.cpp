@@ -36,8 +36,8 @@ void read_hob_record(Simulation& sim, int IN, std::string_view item, int N, A&..
 struct TimeRecord {
     FixedStr<12> name;
     int IREFSP = 0;
-    float TOFFSET = 0.0f, HOBS = 0.0f, STATH = 0.0f, STATDH = 0.0f;
-    int IWT = 0, IPLOT = 0;
+    float time_offset = 0.0f, observed_head = 0.0f, statistic_for_heads = 0.0f, statistic_for_head_changes = 0.0f;
+    int IWT = 0, plot_symbol = 0;
 };
 
 // The reader's working state across the observations.
@@ -49,7 +49,7 @@ struct HobReader {
     std::int32_t* PLOTSYM;
     float* OBSFRAC;
     float* OBSTIME;
-    int IN = 0, IOUT = 0;
+    int IN = 0, out_unit = 0;
     bool failed = false;
     int multilayer_records = 0;  // multilayer records counted so far
     int most_layers = 0;         // largest layer count of a multilayer observation
@@ -60,12 +60,12 @@ struct HobReader {
     std::int32_t& rec(int field, int N) { return h.HOBREC[5 * (N - 1) + (field - 1)]; }
 
     void weight_error(int N) {
-        sim.io.write(IOUT, "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR = 0 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
+        sim.io.write(out_unit, "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR = 0 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
                      N);
         failed = true;
     }
     void zero_value_error(int N) {
-        sim.io.write(IOUT,
+        sim.io.write(out_unit,
                      "(/,' OBSERVATION',I5,' EQUALS ZERO; THE STATISTIC CAN NOT BE A',/,"
                      "' COEFFICIENT OF VARIATION (IWT=2) -- STOP EXECUTION (OBS1BAS6HRP)',/)",
                      N);
@@ -74,7 +74,7 @@ struct HobReader {
     // A statistic type outside 0..2 names no variance.
     bool check_statistic_type(int N, int IWT) {
         if (IWT >= 0 && IWT <= 2) return true;
-        sim.io.write(IOUT, "(' FOR OBS',I5,' STATISTIC TYPE (IWT) MUST BE 0, 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
+        sim.io.write(out_unit, "(' FOR OBS',I5,' STATISTIC TYPE (IWT) MUST BE 0, 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
                      N);
         failed = true;
         return false;
@@ -89,17 +89,17 @@ struct HobReader {
         }
         return v * sim.obs.HVARMULT;
     }
-    void echo(int N, const FixedStr<12>& name, int IREFSP, float TOFFSET, float value, float statistic, int IWT,
-              int IPLOT) {
-        sim.io.write(IOUT, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP, TOFFSET,
-                     value, statistic, statistic_label(IWT), IPLOT);
+    void echo(int N, const FixedStr<12>& name, int IREFSP, float time_offset, float value, float statistic, int IWT,
+              int plot_symbol) {
+        sim.io.write(out_unit, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP, time_offset,
+                     value, statistic, statistic_label(IWT), plot_symbol);
     }
     void set_name(int N, const FixedStr<12>& name) {
         sim.drv.OBSNAM.at(N) = name;
         sim.drv.NAMES.at(N) = name;
     }
-    void place_in_time(int N, const FixedStr<12>& name, int IREFSP, float TOFFSET) {
-        place_observation_in_time(sim, name, IREFSP, TOFFSET, sim.obs.HTOFMULT, 0, rec(4, N), OBSFRAC[N - 1],
+    void place_in_time(int N, const FixedStr<12>& name, int IREFSP, float time_offset) {
+        place_observation_in_time(sim, name, IREFSP, time_offset, sim.obs.HTOFMULT, 0, rec(4, N), OBSFRAC[N - 1],
                                   OBSTIME[N - 1]);
     }
     // The last step whose heads observation N needs.
@@ -124,35 +124,35 @@ void HobReader::read_location(int N) {
     Units& io = sim.io;
     const Obs1Bas6& o = sim.obs;
     FixedStr<12> name;
-    int LAYER = 0, ROW = 0, COLUMN = 0, IREFSP = 0, IWT = 0, IPLOT = 0;
-    float TOFFSET = 0.0f, ROFF = 0.0f, COFF = 0.0f, HOBS = 0.0f, STAT = 0.0f;
-    read_hob_record(sim, IN, "ITEM 3 (LOCATION RECORD)", N, name, LAYER, ROW, COLUMN, IREFSP, TOFFSET, ROFF, COFF,
-                    HOBS, STAT, IWT, IPLOT);
+    int LAYER = 0, ROW = 0, COLUMN = 0, IREFSP = 0, IWT = 0, plot_symbol = 0;
+    float time_offset = 0.0f, ROFF = 0.0f, COFF = 0.0f, observed_head = 0.0f, STAT = 0.0f;
+    read_hob_record(sim, IN, "ITEM 3 (LOCATION RECORD)", N, name, LAYER, ROW, COLUMN, IREFSP, time_offset, ROFF, COFF,
+                    observed_head, STAT, IWT, plot_symbol);
     set_name(N, name);
     rec(1, N) = LAYER;
     rec(2, N) = ROW;
     rec(3, N) = COLUMN;
     h.HOBROFF[N - 1] = ROFF;
     h.HOBCOFF[N - 1] = COFF;
-    OBSVAL[N - 1] = HOBS;
+    OBSVAL[N - 1] = observed_head;
     OBSWT[N - 1] = STAT;
-    PLOTSYM[N - 1] = IPLOT;
-    echo(N, name, IREFSP, TOFFSET, HOBS, STAT, IWT, IPLOT);
+    PLOTSYM[N - 1] = plot_symbol;
+    echo(N, name, IREFSP, time_offset, observed_head, STAT, IWT, plot_symbol);
 
     if (IREFSP < 0)
         rec(4, N) = IREFSP;
     else
-        place_in_time(N, name, IREFSP, TOFFSET);
+        place_in_time(N, name, IREFSP, time_offset);
 
     if (check_statistic_type(N, IWT)) {
-        if (IWT == 2 && HOBS == 0.0f) zero_value_error(N);
-        OBSWT[N - 1] = variance(STAT, HOBS, IWT);
+        if (IWT == 2 && observed_head == 0.0f) zero_value_error(N);
+        OBSWT[N - 1] = variance(STAT, observed_head, IWT);
         if (OBSWT[N - 1] <= 0.0f && IREFSP >= 0) weight_error(N);
     }
 
     const bool cell_ok = ROW >= 1 && ROW <= sim.NUMROW && COLUMN >= 1 && COLUMN <= sim.NUMCOL;
     if (!cell_ok) {
-        io.write(IOUT, "(' FOR OBS',I5,' ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
+        io.write(out_unit, "(' FOR OBS',I5,' ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
         failed = true;
     }
 
@@ -184,7 +184,7 @@ void HobReader::read_location(int N) {
             out.emplace_back(pair_layers[k]);
             out.emplace_back(pair_proportions[k]);
         }
-        io.write(IOUT, fmt::compile("(5X,'MULTIPLE LAYERS AND PROPORTIONS :',5(I5,',',F5.2,3X))"),
+        io.write(out_unit, fmt::compile("(5X,'MULTIPLE LAYERS AND PROPORTIONS :',5(I5,',',F5.2,3X))"),
                  std::span<const fmt::OutItem>(out));
         most_layers = std::max(most_layers, pairs);
     }
@@ -192,9 +192,9 @@ void HobReader::read_location(int N) {
     if (IREFSP < 0) {
         int ITT = 0;
         read_hob_record(sim, IN, "ITEM 5 (ITT)", N, ITT);
-        io.write(IOUT, "(2X,'TRANSIENT DATA AT THIS LOCATION, ITT =',I4)", ITT);
+        io.write(out_unit, "(2X,'TRANSIENT DATA AT THIS LOCATION, ITT =',I4)", ITT);
         if (ITT != 1 && ITT != 2) {
-            io.write(IOUT, "(' FOR OBS',I5,' ITT MUST = 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
+            io.write(out_unit, "(' FOR OBS',I5,' ITT MUST = 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
             USTOP(" ");
         }
         series_itt = ITT;
@@ -212,14 +212,14 @@ void HobReader::read_location(int N) {
             sum += pair_proportions[k];
         }
         if (layer_ok && std::fabs(1.0f - sum) > 0.02f) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' FOR OBS',I5,' MULTILAYER PROPORTIONS DO NOT SUM TO 1.0 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
                      N);
             failed = true;
         }
     }
     if (!layer_ok) {
-        io.write(IOUT, "(' FOR OBS ',I5,' LAYER INVALID -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
+        io.write(out_unit, "(' FOR OBS ',I5,' LAYER INVALID -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
         failed = true;
     }
 
@@ -235,18 +235,18 @@ void HobReader::start_series(int N0) {
     series_nt = -rec(4, N0);
     series_read = 1;
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.STATDH,
-                    t.IWT, t.IPLOT);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
+                    t.IWT, t.plot_symbol);
     set_name(N0, t.name);
-    OBSVAL[N0 - 1] = t.HOBS;
-    OBSWT[N0 - 1] = t.STATH;
-    PLOTSYM[N0 - 1] = t.IPLOT;
-    echo(N0, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.IWT, t.IPLOT);
-    place_in_time(N0, t.name, t.IREFSP, t.TOFFSET);
-    if (t.STATH <= 0.0f) weight_error(N0);
+    OBSVAL[N0 - 1] = t.observed_head;
+    OBSWT[N0 - 1] = t.statistic_for_heads;
+    PLOTSYM[N0 - 1] = t.plot_symbol;
+    echo(N0, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.IWT, t.plot_symbol);
+    place_in_time(N0, t.name, t.IREFSP, t.time_offset);
+    if (t.statistic_for_heads <= 0.0f) weight_error(N0);
     if (check_statistic_type(N0, t.IWT)) {
-        if (t.IWT == 2 && t.HOBS == 0.0f) zero_value_error(N0);
-        OBSWT[N0 - 1] = variance(t.STATH, t.HOBS, t.IWT);
+        if (t.IWT == 2 && t.observed_head == 0.0f) zero_value_error(N0);
+        OBSWT[N0 - 1] = variance(t.statistic_for_heads, t.observed_head, t.IWT);
     }
     // The location record was passed over when the last step was raised.
     raise_last_step(N0);
@@ -270,26 +270,26 @@ void HobReader::read_time(int N) {
         }
     }
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.TOFFSET, t.HOBS, t.STATH, t.STATDH,
-                    t.IWT, t.IPLOT);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
+                    t.IWT, t.plot_symbol);
     set_name(N, t.name);
-    float statistic = t.STATH;
-    OBSVAL[N - 1] = t.HOBS;
+    float statistic = t.statistic_for_heads;
+    OBSVAL[N - 1] = t.observed_head;
     if (series_itt == 2) {
-        statistic = t.STATDH;
-        OBSVAL[N - 1] = t.HOBS - OBSVAL[N0 - 1];
+        statistic = t.statistic_for_head_changes;
+        OBSVAL[N - 1] = t.observed_head - OBSVAL[N0 - 1];
         rec(5, N) = N0;
     }
     OBSWT[N - 1] = statistic;
-    PLOTSYM[N - 1] = t.IPLOT;
-    echo(N, t.name, t.IREFSP, t.TOFFSET, OBSVAL[N - 1], statistic, t.IWT, t.IPLOT);
-    place_in_time(N, t.name, t.IREFSP, t.TOFFSET);
+    PLOTSYM[N - 1] = t.plot_symbol;
+    echo(N, t.name, t.IREFSP, t.time_offset, OBSVAL[N - 1], statistic, t.IWT, t.plot_symbol);
+    place_in_time(N, t.name, t.IREFSP, t.time_offset);
     if (statistic <= 0.0f) weight_error(N);
     if (check_statistic_type(N, t.IWT)) {
         if (t.IWT == 2 && OBSVAL[N - 1] == 0.0f) zero_value_error(N);
         OBSWT[N - 1] = variance(statistic, OBSVAL[N - 1], t.IWT);
     }
-    if (series_read >= series_nt) sim.io.write(IOUT, "(A)", " ");
+    if (series_read >= series_nt) sim.io.write(out_unit, "(A)", " ");
 }
 
 }  // namespace
@@ -411,36 +411,36 @@ void OBS1BAS6HAL(Simulation& sim) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     const int IN = sim.TYPEUNIT[slot::HOB];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT, "(/,' HEAD OBSERVATIONS -- INPUT READ FROM UNIT ',I3)", IN);
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit, "(/,' HEAD OBSERVATIONS -- INPUT READ FROM UNIT ',I3)", IN);
     if (sim.OBSFLG < 1) {
-        io.write(IOUT, "(/,' WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT THE HEAD OBSERVATION',/,"
+        io.write(out_unit, "(/,' WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT THE HEAD OBSERVATION',/,"
                        "' FILE (HOB) IS LISTED -- TURNING OFF HEAD OBSERVATIONS (OBS1BAS6HAL)')");
         sim.TYPEUNIT[slot::HOB] = 0;
         return;
     }
 
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int ICOL = 1, ISTART = 0, ISTOP = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
     float R = 0.0f;
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.NH, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.MOBS, R, IOUT, IN);
-    URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, o.MAXM, R, IOUT, IN);
-    io.write(IOUT,
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.NH, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.MOBS, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, o.MAXM, R, out_unit, IN);
+    io.write(out_unit,
              "(/,' NUMBER OF HEADS....................................:',I5,/,"
              "'   NUMBER OF MULTILAYER HEADS.......................:',I5,/,"
              "'   MAXIMUM NUMBER OF LAYERS FOR MULTILAYER HEADS....:',I5)",
              o.NH, o.MOBS, o.MAXM == 1 ? 0 : o.MAXM);
     if (o.NH < 0 || o.MOBS < 0 || o.MAXM < 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' NH, MOBS AND MAXM (ITEM 1 OF THE HOB FILE ON UNIT ',I4,', FILE \"',A,'\") MUST NOT BE NEGATIVE"
                  " -- STOP EXECUTION (OBS1BAS6HAL)')",
                  IN, io.name_of(IN));
         USTOP(" ");
     }
     if (o.MAXM == 1) {
-        io.write(IOUT, "(/,' MAXM CAN NOT EQUAL 1 -- STOP EXECUTION')");
+        io.write(out_unit, "(/,' MAXM CAN NOT EQUAL 1 -- STOP EXECUTION')");
         USTOP(" ");
     }
     // MOBS and MAXM size a table of MOBS x MAXM layers and proportions: no
@@ -448,7 +448,7 @@ void OBS1BAS6HAL(Simulation& sim) {
     // head observations can be multilayer than there are, so larger counts
     // only reserve memory that nothing can use.
     const auto refuse_count = [&](const char* item, const char* meaning, int value, const std::string& limit) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,1X,A,' (',A,', ITEM 1 OF THE HOB FILE ON UNIT ',I4,', FILE \"',A,'\") IS ',I0,', MORE THAN ',A,"
                  "' -- STOP EXECUTION (OBS1BAS6HAL)')",
                  item, meaning, IN, io.name_of(IN), value, limit);
@@ -496,18 +496,18 @@ void OBS1BAS6HRP(Simulation& sim) {
                 sim.X.ptr(o.loc.OBSFRAC),
                 sim.X.ptr(o.loc.OBSTIME)};
     r.IN = sim.TYPEUNIT[slot::HOB];
-    r.IOUT = sim.IUGLOB;
-    const int IOUT = r.IOUT;
+    r.out_unit = sim.IUGLOB;
+    const int out_unit = r.out_unit;
 
-    read_hob_record(sim, r.IN, "ITEM 2 (TOMULTH, EVH)", 0, o.HTOFMULT, o.HVARMULT);
-    io.write(IOUT, "(/,' HEAD OBSERVATION VARIANCES ARE MULTIPLIED BY: ',G15.4)", o.HVARMULT);
+    read_hob_record(sim, r.IN, "ITEM 2 (HTOFMULT, HVARMULT)", 0, o.HTOFMULT, o.HVARMULT);
+    io.write(out_unit, "(/,' HEAD OBSERVATION VARIANCES ARE MULTIPLIED BY: ',G15.4)", o.HVARMULT);
     if (!(o.HVARMULT > 0.0f)) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' THE VARIANCE MULTIPLIER OF ITEM 2 OF THE HOB FILE MUST BE GREATER THAN 0 -- STOP EXECUTION"
                  " (OBS1BAS6HRP)')");
         USTOP(" ");
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' OBSERVED HEAD DATA -- TIME OFFSETS ARE MULTIPLIED BY: ',G12.5,//,"
              "20X,'REFER.',/,7X,'OBSERVATION',2X,'STRESS',4X,'TIME',30X,'STATISTIC',3X,'PLOT',/,"
              "2X,'OBS#    NAME',6X,'PERIOD',3X,'OFFSET    OBSERVATION  STATISTIC',5X,'TYPE',6X,'SYM.')",
@@ -524,7 +524,7 @@ void OBS1BAS6HRP(Simulation& sim) {
             // into that record's observation.
             r.start_series(N - 1);
             if (r.series_read >= r.series_nt) {
-                io.write(IOUT, "(A)", " ");
+                io.write(out_unit, "(A)", " ");
                 r.read_location(N);
             } else {
                 r.read_time(N);
@@ -540,30 +540,30 @@ void OBS1BAS6HRP(Simulation& sim) {
     // needs more times than NH leaves room for is an input error.
     if (o.NH > 0 && r.rec(4, o.NH) < 0) {
         r.start_series(o.NH);
-        if (r.series_read >= r.series_nt) io.write(IOUT, "(A)", " ");
+        if (r.series_read >= r.series_nt) io.write(out_unit, "(A)", " ");
     }
     if (r.series_read < r.series_nt) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' FOR OBS',I5,' THE TIME SERIES HAS',I5,' TIMES BUT ONLY',I5,' OF THE NH OBSERVATIONS ARE LEFT"
                  " FOR THEM;',/,' NH MUST COUNT EVERY TIME RECORD -- STOP EXECUTION (OBS1BAS6HRP)',/)",
                  r.series_n0, r.series_nt, r.series_read);
         r.failed = true;
     }
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,53X,'HEAD CHANGE',/,54X,'REFERENCE',/,8X,'OBSERVATION',19X,'ROW',5X,'COL    OBSERVATION',/,"
              "2X,'OBS#',5X,'NAME',7X,'LAY  ROW  COL  OFFSET  OFFSET',3X,'(IF > 0)')");
     for (int N = 1; N <= o.NH; ++N) {
-        io.write(IOUT, "(1X,I5,2X,A12,2X,I3,1X,I4,1X,I4,2X,F6.3,2X,F6.3,3X,I6)", N, sim.drv.OBSNAM.at(N), r.rec(1, N),
+        io.write(out_unit, "(1X,I5,2X,A12,2X,I3,1X,I4,1X,I4,2X,F6.3,2X,F6.3,3X,I6)", N, sim.drv.OBSNAM.at(N), r.rec(1, N),
                  r.rec(2, N), r.rec(3, N), r.h.HOBROFF[N - 1], r.h.HOBCOFF[N - 1], r.rec(5, N));
     }
 
     if (r.multilayer_records > o.MOBS) {
-        io.write(IOUT, "(/,' NUMBER OF MULTILAYER OBSERVATIONS EXCEEDS MOBS -- STOP EXECUTION (OBS1BAS6HRP)',/)");
+        io.write(out_unit, "(/,' NUMBER OF MULTILAYER OBSERVATIONS EXCEEDS MOBS -- STOP EXECUTION (OBS1BAS6HRP)',/)");
         r.failed = true;
     }
     if (r.most_layers > o.MAXM) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR: VALUE ENTERED FOR MAXM IN HOB FILE IS SMALLER THAN THE MAXIMUM NUMBER',/,"
                  "' OF LAYERS IN A MULTILAYER HEAD OBSERVATION, WHICH IS ',I3,' -- INCREASE MAXM.')",
                  r.most_layers);
@@ -571,7 +571,7 @@ void OBS1BAS6HRP(Simulation& sim) {
     }
     if (r.failed) {
         sim.IFAIL = 1;
-        io.write(IOUT, "(/,' ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' STOP EXECUTION -- (OBS1BAS6HRP)')");
+        io.write(out_unit, "(/,' ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' STOP EXECUTION -- (OBS1BAS6HRP)')");
         USTOP(" ");
     }
     for (int N = 1; N <= o.NH; ++N) r.OBSWT[N - 1] = o.CEV / r.OBSWT[N - 1];

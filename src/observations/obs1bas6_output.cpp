@@ -57,8 +57,8 @@ struct TypeStatistics {
             ++negative;
     }
     // The statistics block without its runs line.
-    void write(Units& io, int IOUT, std::string_view title, float average) const {
-        io.write(IOUT,
+    void write(Units& io, int out_unit, std::string_view title, float average) const {
+        io.write(out_unit,
                  "(/,A,/,' MAXIMUM WEIGHTED RESIDUAL  :',G10.3,' OBS#',I7,/,"
                  "' MINIMUM WEIGHTED RESIDUAL  :',G10.3,' OBS#',I7,/,' AVERAGE WEIGHTED RESIDUAL  :',G10.3,/,"
                  "' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7)",
@@ -500,10 +500,10 @@ void SOBS1BAS6OH(Units& io, Obs1Bas6& obs, ObservationArrays& a, const ResidualO
     obs.NRUNS = t.NRUNS;
 }
 
-void SOBS1BAS6OH(Simulation& sim, int IOUT, int IOUTFLG, int ISSWRIT) {
+void SOBS1BAS6OH(Simulation& sim, int out_unit, int IOUTFLG, int ISSWRIT) {
     ObservationArrays a = observation_arrays(sim);
     ResidualOutputSettings s;
-    s.IULIST = IOUT;
+    s.IULIST = out_unit;
     s.IOUTFLG = IOUTFLG;
     s.ISSWRIT = ISSWRIT;
     s.master = sim.run.is_master();

@@ -114,8 +114,8 @@ struct ResidualOutputSettings {
 // files, the two sum lines, the runs test and "._nm". Sets SSWROBS,
 // SSWRTOT and the residual counts of OBS.
 void SOBS1BAS6OH(Units& io, Obs1Bas6& obs, ObservationArrays& a, const ResidualOutputSettings& s);
-// The same on the simulation's arrays, the tables on unit IOUT.
-void SOBS1BAS6OH(Simulation& sim, int IOUT, int IOUTFLG, int ISSWRIT);
+// The same on the simulation's arrays, the tables on unit out_unit.
+void SOBS1BAS6OH(Simulation& sim, int out_unit, int IOUTFLG, int ISSWRIT);
 
 // The head table and sums.
 void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t, const GraphFiles& g,
@@ -146,10 +146,10 @@ double SOBS1BAS6UN(double P);
 void SOBS1BAS6OR(Units& io, std::span<float> WTRESV, std::span<float> NOSVEC, int IUNM, int NRESUSED,
                  std::span<std::int32_t> IOBSUSED, std::span<const std::int32_t> PLOTSYM,
                  std::span<const FixedStr<12>> NAMES);
-// The runs test on unit IOUT.
-void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS, int IOUT);
+// The runs test on unit out_unit.
+void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS, int out_unit);
 // Comments on the correlation for ND observations and NPRIOR prior items.
-void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR);
+void SOBS1BAS6CO(Units& io, int out_unit, int ND, int NPRIOR);
 
 // The prior information as the residual analysis reads it (the estimation
 // process's arrays). PRIEQ is (NPLIST+1) x MPR, PRCWTSQ IPRDIM x IPRDIM,

@@ -66,28 +66,28 @@ float normal_correlation(const ResidualList& list) {
     return sdd * szz > 0.0 ? static_cast<float>(sdz * sdz / (sdd * szz)) : -1.0f;
 }
 
-void write_ordered(Units& io, int IOUT, std::string_view title, const ResidualList& list) {
-    io.write(IOUT, "(/,A,/,' NUMBER OF RESIDUALS INCLUDED:',I10)", title, list.size());
-    if (list.size() > 0) io.write(IOUT, "(3X,7G11.3)", std::span<const float>(list.value));
+void write_ordered(Units& io, int out_unit, std::string_view title, const ResidualList& list) {
+    io.write(out_unit, "(/,A,/,' NUMBER OF RESIDUALS INCLUDED:',I10)", title, list.size());
+    if (list.size() > 0) io.write(out_unit, "(3X,7G11.3)", std::span<const float>(list.value));
 }
 
-void write_correlations(Units& io, int IOUT, float R1, float R2, int ND, int NPRIOR) {
+void write_correlations(Units& io, int out_unit, float R1, float R2, int ND, int NPRIOR) {
     if (R1 <= 0.0f) {
-        io.write(IOUT, "(/,' COULD NOT CALCULATE THE CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND',/,"
+        io.write(out_unit, "(/,' COULD NOT CALCULATE THE CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND',/,"
                        "' NORMAL ORDER STATISTICS (EQ.38 OF TEXT)')");
     } else {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS',/,"
                  "' FOR OBSERVATIONS =',G13.3)",
                  R1);
     }
     if (R2 > 0.0f) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS',/,"
                  "' FOR OBSERVATIONS AND PRIOR INFORMATION =',G13.3)",
                  R2);
     }
-    SOBS1BAS6CO(io, IOUT, ND, NPRIOR);
+    SOBS1BAS6CO(io, out_unit, ND, NPRIOR);
 }
 
 }  // namespace
@@ -164,18 +164,18 @@ void SOBS1BAS6OR(Units& io, std::span<float> WTRESV, std::span<float> NOSVEC, in
 
 // --- runs test --------------------------------------------------------------------------------
 
-void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS, int IOUT) {
+void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS, int out_unit) {
     const float positive = static_cast<float>(NPOS), negative = static_cast<float>(NNEG);
     const float runs = static_cast<float>(NRUNS);
     const float T = 2.0f * positive * negative;
     const float S = positive + negative;
-    io.write(IOUT,
+    io.write(out_unit,
              "(/,' STATISTICS FOR ALL RESIDUALS :',/,' AVERAGE WEIGHTED RESIDUAL  :',E10.3,/,"
              "' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7,/,"
              "' NUMBER OF RUNS  :',I5,'  IN',I5,' OBSERVATIONS')",
              NRES > 0 ? SUMWR / static_cast<float>(NRES) : 0.0f, NPOS, NNEG, NRUNS, NRES);
     if (T <= 0.0f || T <= S) {
-        io.write(IOUT, "(/,' COULD NOT CALCULATE THE RUNS STATISTIC')");
+        io.write(out_unit, "(/,' COULD NOT CALCULATE THE RUNS STATISTIC')");
         return;
     }
     const float expected = T / S + 1.0f;
@@ -183,11 +183,11 @@ void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS
     const float z_plus = (runs - expected + 0.5f) / sigma;
     const float z_minus = (runs - expected - 0.5f) / sigma;
     if (std::fabs(expected - runs) < 1.0E-30f) {
-        io.write(IOUT, "(/,' THE NUMBER OF RUNS EQUALS THE EXPECTED NUMBER OF RUNS')");
+        io.write(out_unit, "(/,' THE NUMBER OF RUNS EQUALS THE EXPECTED NUMBER OF RUNS')");
         return;
     }
     auto interpret = [&](float z, const char* sign_line, const char* a, const char* b, const char* c) {
-        io.write(IOUT,
+        io.write(out_unit,
                  std::string("(/,' INTERPRETING THE CALCULATED RUNS STATISTIC VALUE OF ',G13.3,/,"
                              "' NOTE: THE FOLLOWING APPLIES ONLY IF ',/,"
                              "'        # RESIDUALS >= 0 . IS GREATER THAN 10 AND ',/,"
@@ -208,15 +208,15 @@ void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS
 
 // --- comments on the correlation ----------------------------------------------------------------
 
-void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
+void SOBS1BAS6CO(Units& io, int out_unit, int ND, int NPRIOR) {
     const int N = ND + NPRIOR;
     float R05 = 0.0f, R10 = 0.0f;
     int flag = 0;
     RSTAT(N, R05, R10, flag);
-    io.write(IOUT, "(/,1X,74('-'),/,' COMMENTS ON THE INTERPRETATION OF THE CORRELATION BETWEEN',/,"
+    io.write(out_unit, "(/,1X,74('-'),/,' COMMENTS ON THE INTERPRETATION OF THE CORRELATION BETWEEN',/,"
                    "' WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS:')");
     if (flag == 1) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' The critical value for correlation at the 5% significance level is ',F5.3,//,"
                  "' IF the reported CORRELATION is GREATER than the 5% critical value, ACCEPT',/,"
                  "' the hypothesis that the weighted residuals are INDEPENDENT AND NORMALLY',/,"
@@ -230,7 +230,7 @@ void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
                  R05, R10);
     } else {
         const bool above = flag == 2;
-        io.write(IOUT,
+        io.write(out_unit,
                  std::string("(/,' Generally, IF the reported CORRELATION is ") + (above ? "GREATER" : "LESS") +
                      " than the critical value,',/,"
                      "' at the selected significance level (usually 5 or 10%), the hypothesis',/,"
@@ -240,7 +240,7 @@ void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
                      ".  HOWEVER, in this case, conditions are outside of',/,"
                      "' the range of published critical values as discussed below.')");
         if (!above) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' The sum of the number of observations and prior information items is ',I5,/,"
                      "' which is less than 35, the minimum value for which critical values are',/,"
                      "' published.  Therefore, the critical values for the 5 and 10% significance',/,"
@@ -252,7 +252,7 @@ void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
                      "' The Kolmogorov-Smirnov test can be used to further evaluate the residuals.')",
                      N, R05, R10);
         } else {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' The sum of the number of observations and prior information items is ',I5,/,"
                      "' which is greater than 200, the maximum value for which critical values are',/,"
                      "' published.  Therefore, the critical values for the 5 and 10% significance',/,"
@@ -265,7 +265,7 @@ void SOBS1BAS6CO(Units& io, int IOUT, int ND, int NPRIOR) {
                      N, R05, R10);
         }
     }
-    io.write(IOUT, "(1X,74('-'),/)");
+    io.write(out_unit, "(1X,74('-'),/)");
 }
 
 // --- the analysis at the end of the simulation ------------------------------------------------------

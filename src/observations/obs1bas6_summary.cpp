@@ -27,21 +27,21 @@ bool relative_change(float SSWRTOT, float SSWRTOT1, float SSWRTOT2, float& R) {
 
 void starting_values(Simulation& sim) {
     Units& io = sim.io;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NPE = sim.drv.NPE;
-    io.write(IOUT, "(/,' STARTING VALUES OF REGRESSION PARAMETERS :',/)");
+    io.write(out_unit, "(/,' STARTING VALUES OF REGRESSION PARAMETERS :',/)");
     for (int first = 1; first <= NPE; first += 6) {
         const int last = std::min(NPE, first + 5);
         std::string line;
         for (int ip = first; ip <= last; ++ip) line += "   " + std::string(sim.par.PARNAM[sim.par.SENORDER[ip]].view());
-        io.write_line(IOUT, line);
+        io.write_line(out_unit, line);
     }
-    io.write(IOUT, "(1X)");
+    io.write(out_unit, "(1X)");
     for (int first = 1; first <= NPE; first += 6) {
         const int last = std::min(NPE, first + 5);
         std::vector<float> values;
         for (int ip = first; ip <= last; ++ip) values.push_back(sim.par.PARVALUE[sim.par.SENORDER[ip]]);
-        io.write(IOUT, "(1P,6(2X,G11.4))", values);
+        io.write(out_unit, "(1P,6(2X,G11.4))", values);
     }
 }
 
@@ -51,7 +51,7 @@ void OBS1BAS6OT(Simulation& sim) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     DriverState& d = sim.drv;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
 
     // 1. Convergence by the change of the sum of squared weighted residuals.
     if (sim.PROCMODE > 0 && (d.SOSC > 0.0f || d.SOSR > 0.0f)) {
@@ -59,13 +59,13 @@ void OBS1BAS6OT(Simulation& sim) {
         if (d.PESITER > 2 && relative_change(o.SSWRTOT, o.SSWRTOT1, o.SSWRTOT2, R)) {
             if (d.PESCONV == 0 && R < d.SOSC) {
                 d.PESCONV = 2;
-                io.write(IOUT, "(/,' PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS',/,"
+                io.write(out_unit, "(/,' PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS',/,"
                                "4X,'HAS NOT CHANGED',F7.4,' PERCENT IN 2 ITERATIONS',/)",
                          100.0f * d.SOSC);
                 SOBS1BAS6OH(sim, sim.IULIST, 1, 0);
             }
             if (d.PESCONV == 0 && R < d.SOSR) {
-                io.write(IOUT, "(/,' ADD R MATRIX OF EQUATION (51) TO EQUATION  (50) OF TEXT FOR ALL SUBSEQUENT',/,"
+                io.write(out_unit, "(/,' ADD R MATRIX OF EQUATION (51) TO EQUATION  (50) OF TEXT FOR ALL SUBSEQUENT',/,"
                                "4X,'ITERATIONS BECAUSE THE SUM OF SQUARED, WEIGHTED RESIDUALS HAS NOT CHANGED',/,"
                                "4X,'MORE THAN',F7.4,' PERCENT IN 2 ITERATIONS')",
                          100.0f * d.SOSR);
@@ -86,7 +86,7 @@ void OBS1BAS6OT(Simulation& sim) {
 
     // 4. The sums of the iteration.
     if (sim.PROCMODE > 0 && d.PESCONV == 0)
-        io.write(IOUT, "(/,' SUMS OF SQUARED, WEIGHTED RESIDUALS:',/,'   ALL DEPENDENT VARIABLES: ',G12.5,/,"
+        io.write(out_unit, "(/,' SUMS OF SQUARED, WEIGHTED RESIDUALS:',/,'   ALL DEPENDENT VARIABLES: ',G12.5,/,"
                        "'   DEP. VARIABLES PLUS PARAMETERS: ',G12.5)",
                  o.SSWROBS, o.SSWRTOT);
 }

@@ -88,18 +88,18 @@ std::pair<std::size_t, std::size_t> block_range(int b, int NPE) {
     return {first, std::min(first + BLOCK, sz(NPE))};
 }
 
-void block_heading(Units& io, int IOUT, std::string_view title, const Scaling& s, std::size_t first,
+void block_heading(Units& io, int out_unit, std::string_view title, const Scaling& s, std::size_t first,
                    std::size_t last) {
     std::vector<fmt::OutItem> items{fmt::OutItem(title)};
     for (std::size_t ip = first; ip < last; ++ip) items.emplace_back(s.name(ip));
-    io.write(IOUT, fmt::compile("(/,A,/,/,9X,'PARAMETER:',1X,5(2X,A10))"), std::span<const fmt::OutItem>(items));
-    io.write(IOUT, "(' OBS #  OBSERVATION')");
+    io.write(out_unit, fmt::compile("(/,A,/,/,9X,'PARAMETER:',1X,5(2X,A10))"), std::span<const fmt::OutItem>(items));
+    io.write(out_unit, "(' OBS #  OBSERVATION')");
 }
 
-void table_row(Units& io, int IOUT, std::size_t n, const FixedStr<12>& name, std::span<const float> values) {
+void table_row(Units& io, int out_unit, std::size_t n, const FixedStr<12>& name, std::span<const float> values) {
     std::vector<fmt::OutItem> items{fmt::OutItem(static_cast<std::int64_t>(n + 1)), fmt::OutItem(name)};
     for (float v : values) items.emplace_back(v);
-    io.write(IOUT, fmt::compile("(1X,I5,2X,A12,5(2X,G10.3))"), std::span<const fmt::OutItem>(items));
+    io.write(out_unit, fmt::compile("(1X,I5,2X,A12,5(2X,G10.3))"), std::span<const fmt::OutItem>(items));
 }
 
 void file_heading(Units& io, int unit, const Scaling& s, int NPE) {

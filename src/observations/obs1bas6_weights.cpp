@@ -109,7 +109,7 @@ void SOBS1BAS6WCM(Units& io, int IUGLOB, int IU, int ND, int NDMH, int NH, const
 void OBS1BAS6QM(Simulation& sim) {
     Obs1Bas6& o = sim.obs;
     Units& io = sim.io;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NDMH = o.NDMH, dim = o.NDMHDIM;
     float* W = sim.X.ptr(o.loc.FLOWWT);
     float* WSQ = sim.X.ptr(o.loc.FLOWWTSQ);
@@ -144,8 +144,8 @@ void OBS1BAS6QM(Simulation& sim) {
         o.QWTLNDET = std::log(at(W, 1, 1));
         stop_on_weights_not_finite(sim, W, WSQ, NDMH, dim, false);
         if (o.IPRNCOV >= 0) {
-            io.write(IOUT, ROOT_HEADING);
-            ULAPRW(io, WSQ, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, IOUT);
+            io.write(out_unit, ROOT_HEADING);
+            ULAPRW(io, WSQ, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, out_unit);
         }
         return;
     }
@@ -169,16 +169,16 @@ void OBS1BAS6QM(Simulation& sim) {
     }
     stop_on_weights_not_finite(sim, W, WSQ, NDMH, dim, true);
     if (o.IPRNCOV >= 0) {
-        io.write(IOUT, WEIGHT_HEADING);
-        ULAPRW(io, W, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, IOUT);
-        io.write(IOUT, ROOT_HEADING);
-        ULAPRW(io, WSQ, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, IOUT);
+        io.write(out_unit, WEIGHT_HEADING);
+        ULAPRW(io, W, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, out_unit);
+        io.write(out_unit, ROOT_HEADING);
+        ULAPRW(io, WSQ, NO_LABEL, 0, 0, NDMH, NDMH, 0, o.IPRNCOV, out_unit);
     }
     if (extended_files) {
         const int unit = open_weight_file(sim);
         if (unit > 0) {
             io.write(unit, "(1X,A)", "COMPRESSEDMATRIX");
-            SOBS1BAS6WCM(io, IOUT, unit, o.ND, NDMH, o.NH, OBSWT, W, dim);
+            SOBS1BAS6WCM(io, out_unit, unit, o.ND, NDMH, o.NH, OBSWT, W, dim);
             io.close(unit);
         }
     }

@@ -24,9 +24,9 @@
 namespace vld {
 
 // Stops the run unless unit is open as a binary file. ROUTINE names the
-// writer in the message; the message also goes to unit IOUT when it is
+// writer in the message; the message also goes to unit out_unit when it is
 // positive (the listing file of the writer's caller).
-inline void require_binary_unit(Units& io, int unit, std::string_view routine, int IOUT = 0) {
+inline void require_binary_unit(Units& io, int unit, std::string_view routine, int out_unit = 0) {
     std::string msg;
     if (!io.is_open(unit)) {
         msg = "UNIT " + std::to_string(unit) + " IS NOT OPEN, BUT BINARY RECORDS ARE TO BE SAVED ON IT";
@@ -38,7 +38,7 @@ inline void require_binary_unit(Units& io, int unit, std::string_view routine, i
         return;
     }
     msg += " -- STOP EXECUTION (" + std::string(routine) + ")";
-    stop_with_message(io, IOUT, msg);
+    stop_with_message(io, out_unit, msg);
 }
 
 class BinaryRecordWriter {

@@ -45,9 +45,9 @@ std::string interrupted_message(int sig, std::string_view where) {
     return message + " -- STOP EXECUTION";
 }
 
-void stop_on_signal(Units& io, int IOUT, int sig, std::string_view where) {
+void stop_on_signal(Units& io, int out_unit, int sig, std::string_view where) {
     clear_stop_signal();
-    stop_with_message(io, IOUT, interrupted_message(sig, where));
+    stop_with_message(io, out_unit, interrupted_message(sig, where));
 }
 
 }  // namespace vld

@@ -33,8 +33,8 @@ const char* signal_name(int sig);
 std::string interrupted_message(int sig, std::string_view where);
 
 // Clears the note of SIG and ends the run with its interrupted message,
-// written also to unit IOUT when that is an open formatted unit.
-[[noreturn]] void stop_on_signal(Units& io, int IOUT, int sig, std::string_view where);
+// written also to unit out_unit when that is an open formatted unit.
+[[noreturn]] void stop_on_signal(Units& io, int out_unit, int sig, std::string_view where);
 
 // The check made wherever a run may stop on a signal, at points where no
 // record is half written: between time steps and outer iterations, in the
@@ -42,8 +42,8 @@ std::string interrupted_message(int sig, std::string_view where);
 // in the loops of the estimation update, at the start of every later
 // estimation pass and at the end of the simulation. WHERE says which point
 // it is ("IN TIME STEP 3 OF STRESS PERIOD 1").
-inline void stop_if_interrupted(Units& io, int IOUT, std::string_view where) {
-    if (const int sig = pending_stop_signal(); sig != 0) stop_on_signal(io, IOUT, sig, where);
+inline void stop_if_interrupted(Units& io, int out_unit, std::string_view where) {
+    if (const int sig = pending_stop_signal(); sig != 0) stop_on_signal(io, out_unit, sig, where);
 }
 
 }  // namespace vld

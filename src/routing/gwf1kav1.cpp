@@ -762,15 +762,15 @@ void GWF1KAV1FM(Simulation& sim) {
     const float factor = seconds_per_time_unit(sim.TIMECODE);
     const float steps = static_cast<float>(st.RSTEPS);
     const std::int32_t* IBOUND = sim.IBOUND();
-    float* RHS = sim.RIGHTSIDE();
-    float* HCOF = sim.HEADCOEF();
+    float* RIGHTSIDE = sim.RIGHTSIDE();
+    float* HEADCOEF = sim.HEADCOEF();
     for (int b = 1; b <= st.NUMBRANCH; ++b)
         for (int i = 2; i <= st.NODECOUNT[b] - 1; ++i) {
             if (ln.NODELAY[b][i] <= 0) continue;
             const std::int64_t c = sim.cell(ln.NODECOL[b][i], ln.NODEROW[b][i], ln.NODELAY[b][i]);
             if (IBOUND[c] <= 0) continue;
-            RHS[c] += factor * ln.RHSSUM[b][i] / steps;
-            HCOF[c] -= factor * ln.HCOFSUM[b][i] / steps;
+            RIGHTSIDE[c] += factor * ln.RHSSUM[b][i] / steps;
+            HEADCOEF[c] -= factor * ln.HCOFSUM[b][i] / steps;
         }
 }
 

@@ -33,10 +33,10 @@ void SEN1WEL6FM(const ParameterTables& par, int NWELACT, int LISTMAX, const floa
 void SEN1DRN6FM(const ParameterTables& par, int LISTMAX, const float* DRNLIST, const double* HNEW, int NUMCOL,
                 int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE, int SENPIDX, int RECLEN);
 // Drains with return flow ("DRT "): as drains, and with the return-flow
-// option (IDRTFL > 0) the returned part goes to the recipient cell.
+// option (DRTRFLG > 0) the returned part goes to the recipient cell.
 void SEN1DRT1FM(const ParameterTables& par, int LISTMAX, const float* DRTLIST, const double* HNEW, int NUMCOL,
                 int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE, int SENPIDX, int RECLEN,
-                int IDRTFL);
+                int DRTRFLG);
 // General-head boundaries ("GHB "): Cf (h - Hb).
 void SEN1GHB6FM(const ParameterTables& par, int LISTMAX, const float* GHBLIST, const double* HNEW, int NUMCOL,
                 int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE, int SENPIDX, int RECLEN);

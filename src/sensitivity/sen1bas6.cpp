@@ -64,11 +64,11 @@ bool unit_flow_differentiated(const Simulation& sim, const FixedStr<4>& type) {
 }
 
 // The first data line of the SEN file, after its comment lines (echoed to
-// IOUT when it is above 0). A file that ends first stops the run naming the
+// out_unit when it is above 0). A file that ends first stops the run naming the
 // file and the line that was looked for.
-void read_line1(Simulation& sim, int IN, int IOUT, FixedStr<200>& line) {
+void read_line1(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
     try {
-        URDCOM(sim.io, IN, IOUT, line);
+        URDCOM(sim.io, IN, out_unit, line);
     } catch (const StopRun&) {
         sim.io.write(message_unit(sim), "(1X,'-- LOOKING FOR ',A,' OF THE SEN FILE ON UNIT',I4,' (',A,')')", LINE1,
                      IN, sim.io.name_of(IN));
@@ -119,10 +119,10 @@ void SEN1BAS6DF(Simulation& sim) {
     // The run mode needs ISENALL before the file is read properly.
     FixedStr<200> line;
     read_line1(sim, IN, 0, line);
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(sim.io, line, lloc, istart, istop, 2, n, r, message_unit(sim), IN);
-    URWORD(sim.io, line, lloc, istart, istop, 2, sim.ISENALL, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, n, r, message_unit(sim), IN);
+    URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, sim.ISENALL, r, message_unit(sim), IN);
     sim.io.rewind(IN);
 }
 
@@ -133,63 +133,63 @@ void SEN1BAS6AL(Simulation& sim) {
     Sen1Bas6& s = sim.sen;
     DriverState& d = sim.drv;
     const int IN = sen_unit(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
 
     sim.TYPEREW[slot::SEN] = 0;
-    io.write(IOUT, "(/,' SEN1BAS6 -- SENSITIVITY PROCESS, ','VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)",
+    io.write(out_unit, "(/,' SEN1BAS6 -- SENSITIVITY PROCESS, ','VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)",
              IN);
 
     // Line 1.
     FixedStr<200> line;
-    read_line1(sim, IN, IOUT, line);
-    int lloc = 1, istart = 0, istop = 0;
+    read_line1(sim, IN, out_unit, line);
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 2, d.NPLIST, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, sim.ISENALL, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, d.IUHEAD, r, IOUT, IN);
-    URWORD(io, line, lloc, istart, istop, 2, d.MXSEN, r, IOUT, IN);
-    io.write(IOUT, "(/,' NUMBER OF PARAMETER VALUES TO BE READ FROM SEN FILE:',I5)", d.NPLIST);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.NPLIST, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, sim.ISENALL, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.IUHEAD, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, d.MXSEN, r, out_unit, IN);
+    io.write(out_unit, "(/,' NUMBER OF PARAMETER VALUES TO BE READ FROM SEN FILE:',I5)", d.NPLIST);
     if (d.NPLIST < 1) {
-        io.write(IOUT, "(' ERROR: NPLIST MUST BE > 0 -- STOP EXECUTION',' (SEN1BAS6AL)')");
+        io.write(out_unit, "(' ERROR: NPLIST MUST BE > 0 -- STOP EXECUTION',' (SEN1BAS6AL)')");
         USTOP(" ");
     }
     // The listed parameters take the first slots of the parameter table.
     if (d.NPLIST > MXPAR) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(' ERROR: NPLIST MUST NOT BE GREATER THAN ',I4,', THE NUMBER OF PARAMETERS',"
                  "' THE PARAMETER TABLE HOLDS',/,' -- STOP EXECUTION (SEN1BAS6AL)')",
                  MXPAR);
         USTOP(" ");
     }
-    io.write(IOUT, "(' ISENALL............................................:',I5)", sim.ISENALL);
+    io.write(out_unit, "(' ISENALL............................................:',I5)", sim.ISENALL);
 
     // The switches on the other processes.
     if (sim.ISENALL > 0 && sim.PROCMODE >= 1) {
         sim.PROCMODE = 0;
-        io.write(IOUT, "(1X,'SENSITIVITIES WILL BE CALCULATED FOR ALL',' PARAMETERS LISTED IN SEN FILE')");
+        io.write(out_unit, "(1X,'SENSITIVITIES WILL BE CALCULATED FOR ALL',' PARAMETERS LISTED IN SEN FILE')");
         sim.PESFLG = 0;
         sim.PESMAXIT = 1;
-        io.write(IOUT, "(' PARAMETER-ESTIMATION PROCESS HAS BEEN DEACTIVATED',' BECAUSE ISENALL>0')");
+        io.write(out_unit, "(' PARAMETER-ESTIMATION PROCESS HAS BEEN DEACTIVATED',' BECAUSE ISENALL>0')");
     } else if (sim.ISENALL < 0) {
         if (sim.PROCMODE >= 0) sim.PROCMODE = -1;
         if (sim.PROCMODE == -2) sim.PROCMODE = -3;
         sim.SENFLG = 0;
-        io.write(IOUT, "(' SENSITIVITY PROCESS HAS BEEN DEACTIVATED BECAUSE ISENALL<0')");
+        io.write(out_unit, "(' SENSITIVITY PROCESS HAS BEEN DEACTIVATED BECAUSE ISENALL<0')");
         if (sim.PESFLG != 0) {
             sim.PESFLG = 0;
             sim.PESMAXIT = 1;
-            io.write(IOUT, "(' PARAMETER-ESTIMATION PROCESS HAS BEEN DEACTIVATED',' BECAUSE ISENALL<0')");
+            io.write(out_unit, "(' PARAMETER-ESTIMATION PROCESS HAS BEEN DEACTIVATED',' BECAUSE ISENALL<0')");
         }
     }
 
     if (sim.SENFLG != 0) {
         if (d.IUHEAD < 1)
-            io.write(IOUT, "(' SENSITIVITIES WILL BE STORED IN MEMORY')");
+            io.write(out_unit, "(' SENSITIVITIES WILL BE STORED IN MEMORY')");
         else
-            io.write(IOUT, "(' SENSITIVITIES WILL BE STORED IN SCRATCH FILES')");
-        io.write(IOUT, "(' FOR UP TO ',I3,' PARAMETERS')", d.MXSEN);
+            io.write(out_unit, "(' SENSITIVITIES WILL BE STORED IN SCRATCH FILES')");
+        io.write(out_unit, "(' FOR UP TO ',I3,' PARAMETERS')", d.MXSEN);
         if (sim.ISENALL > 0 && d.MXSEN < d.NPLIST) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' NPLIST = ',I4,' AND MXSEN = ',I4,', BUT MXSEN MUST BE',/,"
                      "' GREATER THAN OR EQUAL TO NPLIST WHEN ISENALL > 0',/,' -- STOP EXECUTION (SEN1BAS6AL)')",
                      d.NPLIST, d.MXSEN);
@@ -200,7 +200,7 @@ void SEN1BAS6AL(Simulation& sim) {
     // Line 2, whether or not the process is still active.
     const fmt::ReadResult r2 = io.read_list(IN, s.IPRINTS, s.ISENSU, s.IPRNSEN, s.IFMTSEN);
     if (!r2.ok()) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,/,1X,'ERROR READING ',A,' OF THE SEN FILE ON UNIT',I4,' (',A,'): ',A,/,1X,"
                  "'-- STOP EXECUTION (SEN1BAS6AL)')",
                  LINE2, IN, io.name_of(IN), r2.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r2.message);
@@ -209,19 +209,19 @@ void SEN1BAS6AL(Simulation& sim) {
 
     if (sim.SENFLG != 0 && sim.PROCMODE != 1) {
         if (s.ISENSU < 1 && s.IPRNSEN < 1) {
-            io.write(IOUT, "(1X,'SENSITIVITY ARRAYS WILL NOT BE PRINTED OR SAVED')");
+            io.write(out_unit, "(1X,'SENSITIVITY ARRAYS WILL NOT BE PRINTED OR SAVED')");
         } else {
             if (s.IPRINTS == 0) {
-                io.write(IOUT, "(1X,'OUTPUT CONTROL FILE WILL CONTROL PRINTING/SAVING',' OF SENSITIVITY ARRAYS')");
+                io.write(out_unit, "(1X,'OUTPUT CONTROL FILE WILL CONTROL PRINTING/SAVING',' OF SENSITIVITY ARRAYS')");
             } else if (s.IPRINTS == 1) {
-                io.write(IOUT, "(1X,'SENSITIVITY ARRAYS WILL BE PRINTED AND/OR SAVED FOR',' ALL TIME STEPS')");
+                io.write(out_unit, "(1X,'SENSITIVITY ARRAYS WILL BE PRINTED AND/OR SAVED FOR',' ALL TIME STEPS')");
             } else {
-                io.write(IOUT, "(1X,'ERROR: IPRINTS MUST BE EITHER 0 OR 1','   -- STOP EXECUTION (SEN1BAS6AL)')");
+                io.write(out_unit, "(1X,'ERROR: IPRINTS MUST BE EITHER 0 OR 1','   -- STOP EXECUTION (SEN1BAS6AL)')");
                 USTOP(" ");
             }
-            if (s.ISENSU > 0) io.write(IOUT, "(1X,'SENSITIVITY ARRAYS WILL BE SAVED TO UNIT ',I4)", s.ISENSU);
+            if (s.ISENSU > 0) io.write(out_unit, "(1X,'SENSITIVITY ARRAYS WILL BE SAVED TO UNIT ',I4)", s.ISENSU);
             if (s.IPRNSEN > 0)
-                io.write(IOUT, "(1X,'SENSITIVITY ARRAYS WILL BE PRINTED TO UNIT ',I4,' USING FORMAT CODE ',I3)",
+                io.write(out_unit, "(1X,'SENSITIVITY ARRAYS WILL BE PRINTED TO UNIT ',I4,' USING FORMAT CODE ',I3)",
                          s.IPRNSEN, s.IFMTSEN);
         }
     }
@@ -252,7 +252,7 @@ void SEN1BAS6AL(Simulation& sim) {
         if (d.IUHEAD > run.IUHIGH) {
             run.IUHIGH = static_cast<int>(std::min<std::int64_t>(last, MAX_UNIT));
         } else if (last >= FIRST_RESERVED_UNIT) {
-            io.write(IOUT,
+            io.write(out_unit,
                      "(' ERROR: UNIT-NUMBER CONFLICT FOR SCRATCH FILES.',/,' UNIT NUMBERS ',I3,' - ',I3,"
                      "' ARE RESERVED, BUT IUHEAD = ',I3,' AND MXSEN = ',I3,/,' STOP EXECUTION (SEN1BAS6AL)')",
                      FIRST_RESERVED_UNIT, LAST_RESERVED_UNIT, d.IUHEAD, d.MXSEN);
@@ -265,7 +265,7 @@ void SEN1BAS6AL(Simulation& sim) {
             const bool opened = unit <= MAX_UNIT && !io.is_open(unit) &&
                                 io.open(unit, "", FileStatus::Scratch, FileForm::Binary).ok;
             if (opened) continue;
-            io.write(IOUT,
+            io.write(out_unit,
                      "(' ERROR IN OPENING SCRATCH FILE',I5,/,' MAKE SURE THAT THE',I5,"
                      "' UNIT NUMBERS INCLUDING AND AFTER IUHEAD ARE NOT SPECIFIED',"
                      "' ANYWHERE ELSE',/,' (IUHEAD = ',I3,'): THEY MUST BE UNSPECIFIED.  (SEN1BAS6AL)')",
@@ -274,9 +274,9 @@ void SEN1BAS6AL(Simulation& sim) {
         }
     }
 
-    io.write(IOUT, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED FOR SENSITIVITIES')", sim.X.next() - first_x);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED FOR SENSITIVITIES')", sim.Z.next() - first_z);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED FOR SENSITIVITIES')", sim.IX.next() - first_ix);
+    io.write(out_unit, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED FOR SENSITIVITIES')", sim.X.next() - first_x);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED FOR SENSITIVITIES')", sim.Z.next() - first_z);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED FOR SENSITIVITIES')", sim.IX.next() - first_ix);
 }
 
 // --- read phase -------------------------------------------------------------------
@@ -288,7 +288,7 @@ void SEN1BAS6RP(Simulation& sim) {
     ParameterTables& par = sim.par;
     const SensitivityArrays a = sensitivity_arrays(sim);
     const int IN = sen_unit(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NPLIST = std::min(d.NPLIST, MXPAR);
     // Without a SEN file nothing has been reserved and there is nothing to read.
     if (IN <= 0) return;
@@ -298,7 +298,7 @@ void SEN1BAS6RP(Simulation& sim) {
     d.NPE = 0;
     std::fill(a.LN, a.LN + NPLIST, 0);
 
-    io.write(IOUT, "(/,' INFORMATION ON PARAMETERS LISTED IN SEN FILE',/,41X,'LOWER',9X,'UPPER',7X,'ALTERNATE',/,"
+    io.write(out_unit, "(/,' INFORMATION ON PARAMETERS LISTED IN SEN FILE',/,41X,'LOWER',9X,'UPPER',7X,'ALTERNATE',/,"
                    "24X,'VALUE IN SEN   REASONABLE    REASONABLE     SCALING',/,"
                    "'    NAME     ISENS  LN   INPUT FILE      LIMIT  ','       LIMIT         FACTOR',/,"
                    "' ----------  -----  --  ------------  ------------','  ------------  ------------')");
@@ -310,15 +310,15 @@ void SEN1BAS6RP(Simulation& sim) {
             io.read_list(IN, name, a.ISENS[i - 1], a.LN[i - 1], par.PARVALUE[i], a.BLOWER[i - 1], a.BUPPER[i - 1],
                          a.BSCAL[i - 1]);
         if (!r.ok()) {
-            io.write(IOUT, "(' ERROR ENCOUNTERED IN READING SEN PROCESS INPUT FILE',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
+            io.write(out_unit, "(' ERROR ENCOUNTERED IN READING SEN PROCESS INPUT FILE',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
             error = read_error = true;
             break;
         }
-        io.write(IOUT, "(1X,A10,3X,I2,4X,I2,4(2X,G12.5))", name, a.ISENS[i - 1], a.LN[i - 1], par.PARVALUE[i],
+        io.write(out_unit, "(1X,A10,3X,I2,4X,I2,4(2X,G12.5))", name, a.ISENS[i - 1], a.LN[i - 1], par.PARVALUE[i],
                  a.BLOWER[i - 1], a.BUPPER[i - 1], a.BSCAL[i - 1]);
         par.PARSTATE[i] = -99;
         if (a.BSCAL[i - 1] <= 0.0f) {
-            io.write(IOUT, "(' BSCAL MUST BE > 0.0 -- STOP EXECUTION (SEN1BAS6RP)')");
+            io.write(out_unit, "(' BSCAL MUST BE > 0.0 -- STOP EXECUTION (SEN1BAS6RP)')");
             error = true;
         }
         if (sim.ISENALL > 0) a.ISENS[i - 1] = 1;
@@ -329,7 +329,7 @@ void SEN1BAS6RP(Simulation& sim) {
             FixedStr<10> earlier;
             UCASE(par.PARNAM[j].view(), earlier, 1);
             if (earlier == upper) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(' PARAMETER \"',A,'\" IS LISTED MORE THAN ONCE IN SEN FILE',/,"
                          "' -- STOP EXECUTION (SEN1BAS6RP)')",
                          name);
@@ -343,36 +343,36 @@ void SEN1BAS6RP(Simulation& sim) {
         }
     }
     if (!read_error) {
-        io.write(IOUT, "(1X,77('-'))");
-        io.write(IOUT,
+        io.write(out_unit, "(1X,77('-'))");
+        io.write(out_unit,
                  "(' FOR THE PARAMETERS LISTED IN THE TABLE ABOVE,',' PARAMETER VALUES IN INDIVIDUAL',/,"
                  "' PACKAGE INPUT FILES ARE REPLACED BY THE VALUES FROM',' THE SEN INPUT FILE.  THE',/,"
                  "' ALTERNATE SCALING FACTOR IS USED TO SCALE SENSITIVITIES',' IF IT IS LARGER THAN',/,"
                  "' THE PARAMETER VALUE IN ABSOLUTE VALUE AND THE PARAMETER',' IS NOT LOG-TRANSFORMED.')");
         if (sim.ISENALL > 0)
-            io.write(IOUT, "(/,' BECAUSE ISENALL > 0, ALL ISENS ARE SET TO 1')");
+            io.write(out_unit, "(/,' BECAUSE ISENALL > 0, ALL ISENS ARE SET TO 1')");
         else if (sim.ISENALL < 0)
-            io.write(IOUT, "(/,' BECAUSE ISENALL < 0, ALL ISENS ARE SET TO 0')");
+            io.write(out_unit, "(/,' BECAUSE ISENALL < 0, ALL ISENS ARE SET TO 0')");
         else if (d.NPE == 1)
-            io.write(IOUT, "(/,' ISENS IS GREATER THAN ZERO FOR ',I1,' PARAMETER')", d.NPE);
+            io.write(out_unit, "(/,' ISENS IS GREATER THAN ZERO FOR ',I1,' PARAMETER')", d.NPE);
         else
-            io.write(IOUT, "(/,' ISENS IS GREATER THAN ZERO FOR ',I4,' PARAMETERS')", d.NPE);
+            io.write(out_unit, "(/,' ISENS IS GREATER THAN ZERO FOR ',I4,' PARAMETERS')", d.NPE);
     }
 
     par.NPARDEF = d.NPLIST;
     if (sim.ISENALL >= 0 && d.NPE == 0) {
-        io.write(IOUT, "(/,' SEN FILE CONTAINS NO PARAMETERS FOR',' WHICH ISENS > 0',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
+        io.write(out_unit, "(/,' SEN FILE CONTAINS NO PARAMETERS FOR',' WHICH ISENS > 0',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
         error = true;
     }
     if (d.MXSEN < d.NPE) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/,' ERROR: MXSEN, WHICH IS ',I4,', MUST BE INCREASED TO AT LEAST ',I4,' TO ACCOMODATE',/,"
                  "' ALL PARAMETERS FOR WHICH ISENS > 0 -- STOP EXECUTION',' (SEN1BAS6RP)')",
                  d.MXSEN, d.NPE);
         error = true;
     }
     if (error) {
-        io.write(IOUT, "(/,' ERROR FOUND IN SENSITIVITY PROCESS INPUT FILE.  SEARCH ABOVE',/,"
+        io.write(out_unit, "(/,' ERROR FOUND IN SENSITIVITY PROCESS INPUT FILE.  SEARCH ABOVE',/,"
                        "' FOR \"STOP EXECUTION\" (SEN1BAS6RP)')");
         USTOP(" ");
     }
@@ -384,11 +384,11 @@ void SEN1BAS6RP(Simulation& sim) {
 void SEN1BAS6CP(Simulation& sim) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     bool undefined = false;
     for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i) {
         if (!par.PARTYP[i].is_blank()) continue;
-        io.write(IOUT, "(' PARAMETER \"',A,'\" HAS NOT BEEN DEFINED',/,' -- STOP EXECUTION (SEN1BAS6CP)')",
+        io.write(out_unit, "(' PARAMETER \"',A,'\" HAS NOT BEEN DEFINED',/,' -- STOP EXECUTION (SEN1BAS6CP)')",
                  par.PARNAM[i]);
         undefined = true;
     }
@@ -402,7 +402,7 @@ void SEN1BAS6CP(Simulation& sim) {
             if (a.ISENS[i - 1] <= 0 || differentiated(sim, par.PARTYP[i]) ||
                 unit_flow_differentiated(sim, par.PARTYP[i]))
                 continue;
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,' *** ERROR: SENSITIVITIES OF PARAMETER \"',A,'\" OF TYPE \"',A,'\" CANNOT BE',"
                      "' CALCULATED:',/,' THIS PROGRAM DOES NOT FORM THE DERIVATIVES OF THAT TYPE -- STOP EXECUTION',"
                      "' (SEN1BAS6CP)')",
@@ -417,7 +417,7 @@ void SEN1BAS6CP(Simulation& sim) {
         if (sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0)
             for (int i = 1; i <= std::min(sim.drv.NPLIST, MXPAR); ++i)
                 if (a.ISENS[i - 1] > 0 && one_of(par.PARTYP[i], UNDIFFERENTIATED_UNDER_LVDA))
-                    io.write(IOUT,
+                    io.write(out_unit,
                              "(/,' *** WARNING: PARAMETER \"',A,'\" OF TYPE \"',A,'\" HAS NO SENSITIVITY TERMS',"
                              "' UNDER THE LVDA CAPABILITY:',/,' ITS SENSITIVITIES ARE ZERO AND ARE NOT RESULTS')",
                              par.PARNAM[i], par.PARTYP[i]);
@@ -427,13 +427,13 @@ void SEN1BAS6CP(Simulation& sim) {
     if (ISENSU > 0) {
         const bool binary_format = sim.bas.oc.CHEDFM.is_blank();
         if (!io.is_open(ISENSU)) {
-            io.write(IOUT, "(/,' *** WARNING: ISENSU>0, BUT UNIT ISENSU NOT OPENED IN',' THE NAME FILE ***',/)");
+            io.write(out_unit, "(/,' *** WARNING: ISENSU>0, BUT UNIT ISENSU NOT OPENED IN',' THE NAME FILE ***',/)");
         } else if (io.form_of(ISENSU) == FileForm::Formatted && binary_format) {
-            io.write(IOUT, "(/,' *** ERROR: BINARY OUTPUT SPECIFIED FOR A FORMATTED FILE.',/,"
+            io.write(out_unit, "(/,' *** ERROR: BINARY OUTPUT SPECIFIED FOR A FORMATTED FILE.',/,"
                            "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
             USTOP(" ");
         } else if (io.form_of(ISENSU) != FileForm::Formatted && !binary_format) {
-            io.write(IOUT, "(/,' *** ERROR: TEXT OUTPUT SPECIFIED FOR A BINARY FILE.',/,"
+            io.write(out_unit, "(/,' *** ERROR: TEXT OUTPUT SPECIFIED FOR A BINARY FILE.',/,"
                            "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
             USTOP(" ");
         }

@@ -80,7 +80,7 @@ std::span<const std::int32_t> sensitivity_flags(const Simulation& sim);
 // ("HK  ", "HANI", "VK  ", "VANI", "SS  ", "SY  ", "SYTP", "KDEP", "VKCB",
 // "LVDA"): the types whose terms layer-property or hydrogeologic-unit flow
 // forms, and whose value the rotated-anisotropy iteration perturbs.
-bool flow_property_type(std::string_view PTYP);
+bool flow_property_type(std::string_view parameter_type);
 
 // --- input and parameter table ---------------------------------------------------
 

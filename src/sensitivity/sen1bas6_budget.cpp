@@ -17,8 +17,8 @@ void SEN1BAS6CS(Simulation& sim) {
     const float* CV = sim.CV();
     const float* HEADCOEF = sim.HEADCOEF();
     const float* RIGHTSIDE = sim.RIGHTSIDE();
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
-    const std::int64_t NRC = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
 
     // The equations of the active cells summed term by term; flows between
     // two active cells cancel and are left out.
@@ -29,20 +29,20 @@ void SEN1BAS6CS(Simulation& sim) {
         else
             N -= t;
     };
-    for (int K = 1; K <= NLAY; ++K) {
-        for (int I = 1; I <= NROW; ++I) {
-            for (int J = 1; J <= NCOL; ++J) {
-                const std::int64_t n = (K - 1) * NRC + static_cast<std::int64_t>(I - 1) * NCOL + (J - 1);
+    for (int K = 1; K <= NUMLAY; ++K) {
+        for (int I = 1; I <= NUMROW; ++I) {
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const std::int64_t n = (K - 1) * NRC + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
                 if (IBOUND[n] <= 0) continue;
                 auto to_specified_head = [&](std::int64_t m, float C) {
                     if (IBOUND[m] < 0) add((s[m] - s[n]) * static_cast<double>(C));
                 };
-                if (I > 1) to_specified_head(n - NCOL, CC[n - NCOL]);
-                if (I < NROW) to_specified_head(n + NCOL, CC[n]);
+                if (I > 1) to_specified_head(n - NUMCOL, CC[n - NUMCOL]);
+                if (I < NUMROW) to_specified_head(n + NUMCOL, CC[n]);
                 if (J > 1) to_specified_head(n - 1, CR[n - 1]);
-                if (J < NCOL) to_specified_head(n + 1, CR[n]);
+                if (J < NUMCOL) to_specified_head(n + 1, CR[n]);
                 if (K > 1) to_specified_head(n - NRC, CV[n - NRC]);
-                if (K < NLAY) to_specified_head(n + NRC, CV[n]);
+                if (K < NUMLAY) to_specified_head(n + NRC, CV[n]);
                 add(-static_cast<double>(RIGHTSIDE[n]));
                 add(static_cast<double>(HEADCOEF[n]) * s[n]);
             }

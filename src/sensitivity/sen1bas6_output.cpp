@@ -53,16 +53,16 @@ bool SSEN1BAS6OT(Simulation& sim, float S) {
     std::int32_t* IOFLG = sim.IR.ptr(sim.bas.loc.IOFLG);
     const std::int32_t* IBOUND = sim.IBOUND();
     float* BUFF = sim.BUFF();
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
-    const std::int64_t nrc = static_cast<std::int64_t>(NCOL) * NROW;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
+    const std::int64_t nrc = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const bool section = sim.bas.XSECTFLG != 0;
     const bool every_step = s.IPRINTS != 0;
-    auto flag = [&](int K, int column) { return ioflg_at(IOFLG, NLAY, section ? 1 : K, column) != 0; };
+    auto flag = [&](int K, int column) { return ioflg_at(IOFLG, NUMLAY, section ? 1 : K, column) != 0; };
 
     FixedStr<16> label;
     label = sim.par.PARNAM[sim.drv.SENPIDX].str() + " SENS.";
 
-    for (int K = 1; K <= NLAY; ++K) {
+    for (int K = 1; K <= NUMLAY; ++K) {
         if (!every_step && !flag(K, 1) && !flag(K, 3)) continue;
         for (std::int64_t n = (K - 1) * nrc; n < K * nrc; ++n)
             BUFF[n] = IBOUND[n] == 0 ? sim.HEADINACT
@@ -72,14 +72,14 @@ bool SSEN1BAS6OT(Simulation& sim, float S) {
     bool printed = false;
     if (s.IPRNSEN > 0) {
         if (!section) {
-            for (int K = 1; K <= NLAY; ++K) {
+            for (int K = 1; K <= NUMLAY; ++K) {
                 if (!every_step && !flag(K, 1)) continue;
-                print_layer_array(io, BUFF + (K - 1) * nrc, label, sim.STEPNUM, sim.PERNUM, NCOL, NROW, K,
+                print_layer_array(io, BUFF + (K - 1) * nrc, label, sim.STEPNUM, sim.PERNUM, NUMCOL, NUMROW, K,
                                   s.IFMTSEN, s.IPRNSEN);
                 printed = true;
             }
         } else if (every_step || flag(1, 1)) {
-            print_layer_array(io, BUFF, label, sim.STEPNUM, sim.PERNUM, NCOL, NLAY, -1, s.IFMTSEN, s.IPRNSEN);
+            print_layer_array(io, BUFF, label, sim.STEPNUM, sim.PERNUM, NUMCOL, NUMLAY, -1, s.IFMTSEN, s.IPRNSEN);
             printed = true;
         }
     }
@@ -91,16 +91,16 @@ bool SSEN1BAS6OT(Simulation& sim, float S) {
             "(1X,/,1X,A,' WILL BE SAVED ON UNIT',I4,' AT END OF TIME STEP',I3,', STRESS PERIOD',I3)";
         if (!section) {
             bool announced = false;
-            for (int K = 1; K <= NLAY; ++K) {
+            for (int K = 1; K <= NUMLAY; ++K) {
                 if (!every_step && !flag(K, 3)) continue;
                 if (!announced) io.write(sim.IULIST, message, label, s.ISENSU, sim.STEPNUM, sim.PERNUM);
                 announced = true;
-                save_layer_array(io, BUFF + (K - 1) * nrc, label, sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, NCOL,
-                                 NROW, K, s.ISENSU, oc.CHEDFM, oc.HEADLABEL, IBOUND + (K - 1) * nrc);
+                save_layer_array(io, BUFF + (K - 1) * nrc, label, sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, NUMCOL,
+                                 NUMROW, K, s.ISENSU, oc.CHEDFM, oc.HEADLABEL, IBOUND + (K - 1) * nrc);
             }
         } else if (every_step || flag(1, 3)) {
             io.write(sim.IULIST, message, label, s.ISENSU, sim.STEPNUM, sim.PERNUM);
-            save_layer_array(io, BUFF, label, sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, NCOL, NLAY, -1, s.ISENSU,
+            save_layer_array(io, BUFF, label, sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, NUMCOL, NUMLAY, -1, s.ISENSU,
                              oc.CHEDFM, oc.HEADLABEL, IBOUND);
         }
     }

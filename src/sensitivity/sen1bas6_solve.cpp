@@ -87,9 +87,9 @@ void SEN1BAS6CM(Simulation& sim) {
     const DriverState& d = sim.drv;
     const ParameterTables& par = sim.par;
     const SensitivityArrays a = sensitivity_arrays(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (sim.IFAIL > 0) {
-        io.write(IOUT, "(//,' EXECUTION TERMINATED DUE TO ERRORS IN',' INPUT FILE(S).',/,"
+        io.write(out_unit, "(//,' EXECUTION TERMINATED DUE TO ERRORS IN',' INPUT FILE(S).',/,"
                        "' SEARCH ABOVE FOR THE PHRASE \"STOP EXECUTION\" TO FIND',' ERROR MESSAGES (SEN1BAS6MS)')");
         PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
     }
@@ -107,21 +107,21 @@ void SEN1BAS6CM(Simulation& sim) {
         stop_unless_finite_criterion(sim, "HCLOSE", sim.HCLOSE, i, a.HCLOSEPAR[i - 1], 1.0f, "SEN1BAS6CM");
         stop_unless_finite_criterion(sim, "RCLOSE", sim.RCLOSE, i, a.RCLOSEPAR[i - 1], 1.0f, "SEN1BAS6CM");
     }
-    io.write(IOUT, "(/,' CONVERGENCE CRITERIA FOR SENSITIVITIES')");
+    io.write(out_unit, "(/,' CONVERGENCE CRITERIA FOR SENSITIVITIES')");
     const bool direct = sim.TYPEUNIT[slot::DE4] > 0;
     if (!direct)
-        io.write(IOUT, "(1X,'PARAMETER      HCLOSE        RCLOSE',/,1X,'----------  ------------  ------------')");
+        io.write(out_unit, "(1X,'PARAMETER      HCLOSE        RCLOSE',/,1X,'----------  ------------  ------------')");
     else
-        io.write(IOUT, "(1X,'PARAMETER      HCLOSE',/,1X,'----------  ------------')");
+        io.write(out_unit, "(1X,'PARAMETER      HCLOSE',/,1X,'----------  ------------')");
     for (int p = 1; p <= d.NPE; ++p) {
         const int ip = par.SENORDER[p];
         if (ip < 1 || ip > NPLIST) continue;
         if (!direct)
-            io.write(IOUT, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1], a.RCLOSEPAR[ip - 1]);
+            io.write(out_unit, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1], a.RCLOSEPAR[ip - 1]);
         else
-            io.write(IOUT, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1]);
+            io.write(out_unit, "(1X,A10,2X,G12.5,2X,G12.5)", par.PARNAM[ip], a.HCLOSEPAR[ip - 1]);
     }
-    io.write(IOUT, direct ? "(1X,24('-'))" : "(1X,38('-'))");
+    io.write(out_unit, direct ? "(1X,24('-'))" : "(1X,38('-'))");
 
     // Starting values, as the estimation takes them.
     for (int i = 1; i <= NPLIST; ++i) {
@@ -133,11 +133,11 @@ void SEN1BAS6CM(Simulation& sim) {
 
 void shorten_to_last_observation(Simulation& sim) {
     if (sim.PROCMODE < -1) return;
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int last = sim.obs.LASTOBSSTEP;
     if (last == 0) {
         if (sim.PROCMODE == 1) {
-            sim.io.write(IOUT, "(' ERROR: OBSERVATIONS ARE REQUIRED -- STOP EXECUTION',' (SEN1BAS6MS)')");
+            sim.io.write(out_unit, "(' ERROR: OBSERVATIONS ARE REQUIRED -- STOP EXECUTION',' (SEN1BAS6MS)')");
             USTOP(" ");
         }
         return;
@@ -161,7 +161,7 @@ void shorten_to_last_observation(Simulation& sim) {
         }
     }
     if (period == 0) {
-        sim.io.write(IOUT, "(' ERROR: AN OBSERVATION TIME IS LATER THAN THE END OF THE',/,"
+        sim.io.write(out_unit, "(' ERROR: AN OBSERVATION TIME IS LATER THAN THE END OF THE',/,"
                            "' FINAL TIME STEP -- STOP EXECUTION (SEN1BAS6MS)')");
         USTOP(" ");
     }
@@ -169,7 +169,7 @@ void shorten_to_last_observation(Simulation& sim) {
     sim.NPER = period;
     sim.NTSTEP[period] = step;
     sim.PERLEN[period] = T;
-    sim.io.write(IOUT,
+    sim.io.write(out_unit,
                  "(/,1X,'*** NOTICE *** THE NUMBER OF STRESS PERIODS AND TIME STEPS ','DEFINED IN THE',/,1X,"
                  "'DISCRETIZATION INPUT FILE ARE NOT ALL NEEDED TO PROVIDE ','SIMULATED EQUIVALENTS',/,1X,"
                  "'TO THE OBSERVATIONS. TO REDUCE EXECUTION TIME, THE TIME ','REPRESENTED BY THE',/,1X,"

@@ -6,7 +6,7 @@ namespace vld {
 
 void SEN1DRT1FM(const ParameterTables& par, int LISTMAX, const float* DRTLIST, const double* HNEW, int NUMCOL,
                 int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE, int SENPIDX, int RECLEN,
-                int IDRTFL) {
+                int DRTRFLG) {
     for_each_active_instance_entry(par, SENPIDX, DRTLIST, LISTMAX, RECLEN, NUMCOL, NUMROW, IBOUND,
                                    [&](const float* rec, std::int64_t cell) {
                                        const double h = HNEW[cell];
@@ -15,7 +15,7 @@ void SEN1DRT1FM(const ParameterTables& par, int LISTMAX, const float* DRTLIST, c
                                        const double t = (static_cast<double>(E) - h) * static_cast<double>(Cf);
                                        RIGHTSIDE[cell] = static_cast<float>(RIGHTSIDE[cell] - t);
                                        // Without the return-flow option a record has no recipient fields.
-                                       if (IDRTFL <= 0) return;
+                                       if (DRTRFLG <= 0) return;
                                        const ListCell r{static_cast<int>(rec[5]), static_cast<int>(rec[6]),
                                                         static_cast<int>(rec[7])};
                                        if (r.K == 0) return;

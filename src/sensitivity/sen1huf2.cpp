@@ -25,11 +25,11 @@ using UnitScratch = std::array<float, MXHGU>;
 
 float unit_sum(Units& io, UnitScratch& work, UnitParType type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
                const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-               int u, int IOUT, const HufTables& T) {
+               int u, int out_unit, const HufTables& T) {
     float& entry = work[static_cast<std::size_t>(u - 1)];
     entry = 0.0f;
     UHUF2POP(io, work.data(), type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
-             IOUT, T.params);
+             out_unit, T.params);
     return entry;
 }
 
@@ -37,11 +37,11 @@ float unit_sum(Units& io, UnitScratch& work, UnitParType type, int NUMCOL, int N
 
 void SSEN1HUF2PGET(Units& io, float& HKU, float& HANIU, float& KDEPU, int NUMCOL, int NUMROW, int NHGU, int I, int J,
                    const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR,
-                   int NMULTARR, int u, int IOUT, const HufTables& T) {
+                   int NMULTARR, int u, int out_unit, const HufTables& T) {
     static UnitScratch work{};
     auto sum = [&](UnitParType t) {
         return unit_sum(io, work, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
-                        IOUT, T);
+                        out_unit, T);
     };
     HKU = sum(UnitParType::HK);
     HANIU = sum(UnitParType::HANI);
@@ -50,12 +50,12 @@ void SSEN1HUF2PGET(Units& io, float& HKU, float& HANIU, float& KDEPU, int NUMCOL
 }
 
 void SSEN1HUF2HKFND(Units& io, int NUMCOL, int NUMROW, int NHGU, const float* UNITGEOM, const std::int32_t* ZONEARR,
-                    int NZONEARR, const float* MULTARR, int NMULTARR, int IOUT, int I, int J, int u, float& HKEFF,
+                    int NZONEARR, const float* MULTARR, int NMULTARR, int out_unit, int I, int J, int u, float& HKEFF,
                     float& HKCEFF, float TOPLIM, float BOTLIM, float G, const HufTables& T) {
     static UnitScratch work{};
     auto sum = [&](UnitParType t) {
         return unit_sum(io, work, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
-                        IOUT, T);
+                        out_unit, T);
     };
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW, c = std::int64_t{I - 1} * NUMCOL + (J - 1);
     const float gamma = sum(UnitParType::KDEP);
@@ -158,7 +158,7 @@ FaceDerivative horizontal_derivative(const UnitGrid& g, HorizontalType type, Fac
         if (THKn == 0.0f || fn == 0.0f) return 0.0;
         float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
         SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, In, Jn, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-                      g.MULTARR, g.NMULTARR, cl.u, g.IOUT, g.T);
+                      g.MULTARR, g.NMULTARR, cl.u, g.out_unit, g.T);
         const float G = g.GRNDSURF[col.c];
         const UnitPiece p = saturated_piece(g, Jn, In, K, cl.u);
         const double hani = along_columns ? HANIU : 1.0f;
@@ -204,7 +204,7 @@ VerticalInterval vertical_interval(const UnitGrid& g, int J, int I, int K, int u
     return v;
 }
 
-float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I, int K, int u, float f,
+float vertical_derivative(const UnitGrid& g, std::string_view parameter_type, int J, int I, int K, int u, float f,
                           int& IBDBELOW) {
     const VerticalInterval v = vertical_interval(g, J, I, K, u);
     IBDBELOW = 0;
@@ -212,18 +212,18 @@ float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I
     int IBDABOVE = 0;
     float DC = 0.0f;
     const std::int64_t c = std::int64_t{I - 1} * g.NUMCOL + (J - 1);
-    SSEN1HUF2CV(g.io, PTYP, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC, J, I, K,
-                g.IBOUND, u, g.ZONEARR, g.NZONEARR, f, g.MULTARR, g.NMULTARR, g.IOUT, g.UNITGEOM, g.NHGU, v.top,
+    SSEN1HUF2CV(g.io, parameter_type, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC, J, I, K,
+                g.IBOUND, u, g.ZONEARR, g.NZONEARR, f, g.MULTARR, g.NMULTARR, g.out_unit, g.UNITGEOM, g.NHGU, v.top,
                 v.bot, g.GRNDSURF[c], g.T);
     return DC;
 }
 
 }  // namespace huf_faces
 
-void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
                  int NUMROW, int /*NUMLAY*/, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
                  const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
-                 const float* MULTARR, int NMULTARR, int IOUT, const float* UNITGEOM, int NHGU, float TOPU,
+                 const float* MULTARR, int NMULTARR, int out_unit, const float* UNITGEOM, int NHGU, float TOPU,
                  float BOTU, float G, const HufTables& T) {
     static UnitScratch work{};
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
@@ -234,7 +234,7 @@ void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IB
     if (IBOUND[n + NRC] == 0 || IBOUND[n] == 0) return;
     auto sum = [&](UnitParType t) {
         return unit_sum(io, work, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
-                        IOUT, T);
+                        out_unit, T);
     };
     // The unit's vertical anisotropy as the property pass collects it: the
     // "VK  " and "VANI" sums in one entry, the setting where they are 0.
@@ -242,32 +242,32 @@ void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IB
         float& entry = work[static_cast<std::size_t>(u - 1)];
         entry = 0.0f;
         UHUF2POP(io, work.data(), UnitParType::VK, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR,
-                 NMULTARR, u, IOUT, T.params);
+                 NMULTARR, u, out_unit, T.params);
         UHUF2POP(io, work.data(), UnitParType::VANI, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR,
-                 NMULTARR, u, IOUT, T.params);
+                 NMULTARR, u, out_unit, T.params);
         return entry == 0.0f && T.UNITVANI[u] > 0.0f ? T.UNITVANI[u] : entry;
     };
     const double A = static_cast<double>(DELR[J - 1]) * DELC[I - 1];
     const double c2 = static_cast<double>(CV[n]) * CV[n];
-    if (PTYP == "VK  ") {
+    if (parameter_type == "VK  ") {
         const double vk = sum(UnitParType::VK);
         if (vk != 0.0) DC = static_cast<float>(c2 * F * THK / (vk * vk * A));
         return;
     }
-    if (PTYP != "VANI" && PTYP != "HK  " && PTYP != "KDEP") return;
+    if (parameter_type != "VANI" && parameter_type != "HK  " && parameter_type != "KDEP") return;
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(io, HKU, HANIU, gamma, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR,
-                  u, IOUT, T);
+                  u, out_unit, T);
     const double M = decay_multiplier(gamma, TOPU, BOTU, G);
     const double hk = HKU;
     if (hk == 0.0 || M == 0.0) return;
-    if (PTYP == "VANI") {
+    if (parameter_type == "VANI") {
         DC = static_cast<float>(-c2 * THK * F / (A * hk * M));
         return;
     }
     const double V = anisotropy();
     if (V == 0.0) return;  // no resistance of this form to differentiate
-    if (PTYP == "HK  ") {
+    if (parameter_type == "HK  ") {
         DC = static_cast<float>(c2 * THK * F * V / (A * M * hk * hk));
         return;
     }

@@ -26,12 +26,12 @@ class Units;
 // above 0) and "KDEP" sums of unit u at cell (J,I) of row I.
 void SSEN1HUF2PGET(Units& io, float& HKU, float& HANIU, float& KDEPU, int NUMCOL, int NUMROW, int NHGU, int I, int J,
                    const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR,
-                   int NMULTARR, int u, int IOUT, const HufTables& T);
+                   int NMULTARR, int u, int out_unit, const HufTables& T);
 // The unit's conductivity along rows (HK sum times the depth-decay
 // multiplier of its part of TOPLIM..BOTLIM) and along columns (times its
 // HANI) at cell (J,I); G the ground surface there.
 void SSEN1HUF2HKFND(Units& io, int NUMCOL, int NUMROW, int NHGU, const float* UNITGEOM, const std::int32_t* ZONEARR,
-                    int NZONEARR, const float* MULTARR, int NMULTARR, int IOUT, int I, int J, int u, float& HKEFF,
+                    int NZONEARR, const float* MULTARR, int NMULTARR, int out_unit, int I, int J, int u, float& HKEFF,
                     float& HKCEFF, float TOPLIM, float BOTLIM, float G, const HufTables& T);
 // The depths below G of the top and bottom of the part of a unit (top TOPU,
 // thickness THKU) between the elevations TOPLIM and BOTLIM.
@@ -48,27 +48,27 @@ void SEN1HUF2SC2(float TOPL, float BOTL, float& TOPU, float& BOTU, float HN, flo
 // --- conductance derivatives -------------------------------------------------------
 
 // The derivative DC of CV(J,I,K) between layers K and K+1 with respect to a
-// parameter of type PTYP, for one cluster on unit u whose factor at the cell
+// parameter of type parameter_type, for one cluster on unit u whose factor at the cell
 // is F and whose part of the node-to-node interval is THK thick, from TOPU
 // down to BOTU; G the ground surface. IBDBELOW and IBDABOVE receive IBOUND
 // of the cells below and above (0 above the top layer).
-void SSEN1HUF2CV(Units& io, std::string_view PTYP, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
                  int NUMROW, int NUMLAY, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
                  const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
-                 const float* MULTARR, int NMULTARR, int IOUT, const float* UNITGEOM, int NHGU, float TOPU,
+                 const float* MULTARR, int NMULTARR, int out_unit, const float* UNITGEOM, int NHGU, float TOPU,
                  float BOTU, float G, const HufTables& T);
 
 // The derivatives of the six conductances of cell (J,I,K) with respect to
-// parameter IP of type PTYP, added to DCON: 1 CR(J-1), 2 CR(J), 3 CC(I-1),
+// parameter IP of type parameter_type, added to DCON: 1 CR(J-1), 2 CR(J), 3 CC(I-1),
 // 4 CC(I), 5 CV(K-1), 6 CV(K). With ISKIP nonzero entries 1-4 are left. A
 // face outside the grid or with an inactive cell leaves its entry. Barriers
 // (IUHFB > 0) correct the horizontal entries.
 void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP, const double* HNEW, int NUMCOL,
-                 int NUMROW, int NUMLAY, std::string_view PTYP, const float* HK, const float* HKCOL,
+                 int NUMROW, int NUMLAY, std::string_view parameter_type, const float* HK, const float* HKCOL,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int NBOTELEV, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
                  int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST, int MAXBARACT,
-                 int NBARACT, int IOUT, const float* GRNDSURF, const HufTables& T);
+                 int NBARACT, int out_unit, const float* GRNDSURF, const HufTables& T);
 // The same with the arrays of the simulation.
 void SSEN1HUF2CO(Simulation& sim, float* DCON, int ISKIP, int I, int J, int K, int IP);
 

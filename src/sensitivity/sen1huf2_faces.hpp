@@ -22,7 +22,7 @@ namespace huf_faces {
 struct UnitGrid {
     Units& io;
     const HufTables& T;
-    int NUMCOL, NUMROW, NUMLAY, NHGU, IOUT;
+    int NUMCOL, NUMROW, NUMLAY, NHGU, out_unit;
     const double* HNEW;
     const std::int32_t* IBOUND;
     const float *HK, *HKCOL, *CV, *DELR, *DELC, *BOTELEV, *UNITGEOM, *GRNDSURF;
@@ -91,7 +91,7 @@ VerticalInterval vertical_interval(const UnitGrid& g, int J, int I, int K, int u
 // The derivative of CV(J,I,K) for a cluster on unit u of factor F at the
 // cell (0 where the unit has no part of the interval); IBDBELOW receives
 // IBOUND below.
-float vertical_derivative(const UnitGrid& g, std::string_view PTYP, int J, int I, int K, int u, float f,
+float vertical_derivative(const UnitGrid& g, std::string_view parameter_type, int J, int I, int K, int u, float f,
                           int& IBDBELOW);
 
 }  // namespace huf_faces

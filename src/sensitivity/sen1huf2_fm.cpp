@@ -113,13 +113,13 @@ void SEN1HUF2FM(Simulation& sim) {
     const UnitGrid g = unit_grid(sim, T);
     const ParameterTables& par = sim.par;
     const int IP = sim.drv.SENPIDX;
-    const std::string_view PTYP = sim.drv.SENPTYP.view();
+    const std::string_view parameter_type = sim.drv.SENPTYP.view();
     const int NUMCOL = g.NUMCOL, NUMROW = g.NUMROW, NUMLAY = g.NUMLAY;
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const std::int32_t* IBOUND = g.IBOUND;
     HorizontalType htype = HorizontalType::HK;
-    const bool horizontal = horizontal_type(PTYP, htype);
-    const bool storage_type = is_type(PTYP, "SS  ") || is_type(PTYP, "SY  ") || is_type(PTYP, "SYTP");
+    const bool horizontal = horizontal_type(parameter_type, htype);
+    const bool storage_type = is_type(parameter_type, "SS  ") || is_type(parameter_type, "SY  ") || is_type(parameter_type, "SYTP");
     const bool transient = sim.SSFLAG[sim.PERNUM] == 0;
     bool any_convertible = false;
     for (int K = 1; K <= NUMLAY; ++K) any_convertible = any_convertible || T.LTHUF[K] != 0;
@@ -159,14 +159,14 @@ void SEN1HUF2FM(Simulation& sim) {
 
         // Vertical faces, with the flow into a partly saturated cell below
         // taken to its top.
-        if (vertical_type(PTYP, T, cl.u) && NUMLAY > 1) {
+        if (vertical_type(parameter_type, T, cl.u) && NUMLAY > 1) {
             for (int I = 1; I <= NUMROW; ++I)
                 for (int J = 1; J <= NUMCOL; ++J) {
                     const float f = cluster_factor(g, J, I, cl);
                     if (f == 0.0f) continue;
                     for (int K = 1; K < NUMLAY; ++K) {
                         int IBDBELOW = 0;
-                        const float DC = vertical_derivative(g, PTYP, J, I, K, cl.u, f, IBDBELOW);
+                        const float DC = vertical_derivative(g, parameter_type, J, I, K, cl.u, f, IBDBELOW);
                         if (DC == 0.0f || IBDBELOW == 0) continue;
                         const std::int64_t n = cell(g, J, I, K);
                         const float d = DC * static_cast<float>(g.HNEW[n] - lower_face_head(g, J, I, K));
@@ -178,7 +178,7 @@ void SEN1HUF2FM(Simulation& sim) {
 
         // Storage of the step.
         if (storage_type && transient) {
-            const bool ss = is_type(PTYP, "SS  "), sy = is_type(PTYP, "SY  "), sytp = is_type(PTYP, "SYTP");
+            const bool ss = is_type(parameter_type, "SS  "), sy = is_type(parameter_type, "SY  "), sytp = is_type(parameter_type, "SYTP");
             // The top-layer coefficient exists only where no layer is
             // convertible, and replaces the storage of the uppermost cell of
             // each column.
@@ -246,15 +246,15 @@ void SEN1HUF2FM(Simulation& sim) {
 }
 
 void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP, const double* HNEW, int NUMCOL,
-                 int NUMROW, int NUMLAY, std::string_view PTYP, const float* HK, const float* HKCOL,
+                 int NUMROW, int NUMLAY, std::string_view parameter_type, const float* HK, const float* HKCOL,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
                  int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST,
-                 int MAXBARACT, int NBARACT, int IOUT, const float* GRNDSURF, const HufTables& T) {
+                 int MAXBARACT, int NBARACT, int out_unit, const float* GRNDSURF, const HufTables& T) {
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     BarrierFaceIndex faces;
     if (barriers) index_barrier_faces(faces, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
-    const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    IOUT,
+    const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    out_unit,
                      HNEW,    IBOUND, HK,      HKCOL,    CV,      DELR,    DELC,
                      BOTELEV, UNITGEOM, GRNDSURF, ZONEARR, NZONEARR, MULTARR, NMULTARR,
                      std::int64_t{NUMCOL} * NUMROW,
@@ -262,7 +262,7 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                      barriers ? &faces : nullptr};
     const ParameterTables& par = T.params.par;
     HorizontalType htype = HorizontalType::HK;
-    const bool horizontal = ISKIP == 0 && horizontal_type(PTYP, htype);
+    const bool horizontal = ISKIP == 0 && horizontal_type(parameter_type, htype);
     for (int ic = par.PARSPAN[IP][1]; ic <= par.PARSPAN[IP][2]; ++ic) {
         const Cluster cl = cluster_of(par, ic);
         if (cl.u < 1 || cl.u > NHGU) continue;
@@ -284,7 +284,7 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                 DCON[2 + side] += face_term(g, htype, Face::CC, b, J, K, cl, cluster_factor(g, J, b, cl), THK1);
             }
         }
-        if (!vertical_type(PTYP, T, cl.u)) continue;
+        if (!vertical_type(parameter_type, T, cl.u)) continue;
         const float f = cluster_factor(g, J, I, cl);
         if (f == 0.0f) continue;
         // Entry 5 for layers (K-1, K), 6 for (K, K+1).
@@ -292,7 +292,7 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
             const int m = K - 1 + side;
             if (m < 1 || m >= NUMLAY) continue;
             int IBDBELOW = 0;
-            DCON[4 + side] += vertical_derivative(g, PTYP, J, I, m, cl.u, f, IBDBELOW);
+            DCON[4 + side] += vertical_derivative(g, parameter_type, J, I, m, cl.u, f, IBDBELOW);
         }
     }
 }
@@ -325,7 +325,7 @@ void water_table_conductivity(const UnitGrid& g, int J, int I, double h, float& 
     if (N == 0) return;
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-                  g.MULTARR, g.NMULTARR, N, g.IOUT, g.T);
+                  g.MULTARR, g.NMULTARR, N, g.out_unit, g.T);
     const double G = g.GRNDSURF[std::int64_t{I - 1} * g.NUMCOL + (J - 1)];
     const double at = gamma == 0.0f ? 1.0 : std::pow(10.0, -static_cast<double>(gamma) * (G - h));
     KR = static_cast<float>(HKU * at);
@@ -344,15 +344,15 @@ double moving_resistance(const UnitGrid& g, int J, int I, int K, float M) {
     float& entry = work[static_cast<std::size_t>(N - 1)];
     entry = 0.0f;
     UHUF2POP(g.io, work.data(), UnitParType::VK, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-             g.MULTARR, g.NMULTARR, N, g.IOUT, g.T.params);
+             g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
     UHUF2POP(g.io, work.data(), UnitParType::VANI, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR,
-             g.NZONEARR, g.MULTARR, g.NMULTARR, N, g.IOUT, g.T.params);
+             g.NZONEARR, g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
     const double v = entry;
     if (g.T.UNITVANI[N] == 0.0f) return v != 0.0 ? 1.0 / v : 0.0;
     const double a = v != 0.0 ? v : g.T.UNITVANI[N];
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
     SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
-                  g.MULTARR, g.NMULTARR, N, g.IOUT, g.T);
+                  g.MULTARR, g.NMULTARR, N, g.out_unit, g.T);
     if (HKU == 0.0f) return 0.0;
     if (gamma == 0.0f) return a / HKU;
     const VerticalInterval piece = vertical_interval(g, J, I, K, N);

@@ -50,10 +50,10 @@ void solve_corner(int corner, const std::int32_t* IBOUND, const float* TENSOR, i
 // Corner CORNER and, for a tensor-changing type, its derivative.
 void corner_with_derivative(int corner, const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP,
                             float DELTA, int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG,
-                            std::string_view PTYP, CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]) {
+                            std::string_view parameter_type, CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]) {
     DA = CornerSolution{};
     TP[0] = TP[1] = TP[2] = 0.0f;
-    if (!sensitivity_changes_tensor(PTYP)) {
+    if (!sensitivity_changes_tensor(parameter_type)) {
         solve_corner(corner, IBOUND, VDTENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, A, T);
         return;
     }
@@ -72,7 +72,7 @@ void corner_with_derivative(int corner, const std::int32_t* IBOUND, const float*
 
 }  // namespace
 
-bool sensitivity_changes_tensor(std::string_view PTYP) { return PTYP == "LVDA" || PTYP == "HK  " || PTYP == "HANI"; }
+bool sensitivity_changes_tensor(std::string_view parameter_type) { return parameter_type == "LVDA" || parameter_type == "HK  " || parameter_type == "HANI"; }
 
 // --- the perturbed tensor -----------------------------------------------------------
 
@@ -104,19 +104,19 @@ void SSEN1HUF2DA(Simulation& sim, float& DELTA) {
 // --- nine-point derivative flows ------------------------------------------------------
 
 void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP,
+                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]) {
-    corner_with_derivative(1, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, PTYP, A, DA, T,
+    corner_with_derivative(1, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, parameter_type, A, DA, T,
                            TP);
 }
 
 #define VLD_CORNER_DERIVATIVE(NAME, CORNER)                                                                        \
     void NAME(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL, \
-              int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP, CornerSolution& A,   \
+              int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type, CornerSolution& A,   \
               CornerSolution& DA) {                                                                              \
         float T[3], TP[3];                                                                                       \
         corner_with_derivative(CORNER, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, \
-                               PTYP, A, DA, T, TP);                                                              \
+                               parameter_type, A, DA, T, TP);                                                              \
     }
 VLD_CORNER_DERIVATIVE(SSEN1HUF2VDA2, 2)
 VLD_CORNER_DERIVATIVE(SSEN1HUF2VDA3, 3)
@@ -162,23 +162,23 @@ double nine_point_face_derivative(const FacePairing& f, const CellCorners& A, co
 
 void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
                    const double* HNEW, const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
-                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view PTYP) {
+                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view parameter_type) {
     CellCorners A{}, DA{};
     float TB[3] = {0.0f, 0.0f, 0.0f}, TP[3] = {0.0f, 0.0f, 0.0f};
-    SSEN1HUF2VDA1(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, PTYP, A[0],
+    SSEN1HUF2VDA1(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[0],
                   DA[0], TB, TP);
-    SSEN1HUF2VDA2(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, PTYP, A[1],
+    SSEN1HUF2VDA2(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[1],
                   DA[1]);
-    SSEN1HUF2VDA3(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, PTYP, A[2],
+    SSEN1HUF2VDA3(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[2],
                   DA[2]);
-    SSEN1HUF2VDA4(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, PTYP, A[3],
+    SSEN1HUF2VDA4(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[3],
                   DA[3]);
     BlockHeads h{}, s{};
     BlockActivity m{};
     SSEN1HUF2VDHGET(IBOUND, HNEW, HSENS, J, I, K, NUMCOL, NUMROW, NUMLAY, h, s, m);
     const double T[3] = {TB[0], TB[1], TB[2]};
     double dT[3] = {0.0, 0.0, 0.0};
-    if (sensitivity_changes_tensor(PTYP)) {
+    if (sensitivity_changes_tensor(parameter_type)) {
         const std::int64_t NCELL = std::int64_t{NUMCOL} * NUMROW * NUMLAY;
         const std::int64_t n = cell_index(NUMCOL, NUMROW, J, I, K);
         for (int c = 0; c < 3; ++c)
@@ -206,10 +206,10 @@ void SSEN1HUF2VDDC(int I1, int J1, int K, int I2, int J2, int c, const float* VD
 }
 
 void SSEN1HUF2VDDCV(const UnitGrid& g, float& DCVU, float& DCVD, int I, int J, int K, int SENPIDX,
-                    std::string_view PTYP) {
+                    std::string_view parameter_type) {
     const ParameterTables& par = g.T.params.par;
-    const bool vk = PTYP == "VK  " || PTYP == "VANI";
-    const bool hk = PTYP == "HK  ";
+    const bool vk = parameter_type == "VK  " || parameter_type == "VANI";
+    const bool hk = parameter_type == "HK  ";
     if (!vk && !hk) return;
     for (int ic = par.PARSPAN[SENPIDX][1]; ic <= par.PARSPAN[SENPIDX][2]; ++ic) {
         const Cluster cl = cluster_of(par, ic);
@@ -220,7 +220,7 @@ void SSEN1HUF2VDDCV(const UnitGrid& g, float& DCVU, float& DCVD, int I, int J, i
         for (int KK = K - 1; KK <= K; ++KK) {
             if (KK < 1 || KK >= g.NUMLAY) continue;
             int IBDBELOW = 0;
-            const float DC = vertical_derivative(g, PTYP, J, I, KK, cl.u, f, IBDBELOW);
+            const float DC = vertical_derivative(g, parameter_type, J, I, KK, cl.u, f, IBDBELOW);
             (KK < K ? DCVU : DCVD) += DC;
         }
     }
@@ -228,11 +228,11 @@ void SSEN1HUF2VDDCV(const UnitGrid& g, float& DCVU, float& DCVD, int I, int J, i
 
 void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP,
                    float DELTA, const double* HSENS, const float* CR, const float* CC, double& FL5, double& FR5,
-                   double& FT5, double& FB5, std::string_view PTYP, float& DCV, int SENPIDX) {
+                   double& FT5, double& FB5, std::string_view parameter_type, float& DCV, int SENPIDX) {
     const int NUMCOL = g.NUMCOL, NUMROW = g.NUMROW, NUMLAY = g.NUMLAY;
     const std::int64_t n = cell_index(NUMCOL, NUMROW, J, I, K);
     const double h0 = g.HNEW[n], s0 = HSENS[n];
-    const bool tensor = sensitivity_changes_tensor(PTYP);
+    const bool tensor = sensitivity_changes_tensor(parameter_type);
     DCV = 0.0f;
     FL5 = FR5 = FT5 = FB5 = 0.0;
     // Back, front, left, right.
@@ -250,7 +250,7 @@ void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR
     face(J < NUMCOL, n + 1, CR[n], I, J, I, J + 1, 1, FR5);
     if (NUMLAY > 1) {
         float DCVU = 0.0f, DCVD = 0.0f;
-        SSEN1HUF2VDDCV(g, DCVU, DCVD, I, J, K, SENPIDX, PTYP);
+        SSEN1HUF2VDDCV(g, DCVU, DCVD, I, J, K, SENPIDX, parameter_type);
         const std::int64_t NRC = g.NRC;
         if (K > 1) DCV = DCV + static_cast<float>(g.HNEW[n - NRC] - h0) * DCVU;
         if (K < NUMLAY) DCV = DCV + static_cast<float>(g.HNEW[n + NRC] - h0) * DCVD;
@@ -260,12 +260,12 @@ void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR
 // --- one sensitivity iteration ------------------------------------------------------------
 
 void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
-    const std::string_view PTYP = sim.drv.SENPTYP.view();
+    const std::string_view parameter_type = sim.drv.SENPTYP.view();
     // Only a flow-property parameter changes the tensors; for any other the
     // base tensor stands as the flow solution left it, no tensor derivative
     // is taken, and the step is not used.
     float DELTA = relative_step;
-    if (flow_property_type(PTYP)) SSEN1HUF2DA(sim, DELTA);
+    if (flow_property_type(parameter_type)) SSEN1HUF2DA(sim, DELTA);
     const HufTables T = huf_tables(sim);
     const UnitGrid g = unit_grid(sim, T);
     const Gwf1Huf2& huf = sim.huf;
@@ -287,11 +287,11 @@ void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
                 if (!five_point_conductances(IBOUND, VDTENSOR, YY, CR, CC, n, I, J, NUMCOL, NUMROW)) continue;
                 double FL = 0.0, FR = 0.0, FT = 0.0, FB = 0.0;
                 SSEN1HUF2VDF9(I, J, K, VDTENSOR, VDTENSORP, DELTA, sim.HNEW(), HSENS, IBOUND, NUMLAY, NUMROW, NUMCOL,
-                              FL, FR, FT, FB, PTYP);
+                              FL, FR, FT, FB, parameter_type);
                 const double D9 = FL - FR + FT - FB;
                 double FL5 = 0.0, FR5 = 0.0, FT5 = 0.0, FB5 = 0.0;
                 float DCV = 0.0f;
-                SSEN1HUF2VDF5(g, I, J, K, VDTENSOR, VDTENSORP, DELTA, HSENS, CR, CC, FL5, FR5, FT5, FB5, PTYP, DCV,
+                SSEN1HUF2VDF5(g, I, J, K, VDTENSOR, VDTENSORP, DELTA, HSENS, CR, CC, FL5, FR5, FT5, FB5, parameter_type, DCV,
                               IP);
                 const double D5 = FL5 + FR5 + FT5 + FB5;
                 RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - (D9 - D5) - static_cast<double>(DCV));

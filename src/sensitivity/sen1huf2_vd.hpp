@@ -20,7 +20,7 @@ struct UnitGrid;
 
 // Whether a parameter type changes the horizontal tensors ("LVDA", "HK  ",
 // "HANI"); the other types get no tensor or corner derivatives.
-bool sensitivity_changes_tensor(std::string_view PTYP);
+bool sensitivity_changes_tensor(std::string_view parameter_type);
 
 // The perturbation: DELTA (in: relative step; out: absolute step) times the
 // value B of parameter SENPIDX, 15 degrees for an "LVDA" parameter whose
@@ -34,16 +34,16 @@ void SSEN1HUF2DA(Simulation& sim, float& DELTA);
 // over DELTA, else DA zero. SSEN1HUF2VDA1 also gives the cell's own base
 // tensor T and perturbed tensor TP (TP zero for the other types).
 void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP,
+                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]);
 void SSEN1HUF2VDA2(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP,
+                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
 void SSEN1HUF2VDA3(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP,
+                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
 void SSEN1HUF2VDA4(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view PTYP,
+                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
 // The heads H and sensitivity heads S of the 3 x 3 block around (J,I,K), 0
 // outside the grid and where IBOUND is 0, with the activity flags M.
@@ -77,13 +77,13 @@ inline double SSEN1HUF2VDDFB(const CellCorners& A, const CellCorners& DA, const 
 
 // The derivatives of the flows of cell (J,I,K) across its left, right, top
 // (row I-1) and bottom faces, each positive toward increasing column or
-// row, with respect to a parameter of type PTYP whose perturbed tensor is
+// row, with respect to a parameter of type parameter_type whose perturbed tensor is
 // VDTENSORP and absolute step DELTA; the head derivatives are HSENS. For a
 // type that does not change the tensor these are the nine-point face flows
 // of HSENS.
 void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
                    const double* HNEW, const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
-                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view PTYP);
+                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view parameter_type);
 
 // The derivative DC of the harmonic-mean conductance of component C (1
 // between columns, 3 between rows) of the tensors of (J1,I1,K) and
@@ -94,14 +94,14 @@ void SSEN1HUF2VDDC(int I1, int J1, int K, int I2, int J2, int c, const float* VD
 // to, for "VK  " and "VANI" parameters and "HK  " on units read as vertical
 // anisotropy.
 void SSEN1HUF2VDDCV(const huf_faces::UnitGrid& g, float& DCVU, float& DCVD, int I, int J, int K, int SENPIDX,
-                    std::string_view PTYP);
+                    std::string_view parameter_type);
 // The five-point derivative inflows of cell (J,I,K) from its back, front,
 // left and right neighbours, (h_n - h) dC + (s_n - s) C with the
 // conductances CR and CC, and DCV, the sum of the head-difference-times-
 // conductance-derivative terms, horizontal and vertical.
 void SSEN1HUF2VDF5(const huf_faces::UnitGrid& g, int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP,
                    float DELTA, const double* HSENS, const float* CR, const float* CC, double& FL5, double& FR5,
-                   double& FT5, double& FB5, std::string_view PTYP, float& DCV, int SENPIDX);
+                   double& FT5, double& FB5, std::string_view parameter_type, float& DCV, int SENPIDX);
 
 // The rotated-anisotropy terms of one sensitivity iteration, for a
 // parameter of any type: for a flow-property parameter the perturbed tensor

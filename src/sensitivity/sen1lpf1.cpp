@@ -129,7 +129,7 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
     harmonic_derivative(T1, T2, K1 * F1 * THK1, K2 * F2 * THK2, DELC[I - 1], DELC[I], 2.0 * DELR[J - 1], C, DC);
 }
 
-void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view PTYPE, int LAYCL, float BASE,
+void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view parameter_type, int LAYCL, float BASE,
                  const float* MULTARR, int IMULT, int NUMCOL, int NUMROW, int IZONE, const float* CV,
                  const float* VKCBLAY, int NUMLAY, const float* DELR, const float* DELC, int J, int I, int K,
                  const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR,
@@ -144,7 +144,7 @@ void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view 
     const float bottom = BOTELEV[static_cast<std::int64_t>(T.BOTIDX[K]) * NRC + n2d];
     if (K < NUMLAY) IBD = IBOUND[n + NRC];
     if (K > 1) IBU = IBOUND[n - NRC];
-    const bool bed = PTYPE == "VKCB";
+    const bool bed = parameter_type == "VKCB";
     if (IBOUND[n] == 0 || (bed && IBD == 0) || (!bed && IBD == 0 && IBU == 0)) return;
 
     float F = 1.0f;
@@ -171,10 +171,10 @@ void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view 
     double kv = 0.0, dkv = 0.0;
     if (T.LAYVKA[K] == 0) {
         kv = VKA[n];
-        if (PTYPE != "HK  ") dkv = F;
+        if (parameter_type != "HK  ") dkv = F;
     } else if (VKA[n] != 0.0f) {
         kv = static_cast<double>(HK[n]) / static_cast<double>(VKA[n]);
-        dkv = PTYPE == "HK  " ? F / static_cast<double>(VKA[n])
+        dkv = parameter_type == "HK  " ? F / static_cast<double>(VKA[n])
                               : -static_cast<double>(HK[n]) * F / (static_cast<double>(VKA[n]) * VKA[n]);
     }
     if (kv == 0.0 || dkv == 0.0) return;

@@ -61,7 +61,7 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
 
 // Derivatives of the vertical conductances below cell (J, I, K) (DCVD, of
 // CV(J, I, K)) and above it (DCVU, of CV(J, I, K-1)) with respect to a
-// parameter of type PTYPE: "VKCB" (the confining bed below, through VKCBLAY),
+// parameter of type parameter_type: "VKCB" (the confining bed below, through VKCBLAY),
 // "VK  " or "VANI" (VKA, whatever it holds by LAYVKA), "HK  " (the vertical
 // conductivity HK / VKA of a layer whose LAYVKA is not 0; no vertical term
 // where LAYVKA is 0). IBD and IBU are the IBOUND values below and above (0
@@ -71,7 +71,7 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
 // the cell above then ends at the cell's top). A cell whose vertical or
 // confining-bed conductivity is 0 has no vertical conductance and gets no
 // derivative.
-void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view PTYPE, int LAYCL, float BASE,
+void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view parameter_type, int LAYCL, float BASE,
                  const float* MULTARR, int IMULT, int NUMCOL, int NUMROW, int IZONE, const float* CV,
                  const float* VKCBLAY, int NUMLAY, const float* DELR, const float* DELC, int J, int I, int K,
                  const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR,

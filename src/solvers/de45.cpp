@@ -44,9 +44,9 @@ int d4_ordering(int NUMCOL, int NUMROW, int NUMLAY, int& default_MXBW) {
 void DE45ALG(GlobalState& sim, De45& D) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::DE4];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     sim.TYPEREW[slot::DE4] = 0;
-    io.write(IOUT, "(1X/1X,'DE45 -- D4 DIRECT SOLUTION PACKAGE',', VERSION 5, 1/10/95  INPUT READ FROM UNIT ',I4)",
+    io.write(out_unit, "(1X/1X,'DE45 -- D4 DIRECT SOLUTION PACKAGE',', VERSION 5, 1/10/95  INPUT READ FROM UNIT ',I4)",
              IN);
 
     const int ncell = sim.NUMCELL;
@@ -55,11 +55,11 @@ void DE45ALG(GlobalState& sim, De45& D) {
     D.D4ORDER = d4_ordering(sim.NUMCOL, sim.NUMROW, sim.NUMLAY, default_bw);
     D.D4WIDTH = (sim.NUMCOL == 1 || sim.NUMROW == 1 || sim.NUMLAY == 1) ? 5 : 7;
 
-    const InputItem at{"DE4", 1, "DE45ALG", IN, IOUT};
+    const InputItem at{"DE4", 1, "DE45ALG", IN, out_unit};
     int* values[] = {&D.D4ITMAX, &D.MXUP, &D.MXLOW, &D.MXBW};
     solver::read_first_item(sim, at, true, "", values);
     if (D.D4ITMAX < 1) D.D4ITMAX = 1;
-    io.write(IOUT, "(1X,'MAXIMUM ITERATIONS (EXTERNAL OR INTERNAL) =',I3)", D.D4ITMAX);
+    io.write(out_unit, "(1X,'MAXIMUM ITERATIONS (EXTERNAL OR INTERNAL) =',I3)", D.D4ITMAX);
     if (D.MXUP <= 0) D.MXUP = default_up;
     if (D.MXLOW <= 0) D.MXLOW = ncell - default_up;
     const std::int64_t maxeq = static_cast<std::int64_t>(D.MXUP) + D.MXLOW;
@@ -67,7 +67,7 @@ void DE45ALG(GlobalState& sim, De45& D) {
         solver::stop_on_bad_value(sim, at, "MXUP + MXLOW IS LARGER THAN A WORK ARRAY CAN HOLD");
     D.D4MAXEQ = static_cast<int>(maxeq);
     if (D.MXBW <= 0) D.MXBW = default_bw;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,'MAXIMUM EQUATIONS IN UPPER PART OF [A]:',I7/1X,'MAXIMUM EQUATIONS IN LOWER PART OF [A]:',I7/1X,"
              "'MAXIMUM BAND WIDTH OF [AL] PLUS 1:',I5)",
              D.MXUP, D.MXLOW, D.MXBW);
@@ -80,15 +80,15 @@ void DE45ALG(GlobalState& sim, De45& D) {
     D.UPPERNBR = sim.IX.reserve(static_cast<std::int64_t>(D.D4WIDTH) * D.MXUP);
     D.D4EQN = sim.IX.reserve(ncell);
     D.D4HLOC = sim.IX.reserve(3 * static_cast<std::int64_t>(D.D4ITMAX));
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY DE4')", sim.X.next() - x0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY DE4')", sim.IX.next() - ix0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY DE4')", sim.X.next() - x0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY DE4')", sim.IX.next() - ix0);
 }
 
 void DE45RPG(GlobalState& sim, De45& D) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::DE4];
-    const int IOUT = sim.IUGLOB;
-    const InputItem at{"DE4", 2, "DE45RPG", IN, IOUT};
+    const int out_unit = sim.IUGLOB;
+    const InputItem at{"DE4", 2, "DE45RPG", IN, out_unit};
     float hclose = 0.0f;
     solver::read_free_next(sim, at, D.IFREQ, D.D4PRFLG, D.D4ACCEL, hclose, D.D4PRINT);
     sim.HCLOSE = hclose;
@@ -96,39 +96,39 @@ void DE45RPG(GlobalState& sim, De45& D) {
     if (D.D4PRINT <= 0) D.D4PRINT = 999;
     if (D.D4PRFLG < 0 || D.D4PRFLG > 3) D.D4PRFLG = 0;
     if (D.IFREQ < 1 || D.IFREQ > 3) {
-        io.write(IOUT, "(1X/1X,'INVALID VALUE FOR IFREQ PARAMETER:',I8)", D.IFREQ);
+        io.write(out_unit, "(1X/1X,'INVALID VALUE FOR IFREQ PARAMETER:',I8)", D.IFREQ);
         USTOP(" ");
     }
     if (D.D4ITMAX < 2) {
         sim.MXITER = 1;
         D.D4INNER = 1;
         D.D4ACCEL = 1.0f;
-        io.write(IOUT, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH NO ITERATION'/21X,46('-')/)");
-        if (D.D4PRFLG == 2) io.write(IOUT, "(1X,'PRINTOUT OF MAXIMUM HEAD CHANGE WILL BE SUPPRESSED')");
+        io.write(out_unit, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH NO ITERATION'/21X,46('-')/)");
+        if (D.D4PRFLG == 2) io.write(out_unit, "(1X,'PRINTOUT OF MAXIMUM HEAD CHANGE WILL BE SUPPRESSED')");
     } else {
         if (D.IFREQ == 3) {
             sim.MXITER = D.D4ITMAX;
             D.D4INNER = 1;
-            io.write(IOUT, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH EXTERNAL',' ITERATION'/21X,52('-')/)");
+            io.write(out_unit, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH EXTERNAL',' ITERATION'/21X,52('-')/)");
         } else {
             sim.MXITER = 1;
             D.D4INNER = D.D4ITMAX;
-            io.write(IOUT, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH INTERNAL',' ITERATION'/21X,52('-')/)");
+            io.write(out_unit, "(1X/21X,'SOLUTION BY D4 DIRECT SOLVER WITH INTERNAL',' ITERATION'/21X,52('-')/)");
         }
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'MAXIMUM ITERATIONS =',I3/1X,'RELAXATION-ACCELERATION PARAMETER =',F10.6/1X,"
                  "'HEAD CHANGE CRITERION FOR CLOSURE =',G15.5/1X,'D4 PRINTOUT INTERVAL =',I4)",
                  D.D4ITMAX, D.D4ACCEL, sim.HCLOSE, D.D4PRINT);
         if (D.D4PRFLG == 1)
-            io.write(IOUT, "(1X,'CONVERGENCE PRINTOUT WILL SHOW ONLY THE NUMBER OF ITERATIONS')");
+            io.write(out_unit, "(1X,'CONVERGENCE PRINTOUT WILL SHOW ONLY THE NUMBER OF ITERATIONS')");
         else if (D.D4PRFLG == 2)
-            io.write(IOUT, "(1X,'CONVERGENCE PRINTOUT WILL BE SUPPRESSED')");
+            io.write(out_unit, "(1X,'CONVERGENCE PRINTOUT WILL BE SUPPRESSED')");
     }
     if (D.IFREQ == 3)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'NON-LINEAR PROBLEM -- [A] MATRIX ELIMINATED',' EVERY TIME EQUATIONS ARE REFORMULATED')");
     else
-        io.write(IOUT, "(1X,'LINEAR PROBLEM -- [A] MATRIX ELIMINATED ONLY',' WHEN IT CHANGES -- IFREQ=',I1)",
+        io.write(out_unit, "(1X,'LINEAR PROBLEM -- [A] MATRIX ELIMINATED ONLY',' WHEN IT CHANGES -- IFREQ=',I1)",
                  D.IFREQ);
 }
 
@@ -250,7 +250,7 @@ int SDE45S(float* UPPERCOEF, float* AL, std::int32_t* UPPERNBR, float* D4VEC, in
     return 0;
 }
 
-void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int IOUT, int NUMCOL, int NUMROW) {
+void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL, int NUMROW) {
     std::vector<fmt::OutItem> items;
     items.reserve(static_cast<std::size_t>(4 * std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -258,19 +258,19 @@ void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int coun
         for (int q = 0; q < 3; ++q) items.emplace_back(D4HLOC[3 * i + q]);
     }
     if (NUMCOL < 1000 && NUMROW < 1000) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,3('  HEAD CHANGE  LAY,ROW,COL')/1X,"
                  "79('-'))");
-        io.write(IOUT, fmt::compile("(1(2X,3(2X,1P,G10.3,' (',I3,',',I3,',',I3,')')))"),
+        io.write(out_unit, fmt::compile("(1(2X,3(2X,1P,G10.3,' (',I3,',',I3,',',I3,')')))"),
                  std::span<const fmt::OutItem>(items));
     } else {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,2('    HEAD CHANGE  LAY,ROW,COL  ')/1X,"
                  "60('-'))");
-        io.write(IOUT, fmt::compile("(1(2X,2(2X,1P,G10.3,' (',I3,',',I5,',',I5,')')))"),
+        io.write(out_unit, fmt::compile("(1(2X,2(2X,1P,G10.3,' (',I3,',',I5,',',I5,')')))"),
                  std::span<const fmt::OutItem>(items));
     }
-    io.write(IOUT, "(1X/1X)");
+    io.write(out_unit, "(1X/1X)");
 }
 
 namespace {
@@ -290,16 +290,16 @@ bool active_cells_changed(const std::int32_t* D4EQN, const std::int32_t* IB, std
 }
 
 void report_iterations(GlobalState& sim, const De45& D, const char* word, int count, int print_flag,
-                       const float* hmax, const std::int32_t* hloc) {
+                       const float* hmax, const std::int32_t* max_change_cells) {
     Units& io = sim.io;
     if (print_flag < 2) {
         if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
         io.write(sim.IULIST, "(1X,I5,' ',A,' ITERATIONS FOR TIME STEP',I4,' IN STRESS PERIOD ',I4)", count, word,
                  sim.STEPNUM, sim.PERNUM);
         if (print_flag == 0 && solver::table_due(sim, D.D4PRINT))
-            SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
+            SDE45P(io, hmax, max_change_cells, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
     } else if (print_flag == 3 && sim.CONVFLG == 0) {
-        SDE45P(io, hmax, hloc, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
+        SDE45P(io, hmax, max_change_cells, count, sim.IULIST, sim.NUMCOL, sim.NUMROW);
     }
 }
 
@@ -310,7 +310,7 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
     const std::int32_t* IB = eq.IB;
-    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RIGHTSIDE = eq.RIGHTSIDE;
     float* U = sim.X.ptr(D.UPPERCOEF);
     float* AL = sim.X.ptr(D.AL);
     float* VEC = sim.X.ptr(D.D4VEC);
@@ -362,7 +362,7 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
                     const std::int64_t c = (static_cast<std::int64_t>(kk) * NR + ii) * NC + jj;
                     const int n = EQN[c];
                     if (n == 0) continue;
-                    double r = RHS[c];
+                    double r = RIGHTSIDE[c];
                     double d = HC[c];
                     int nbr[6] = {0, 0, 0, 0, 0, 0};
                     float cond[6] = {0, 0, 0, 0, 0, 0};

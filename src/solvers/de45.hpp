@@ -81,6 +81,6 @@ int SDE45S(float* UPPERCOEF, float* AL, std::int32_t* UPPERNBR, float* D4VEC, in
            int BANDWIDTH, int REUSE, int D4WIDTH);
 
 // The head-change history of iterations 1 .. count.
-void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int IOUT, int NUMCOL, int NUMROW);
+void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL, int NUMROW);
 
 }  // namespace vld

@@ -31,16 +31,16 @@ struct RowFrame {
 void PCG2ALG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
-    const int IOUT = sim.IUGLOB;
-    io.write(IOUT, "(1X/1X,'PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE',', VERSION 2.4, 12/29/98')");
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit, "(1X/1X,'PCG2 -- CONJUGATE GRADIENT SOLUTION PACKAGE',', VERSION 2.4, 12/29/98')");
     sim.TYPEREW[slot::PCG] = 0;
 
-    const InputItem at{"PCG", 1, "PCG2ALG", IN, IOUT};
+    const InputItem at{"PCG", 1, "PCG2ALG", IN, out_unit};
     int mxiter = 0;
     int* values[] = {&mxiter, &P.ITER1, &P.PCGPREC};
     solver::read_first_item(sim, at, sim.FREEFLG != 0, "(3I10)", values);
     sim.MXITER = mxiter;
-    io.write(IOUT,
+    io.write(out_unit,
              "(' MAXIMUM OF ',I6,' CALLS OF SOLUTION ROUTINE'/' MAXIMUM OF ',I6,"
              "' INTERNAL ITERATIONS PER CALL TO SOLUTION ROUTINE'/' MATRIX PRECONDITIONING TYPE :',I5)",
              sim.MXITER, P.ITER1, P.PCGPREC);
@@ -49,7 +49,7 @@ void PCG2ALG(GlobalState& sim, Pcg2& P) {
     if (sim.MXITER < 1) solver::stop_on_bad_value(sim, at, "MXITER MUST BE AT LEAST 1");
     if (P.ITER1 < 1) solver::stop_on_bad_value(sim, at, "ITER1 MUST BE AT LEAST 1");
     if (P.PCGPREC != 1 && P.PCGPREC != 2)
-        solver::stop_on_bad_value(sim, at, "THE PRECONDITIONING TYPE (NPCOND) MUST BE 1 OR 2");
+        solver::stop_on_bad_value(sim, at, "THE PRECONDITIONING TYPE (PCGPREC) MUST BE 1 OR 2");
 
     const std::int64_t ncell = sim.NUMCELL;
     const std::int64_t nh = static_cast<std::int64_t>(sim.MXITER) * P.ITER1;
@@ -66,40 +66,40 @@ void PCG2ALG(GlobalState& sim, Pcg2& P) {
     P.PCGHLOC = sim.IX.reserve(3 * nh);
     P.PCGRLOC = sim.IX.reserve(3 * nh);
     P.PCGFIRST = sim.IX.reserve(nh);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY PCG')", sim.X.next() - x0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY PCG')", sim.IX.next() - ix0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY PCG')", sim.X.next() - x0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY PCG')", sim.IX.next() - ix0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN Z ARRAY ARE USED BY PCG')", sim.Z.next() - z0);
 }
 
 void PCG2RPG(GlobalState& sim, Pcg2& P) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::PCG];
-    const int IOUT = sim.IUGLOB;
-    const InputItem at{"PCG", 2, "PCG2RPG", IN, IOUT};
+    const int out_unit = sim.IUGLOB;
+    const InputItem at{"PCG", 2, "PCG2RPG", IN, out_unit};
     float hclose = 0.0f, rclose = 0.0f;
     solver::read_second_item(sim, at, "(3F10.0,3I10,F10.0)", hclose, rclose, P.PCGRELAX, P.PCGPOLYB, P.PCGPRINT,
                              P.PCGMUTE, P.PCGDAMP);
     sim.HCLOSE = hclose;
     sim.RCLOSE = rclose;
 
-    io.write(IOUT, "(1X///36X,'SOLUTION BY THE CONJUGATE-GRADIENT METHOD'/35X,43('-'))");
-    io.write(IOUT, "(1X,19X,'MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =',I9)", sim.MXITER);
-    io.write(IOUT, "(1X,23X,'MAXIMUM ITERATIONS PER CALL TO PCG =',I9)", P.ITER1);
-    io.write(IOUT, "(1X,30X,'MATRIX PRECONDITIONING TYPE =',I9)", P.PCGPREC);
-    if (P.PCGPREC == 2) io.write(IOUT, "(1X,53X,'THE MATRIX WILL BE SCALED')");
-    io.write(IOUT,
+    io.write(out_unit, "(1X///36X,'SOLUTION BY THE CONJUGATE-GRADIENT METHOD'/35X,43('-'))");
+    io.write(out_unit, "(1X,19X,'MAXIMUM NUMBER OF CALLS TO PCG ROUTINE =',I9)", sim.MXITER);
+    io.write(out_unit, "(1X,23X,'MAXIMUM ITERATIONS PER CALL TO PCG =',I9)", P.ITER1);
+    io.write(out_unit, "(1X,30X,'MATRIX PRECONDITIONING TYPE =',I9)", P.PCGPREC);
+    if (P.PCGPREC == 2) io.write(out_unit, "(1X,53X,'THE MATRIX WILL BE SCALED')");
+    io.write(out_unit,
              "(1X,7X,'RELAXATION FACTOR (ONLY USED WITH',' PRECOND. TYPE 1) =',E15.5/1X,"
              "'PARAMETER OF POLYNOMIAL PRECOND.',' = 2 (2) OR IS CALCULATED :',I9)",
              P.PCGRELAX, P.PCGPOLYB);
-    io.write(IOUT, "(1X,24X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
-    io.write(IOUT, "(1X,20X,'RESIDUAL CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.RCLOSE);
+    io.write(out_unit, "(1X,24X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.HCLOSE);
+    io.write(out_unit, "(1X,20X,'RESIDUAL CHANGE CRITERION FOR CLOSURE =',E15.5)", sim.RCLOSE);
     if (P.PCGPRINT < 1) P.PCGPRINT = 999;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,11X,'PCG HEAD AND RESIDUAL CHANGE PRINTOUT INTERVAL =',I9/1X,4X,"
              "'PRINTING FROM SOLVER IS LIMITED(1) OR SUPPRESSED (>1) =',I9)",
              P.PCGPRINT, P.PCGMUTE);
     if (!(P.PCGDAMP > 0.0f)) P.PCGDAMP = 1.0f;
-    io.write(IOUT, "(1X,40X,'DAMPING PARAMETER =',E15.5)", P.PCGDAMP);
+    io.write(out_unit, "(1X,40X,'DAMPING PARAMETER =',E15.5)", P.PCGDAMP);
     P.PCGITOT = 0;
 }
 
@@ -173,7 +173,7 @@ PolynomialCoefficients polynomial_coefficients(float B) {
 
 namespace {
 
-void write_history_groups(Units& io, int IOUT, int first, int last, const float* values, const std::int32_t* locs,
+void write_history_groups(Units& io, int out_unit, int first, int last, const float* values, const std::int32_t* locs,
                           const std::int32_t* marks, const char* value_format, const char* loc_format) {
     std::vector<fmt::OutItem> items;
     for (int g = first; g <= last; g += 5) {
@@ -183,50 +183,50 @@ void write_history_groups(Units& io, int IOUT, int first, int last, const float*
             items.emplace_back(marks[e - 1]);
             items.emplace_back(values[e - 1]);
         }
-        io.write(IOUT, fmt::compile(value_format), std::span<const fmt::OutItem>(items));
+        io.write(out_unit, fmt::compile(value_format), std::span<const fmt::OutItem>(items));
         items.clear();
         for (int e = g; e <= end; ++e)
             for (int q = 0; q < 3; ++q) items.emplace_back(locs[3 * (e - 1) + q]);
-        io.write(IOUT, fmt::compile(loc_format), std::span<const fmt::OutItem>(items));
+        io.write(out_unit, fmt::compile(loc_format), std::span<const fmt::OutItem>(items));
     }
 }
 
 }  // namespace
 
 void SPCG2P(Units& io, const float* PCGHMAX, const std::int32_t* PCGHLOC, const float* PCGRMAX,
-            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int /*MXITER*/, int IOUT, int PCGPREC, float B,
+            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int /*MXITER*/, int out_unit, int PCGPREC, float B,
             const std::int32_t* PCGFIRST, int limitation, int NUMCOL, int NUMROW) {
     constexpr const char* values3 = "(5(2X,I1,G12.4))";
     constexpr const char* locs3 = "(1X,5(:,'  (',I3,',',I3,',',I3,')'))";
-    if (PCGPREC == 2) io.write(IOUT, "(1X/1X,'B OF THE POLYNOMIAL PRECONDITIONING METHOD:',E13.4)", B);
+    if (PCGPREC == 2) io.write(out_unit, "(1X/1X,'B OF THE POLYNOMIAL PRECONDITIONING METHOD:',E13.4)", B);
     if (limitation == 0) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
                  "5('   HEAD CHANGE ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
         if (NUMCOL >= 1000 || NUMROW >= 1000) {
-            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, "(5(4X,I1,G12.4,2X))",
+            write_history_groups(io, out_unit, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, "(5(4X,I1,G12.4,2X))",
                                  "(1X,5(:,'  (',I3,',',I5,',',I5,')'))");
         } else {
-            write_history_groups(io, IOUT, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+            write_history_groups(io, out_unit, 1, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
         }
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM RESIDUAL FOR EACH ITERATION',' (1 INDICATES THE FIRST INNER ITERATION):'//1X,"
                  "5('   RESIDUAL    ')/1X,5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, 1, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+        write_history_groups(io, out_unit, 1, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
     } else {
         const int first = std::max(1, PCGITOT - ITER1 + 1);
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM HEAD CHANGE FOR LAST ITER1 ITERATIONS'/1X,"
                  "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   HEAD CHANGE ')/1X,"
                  "5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, first, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
-        io.write(IOUT,
+        write_history_groups(io, out_unit, first, PCGITOT, PCGHMAX, PCGHLOC, PCGFIRST, values3, locs3);
+        io.write(out_unit,
                  "(1X/1X,'MAXIMUM RESIDUAL FOR LAST ITER1 ITERATIONS'/1X,"
                  "'(1 INDICATES THE FIRST INNER ITERATION):'//1X,5('   RESIDUAL    ')/1X,"
                  "5('  LAYER,ROW,COL')/1X,75('-'))");
-        write_history_groups(io, IOUT, first, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
+        write_history_groups(io, out_unit, first, PCGITOT, PCGRMAX, PCGRLOC, PCGFIRST, values3, locs3);
     }
-    io.write(IOUT, "(1X/1X)");
+    io.write(out_unit, "(1X/1X)");
 }
 
 namespace {
@@ -236,10 +236,10 @@ struct PcgCall {
     int NC, NR, NL;
     std::int64_t NRC, N;
     std::int32_t* IB;
-    float *CR, *CC, *CV, *HC, *RHS, *R;
+    float *CR, *CC, *CV, *HC, *RIGHTSIDE, *R;
     double* H;
-    double *PROD, *PRES, *DIR, *HSTART;
-    float *DIAG, *HCSAVE;
+    double *PCGPROD, *PCGPRES, *PCGDIR, *PCGHSTART;
+    float *PCGDIAG, *PCGHCSAVE;
 
     RowFrame row(int k, int i) const {
         return {(static_cast<std::int64_t>(k) * NR + i) * NC, i > 0, i < NR - 1, k > 0, k < NL - 1};
@@ -250,7 +250,7 @@ struct PcgCall {
 
 // Forms the incomplete-Cholesky pivots and the forward pass of the first
 // inner iteration, with the diagonal increment raised after every pivot of
-// the wrong sign. PROD receives y = v/D. Returns false when the increment
+// the wrong sign. PCGPROD receives y = v/D. Returns false when the increment
 // passes 0.5.
 bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
     double delta = 0.0;
@@ -277,20 +277,20 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                     // by conductance cm and to its other upper neighbours by
                     // the conductances summed in other.
                     auto lower_neighbour = [&](std::int64_t m, double cm, double other) {
-                        const double g = cm / c.DIAG[m];
-                        t -= cm * c.PROD[m];
-                        square_sum += cm * cm / c.DIAG[m];
+                        const double g = cm / c.PCGDIAG[m];
+                        t -= cm * c.PCGPROD[m];
+                        square_sum += cm * cm / c.PCGDIAG[m];
                         relax_sum += g * other;
                     };
-                    if (j > 0 && c.DIAG[n - 1] != 0.0f) {
+                    if (j > 0 && c.PCGDIAG[n - 1] != 0.0f) {
                         const std::int64_t m = n - 1;
                         lower_neighbour(m, c.CR[m], static_cast<double>(c.CC[m]) + (f.below ? c.CV[m] : 0.0f));
                     }
-                    if (f.back && c.DIAG[n - c.NC] != 0.0f) {
+                    if (f.back && c.PCGDIAG[n - c.NC] != 0.0f) {
                         const std::int64_t m = n - c.NC;
                         lower_neighbour(m, c.CC[m], static_cast<double>(c.CR[m]) + (f.below ? c.CV[m] : 0.0f));
                     }
-                    if (f.above && c.DIAG[n - c.NRC] != 0.0f) {
+                    if (f.above && c.PCGDIAG[n - c.NRC] != 0.0f) {
                         const std::int64_t m = n - c.NRC;
                         lower_neighbour(m, c.CV[m], static_cast<double>(c.CR[m]) + c.CC[m]);
                     }
@@ -302,15 +302,15 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
                         restart = true;
                         break;
                     }
-                    c.DIAG[n] = D;
-                    c.PROD[n] = t / D;
+                    c.PCGDIAG[n] = D;
+                    c.PCGPROD[n] = t / D;
                 }
             }
         }
         if (!restart) return true;
         // A new pass from the first cell recomputes every pivot: the pivots
         // of cells not yet reached must not serve as lower neighbours.
-        std::fill(c.DIAG, c.DIAG + c.N, 0.0f);
+        std::fill(c.PCGDIAG, c.PCGDIAG + c.N, 0.0f);
     }
 }
 
@@ -320,9 +320,9 @@ void mic_forward(const PcgCall& c) {
         for (int i = 0; i < c.NR; ++i) {
             const RowFrame f = c.row(k, i);
             const float* cr = c.CR + f.base;
-            double* y = c.PROD + f.base;
+            double* y = c.PCGPROD + f.base;
             const float* r = c.R + f.base;
-            const float* d = c.DIAG + f.base;
+            const float* d = c.PCGDIAG + f.base;
             const std::int32_t* ib = c.IB + f.base;
             const float* ccb = f.back ? c.CC + f.base - c.NC : nullptr;
             const double* yb = f.back ? y - c.NC : nullptr;
@@ -351,15 +351,15 @@ void mic_forward(const PcgCall& c) {
     }
 }
 
-// Backward pass: z into PRES.
+// Backward pass: z into PCGPRES.
 void mic_backward(const PcgCall& c) {
     for (int k = c.NL - 1; k >= 0; --k) {
         for (int i = c.NR - 1; i >= 0; --i) {
             const RowFrame f = c.row(k, i);
             const float* cr = c.CR + f.base;
-            const double* y = c.PROD + f.base;
-            double* z = c.PRES + f.base;
-            const float* d = c.DIAG + f.base;
+            const double* y = c.PCGPROD + f.base;
+            double* z = c.PCGPRES + f.base;
+            const float* d = c.PCGDIAG + f.base;
             const std::int32_t* ib = c.IB + f.base;
             const float* ccf = f.front ? c.CC + f.base : nullptr;
             const double* zf = f.front ? z + c.NC : nullptr;
@@ -383,15 +383,15 @@ void mic_backward(const PcgCall& c) {
     }
 }
 
-// q = A p into PROD (0 for cells that are not active); returns p'q.
+// q = A p into PCGPROD (0 for cells that are not active); returns p'q.
 double matrix_product(const PcgCall& c, bool scaled) {
     double pi = 0.0;
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
             const RowFrame f = c.row(k, i);
             const std::int64_t b = f.base;
-            const double* p = c.DIR + b;
-            double* q = c.PROD + b;
+            const double* p = c.PCGDIR + b;
+            double* q = c.PCGPROD + b;
             const float* cr = c.CR + b;
             const float* hc = c.HC + b;
             const std::int32_t* ib = c.IB + b;
@@ -463,15 +463,15 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
     c.CC = sim.CC();
     c.CV = sim.CV();
     c.HC = sim.HEADCOEF();
-    c.RHS = sim.RIGHTSIDE();
+    c.RIGHTSIDE = sim.RIGHTSIDE();
     c.R = sim.BUFF();
     c.H = heads;
-    c.PROD = sim.Z.ptr(P.PCGPROD);
-    c.PRES = sim.Z.ptr(P.PCGPRES);
-    c.DIR = sim.Z.ptr(P.PCGDIR);
-    c.HSTART = sim.Z.ptr(P.PCGHSTART);
-    c.DIAG = sim.X.ptr(P.PCGDIAG);
-    c.HCSAVE = sim.X.ptr(P.PCGHCSAVE);
+    c.PCGPROD = sim.Z.ptr(P.PCGPROD);
+    c.PCGPRES = sim.Z.ptr(P.PCGPRES);
+    c.PCGDIR = sim.Z.ptr(P.PCGDIR);
+    c.PCGHSTART = sim.Z.ptr(P.PCGHSTART);
+    c.PCGDIAG = sim.X.ptr(P.PCGDIAG);
+    c.PCGHCSAVE = sim.X.ptr(P.PCGHCSAVE);
     float* hmax_hist = sim.X.ptr(P.PCGHMAX);
     float* rmax_hist = sim.X.ptr(P.PCGRMAX);
     std::int32_t* hloc_hist = sim.IX.ptr(P.PCGHLOC);
@@ -484,12 +484,12 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
     // Preparation.
     if (P.PCGPREC != 1) P.PCGRELAX = 1.0f;
     const bool scale = P.PCGPREC == 2;
-    if (scale) std::copy(c.HC, c.HC + N, c.HCSAVE);
-    std::fill(c.PROD, c.PROD + N, 0.0);
-    std::fill(c.PRES, c.PRES + N, 0.0);
-    std::fill(c.DIR, c.DIR + N, 0.0);
-    if (MXITER > 1) std::copy(c.H, c.H + N, c.HSTART);
-    if (P.PCGPREC == 1) std::fill(c.DIAG, c.DIAG + N, 0.0f);
+    if (scale) std::copy(c.HC, c.HC + N, c.PCGHCSAVE);
+    std::fill(c.PCGPROD, c.PCGPROD + N, 0.0);
+    std::fill(c.PCGPRES, c.PCGPRES + N, 0.0);
+    std::fill(c.PCGDIR, c.PCGDIR + N, 0.0);
+    if (MXITER > 1) std::copy(c.H, c.H + N, c.PCGHSTART);
+    if (P.PCGPREC == 1) std::fill(c.PCGDIAG, c.PCGDIAG + N, 0.0f);
     P.B = 0.0f;
     float sign_reference = 0.0f;
 
@@ -515,7 +515,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                     if (n >= NC) c.CC[n - NC] = 0.0f;
                     if (n >= NRC) c.CV[n - NRC] = 0.0f;
                     c.HC[n] = 0.0f;
-                    c.RHS[n] = 0.0f;
+                    c.RIGHTSIDE[n] = 0.0f;
                     c.R[n] = 0.0f;
                     continue;
                 }
@@ -546,7 +546,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                              at.layer, at.row, at.column);
                     c.IB[n] = 0;
                     c.HC[n] = 0.0f;
-                    c.RHS[n] = 0.0f;
+                    c.RIGHTSIDE[n] = 0.0f;
                     c.R[n] = 0.0f;
                     continue;
                 }
@@ -559,7 +559,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                     if (j < c.NC - 1) flow += cr * (c.H[n + 1] - hn);
                     if (f.above) flow += ca * (c.H[n - NRC] - hn);
                     if (f.below) flow += cz * (c.H[n + NRC] - hn);
-                    c.R[n] = static_cast<float>(c.RHS[n] - flow - c.HC[n] * hn);
+                    c.R[n] = static_cast<float>(c.RIGHTSIDE[n] - flow - c.HC[n] * hn);
                 } else {
                     c.R[n] = 0.0f;
                 }
@@ -568,7 +568,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                     // The scaling takes the square root of the negated full
                     // diagonal: a diagonal that is not negative has none.
                     if (!(a < 0.0)) {
-                        std::copy(c.HCSAVE, c.HCSAVE + N, c.HC);
+                        std::copy(c.PCGHCSAVE, c.PCGHCSAVE + N, c.HC);
                         solver::write_failure(sim, SEVERELY_NON_DIAGONALLY_DOMINANT);
                         sim.CONVFLG = 0;
                         return;
@@ -631,12 +631,12 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         float hmax = 0.0f, rmax = 0.0f;
         std::int64_t nh = -1, nr = -1;
 
-        // Preconditioning: z = M^-1 r into PRES.
+        // Preconditioning: z = M^-1 r into PCGPRES.
         if (scale) {
-            for (std::int64_t n = 0; n < N; ++n) c.PROD[n] = c.R[n];
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PROD, c.PRES, C1, 1, c.NC, c.NR, c.NL, N);
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PRES, c.PROD, C2, 1, c.NC, c.NR, c.NL, N);
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PROD, c.PRES, C3, 1, c.NC, c.NR, c.NL, N);
+            for (std::int64_t n = 0; n < N; ++n) c.PCGPROD[n] = c.R[n];
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, C1, 1, c.NC, c.NR, c.NL, N);
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPRES, c.PCGPROD, C2, 1, c.NC, c.NR, c.NL, N);
+            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, C3, 1, c.NC, c.NR, c.NL, N);
         } else {
             if (k == 1) {
                 if (!mic_factor_forward(c, P.PCGRELAX, sign_reference)) {
@@ -654,14 +654,14 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         const double rho_old = rho;
         rho = 0.0;
         for (std::int64_t n = 0; n < N; ++n)
-            if (c.IB[n] > 0) rho += c.R[n] * c.PRES[n];
+            if (c.IB[n] > 0) rho += c.R[n] * c.PCGPRES[n];
         if (k == 1) {
-            std::copy(c.PRES, c.PRES + N, c.DIR);
+            std::copy(c.PCGPRES, c.PCGPRES + N, c.PCGDIR);
         } else {
             // A zero previous product (a residual that vanished) restarts
             // the direction instead of dividing by zero.
             const double beta = rho_old != 0.0 ? rho / rho_old : 0.0;
-            for (std::int64_t n = 0; n < N; ++n) c.DIR[n] = beta * c.DIR[n] + c.PRES[n];
+            for (std::int64_t n = 0; n < N; ++n) c.PCGDIR[n] = beta * c.PCGDIR[n] + c.PCGPRES[n];
         }
 
         // Product and step length.
@@ -689,7 +689,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         std::int64_t bad = -1;
         for (std::int64_t n = 0; n < N; ++n) {
             if (c.IB[n] <= 0) continue;
-            const double d = alpha * c.DIR[n];
+            const double d = alpha * c.PCGDIR[n];
             const double ad = std::fabs(d);
             if (!(ad <= std::fabs(static_cast<double>(hmax)))) {
                 if (!std::isfinite(d)) {
@@ -700,7 +700,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                 }
             }
             c.H[n] += d;
-            const float r = static_cast<float>(c.R[n] - alpha * c.PROD[n]);
+            const float r = static_cast<float>(c.R[n] - alpha * c.PCGPROD[n]);
             c.R[n] = r;
             if (!(std::fabs(r) <= std::fabs(rmax))) {
                 if (!std::isfinite(r)) {
@@ -755,7 +755,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
     if (MXITER > 1) {
         const double damp = P.PCGDAMP;
         for (std::int64_t n = 0; n < N; ++n)
-            if (c.IB[n] > 0) c.H[n] = damp * c.H[n] + (1.0 - damp) * c.HSTART[n];
+            if (c.IB[n] > 0) c.H[n] = damp * c.H[n] + (1.0 - damp) * c.PCGHSTART[n];
     }
     if (sim.CONVFLG == 1 || sim.ITERNUM == MXITER) {
         const int shown = static_cast<int>(std::min<std::int64_t>(P.PCGITOT, P.history_length));
@@ -773,7 +773,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         }
         P.PCGITOT = 0;
     }
-    if (scale) std::copy(c.HCSAVE, c.HCSAVE + N, c.HC);
+    if (scale) std::copy(c.PCGHCSAVE, c.PCGHCSAVE + N, c.HC);
 }
 
 }  // namespace vld

@@ -78,7 +78,7 @@ PolynomialCoefficients polynomial_coefficients(float B);
 // The iteration history of the current time step: limitation 0 the full
 // history, a negative limitation the last ITER1 entries.
 void SPCG2P(Units& io, const float* PCGHMAX, const std::int32_t* PCGHLOC, const float* PCGRMAX,
-            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int MXITER, int IOUT, int PCGPREC, float B,
+            const std::int32_t* PCGRLOC, int ITER1, int PCGITOT, int MXITER, int out_unit, int PCGPREC, float B,
             const std::int32_t* PCGFIRST, int limitation, int NUMCOL, int NUMROW);
 
 }  // namespace vld

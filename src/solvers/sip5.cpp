@@ -15,18 +15,18 @@ using solver::InputItem;
 void SIP5ALG(GlobalState& sim, Sip5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SIP];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     sim.TYPEREW[slot::SIP] = 0;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/1X,'SIP5 -- STRONGLY IMPLICIT PROCEDURE SOLUTION PACKAGE'/20X,'VERSION 5, 9/1/93',"
              "' INPUT READ FROM UNIT ',I4)",
              IN);
-    const InputItem at{"SIP", 1, "SIP5ALG", IN, IOUT};
+    const InputItem at{"SIP", 1, "SIP5ALG", IN, out_unit};
     int mxiter = 0;
     int* values[] = {&mxiter, &S.SIPNPARAM};
     solver::read_first_item(sim, at, sim.FREEFLG != 0, "(2I10)", values);
     sim.MXITER = mxiter;
-    io.write(IOUT, "(1X,'MAXIMUM OF',I4,' ITERATIONS ALLOWED FOR CLOSURE'/1X,I2,' ITERATION PARAMETERS')",
+    io.write(out_unit, "(1X,'MAXIMUM OF',I4,' ITERATIONS ALLOWED FOR CLOSURE'/1X,I2,' ITERATION PARAMETERS')",
              sim.MXITER, S.SIPNPARAM);
     // The history holds one entry per iteration and every call uses one of
     // the parameters: neither can be empty.
@@ -42,8 +42,8 @@ void SIP5ALG(GlobalState& sim, Sip5& S) {
     S.SIPHMAX = sim.X.reserve(sim.MXITER);
     S.SIPW = sim.X.reserve(S.SIPNPARAM);
     S.SIPHLOC = sim.IX.reserve(3 * static_cast<std::int64_t>(sim.MXITER));
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY SIP')", sim.X.next() - x0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY SIP')", sim.IX.next() - ix0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY SIP')", sim.X.next() - x0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY SIP')", sim.IX.next() - ix0);
 }
 
 void sip_parameters(float seed, int SIPNPARAM, float* SIPW) {
@@ -62,8 +62,8 @@ void sip_parameters(float seed, int SIPNPARAM, float* SIPW) {
 void SIP5RPG(GlobalState& sim, Sip5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SIP];
-    const int IOUT = sim.IUGLOB;
-    const InputItem at{"SIP", 2, "SIP5RPG", IN, IOUT};
+    const int out_unit = sim.IUGLOB;
+    const InputItem at{"SIP", 2, "SIP5RPG", IN, out_unit};
     float hclose = 0.0f;
     solver::read_second_item(sim, at, "(2F10.0,I10,F10.0,I10)", S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED,
                              S.SIPPRINT);
@@ -71,22 +71,22 @@ void SIP5RPG(GlobalState& sim, Sip5& S) {
     if (S.SIPACCEL == 0.0f) S.SIPACCEL = 1.0f;
     if (S.SIPPRINT < 1) S.SIPPRINT = 999;
 
-    solver::write_settings(io, IOUT, "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE", sim.MXITER, S.SIPACCEL,
+    solver::write_settings(io, out_unit, "SOLUTION BY THE STRONGLY IMPLICIT PROCEDURE", sim.MXITER, S.SIPACCEL,
                            sim.HCLOSE, "SIP", S.SIPPRINT);
     if (S.SIPSEEDOPT == 0) {
         float* w = sim.X.ptr(S.SIPW);
         sip_parameters(S.WSEED, S.SIPNPARAM, w);
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,I5,' ITERATION PARAMETERS CALCULATED FROM',' SPECIFIED WSEED =',F11.8,' :'//"
                  "1(1X,5E13.6))",
                  S.SIPNPARAM, S.WSEED, std::span<const float>(w, static_cast<std::size_t>(S.SIPNPARAM)));
     } else {
-        io.write(IOUT, "(1X/5X,'CALCULATE ITERATION PARAMETERS FROM MODEL',' CALCULATED WSEED')");
+        io.write(out_unit, "(1X/5X,'CALCULATE ITERATION PARAMETERS FROM MODEL',' CALCULATED WSEED')");
     }
 }
 
 bool SSIP5I(Units& io, const float* CR, const float* CC, const float* CV, const std::int32_t* IBOUND, int SIPNPARAM,
-            float* SIPW, int NUMCOL, int NUMROW, int NUMLAY, int IOUT) {
+            float* SIPW, int NUMCOL, int NUMROW, int NUMLAY, int out_unit) {
     const float pi2 = 9.869604f;
     const float pcol = pi2 / (2.0f * static_cast<float>(NUMCOL) * static_cast<float>(NUMCOL));
     const float prow = pi2 / (2.0f * static_cast<float>(NUMROW) * static_cast<float>(NUMROW));
@@ -122,15 +122,15 @@ bool SSIP5I(Units& io, const float* CR, const float* CC, const float* CV, const 
     // Without an active cell there is nothing to average and nothing to solve.
     if (active == 0) return false;
     const float average = static_cast<float>(total) / static_cast<float>(active);
-    io.write(IOUT, "(1X/1X,'AVERAGE SEED =',F11.8/1X,'MINIMUM SEED =',F11.8)", average, smallest);
+    io.write(out_unit, "(1X/1X,'AVERAGE SEED =',F11.8/1X,'MINIMUM SEED =',F11.8)", average, smallest);
     sip_parameters(average, SIPNPARAM, SIPW);
-    io.write(IOUT, "(1X/1X,I5,' ITERATION PARAMETERS CALCULATED FROM',' AVERAGE SEED:'//1(1X,5E13.6))", SIPNPARAM,
+    io.write(out_unit, "(1X/1X,I5,' ITERATION PARAMETERS CALCULATED FROM',' AVERAGE SEED:'//1(1X,5E13.6))", SIPNPARAM,
              std::span<const float>(SIPW, static_cast<std::size_t>(SIPNPARAM)));
     return true;
 }
 
-void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int ITERNUM, int /*MXITER*/, int IOUT) {
-    solver::write_head_change_table(io, IOUT, SIPHMAX, SIPHLOC, ITERNUM);
+void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int ITERNUM, int /*MXITER*/, int out_unit) {
+    solver::write_head_change_table(io, out_unit, SIPHMAX, SIPHLOC, ITERNUM);
 }
 
 float* SIPV(GlobalState& sim, const Sip5& S) { return sim.X.ptr(S.SIPV); }
@@ -141,7 +141,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
     const std::int32_t* IB = eq.IB;
-    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RHS = eq.RHS;
+    const float *CR = eq.CR, *CC = eq.CC, *CV = eq.CV, *HC = eq.HC, *RIGHTSIDE = eq.RIGHTSIDE;
     float* EL = sim.X.ptr(S.SIPEL);
     float* FL = sim.X.ptr(S.SIPFL);
     float* GL = sim.X.ptr(S.SIPGL);
@@ -217,7 +217,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
                 FL[n] = static_cast<float>((ch - w * (ce + cc)) / D);
                 GL[n] = static_cast<float>((cs - w * (cdp + cfp)) / D);
                 const double hn = H[n];
-                double r = RHS[n];
+                double r = RIGHTSIDE[n];
                 if (prevL) r -= cz * H[pl];
                 if (prevR) r -= cb * H[pr];
                 if (j > 0) r -= cd * H[n - 1];

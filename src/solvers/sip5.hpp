@@ -51,11 +51,11 @@ float* SIPV(GlobalState& sim, const Sip5& S);
 void sip_parameters(float seed, int SIPNPARAM, float* SIPW);
 
 // Iteration parameters from seeds computed from the model's conductances,
-// reported on IOUT. Returns false, and forms nothing, when no cell is active.
+// reported on out_unit. Returns false, and forms nothing, when no cell is active.
 bool SSIP5I(Units& io, const float* CR, const float* CC, const float* CV, const std::int32_t* IBOUND, int SIPNPARAM,
-            float* SIPW, int NUMCOL, int NUMROW, int NUMLAY, int IOUT);
+            float* SIPW, int NUMCOL, int NUMROW, int NUMLAY, int out_unit);
 
 // The head-change history of iterations 1 .. ITERNUM.
-void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int ITERNUM, int MXITER, int IOUT);
+void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int ITERNUM, int MXITER, int out_unit);
 
 }  // namespace vld

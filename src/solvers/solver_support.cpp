@@ -34,11 +34,11 @@ void read_fixed_items(GlobalState& sim, const InputItem& at, std::string_view li
 void read_integer_words(GlobalState& sim, const InputItem& at, std::string& line, std::span<int* const> values) {
     // URWORD works on a blank-padded line of 200 characters, as URDCOM returns it.
     FixedStr<200> buffer(line);
-    int icol = 1, istart = 0, istop = 0;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
     float r = 0.0f;
     for (int* v : values) {
         int n = 0;
-        URWORD(sim.io, buffer, icol, istart, istop, 2, n, r, at.out, at.unit);
+        URWORD(sim.io, buffer, colnext, wordfirst, wordlast, 2, n, r, at.out, at.unit);
         *v = n;
     }
 }
@@ -119,9 +119,9 @@ float history_value(double v) {
 }
 
 void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
-                     int print_interval, float* HMAX, std::int32_t* HLOC) {
+                     int print_interval, float* HMAX, std::int32_t* max_change_cells) {
     const int iter = std::max(sim.ITERNUM, 1);
-    if (iter <= sim.MXITER) record_change(HMAX, HLOC, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
+    if (iter <= sim.MXITER) record_change(HMAX, max_change_cells, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
     sim.CONVFLG = largest.big <= hclose ? 1 : 0;
     if (sim.CONVFLG == 0 && iter != sim.MXITER) return;
     if (print_mode < 2) {
@@ -130,11 +130,11 @@ void close_iteration(GlobalState& sim, const LargestChange& largest, float hclos
                      sim.PERNUM);
     }
     if (table_due(sim, print_interval) && (print_mode == 0 || (print_mode == 3 && sim.CONVFLG == 0)))
-        write_head_change_table(sim.io, sim.IULIST, HMAX, HLOC, std::min(iter, sim.MXITER));
+        write_head_change_table(sim.io, sim.IULIST, HMAX, max_change_cells, std::min(iter, sim.MXITER));
 }
 
-void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count) {
-    io.write(IOUT,
+void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells, int count) {
+    io.write(out_unit,
              "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,5('   HEAD CHANGE')/1X,"
              "5(' LAYER,ROW,COL')/1X,70('-'))");
     static const fmt::CompiledFormat& values = fmt::compile("(1X,5G14.4)");
@@ -143,21 +143,21 @@ void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::
         const int n = std::min(count - g + 1, 5);
         const std::size_t count_in_group = static_cast<std::size_t>(n);
         const fmt::OutItem value_items[] = {fmt::OutItem(std::span<const float>(HMAX + g - 1, count_in_group))};
-        io.write(IOUT, values, std::span<const fmt::OutItem>(value_items));
+        io.write(out_unit, values, std::span<const fmt::OutItem>(value_items));
         const fmt::OutItem location_items[] = {
-            fmt::OutItem(std::span<const std::int32_t>(HLOC + 3 * (g - 1), 3 * count_in_group))};
-        io.write(IOUT, locations, std::span<const fmt::OutItem>(location_items));
+            fmt::OutItem(std::span<const std::int32_t>(max_change_cells + 3 * (g - 1), 3 * count_in_group))};
+        io.write(out_unit, locations, std::span<const fmt::OutItem>(location_items));
     }
-    io.write(IOUT, "(1X)");
+    io.write(out_unit, "(1X)");
 }
 
-void write_settings(Units& io, int IOUT, std::string_view title, int MXITER, float accel, float HCLOSE,
+void write_settings(Units& io, int out_unit, std::string_view title, int MXITER, float accel, float HCLOSE,
                     std::string_view package, int print_interval) {
-    io.write(IOUT, "(1X///10X,A/10X,43('-'))", title);
-    io.write(IOUT, "(1X,'MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =',I9)", MXITER);
-    io.write(IOUT, "(1X,16X,'ACCELERATION PARAMETER =',G15.5)", accel);
-    io.write(IOUT, "(1X,5X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", HCLOSE);
-    io.write(IOUT, "(1X,5X,A,' HEAD CHANGE PRINTOUT INTERVAL =',I9)", package, print_interval);
+    io.write(out_unit, "(1X///10X,A/10X,43('-'))", title);
+    io.write(out_unit, "(1X,'MAXIMUM ITERATIONS ALLOWED FOR CLOSURE =',I9)", MXITER);
+    io.write(out_unit, "(1X,16X,'ACCELERATION PARAMETER =',G15.5)", accel);
+    io.write(out_unit, "(1X,5X,'HEAD CHANGE CRITERION FOR CLOSURE =',E15.5)", HCLOSE);
+    io.write(out_unit, "(1X,5X,A,' HEAD CHANGE PRINTOUT INTERVAL =',I9)", package, print_interval);
 }
 
 }  // namespace vld::solver

@@ -92,11 +92,11 @@ struct Equations {
     int NC, NR, NL;
     std::int64_t NRC, N;
     std::int32_t* IB;
-    float *CR, *CC, *CV, *HC, *RHS;
+    float *CR, *CC, *CV, *HC, *RIGHTSIDE;
     explicit Equations(GlobalState& sim)
         : NC(sim.NUMCOL), NR(sim.NUMROW), NL(sim.NUMLAY),
           NRC(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW), N(NRC * sim.NUMLAY), IB(sim.IBOUND()),
-          CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RHS(sim.RIGHTSIDE()) {}
+          CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RIGHTSIDE(sim.RIGHTSIDE()) {}
 };
 
 // Layer, row and column of a 0-based cell index.
@@ -142,12 +142,12 @@ struct LargestChange {
 };
 
 // Entry ENTRY (1-based) of a head-change history: the change in HMAX, its
-// layer, row and column in HLOC.
-inline void record_change(float* HMAX, std::int32_t* HLOC, int entry, float change, const CellLocation& at) {
+// layer, row and column in max_change_cells.
+inline void record_change(float* HMAX, std::int32_t* max_change_cells, int entry, float change, const CellLocation& at) {
     HMAX[entry - 1] = change;
-    HLOC[3 * (entry - 1)] = at.layer;
-    HLOC[3 * (entry - 1) + 1] = at.row;
-    HLOC[3 * (entry - 1) + 2] = at.column;
+    max_change_cells[3 * (entry - 1)] = at.layer;
+    max_change_cells[3 * (entry - 1) + 1] = at.row;
+    max_change_cells[3 * (entry - 1) + 2] = at.column;
 }
 
 // Reports a head change or residual that is not a finite number at a cell
@@ -208,20 +208,20 @@ inline bool table_due(const GlobalState& sim, int print_interval) {
 // history entry ITERNUM (at least 1) while that is within MXITER, the call
 // has converged when it is at most hclose, and at convergence or at the last
 // iteration the report follows the print mode: mode 0 writes the iterations
-// of the time step and, when due, the head-change table of HMAX and HLOC;
+// of the time step and, when due, the head-change table of HMAX and max_change_cells;
 // mode 3 writes the table only when the solution has not converged.
 void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
-                     int print_interval, float* HMAX, std::int32_t* HLOC);
+                     int print_interval, float* HMAX, std::int32_t* max_change_cells);
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.
-void write_head_change_table(Units& io, int IOUT, const float* HMAX, const std::int32_t* HLOC, int count);
+void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells, int count);
 
 // The settings of the SIP and SOR solvers as the listing file shows them:
 // the title (43 characters), the iteration limit, the acceleration
 // parameter, the closure criterion and the printout interval of the package
 // ("SIP", "SOR").
-void write_settings(Units& io, int IOUT, std::string_view title, int MXITER, float accel, float HCLOSE,
+void write_settings(Units& io, int out_unit, std::string_view title, int MXITER, float accel, float HCLOSE,
                     std::string_view package, int print_interval);
 
 }  // namespace vld::solver

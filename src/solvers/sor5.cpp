@@ -15,18 +15,18 @@ using solver::InputItem;
 void SOR5ALG(GlobalState& sim, Sor5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SOR];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     sim.TYPEREW[slot::SOR] = 0;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/1X,'SOR5 -- SLICE-SUCCESSIVE OVERRELAXATION SOLUTION PACKAGE'/20X,"
              "'VERSION 5, 9/1/93 INPUT READ FROM UNIT ',I4)",
              IN);
-    const InputItem at{"SOR", 1, "SOR5ALG", IN, IOUT};
+    const InputItem at{"SOR", 1, "SOR5ALG", IN, out_unit};
     int mxiter = 0;
     int* values[] = {&mxiter};
     solver::read_first_item(sim, at, sim.FREEFLG != 0, "(I10)", values);
     sim.MXITER = mxiter;
-    io.write(IOUT, "(1X,I5,' ITERATIONS ALLOWED FOR SOR CLOSURE')", sim.MXITER);
+    io.write(out_unit, "(1X,I5,' ITERATIONS ALLOWED FOR SOR CLOSURE')", sim.MXITER);
     // The history holds one entry per sweep.
     if (sim.MXITER < 1) solver::stop_on_bad_value(sim, at, "MXITER MUST BE AT LEAST 1");
 
@@ -39,21 +39,21 @@ void SOR5ALG(GlobalState& sim, Sor5& S) {
     S.SORHMAX = sim.X.reserve(sim.MXITER);
     S.SLICEEQ = sim.IX.reserve(len);
     S.SORHLOC = sim.IX.reserve(3 * static_cast<std::int64_t>(sim.MXITER));
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY SOR')", sim.X.next() - x0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY SOR')", sim.IX.next() - ix0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY SOR')", sim.X.next() - x0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY SOR')", sim.IX.next() - ix0);
 }
 
 void SOR5RPG(GlobalState& sim, Sor5& S) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SOR];
-    const int IOUT = sim.IUGLOB;
-    const InputItem at{"SOR", 2, "SOR5RPG", IN, IOUT};
+    const int out_unit = sim.IUGLOB;
+    const InputItem at{"SOR", 2, "SOR5RPG", IN, out_unit};
     float hclose = 0.0f;
     solver::read_second_item(sim, at, "(2F10.0,I10)", S.SORACCEL, hclose, S.SORPRINT);
     sim.HCLOSE = hclose;
     if (S.SORACCEL == 0.0f) S.SORACCEL = 1.0f;
     if (S.SORPRINT <= 0) S.SORPRINT = 999;
-    solver::write_settings(io, IOUT, "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION", sim.MXITER, S.SORACCEL,
+    solver::write_settings(io, out_unit, "SOLUTION BY SLICE-SUCCESSIVE OVERRELAXATION", sim.MXITER, S.SORACCEL,
                            sim.HCLOSE, "SOR", S.SORPRINT);
 }
 
@@ -103,7 +103,7 @@ void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclo
     const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
     const std::int64_t NRC = eqs.NRC;
     const std::int32_t* IB = eqs.IB;
-    const float *CR = eqs.CR, *CC = eqs.CC, *CV = eqs.CV, *HC = eqs.HC, *RHS = eqs.RHS;
+    const float *CR = eqs.CR, *CC = eqs.CC, *CV = eqs.CV, *HC = eqs.HC, *RIGHTSIDE = eqs.RIGHTSIDE;
     float* A = sim.X.ptr(S.SLICEMAT);
     float* VEC = sim.X.ptr(S.SLICEVEC);
     std::int32_t* EQ = sim.IX.ptr(S.SLICEEQ);
@@ -132,7 +132,7 @@ void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclo
                 const int e = eq(J, K);
                 if (e == 0) continue;
                 const std::int64_t n = K * NRC + static_cast<std::int64_t>(I) * NC + J;
-                double r = RHS[n];
+                double r = RIGHTSIDE[n];
                 double d = 0.0;
                 // Every neighbour inside the grid enters at its current head.
                 auto take = [&](std::int64_t m, float C) {

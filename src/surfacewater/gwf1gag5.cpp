@@ -32,7 +32,7 @@ Gage gage_at(Simulation& sim, int n) {
     return Gage{sim.IR.ptr(sim.gag.loc.GAGELIST) + static_cast<std::ptrdiff_t>(n - 1) * GAGE_FIELDS};
 }
 
-int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
+int message_unit(const Units& io, int out_unit) { return out_unit > 0 && io.is_open(out_unit) ? out_unit : CONSOLE; }
 
 // Stops the run after a message that names the gage file and WHAT.
 [[noreturn]] void gage_input_error(Simulation& sim, std::string_view what, std::string_view routine) {
@@ -172,7 +172,7 @@ void GWF1GAG5DF(Simulation& sim) { sim.gag = Gwf1Gag5{}; }
 void GWF1GAG5ALP(Simulation& sim) {
     Gwf1Gag5& g = sim.gag;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const bool sfr = sim.TYPEUNIT[slot::SFR] > 0, lake = sim.TYPEUNIT[slot::LAK] > 0;
     const auto turn_off = [&] {
         sim.TYPEUNIT[slot::GAGE] = 0;
@@ -180,7 +180,7 @@ void GWF1GAG5ALP(Simulation& sim) {
         g.NUMGAGE = 0;
     };
     if (!sfr && !lake) {
-        io.write(IOUT, "(1X,'GAGE PACKAGE ACTIVE EVEN THOUGH SFR AND LAK3 ','PACKAGES ARE INACTIVE: ',"
+        io.write(out_unit, "(1X,'GAGE PACKAGE ACTIVE EVEN THOUGH SFR AND LAK3 ','PACKAGES ARE INACTIVE: ',"
                        "'GAGE PACKAGE IS BEING TURNED OFF')");
         turn_off();
         return;
@@ -189,7 +189,7 @@ void GWF1GAG5ALP(Simulation& sim) {
     read_values(sim, "LINE 1 (NUMGAGE)", "GWF1GAG5ALP", n);
     g.NUMGAGE = n;
     if (g.NUMGAGE < 1) {
-        io.write(IOUT, "(2X,'NUMGAGE=0, SO GAGE IS BEING TURNED OFF')");
+        io.write(out_unit, "(2X,'NUMGAGE=0, SO GAGE IS BEING TURNED OFF')");
         turn_off();
         return;
     }
@@ -211,8 +211,8 @@ void GWF1GAG5ALP(Simulation& sim) {
         g.loc.LKSTAGE0 = sim.RX.reserve(1);
         g.loc.LKCONC = sim.RX.reserve(1);
     }
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY GAGE')", sim.RX.next() - rx0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY GAGE')", sim.IR.next() - ir0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY GAGE')", sim.RX.next() - rx0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY GAGE')", sim.IR.next() - ir0);
 }
 
 // --- the gage list ------------------------------------------------------------------
@@ -220,18 +220,18 @@ void GWF1GAG5ALP(Simulation& sim) {
 void GWF1GAG5RPP(Simulation& sim) {
     Gwf1Gag5& g = sim.gag;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int IN = sim.TYPEUNIT[slot::GAGE];
     const int N = g.NUMGAGE;
     constexpr std::string_view ROUTINE = "GWF1GAG5RPP";
 
     if (N == 1)
-        io.write(IOUT, "(///,I4,' GAGING STATION WAS SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
+        io.write(out_unit, "(///,I4,' GAGING STATION WAS SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
                        "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILE REPRESENTED BY ',"
                        "'FOLLOWING UNIT NUMBER:')",
                  N);
     else
-        io.write(IOUT, "(///,I4,' GAGING STATIONS WERE SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
+        io.write(out_unit, "(///,I4,' GAGING STATIONS WERE SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
                        "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILES REPRESENTED BY ',"
                        "'FOLLOWING UNIT NUMBERS:',/)",
                  N);
@@ -244,7 +244,7 @@ void GWF1GAG5RPP(Simulation& sim) {
         read_values(sim, what, ROUTINE, a.f[0]);
         io.backspace(IN);
         if (a.f[0] == 0) {
-            io.write(IOUT, "(/,'*** ERROR *** Expected non-zero value for segment no.',/,25X,'EXECUTION STOPPING')");
+            io.write(out_unit, "(/,'*** ERROR *** Expected non-zero value for segment no.',/,25X,'EXECUTION STOPPING')");
             USTOP(" ");
         }
         if (a.is_lake()) {
@@ -272,23 +272,23 @@ void GWF1GAG5RPP(Simulation& sim) {
     }
 
     if (streams > 0) {
-        io.write(IOUT, "(1X,'Stream Gages:')");
-        io.write(IOUT, "('  GAGE #   SEGMENT   REACH   UNIT   OUTTYPE')");
+        io.write(out_unit, "(1X,'Stream Gages:')");
+        io.write(out_unit, "('  GAGE #   SEGMENT   REACH   UNIT   OUTTYPE')");
         for (int n = 1; n <= N; ++n) {
             const Gage a = gage_at(sim, n);
-            if (!a.is_lake()) io.write(IOUT, "(5I8)", n, a.f[0], a.f[1], a.f[2], a.f[3]);
+            if (!a.is_lake()) io.write(out_unit, "(5I8)", n, a.f[0], a.f[1], a.f[2], a.f[3]);
         }
     }
     if (lakes > 0) {
-        io.write(IOUT, "(1X,'Lake Gages:')");
-        io.write(IOUT, "('  GAGE #    LAKE     UNIT   OUTTYPE')");
+        io.write(out_unit, "(1X,'Lake Gages:')");
+        io.write(out_unit, "('  GAGE #    LAKE     UNIT   OUTTYPE')");
         for (int n = 1; n <= N; ++n) {
             const Gage a = gage_at(sim, n);
             if (!a.is_lake()) continue;
             if (a.f[2] < 0)
-                io.write(IOUT, "(4I8)", n, a.f[0], a.f[2], a.f[3]);
+                io.write(out_unit, "(4I8)", n, a.f[0], a.f[2], a.f[3]);
             else
-                io.write(IOUT, "(3I8)", n, a.f[0], a.f[2]);
+                io.write(out_unit, "(3I8)", n, a.f[0], a.f[2]);
         }
     }
 
@@ -307,7 +307,7 @@ void GWF1GAG5RPP(Simulation& sim) {
                                                        : " IS NOT OPENED BY THE NAME FILE"),
                              ROUTINE);
     }
-    io.write(IOUT, "(///)");
+    io.write(out_unit, "(///)");
 }
 
 // --- period 1: placement and heading lines ----------------------------------------------
@@ -315,7 +315,7 @@ void GWF1GAG5RPP(Simulation& sim) {
 void GWF1GAG5I(Simulation& sim) {
     Gwf1Gag5& g = sim.gag;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const bool sfr = sim.TYPEUNIT[slot::SFR] > 0, lake = sim.TYPEUNIT[slot::LAK] > 0;
     const int NLAKES = lake ? sim.lak.NLAKES : 0;
     const int NSTRM = sfr ? sim.sfr.NSTRM : 0;
@@ -325,7 +325,7 @@ void GWF1GAG5I(Simulation& sim) {
     g.placed.assign(static_cast<std::size_t>(g.NUMGAGE), 0);
 
     const auto not_located = [&](int n, int unit, std::string_view where) {
-        io.write(IOUT, "(/,2X,'*** WARNING ***   GAGE ',I3,' NOT LOCATED ON ACTIVE',A,/,10X,"
+        io.write(out_unit, "(/,2X,'*** WARNING ***   GAGE ',I3,' NOT LOCATED ON ACTIVE',A,/,10X,"
                        "'NO DATA WILL BE WRITTEN TO UNIT ',I3,/)",
                  n, where, unit);
     };

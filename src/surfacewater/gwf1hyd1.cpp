@@ -28,7 +28,7 @@ int hyd_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::HYD]; }
 struct PointRecord {
     Record line;
     FixedStr<2> code;  // first two characters of the array code
-    char interp = ' ';  // first character of the interpolation word
+    char interpolation_word = ' ';  // first character of the interpolation word
     int layer = 0;
     float x = 0.0f, y = 0.0f;
     int label_start = 80;  // column of the label word
@@ -64,20 +64,20 @@ std::string three_digits(int v) { return fmt::sprint("(I3.3)", v); }
 bool take_words(Simulation& sim, Record& line, std::string_view package, PointRecord& rec) {
     Units& io = sim.io;
     const int IN = hyd_unit(sim);
-    const int IOUT = sim.IULIST;
-    int icol = 1, istart = 0, istop = 0, n = 0;
+    const int out_unit = sim.IULIST;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    if (!(word_at(line, istart, istop) == package)) return false;
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    rec.code = word_at(line, istart, istop).substr(0, 2);
-    URWORD(io, line, icol, istart, istop, 1, n, r, IOUT, IN);
-    rec.interp = istart <= istop ? line[static_cast<std::size_t>(istart - 1)] : ' ';
-    URWORD(io, line, icol, istart, istop, 2, rec.layer, r, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 3, n, rec.x, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 3, n, rec.y, IOUT, IN);
-    URWORD(io, line, icol, istart, istop, 0, n, r, IOUT, IN);
-    rec.label_start = istart;
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+    if (!(word_at(line, wordfirst, wordlast) == package)) return false;
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+    rec.code = word_at(line, wordfirst, wordlast).substr(0, 2);
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+    rec.interpolation_word = wordfirst <= wordlast ? line[static_cast<std::size_t>(wordfirst - 1)] : ' ';
+    URWORD(io, line, colnext, wordfirst, wordlast, 2, rec.layer, r, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, rec.x, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, rec.y, out_unit, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
+    rec.label_start = wordfirst;
     rec.line = line;
     return true;
 }
@@ -117,7 +117,7 @@ bool place_in_grid(Simulation& sim, const PointRecord& rec, bool layer_ok, std::
     float X1 = 0.0f, X2 = 0.0f, Y1 = 0.0f, Y2 = 0.0f;
     SGWF1HYD1GRDLOC(rec.x, rec.y, sim.DELR(), sim.DELC(), sim.NUMROW, sim.NUMCOL, NR1, NC1, NR2, NC2, X1, X2, Y1, Y2);
     std::array<int, 4> rows{}, cols{};
-    if (rec.interp == 'C') {
+    if (rec.interpolation_word == 'C') {
         if (!(NC1 >= 1 && NC1 <= sim.NUMCOL && NR1 >= 1 && NR1 <= sim.NUMROW && layer_ok)) {
             reject(sim, rec, OUTSIDE_GRID);
             return false;
@@ -126,7 +126,7 @@ bool place_in_grid(Simulation& sim, const PointRecord& rec, bool layer_ok, std::
         rows.fill(NR1);
         cols.fill(NC1);
         p.weight = {1.0f, 0.0f, 0.0f, 0.0f};
-    } else if (rec.interp == 'I') {
+    } else if (rec.interpolation_word == 'I') {
         if (!(NC2 >= 1 && NC2 <= sim.NUMCOL - 1 && NR2 >= 2 && NR2 <= sim.NUMROW && layer_ok)) {
             reject(sim, rec, OUTSIDE_GRID, false);
             return false;
@@ -195,7 +195,7 @@ template <class Build>
 void read_points(Simulation& sim, std::string_view package, std::string_view arrays, Build&& build) {
     Units& io = sim.io;
     const int IN = hyd_unit(sim);
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     io.rewind(IN);
     Record line;
     if (!io.read_line(IN, line).ok()) return;
@@ -205,7 +205,7 @@ void read_points(Simulation& sim, std::string_view package, std::string_view arr
         ++number;
         PointRecord rec;
         bool mine = false;
-        naming_the_input(io, IOUT, "HYD", IN, "LINE " + std::to_string(number),
+        naming_the_input(io, out_unit, "HYD", IN, "LINE " + std::to_string(number),
                          [&] { mine = take_words(sim, line, package, rec); });
         if (!mine) continue;
         Point p;
@@ -214,14 +214,14 @@ void read_points(Simulation& sim, std::string_view package, std::string_view arr
     }
     const int added = sim.hyd.HYDPTCNT - at_entry;
     if (added > 0)
-        io.write(IOUT, "(' A total of ',I3,' points have been added ','for the hydrographs of ',A,'.')", added,
+        io.write(out_unit, "(' A total of ',I3,' points have been added ','for the hydrographs of ',A,'.')", added,
                  arrays);
 }
 
 // The label of a basic-package or interbed record: array code,
 // interpolation, layer in three digits, 14 characters from the label word.
 std::string grid_label(const PointRecord& rec) {
-    return std::string(rec.code.view()) + rec.interp + three_digits(rec.layer) +
+    return std::string(rec.code.view()) + rec.interpolation_word + three_digits(rec.layer) +
            label_text(rec.line, rec.label_start, 14);
 }
 
@@ -315,35 +315,35 @@ void GWF1HYD1ALP(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Hyd1& h = sim.hyd;
     const int IN = hyd_unit(sim);
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "('0GRAF -- HYDROGRAPH PROGRAM, VERSION 1.0,',' 09/14/2000',' INPUT READ FROM UNIT',I3)", IN);
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "('0GRAF -- HYDROGRAPH PROGRAM, VERSION 1.0,',' 09/14/2000',' INPUT READ FROM UNIT',I3)", IN);
     FixedStr<200> first;
-    read_input_line(io, IN, IOUT, first, "THE FIRST LINE OF THE HYD FILE", "GWF1HYD1ALP");
+    read_input_line(io, IN, out_unit, first, "THE FIRST LINE OF THE HYD FILE", "GWF1HYD1ALP");
     Record line(first.view());
-    naming_the_input(io, IOUT, "HYD", IN, "THE FIRST LINE", [&] {
-        int icol = 1, istart = 0, istop = 0;
+    naming_the_input(io, out_unit, "HYD", IN, "THE FIRST LINE", [&] {
+        int colnext = 1, wordfirst = 0, wordlast = 0;
         float r = 0.0f;
-        URWORD(io, line, icol, istart, istop, 2, h.NGRAF, r, IOUT, IN);
-        URWORD(io, line, icol, istart, istop, 2, h.HYDUNIT, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NGRAF, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, h.HYDUNIT, r, out_unit, IN);
         int n = 0;
-        URWORD(io, line, icol, istart, istop, 3, n, h.HYDDRYVAL, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, h.HYDDRYVAL, out_unit, IN);
     });
-    io.write(IOUT, "(1X,'      NUMBER OF HYDROGRAPH POINTS:',I4)", h.NGRAF);
-    io.write(IOUT, "(1X,'HYDROGRAPHS WILL BE SAVED ON UNIT:',I4)", h.HYDUNIT);
-    io.write(IOUT, "(1X,'PERIODS FOR DRY/INACTIVE CELLS WILL USE',' THE NUMERIC FLAG:',F10.2)", h.HYDDRYVAL);
+    io.write(out_unit, "(1X,'      NUMBER OF HYDROGRAPH POINTS:',I4)", h.NGRAF);
+    io.write(out_unit, "(1X,'HYDROGRAPHS WILL BE SAVED ON UNIT:',I4)", h.HYDUNIT);
+    io.write(out_unit, "(1X,'PERIODS FOR DRY/INACTIVE CELLS WILL USE',' THE NUMERIC FLAG:',F10.2)", h.HYDDRYVAL);
     if (h.NGRAF > MAX_HYDROGRAPH_POINTS) {
-        io.print(IOUT, "PTSLBL is not dimensioned large enough in HYDROGRAPH Option");
+        io.print(out_unit, "PTSLBL is not dimensioned large enough in HYDROGRAPH Option");
         USTOP(" ");
     }
     // The records go to a binary data file of the name file.
-    check_binary_output_unit(io, h.HYDUNIT, "HYDROGRAPH UNIT", IN, IOUT, "GWF1HYD1ALP");
+    check_binary_output_unit(io, h.HYDUNIT, "HYDROGRAPH UNIT", IN, out_unit, "GWF1HYD1ALP");
     // A negative count reserves nothing.
     const int points = std::max(h.NGRAF, 0);
     const std::int64_t n = static_cast<std::int64_t>(NFIELD) * points;
     h.HYDPOINT = sim.RX.reserve(n);
     h.PTSLBL.assign(static_cast<std::size_t>(points), FixedStr<20>());
     h.elements.assign(static_cast<std::size_t>(points), Gwf1Hyd1::Elements{});
-    io.write(IOUT, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR HYDROGRAPHS')", n);
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR HYDROGRAPHS')", n);
 }
 
 // --- point records ------------------------------------------------------------------------
@@ -437,7 +437,7 @@ void GWF1HYD1STR6RPS(Simulation& sim) {
         }
         const std::int32_t* c = sim.IR.ptr(s.STRRCHLOC) + static_cast<std::ptrdiff_t>(L - 1) * 5;
         const int K = c[0], I = c[1], J = c[2];
-        if (rec.interp != 'C') {
+        if (rec.interpolation_word != 'C') {
             reject(sim, rec, INVALID_INTERPOLATION);
             return false;
         }

@@ -20,7 +20,7 @@ namespace {
 // Solutes: the package reserves one-element places for them, never filled.
 constexpr int NSOL = 1;
 
-int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
+int message_unit(const Units& io, int out_unit) { return out_unit > 0 && io.is_open(out_unit) ? out_unit : CONSOLE; }
 
 }  // namespace
 
@@ -156,9 +156,9 @@ void GWF1LAK3ALP(Simulation& sim) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::LAK];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
 
-    io.write(IOUT, "(/1X,'LAK3 -- LAKE PACKAGE, VERSION 3, 6/28/99',' INPUT READ FROM UNIT',I3)", IN);
+    io.write(out_unit, "(/1X,'LAK3 -- LAKE PACKAGE, VERSION 3, 6/28/99',' INPUT READ FROM UNIT',I3)", IN);
     k.NLKIFACE = 0;
     k.configuration_read = false;
     k.rates_read = false;
@@ -182,22 +182,22 @@ void GWF1LAK3ALP(Simulation& sim) {
     k.MXLKND = sim.NUMCELL;
     if (k.NLAKES < 0) k.NLAKES = 0;
     if (k.NLAKES == 0) {
-        io.write(IOUT, "(1X,' NUMBER OF LAKES=0, ',' SO LAKE PACKAGE IS BEING TURNED OFF')");
+        io.write(out_unit, "(1X,' NUMBER OF LAKES=0, ',' SO LAKE PACKAGE IS BEING TURNED OFF')");
         sim.TYPEUNIT[slot::LAK] = 0;
         k.NLAKEDIM = 1;
         return;
     }
     k.NLAKEDIM = k.NLAKES;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,'SPACE ALLOCATION FOR',I7,' GRID CELL FACES ADJACENT TOLAKES',/1X,'MAXIMUM NUMBER OF LAKES IS',I3,"
              "' FOR THIS SIMULATION')",
              k.MXLKND, k.NLAKES);
     if (k.LAKCBUNIT > 0)
-        io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I5)", k.LAKCBUNIT);
+        io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE RECORDED ON UNIT',I5)", k.LAKCBUNIT);
     else
-        io.write(IOUT, "(1X,'CELL-BY-CELL SEEPAGES WILL NOT BE PRINTED OR SAVED')");
-    check_cbc_unit(io, k.LAKCBUNIT, IN, IOUT, "GWF1LAK3ALP");
-    io.write(IOUT,
+        io.write(out_unit, "(1X,'CELL-BY-CELL SEEPAGES WILL NOT BE PRINTED OR SAVED')");
+    check_cbc_unit(io, k.LAKCBUNIT, IN, out_unit, "GWF1LAK3ALP");
+    io.write(out_unit,
              "(/1X,'THETA = ',F10.2,'  METHOD FOR UPDATING LAKE STAGES INITERATIONS OF THE SOLUTION FOR AQUIFER "
              "HEADS.',/20X,'0.0 IS EXPLICIT, 0.5 IS CENTERED, AND 1.0 IS FULLY IMPLICIT.')",
              k.THETA);
@@ -209,7 +209,7 @@ void GWF1LAK3ALP(Simulation& sim) {
         if (k.SSLKTOL == 0.0f) k.SSLKTOL = 0.01f;
         const char* title = sim.SIMCLASS == 0 ? "STEADY-STATE SOLUTION FOR LAKES."
                                               : "COMBINED STEADY-STATE/TRANSIENT SOLUTION FOR LAKES.";
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/1X,A,/1X,'MAXIMUM NUMBER OF ITERATIONS = ',I4,3X,'CONVERGENCE CRITERION = ',1P,E9.2)",
                  std::string_view(title), k.NSSLKITER, k.SSLKTOL);
     }
@@ -265,8 +265,8 @@ void GWF1LAK3ALP(Simulation& sim) {
     l.LKCONC0 = RX.reserve(N * lake::NSOL);
     l.LKVOLGAGE = RX.reserve(N);
 
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY LAK')", RX.next() - rx0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY LAK')", IR.next() - ir0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY LAK')", RX.next() - rx0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY LAK')", IR.next() - ir0);
 }
 
 // --- time step ----------------------------------------------------------------------------

@@ -28,12 +28,12 @@ constexpr char IFACE_NAME[] = "IFACE           ";  // 16 characters
 // The cells of the dry lake bottoms, five to a line.
 void print_dry_sections(Simulation& sim, const Tables& t, int n) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     if (n == 0) {
-        io.write(IOUT, "(//1X,I5,2X,'LAKE CELLS ARE DRY.')", n);
+        io.write(out_unit, "(//1X,I5,2X,'LAKE CELLS ARE DRY.')", n);
         return;
     }
-    io.write(IOUT,
+    io.write(out_unit,
              "(/5X,'SECTIONS OF THE LAKE BOTTOM HAVE BECOME DRY.  THE DRYSECTIONS',/5X,'LIE ABOVE THE FOLLOWING',I3,"
              "' AQUIFER CELLS (LAYER,ROW,COLUMN):')",
              n);
@@ -44,7 +44,7 @@ void print_dry_sections(Simulation& sim, const Tables& t, int n) {
             const lake::Interface f = lake::interface_at(t, t.LKDRYIF(i));
             cells.insert(cells.end(), {f.K, f.I, f.J});
         }
-        io.write(IOUT, "(5X,5('(',I3,',',I3,',',I3,')',2X))", std::span<const std::int32_t>(cells));
+        io.write(out_unit, "(5X,5('(',I3,',',I3,',',I3,')',2X))", std::span<const std::int32_t>(cells));
     }
 }
 
@@ -52,39 +52,39 @@ void print_dry_sections(Simulation& sim, const Tables& t, int n) {
 // whether or not the tables are printed.
 void lake_tables(Simulation& sim, const Tables& t, bool print) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NL = sim.lak.NLAKES;
     const float DELT = sim.DELT;
     if (print) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/1X,'PERIOD ',I5,5X,'TIME STEP ',I5,5X,'TIME STEP LENGTH ',1P,E11.4,/1X,'PERIOD TIME ',E11.4,5X,"
                  "'TOTAL SIMULATION TIME ',E11.4)",
                  sim.PERNUM, sim.STEPNUM, DELT, sim.TPER, sim.TSIM);
-        io.write(IOUT,
+        io.write(out_unit,
                  "(//17X,'HYDROLOGIC BUDGET SUMMARIES FOR SIMULATED LAKES',/5X,'(ALL FLUID FLUXES ARE VOLUMES ADDED "
                  "TO THE LAKE DURING',' PRESENT TIME STEP)',/5X,73('-'))");
-        io.write(IOUT, "(1X,'LAKE',3X,'STAGE',5X,'PRECIP',7X,'EVAP',7X,'RUNOFF')");
+        io.write(out_unit, "(1X,'LAKE',3X,'STAGE',5X,'PRECIP',7X,'EVAP',7X,'RUNOFF')");
     }
     for (int L = 1; L <= NL; ++L) {
         const float Rv = lake::runoff_rate(t, L) * DELT;
         t.LKCUMPREC(L) += t.LKPRECQ(L);
         t.LKCUMEVAP(L) += t.LKEVAPQ(L);
         t.LKCUMRUN(L) += Rv;
-        if (print) io.write(IOUT, "(1X,I3,1X,F8.2,1P,3E12.4)", L, t.LKSTAGE(L), t.LKPRECQ(L), t.LKEVAPQ(L), Rv);
+        if (print) io.write(out_unit, "(1X,I3,1X,F8.2,1P,3E12.4)", L, t.LKSTAGE(L), t.LKPRECQ(L), t.LKEVAPQ(L), Rv);
     }
     constexpr const char* WATER_HEADING =
         "(/12X,'GROUND WATER',12X,'SURFACE WATER',/1X,'LAKE',4X,'INFLOW',5X,'OUTFLOW',6X,'INFLOW',5X,'OUTFLOW')";
-    if (print) io.write(IOUT, WATER_HEADING);
+    if (print) io.write(out_unit, WATER_HEADING);
     for (int L = 1; L <= NL; ++L) {
         const float gin = t.LKGWIN(L) * DELT, gout = t.LKGWOUT(L) * DELT;
         t.LKCUMGWIN(L) += gin;
         t.LKCUMGWOUT(L) += gout;
         t.LKCUMSWIN(L) += t.LKSWIN(L);
         t.LKCUMSWOUT(L) += t.LKSWOUT(L);
-        if (print) io.write(IOUT, "(1X,I3,1P,4E12.4)", L, gin, gout, t.LKSWIN(L), t.LKSWOUT(L));
+        if (print) io.write(out_unit, "(1X,I3,1P,4E12.4)", L, gin, gout, t.LKSWIN(L), t.LKSWOUT(L));
     }
     if (print)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/9X,'WATER',4X,'CONNECTED LAKE',3X,'UPDATED',5X,'TIME-STEP',10X,'STAGE CHANGE',/1X,'LAKE',5X,"
                  "'USE',9X,'INFLUX',8X,'VOLUME',4X,'SURFACE AREA',3X,'TIME STEP',2X,'CUMULATIVE')");
     for (int L = 1; L <= NL; ++L) {
@@ -92,33 +92,33 @@ void lake_tables(Simulation& sim, const Tables& t, bool print) {
         t.LKCUMUSE(L) += U;
         t.LKCUMCONN(L) += t.LKCONNQ(L);
         if (print)
-            io.write(IOUT, "(1X,I3,1P,3E13.4,1X,2E13.4,E12.4)", L, U, t.LKCONNQ(L), t.LKVOLUME(L), t.LKSURFAREA(L),
+            io.write(out_unit, "(1X,I3,1P,3E13.4,1X,2E13.4,E12.4)", L, U, t.LKCONNQ(L), t.LKVOLUME(L), t.LKSURFAREA(L),
                      t.LKDSTGSTEP(L), t.LKDSTGCUM(L));
     }
     if (!print) return;
 
-    io.write(IOUT, "(1X,80('-'),/)");
-    io.write(IOUT,
+    io.write(out_unit, "(1X,80('-'),/)");
+    io.write(out_unit,
              "(//12X,'CUMULATIVE HYDROLOGIC BUDGET SUMMARIES FOR SIMULATED LAKES',/5X,'(ALL FLUID FLUXES ARE SUMS OF "
              "VOLUMES ADDED TO THE',' LAKE SINCE INITIAL TIME)',/5X,75('-'))");
-    io.write(IOUT, "(1X,'LAKE',7X,'PRECIP',7X,'EVAP',7X,'RUNOFF')");
+    io.write(out_unit, "(1X,'LAKE',7X,'PRECIP',7X,'EVAP',7X,'RUNOFF')");
     for (int L = 1; L <= NL; ++L)
-        io.write(IOUT, "(1X,I3,3X,1P,3E12.4)", L, t.LKCUMPREC(L), t.LKCUMEVAP(L), t.LKCUMRUN(L));
-    io.write(IOUT, WATER_HEADING);
+        io.write(out_unit, "(1X,I3,3X,1P,3E12.4)", L, t.LKCUMPREC(L), t.LKCUMEVAP(L), t.LKCUMRUN(L));
+    io.write(out_unit, WATER_HEADING);
     for (int L = 1; L <= NL; ++L)
-        io.write(IOUT, "(1X,I3,1P,4E12.4)", L, t.LKCUMGWIN(L), t.LKCUMGWOUT(L), t.LKCUMSWIN(L), t.LKCUMSWOUT(L));
-    io.write(IOUT, "(/9X,'WATER',4X,'CONNECTED LAKE',/1X,'LAKE',5X,'USE',9X,'INFLUX')");
-    for (int L = 1; L <= NL; ++L) io.write(IOUT, "(1X,I3,1P,2E13.4)", L, t.LKCUMUSE(L), t.LKCUMCONN(L));
-    io.write(IOUT, "(1X,80('-'),/)");
+        io.write(out_unit, "(1X,I3,1P,4E12.4)", L, t.LKCUMGWIN(L), t.LKCUMGWOUT(L), t.LKCUMSWIN(L), t.LKCUMSWOUT(L));
+    io.write(out_unit, "(/9X,'WATER',4X,'CONNECTED LAKE',/1X,'LAKE',5X,'USE',9X,'INFLUX')");
+    for (int L = 1; L <= NL; ++L) io.write(out_unit, "(1X,I3,1P,2E13.4)", L, t.LKCUMUSE(L), t.LKCUMCONN(L));
+    io.write(out_unit, "(1X,80('-'),/)");
 
     const int sets = sim.lak.NLKSETS;
     if (sets <= 0) return;
-    io.write(IOUT, "(/1X,I3,A,/)", sets, sets > 1 ? " CONNECTED LAKE SETS" : " CONNECTED LAKE SET");
+    io.write(out_unit, "(/1X,I3,A,/)", sets, sets > 1 ? " CONNECTED LAKE SETS" : " CONNECTED LAKE SET");
     std::vector<std::int32_t> members;
     for (int s = 1; s <= sets; ++s) {
         members.assign(1, t.LKSETN(s));
         for (int i = 1; i <= t.LKSETN(s); ++i) members.push_back(t.LKSETS(i, s));
-        io.write(IOUT, "(1X,I3,' LAKES:  ',25I3)", std::span<const std::int32_t>(members));
+        io.write(out_unit, "(1X,I3,' LAKES:  ',25I3)", std::span<const std::int32_t>(members));
     }
 }
 
@@ -147,7 +147,7 @@ void stages_into_heads(Simulation& sim, const Tables& t, const Grid& g) {
 void GWF1LAK3BD(Simulation& sim) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Tables t(sim);
     const Grid g(sim);
     const int NL = k.NLAKES;
@@ -162,8 +162,8 @@ void GWF1LAK3BD(Simulation& sim) {
     const int M = k.LAKCBUNIT > 0 ? sim.ICBCFL : 0;
     const int naux = sim.bas.oc.AUXSAVFLG != 0 ? 1 : 0;
     if (M == 2)
-        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NCOL, g.NROW, g.NLAY, k.NLKIFACE,
-               IOUT, DELT, sim.TPER, sim.TSIM, IBOUND);
+        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, g.NUMLAY, k.NLKIFACE,
+               out_unit, DELT, sim.TPER, sim.TSIM, IBOUND);
     if (k.NLKIFACE == 0) {
         add_budget_term(sim, LABEL, 0.0f, 0.0f);
         return;
@@ -191,7 +191,7 @@ void GWF1LAK3BD(Simulation& sim) {
             t.LKSURFAREA(L) = t.LKGWIN(L) = t.LKGWOUT(L) = 0.0f;
 
     const bool listing = sim.ICBCFL != 0 && k.LAKCBUNIT < 0;
-    if (listing) io.write(IOUT, "(//)");
+    if (listing) io.write(out_unit, "(//)");
     for (int n = 1; n <= k.NLKIFACE; ++n) {
         const lake::Interface f = lake::interface_at(t, n);
         const lake::Geometry x = lake::geometry_of(t, g, f);
@@ -215,7 +215,7 @@ void GWF1LAK3BD(Simulation& sim) {
             // The seepage is recorded at the interface's cell, also where an
             // inactive cell passed it on to the active cell below.
             if (listing)
-                io.write(IOUT,
+                io.write(out_unit,
                          "(1X,A,'   PERIOD',I3,'   STEP',I3,'   NODE',I4,'   LAYER',I3,'   ROW',I4,'   COL',I4,"
                          "'   RATE',G15.7)",
                          LABEL, sim.PERNUM, sim.STEPNUM, n, f.K, f.I, f.J, s.Q);
@@ -230,8 +230,8 @@ void GWF1LAK3BD(Simulation& sim) {
         }
         if (M == 2) {
             const float iface = static_cast<float>(f.type);
-            UBDSVB(io, k.LAKCBUNIT, g.NCOL, g.NROW, f.J, f.I, f.K, static_cast<float>(s.Q), &iface, 1, naux, 1,
-                   IBOUND, g.NLAY);
+            UBDSVB(io, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, f.J, f.I, f.K, static_cast<float>(s.Q), &iface, 1, naux, 1,
+                   IBOUND, g.NUMLAY);
         }
     }
 
@@ -261,7 +261,7 @@ void GWF1LAK3BD(Simulation& sim) {
     if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5LO(sim);
 
     lake_tables(sim, t, print);
-    if (M == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, k.LAKCBUNIT, BUFF, g.NCOL, g.NROW, g.NLAY, IOUT);
+    if (M == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, k.LAKCBUNIT, BUFF, g.NUMCOL, g.NUMROW, g.NUMLAY, out_unit);
     add_budget_term(sim, LABEL, static_cast<float>(RATIN), static_cast<float>(RATOUT));
     stages_into_heads(sim, t, g);
 }

@@ -13,7 +13,7 @@ namespace {
 // its deepest cells, or from its surface-water inflow.
 void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, float W) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::int32_t* IBOUND = sim.IBOUND();
     const double* HNEW = sim.HNEW();
     float SUMH = 0.0f, SUMA = 0.0f;
@@ -21,7 +21,7 @@ void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, floa
         const Interface f = interface_at(t, n);
         if (f.L != L || is_horizontal(f.type)) continue;
         // A lake that reaches the bottom of the grid does not rewet.
-        if (f.K == g.NLAY && IBOUND[g.cell(f.J, f.I, f.K)] == 0) return;
+        if (f.K == g.NUMLAY && IBOUND[g.cell(f.J, f.I, f.K)] == 0) return;
         // Only the deepest lake cells count.
         if (f.K == 1 || g.bottom(f.J, f.I, f.K - 1) > t.LKBOTTOM(L)) continue;
         // The head of the first active head-dependent cell below; without one,
@@ -29,7 +29,7 @@ void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, floa
         // head-dependent layer at or below the interface takes no part.
         int last = 0;
         bool found = false;
-        for (int m = f.K; m <= g.NLAY; ++m) {
+        for (int m = f.K; m <= g.NUMLAY; ++m) {
             if (sim.LAYHDEP[m] == 0) continue;
             last = m;
             const std::int64_t c = g.cell(f.J, f.I, m);
@@ -47,19 +47,19 @@ void test_rewetting(Simulation& sim, const Tables& t, const Grid& g, int L, floa
     const float H = SUMH / SUMA;
     float S = 0.0f;
     if (H >= t.LKBOTTOM(L)) {
-        io.write(IOUT, "(/1X,'AQUIFER HEAD UNDERNEATH BOTTOM OF LAKE IS HIGHER THANLAKE BOTTOM ELEVATION')");
+        io.write(out_unit, "(/1X,'AQUIFER HEAD UNDERNEATH BOTTOM OF LAKE IS HIGHER THANLAKE BOTTOM ELEVATION')");
         S = H;
     } else {
         float V = t.LKSWIN(L);
         if (W < 0.0f) V += -W;
         if (!(V > 0.0f)) return;
-        io.write(IOUT, "(/1X,'THERE ARE NON-ZERO SURFACE-WATER INFLUXES INTO THE DRY LAKE')");
+        io.write(out_unit, "(/1X,'THERE ARE NON-ZERO SURFACE-WATER INFLUXES INTO THE DRY LAKE')");
         S = t.LKBOTTOM(L) + V / SUMA;
     }
     t.LKSTAGE(L) = S;
     t.LKSURFAREA(L) = SUMA;
     t.LKVOLUME(L) = (S - t.LKBOTTOM(L)) * SUMA;
-    io.write(IOUT, "(/1X,'LAKE',I3,' HAS REWET.  SET STAGE OF LAKE TO',F10.2,2X,'FT',/)", L, S);
+    io.write(out_unit, "(/1X,'LAKE',I3,' HAS REWET.  SET STAGE OF LAKE TO',F10.2,2X,'FT',/)", L, S);
 }
 
 // The member lakes 2, 3, ... of system s, up to the first that is not a lake.
@@ -92,7 +92,7 @@ void connect_members(const Tables& t, int s) {
 bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NL = k.NLAKES, NS = k.NLKSYS;
 
     for (int L = 1; L <= NL; ++L) {
@@ -138,7 +138,7 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
         return false;
     }
     if (print)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/1X,80('-'),/1X,'TIME STEP ',I3,5X,'NUMBER OF CONNECTED LAKES IS',I3,5X,'TOTAL AREA = ',D16.9,/)",
                  sim.STEPNUM, n, Atot);
 
@@ -182,7 +182,7 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
             if (t.LKSTAGE(m) >= t.LKSETSILL(m) && t.LKSTAGE(m) + t.LKSETDH(m) < t.LKSETSILL(m)) {
                 hold(m, t.LKSETSILL(m));
                 changed = true;
-                io.write(IOUT, READJUST, m, m, t.LKSETDH(m), t.LKSTAGE(m));
+                io.write(out_unit, READJUST, m, m, t.LKSETDH(m), t.LKSTAGE(m));
             }
         });
         for (int u = s + 1; u <= NS; ++u) {
@@ -199,7 +199,7 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
                 if (t.LKSTAGE(m) + t.LKSETDH(m) < floor) {
                     hold(m, floor);
                     changed = true;
-                    if (print) io.write(IOUT, READJUST, m, owner, t.LKSETDH(m), t.LKSTAGE(m));
+                    if (print) io.write(out_unit, READJUST, m, owner, t.LKSETDH(m), t.LKSTAGE(m));
                 }
             });
         }
@@ -214,7 +214,7 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
     }
 
     if (print)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(//11X,'SURFACE',7X,'SILL',3X,'WATER BUDGET',2X,'STAGE',2X,'CORRECTED',3X,'LAKE VOLUME',/2X,"
                  "'LAKE',7X,'AREA',6X,'ELEVATION',3X,'STAGE',3X,'CORRECTION',2X,'STAGE',5X,'CORRECTION')");
     V = 0.0;
@@ -226,11 +226,11 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
             t.LKSTAGE(Li) += t.LKSETDH(Li);
             t.LKCONNQ(Li) = t.LKSETDH(Li) * t.LKSURFAREA(Li);
             t.LKVOLUME(Li) += t.LKCONNQ(Li);
-            io.write(IOUT, "(1X,80('-'),/)");
+            io.write(out_unit, "(1X,80('-'),/)");
         }
         V += t.LKVOLUME(Li);
         if (print)
-            io.write(IOUT, "(1X,I3,1X,G15.5,4F10.2,G15.5)", Li, t.LKSURFAREA(Li), t.LKSETSILL(Li), WB,
+            io.write(out_unit, "(1X,I3,1X,G15.5,4F10.2,G15.5)", Li, t.LKSURFAREA(Li), t.LKSETSILL(Li), WB,
                      t.LKSETDH(Li), t.LKSTAGE(Li), t.LKCONNQ(Li));
     }
     for (int a = 1; a <= n; ++a) {
@@ -246,7 +246,7 @@ bool level_set(Simulation& sim, const Tables& t, int s, bool print, double& V) {
 void close_transient_stages(Simulation& sim, const Tables& t, const Grid& g, bool print) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NL = k.NLAKES;
     const double theta = k.THETA;
     const float th = k.THETA;
@@ -263,13 +263,13 @@ void close_transient_stages(Simulation& sim, const Tables& t, const Grid& g, boo
                             (1.0f - th) * DELT * t.LKSTGPREV(L) * t.LKCONDSUM(L)) /
                            (th * DELT * t.LKCONDSUM(L) + t.LKSURFAREA(L));
             t.LKVOLUME(L) += (t.LKSTAGE(L) - Sw) * t.LKSURFAREA(L);
-            if (t.LKVOLUME(L) <= 0.0f) io.write(IOUT, "(1X,'..........LAKE',I3,' HAS JUST GONE DRY..........')", L);
+            if (t.LKVOLUME(L) <= 0.0f) io.write(out_unit, "(1X,'..........LAKE',I3,' HAS JUST GONE DRY..........')", L);
             t.LKDSTGSTEP(L) = t.LKSTAGE(L) - t.LKSTGPREV(L);
             t.LKDSTGCUM(L) = t.LKSTAGE(L) - t.LKSTAGE0(L);
             continue;
         }
-        io.write(IOUT, "(1X,'..........LAKE',I3,' IS DRY..........')", L);
-        if (g.NLAY == 1) continue;
+        io.write(out_unit, "(1X,'..........LAKE',I3,' IS DRY..........')", L);
+        if (g.NUMLAY == 1) continue;
         test_rewetting(sim, t, g, L, W);
     }
 
@@ -289,7 +289,7 @@ void close_transient_stages(Simulation& sim, const Tables& t, const Grid& g, boo
     double sum = 0.0;
     for (int L = 1; L <= NL; ++L) sum += t.LKCONNQ(L);
     if (sum >= V / 1.0e6)
-        io.write(IOUT, "(/10X,'WARNING -- SUM OF INTERLAKE FLUXES ',F10.0,' EXCEEDS10**6 OF THE TOTAL VOLUME',/)", sum);
+        io.write(out_unit, "(/10X,'WARNING -- SUM OF INTERLAKE FLUXES ',F10.0,' EXCEEDS10**6 OF THE TOTAL VOLUME',/)", sum);
 }
 
 }  // namespace vld::lake

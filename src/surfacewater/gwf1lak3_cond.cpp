@@ -25,20 +25,20 @@ float series(float a, float b) { return 1.0f / (1.0f / a + 1.0f / b); }
 // A combination of aquifer and lakebed conductance, 0 unless both are positive.
 float combined(float ca, float cb) { return ca > 0.0f && cb > 0.0f ? series(ca, cb) : 0.0f; }
 
-void write_heading(Units& io, int IOUT) {
-    io.write(IOUT, "(//9X,'C',15X,'INTERFACE CONDUCTANCES BETWEEN LAKE AND ','AQUIFER CELLS')");
-    io.write(IOUT,
+void write_heading(Units& io, int out_unit) {
+    io.write(out_unit, "(//9X,'C',15X,'INTERFACE CONDUCTANCES BETWEEN LAKE AND ','AQUIFER CELLS')");
+    io.write(out_unit,
              "(3X,'L',5X,'O',10X,'(IF TYPE = 6, CONDUCTANCE (L^2/T) IS ','BETWEEN AQUIFER CELL AND OVERLYING LAKE "
              "CELL.)')");
-    io.write(IOUT,
+    io.write(out_unit,
              "(3X,'A',5X,'L',2X,'L',2X,'T',4X,'(IF TYPE = 1 TO 4, CONDUCTANCES ARE PER UNIT SATURATED ',"
              "'THICKNESS (L/T).)')");
-    io.write(IOUT, "(3X,'Y',2X,'R',2X,'U',2X,'A',2X,'Y')");
-    io.write(IOUT, "(3X,'E',2X,'O',2X,'M',2X,'K',2X,'P',24X,'LAKEBED',6X,'C O N D U C T A N C E S')");
-    io.write(IOUT,
+    io.write(out_unit, "(3X,'Y',2X,'R',2X,'U',2X,'A',2X,'Y')");
+    io.write(out_unit, "(3X,'E',2X,'O',2X,'M',2X,'K',2X,'P',24X,'LAKEBED',6X,'C O N D U C T A N C E S')");
+    io.write(out_unit,
              "(3X,'R',2X,'W',2X,'N',2X,'E',2X,'E',5X,'DELTA Y',3X,'DELTA X',2X,'LEAKANCE',3X,'LAKEBED',3X,"
              "'AQUIFER',2X,'COMBINED')");
-    io.write(IOUT, "(1X,79('_'))");
+    io.write(out_unit, "(1X,79('_'))");
 }
 
 // How a table row shows the aquifer conductance.
@@ -48,18 +48,18 @@ enum class Row {
     lakebed_only,  // the conductance in the lakebed column, blanks, the conductance again
 };
 
-void write_row(Units& io, int IOUT, const Grid& g, const Interface& f, float leak, float cb, float ca, float cond,
+void write_row(Units& io, int out_unit, const Grid& g, const Interface& f, float leak, float cb, float ca, float cond,
                Row row) {
     const float dy = g.DELC[f.I - 1], dx = g.DELR[f.J - 1];
     switch (row) {
         case Row::full:
-            io.write(IOUT, "(1X,5I3,2X,1P,6E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, ca, cond);
+            io.write(out_unit, "(1X,5I3,2X,1P,6E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, ca, cond);
             break;
         case Row::no_aquifer:
-            io.write(IOUT, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, cond);
+            io.write(out_unit, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cb, cond);
             break;
         case Row::lakebed_only:
-            io.write(IOUT, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cond, cond);
+            io.write(out_unit, "(1X,5I3,2X,1P,4E10.2,10X,E10.2)", f.K, f.I, f.J, f.L, f.type, dy, dx, leak, cond, cond);
             break;
     }
 }
@@ -68,7 +68,7 @@ void write_row(Units& io, int IOUT, const Grid& g, const Interface& f, float lea
 // lake fills its column to the bottom of the grid, or the lakebed does not
 // leak.
 bool closed_vertical(const Tables& t, const Grid& g, const Interface& f, float leak) {
-    return (f.K == g.NLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1) || leak <= 0.0f;
+    return (f.K == g.NUMLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1) || leak <= 0.0f;
 }
 
 // The lakebed conductance of a horizontal interface: leakance times the
@@ -89,7 +89,7 @@ float horizontal_aquifer(const Grid& g, const Interface& f, float kr, float kc) 
 void GWF1LAK3BCF6RPS(Simulation& sim) {
     const Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Tables t(sim);
     const Grid g(sim);
     const Gwf1Bcf6& bcf = sim.bcf;
@@ -100,11 +100,11 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
     const std::int64_t plane = g.plane();
     bool confined_note = false, wetting_note = false;
 
-    write_heading(io, IOUT);
+    write_heading(io, out_unit);
     for (int n = 1; n <= k.NLKIFACE; ++n) {
         const Interface f = lake::interface_at(t, n);
         const float leak = t.LKIFLEAK(n);
-        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NUMCOL + (f.J - 1);
         float cond = 0.0f;
         if (!lake::is_horizontal(f.type)) {
             // The upper half of the vertical connection between the lake
@@ -120,7 +120,7 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
                     cond = 1.0f / (1.0f / cb + 0.5f / cvwd);
             }
             t.LKIFCOND(n) = cond;
-            write_row(io, IOUT, g, f, leak, cb, 2.0f * cvwd, cond, wetting ? Row::full : Row::no_aquifer);
+            write_row(io, out_unit, g, f, leak, cb, 2.0f * cvwd, cond, wetting ? Row::full : Row::no_aquifer);
             continue;
         }
         const float cb = horizontal_lakebed(g, f, leak);
@@ -128,7 +128,7 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
             cond = cb;
             confined_note = true;
             t.LKIFCOND(n) = cond;
-            write_row(io, IOUT, g, f, leak, cb, 0.0f, cond, Row::lakebed_only);
+            write_row(io, out_unit, g, f, leak, cb, 0.0f, cond, Row::lakebed_only);
             continue;
         }
         // Conductivity along rows of the layer: BCFHY keeps a plane for each
@@ -140,22 +140,22 @@ void GWF1LAK3BCF6RPS(Simulation& sim) {
         const float ca = horizontal_aquifer(g, f, hy, BCFTRPY[f.K - 1] * hy);
         cond = combined(ca, cb);
         t.LKIFCOND(n) = cond;
-        write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
+        write_row(io, out_unit, g, f, leak, cb, ca, cond, Row::full);
     }
 
     if (confined_note || wetting_note)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(//5X,'NOTE: INFORMATION ABOUT CALCULATED LAKE/AQUIFER CONDUCTANCES WHEN USING BCF PACKAGE "
                  "FOLLOWS: ',/)");
     if (confined_note)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'NODE(S) ADJACENT TO LAKE IN CONFINED LAYER:',/1X,'LAKE/AQUIFER CONDUCTANCES BASED SOLELY ON "
                  "LAKEBED SPECIFICATION',/)");
     if (wetting_note)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,'IF WETDRY FLAG NOT TURNED ON, VERTICAL LEAKANCES ARE NOT SAVED:',/1X,'THEREFORE, LAKE/AQUIFER "
                  "CONDUCTANCES ARE BASED SOLELY ON LAKEBED SPECIFICATION',/)");
-    if (confined_note || wetting_note) io.write(IOUT, "(/)");
+    if (confined_note || wetting_note) io.write(out_unit, "(/)");
 }
 
 namespace {
@@ -174,19 +174,19 @@ struct VerticalTerm {
 template <class Vertical, class Horizontal>
 void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& horizontal) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Tables t(sim);
     const Grid g(sim);
-    write_heading(io, IOUT);
+    write_heading(io, out_unit);
     for (int n = 1; n <= sim.lak.NLKIFACE; ++n) {
         const Interface f = lake::interface_at(t, n);
         const float leak = t.LKIFLEAK(n);
-        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NCOL + (f.J - 1);
+        const std::int64_t ij = static_cast<std::int64_t>(f.I - 1) * g.NUMCOL + (f.J - 1);
         const std::int64_t c = g.cell(f.J, f.I, f.K);
         t.LKIFCOND(n) = 0.0f;
         if (!lake::is_horizontal(f.type)) {
             if (closed_vertical(t, g, f, leak)) {
-                write_row(io, IOUT, g, f, leak, 0.0f, 0.0f, 0.0f, Row::full);
+                write_row(io, out_unit, g, f, leak, 0.0f, 0.0f, 0.0f, Row::full);
                 continue;
             }
             const float A = g.area(f.J, f.I);
@@ -194,7 +194,7 @@ void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& hor
             const std::optional<VerticalTerm> v = vertical(f, c, ij, A, cb);
             if (!v) continue;
             t.LKIFCOND(n) = v->cond;
-            write_row(io, IOUT, g, f, leak, cb, v->ca, v->cond, Row::full);
+            write_row(io, out_unit, g, f, leak, cb, v->ca, v->cond, Row::full);
             continue;
         }
         const float cb = horizontal_lakebed(g, f, leak);
@@ -202,7 +202,7 @@ void layered_conductances(Simulation& sim, Vertical&& vertical, Horizontal&& hor
         const float ca = horizontal_aquifer(g, f, kr, kc);
         const float cond = combined(ca, cb);
         t.LKIFCOND(n) = cond;
-        write_row(io, IOUT, g, f, leak, cb, ca, cond, Row::full);
+        write_row(io, out_unit, g, f, leak, cb, ca, cond, Row::full);
     }
 }
 

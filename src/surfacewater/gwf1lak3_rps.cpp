@@ -47,14 +47,14 @@ float interface_bottom(const Tables& t, const Grid& g, const lake::Interface& f)
 // Record 3, the initial stages (period 1).
 void read_initial_stages(Simulation& sim, const Tables& t) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const bool steady = sim.SSFLAG[1] != 0;
-    io.write(IOUT,
+    io.write(out_unit,
              "(//1X,'LAKE PACKAGE ACTIVE:  CALCULATED LAKE STAGE FOR EACH TIME STEP WILL BE STORED IN HNEW ARRAY.')");
     if (steady)
-        io.write(IOUT, "(///1X,'INITIAL LAKE STAGE:  LAKE    STAGE    SS MIN    SS MAX',/)");
+        io.write(out_unit, "(///1X,'INITIAL LAKE STAGE:  LAKE    STAGE    SS MIN    SS MAX',/)");
     else
-        io.write(IOUT, "(/1X,'INITIAL LAKE STAGE:  LAKE    STAGE',/)");
+        io.write(out_unit, "(/1X,'INITIAL LAKE STAGE:  LAKE    STAGE',/)");
     for (int L = 1; L <= sim.lak.NLAKES; ++L) {
         float v[3] = {0.0f, 0.0f, 0.0f};
         const int n = steady ? 3 : 1;
@@ -64,9 +64,9 @@ void read_initial_stages(Simulation& sim, const Tables& t) {
         if (steady) {
             t.LKSSMIN(L) = v[1];
             t.LKSSMAX(L) = v[2];
-            io.write(IOUT, "(22X,I3,3F10.3)", L, v[0], v[1], v[2]);
+            io.write(out_unit, "(22X,I3,3F10.3)", L, v[0], v[1], v[2]);
         } else {
-            io.write(IOUT, "(22X,I3,3F10.3)", L, v[0]);
+            io.write(out_unit, "(22X,I3,3F10.3)", L, v[0]);
         }
     }
 }
@@ -77,14 +77,14 @@ public:
     InterfaceBuilder(Simulation& sim, const Tables& t, const Grid& g) : sim_(sim), t_(t), g_(g) {}
 
     int build() {
-        const int NCOL = g_.NCOL, NROW = g_.NROW, NLAY = g_.NLAY;
-        for (int J = 1; J <= NCOL; ++J) {
-            for (int I = 1; I <= NROW; ++I) {
+        const int NUMCOL = g_.NUMCOL, NUMROW = g_.NUMROW, NUMLAY = g_.NUMLAY;
+        for (int J = 1; J <= NUMCOL; ++J) {
+            for (int I = 1; I <= NUMROW; ++I) {
                 int K = 1;
                 if (lkarr(J, I, 1) != 0) {
-                    if (NLAY > 1) {
-                        K = NLAY;
-                        for (int k = 2; k <= NLAY; ++k)
+                    if (NUMLAY > 1) {
+                        K = NUMLAY;
+                        for (int k = 2; k <= NUMLAY; ++k)
                             if (lkarr(J, I, k) == 0) {
                                 K = k;
                                 break;
@@ -94,24 +94,24 @@ public:
                     // aquifer cell, or the lake fills the column.
                     const bool to_bottom = lkarr(J, I, K) != 0;
                     const int L = K >= 2 && !to_bottom ? lkarr(J, I, K - 1) : lkarr(J, I, K);
-                    const float leak = K == NLAY && to_bottom ? 0.0f : leakance(J, I, K - 1);
+                    const float leak = K == NUMLAY && to_bottom ? 0.0f : leakance(J, I, K - 1);
                     add(K, I, J, L, 6, leak);
                     t_.LKAREA(L) += g_.area(J, I);
                     if (to_bottom) continue;
                 }
-                for (int KK = K; KK <= NLAY; ++KK) {
+                for (int KK = K; KK <= NUMLAY; ++KK) {
                     bool under_lake = false;
                     for (int k = 1; k < KK; ++k) under_lake = under_lake || lkarr(J, I, k) != 0;
                     const float leak = under_lake ? leakance(J, I, KK) : leakance(J, I, 1);
                     const int west = J > 1 ? lkarr(J - 1, I, KK) : 0;
-                    const int east = J < NCOL ? lkarr(J + 1, I, KK) : 0;
+                    const int east = J < NUMCOL ? lkarr(J + 1, I, KK) : 0;
                     const int north = I > 1 ? lkarr(J, I - 1, KK) : 0;
-                    const int south = I < NROW ? lkarr(J, I + 1, KK) : 0;
-                    if (NCOL > 1) {
+                    const int south = I < NUMROW ? lkarr(J, I + 1, KK) : 0;
+                    if (NUMCOL > 1) {
                         if (west != 0) add(KK, I, J, west, 1, leak);
                         if (east != 0) add(KK, I, J, east, 2, leak);
                     }
-                    if (NROW > 1) {
+                    if (NUMROW > 1) {
                         if (north != 0) add(KK, I, J, north, 4, leak);
                         if (south != 0) add(KK, I, J, south, 3, leak);
                     }
@@ -153,29 +153,29 @@ private:
 // The stage/volume relation of every lake, printed only.
 void print_stage_volume(Simulation& sim, const Tables& t, const Grid& g) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     for (int L = 1; L <= sim.lak.NLAKES; ++L) {
-        io.write(IOUT, "(//1X,'STAGE/VOLUME RELATION FOR LAKE',I3,///3X,'STAGE',4X,'VOLUME',/)", L);
+        io.write(out_unit, "(//1X,'STAGE/VOLUME RELATION FOR LAKE',I3,///3X,'STAGE',4X,'VOLUME',/)", L);
         // The lake's columns and the bottom of each column's lowest lake cell.
         float top = t.LKBOTTOM(L), dtop = 0.0f;
-        for (int I = 1; I <= g.NROW; ++I)
-            for (int J = 1; J <= g.NCOL; ++J) {
+        for (int I = 1; I <= g.NUMROW; ++I)
+            for (int J = 1; J <= g.NUMCOL; ++J) {
                 if (t.LKARR(g.cell(J, I, 1) + 1) != L) continue;
                 top = std::max(top, g.bottom(J, I, 1));
-                if (g.NLAY > 1) dtop = std::max(dtop, g.bottom(J, I, 1) - g.bottom(J, I, 2));
+                if (g.NUMLAY > 1) dtop = std::max(dtop, g.bottom(J, I, 1) - g.bottom(J, I, 2));
             }
         top = top + dtop;
         const float dstg = (top - t.LKBOTTOM(L)) / 100.0f;
         float stage = t.LKBOTTOM(L);
-        io.write(IOUT, "(F10.4,1X,1P,E10.3)", stage, 0.0f);
+        io.write(out_unit, "(F10.4,1X,1P,E10.3)", stage, 0.0f);
         for (int row = 1; row <= 150; ++row) {
             stage = stage + dstg;
             float volume = 0.0f;
-            for (int I = 1; I <= g.NROW; ++I)
-                for (int J = 1; J <= g.NCOL; ++J) {
+            for (int I = 1; I <= g.NUMROW; ++I)
+                for (int J = 1; J <= g.NUMCOL; ++J) {
                     if (t.LKARR(g.cell(J, I, 1) + 1) != L) continue;
-                    int K = g.NLAY;
-                    for (int k = 2; k <= g.NLAY; ++k)
+                    int K = g.NUMLAY;
+                    for (int k = 2; k <= g.NUMLAY; ++k)
                         if (t.LKARR(g.cell(J, I, k) + 1) == 0) {
                             K = k - 1;
                             break;
@@ -183,9 +183,9 @@ void print_stage_volume(Simulation& sim, const Tables& t, const Grid& g) {
                     const float B = g.bottom(J, I, K);
                     if (B < stage) volume = volume + (stage - B) * g.area(J, I);
                 }
-            io.write(IOUT, "(F10.4,1X,1P,E10.3)", stage, volume);
+            io.write(out_unit, "(F10.4,1X,1P,E10.3)", stage, volume);
         }
-        io.write(IOUT, "(120X)");
+        io.write(out_unit, "(120X)");
     }
 }
 
@@ -193,11 +193,11 @@ void print_stage_volume(Simulation& sim, const Tables& t, const Grid& g) {
 void read_sublake_systems(Simulation& sim, const Tables& t) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int N = k.NLAKES;
     std::int32_t count = 0;
     lake::read_record(sim, {"7", ""}, "(I5)", std::array<fmt::InItem, 1>{count});
-    io.write(IOUT, "(/1X,'NUMBER OF CONNECTED LAKE SYSTEMS IN SIMULATION IS ',I3)", count);
+    io.write(out_unit, "(/1X,'NUMBER OF CONNECTED LAKE SYSTEMS IN SIMULATION IS ',I3)", count);
     if (count < 1) return;
     // The system tables have a row per lake: more systems than lakes do not
     // fit (nor does a lake in two systems' centres more often than lakes).
@@ -260,28 +260,28 @@ void read_sublake_systems(Simulation& sim, const Tables& t) {
             if (!io.read_line(sim.TYPEUNIT[slot::LAK], skipped).ok()) lake::unreadable(sim, place8b, "END OF FILE", "");
         }
         for (int m = 2; m <= n; ++m) t.SYSSILL(S, m - 1) = sills[static_cast<std::size_t>(m) - 2];
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/10X,'SYSTEM',I3,///2X,'NUMBER OF LAKES IN SYSTEM',I5,'  CENTER LAKE NUMBER',I5,///1X,"
                  "'SUBLAKE NUMBER',3X,'SILL ELEVATION',/)",
                  S, n, t.SYSLAKES(S, 1));
-        for (int m = 2; m <= n; ++m) io.write(IOUT, "(8X,I2,8X,F10.2)", t.SYSLAKES(S, m), t.SYSSILL(S, m - 1));
+        for (int m = 2; m <= n; ++m) io.write(out_unit, "(8X,I2,8X,F10.2)", t.SYSLAKES(S, m), t.SYSSILL(S, m - 1));
         read = S;
     }
     k.NLKSYS = read;
-    io.write(IOUT, "(/1X,'READ DATA FOR',I5,' LAKE SYSTEMS',/)", k.NLKSYS);
+    io.write(out_unit, "(/1X,'READ DATA FOR',I5,' LAKE SYSTEMS',/)", k.NLKSYS);
 }
 
 // Record 9a: the rates of every lake.
 void read_rates(Simulation& sim, const Tables& t) {
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const bool bounds = sim.SSFLAG[sim.PERNUM] != 0 && sim.PERNUM >= 2;
     if (bounds)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/1X,'LAKE',7X,'PRECIP',5X,'EVAP',5X,'RUNOFF',3X,'WITHDRAW',3X,'BOTTOM',5X,'AREA',5X,'SS MIN',3X,"
                  "'SS MAX',/90('-'))");
     else
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/1X,'LAKE',7X,'PRECIP',5X,'EVAP',5X,'RUNOFF',3X,'WITHDRAW',3X,'BOTTOM',5X,'AREA',5X,/70('-'))");
     for (int L = 1; L <= sim.lak.NLAKES; ++L) {
         float v[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -295,13 +295,13 @@ void read_rates(Simulation& sim, const Tables& t) {
         if (bounds) {
             t.LKSSMIN(L) = v[4];
             t.LKSSMAX(L) = v[5];
-            io.write(IOUT, "(1X,I3,4X,1P,3E10.3,1X,5E10.3)", L, v[0], v[1], v[2], v[3], t.LKBOTTOM(L), t.LKAREA(L),
+            io.write(out_unit, "(1X,I3,4X,1P,3E10.3,1X,5E10.3)", L, v[0], v[1], v[2], v[3], t.LKBOTTOM(L), t.LKAREA(L),
                      v[4], v[5]);
         } else {
-            io.write(IOUT, "(1X,I3,4X,1P,3E10.3,1X,5E10.3)", L, v[0], v[1], v[2], v[3], t.LKBOTTOM(L), t.LKAREA(L));
+            io.write(out_unit, "(1X,I3,4X,1P,3E10.3,1X,5E10.3)", L, v[0], v[1], v[2], v[3], t.LKBOTTOM(L), t.LKAREA(L));
         }
     }
-    io.write(IOUT, "(A)", "");
+    io.write(out_unit, "(A)", "");
     sim.lak.rates_read = true;
 }
 
@@ -312,7 +312,7 @@ void GWF1LAK3RPS(Simulation& sim) {
     if (k.MXLKND < 1) return;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::LAK];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const Tables t(sim);
     const Grid g(sim);
     const int N = k.NLAKES;
@@ -327,7 +327,7 @@ void GWF1LAK3RPS(Simulation& sim) {
         read_initial_stages(sim, t);
     }
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(///1X,'If any subsequent steady-state stress periods, min. and max. stages for each lake will be read "
              "in Record 9a.',//)");
     std::int32_t flags[3] = {0, 0, 0};
@@ -339,7 +339,7 @@ void GWF1LAK3RPS(Simulation& sim) {
     bool configured = false;
     if (LKCFGFLG < 0) {
         if (!k.configuration_read) nothing_to_reuse(sim, "CONFIGURATION FLAG", "LAKE CONFIGURATION");
-        io.write(IOUT, "(/,' ','REUSING LAKE CONFIGURATION DATA FROM LAST STRESS PERIOD',/)");
+        io.write(out_unit, "(/,' ','REUSING LAKE CONFIGURATION DATA FROM LAST STRESS PERIOD',/)");
     } else {
         k.NLKIFACE = 0;
         if (LKCFGFLG == 0) return;
@@ -347,38 +347,38 @@ void GWF1LAK3RPS(Simulation& sim) {
         // Records 5 and 6, the interface list, bottoms and the stage/volume relation.
         t.LKAREA.fill(0.0f);
         const std::int64_t plane = g.plane();
-        for (int K = 1; K <= g.NLAY; ++K)
+        for (int K = 1; K <= g.NUMLAY; ++K)
             lake::naming_the_record(sim, {"5", "LAYER " + std::to_string(K)}, [&] {
-                U2DINT(io, t.LKARR.data() + (K - 1) * plane, LKARR_NAME, g.NROW, g.NCOL, K, IN, IOUT);
+                U2DINT(io, t.LKARR.data() + (K - 1) * plane, LKARR_NAME, g.NUMROW, g.NUMCOL, K, IN, out_unit);
             });
         for (std::int64_t c = 1; c <= t.LKARR.size(); ++c)
             if (t.LKARR(c) < 1 || t.LKARR(c) > N) t.LKARR(c) = 0;
 
-        io.write(IOUT, "(A)", "");
+        io.write(out_unit, "(A)", "");
         const std::int32_t* IBOUND = sim.IBOUND();
-        for (int K = 1; K <= g.NLAY; ++K)
-            for (int J = 1; J <= g.NCOL; ++J)
-                for (int I = 1; I <= g.NROW; ++I) {
+        for (int K = 1; K <= g.NUMLAY; ++K)
+            for (int J = 1; J <= g.NUMCOL; ++J)
+                for (int I = 1; I <= g.NUMROW; ++I) {
                     const std::int64_t c = g.cell(J, I, K);
                     if (IBOUND[c] != 0 && t.LKARR(c + 1) > 0)
-                        io.write(IOUT,
+                        io.write(out_unit,
                                  "(7X,'*** WARNING: IBOUND = ',I2,' & LKARR = ',I2,' at CELL I=',I3,', J=',I3,', K=',"
                                  "I3,' ***')",
                                  IBOUND[c], t.LKARR(c + 1), J, I, K);
                 }
-        io.write(IOUT, "(A)", "");
+        io.write(out_unit, "(A)", "");
 
-        for (int K = 1; K <= g.NLAY; ++K)
+        for (int K = 1; K <= g.NUMLAY; ++K)
             lake::naming_the_record(sim, {"6", "LAYER " + std::to_string(K)}, [&] {
-                U2DREL(io, t.LKBEDLEAK.data() + (K - 1) * plane, LEAK_NAME, g.NROW, g.NCOL, K, IN, IOUT);
+                U2DREL(io, t.LKBEDLEAK.data() + (K - 1) * plane, LEAK_NAME, g.NUMROW, g.NUMCOL, K, IN, out_unit);
             });
 
-        io.write(IOUT,
+        io.write(out_unit,
                  "(/7X,'LOCATIONS, LAKE #, INTERFACE TYPE FOR GRID CELLS',' ADJACENT TO LAKES:',5X,/5X,71('-'))");
-        io.write(IOUT,
+        io.write(out_unit,
                  "(5X,'LAYER #',4X,'ROW #',4X,'COLUMN #',3X,'LAKE #',2X,'INTERFACE TYPE',2X,'LAKEBED LEAKANCE')");
         const int count = InterfaceBuilder(sim, t, g).build();
-        io.write(IOUT, "(/5X,'NUMBER OF LAKE-AQUIFER CELL INTERFACES = ',I5)", count);
+        io.write(out_unit, "(/5X,'NUMBER OF LAKE-AQUIFER CELL INTERFACES = ',I5)", count);
         k.NLKIFACE = count;
 
         t.LKBOTTOM.fill(NO_BOTTOM);
@@ -387,7 +387,7 @@ void GWF1LAK3RPS(Simulation& sim) {
             if (lake::is_horizontal(f.type)) continue;
             t.LKBOTTOM(f.L) = std::min(t.LKBOTTOM(f.L), interface_bottom(t, g, f));
         }
-        if (g.NLAY != 1) print_stage_volume(sim, t, g);
+        if (g.NUMLAY != 1) print_stage_volume(sim, t, g);
 
         t.LKINSEG.fill(0);
         t.LKOUTSEG.fill(0);
@@ -404,7 +404,7 @@ void GWF1LAK3RPS(Simulation& sim) {
 
     if (LKRATEFLG < 0) {
         if (!k.rates_read) nothing_to_reuse(sim, "RATE FLAG", "SET OF LAKE RATES");
-        io.write(IOUT, "('0','REUSING RECH,ET,WITHDRAWAL RATES FROM LAST STRESS PERIOD',/)");
+        io.write(out_unit, "('0','REUSING RECH,ET,WITHDRAWAL RATES FROM LAST STRESS PERIOD',/)");
         return;
     }
     read_rates(sim, t);

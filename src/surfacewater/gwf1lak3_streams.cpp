@@ -33,12 +33,12 @@ void print_segments(Simulation& sim, const lake::Mat<std::int32_t>& list, int co
 void GWF1LAK3SFR1RPS(Simulation& sim) {
     Gwf1Lak3& k = sim.lak;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NL = k.NLAKES, NSS = k.sfr.NSS;
     // The counts of each lake's segments in BUFF: entering at 2L - 1,
     // leaving at 2L.
     if (2 * static_cast<std::int64_t>(NL) > sim.NUMCELL) {
-        io.print(IOUT, "***NLAKES too large for BUFF in Subroutine GWF1LAK3SFR1RPS***  STOP EXECUTION");
+        io.print(out_unit, "***NLAKES too large for BUFF in Subroutine GWF1LAK3SFR1RPS***  STOP EXECUTION");
         USTOP(" ");
     }
     const lake::Tables t(sim);
@@ -70,12 +70,12 @@ void GWF1LAK3SFR1RPS(Simulation& sim) {
         }
     }
 
-    io.write(IOUT, "(6X,'LAKE ',4X,'INFLOWING STREAM SEGMENT')");
+    io.write(out_unit, "(6X,'LAKE ',4X,'INFLOWING STREAM SEGMENT')");
     print_segments(sim, t.LKINSEG, NSS);
-    io.write(IOUT, "(/1X,'MAXIMUM NUMBER OF STREAMS INFLOWING TO A',' LAKE IS',I5,/)", k.MXLKINSEG);
-    io.write(IOUT, "(6X,'LAKE ',4X,'OUTFLOWING STREAM',' SEGMENT')");
+    io.write(out_unit, "(/1X,'MAXIMUM NUMBER OF STREAMS INFLOWING TO A',' LAKE IS',I5,/)", k.MXLKINSEG);
+    io.write(out_unit, "(6X,'LAKE ',4X,'OUTFLOWING STREAM',' SEGMENT')");
     print_segments(sim, t.LKOUTSEG, NSS);
-    io.write(IOUT, "(/1X,'MAXIMUM NUMBER OF STREAMS OUTFLOWING',' FROM A LAKE IS',I5,/)", k.MXLKOUTSEG);
+    io.write(out_unit, "(/1X,'MAXIMUM NUMBER OF STREAMS OUTFLOWING',' FROM A LAKE IS',I5,/)", k.MXLKOUTSEG);
 }
 
 }  // namespace vld

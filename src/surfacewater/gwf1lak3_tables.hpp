@@ -91,21 +91,21 @@ struct Tables {
 // The cells of the grid as the lake routines address them.
 struct Grid {
     explicit Grid(Simulation& sim)
-        : NCOL(sim.NUMCOL), NROW(sim.NUMROW), NLAY(sim.NUMLAY), BOTELEV(sim.BOTELEV()), DELR(sim.DELR()),
+        : NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW), NUMLAY(sim.NUMLAY), BOTELEV(sim.BOTELEV()), DELR(sim.DELR()),
           DELC(sim.DELC()), BOTIDX(sim.BOTIDX.data()) {}
-    int NCOL, NROW, NLAY;
+    int NUMCOL, NUMROW, NUMLAY;
     const float* BOTELEV;
     const float* DELR;
     const float* DELC;
     const int* BOTIDX;  // BOTIDX[K - 1]
 
-    std::int64_t plane() const { return static_cast<std::int64_t>(NCOL) * NROW; }
+    std::int64_t plane() const { return static_cast<std::int64_t>(NUMCOL) * NUMROW; }
     // 0-based index of cell (J, I, K).
     std::int64_t cell(int J, int I, int K) const {
-        return (static_cast<std::int64_t>(K - 1) * NROW + (I - 1)) * NCOL + (J - 1);
+        return (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
     }
     float slice(int J, int I, int s) const {
-        return BOTELEV[static_cast<std::int64_t>(s) * plane() + static_cast<std::int64_t>(I - 1) * NCOL + (J - 1)];
+        return BOTELEV[static_cast<std::int64_t>(s) * plane() + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1)];
     }
     float bottom(int J, int I, int K) const { return slice(J, I, BOTIDX[K - 1]); }
     float top(int J, int I, int K) const { return slice(J, I, BOTIDX[K - 1] - 1); }
@@ -136,7 +136,7 @@ inline bool is_horizontal(int type) {
 // interface always names the lake cell).
 inline bool names_lake_cell(const Tables& t, const Grid& g, const Interface& f) {
     // The interface list names a lake cell only in the bottom layer.
-    return f.K == 1 || (f.K == g.NLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1);
+    return f.K == 1 || (f.K == g.NUMLAY && t.LKARR(g.cell(f.J, f.I, f.K) + 1) >= 1);
 }
 
 // Geometry of one interface: the aquifer cell and its area; for a
@@ -189,7 +189,7 @@ inline Seepage interface_seepage(const Tables& t, const Geometry& x, const Inter
         s.recv = x.cell;
         if (IBOUND[x.cell] < 1) {
             s.recv = -1;
-            for (int k = f.K; k <= g.NLAY; ++k) {
+            for (int k = f.K; k <= g.NUMLAY; ++k) {
                 const std::int64_t c = g.cell(f.J, f.I, k);
                 if (IBOUND[c] > 0) {
                     s.recv = c;

@@ -17,7 +17,7 @@ namespace vld {
 
 namespace {
 
-int message_unit(const Units& io, int IOUT) { return IOUT > 0 && io.is_open(IOUT) ? IOUT : CONSOLE; }
+int message_unit(const Units& io, int out_unit) { return out_unit > 0 && io.is_open(out_unit) ? out_unit : CONSOLE; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ void SfrItemReader::read_items(std::string_view item, std::span<const fmt::InIte
     const fmt::ReadResult rr = fmt::read_list(items, src);
     if (rr.ok()) return;
     const std::string why = rr.status == fmt::ReadStatus::End ? std::string("END OF FILE") : rr.message;
-    sim_.io.write(message_unit(sim_.io, IOUT_),
+    sim_.io.write(message_unit(sim_.io, out_unit_),
                   "(1X,/,1X,'ERROR READING ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,'): ',A,/,1X,'LINE: ',A,/,1X,"
                   "'-- STOP EXECUTION (',A,')')",
                   item, IN_, sim_.io.name_of(IN_), why, trim_right(last_line_), routine_);
@@ -36,13 +36,13 @@ void SfrItemReader::read_items(std::string_view item, std::span<const fmt::InIte
 
 void SfrItemReader::step_back() { sim_.io.backspace(IN_); }
 
-void sfr_item_stopped(Simulation& sim, int IN, int IOUT, std::string_view item) {
-    sim.io.write(message_unit(sim.io, IOUT), "(1X,'-- IN ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,')')", item, IN,
+void sfr_item_stopped(Simulation& sim, int IN, int out_unit, std::string_view item) {
+    sim.io.write(message_unit(sim.io, out_unit), "(1X,'-- IN ',A,' OF THE SFR FILE ON UNIT',I4,' (',A,')')", item, IN,
                  sim.io.name_of(IN));
 }
 
-void sfr_input_error(Simulation& sim, int IN, int IOUT, std::string_view what, std::string_view routine) {
-    sim.io.write(message_unit(sim.io, IOUT),
+void sfr_input_error(Simulation& sim, int IN, int out_unit, std::string_view what, std::string_view routine) {
+    sim.io.write(message_unit(sim.io, out_unit),
                  "(1X,/,1X,'*** ERROR *** ',A,/,1X,'-- IN THE SFR FILE ON UNIT',I4,' (',A,') -- STOP EXECUTION (',A,"
                  "')')",
                  what, IN, sim.io.name_of(IN), routine);
@@ -64,24 +64,24 @@ void GWF1SFR1ALP(Simulation& sim) {
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SFR];
-    const int IOUT = sim.IULIST;
-    io.write(IOUT, "(/,'SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1',', 8/15/2003',/,9X,'INPUT READ FROM UNIT',I4)",
+    const int out_unit = sim.IULIST;
+    io.write(out_unit, "(/,'SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1',', 8/15/2003',/,9X,'INPUT READ FROM UNIT',I4)",
              IN);
 
     // Items 0 and 1.
     FixedStr<200> line;
-    URDCOM(io, IN, IOUT, line);
-    naming_the_item(sim, IN, IOUT, "ITEM 1", [&] {
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+    URDCOM(io, IN, out_unit, line);
+    naming_the_item(sim, IN, out_unit, "ITEM 1", [&] {
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, s.NSTRM, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NSS, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NSFRPAR, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.NPARSEG, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 3, n, s.MANCONST, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 3, n, s.HDIFFTOL, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.IUSFRCB, r, IOUT, IN);
-        URWORD(io, line, lloc, istart, istop, 2, s.IUSFRQOUT, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSTRM, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSS, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NSFRPAR, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.NPARSEG, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, s.MANCONST, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, s.HDIFFTOL, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.IUSFRCB, r, out_unit, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, s.IUSFRQOUT, r, out_unit, IN);
     });
     s.NSTRM = std::max(s.NSTRM, 0);
     s.NSS = std::max(s.NSS, 0);
@@ -91,17 +91,17 @@ void GWF1SFR1ALP(Simulation& sim) {
     }
     s.NPARSEG = std::max(s.NPARSEG, 0);
 
-    io.write(IOUT, "(/,'NUMBER OF STREAM NODES IS ',I6)", s.NSTRM);
-    io.write(IOUT, "(/,'NUMBER OF STREAM',' SEGMENTS IS ',I6)", s.NSS);
-    io.write(IOUT, "(/,'NUMBER OF STREAM PARAMETERS IS',I5)", s.NSFRPAR);
-    io.write(IOUT, "(/,'NUMBER OF STREAM SEGMENTS DEFINED USING PARAMETERS IS ',I6)", s.NPARSEG);
-    io.write(IOUT, "(/,'MAXIMUM DIFFERENCE IN STREAM HEAD BETWEEN ITERATONS IS ',E10.2)", s.HDIFFTOL);
-    io.write(IOUT, "(/,'CONSTANT FOR MANNINGS EQUATION IS ',E11.4,///)", s.MANCONST);
+    io.write(out_unit, "(/,'NUMBER OF STREAM NODES IS ',I6)", s.NSTRM);
+    io.write(out_unit, "(/,'NUMBER OF STREAM',' SEGMENTS IS ',I6)", s.NSS);
+    io.write(out_unit, "(/,'NUMBER OF STREAM PARAMETERS IS',I5)", s.NSFRPAR);
+    io.write(out_unit, "(/,'NUMBER OF STREAM SEGMENTS DEFINED USING PARAMETERS IS ',I6)", s.NPARSEG);
+    io.write(out_unit, "(/,'MAXIMUM DIFFERENCE IN STREAM HEAD BETWEEN ITERATONS IS ',E10.2)", s.HDIFFTOL);
+    io.write(out_unit, "(/,'CONSTANT FOR MANNINGS EQUATION IS ',E11.4,///)", s.MANCONST);
     if (s.IUSFRCB > 0)
-        io.write(IOUT, "('FLOW TO AND FROM GROUND WATER FOR EACH STREAM REACH ','WILL BE SAVED ON UNIT ',I4)",
+        io.write(out_unit, "('FLOW TO AND FROM GROUND WATER FOR EACH STREAM REACH ','WILL BE SAVED ON UNIT ',I4)",
                  s.IUSFRCB);
     if (s.IUSFRQOUT > 0)
-        io.write(IOUT, "('STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT ',I4)", s.IUSFRQOUT);
+        io.write(out_unit, "('STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT ',I4)", s.IUSFRQOUT);
 
     const auto switch_off = [&] {
         sim.TYPEUNIT[slot::SFR] = 0;
@@ -109,12 +109,12 @@ void GWF1SFR1ALP(Simulation& sim) {
         s.NSTRM = 0;
     };
     if (s.NSTRM < 1 || s.NSS < 1) {
-        io.write(IOUT, "(/,'NO STREAM REACHES (NSTRM) AND/OR SEGMENTS (NSS)--',/,' SFR PACKAGE BEING TURNED OFF',/)");
+        io.write(out_unit, "(/,'NO STREAM REACHES (NSTRM) AND/OR SEGMENTS (NSS)--',/,' SFR PACKAGE BEING TURNED OFF',/)");
         switch_off();
         return;
     }
     if (s.NPARSEG < 1 && s.NSFRPAR > 0) {
-        io.write(IOUT, "(/,'NO STREAM SEGMENTS DEFINED BY PARAMETERS--','NSFRPAR GT ZERO AND NPARSEG LE ZERO',/,"
+        io.write(out_unit, "(/,'NO STREAM SEGMENTS DEFINED BY PARAMETERS--','NSFRPAR GT ZERO AND NPARSEG LE ZERO',/,"
                        "' SFR PACKAGE BEING TURNED OFF',/)");
         switch_off();
         return;
@@ -122,10 +122,10 @@ void GWF1SFR1ALP(Simulation& sim) {
 
     // The leakage records must reach a binary data file, the streamflow-out
     // table a formatted file open for writing.
-    check_cbc_unit(io, s.IUSFRCB, IN, IOUT, "GWF1SFR1ALP");
+    check_cbc_unit(io, s.IUSFRCB, IN, out_unit, "GWF1SFR1ALP");
     if (s.IUSFRQOUT > 0 && !(io.is_open(s.IUSFRQOUT) && io.form_of(s.IUSFRQOUT) == FileForm::Formatted &&
                              io.action_of(s.IUSFRQOUT) != FileAction::Read))
-        sfr_input_error(sim, IN, IOUT,
+        sfr_input_error(sim, IN, out_unit,
                         "STREAMFLOW-OUT UNIT " + std::to_string(s.IUSFRQOUT) + " OF ITEM 1 " +
                             (io.is_open(s.IUSFRQOUT) ? "IS NOT A FORMATTED OUTPUT FILE OF THE NAME FILE"
                                                      : "IS NOT OPENED BY THE NAME FILE"),
@@ -145,7 +145,7 @@ void GWF1SFR1ALP(Simulation& sim) {
     const std::int64_t ir_need = SFR_RCHLOC * nr + SFR_SEGCODE * na + ns + na + SFR_DIVLINK * na;
     const std::int64_t limit = std::numeric_limits<std::int32_t>::max();
     if (sim.RX.used() + rx_need > limit || sim.IR.used() + ir_need > limit)
-        sfr_input_error(sim, IN, IOUT,
+        sfr_input_error(sim, IN, out_unit,
                         std::to_string(s.NSTRM) + " REACHES AND " + std::to_string(na) +
                             " SEGMENT ROWS OF ITEM 1 WOULD TAKE THE RX OR IR ARRAY BEYOND " + std::to_string(limit) +
                             " ELEMENTS",
@@ -189,8 +189,8 @@ void GWF1SFR1ALP(Simulation& sim) {
     for (std::int32_t& l : L.SOLUTE) l = sim.RX.reserve(1);
     L.RCHFLOW = sim.RX.reserve(SFR_RCHFLOW * nr);
 
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY SFR')", sim.RX.next() - rx0);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY SFR')", sim.IR.next() - ir0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY SFR')", sim.RX.next() - rx0);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY SFR')", sim.IR.next() - ir0);
 }
 
 // --- reach input and parameter definitions -------------------------------------------------
@@ -199,7 +199,7 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SFR];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const SfrTables t(sim);
 
     // Everything the input fills starts at zero in every pass.
@@ -216,19 +216,19 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
     std::fill_n(t.SECTPTS, static_cast<std::ptrdiff_t>(SFR_SECTPTS) * s.NSEGALL, 0.0f);
     std::fill_n(t.RATETAB, static_cast<std::ptrdiff_t>(s.NTABMAX) * s.NSEGALL, 0.0f);
 
-    io.write(IOUT, "(//,'   STREAM NETWORK DESCRIPTION: ',//,'   LAYER    ROW    COL   SEGMENT   REACH     LENGTH',/,"
+    io.write(out_unit, "(//,'   STREAM NETWORK DESCRIPTION: ',//,'   LAYER    ROW    COL   SEGMENT   REACH     LENGTH',/,"
                    "26X,'NUMBER   NUMBER    IN CELL',/,3X,50('-'))");
 
     // Item 2: the reach lines.
-    SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPP");
+    SfrItemReader reader(sim, IN, out_unit, "GWF1SFR1RPP");
     int running = 0, counter = 0;
     for (int l = 1; l <= s.NSTRM; ++l) {
         std::int32_t K = 0, I = 0, J = 0, ISEG = 0, IRCH = 0;
         float length = 0.0f;
         reader.read("ITEM 2 (REACH " + std::to_string(l) + ")", K, I, J, ISEG, IRCH, length);
-        io.write(IOUT, "(2X,I6,2I7,I8,I9,3X,E11.3)", K, I, J, ISEG, IRCH, length);
+        io.write(out_unit, "(2X,I6,2I7,I8,I9,3X,E11.3)", K, I, J, ISEG, IRCH, length);
         if (K < 1 || K > sim.NUMLAY || I < 1 || I > sim.NUMROW || J < 1 || J > sim.NUMCOL)
-            sfr_input_error(sim, IN, IOUT,
+            sfr_input_error(sim, IN, out_unit,
                             "REACH LINE " + std::to_string(l) + " OF ITEM 2 NAMES LAYER " + std::to_string(K) +
                                 ", ROW " + std::to_string(I) + ", COLUMN " + std::to_string(J) +
                                 ", OUTSIDE THE GRID OF " + std::to_string(sim.NUMLAY) + " LAYERS, " +
@@ -237,27 +237,27 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         // A reach without length has no streambed to leak through and
         // divides the runoff it takes of its segment by nothing.
         if (!(length > 0.0f))
-            sfr_input_error(sim, IN, IOUT,
+            sfr_input_error(sim, IN, out_unit,
                             "REACH LINE " + std::to_string(l) + " OF ITEM 2 GIVES THE LENGTH " +
                                 std::string(trim_blanks(fmt::sprint("(1P,G12.5)", length))) + " FOR REACH " +
                                 std::to_string(IRCH) + " OF SEGMENT " + std::to_string(ISEG) +
                                 ": A REACH LENGTH MUST BE GREATER THAN 0",
                             "GWF1SFR1RPP");
         if (ISEG < 1 || ISEG > s.NSS) {
-            io.write(IOUT, "('SEGMENT MUST BE GREATER THAN 0 AND LESS THAN NSS')");
+            io.write(out_unit, "('SEGMENT MUST BE GREATER THAN 0 AND LESS THAN NSS')");
             USTOP(" ");
         }
         if (ISEG != running) {
             ++running;
             counter = 0;
             if (ISEG != running) {
-                io.write(IOUT, "('SEGMENTS MUST BE IN ORDER FROM 1 THROUGH NSS')");
+                io.write(out_unit, "('SEGMENTS MUST BE IN ORDER FROM 1 THROUGH NSS')");
                 USTOP(" ");
             }
         }
         ++counter;
         if (IRCH != counter) {
-            io.write(IOUT, "('EACH SEGMENT MUST START WITH REACH 1, AND',/,'REACHES MUST BE NUMBERED CONSECUTIVELY')");
+            io.write(out_unit, "('EACH SEGMENT MUST START WITH REACH 1, AND',/,'REACHES MUST BE NUMBERED CONSECUTIVELY')");
             USTOP(" ");
         }
         t.rloc(rchloc::LAYER, l) = K;
@@ -279,14 +279,14 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         if (ib == 0) {
             if (++inactive == 1)
                 io.write(
-                    IOUT,
+                    out_unit,
                     "(/,'*** WARNING *** FIRST OCCURRENCE WHERE A ','STREAM REACH IS ASSIGNED TO AN INACTIVE CELL ',"
                     "'IS SEGMENT ',I4,' REACH NO.',I4,/,' IBOUND ','ARRAY VALUE IS ',I4,' AT LAYER ',I4,'; ROW ',I4,"
                     "'; COLUMN ',I4,'.')",
                     t.rloc(rchloc::SEGMENT, l), t.rloc(rchloc::REACH, l), ib, K, I, J);
         } else if (ib < 0) {
             io.write(
-                IOUT,
+                out_unit,
                 "('*** WARNING *** STREAM SEGMENT ',I4,' REACH NO. ',I4,' IS CONNECTED TO A CONSTANT ','HEAD CELL.',"
                 "/,'IBOUND ARRAY VALUE IS ',I4,' AT ','LAYER ',I4,'; ROW ',I4,'; COLUMN ',I4,'.',/,"
                 "'NO STREAM LEAKAGE WILL BE ALLOWED-- SUGGEST ','REMOVING STREAM REACH FROM CELL OR CHANGE CELL ',"
@@ -295,11 +295,11 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         }
     }
     if (inactive == 1) {
-        io.write(IOUT, "('*** WARNING *** ONLY 1 STREAM REACH WAS ','ASSIGNED TO A CELL WHERE THE IBOUND ARRAY ',"
+        io.write(out_unit, "('*** WARNING *** ONLY 1 STREAM REACH WAS ','ASSIGNED TO A CELL WHERE THE IBOUND ARRAY ',"
                        "'WAS ZERO.',/,'PROGRAM SEARCHES FOR UPPERMOST ','ACTIVE CELL IN VERTICAL COLUMN,IF ALL CELLS ',"
                        "'ARE INACTIVE, STREAM LEAKAGE WILL NOT BE ','ALLOWED. ')");
     } else if (inactive > 1) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "('*** WARNING *** A TOTAL OF ',I5,'STREAM REACHES ','WERE ASSIGNED TO CELLS WHERE THE IBOUND ARRAY ',"
                  "'WAS ZERO.',/,'PROGRAM SEARCHES FOR UPPERMOST ','ACTIVE CELL IN VERTICAL COLUMN FOR ALL ',"
                  "'OCCURRENCES.',/,'IF ALL CELLS IN A VERTICAL ','COLUMN ARE INACTIVE, STREAM LEAKAGE WILL NOT BE ',"
@@ -313,19 +313,19 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         const int first = next_row;
         int IP = 0, NUMINST = 0;
         const std::string item = "ITEM 3 (PARAMETER " + std::to_string(p) + ")";
-        naming_the_item(sim, IN, IOUT, item, [&] {
-            UPARLSTRP(sim, next_row, s.NSEGALL, IN, IOUT, IP, "SFR", "SFR", IPASS, NUMINST, sim.par.NEXTINST);
+        naming_the_item(sim, IN, out_unit, item, [&] {
+            UPARLSTRP(sim, next_row, s.NSEGALL, IN, out_unit, IP, "SFR", "SFR", IPASS, NUMINST, sim.par.NEXTINST);
         });
         const int instances = std::max(1, NUMINST);
         const int N = (next_row - first) / instances;
         for (int i = 1; i <= instances; ++i) {
-            if (NUMINST > 0) naming_the_item(sim, IN, IOUT, item, [&] { UINSRP(sim, i, IN, IOUT, IP, IPASS); });
+            if (NUMINST > 0) naming_the_item(sim, IN, out_unit, item, [&] { UINSRP(sim, i, IN, out_unit, IP, IPASS); });
             const int row = first + (i - 1) * N;
-            SGWF1SFR1RDSEG(sim, N, row, IN, IOUT, SfrEntryMode::Definition);
-            SGWF1SFR1PRSEG(sim, N, row, IOUT);
+            SGWF1SFR1RDSEG(sim, N, row, IN, out_unit, SfrEntryMode::Definition);
+            SGWF1SFR1PRSEG(sim, N, row, out_unit);
         }
     }
-    io.write(IOUT, "(/)");
+    io.write(out_unit, "(/)");
 }
 
 }  // namespace vld

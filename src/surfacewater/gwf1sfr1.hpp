@@ -150,15 +150,15 @@ void GWF1SFR1BD(Simulation& sim);
 
 // Flow, wetted perimeter and top width of water standing at HEIGHT in the
 // section, by Manning's equation over the left bank, channel and right bank.
-void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float ROUGHCH, float ROUGHBK, double SLOPE,
+void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double SLOPE,
                  double& WETPERM, double& FLOW, double& TOPWDTH);
 // Depth above the section's lowest point that carries FLOW, by a bracketed
-// secant search; writes a message on IOUT when 100 passes do not settle it.
-void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float ROUGHCH,
-                  float ROUGHBK, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int IOUT);
+// secant search; writes a message on out_unit when 100 passes do not settle it.
+void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float CHANNEL_ROUGHNESS,
+                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int out_unit);
 // Depth and top width of FLOW from the rating table.
-void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int NPTS);
+void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int TABLE_POINTS);
 // Flow and top width of DEPTH from the rating table.
-void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH, int NPTS);
+void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH, int TABLE_POINTS);
 
 }  // namespace vld

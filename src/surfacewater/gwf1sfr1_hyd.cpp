@@ -10,7 +10,7 @@
 
 namespace vld {
 
-void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float ROUGHCH, float ROUGHBK, double SLOPE,
+void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double SLOPE,
                  double& WETPERM, double& FLOW, double& TOPWDTH) {
     const float* X = XSEC;
     const float* Z = XSEC + 8;
@@ -39,7 +39,7 @@ void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float ROUGHCH
         }
         // Points 3, 6 and 8 close the left bank, the channel and the right bank.
         if (i == 2 || i == 5 || i == 7) {
-            const float n = k == 1 ? ROUGHCH : ROUGHBK;
+            const float n = k == 1 ? CHANNEL_ROUGHNESS : BANK_ROUGHNESS;
             if (perim[k] > 0.0) {
                 const double R = static_cast<double>(static_cast<float>(std::pow(area[k] / perim[k], SFR_TWO_THIRDS)));
                 q[k] = static_cast<double>(MANCONST / n) * area[k] * R * std::sqrt(SLOPE);
@@ -52,8 +52,8 @@ void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float ROUGHCH
     TOPWDTH = width[0] + width[1] + width[2];
 }
 
-void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float ROUGHCH,
-                  float ROUGHBK, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int IOUT) {
+void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float CHANNEL_ROUGHNESS,
+                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int out_unit) {
     const float* Z = XSEC + 8;
     const double B = static_cast<double>(*std::min_element(Z, Z + 8));
     TOPWDTH = 0.0;
@@ -61,13 +61,13 @@ void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, 
     double P = 0.0, W = 0.0;
     auto residual = [&](double d) {
         double q = 0.0;
-        GWF1SFR1FLW(B + d, XSEC, MANCONST, ROUGHCH, ROUGHBK, SLOPE, P, q, W);
+        GWF1SFR1FLW(B + d, XSEC, MANCONST, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, SLOPE, P, q, W);
         return FLOW - q;
     };
 
     // First estimate: a wide channel as wide as the channel subsection.
     const double C = static_cast<double>(MANCONST * (XSEC[5] - XSEC[2])) * std::sqrt(SLOPE);
-    double DEPTH1 = C > 0.0 ? std::pow(FLOW * static_cast<double>(ROUGHCH) / C, SFR_0_6) : 0.0;
+    double DEPTH1 = C > 0.0 ? std::pow(FLOW * static_cast<double>(CHANNEL_ROUGHNESS) / C, SFR_0_6) : 0.0;
     if (!(DEPTH1 > 0.0)) {
         DEPTH = 0.0;
         ITSTR = 0;
@@ -120,7 +120,7 @@ void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, 
             ++ITSTR;
             if (ITSTR > 100) {
                 IFLG = 0;
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,'SECANT METHOD FAILED TO FIND SOLUTION FOR ','STREAM SEGMENT ',I5,' REACH ',I5,"
                          "'ESTIMATED ','DEPTH IS ',D15.6,'AND BOUNDS ARE ',2X,D15.6,2X,D15.6)",
                          NSEG, NREACH, DEPTH3, DEPTH1, DEPTH2);
@@ -129,7 +129,7 @@ void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, 
     }
     DEPTH = DEPTH3;
     double q = 0.0;
-    GWF1SFR1FLW(B + DEPTH3, XSEC, MANCONST, ROUGHCH, ROUGHBK, SLOPE, WETPERM, q, TOPWDTH);
+    GWF1SFR1FLW(B + DEPTH3, XSEC, MANCONST, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, SLOPE, WETPERM, q, TOPWDTH);
 }
 
 namespace {
@@ -164,28 +164,28 @@ void from_table(const float* from, const float* a, const float* b, int N, double
 
 }  // namespace
 
-void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int NPTS) {
+void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int TABLE_POINTS) {
     const float* F = TABLE;
-    const float* D = TABLE + NPTS;
-    const float* W = TABLE + 2 * NPTS;
+    const float* D = TABLE + TABLE_POINTS;
+    const float* W = TABLE + 2 * TABLE_POINTS;
     if (FLOW <= static_cast<double>(F[0])) {
         DEPTH = static_cast<double>(D[0] / F[0]) * FLOW;
         TOPWDTH = static_cast<double>(W[0] / F[0]) * FLOW;
         return;
     }
-    from_table(F, D, W, NPTS, FLOW, DEPTH, TOPWDTH);
+    from_table(F, D, W, TABLE_POINTS, FLOW, DEPTH, TOPWDTH);
 }
 
-void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH, int NPTS) {
+void GWF1SFR1TBF(double& FLOW, const float* TABLE, double DEPTH, double& TOPWDTH, int TABLE_POINTS) {
     const float* F = TABLE;
-    const float* D = TABLE + NPTS;
-    const float* W = TABLE + 2 * NPTS;
+    const float* D = TABLE + TABLE_POINTS;
+    const float* W = TABLE + 2 * TABLE_POINTS;
     if (DEPTH <= static_cast<double>(D[0])) {
         FLOW = static_cast<double>(F[0] / D[0]) * DEPTH;
         TOPWDTH = static_cast<double>(W[0] / F[0]) * FLOW;
         return;
     }
-    from_table(D, F, W, NPTS, DEPTH, FLOW, TOPWDTH);
+    from_table(D, F, W, TABLE_POINTS, DEPTH, FLOW, TOPWDTH);
 }
 
 }  // namespace vld

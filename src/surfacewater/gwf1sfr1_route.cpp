@@ -142,18 +142,18 @@ struct Network {
             double q = 0.0, w = 0.0, p = 0.0;
             switch (ICALC) {
                 case 1:
-                    q = static_cast<double>(s.MANCONST / t.seg(segdata::ROUGHCH, n) * t.seg(segdata::WIDTH_UP, n)) *
+                    q = static_cast<double>(s.MANCONST / t.seg(segdata::CHANNEL_ROUGHNESS, n) * t.seg(segdata::WIDTH_UP, n)) *
                         std::pow(head, SFR_FIVE_THIRDS) * std::sqrt(S);
                     break;
                 case 2:
-                    GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(segdata::ROUGHCH, n), t.seg(segdata::ROUGHBK, n),
+                    GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(segdata::CHANNEL_ROUGHNESS, n), t.seg(segdata::BANK_ROUGHNESS, n),
                                 S, p, q, w);
                     break;
                 case 3:
                     q = std::pow(head / t.seg(segdata::CDPTH, n), 1.0 / static_cast<double>(t.seg(segdata::FDPTH, n)));
                     break;
                 default:
-                    GWF1SFR1TBF(q, t.table(n), head, w, t.code(segcode::NPTS, n));
+                    GWF1SFR1TBF(q, t.table(n), head, w, t.code(segcode::TABLE_POINTS, n));
                     break;
             }
             return q;
@@ -168,7 +168,7 @@ struct Network {
                                           (SFR_1_001 * H - SFR_0_999 * H));
         }
         if (phase == Phase::Budget && ICALC == 4) {
-            const int N = t.code(segcode::NPTS, n);
+            const int N = t.code(segcode::TABLE_POINTS, n);
             const float deepest = t.table(n)[2 * N - 1];
             if (H > static_cast<double>(deepest))
                 io.write(sim.IULIST,
@@ -250,14 +250,14 @@ struct Channel {
     int seg, reach;
     const float* XSEC;
     const float* TABLE;
-    int NPTS;
-    float MANCONST, ROUGHCH, ROUGHBK;
+    int TABLE_POINTS;
+    float MANCONST, CHANNEL_ROUGHNESS, BANK_ROUGHNESS;
     double S;
     double width;  // ICALC 1: the reach's width
     double Kc;     // ICALC 1: conveyance factor
     double CDPTH, FDPTH, AWDTH, BWDTH;
     Units* io;
-    int IOUT;
+    int out_unit;
 
     struct Shape {
         double d = 0.0, w = 0.0, P = 0.0;
@@ -277,7 +277,7 @@ struct Channel {
                 break;
             case 2: {
                 int ITSTR = 0;
-                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, ROUGHCH, ROUGHBK, r.P, r.d, ITSTR, r.w, *io, IOUT);
+                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, r.P, r.d, ITSTR, r.w, *io, out_unit);
                 break;
             }
             case 3:
@@ -285,7 +285,7 @@ struct Channel {
                 r.w = r.P = AWDTH * std::pow(Q, BWDTH);
                 break;
             default:
-                GWF1SFR1TBD(Q, TABLE, r.d, r.w, NPTS);
+                GWF1SFR1TBD(Q, TABLE, r.d, r.w, TABLE_POINTS);
                 r.P = r.w;
                 break;
         }
@@ -303,7 +303,7 @@ struct Channel {
                 r.Q = Kc * std::pow(d, SFR_FIVE_THIRDS);
                 r.w = r.P = width;
                 break;
-            case 2: GWF1SFR1FLW(d, XSEC, MANCONST, ROUGHCH, ROUGHBK, S, r.P, r.Q, r.w); break;
+            case 2: GWF1SFR1FLW(d, XSEC, MANCONST, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, S, r.P, r.Q, r.w); break;
             case 3:
                 r.Q = std::pow(d / CDPTH, 1.0 / FDPTH);
                 if (unit_perimeter && !(r.Q > 0.0)) {
@@ -314,7 +314,7 @@ struct Channel {
                 }
                 break;
             default:
-                GWF1SFR1TBF(r.Q, TABLE, d, r.w, NPTS);
+                GWF1SFR1TBF(r.Q, TABLE, d, r.w, TABLE_POINTS);
                 r.P = r.w;
                 break;
         }
@@ -330,20 +330,20 @@ void channel_of(Channel& c, const Network& net, int l, int n, double S) {
     c.reach = t.rloc(rchloc::REACH, l);
     c.XSEC = t.section(n);
     c.TABLE = t.table(n);
-    c.NPTS = t.code(segcode::NPTS, n);
+    c.TABLE_POINTS = t.code(segcode::TABLE_POINTS, n);
     c.MANCONST = net.s.MANCONST;
-    c.ROUGHCH = t.seg(segdata::ROUGHCH, n);
-    c.ROUGHBK = t.seg(segdata::ROUGHBK, n);
+    c.CHANNEL_ROUGHNESS = t.seg(segdata::CHANNEL_ROUGHNESS, n);
+    c.BANK_ROUGHNESS = t.seg(segdata::BANK_ROUGHNESS, n);
     c.S = S;
     c.width = t.rch(rchdata::WIDTH, l);
-    c.Kc = c.ICALC == 1 ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.ROUGHCH))
+    c.Kc = c.ICALC == 1 ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.CHANNEL_ROUGHNESS))
                         : 0.0;
     c.CDPTH = t.seg(segdata::CDPTH, n);
     c.FDPTH = t.seg(segdata::FDPTH, n);
     c.AWDTH = t.seg(segdata::AWDTH, n);
     c.BWDTH = t.seg(segdata::BWDTH, n);
     c.io = &net.sim.io;
-    c.IOUT = net.sim.IULIST;
+    c.out_unit = net.sim.IULIST;
 }
 
 // One reach's solution: its inputs, and the depth, width, wetted
@@ -605,7 +605,7 @@ void GWF1SFR1FM(Simulation& sim) {
                 t.flow(rchflow::WIDTH, l) = static_cast<float>(w);
                 Qav = std::max(FLOWIN + R - et + pp, 0.0);
                 Qm = std::max(FLOWIN + (R - et + pp) / 2.0, 0.0);
-                d = std::max(std::pow(Qm * static_cast<double>(ch.ROUGHCH) / (std::sqrt(S) * w * ch.MANCONST), SFR_0_6),
+                d = std::max(std::pow(Qm * static_cast<double>(ch.CHANNEL_ROUGHNESS) / (std::sqrt(S) * w * ch.MANCONST), SFR_0_6),
                              0.0);
                 C = w * K * L / m;
             } else {
@@ -706,8 +706,8 @@ void GWF1SFR1BD(Simulation& sim) {
     Units& io = sim.io;
     const Network net(sim, Phase::Budget);
     const SfrTables& t = net.t;
-    const int IOUT = sim.IULIST;
-    const int NCOL = sim.NUMCOL, NROW = sim.NUMROW, NLAY = sim.NUMLAY;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     constexpr std::string_view LEAKAGE = "  STREAM LEAKAGE";
     constexpr std::string_view FLOWOUT = "STREAMFLOW OUT  ";
 
@@ -721,7 +721,7 @@ void GWF1SFR1BD(Simulation& sim) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const double* HNEW = sim.HNEW();
     if (IBD == 2)
-        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NCOL, NROW, NLAY, s.NSTRM, IOUT, sim.DELT, sim.TPER,
+        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NUMCOL, NUMROW, NUMLAY, s.NSTRM, out_unit, sim.DELT, sim.TPER,
                sim.TSIM, IBOUND);
     float* BUFF = sim.BUFF();
     std::fill_n(BUFF, sim.NUMCELL, 0.0f);
@@ -739,7 +739,7 @@ void GWF1SFR1BD(Simulation& sim) {
                  "'CONDCTNC.',2X,' GRADIENT',/)",
                  label, sim.PERNUM, sim.STEPNUM);
     };
-    if (s.NSTRM > 0 && listing_table) heading(IOUT, LEAKAGE);
+    if (s.NSTRM > 0 && listing_table) heading(out_unit, LEAKAGE);
     if (s.NSTRM > 0 && flow_table) heading(s.IUSFRQOUT, FLOWOUT);
 
     for (int l = 1; l <= s.NSTRM; ++l) {
@@ -797,23 +797,23 @@ void GWF1SFR1BD(Simulation& sim) {
                      R, pp, et, t.rch(rchdata::STAGE, l), depth, t.rch(rchdata::WIDTH, l),
                      t.rch(rchdata::CONDUCTANCE, l), gradient);
         };
-        if (listing_table) row(IOUT);
+        if (listing_table) row(out_unit);
         if (flow_table) row(s.IUSFRQOUT);
 
         BUFF[cell] += static_cast<float>(QL);
         if (QL > 0.0) RATIN += QL;
         if (QL < 0.0) RATOUT -= QL;
         if (IBD == 2)
-            UBDSVA(io, s.IUSFRCB, NCOL, NROW, t.rloc(rchloc::COLUMN, l), t.rloc(rchloc::ROW, l), layer,
-                   static_cast<float>(QL), IBOUND, NLAY);
+            UBDSVA(io, s.IUSFRCB, NUMCOL, NUMROW, t.rloc(rchloc::COLUMN, l), t.rloc(rchloc::ROW, l), layer,
+                   static_cast<float>(QL), IBOUND, NUMLAY);
     }
     net.close_network();
 
-    if (IBD == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, BUFF, NCOL, NROW, NLAY, IOUT);
+    if (IBD == 1) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, BUFF, NUMCOL, NUMROW, NUMLAY, out_unit);
     add_budget_term(sim, LEAKAGE, static_cast<float>(RATIN), static_cast<float>(RATOUT));
     // The stream gages' rows of the step.
     if (sim.TYPEUNIT[slot::GAGE] > 0) SGWF1GAG5SO(sim);
-    if (listing_table) io.write(IOUT, "(/)");
+    if (listing_table) io.write(out_unit, "(/)");
 }
 
 }  // namespace vld

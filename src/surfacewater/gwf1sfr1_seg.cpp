@@ -40,24 +40,24 @@ std::string number(double v) {
 
 // --- segment entries ----------------------------------------------------------------
 
-void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOUT, SfrEntryMode mode) {
+void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int out_unit, SfrEntryMode mode) {
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
     const SfrTables t(sim);
-    SfrItemReader reader(sim, IN, IOUT, "SGWF1SFR1RDSEG");
+    SfrItemReader reader(sim, IN, out_unit, "SGWF1SFR1RDSEG");
     const bool definition = mode == SfrEntryMode::Definition;
     const std::string item = definition ? "ITEM 4" : "ITEM 6";
     for (int k = 1; k <= NENTRIES; ++k) {
         const std::string entry = " (ENTRY " + std::to_string(k) + ")";
-        std::int32_t NSEG = 0, ICALC = 0, OUTSEG = 0, UPSEG = 0;
-        reader.read(item + "A" + entry, NSEG, ICALC, OUTSEG, UPSEG);
+        std::int32_t NSEG = 0, ICALC = 0, SEGDEST = 0, upstream_segment = 0;
+        reader.read(item + "A" + entry, NSEG, ICALC, SEGDEST, upstream_segment);
         if (NSEG < 1 || NSEG > s.NSS) {
-            io.write(IOUT, "(/,'SEGMENT NUMBER (NSEG) OUT OF RANGE: ',I6,/,'READING ENTRY ',I6,A)", NSEG, k,
+            io.write(out_unit, "(/,'SEGMENT NUMBER (NSEG) OUT OF RANGE: ',I6,/,'READING ENTRY ',I6,A)", NSEG, k,
                      definition ? " OF ITEM 4A" : " OF ITEM 6A");
             USTOP(" ");
         }
         if (ICALC < 0 || ICALC > 4)
-            sfr_input_error(sim, IN, IOUT,
+            sfr_input_error(sim, IN, out_unit,
                             "ICALC OF STREAM SEGMENT " + std::to_string(NSEG) + " IS " + std::to_string(ICALC) +
                                 " IN ENTRY " + std::to_string(k) + " OF " + item + "A; IT MUST BE 0, 1, 2, 3 OR 4",
                             "SGWF1SFR1RDSEG");
@@ -65,7 +65,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
         if (definition) {
             row = FIRSTROW + k - 1;
             if (row <= s.NSS || row > s.NSEGALL)
-                sfr_input_error(sim, IN, IOUT,
+                sfr_input_error(sim, IN, out_unit,
                                 "ENTRY " + std::to_string(k) + " OF ITEM 4A FALLS OUTSIDE THE " +
                                     std::to_string(s.NPARSEG) + " SEGMENT ROWS RESERVED FOR PARAMETERS",
                                 "SGWF1SFR1RDSEG");
@@ -84,20 +84,20 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
         a.emplace_back(again_icalc);
         a.emplace_back(t.SEGDEST[row - 1]);
         a.emplace_back(t.link(divlink::SOURCE, row));
-        if (UPSEG > 0) a.emplace_back(t.link(divlink::IPRIOR, row));
-        if (ICALC == 4) a.emplace_back(t.code(segcode::NPTS, row));
+        if (upstream_segment > 0) a.emplace_back(t.link(divlink::IPRIOR, row));
+        if (ICALC == 4) a.emplace_back(t.code(segcode::TABLE_POINTS, row));
         a.emplace_back(std::span<float>(&t.seg(segdata::INFLOW, row), 4));
-        if (ICALC == 1) a.emplace_back(t.seg(segdata::ROUGHCH, row));
-        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(segdata::ROUGHCH, row), 2));
+        if (ICALC == 1) a.emplace_back(t.seg(segdata::CHANNEL_ROUGHNESS, row));
+        if (ICALC == 2) a.emplace_back(std::span<float>(&t.seg(segdata::CHANNEL_ROUGHNESS, row), 2));
         if (ICALC == 3) {
             a.emplace_back(std::span<float>(&t.seg(segdata::CDPTH, row), 2));  // CDPTH, FDPTH
             a.emplace_back(std::span<float>(&t.seg(segdata::AWDTH, row), 2));  // AWDTH, BWDTH
         }
         reader.read_items(item + "A" + entry, a);
-        if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != UPSEG)
-            sfr_input_error(sim, IN, IOUT,
+        if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != upstream_segment)
+            sfr_input_error(sim, IN, out_unit,
                             "ENTRY " + std::to_string(k) + " OF " + item +
-                                "A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE: " + reader.last_line(),
+                                "A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE: " + reader.last_line(),
                             "SGWF1SFR1RDSEG");
         t.code(segcode::ICALC, row) = ICALC;
 
@@ -118,16 +118,16 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
 
         // Item e: the rating table.
         if (ICALC == 4) {
-            const int N = t.code(segcode::NPTS, row);
+            const int N = t.code(segcode::TABLE_POINTS, row);
             if (N < 2) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(/,'NUMBER OF POINTS USED TO RELATE ','STREAMFLOW WITH STREAM DEPTH AND WIDTH FOR ',"
                          "'SEGMENT ',I6,' IS LESS THAN TWO',//,'PROGRAM STOPPING')",
                          NSEG);
                 USTOP(" ");
             }
             if (N > s.NTABMAX / 3) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "('FOR SEGMENT ',I6,' NUMBER OF POINTS','USED TO RELATE STREAMFLOW WITH DEPTH AND ',"
                          "'WIDTH IS ',I5,//,'WHICH IS MORE THAN ','MAXIMUM NUMBER OF 50 POINTS',//,'PROGRAM STOPPING')",
                          NSEG, N);
@@ -142,7 +142,7 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOU
     }
 }
 
-void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
+void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int out_unit) {
     Units& io = sim.io;
     const SfrTables t(sim);
     const int last = FIRSTROW + NROWS - 1;
@@ -152,15 +152,15 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
         return std::span<const float>(&t.seg(field, row), static_cast<std::size_t>(n));
     };
 
-    io.write(IOUT, "(//,20X,'INPUT DATA FOR EACH STREAM SEGMENT',/,1X,93('-'),//,"
+    io.write(out_unit, "(//,20X,'INPUT DATA FOR EACH STREAM SEGMENT',/,1X,93('-'),//,"
                    "'SEGMENT    SEG.     INFLOW   OVERLAND   ','STREAM    STREAM   ICALC  OUTFLOW  DIVERSION PRIORITY',"
                    "/,4X,'NO.    LENGTH     RATE     RUNOFF      ','ET       PPT.    METH.  TO SEG.  FROM SEG.    NO.',/)");
     for (int row = FIRSTROW; row <= last; ++row)
-        io.write(IOUT, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, segdata::LENGTH, 5),
+        io.write(out_unit, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, segdata::LENGTH, 5),
                  t.code(segcode::ICALC, row), t.SEGDEST[row - 1], t.link(divlink::SOURCE, row),
                  t.link(divlink::IPRIOR, row));
 
-    io.write(IOUT, "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
+    io.write(out_unit, "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
                    "'BED THICKNESS     ELEV.-TOP OF BED     WIDTH OF ','STREAM     DEPTH OF STREAM    STREAM ROUGHNESS',"
                    "/,'   No.     UPPER     LOWER     UPPER     ','LOWER     UPPER     LOWER     UPPER     LOWER     ',"
                    "'UPPER     LOWER   CHANNEL      BANK',/)",
@@ -172,18 +172,18 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
         const float thick_down = t.seg(segdata::BED_THICKNESS_DOWN, row);
         const float top_up = t.seg(segdata::BED_TOP_UP, row), top_down = t.seg(segdata::BED_TOP_DOWN, row);
         if (ICALC <= 0)
-            io.write(IOUT, "(I6,1X,10E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down,
+            io.write(out_unit, "(I6,1X,10E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down,
                      t.seg(segdata::WIDTH_UP, row), t.seg(segdata::WIDTH_DOWN, row), t.seg(segdata::DEPTH_UP, row),
                      t.seg(segdata::DEPTH_DOWN, row));
         else if (ICALC == 1)
-            io.write(IOUT, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
+            io.write(out_unit, "(I6,1X,8E10.3,20X,E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
                      top_down, t.seg(segdata::WIDTH_UP, row), t.seg(segdata::WIDTH_DOWN, row),
-                     t.seg(segdata::ROUGHCH, row));
+                     t.seg(segdata::CHANNEL_ROUGHNESS, row));
         else if (ICALC == 2)
-            io.write(IOUT, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
-                     top_down, t.seg(segdata::ROUGHCH, row), t.seg(segdata::ROUGHBK, row));
+            io.write(out_unit, "(I6,1X,6E10.3,40X,2E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up,
+                     top_down, t.seg(segdata::CHANNEL_ROUGHNESS, row), t.seg(segdata::BANK_ROUGHNESS, row));
         else
-            io.write(IOUT, "(I6,1X,6E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down);
+            io.write(out_unit, "(I6,1X,6E10.3)", number_of(row), k_up, k_down, thick_up, thick_down, top_up, top_down);
     }
 
     // The tables of the segments with a cross section, power functions or a
@@ -192,13 +192,13 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
         bool first = true;
         for (int row = FIRSTROW; row <= last; ++row) {
             if (t.code(segcode::ICALC, row) != icalc) continue;
-            if (first) io.write(IOUT, heading);
+            if (first) io.write(out_unit, heading);
             first = false;
             write_row(row);
         }
     };
     const auto section = [&](int row, int from) {
-        io.write(IOUT, "(7X,I6,5X,8E10.3)", number_of(row), std::span<const float>(t.section(row) + from, 8));
+        io.write(out_unit, "(7X,I6,5X,8E10.3)", number_of(row), std::span<const float>(t.section(row) + from, 8));
     };
     rows_of(2,
             "(/,' EIGHT POINT CROSS SECTION DATA ','FOR SEGMENTS WITH ICALC = 2',/,3X,' X VALUES',"
@@ -214,39 +214,39 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT) {
             "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
             "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)",
             [&](int row) {
-                io.write(IOUT, "(5X,I6,4E10.3)", number_of(row), t.seg(segdata::CDPTH, row), t.seg(segdata::FDPTH, row),
+                io.write(out_unit, "(5X,I6,4E10.3)", number_of(row), t.seg(segdata::CDPTH, row), t.seg(segdata::FDPTH, row),
                          t.seg(segdata::AWDTH, row), t.seg(segdata::BWDTH, row));
             });
     rows_of(4,
             "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
             "'SEGMENT NO.   STREAMFLOW       DEPTH       ','WIDTH',/)",
             [&](int row) {
-                const int N = t.code(segcode::NPTS, row);
+                const int N = t.code(segcode::TABLE_POINTS, row);
                 const float* tab = t.table(row);
                 for (int j = 0; j < N; ++j)
-                    io.write(IOUT, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
+                    io.write(out_unit, "(5X,I6,2X,3(3X,E10.4))", number_of(row), tab[j], tab[N + j], tab[2 * N + j]);
             });
 }
 
 // --- parameter activation ------------------------------------------------------------
 
-void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
+void SGWF1SFR1PARMOV(Simulation& sim, int IN, int out_unit) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const SfrTables t(sim);
     FixedStr<200> line;
-    read_input_line(io, IN, IOUT, line, "ITEM 7 (A PARAMETER TO ACTIVATE)", "SGWF1SFR1PARMOV");
-    int lloc = 1, istart = 0, istop = 0, n = 0;
+    read_input_line(io, IN, out_unit, line, "ITEM 7 (A PARAMETER TO ACTIVATE)", "SGWF1SFR1PARMOV");
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-    const FixedStr<10> name(word_at(line, istart, istop));
-    io.write(IOUT, "(/,' Parameter:  ',A)", name);
+    URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
+    const FixedStr<10> name(word_at(line, wordfirst, wordlast));
+    io.write(out_unit, "(/,' Parameter:  ',A)", name);
     int IP = 0;
-    UPARFIND(sim, name, "SFR", "SFR", IP, IOUT);
+    UPARFIND(sim, name, "SFR", "SFR", IP, out_unit);
 
     int N = par.PARSPAN[IP][2] - par.PARSPAN[IP][1] + 1;
     if (par.PARSPAN[IP][3] > 0) N /= par.PARSPAN[IP][3];
-    const int instance = activate_parameter_instance(sim, line, lloc, IN, IP, "SFR ", IOUT, "SGWF1SFR1PARMOV");
+    const int instance = activate_parameter_instance(sim, line, colnext, IN, IP, "SFR ", out_unit, "SGWF1SFR1PARMOV");
     const float value = par.PARVALUE[IP];
 
     const int first = par.PARSPAN[IP][1] + (instance - 1) * N;
@@ -261,18 +261,18 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
         for (int f = segdata::INFLOW; f <= segdata::PRECIP_RATE; ++f) t.seg(f, target) = t.seg(f, row);
         switch (ICALC) {
             case 1:
-                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
+                t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
                 break;
             case 2:
-                t.seg(segdata::ROUGHCH, target) = t.seg(segdata::ROUGHCH, row);
-                t.seg(segdata::ROUGHBK, target) = t.seg(segdata::ROUGHBK, row);
+                t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
+                t.seg(segdata::BANK_ROUGHNESS, target) = t.seg(segdata::BANK_ROUGHNESS, row);
                 break;
             case 3:
                 for (int f : {segdata::CDPTH, segdata::FDPTH, segdata::AWDTH, segdata::BWDTH})
                     t.seg(f, target) = t.seg(f, row);
                 break;
             case 4:
-                t.code(segcode::NPTS, target) = t.code(segcode::NPTS, row);
+                t.code(segcode::TABLE_POINTS, target) = t.code(segcode::TABLE_POINTS, row);
                 break;
             default: break;
         }
@@ -282,7 +282,7 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT) {
         for (int f = segdata::BED_K_DOWN; f < segdata::BED_K_DOWN + nend; ++f) t.seg(f, target) = t.seg(f, row);
         t.seg(segdata::BED_K_DOWN, target) *= value;
         if (ICALC == 2) std::copy_n(t.section(row), SFR_SECTPTS, t.section(target));
-        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(segcode::NPTS, row), t.table(target));
+        if (ICALC == 4) std::copy_n(t.table(row), 3 * t.code(segcode::TABLE_POINTS, row), t.table(target));
     }
 }
 
@@ -295,41 +295,41 @@ namespace {
 void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>& reaches_of) {
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int IN = sim.TYPEUNIT[slot::SFR];
     const bool lake = sim.TYPEUNIT[slot::LAK] > 0;
     for (int n = 1; n <= s.NSS; ++n) {
         const int defined = t.SEGNDEF[n - 1];
         if (sim.PERNUM == 1 && defined == 0) {
-            io.write(IOUT, "(/,5X,'*** WARNING ***  INPUT DATA FOR SEGMENT',I6,' WERE NOT DEFINED')", n);
+            io.write(out_unit, "(/,5X,'*** WARNING ***  INPUT DATA FOR SEGMENT',I6,' WERE NOT DEFINED')", n);
             // Its zero data would divide by zero in the conductances of its reaches.
             if (reaches_of[static_cast<std::size_t>(n)] > 0)
-                sfr_input_error(sim, IN, IOUT,
+                sfr_input_error(sim, IN, out_unit,
                                 "STREAM SEGMENT " + std::to_string(n) + " HAS " +
                                     std::to_string(reaches_of[static_cast<std::size_t>(n)]) +
                                     " REACHES BUT NO DATA IN STRESS PERIOD 1",
                                 "GWF1SFR1RPS");
         } else if (defined > 1) {
-            io.write(IOUT, "('*** ERROR ***  DATA FOR SEGMENT',I6,' WERE DEFINED ',I2,' TIMES (INSTEAD OF ONCE)')", n,
+            io.write(out_unit, "('*** ERROR ***  DATA FOR SEGMENT',I6,' WERE DEFINED ',I2,' TIMES (INSTEAD OF ONCE)')", n,
                      defined);
             USTOP(" ");
         }
         if (t.seg(segdata::BED_TOP_UP, n) < t.seg(segdata::BED_TOP_DOWN, n))
-            io.write(IOUT, "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
+            io.write(out_unit, "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
                      n);
         std::int32_t& IPRIOR = t.link(divlink::IPRIOR, n);
         if (IPRIOR > 0) {
-            io.write(IOUT, "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
+            io.write(out_unit, "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
                            "'ASSUME IPRIOR = 0')",
                      n);
             IPRIOR = 0;
         } else if (IPRIOR < -3) {
-            io.write(IOUT, "('*** WARNING *** IPRIOR < -3 FOR NSEG = ',I6,/,10X,'THIS VALUE IS OUT OF RANGE; CODE WILL ',"
+            io.write(out_unit, "('*** WARNING *** IPRIOR < -3 FOR NSEG = ',I6,/,10X,'THIS VALUE IS OUT OF RANGE; CODE WILL ',"
                            "'ASSUME IPRIOR = 0')",
                      n);
             IPRIOR = 0;
         } else if (IPRIOR == -2 && (t.seg(segdata::INFLOW, n) < 0.0f || t.seg(segdata::INFLOW, n) > 1.0f)) {
-            io.write(IOUT, "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
+            io.write(out_unit, "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
                            "10X,'ASSUME NO DIVERSION OF FLOW')",
                      n);
             t.seg(segdata::INFLOW, n) = 0.0f;
@@ -338,7 +338,7 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
         // lost, or read outside the segment and lake tables.
         const int out = t.SEGDEST[n - 1], up = t.link(divlink::SOURCE, n);
         const auto refuse = [&](std::string_view what, int v, std::string_view range) {
-            sfr_input_error(sim, IN, IOUT,
+            sfr_input_error(sim, IN, out_unit,
                             std::string(what) + " OF STREAM SEGMENT " + std::to_string(n) + " IS " + std::to_string(v) +
                                 std::string(range),
                             "GWF1SFR1RPS");
@@ -347,8 +347,8 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
         const std::string lakes = "; A LAKE NUMBER MUST NOT EXCEED THE " + std::to_string(s.lake.NLAKES) + " LAKES";
         if (out > s.NSS) refuse("THE OUTFLOW SEGMENT", out, segments);
         if (up > s.NSS) refuse("THE UPSTREAM SEGMENT", up, segments);
-        if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE OUTSEG)", -out, lakes);
-        if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG)", -up, lakes);
+        if (lake && out < -s.lake.NLAKES) refuse("THE OUTFLOW LAKE (NEGATIVE SEGDEST)", -out, lakes);
+        if (lake && up < -s.lake.NLAKES) refuse("THE LAKE DIVERTED FROM (NEGATIVE UPSTREAM SEGMENT)", -up, lakes);
     }
 }
 
@@ -484,19 +484,19 @@ void reach_properties(Simulation& sim, const SfrTables& t) {
 void check_channels(Simulation& sim, const SfrTables& t) {
     Gwf1Sfr1& s = sim.sfr;
     Units& io = sim.io;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     for (int n = 1; n <= s.NSS; ++n) {
         if (t.code(segcode::ICALC, n) != 2) continue;
         const float* sec = t.section(n);
         if (sec[0] != 0.0f) {
-            io.write(IOUT, "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
+            io.write(out_unit, "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
                            "'ZERO FOR FIRST VALUE -- PROGRAM STOPPING')",
                      n);
             USTOP(" ");
         }
         for (int j = 1; j <= 8; ++j) {
             if (sec[j - 1] < 0.0f) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE X DISTANCE FOR POINT ',I5,"
                          "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE WITH ','FIRST X VALUE STARTING AT EXTREME LEFT ',"
                          "'EDGE OF SECTION LOOKING DOWNSTREAM ','PROGRAM STOPPING')",
@@ -504,7 +504,7 @@ void check_channels(Simulation& sim, const SfrTables& t) {
                 USTOP(" ");
             }
             if (sec[j + 7] < 0.0f) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE Z DISTANCE FOR POINT ',I5,"
                          "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE RELATIVE ','TO STREAMBED ELEVATION ')",
                          n, j + 8, sec[j + 7]);
@@ -513,7 +513,7 @@ void check_channels(Simulation& sim, const SfrTables& t) {
         }
         const float lowest = *std::min_element(sec + 8, sec + 16);
         if (lowest != 0.0f)
-            io.write(IOUT,
+            io.write(out_unit,
                      "(/,1X,'*** WARNING *** THE LOWEST POINT OF THE EIGHT POINT CROSS SECTION OF STREAM SEGMENT ',I6,"
                      "' LIES',1P,E10.3,' ABOVE THE STREAMBED:',/,1X,'DEPTHS FOUND FROM FLOWS ARE MEASURED FROM THAT POINT,',"
                      "' FLOWS FOUND FROM DEPTHS FROM THE STREAMBED')",
@@ -521,7 +521,7 @@ void check_channels(Simulation& sim, const SfrTables& t) {
     }
     const auto roughness = [&](std::string_view layout, float value) {
         if (value > 0.0f) return;
-        io.write(IOUT, layout, value);
+        io.write(out_unit, layout, value);
         USTOP(" ");
     };
     for (int n = 1; n <= s.NSS; ++n) {
@@ -530,27 +530,27 @@ void check_channels(Simulation& sim, const SfrTables& t) {
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT WHEN ','ICALC = 1 IS LESS THAN OR EQUAL TO ZERO',//,"
                 "'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHCH, n));
+                t.seg(segdata::CHANNEL_ROUGHNESS, n));
         if (ICALC == 2) {
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT FOR CHANNEL ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
                 "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHCH, n));
+                t.seg(segdata::CHANNEL_ROUGHNESS, n));
             roughness(
                 "('*** ERROR *** ROUGHNESS COEFFICIENT FOR BANK ','WHEN ICALC =2 IS LESS THAN OR EQUAL TO ZERO',"
                 "//,'VALUE IS ',E10.3,//,'PROGRAM STOPPING')",
-                t.seg(segdata::ROUGHBK, n));
+                t.seg(segdata::BANK_ROUGHNESS, n));
         }
     }
     for (int n = 1; n <= s.NSS; ++n) {
         if (t.code(segcode::ICALC, n) != 4) continue;
-        const int N = t.code(segcode::NPTS, n);
+        const int N = t.code(segcode::TABLE_POINTS, n);
         float* F = t.table(n);
         float* D = F + N;
         float* W = F + 2 * N;
         const auto first = [&](float& v, std::string_view what, std::string_view reset, float to) {
             if (v > 0.0f) return;
-            io.write(IOUT,
+            io.write(out_unit,
                      "('*** WARNING *** FIRST ',A,' VALUE IN TABLE OF ','FLOW VERSUS DEPTH AND WIDTH IS LESS THAN OR ',"
                      "'EQUAL TO ZERO FOR SEGMENT NUMBER ',I6,/,'VALUE ','SHOULD BE GREATER THAN ZERO-- IT HAS BEEN ',"
                      "'RESET TO ',A,' BUT MAY CAUSE INSTABILITY')",
@@ -562,7 +562,7 @@ void check_channels(Simulation& sim, const SfrTables& t) {
         first(W[0], "WIDTH", "1.0", 1.0f);
         for (int j = 2; j <= N; ++j) {
             const auto not_rising = [&](std::string_view what, float v) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "('*** ERROR *** SEGMENT NUMBER ',I6,' HAS ','SPECIFIED ',A,' VALUE OF ',E10.2,' IN ',"
                          "'LOCATION ',I5,' THAT IS LESS THAN OR EQUAL ','TO PRECEDING VALUE',/,A,' VALUES MUST ',"
                          "'BE GREATER THAN PRECEDING VALUE IN TABLE--',' PROGRAM STOPPING')",
@@ -573,13 +573,13 @@ void check_channels(Simulation& sim, const SfrTables& t) {
             if (D[j - 1] <= D[j - 2]) not_rising("DEPTH", D[j - 1]);
             // A width of zero or less has no logarithm to interpolate.
             if (!(W[j - 1] > 0.0f))
-                sfr_input_error(sim, sim.TYPEUNIT[slot::SFR], IOUT,
+                sfr_input_error(sim, sim.TYPEUNIT[slot::SFR], out_unit,
                                 "SEGMENT NUMBER " + std::to_string(n) + " HAS SPECIFIED WIDTH VALUE OF " +
                                     number(W[j - 1]) + " IN LOCATION " + std::to_string(j) +
                                     " OF ITS RATING TABLE; A WIDTH MUST BE GREATER THAN 0",
                                 "GWF1SFR1RPS");
             if (W[j - 1] < W[j - 2])
-                io.write(IOUT,
+                io.write(out_unit,
                          "('*** WARNING *** SEGMENT NUMBER ',I6,' HAS ','SPECIFIED WIDTH VALUE OF ',E10.2,' IN ',"
                          "'LOCATION ',I5,' THAT IS LESS THAN PRECEDING ','VALUE',/,'FOR MOST CHANNELS, WIDTH NORMALLY',"
                          "' INCREASES WITH FLOW')",
@@ -595,7 +595,7 @@ void GWF1SFR1RPS(Simulation& sim) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SFR];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const SfrTables t(sim);
 
     // The lake package's count, weighting and stage and volume arrays, once
@@ -614,25 +614,25 @@ void GWF1SFR1RPS(Simulation& sim) {
     }
 
     // Item 5.
-    SfrItemReader reader(sim, IN, IOUT, "GWF1SFR1RPS");
-    std::int32_t ITMP = 0, IRDFLG = 0, IPTFLG = 0, NP = 0;
+    SfrItemReader reader(sim, IN, out_unit, "GWF1SFR1RPS");
+    std::int32_t number_of_segment_entries = 0, print_switch = 0, SFRPRTFLG = 0, NP = 0;
     const std::string item5 = "ITEM 5 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")";
     if (s.NSFRPAR > 0)
-        reader.read(item5, ITMP, IRDFLG, IPTFLG, NP);
+        reader.read(item5, number_of_segment_entries, print_switch, SFRPRTFLG, NP);
     else
-        reader.read(item5, ITMP, IRDFLG, IPTFLG);
-    sim.SFRPRTFLG = IPTFLG;
-    if (ITMP > s.NSS) {
-        io.write(IOUT, "('CANNOT SPECIFY MORE THAN NSS STREAM SEGMENTS')");
+        reader.read(item5, number_of_segment_entries, print_switch, SFRPRTFLG);
+    sim.SFRPRTFLG = SFRPRTFLG;
+    if (number_of_segment_entries > s.NSS) {
+        io.write(out_unit, "('CANNOT SPECIFY MORE THAN NSS STREAM SEGMENTS')");
         USTOP(" ");
     }
 
-    if (ITMP < 0) {
+    if (number_of_segment_entries < 0) {
         if (sim.PERNUM == 1) {
-            io.write(IOUT, "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
+            io.write(out_unit, "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
             USTOP(" ");
         }
-        io.write(IOUT, "('REUSING STREAM SEGMENT DATA FROM LAST STRESS PERIOD')");
+        io.write(out_unit, "('REUSING STREAM SEGMENT DATA FROM LAST STRESS PERIOD')");
         if (s.NSFRPAR == 0) return;
         // The segments of the parameters active last period are defined anew.
         for (int ip = 1; ip <= std::min(par.NPARDEF, MXPAR); ++ip) {
@@ -644,20 +644,20 @@ void GWF1SFR1RPS(Simulation& sim) {
         std::fill_n(t.SEGNDEF, s.NSS, 0);
     }
 
-    if (ITMP > 0) SGWF1SFR1RDSEG(sim, ITMP, 1, IN, IOUT, SfrEntryMode::Period);
+    if (number_of_segment_entries > 0) SGWF1SFR1RDSEG(sim, number_of_segment_entries, 1, IN, out_unit, SfrEntryMode::Period);
     PRESET(sim, "SFR");
     for (int p = 1; p <= NP; ++p)
-        naming_the_item(sim, IN, IOUT, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
-                        [&] { SGWF1SFR1PARMOV(sim, IN, IOUT); });
+        naming_the_item(sim, IN, out_unit, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
+                        [&] { SGWF1SFR1PARMOV(sim, IN, out_unit); });
 
     std::vector<int> reaches_of(static_cast<std::size_t>(s.NSS) + 1, 0);
     for (int l = 1; l <= s.NSTRM; ++l) ++reaches_of[static_cast<std::size_t>(t.rloc(rchloc::SEGMENT, l))];
     check_segments(sim, t, reaches_of);
     classify_segments(sim, t);
-    if (IRDFLG <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, IOUT);
+    if (print_switch <= 0) SGWF1SFR1PRSEG(sim, s.NSS, 1, out_unit);
     reach_properties(sim, t);
     check_channels(sim, t);
-    io.write(IOUT, "(/)");
+    io.write(out_unit, "(/)");
 }
 
 // --- the sensitivity process ----------------------------------------------------------
@@ -665,11 +665,11 @@ void GWF1SFR1RPS(Simulation& sim) {
 void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISENS) {
     const Gwf1Sfr1& s = sim.sfr;
     const SfrTables t(sim);
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     int errors = 0;
     for (int row = 1; row <= s.NSEGALL; ++row) {
         if (t.code(segcode::ICALC, row) > 1) {
-            sim.io.write(IOUT, "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
+            sim.io.write(out_unit, "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
                                "' Sensitivity Process when ICALC for any segment has a value',' other than 0 or 1',/,"
                                "' -- STOP EXECUTION (GWF1SFR1SEN)')");
             ++errors;
@@ -679,7 +679,7 @@ void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISEN
     const int n = std::min({NPLIST, static_cast<int>(ISENS.size()), MXPAR});
     for (int ip = 1; ip <= n; ++ip) {
         if (sim.par.PARTYP[ip] == "SFR" && ISENS[static_cast<std::size_t>(ip - 1)] > 0) {
-            sim.io.write(IOUT, "(/,1X,'ERROR: The current version of VELDRAN does not',' support calculation of',/,"
+            sim.io.write(out_unit, "(/,1X,'ERROR: The current version of VELDRAN does not',' support calculation of',/,"
                                "' sensitivities for parameters defined in the SFR Package',/,"
                                "' -- STOP EXECUTION (GWF1SFR1SEN)')");
             ++errors;

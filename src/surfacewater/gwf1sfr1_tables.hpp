@@ -77,14 +77,14 @@ inline constexpr int PRECIP_RATE = 5;  // precipitation rate on the stream surfa
 inline constexpr int BED_K_UP = 6, BED_THICKNESS_UP = 7, BED_TOP_UP = 8, WIDTH_UP = 9, DEPTH_UP = 10;
 inline constexpr int BED_K_DOWN = 11, BED_THICKNESS_DOWN = 12, BED_TOP_DOWN = 13, WIDTH_DOWN = 14, DEPTH_DOWN = 15;
 inline constexpr int UP_TO_DOWN = BED_K_DOWN - BED_K_UP;  // from an upstream field to its downstream one
-inline constexpr int ROUGHCH = 16;                        // Manning roughness of the channel (ICALC 1 and 2)
-inline constexpr int ROUGHBK = 17;                        // roughness of the banks (ICALC 2)
+inline constexpr int CHANNEL_ROUGHNESS = 16;                        // Manning roughness of the channel (ICALC 1 and 2)
+inline constexpr int BANK_ROUGHNESS = 17;                        // roughness of the banks (ICALC 2)
 // Under ICALC 3 the width and depth fields hold the power functions of flow.
 inline constexpr int CDPTH = WIDTH_UP, FDPTH = DEPTH_UP, AWDTH = WIDTH_DOWN, BWDTH = DEPTH_DOWN;
 }  // namespace segdata
 namespace segcode {              // SEGCODE
 inline constexpr int ICALC = 1;  // method of computing the depth, 0 to 4
-inline constexpr int NPTS = 2;   // points of the rating table (ICALC 4)
+inline constexpr int TABLE_POINTS = 2;   // points of the rating table (ICALC 4)
 // Segment rows: the class by source of inflow (SFR_HEADWATER,
 // SFR_DIVERSION, SFR_TRIBUTARY); parameter rows: the segment defined.
 inline constexpr int CLASS = 3, TARGET = 3;
@@ -144,12 +144,12 @@ struct SfrTables {
 
 // The list-directed reads of the SFR file. Each reads one item (starting on
 // a new line, continuing over as many lines as it needs) from unit IN; an
-// item that cannot be read stops the run with a message on IOUT naming the
+// item that cannot be read stops the run with a message on out_unit naming the
 // SFR file, the item and the last line read.
 class SfrItemReader {
 public:
-    SfrItemReader(Simulation& sim, int IN, int IOUT, std::string_view routine)
-        : sim_(sim), IN_(IN), IOUT_(IOUT), routine_(routine) {}
+    SfrItemReader(Simulation& sim, int IN, int out_unit, std::string_view routine)
+        : sim_(sim), IN_(IN), out_unit_(out_unit), routine_(routine) {}
 
     template <class... A>
     void read(std::string_view item, A&... refs) {
@@ -163,34 +163,34 @@ public:
 
 private:
     Simulation& sim_;
-    int IN_, IOUT_;
+    int IN_, out_unit_;
     std::string_view routine_;
     std::string last_line_;
 };
 
 // The line that a stop within the reading of ITEM of the SFR file on unit
-// IN adds to its own message on IOUT.
-void sfr_item_stopped(Simulation& sim, int IN, int IOUT, std::string_view item);
+// IN adds to its own message on out_unit.
+void sfr_item_stopped(Simulation& sim, int IN, int out_unit, std::string_view item);
 // Runs read, which may stop the run with a message of its own (the word
 // parser's, the parameter routines'); the stop then names the item and the
 // file too.
 template <class F>
-void naming_the_item(Simulation& sim, int IN, int IOUT, std::string_view item, F&& read) {
+void naming_the_item(Simulation& sim, int IN, int out_unit, std::string_view item, F&& read) {
     try {
         read();
     } catch (const StopRun&) {
-        sfr_item_stopped(sim, IN, IOUT, item);
+        sfr_item_stopped(sim, IN, out_unit, item);
         throw;
     }
 }
 
-// Stops the run after a message on IOUT that names the SFR file on unit IN.
-[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int IOUT, std::string_view what, std::string_view routine);
+// Stops the run after a message on out_unit that names the SFR file on unit IN.
+[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int out_unit, std::string_view what, std::string_view routine);
 
 // Segment-entry reader and printer, and the activation of one parameter.
 enum class SfrEntryMode { Definition = 0, Period = 1 };
-void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int IOUT, SfrEntryMode mode);
-void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int IOUT);
-void SGWF1SFR1PARMOV(Simulation& sim, int IN, int IOUT);
+void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int out_unit, SfrEntryMode mode);
+void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int out_unit);
+void SGWF1SFR1PARMOV(Simulation& sim, int IN, int out_unit);
 
 }  // namespace vld

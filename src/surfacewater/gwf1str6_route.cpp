@@ -46,7 +46,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
     std::int32_t* DIVSHORT = sim.IR.ptr(s.STRDIVSHORT);
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
-    const std::int64_t ncol = sim.NUMCOL, nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t numcol = sim.NUMCOL, nrc = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     const bool diversions = !s.divfirst.empty();
     const std::int32_t* divfirst = s.divfirst.data();
     const std::int32_t* divslot = s.divslot.data();
@@ -106,7 +106,7 @@ void route_reaches(Simulation& sim, AfterReach&& after) {
         }
 
         ReachExchange x;
-        x.cell = (c[0] - 1) * nrc + (c[1] - 1) * ncol + (c[2] - 1);
+        x.cell = (c[0] - 1) * nrc + (c[1] - 1) * numcol + (c[2] - 1);
         x.active = IBOUND[x.cell] > 0;
         x.QIN = QIN;
         x.HS = r[1];
@@ -149,15 +149,15 @@ const char* const FLOW_OUT = "STREAM FLOW OUT ";
 void print_reach_table(Simulation& sim) {
     Units& io = sim.io;
     const Gwf1Str6& s = sim.str;
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const bool stages = s.STRICALC >= 1;
     if (stages)
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,/,12X,'LAYER',6X,'ROW',5X,'COLUMN',5X,'STREAM',4X,'REACH',6X,'FLOW INTO',4X,'FLOW INTO',6X,"
                  "'FLOW OUT OF',5X,'HEAD IN',/,43X,'NUMBER',3X,'NUMBER',4X,'STREAM REACH',4X,'AQUIFER',6X,"
                  "'STREAM REACH',5X,'STREAM',/,1X)");
     else
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,/,12X,'LAYER',6X,'ROW',5X,'COLUMN',5X,'STREAM',4X,'REACH',6X,'FLOW INTO',4X,'FLOW INTO',6X,"
                  "'FLOW OUT OF',/,43X,'NUMBER',3X,'NUMBER',4X,'STREAM REACH',4X,'AQUIFER',6X,'STREAM REACH',/,1X)");
     static const fmt::CompiledFormat& row = fmt::compile("(1X,5X,5I10,8X,G9.3,5X,G9.3,8X,G9.3)");
@@ -168,9 +168,9 @@ void print_reach_table(Simulation& sim) {
         const float* r = D + static_cast<std::ptrdiff_t>(L) * NDAT;
         const std::int32_t* c = LOC + static_cast<std::ptrdiff_t>(L) * NLOC;
         if (stages)
-            io.write(IOUT, row_stage, c[0], c[1], c[2], c[3], c[4], r[9], r[10], r[8], r[1]);
+            io.write(out_unit, row_stage, c[0], c[1], c[2], c[3], c[4], r[9], r[10], r[8], r[1]);
         else
-            io.write(IOUT, row, c[0], c[1], c[2], c[3], c[4], r[9], r[10], r[8]);
+            io.write(out_unit, row, c[0], c[1], c[2], c[3], c[4], r[9], r[10], r[8]);
     }
 }
 

@@ -31,12 +31,12 @@ struct FlowGrid {
     const std::int32_t* IBOUND;
     const float *CR, *CC, *CV, *HPREV, *BOTELEV;
     float* BUFF;
-    int NCOL, NROW, NLAY;
+    int NUMCOL, NUMROW, NUMLAY;
     std::int64_t NRC, NCELL;
 
     explicit FlowGrid(Simulation& sim)
         : HNEW(sim.HNEW()), IBOUND(sim.IBOUND()), CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HPREV(sim.HPREV()),
-          BOTELEV(sim.BOTELEV()), BUFF(sim.BUFF()), NCOL(sim.NUMCOL), NROW(sim.NUMROW), NLAY(sim.NUMLAY),
+          BOTELEV(sim.BOTELEV()), BUFF(sim.BUFF()), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW), NUMLAY(sim.NUMLAY),
           NRC(std::int64_t{sim.NUMCOL} * sim.NUMROW), NCELL(NRC * sim.NUMLAY) {}
 };
 
@@ -57,7 +57,7 @@ inline double lower_head(const FlowGrid& g, const LinkLayerRules& r, int K, std:
 
 void thickness_record(LinkRecords& out, const LinkClock& c, const FlowGrid& g, const LinkLayerRules& r) {
     for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = g.IBOUND[n] == 0 ? INACTIVE_THICKNESS : CONFINED_THICKNESS;
-    for (int K = 1; K <= g.NLAY; ++K) {
+    for (int K = 1; K <= g.NUMLAY; ++K) {
         const int code = r.layers.codes[K - 1];
         if (!r.thickness_follows_head(code)) continue;
         const bool capped = r.thickness_capped(code);
@@ -77,26 +77,26 @@ void thickness_record(LinkRecords& out, const LinkClock& c, const FlowGrid& g, c
 }
 
 void face_records(LinkRecords& out, const LinkClock& c, const FlowGrid& g, const LinkLayerRules& r) {
-    if (g.NCOL > 1) {
+    if (g.NUMCOL > 1) {
         for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = 0.0f;
         for (std::int64_t n = 0; n < g.NCELL; ++n) {
-            if (n % g.NCOL == g.NCOL - 1) continue;
+            if (n % g.NUMCOL == g.NUMCOL - 1) continue;
             if (g.IBOUND[n] != 0 && g.IBOUND[n + 1] != 0) g.BUFF[n] = face_flow(g.HNEW[n], g.HNEW[n + 1], g.CR[n]);
         }
         out.array(c, "QXX", g.BUFF, g.NCELL);
     }
-    if (g.NROW > 1) {
+    if (g.NUMROW > 1) {
         for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = 0.0f;
         for (std::int64_t n = 0; n < g.NCELL; ++n) {
-            if ((n % g.NRC) / g.NCOL == g.NROW - 1) continue;
-            const std::int64_t m = n + g.NCOL;
+            if ((n % g.NRC) / g.NUMCOL == g.NUMROW - 1) continue;
+            const std::int64_t m = n + g.NUMCOL;
             if (g.IBOUND[n] != 0 && g.IBOUND[m] != 0) g.BUFF[n] = face_flow(g.HNEW[n], g.HNEW[m], g.CC[n]);
         }
         out.array(c, "QYY", g.BUFF, g.NCELL);
     }
-    if (g.NLAY > 1) {
+    if (g.NUMLAY > 1) {
         for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = 0.0f;
-        for (int K = 1; K < g.NLAY; ++K) {
+        for (int K = 1; K < g.NUMLAY; ++K) {
             const std::int64_t base = (K - 1) * g.NRC;
             for (std::int64_t n2d = 0; n2d < g.NRC; ++n2d) {
                 const std::int64_t n = base + n2d, m = n + g.NRC;
@@ -119,7 +119,7 @@ void storage_record(Simulation& sim, LinkRecords& out, const LinkClock& c, const
     if (sim.SSFLAG[sim.PERNUM] == 0) {
         const float R = 1.0f / sim.DELT;
         int convertible_index = 0;
-        for (int K = 1; K <= g.NLAY; ++K) {
+        for (int K = 1; K <= g.NUMLAY; ++K) {
             const bool convertible = r.layers.convertible(K);
             if (convertible) ++convertible_index;
             const float* top = r.layers.top(g.BOTELEV, g.NRC, K);
@@ -138,26 +138,26 @@ void storage_record(Simulation& sim, LinkRecords& out, const LinkClock& c, const
 void constant_head_record(LinkRecords& out, const LinkClock& c, const FlowGrid& g, const LinkLayerRules& r) {
     for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = 0.0f;
     int count = 0;
-    for (int K = 1; K <= g.NLAY; ++K) {
+    for (int K = 1; K <= g.NUMLAY; ++K) {
         const bool convertible = r.layers.convertible(K);
         const float* top = r.layers.top(g.BOTELEV, g.NRC, K);
-        for (int I = 1; I <= g.NROW; ++I) {
-            for (int J = 1; J <= g.NCOL; ++J) {
-                const std::int64_t n2d = std::int64_t{I - 1} * g.NCOL + (J - 1);
+        for (int I = 1; I <= g.NUMROW; ++I) {
+            for (int J = 1; J <= g.NUMCOL; ++J) {
+                const std::int64_t n2d = std::int64_t{I - 1} * g.NUMCOL + (J - 1);
                 const std::int64_t n = (K - 1) * g.NRC + n2d;
                 if (g.IBOUND[n] >= 0) continue;
                 ++count;
                 const double h = g.HNEW[n];
                 float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f, z1 = 0.0f, z2 = 0.0f;
                 if (J > 1 && g.IBOUND[n - 1] != 0) x1 = face_flow(h, g.HNEW[n - 1], g.CR[n - 1]);
-                if (J < g.NCOL && g.IBOUND[n + 1] != 0) x2 = face_flow(h, g.HNEW[n + 1], g.CR[n]);
-                if (I > 1 && g.IBOUND[n - g.NCOL] != 0) y1 = face_flow(h, g.HNEW[n - g.NCOL], g.CC[n - g.NCOL]);
-                if (I < g.NROW && g.IBOUND[n + g.NCOL] != 0) y2 = face_flow(h, g.HNEW[n + g.NCOL], g.CC[n]);
+                if (J < g.NUMCOL && g.IBOUND[n + 1] != 0) x2 = face_flow(h, g.HNEW[n + 1], g.CR[n]);
+                if (I > 1 && g.IBOUND[n - g.NUMCOL] != 0) y1 = face_flow(h, g.HNEW[n - g.NUMCOL], g.CC[n - g.NUMCOL]);
+                if (I < g.NUMROW && g.IBOUND[n + g.NUMCOL] != 0) y2 = face_flow(h, g.HNEW[n + g.NUMCOL], g.CC[n]);
                 if (K > 1 && g.IBOUND[n - g.NRC] != 0) {
                     const double own = convertible && static_cast<float>(h) < top[n2d] ? double{top[n2d]} : h;
                     z1 = face_flow(own, g.HNEW[n - g.NRC], g.CV[n - g.NRC]);
                 }
-                if (K < g.NLAY && g.IBOUND[n + g.NRC] != 0) {
+                if (K < g.NUMLAY && g.IBOUND[n + g.NRC] != 0) {
                     z2 = face_flow(h, lower_head(g, r, K + 1, n + g.NRC, n2d), g.CV[n]);
                 }
                 g.BUFF[n] = x1 + x2 + y1 + y2 + z1 + z2;
@@ -166,10 +166,10 @@ void constant_head_record(LinkRecords& out, const LinkClock& c, const FlowGrid& 
     }
     out.list_header(c, "CNH", count);
     if (count == 0) return;
-    for (int K = 1; K <= g.NLAY; ++K) {
-        for (int I = 1; I <= g.NROW; ++I) {
-            for (int J = 1; J <= g.NCOL; ++J) {
-                const std::int64_t n = (K - 1) * g.NRC + std::int64_t{I - 1} * g.NCOL + (J - 1);
+    for (int K = 1; K <= g.NUMLAY; ++K) {
+        for (int I = 1; I <= g.NUMROW; ++I) {
+            for (int J = 1; J <= g.NUMCOL; ++J) {
+                const std::int64_t n = (K - 1) * g.NRC + std::int64_t{I - 1} * g.NUMCOL + (J - 1);
                 if (g.IBOUND[n] < 0) out.entry(K, I, J, g.BUFF[n]);
             }
         }
@@ -247,9 +247,9 @@ void LMT6HUF2(Simulation& sim) {
         float value = 0.0f;
         if (HO > top) value = (HO - top) * P;
         else if (h > top) value = static_cast<float>((top - h) * P);
-        const int J = static_cast<int>(n2d % g.NCOL) + 1, I = static_cast<int>(n2d / g.NCOL) + 1;
+        const int J = static_cast<int>(n2d % g.NUMCOL) + 1, I = static_cast<int>(n2d / g.NUMCOL) + 1;
         float coefficient = 0.0f;
-        SGWF1HUF2SC2(sim.io, 1, J, I, K, top, bot, h, HO, R, coefficient, value, UNITGEOM, g.NCOL, g.NROW,
+        SGWF1HUF2SC2(sim.io, 1, J, I, K, top, bot, h, HO, R, coefficient, value, UNITGEOM, g.NUMCOL, g.NUMROW,
                      sim.huf.NHGU, sim.ZONEARR(), sim.NZONEARR, sim.MULTARR(), sim.NMULTARR, DELR[J - 1] * DELC[I - 1],
                      sim.IULIST, T.params);
         return value;

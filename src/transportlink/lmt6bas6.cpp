@@ -87,28 +87,28 @@ void LMT6BAS6(Simulation& sim) {
     FixedStr<200> LINE;
     while (io.read_line(IN, LINE).ok()) {
         if (LINE.is_blank() || LINE[0] == '#') continue;
-        int ICOL = 1, ISTART = 0, ISTOP = 0, N = 0;
+        int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
         float R = 0.0f;
-        URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, sim.IULIST, IN);
-        const std::string keyword(word_at(LINE, ISTART, ISTOP));
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, sim.IULIST, IN);
+        const std::string keyword(word_at(LINE, WORDFIRST, WORDLAST));
         if (keyword == "OUTPUT_FILE_NAME") {
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 0, N, R, sim.IULIST, IN);
-            const std::string_view word = word_at(LINE, ISTART, ISTOP);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 0, N, R, sim.IULIST, IN);
+            const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST);
             if (word.find_first_not_of(' ') != std::string_view::npos) name = word;
         } else if (keyword == "OUTPUT_FILE_UNIT") {
             N = 0;
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 2, N, R, sim.IULIST, IN);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, sim.IULIST, IN);
             if (N > 0) LINKUNIT = N;
             else if (N < 0) keyword_error(sim, "'INVALID OUTPUT FILE UNIT: ',I5", N);
         } else if (keyword == "OUTPUT_FILE_HEADER") {
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, sim.IULIST, IN);
-            const std::string_view word = word_at(LINE, ISTART, ISTOP);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, sim.IULIST, IN);
+            const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST);
             LINKHEAD = word_choice(word, "STANDARD", "EXTENDED");
             if (LINKHEAD < 0) keyword_error(sim, "'INVALID OUTPUT_FILE_HEADER CODE: ',A", std::string(word));
             header_text = LINKHEAD == 0 ? "STANDARD" : "EXTENDED";
         } else if (keyword == "OUTPUT_FILE_FORMAT") {
-            URWORD(io, LINE, ICOL, ISTART, ISTOP, 1, N, R, sim.IULIST, IN);
-            const std::string_view word = word_at(LINE, ISTART, ISTOP);
+            URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, sim.IULIST, IN);
+            const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST);
             LINKFORM = word_choice(word, "UNFORMATTED", "FORMATTED");
             if (LINKFORM < 0) keyword_error(sim, "'INVALID OUTPUT_FILE_FORMAT SPECIFIER: ',A", std::string(word));
             form_text = LINKFORM == 0 ? "UNFORMATTED" : "FORMATTED";

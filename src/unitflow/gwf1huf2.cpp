@@ -28,17 +28,17 @@ void read_layer_flags(Simulation& sim, int IN, HufLayerInts& table, std::string_
 }
 
 // The first word of LINE in upper case, cut or padded to 10 characters.
-FixedStr<10> first_word(Units& io, FixedStr<200>& line, int& lloc, int IOUT, int IN) {
-    int istart = 0, istop = 0, n = 0;
+FixedStr<10> first_word(Units& io, FixedStr<200>& line, int& colnext, int out_unit, int IN) {
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 1, n, r, IOUT, IN);
-    return FixedStr<10>(word_at(line, istart, istop));
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
+    return FixedStr<10>(word_at(line, wordfirst, wordlast));
 }
 
-float next_real(Units& io, FixedStr<200>& line, int& lloc, int IOUT, int IN) {
-    int istart = 0, istop = 0, n = 0;
+float next_real(Units& io, FixedStr<200>& line, int& colnext, int out_unit, int IN) {
+    int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
-    URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+    URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, out_unit, IN);
     return r;
 }
 
@@ -54,10 +54,10 @@ void GWF1HUF2ALG(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::HUF2];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NUMLAY = sim.NUMLAY;
 
-    io.write(IOUT, "(/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE, VERSION 2.0, 07/02/2003',/,1X,"
+    io.write(out_unit, "(/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE, VERSION 2.0, 07/02/2003',/,1X,"
                    "'INPUT READ FROM UNIT',I3,/)",
              IN);
     // The file is read once per simulation: later estimation passes never
@@ -66,72 +66,72 @@ void GWF1HUF2ALG(Simulation& sim) {
 
     // Item 1.
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0, N = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IUHUFCB, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 3, N, huf.HEADDRY, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NHGU, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NHUFPAR, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IOHUFHEADS, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.IOHUFFLWS, R, -1, IN);
-    const bool flows_missing = ISTART == LL || LINE[LL - 1] == 'E';
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IUHUFCB, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 3, N, huf.HEADDRY, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NHGU, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NHUFPAR, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IOHUFHEADS, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.IOHUFFLWS, R, -1, IN);
+    const bool flows_missing = WORDFIRST == LL || LINE[LL - 1] == 'E';
 
     if (huf.IUHUFCB < 0) {
-        io.write(IOUT, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICHUFL IS NOT 0')");
+        io.write(out_unit, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICHUFL IS NOT 0')");
     } else if (huf.IUHUFCB > 0) {
-        io.write(IOUT, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT',I3)", huf.IUHUFCB);
-        check_cbc_unit(io, huf.IUHUFCB, IN, IOUT, "GWF1HUF2ALG");
+        io.write(out_unit, "(1X,'CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT',I3)", huf.IUHUFCB);
+        check_cbc_unit(io, huf.IUHUFCB, IN, out_unit, "GWF1HUF2ALG");
     }
-    io.write(IOUT, "(1X,'HEAD AT CELLS THAT CONVERT TO DRY=',G13.5)", huf.HEADDRY);
+    io.write(out_unit, "(1X,'HEAD AT CELLS THAT CONVERT TO DRY=',G13.5)", huf.HEADDRY);
     // The per-unit tables hold 999 units.
     if (huf.NHGU < 0 || huf.NHGU > MXHGU) {
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "NUMBER OF HYDROGEOLOGIC UNITS (NHGU) " + std::to_string(huf.NHGU) +
                               " IN THE FILE ON UNIT " + std::to_string(IN) +
                               " IS OUTSIDE 0 TO 999 -- STOP EXECUTION (GWF1HUF2ALG)");
     }
     if (huf.NHGU > 0)
-        io.write(IOUT, "(1X,'Hydrogeologic-Unit Flow Package Active with ',I3,' units and ',I3,' parameters')",
+        io.write(out_unit, "(1X,'Hydrogeologic-Unit Flow Package Active with ',I3,' units and ',I3,' parameters')",
                  huf.NHGU, huf.NHUFPAR);
     if (huf.IOHUFHEADS > 0)
-        io.write(IOUT, "(1X,'HEADS IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT',I3)", huf.IOHUFHEADS);
+        io.write(out_unit, "(1X,'HEADS IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT',I3)", huf.IOHUFHEADS);
     if (flows_missing) {
         huf.IOHUFFLWS = 0;
-        io.write(IOUT, "(/,1X,'IOHUFFLWS NOT FOUND AND WILL BE SET TO BE ZERO',/)");
+        io.write(out_unit, "(/,1X,'IOHUFFLWS NOT FOUND AND WILL BE SET TO BE ZERO',/)");
     }
     if (huf.IOHUFFLWS > 0) {
-        io.write(IOUT, "(1X,'FLOWS IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT',I3)", huf.IOHUFFLWS);
-        check_save_unit(io, huf.IOHUFFLWS, true, "FLOWS IN HYDROGEOLOGIC UNITS", IN, IOUT, "GWF1HUF2ALG");
+        io.write(out_unit, "(1X,'FLOWS IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT',I3)", huf.IOHUFFLWS);
+        check_save_unit(io, huf.IOHUFFLWS, true, "FLOWS IN HYDROGEOLOGIC UNITS", IN, out_unit, "GWF1HUF2ALG");
     }
-    UPARARRAL(sim, 0, IOUT, LINE, huf.NHUFPAR);
+    UPARARRAL(sim, 0, out_unit, LINE, huf.NHUFPAR);
 
     // Kind of simulation.
     int steady = 0, transient = 0;
     for (int k = 1; k <= sim.NPER; ++k) (sim.SSFLAG[k] != 0 ? steady : transient) += 1;
     sim.SIMCLASS = steady == 0 ? 1 : transient == 0 ? 0 : -1;
-    if (sim.SIMCLASS == 1) io.write(IOUT, "(1X,'TRANSIENT SIMULATION')");
-    else if (sim.SIMCLASS == 0) io.write(IOUT, "(1X,'STEADY-STATE SIMULATION')");
-    else io.write(IOUT, "(1X,'COMBINED STEADY-STATE AND TRANSIENT SIMULATION')");
+    if (sim.SIMCLASS == 1) io.write(out_unit, "(1X,'TRANSIENT SIMULATION')");
+    else if (sim.SIMCLASS == 0) io.write(out_unit, "(1X,'STEADY-STATE SIMULATION')");
+    else io.write(out_unit, "(1X,'COMBINED STEADY-STATE AND TRANSIENT SIMULATION')");
 
     // Items 2 and 3, renumbered: the rank among the convertible and among
     // the wettable layers.
     read_layer_flags(sim, IN, huf.LTHUF, "LTHUF");
     read_layer_flags(sim, IN, huf.LAYWT, "LAYWT");
-    io.write(IOUT, "(/,1X,'  INTERPRETATION OF LAYER FLAGS:',/,1X,'LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY',"
+    io.write(out_unit, "(/,1X,'  INTERPRETATION OF LAYER FLAGS:',/,1X,'LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY',"
                    "/,1X,75('-'))");
     int convertible = 0, wettable = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         if (huf.LTHUF[K] != 0) huf.LTHUF[K] = ++convertible;
         if (huf.LAYWT[K] != 0) {
             if (huf.LTHUF[K] == 0) {
-                io.print(IOUT, " LAYWT is not 0 and LTHUF is 0 for layer:", K);
-                io.print(IOUT, " LAYWT must be 0 if LTHUF is 0");
+                io.print(out_unit, " LAYWT is not 0 and LTHUF is 0 for layer:", K);
+                io.print(out_unit, " LAYWT must be 0 if LTHUF is 0");
                 USTOP(" ");
             }
             huf.LAYWT[K] = ++wettable;
         }
-        io.write(IOUT, "(1X,I4,I10,A14,I10,A14)", K, huf.LTHUF[K],
+        io.write(out_unit, "(1X,I4,I10,A14,I10,A14)", K, huf.LTHUF[K],
                  huf.LTHUF[K] == 0 ? "      CONFINED" : "   CONVERTIBLE", huf.LAYWT[K],
                  huf.LAYWT[K] == 0 ? "  NON-WETTABLE" : "      WETTABLE");
         sim.LAYHDEP[K] = huf.LTHUF[K] != 0 ? 1 : 0;
@@ -149,24 +149,24 @@ void GWF1HUF2ALG(Simulation& sim) {
     huf.UNITGEOM = sim.X.reserve(2 * huf.NHGU * NRC);
     huf.UNITHEAD = sim.X.reserve(huf.NHGU * NRC);
     huf.UNITPRINT = sim.IX.reserve(5 * std::int64_t{huf.NHGU});
-    io.write(IOUT, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY HUF')", sim.X.next() - first_x);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY HUF')", sim.IX.next() - first_ix);
+    io.write(out_unit, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY HUF')", sim.X.next() - first_x);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY HUF')", sim.IX.next() - first_ix);
 }
 
-void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int IOUT, int NHGU, float* UNITGEOM,
+void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int out_unit, int NHGU, float* UNITGEOM,
                      UnitNames& UNITNAM) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     for (int u = 1; u <= NHGU; ++u) {
         FixedStr<200> line;
-        read_input_line(io, IN, IOUT, line, "THE NAME LINE OF HYDROGEOLOGIC UNIT " + std::to_string(u),
+        read_input_line(io, IN, out_unit, line, "THE NAME LINE OF HYDROGEOLOGIC UNIT " + std::to_string(u),
                         "SGWF1HUF2GEOMRP");
-        int lloc = 1, istart = 0, istop = 0, n = 0;
+        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 0, n, r, IOUT, IN);
-        UNITNAM[u] = word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
+        UNITNAM[u] = word_at(line, wordfirst, wordlast);
         const std::string name(UNITNAM[u].view());
-        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 2) * NRC, " TOP ELEVATN: " + name, NUMROW, NUMCOL, 0, IN, IOUT);
-        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 1) * NRC, "   THICKNESS: " + name, NUMROW, NUMCOL, 0, IN, IOUT);
+        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 2) * NRC, " TOP ELEVATN: " + name, NUMROW, NUMCOL, 0, IN, out_unit);
+        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 1) * NRC, "   THICKNESS: " + name, NUMROW, NUMCOL, 0, IN, out_unit);
     }
 }
 
@@ -174,7 +174,7 @@ void GWF1HUF2RPGD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::HUF2];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
 
@@ -186,35 +186,35 @@ void GWF1HUF2RPGD(Simulation& sim) {
         if (huf.LTHUF[K] != 0) convertible = true;
     }
     if (wettable == 0) {
-        io.write(IOUT, "(/,1X,'WETTING CAPABILITY IS NOT ACTIVE IN ANY LAYER')");
+        io.write(out_unit, "(/,1X,'WETTING CAPABILITY IS NOT ACTIVE IN ANY LAYER')");
     } else {
-        io.write(IOUT, "(/,1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
+        io.write(out_unit, "(/,1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
         const fmt::ReadResult r = io.read_list(IN, huf.WETFACTOR, huf.WETITER, huf.IHDWET);
         if (!r.ok())
-            stop_on_read_error(io, IOUT, IN, "WETFACTOR, WETITER AND IHDWET OF THE HUF2 FILE", r, "GWF1HUF2RPGD");
+            stop_on_read_error(io, out_unit, IN, "WETFACTOR, WETITER AND IHDWET OF THE HUF2 FILE", r, "GWF1HUF2RPGD");
         if (huf.WETITER < 1) huf.WETITER = 1;
-        io.print(IOUT, " WETTING FACTOR=", huf.WETFACTOR);
-        io.print(IOUT, " WETTING ITERATION INTERVAL=", huf.WETITER);
-        io.print(IOUT, " IHDWET=", huf.IHDWET);
+        io.print(out_unit, " WETTING FACTOR=", huf.WETFACTOR);
+        io.print(out_unit, " WETTING ITERATION INTERVAL=", huf.WETITER);
+        io.print(out_unit, " IHDWET=", huf.IHDWET);
     }
     for (int K = 1; K <= NUMLAY; ++K)
         if (huf.LAYWT[K] != 0)
             U2DREL(io, sim.X.ptr(huf.WETDRY) + (huf.LAYWT[K] - 1) * NRC, "        WETDRY PARAMETER", NUMROW, NUMCOL, K,
-                   IN, IOUT);
+                   IN, out_unit);
 
     // Unit geometry.
-    io.write(IOUT, "(/,/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE',/,1X,75('-'))");
-    SGWF1HUF2GEOMRP(io, IN, NUMCOL, NUMROW, IOUT, huf.NHGU, sim.X.ptr(huf.UNITGEOM), huf.UNITNAM);
+    io.write(out_unit, "(/,/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE',/,1X,75('-'))");
+    SGWF1HUF2GEOMRP(io, IN, NUMCOL, NUMROW, out_unit, huf.NHGU, sim.X.ptr(huf.UNITGEOM), huf.UNITNAM);
 
     // Anisotropy lines: one per unit in any order, or ALL for every unit.
     for (int n = 1; n <= huf.NHGU; ++n) {
         FixedStr<200> line;
-        read_input_line(io, IN, IOUT, line, "AN ANISOTROPY LINE OF THE HUF2 FILE", "GWF1HUF2RPGD");
-        int lloc = 1;
-        const FixedStr<10> word = first_word(io, line, lloc, IOUT, IN);
+        read_input_line(io, IN, out_unit, line, "AN ANISOTROPY LINE OF THE HUF2 FILE", "GWF1HUF2RPGD");
+        int colnext = 1;
+        const FixedStr<10> word = first_word(io, line, colnext, out_unit, IN);
         if (word == "ALL") {
-            const float hani = next_real(io, line, lloc, IOUT, IN);
-            const float vani = next_real(io, line, lloc, IOUT, IN);
+            const float hani = next_real(io, line, colnext, out_unit, IN);
+            const float vani = next_real(io, line, colnext, out_unit, IN);
             for (int u = 1; u <= huf.NHGU; ++u) {
                 huf.UNITHANI[u] = hani;
                 huf.UNITVANI[u] = vani;
@@ -223,18 +223,18 @@ void GWF1HUF2RPGD(Simulation& sim) {
         }
         const int u = find_unit(huf.UNITNAM, huf.NHGU, word);
         if (u == 0) {
-            io.write(IOUT, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION(GWF1HUF2RPGD))')", word);
+            io.write(out_unit, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION(GWF1HUF2RPGD))')", word);
             USTOP(" ");
         }
-        io.write(IOUT, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", word, u);
-        huf.UNITHANI[u] = next_real(io, line, lloc, IOUT, IN);
-        huf.UNITVANI[u] = next_real(io, line, lloc, IOUT, IN);
+        io.write(out_unit, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", word, u);
+        huf.UNITHANI[u] = next_real(io, line, colnext, out_unit, IN);
+        huf.UNITVANI[u] = next_real(io, line, colnext, out_unit, IN);
     }
-    io.write(IOUT, "(/,/,'   INTERPRETATION OF UNIT FLAGS:',/,'     UNIT      HANI           VK/VANI',/,1X,75('-'))");
+    io.write(out_unit, "(/,/,'   INTERPRETATION OF UNIT FLAGS:',/,'     UNIT      HANI           VK/VANI',/,1X,75('-'))");
     for (int u = 1; u <= huf.NHGU; ++u) {
         const std::string hani = huf.UNITHANI[u] <= 0.0f ? std::string("      VARIABLE")
                                                          : fmt::sprint("(G14.7)", huf.UNITHANI[u]);
-        io.write(IOUT, "(1X,A10,A,A)", huf.UNITNAM[u], hani,
+        io.write(out_unit, "(1X,A10,A,A)", huf.UNITNAM[u], hani,
                  huf.UNITVANI[u] == 0.0f ? "    VERTICAL K" : "    ANISOTROPY");
     }
 
@@ -242,23 +242,23 @@ void GWF1HUF2RPGD(Simulation& sim) {
     bool ss = false, sy = false, sytp = false;
     for (int n = 1; n <= huf.NHUFPAR; ++n) {
         int IP = 0;
-        FixedStr<4> PTYP;
-        UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM);
-        if (!(PTYP == "HK" || PTYP == "HANI" || PTYP == "VK" || PTYP == "VANI" || PTYP == "SS" || PTYP == "SY" ||
-              PTYP == "SYTP")) {
-            io.print(IOUT, " Invalid parameter type for HUF Package");
+        FixedStr<4> parameter_type;
+        UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM);
+        if (!(parameter_type == "HK" || parameter_type == "HANI" || parameter_type == "VK" || parameter_type == "VANI" || parameter_type == "SS" || parameter_type == "SY" ||
+              parameter_type == "SYTP")) {
+            io.print(out_unit, " Invalid parameter type for HUF Package");
             USTOP(" ");
         }
-        ss = ss || PTYP == "SS";
-        sy = sy || PTYP == "SY";
-        sytp = sytp || PTYP == "SYTP";
+        ss = ss || parameter_type == "SS";
+        sy = sy || parameter_type == "SY";
+        sytp = sytp || parameter_type == "SYTP";
         sim.par.PARSTATE[IP] = -1;
     }
 
     // Storage parameters against the kind of simulation.
     const bool transient = sim.SIMCLASS != 0;
     auto storage_message = [&](std::string_view text, bool stop) {
-        io.write(IOUT, "(/,/,A)", text);
+        io.write(out_unit, "(/,/,A)", text);
         if (stop) USTOP(" ");
     };
     if (transient && !sy && !ss)
@@ -289,29 +289,29 @@ void GWF1HUF2RPGD(Simulation& sim) {
         FixedStr<200> line;
         const fmt::ReadResult r = io.read_line(IN, line);
         if (r.status == fmt::ReadStatus::End) break;
-        if (!r.ok()) stop_on_read_error(io, IOUT, IN, "A PRINT LINE OF THE HUF2 FILE", r, "GWF1HUF2RPGD");
-        int lloc = 1;
-        if (!(first_word(io, line, lloc, IOUT, IN) == "PRINT")) break;
-        io.write(IOUT, "(/,'Reading PRINTCODE information')");
-        const FixedStr<10> which = first_word(io, line, lloc, IOUT, IN);
+        if (!r.ok()) stop_on_read_error(io, out_unit, IN, "A PRINT LINE OF THE HUF2 FILE", r, "GWF1HUF2RPGD");
+        int colnext = 1;
+        if (!(first_word(io, line, colnext, out_unit, IN) == "PRINT")) break;
+        io.write(out_unit, "(/,'Reading PRINTCODE information')");
+        const FixedStr<10> which = first_word(io, line, colnext, out_unit, IN);
         int unit = 0;
         if (!(which == "ALL")) {
             unit = find_unit(huf.UNITNAM, huf.NHGU, which);
             if (unit == 0) {
-                io.write(IOUT, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", which);
+                io.write(out_unit, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", which);
                 USTOP(" ");
             }
-            io.write(IOUT, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", which, unit);
+            io.write(out_unit, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", which, unit);
         }
-        int istart = 0, istop = 0, code = 0;
+        int wordfirst = 0, wordlast = 0, code = 0;
         float rr = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, code, rr, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, code, rr, out_unit, IN);
         int codes[5] = {0, 0, 0, 0, 0};  // HK, HANI, VK, SS, SY
         for (;;) {
             int unused = 0;
-            URWORD(io, line, lloc, istart, istop, 1, unused, rr, IOUT, IN);
-            if (istart == LL) break;  // the end of the line
-            const std::string_view w = word_at(line, istart, istop);
+            URWORD(io, line, colnext, wordfirst, wordlast, 1, unused, rr, out_unit, IN);
+            if (wordfirst == LL) break;  // the end of the line
+            const std::string_view w = word_at(line, wordfirst, wordlast);
             if (w == "HK") codes[0] = code;
             else if (w == "HANI") codes[1] = code;
             else if (w == "VK") codes[2] = code;
@@ -328,9 +328,9 @@ void GWF1HUF2RPGD(Simulation& sim) {
             for (int p = 0; p < 5; ++p) UNITPRINT[5 * (u - 1) + p] = codes[p];
         }
     }
-    io.write(IOUT, "(/,/,'PRINTCODE FLAGS ARE SET AS FOLLOWS',/,'   UNIT       HK   HANI   VK    SS    SY',/,42('-'))");
+    io.write(out_unit, "(/,/,'PRINTCODE FLAGS ARE SET AS FOLLOWS',/,'   UNIT       HK   HANI   VK    SS    SY',/,42('-'))");
     for (int u = 1; u <= huf.NHGU; ++u)
-        io.write(IOUT, "(A10,5I6)", huf.UNITNAM[u], std::span<const std::int32_t>(UNITPRINT + 5 * (u - 1), 5));
+        io.write(out_unit, "(A10,5I6)", huf.UNITNAM[u], std::span<const std::int32_t>(UNITPRINT + 5 * (u - 1), 5));
 }
 
 }  // namespace vld

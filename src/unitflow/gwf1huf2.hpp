@@ -132,7 +132,7 @@ void GWF1HUF2KDEP1RPGD(Simulation& sim);
 // drying and rewetting, node elimination and the conductances. The driver's
 // call of every estimation pass passes iteration, step and period 0 and
 // also builds the primary storage and prints the unit arrays asked for.
-void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER);
+void GWF1HUF2SP(Simulation& sim, int ITERNUM, int STEPNUM, int PERNUM);
 inline void GWF1HUF2SP(Simulation& sim) { GWF1HUF2SP(sim, 0, 0, 0); }
 // Start of every time step: dry rewettable cells start at their bottom.
 void GWF1HUF2AD(Simulation& sim);
@@ -155,7 +155,7 @@ void GWF1HUF2OT(Simulation& sim);
 // --- input -----------------------------------------------------------------------
 
 // Unit names and geometry (top, then thickness planes of every unit).
-void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int IOUT, int NHGU, float* UNITGEOM,
+void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int out_unit, int NHGU, float* UNITGEOM,
                      UnitNames& UNITNAM);
 
 // --- depth decay -----------------------------------------------------------------
@@ -228,7 +228,7 @@ void SGWF1HUF2VCND(const std::int32_t* IBOUND, float* CV, const float* VKA, cons
 // Equivalent conductivities and the row and column conductances, layer by layer.
 void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK,
                    const float* DELR, const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int KITER, int KSTP, int KPER,
+                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM,
                    const HufTables& T);
 // CR and CC of layer K from HK, HKCOL and the saturated thicknesses in CC.
 void SGWF1HUF2HHARM(float* CR, float* CC, const float* HK, const std::int32_t* IBOUND, const float* DELR,
@@ -240,22 +240,22 @@ void SGWF1HUF2HHARM(float* CR, float* CC, const float* HK, const std::int32_t* I
 // interval, then drying of cells without saturated thickness (CC holds the
 // thicknesses afterwards).
 void SGWF1HUF2WETCHK(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int NBOTELEV,
-                     int K, int KITER, int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
+                     int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                      const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY,
                      const HufTables& T);
 // One rewetting sweep over wettable layer K.
 void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K,
-                  int KITER, int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
+                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
                   float WETFACTOR, int IHDWET, ConversionList& conversions, const HufTables& T);
 // The dry check of layer K before its conductances, then SGWF1HUF2HHARM.
 void SGWF1HUF2HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
-                    const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV, int K, int KITER,
-                    int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float HEADDRY,
+                    const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV, int K, int ITERNUM,
+                    int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float HEADDRY,
                     const float* HKCOL, const HufTables& T);
 // Records a conversion (ICODE 1 "DRY", other positive "WET") or, with
 // ICODE 0, writes the pending ones.
-void SGWF1HUF2WDMSG(Units& io, int ICODE, ConversionList& conversions, int IULIST, int KITER, int J, int I, int K,
-                    int KSTP, int KPER);
+void SGWF1HUF2WDMSG(Units& io, int ICODE, ConversionList& conversions, int IULIST, int ITERNUM, int J, int I, int K,
+                    int STEPNUM, int PERNUM);
 void GWF1HUF2AD(const std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, const float* WETDRY, int SSFLAG,
                 int NUMCOL, int NUMROW, int NUMLAY, int NBOTELEV, const HufTables& T);
 
@@ -271,7 +271,7 @@ void GWF1HUF2AD(const std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, 
 void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT, double HN, float HO, float TLED,
                   float& CHCOF, float& CRHS, const float* UNITGEOM, int NUMCOL, int NUMROW, int NHGU,
                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, float AREA,
-                  int IOUT, const UnitParameters& P);
+                  int out_unit, const UnitParameters& P);
 
 // --- budget --------------------------------------------------------------------------------
 

@@ -79,7 +79,7 @@ void SGWF1HUF2VCND(const std::int32_t* IBOUND, float* CV, const float* VKA, cons
 
 void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK,
                    const float* DELR, const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int KITER, int KSTP, int KPER,
+                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM,
                    const HufTables& T) {
     for (int K = 1; K <= NUMLAY; ++K) {
         // Transmissivity sums over the saturated thickness.
@@ -93,7 +93,7 @@ void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, flo
                 HK[n] = HK[n] / thick;
                 HKCOL[n] = HKCOL[n] / thick;
             }
-        SGWF1HUF2HCOND(io, HNEW, IBOUND, CR, CC, HK, DELR, DELC, BOTELEV, NBOTELEV, K, KITER, KSTP, KPER, NUMCOL,
+        SGWF1HUF2HCOND(io, HNEW, IBOUND, CR, CC, HK, DELR, DELC, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL,
                        NUMROW, NUMLAY, IULIST, HEADDRY, HKCOL, T);
     }
 }
@@ -128,12 +128,12 @@ void SGWF1HUF2HHARM(float* CR, float* CC, const float* HK, const std::int32_t* I
 
 // --- wetting and drying -------------------------------------------------------------------
 
-void SGWF1HUF2WDMSG(Units& io, int ICODE, ConversionList& conversions, int IULIST, int KITER, int J, int I, int K,
-                    int KSTP, int KPER) {
+void SGWF1HUF2WDMSG(Units& io, int ICODE, ConversionList& conversions, int IULIST, int ITERNUM, int J, int I, int K,
+                    int STEPNUM, int PERNUM) {
     if (ICODE > 0)
-        conversions.add(io, ICODE == 1 ? "DRY" : "WET", I, J, KITER, K, KSTP, KPER, IULIST);
+        conversions.add(io, ICODE == 1 ? "DRY" : "WET", I, J, ITERNUM, K, STEPNUM, PERNUM, IULIST);
     else
-        conversions.flush(io, KITER, K, KSTP, KPER, IULIST);
+        conversions.flush(io, ITERNUM, K, STEPNUM, PERNUM, IULIST);
 }
 
 namespace {
@@ -141,8 +141,8 @@ namespace {
 // The dry check of layer K: the saturated thickness of every cell into CC,
 // cells without any made dry, the conversions written, and the mark of the
 // cells rewetted in this check taken off.
-void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int K, int KITER,
-               int KSTP, int KPER, int NUMCOL, int NUMROW, int IULIST, float HEADDRY, ConversionList& conversions,
+void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int K, int ITERNUM,
+               int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int IULIST, float HEADDRY, ConversionList& conversions,
                const HufTables& T) {
     for (int I = 1; I <= NUMROW; ++I)
         for (int J = 1; J <= NUMCOL; ++J) {
@@ -158,7 +158,7 @@ void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const f
             const float thick = static_cast<float>(top - bottom);
             CC[n] = thick;
             if (thick > 0.0f) continue;
-            SGWF1HUF2WDMSG(io, 1, conversions, IULIST, KITER, J, I, K, KSTP, KPER);
+            SGWF1HUF2WDMSG(io, 1, conversions, IULIST, ITERNUM, J, I, K, STEPNUM, PERNUM);
             HNEW[n] = HEADDRY;
             CC[n] = 0.0f;
             if (IBOUND[n] < 0) {
@@ -167,12 +167,12 @@ void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const f
                 io.write(IULIST,
                          "(1X,'LAYER=',I2,'   ROW=',I3,'   COLUMN=',I3,'   ITERATION=',I3,'   TIME STEP=',I3,"
                          "'   STRESS PERIOD=',I3)",
-                         K, I, J, KITER, KSTP, KPER);
+                         K, I, J, ITERNUM, STEPNUM, PERNUM);
                 USTOP(" ");
             }
             IBOUND[n] = 0;
         }
-    SGWF1HUF2WDMSG(io, 0, conversions, IULIST, KITER, 0, 0, K, KSTP, KPER);
+    SGWF1HUF2WDMSG(io, 0, conversions, IULIST, ITERNUM, 0, 0, K, STEPNUM, PERNUM);
     if (T.LAYWT[K] != 0) {
         const std::int64_t first = std::int64_t{K - 1} * NUMCOL * NUMROW;
         for (std::int64_t n = first; n < first + std::int64_t{NUMCOL} * NUMROW; ++n)
@@ -183,7 +183,7 @@ void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const f
 }  // namespace
 
 void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int /*NBOTELEV*/, int K,
-                  int KITER, int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
+                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
                   float WETFACTOR, int IHDWET, ConversionList& conversions, const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     const float* wetdry = WETDRY + (T.LAYWT[K] - 1) * NRC;
@@ -199,31 +199,31 @@ void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BO
             if (!find_rewetting_neighbour(HNEW, IBOUND, J, I, K, NUMCOL, NUMROW, NUMLAY, wd, bot, head,
                                           UnorderedTurnOn::DoesNotReach))
                 continue;
-            SGWF1HUF2WDMSG(io, 2, conversions, IULIST, KITER, J, I, K, KSTP, KPER);
+            SGWF1HUF2WDMSG(io, 2, conversions, IULIST, ITERNUM, J, I, K, STEPNUM, PERNUM);
             HNEW[n] = rewetted_head(bot, WETFACTOR, IHDWET, head, wd);
             IBOUND[n] = REWETTED;
         }
 }
 
 void SGWF1HUF2WETCHK(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int NBOTELEV,
-                     int K, int KITER, int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
+                     int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                      const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY,
                      const HufTables& T) {
     ConversionList conversions;
     conversions.start();
-    if (T.LAYWT[K] != 0 && WETITER > 0 && KITER % WETITER == 0)
-        SGWF1HUF2WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, KITER, KSTP, KPER, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY,
+    if (T.LAYWT[K] != 0 && WETITER > 0 && ITERNUM % WETITER == 0)
+        SGWF1HUF2WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY,
                      WETFACTOR, IHDWET, conversions, T);
-    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, KITER, KSTP, KPER, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
+    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
 }
 
 void SGWF1HUF2HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
-                    const float* DELR, const float* DELC, const float* BOTELEV, int /*NBOTELEV*/, int K, int KITER,
-                    int KSTP, int KPER, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float HEADDRY,
+                    const float* DELR, const float* DELC, const float* BOTELEV, int /*NBOTELEV*/, int K, int ITERNUM,
+                    int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, float HEADDRY,
                     const float* HKCOL, const HufTables& T) {
     ConversionList conversions;
     conversions.start();
-    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, KITER, KSTP, KPER, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
+    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
     SGWF1HUF2HHARM(CR, CC, HK, IBOUND, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, HKCOL);
 }
 

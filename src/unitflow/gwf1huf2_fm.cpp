@@ -11,7 +11,7 @@ namespace vld {
 void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT, double HN, float HO, float TLED,
                   float& CHCOF, float& CRHS, const float* UNITGEOM, int NUMCOL, int NUMROW, int NHGU,
                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, float AREA,
-                  int IOUT, const UnitParameters& P) {
+                  int out_unit, const UnitParameters& P) {
     const ParameterTables& par = P.par;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     const std::int64_t c = std::int64_t{I - 1} * NUMCOL + (J - 1);
@@ -61,7 +61,7 @@ void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT
         }
     }
     if (!covered) {
-        io.write(IOUT, "('Sy not defined for cell at (layer,row,column):',3(I4,','))", K, I, J);
+        io.write(out_unit, "('Sy not defined for cell at (layer,row,column):',3(I4,','))", K, I, J);
         USTOP(" ");
     }
 }
@@ -95,7 +95,7 @@ void GWF1HUF2FM(Simulation& sim) {
         const float* DELR = sim.DELR();
         const float* DELC = sim.DELC();
         storage_terms(sim.HEADCOEF(), sim.RIGHTSIDE(), HPREV, STOPRIM, IBOUND, sim.DELT, NUMCOL, NUMROW, NUMLAY,
-                      layers, [&](std::int64_t n, std::int64_t n2d, int K, int, float TLED, float& coef, float& rhs) {
+                      layers, [&](std::int64_t n, std::int64_t n2d, int K, int, float TLED, float& coef, float& rightside) {
                           const int J = static_cast<int>(n2d % NUMCOL) + 1, I = static_cast<int>(n2d / NUMCOL) + 1;
                           const float top = BOTELEV[(T.BOTIDX[K] - 1) * NRC + n2d];
                           const float bot = BOTELEV[T.BOTIDX[K] * NRC + n2d];
@@ -121,7 +121,7 @@ void GWF1HUF2FM(Simulation& sim) {
                                            NUMROW, huf.NHGU, sim.ZONEARR(), sim.NZONEARR, sim.MULTARR(),
                                            sim.NMULTARR, DELR[J - 1] * DELC[I - 1], sim.IULIST, T.params);
                           coef -= CHCOF;
-                          rhs -= CRHS;
+                          rightside -= CRHS;
                       });
     }
 

@@ -16,59 +16,59 @@ void GWF1HUF2KDEP1ALG(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::KDEP];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     if (IN <= 0) {
         huf.GRNDSURF = 1;
         huf.NKDEPPAR = 0;
         huf.KDEPGSOPT = 0;
         return;
     }
-    io.write(IOUT, "(/,1X,'KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003',/,1X,"
+    io.write(out_unit, "(/,1X,'KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003',/,1X,"
                    "'INPUT READ FROM UNIT',I3,/)",
              IN);
     sim.TYPEREW[slot::KDEP] = 0;
     FixedStr<200> LINE;
-    URDCOM(io, IN, IOUT, LINE);
-    int LLOC = 1, ISTART = 0, ISTOP = 0;
+    URDCOM(io, IN, out_unit, LINE);
+    int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
     float R = 0.0f;
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NKDEPPAR, R, IOUT, IN);
-    URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.KDEPGSOPT, R, IOUT, IN);
-    UPARARRAL(sim, 0, IOUT, LINE, huf.NKDEPPAR);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NKDEPPAR, R, out_unit, IN);
+    URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.KDEPGSOPT, R, out_unit, IN);
+    UPARARRAL(sim, 0, out_unit, LINE, huf.NKDEPPAR);
     const std::int64_t first_x = sim.X.next();
     huf.GRNDSURF = sim.X.reserve(std::int64_t{sim.NUMCOL} * sim.NUMROW);
-    io.write(IOUT, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY KDEP')", sim.X.next() - first_x);
+    io.write(out_unit, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY KDEP')", sim.X.next() - first_x);
 }
 
 void GWF1HUF2KDEP1RPGD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::KDEP];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     // Depth decay scales the conductivities of hydrogeologic units; without
     // the unit-flow file there is nothing to scale and no ground surface.
     if (sim.TYPEUNIT[slot::HUF2] <= 0) {
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "THE DEPTH-DECAY FILE (KDEP) ON UNIT " + std::to_string(IN) + " (" + io.name_of(IN) +
                               ") NEEDS THE HYDROGEOLOGIC-UNIT FLOW FILE (HUF2) IN THE NAME FILE -- STOP EXECUTION "
                               "(GWF1HUF2KDEP1RPGD)");
     }
-    io.write(IOUT, "(/,/,1X,'KDEP1 -- KDEP CAPABILITY',/,1X,75('-'))");
+    io.write(out_unit, "(/,/,1X,'KDEP1 -- KDEP CAPABILITY',/,1X,75('-'))");
     const std::int64_t NRC = std::int64_t{sim.NUMCOL} * sim.NUMROW;
     float* GRNDSURF = sim.X.ptr(huf.GRNDSURF);
     if (huf.KDEPGSOPT < 1) {
-        io.print(IOUT, "Transferring ground surface from TOP");
+        io.print(out_unit, "Transferring ground surface from TOP");
         const float* top = sim.BOTELEV();
         for (std::int64_t c = 0; c < NRC; ++c) GRNDSURF[c] = top[c];
     } else {
-        io.print(IOUT, "Reading ground surface");
-        U2DREL(io, GRNDSURF, "GROUND SURFACE          ", sim.NUMROW, sim.NUMCOL, 0, IN, IOUT);
+        io.print(out_unit, "Reading ground surface");
+        U2DREL(io, GRNDSURF, "GROUND SURFACE          ", sim.NUMROW, sim.NUMCOL, 0, IN, out_unit);
     }
     for (int n = 1; n <= huf.NKDEPPAR; ++n) {
         int IP = 0;
-        FixedStr<4> PTYP;
-        UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM);
-        if (!(PTYP == "KDEP")) {
-            io.print(IOUT, " Invalid parameter type for KDEP capability");
+        FixedStr<4> parameter_type;
+        UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM);
+        if (!(parameter_type == "KDEP")) {
+            io.print(out_unit, " Invalid parameter type for KDEP capability");
             USTOP(" ");
         }
         sim.par.PARSTATE[IP] = -1;

@@ -20,30 +20,30 @@ void GWF1HUF2LVDA1ALG(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::LVDA];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     huf.VDANGLE = huf.VDTENSOR = huf.VDTENSORP = huf.VDSTENCIL = 1;
     if (IN <= 0) return;
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X,/,1X,'LVDA1 -- MODEL-LAYER VARIABLE-DIRECTION HORIZONTAL ANISOTROPY CAPABILITY, VERSION 2.0, "
              "07/02/2003',/,1X,'INPUT READ FROM UNIT',I3,/)",
              IN);
     // The file is read once per simulation.
     sim.TYPEREW[slot::LVDA] = 0;
     FixedStr<200> LINE;
-    naming_the_input(io, IOUT, "LVDA", IN, "ITEM 1 (NPLVDA)", [&] {
-        URDCOM(io, IN, IOUT, LINE);
-        int LLOC = 1, ISTART = 0, ISTOP = 0;
+    naming_the_input(io, out_unit, "LVDA", IN, "ITEM 1 (NPLVDA)", [&] {
+        URDCOM(io, IN, out_unit, LINE);
+        int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0;
         float R = 0.0f;
-        URWORD(io, LINE, LLOC, ISTART, ISTOP, 2, huf.NPLVDA, R, IOUT, IN);
+        URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, huf.NPLVDA, R, out_unit, IN);
     });
-    UPARARRAL(sim, 0, IOUT, LINE, huf.NPLVDA);
+    UPARARRAL(sim, 0, out_unit, LINE, huf.NPLVDA);
     const std::int64_t NCELL = std::int64_t{sim.NUMCOL} * sim.NUMROW * sim.NUMLAY;
     const std::int64_t first_x = sim.X.next();
     huf.VDANGLE = sim.X.reserve(NCELL);
     huf.VDTENSOR = sim.X.reserve(3 * NCELL);
     huf.VDTENSORP = sim.X.reserve(3 * NCELL);
     huf.VDSTENCIL = sim.X.reserve(5 * NCELL);
-    io.write(IOUT, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LVDA',/,1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LVDA')",
+    io.write(out_unit, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LVDA',/,1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LVDA')",
              sim.X.next() - first_x, 0);
 }
 
@@ -51,33 +51,33 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::LVDA];
-    const int IOUT = sim.IUGLOB;
+    const int out_unit = sim.IUGLOB;
     const std::string where = "THE ANISOTROPY-DIRECTION FILE (LVDA) ON UNIT " + std::to_string(IN) + " (" +
                               io.name_of(IN) + ")";
     // The angles turn the conductivities of hydrogeologic units; without the
     // unit-flow file there is nothing to turn.
     if (sim.TYPEUNIT[slot::HUF2] <= 0)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           where + " NEEDS THE HYDROGEOLOGIC-UNIT FLOW FILE (HUF2) IN THE NAME FILE -- STOP EXECUTION "
                                   "(GWF1HUF2LVDA1RPGD)");
     // The formulation rewrites CR and CC from the tensors in every outer
     // iteration and corrects with the unreduced five-point flow, so a
     // barrier would be lost or act on part of the flow only.
     if (const int IHFB = sim.TYPEUNIT[slot::HFB6]; IHFB > 0)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           where + " CANNOT BE USED WITH THE HORIZONTAL-FLOW BARRIER FILE (HFB6) ON UNIT " +
                               std::to_string(IHFB) + " (" + io.name_of(IHFB) +
                               "): BARRIERS ACT ON FIVE-POINT CONDUCTANCES ONLY -- STOP EXECUTION (GWF1HUF2LVDA1RPGD)");
 
-    io.write(IOUT, "(/,/,1X,'LVDA1 -- LVDA CAPABILITY',/,1X,75('-'))");
+    io.write(out_unit, "(/,/,1X,'LVDA1 -- LVDA CAPABILITY',/,1X,75('-'))");
     const ParameterTables& par = sim.par;
     for (int np = 1; np <= huf.NPLVDA; ++np) {
         int IP = 0;
-        FixedStr<4> PTYP;
-        naming_the_input(io, IOUT, "LVDA", IN, "PARAMETER DEFINITION " + std::to_string(np),
-                         [&] { UHUF2PARRP(sim, IN, IOUT, IP, PTYP, 1, huf.NHGU, huf.UNITNAM); });
-        if (!(PTYP == "LVDA")) {
-            io.print(IOUT, " Invalid parameter type for LVDA capability");
+        FixedStr<4> parameter_type;
+        naming_the_input(io, out_unit, "LVDA", IN, "PARAMETER DEFINITION " + std::to_string(np),
+                         [&] { UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM); });
+        if (!(parameter_type == "LVDA")) {
+            io.print(out_unit, " Invalid parameter type for LVDA capability");
             USTOP(" ");
         }
         sim.par.PARSTATE[IP] = -1;
@@ -85,7 +85,7 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
         for (int ic = par.PARSPAN[IP][1]; ic <= par.PARSPAN[IP][2]; ++ic) {
             const int K = par.CLUSTAB[ic][1];
             if (K >= 1 && K <= sim.NUMLAY) continue;
-            stop_with_message(io, IOUT,
+            stop_with_message(io, out_unit,
                               "LAYER " + std::to_string(K) + " OF CLUSTER " + std::to_string(ic - par.PARSPAN[IP][1] + 1) +
                                   " OF PARAMETER \"" + std::string(par.PARNAM[IP].trimmed()) + "\" IN " + where +
                                   " IS NOT A LAYER OF THE GRID (1 TO " + std::to_string(sim.NUMLAY) +
@@ -96,8 +96,8 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
         bool convertible = false;
         for (int K = 1; K <= sim.NUMLAY; ++K) convertible = convertible || huf.LTHUF[K] != 0;
         if (convertible) {
-            io.print(IOUT, " LVDA cannot calculate sensitivities for convertible layers!");
-            io.print(IOUT, " STOP EXECUTION - GWF1HUF2LVDA1RPGD");
+            io.print(out_unit, " LVDA cannot calculate sensitivities for convertible layers!");
+            io.print(out_unit, " STOP EXECUTION - GWF1HUF2LVDA1RPGD");
             USTOP(" ");
         }
     }
@@ -106,7 +106,7 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
 void SGWF1HUF2VDHHV(Units& io, const std::int32_t* IBOUND, float* HK, float* HKCOL, float* VDANGLE, int NUMCOL,
                     int NUMROW, int NUMLAY, const float* UNITGEOM, int NHGU, const float* BOTELEV, int NBOTELEV,
                     const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, const double* HNEW,
-                    const float* GRNDSURF, int IOUT, const HufTables& T) {
+                    const float* GRNDSURF, int out_unit, const HufTables& T) {
     constexpr float THIN = 1.0e-4f;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     std::array<float, MXHGU> CELLHK{}, CELLHANI{}, CELLKDEP{};
@@ -120,7 +120,7 @@ void SGWF1HUF2VDHHV(Units& io, const std::int32_t* IBOUND, float* HK, float* HKC
             }
             auto pop = [&](float* list, UnitParType t) {
                 UHUF2POP(io, list, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, 0,
-                         IOUT, T.params);
+                         out_unit, T.params);
             };
             pop(CELLHK.data(), UnitParType::HK);
             pop(CELLHANI.data(), UnitParType::HANI);

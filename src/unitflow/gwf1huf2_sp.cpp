@@ -349,14 +349,14 @@ void print_unit_arrays(Simulation& sim, const HufTables& T) {
 
 }  // namespace
 
-void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER) {
+void GWF1HUF2SP(Simulation& sim, int ITERNUM, int STEPNUM, int PERNUM) {
     Units& io = sim.io;
     Gwf1Huf2& huf = sim.huf;
     const HufTables T = huf_tables(sim);
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY, NHGU = huf.NHGU;
     const int IULIST = sim.IULIST;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW, NRCL = NRC * NUMLAY;
-    const bool property_pass = KITER == 0;
+    const bool property_pass = ITERNUM == 0;
     const bool storage = sim.SIMCLASS != 0 && property_pass;
     double* HNEW = sim.HNEW();
     std::int32_t* IBOUND = sim.IBOUND();
@@ -384,7 +384,7 @@ void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER) {
 
     // 1. Drying and rewetting of every layer.
     for (int K = 1; K <= NUMLAY; ++K)
-        SGWF1HUF2WETCHK(io, HNEW, IBOUND, sim.CC(), BOTELEV, sim.NBOTELEV, K, KITER, KSTP, KPER, NUMCOL, NUMROW,
+        SGWF1HUF2WETCHK(io, HNEW, IBOUND, sim.CC(), BOTELEV, sim.NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW,
                         NUMLAY, IULIST, WETDRY, huf.WETFACTOR, huf.WETITER, huf.IHDWET, huf.HEADDRY, T);
 
     // 2. The sums start from zero.
@@ -442,7 +442,7 @@ void GWF1HUF2SP(Simulation& sim, int KITER, int KSTP, int KPER) {
     SGWF1HUF2VCND(IBOUND, sim.CV(), VKA, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY);
     if (sim.TYPEUNIT[slot::LVDA] <= 0) {
         SGWF1HUF2HCND(io, HNEW, IBOUND, sim.CR(), sim.CC(), HK, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY,
-                      IULIST, BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, KITER, KSTP, KPER, T);
+                      IULIST, BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, ITERNUM, STEPNUM, PERNUM, T);
     } else {
         float* VDANGLE = sim.X.ptr(huf.VDANGLE);
         float* VDTENSOR = sim.X.ptr(huf.VDTENSOR);

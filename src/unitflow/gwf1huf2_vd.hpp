@@ -65,12 +65,12 @@ inline constexpr float CORNER_DIVISOR = 1.0e8f;
 // the units' conductivity x depth-decay multiplier x piece thickness) and
 // HKCOL (T2, each piece also times the unit's horizontal anisotropy), and
 // the angle of every cell from the "LVDA" parameters into VDANGLE; all from
-// the current parameter values and heads. IOUT receives the messages of the
+// the current parameter values and heads. out_unit receives the messages of the
 // unit lookups.
 void SGWF1HUF2VDHHV(Units& io, const std::int32_t* IBOUND, float* HK, float* HKCOL, float* VDANGLE, int NUMCOL,
                     int NUMROW, int NUMLAY, const float* UNITGEOM, int NHGU, const float* BOTELEV, int NBOTELEV,
                     const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, const double* HNEW,
-                    const float* GRNDSURF, int IOUT, const HufTables& T);
+                    const float* GRNDSURF, int out_unit, const HufTables& T);
 // The scaled tensor of every cell into TENSOR from HK, HKCOL and VDANGLE;
 // zero where IBOUND is 0.
 void SGWF1HUF2VDHT(const std::int32_t* IBOUND, const float* HK, const float* HKCOL, const float* VDANGLE,

@@ -20,25 +20,25 @@ constexpr std::string_view TYPE_NAMES[UNIT_PARTYPE_COUNT] = {"HK", "HANI", "VK",
 struct LineWords {
     Units& io;
     FixedStr<200>& line;
-    int IOUT, IN;
-    int lloc = 1, istart = 0, istop = 0;
+    int out_unit, IN;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
 
     std::string_view word(int code = 0) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, code, n, r, IOUT, IN);
-        return word_at(line, istart, istop);
+        URWORD(io, line, colnext, wordfirst, wordlast, code, n, r, out_unit, IN);
+        return word_at(line, wordfirst, wordlast);
     }
-    int integer(int iout) {
+    int integer(int unit) {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 2, n, r, iout, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, unit, IN);
         return n;
     }
     float real() {
         int n = 0;
         float r = 0.0f;
-        URWORD(io, line, lloc, istart, istop, 3, n, r, IOUT, IN);
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, out_unit, IN);
         return r;
     }
 };
@@ -51,9 +51,9 @@ int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word) {
     return 0;
 }
 
-bool unit_parameter_type(std::string_view PTYP, UnitParType& type) {
+bool unit_parameter_type(std::string_view parameter_type, UnitParType& type) {
     for (int t = 0; t < UNIT_PARTYPE_COUNT; ++t) {
-        if (blank_padded_equal(PTYP, TYPE_NAMES[t])) {
+        if (blank_padded_equal(parameter_type, TYPE_NAMES[t])) {
             type = static_cast<UnitParType>(t);
             return true;
         }
@@ -71,23 +71,23 @@ void UnitParameterIndex::build(const ParameterTables& par) {
     }
 }
 
-void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, int IPASS, int NHGU,
+void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& parameter_type, int IPASS, int NHGU,
                 const UnitNames& UNITNAM) {
     Units& io = sim.io;
     ParameterTables& par = sim.par;
 
     // Definition line: name, type (both in upper case), value, clusters.
     FixedStr<200> line;
-    read_input_line(io, IN, IOUT, line, "A PARAMETER DEFINITION", "UHUF2PARRP");
-    LineWords w{io, line, IOUT, IN};
+    read_input_line(io, IN, out_unit, line, "A PARAMETER DEFINITION", "UHUF2PARRP");
+    LineWords w{io, line, out_unit, IN};
     const FixedStr<10> PN(w.word(1));
-    PTYP = w.word(1);
+    parameter_type = w.word(1);
     const float value = w.real();
-    const int NCLU = w.integer(IOUT);
+    const int number_of_clusters = w.integer(out_unit);
     // A blank name would take a free slot of the table and leave it looking
     // free, so that the next definition overwrote it.
     if (PN.is_blank()) {
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X,/,1X,'BLANK PARAMETER NAME IN A PARAMETER DEFINITION ON UNIT ',I4,' (FILE \"',A,'\"):',/,1X,A,"
                  "/,1X,'-- STOP EXECUTION (UHUF2PARRP)')",
                  IN, io.name_of(IN), line.trimmed());
@@ -99,7 +99,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
     for (int p = 1; p <= MXPAR; ++p) {
         if (upper10(par.PARNAM[p]) == PN) {
             if (par.IPARSET == 0 && !par.PARTYP[p].is_blank()) {
-                io.print(IOUT, " Duplicate parameter name");
+                io.print(out_unit, " Duplicate parameter name");
                 USTOP(" ");
             }
             IP = p;
@@ -114,27 +114,27 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
         }
     }
     if (IP == 0) {
-        io.write(IOUT, "(1X,'The number of parameters has exceeded the maximum')");
+        io.write(out_unit, "(1X,'The number of parameters has exceeded the maximum')");
         USTOP(" ");
     }
 
-    par.PARTYP[IP] = PTYP;
+    par.PARTYP[IP] = parameter_type;
     // A negative count would move the cluster counter back over the clusters
     // of earlier parameters.
-    if (NCLU < 0) {
-        io.write(IOUT,
+    if (number_of_clusters < 0) {
+        io.write(out_unit,
                  "(1X,/,1X,'NUMBER OF CLUSTERS (',I6,') OF PARAMETER \"',A,'\" ON UNIT ',I4,"
                  "' IS NEGATIVE -- STOP EXECUTION (UHUF2PARRP)')",
-                 NCLU, PN.trimmed(), IN);
+                 number_of_clusters, PN.trimmed(), IN);
         USTOP(" ");
     }
     if (par.PARSPAN[IP][1] == 0) {
-        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + NCLU;
+        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + number_of_clusters;
         par.PARSPAN[IP][1] = par.NCLUSUSED + 1;
         if (last > MXCLU) {
-            io.write(IOUT, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
-            io.print(IOUT, IP, NCLU);
-            io.write(IOUT, "(1X,A)", PN);
+            io.write(out_unit, "(1X,I5,' CLUSTERS WERE SPECIFIED, BUT THERE IS SPACE FOR ONLY',I5)", last, MXCLU);
+            io.print(out_unit, IP, number_of_clusters);
+            io.write(out_unit, "(1X,A)", PN);
             USTOP(" ");
         }
         par.NCLUSUSED = static_cast<int>(last);
@@ -142,16 +142,16 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
     }
     par.PARSTATE[IP] = 0;
 
-    io.write(IOUT, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, PTYP, NCLU);
-    io.write(IOUT, "(1X,'The parameter value from the package file is:',G13.5)", value);
+    io.write(out_unit, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, parameter_type, number_of_clusters);
+    io.write(out_unit, "(1X,'The parameter value from the package file is:',G13.5)", value);
     if (value != par.PARVALUE[IP]) {
         if (IPASS == 1)
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'This parameter value has been replaced by the value from the',/,1X,"
                      "'Sensitivity Process file:',G13.5)",
                      par.PARVALUE[IP]);
         else
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'This parameter value has been replaced by the value estimated by',/,1X,"
                      "'the Parameter Estimation Process:',G13.5)",
                      par.PARVALUE[IP]);
@@ -159,15 +159,15 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
 
     // The cluster lines.
     UnitParType type = UnitParType::HK;
-    const bool known = unit_parameter_type(PTYP.view(), type);
+    const bool known = unit_parameter_type(parameter_type.view(), type);
     const int first = par.PARSPAN[IP][1], last = par.PARSPAN[IP][2];
     for (int ic = first; ic <= last; ++ic) {
         FixedStr<200> cl_line;
-        read_input_line(io, IN, IOUT, cl_line,
+        read_input_line(io, IN, out_unit, cl_line,
                         "CLUSTER " + std::to_string(ic - first + 1) + " OF PARAMETER " + std::string(PN.trimmed()),
                         "UHUF2PARRP");
         Array1<int, 14>& cl = par.CLUSTAB[ic];
-        LineWords c{io, cl_line, IOUT, IN};
+        LineWords c{io, cl_line, out_unit, IN};
         if (known && type == UnitParType::LVDA) {
             cl[1] = c.integer(-1);
         } else if (known && type == UnitParType::SYTP) {
@@ -179,11 +179,11 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
             // A cluster of no unit could never apply; it stops like the
             // other unit lookups of the unit-flow input.
             if (u == 0) {
-                io.write(IOUT, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", name);
+                io.write(out_unit, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", name);
                 USTOP(" ");
             }
             cl[1] = u;
-            io.write(IOUT, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", name, u);
+            io.write(out_unit, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", name, u);
         }
         const std::string mltword(c.word(1));
         const std::string zonword(c.word(1));
@@ -196,14 +196,14 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
             ++nz;
         }
         cl[4] = 4 + nz;
-        io.write(IOUT, "(1X,15X,'UNIT:',I3,'   MULTIPLIER:',A,'   ZONE:',A)", cl[1], mltword, zonword);
+        io.write(out_unit, "(1X,15X,'UNIT:',I3,'   MULTIPLIER:',A,'   ZONE:',A)", cl[1], mltword, zonword);
 
         const FixedStr<10> mlt = upper10(mltword);
         cl[2] = 0;
         if (!(mlt == "NONE")) {
             cl[2] = array_slot(sim.MULTNAME, sim.MULTCOUNT, sim.NMULTARR, mlt);
             if (cl[2] == 0) {
-                io.write(IOUT, "(1X,'Multiplier array has not been defined')");
+                io.write(out_unit, "(1X,'Multiplier array has not been defined')");
                 USTOP(" ");
             }
         }
@@ -212,16 +212,16 @@ void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, 
             cl[3] = 0;
         } else {
             if (nz == 0) {
-                io.write(IOUT,
+                io.write(out_unit,
                          "(1X,'There were no zone values specified in the cluster',/,1X,"
                          "'At least one zone must be specified')");
                 USTOP(" ");
             }
-            io.write(IOUT, "(1X,15X,'ZONE VALUES:',10I5)",
+            io.write(out_unit, "(1X,15X,'ZONE VALUES:',10I5)",
                      std::span<const int>(cl.data() + 4, static_cast<std::size_t>(nz)));
             cl[3] = array_slot(sim.ZONENAME, sim.ZONECOUNT, sim.NZONEARR, zon);
             if (cl[3] == 0) {
-                io.write(IOUT, "(1X,'Zone array has not been defined')");
+                io.write(out_unit, "(1X,'Zone array has not been defined')");
                 USTOP(" ");
             }
         }
@@ -245,18 +245,18 @@ void UHUF2RMLT(float& RMLT, int J, int I, int NZ, int NM, int IC, const std::int
         if (zone == cl[f]) RMLT = m;
 }
 
-void UHUF2POP(Units& io, float* LIST, std::string_view PTYP, int NUMCOL, int NUMROW, int NHGU, int I, int J,
+void UHUF2POP(Units& io, float* LIST, std::string_view parameter_type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
               const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-              int IUNIT, int IOUT, const UnitParameters& P) {
+              int IUNIT, int out_unit, const UnitParameters& P) {
     UnitParType type;
-    if (!unit_parameter_type(PTYP, type)) return;
-    UHUF2POP(io, LIST, type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, IUNIT, IOUT,
+    if (!unit_parameter_type(parameter_type, type)) return;
+    UHUF2POP(io, LIST, type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, IUNIT, out_unit,
              P);
 }
 
 void UHUF2POP(Units& io, float* LIST, UnitParType type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
               const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-              int IUNIT, int IOUT, const UnitParameters& P) {
+              int IUNIT, int out_unit, const UnitParameters& P) {
     const ParameterTables& par = P.par;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t c = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
@@ -273,7 +273,7 @@ void UHUF2POP(Units& io, float* LIST, UnitParType type, int NUMCOL, int NUMROW, 
             if (!(f * thickness > 0.0f)) continue;
             float& entry = LIST[u - 1];
             if (vani && f != 0.0f && entry != 0.0f) {
-                io.write(IOUT, "(/,/,'Additive VANI parameters not allowed! STOP EXECUTION(UHUF2POP)')");
+                io.write(out_unit, "(/,/,'Additive VANI parameters not allowed! STOP EXECUTION(UHUF2POP)')");
                 USTOP(" ");
             }
             entry += f * value;

@@ -51,7 +51,7 @@ int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word);
 enum class UnitParType : int { HK, HANI, VK, VANI, SS, SY, SYTP, KDEP, LVDA, PRST, PRCB };
 inline constexpr int UNIT_PARTYPE_COUNT = 11;
 // The type named by a 4-character type name; false when it is none of them.
-bool unit_parameter_type(std::string_view PTYP, UnitParType& type);
+bool unit_parameter_type(std::string_view parameter_type, UnitParType& type);
 
 // The parameter slots of each unit type in slot order, built from PARTYP.
 struct UnitParameterIndex {
@@ -72,13 +72,13 @@ struct UnitParameters {
 };
 
 // Reads one unit-parameter definition and its cluster lines from IN, echoing
-// them on IOUT: IP receives the parameter's slot and PTYP its type (the
+// them on out_unit: IP receives the parameter's slot and parameter_type its type (the
 // caller checks the type and sets PARSTATE). IPASS 1 words the notice of a
 // value replaced from the sensitivity input, any other value that of one
 // replaced by parameter estimation. A cluster names one of the NHGU units by
 // its name in UNITNAM (case does not matter), a layer for "LVDA", nothing for
 // "SYTP".
-void UHUF2PARRP(GlobalState& sim, int IN, int IOUT, int& IP, FixedStr<4>& PTYP, int IPASS, int NHGU,
+void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& parameter_type, int IPASS, int NHGU,
                 const UnitNames& UNITNAM);
 
 // The multiplier-and-zone factor RMLT of cluster IC at cell (J,I): NZ and NM
@@ -87,17 +87,17 @@ void UHUF2RMLT(float& RMLT, int J, int I, int NZ, int NM, int IC, const std::int
                const float* MULTARR, int NMULTARR, int NUMROW, int NUMCOL, const ParameterTables& par);
 
 // Adds to LIST (the value of unit u at LIST[u-1]) the parameters of type
-// PTYP at cell (J,I) of row I: every unit when IUNIT < 1, unit IUNIT alone
+// parameter_type at cell (J,I) of row I: every unit when IUNIT < 1, unit IUNIT alone
 // otherwise. A unit receives nothing where its thickness is not positive or
 // the cluster's factor is not. A second VANI value for one unit at one cell
-// stops the run (message on IOUT). The caller clears the entries it reads.
-void UHUF2POP(Units& io, float* LIST, std::string_view PTYP, int NUMCOL, int NUMROW, int NHGU, int I, int J,
+// stops the run (message on out_unit). The caller clears the entries it reads.
+void UHUF2POP(Units& io, float* LIST, std::string_view parameter_type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
               const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-              int IUNIT, int IOUT, const UnitParameters& P);
+              int IUNIT, int out_unit, const UnitParameters& P);
 // The same for a type given as such (the phases' cell loops).
 void UHUF2POP(Units& io, float* LIST, UnitParType type, int NUMCOL, int NUMROW, int NHGU, int I, int J,
               const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-              int IUNIT, int IOUT, const UnitParameters& P);
+              int IUNIT, int out_unit, const UnitParameters& P);
 
 // Adds the anisotropy angles of the "LVDA" parameters at cell (J,I) of row
 // I to ANGLE (NUMCOL x NUMROW x NUMLAY) in the layers their clusters name.

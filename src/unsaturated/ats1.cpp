@@ -23,21 +23,21 @@ void ATS1AL(Simulation& sim) {
     Units& io = sim.io;
     Ats1& ats = sim.ats;
     const int IN = sim.TYPEUNIT[slot::ATS];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const std::string where = " IN THE ATS FILE ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (ATS1AL)";
 
     {
-        ItemLine line(io, IN, IOUT, "ATS", ROUTINE);
+        ItemLine line(io, IN, out_unit, "ATS", ROUTINE);
         ats.ATSTIMUNIT = line.integer("ATSTIMUNIT");
         sim.NSTPLIM = line.integer("NSTPLIM");
     }
     if (ats.ATSTIMUNIT < 1) {
-        io.write(IOUT, "(1X,'TIME STEP INFORMATION WILL NOT BE SAVED')");
+        io.write(out_unit, "(1X,'TIME STEP INFORMATION WILL NOT BE SAVED')");
         ats.loc.ATSSTEPS = 1;
     } else {
-        io.write(IOUT, "(1X,'TIME STEP INFORMATION WILL BE SAVED ON UNIT',I3)", ats.ATSTIMUNIT);
+        io.write(out_unit, "(1X,'TIME STEP INFORMATION WILL BE SAVED ON UNIT',I3)", ats.ATSTIMUNIT);
         if (sim.NSTPLIM < 1)
-            stop_with_message(io, IOUT,
+            stop_with_message(io, out_unit,
                               "NSTPLIM = " + std::to_string(sim.NSTPLIM) +
                                   ": THE STEP-LENGTH TABLE OF THE FILE ON UNIT " + std::to_string(ats.ATSTIMUNIT) +
                                   " NEEDS ROOM FOR AT LEAST ONE STEP" + where);
@@ -45,12 +45,12 @@ void ATS1AL(Simulation& sim) {
         // records to those of the passes before.
         const std::string name = derived_file_name(sim.run.NAMEFILE, ".tim");
         if (!(io.is_open(ats.ATSTIMUNIT) && io.name_of(ats.ATSTIMUNIT) == name))
-            open_output_file(io, -ats.ATSTIMUNIT, name, IOUT, "STEP-LENGTH", ROUTINE);
+            open_output_file(io, -ats.ATSTIMUNIT, name, out_unit, "STEP-LENGTH", ROUTINE);
         ats.loc.ATSSTEPS = sim.RX.reserve(sim.NSTPLIM);
-        io.write(IOUT, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY ATS')", sim.NSTPLIM);
+        io.write(out_unit, "(1X,I10,' ELEMENTS IN X ARRAY ARE USED BY ATS')", sim.NSTPLIM);
     }
 
-    ItemLine line(io, IN, IOUT, "ATS", ROUTINE);
+    ItemLine line(io, IN, out_unit, "ATS", ROUTINE);
     ats.ATSMAXDT = line.real("ATSMAXDT");
     ats.ATSMINDT = line.real("ATSMINDT");
     ats.ATSGROW = line.real("ATSGROW");
@@ -59,15 +59,15 @@ void ATS1AL(Simulation& sim) {
     // a positive minimum and a divisor above 1 it would be solved again
     // without end.
     if (!(ats.ATSMINDT > 0.0f))
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "ATSMINDT = " + real_text(ats.ATSMINDT) + ": THE SMALLEST STEP LENGTH MUST BE POSITIVE" +
                               where);
     if (!(ats.ATSMAXDT >= ats.ATSMINDT))
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "ATSMAXDT = " + real_text(ats.ATSMAXDT) + " AND ATSMINDT = " + real_text(ats.ATSMINDT) +
                               ": THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN THE SMALLEST" + where);
     if (!(ats.ATSSHRINK > 1.0f))
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "ATSSHRINK = " + real_text(ats.ATSSHRINK) +
                               ": THE DIVISOR THAT SHORTENS A STEP MUST BE GREATER THAN 1" + where);
 }

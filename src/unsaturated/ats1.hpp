@@ -21,7 +21,7 @@ struct Simulation;
 class Units;
 
 struct Ats1 {
-    int ATSTIMUNIT = 0;  // unit of the step-length file; less than 1: none, and no step-length table
+    int ATSTIMUNIT = 0;  // IUTIM, the unit of the step-length file; less than 1: none, and no step-length table
     float ATSMAXDT = 0.0f;   // largest step length
     float ATSMINDT = 0.0f;   // smallest step length
     float ATSGROW = 1.0f;    // factor that lengthens the next step

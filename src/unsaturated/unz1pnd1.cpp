@@ -21,7 +21,7 @@ void UNZ1PND1AL(Simulation& sim) {
     Units& io = sim.io;
     Unz1Pnd1& pnd = sim.pnd;
     const int IN = sim.TYPEUNIT[slot::PND];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1PND1AL";
 
     static constexpr OutputChoiceText text{
@@ -34,7 +34,7 @@ void UNZ1PND1AL(Simulation& sim) {
         "(1X,'PONDED CELL LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
         "",
         ""};
-    const OutputChoice choice = read_output_choice(io, IN, IOUT, "PND", ROUTINE, text);
+    const OutputChoice choice = read_output_choice(io, IN, out_unit, "PND", ROUTINE, text);
     pnd.IUPND = choice.unit;
     pnd.NPNDTIM = choice.times;
 
@@ -43,25 +43,25 @@ void UNZ1PND1AL(Simulation& sim) {
     pnd.loc.PNDTIM = pnd.IUPND != 0 && pnd.NPNDTIM > 0 ? sim.RX.reserve(2 * static_cast<std::int64_t>(pnd.NPNDTIM)) : 1;
     pnd.loc.PNDDEPTH = sim.RX.reserve(NRC);
     pnd.loc.IPNDFLG = sim.IR.reserve(NRC);
-    print_list_array_use(io, IOUT, "PND", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
+    print_list_array_use(io, out_unit, "PND", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     // The switching tests compare the recharge of each column with what the
     // soil takes; without the recharge package there is none.
     pnd.NOPNDRECH = sim.TYPEUNIT[slot::RCH] > 0 ? 0 : 1;
     if (pnd.NOPNDRECH == 1)
-        io.write(IOUT, "(1X,'NO RECHARGE PACKAGE: PONDING TAKES THE RECHARGE OF EVERY COLUMN AS 0')");
+        io.write(out_unit, "(1X,'NO RECHARGE PACKAGE: PONDING TAKES THE RECHARGE OF EVERY COLUMN AS 0')");
 }
 
 void UNZ1PND1RP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Pnd1& pnd = sim.pnd;
     const int IN = sim.TYPEUNIT[slot::PND];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1PND1RP";
 
-    read_output_lists(io, IN, IOUT, pnd.NPNDTIM, sim.RX.ptr(pnd.loc.PNDTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "PND",
+    read_output_lists(io, IN, out_unit, pnd.NPNDTIM, sim.RX.ptr(pnd.loc.PNDTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "PND",
                       ROUTINE);
-    U2DREL(io, sim.RX.ptr(pnd.loc.PNDDEPTH), "SURFACE PONDING DEPTH   ", sim.NUMROW, sim.NUMCOL, 1, IN, IOUT);
+    U2DREL(io, sim.RX.ptr(pnd.loc.PNDDEPTH), "SURFACE PONDING DEPTH   ", sim.NUMROW, sim.NUMCOL, 1, IN, out_unit);
     // Only a top cell that is an ordinary active cell (IBOUND exactly 1) can
     // pond.
     const std::int32_t* IBOUND = sim.IBOUND();
@@ -69,7 +69,7 @@ void UNZ1PND1RP(Simulation& sim) {
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     for (std::int64_t c = 0; c < NRC; ++c) IPNDFLG[c] = IBOUND[c] == 1 ? 1 : 0;
     if (pnd.IUPND != 0)
-        open_output_file(io, pnd.IUPND, derived_file_name(sim.run.NAMEFILE, ".PDO"), IOUT, "PONDING", ROUTINE);
+        open_output_file(io, pnd.IUPND, derived_file_name(sim.run.NAMEFILE, ".PDO"), out_unit, "PONDING", ROUTINE);
 }
 
 void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPNDFLG, int& PNDREDOCNT,

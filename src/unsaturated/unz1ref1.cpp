@@ -18,12 +18,12 @@ void UNZ1REF1AL(Simulation& sim) {
     Units& io = sim.io;
     Unz1Ref1& ref = sim.ref;
     const int IN = sim.TYPEUNIT[slot::REF];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
 
     // The file is read from its first line again in every estimation pass.
     sim.TYPEREW[slot::REF] = 1;
 
-    io.write(IOUT,
+    io.write(out_unit,
              "(1X/1X,'REF1 -- RICHARDS EQUATION FLOW PACKAGE, VERSION 1.0,',' 9/20/2004'/9X,'INPUT READ FROM UNIT',"
              "I3/1X)",
              IN);
@@ -31,41 +31,41 @@ void UNZ1REF1AL(Simulation& sim) {
     // Soil cells live in the equations of block-centred or layer-property
     // flow; hydrogeologic-unit flow does not honour them.
     if (sim.TYPEUNIT[slot::BCF6] <= 0 && sim.TYPEUNIT[slot::LPF] <= 0)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "THE RICHARDS-EQUATION PACKAGE (REF, UNIT " + std::to_string(IN) +
                               ") NEEDS BLOCK-CENTRED FLOW (BCF6) OR LAYER-PROPERTY FLOW (LPF) IN THE NAME FILE; "
                               "HYDROGEOLOGIC-UNIT FLOW DOES NOT HONOUR SOIL CELLS -- STOP EXECUTION (UNZ1REF1AL)");
 
-    ref.IUSAT = ItemLine(io, IN, IOUT, "REF", "UNZ1REF1AL").integer("IUSAT");
+    ref.IUSAT = ItemLine(io, IN, out_unit, "REF", "UNZ1REF1AL").integer("IUSAT");
     if (ref.IUSAT == 0) {
-        io.write(IOUT, "(1X,'NO VARIABLY SATURATED OUTPUT REQUESTED')");
+        io.write(out_unit, "(1X,'NO VARIABLY SATURATED OUTPUT REQUESTED')");
         ref.NSATTIM = 0;
     } else {
-        ItemLine line(io, IN, IOUT, "REF", "UNZ1REF1AL");
+        ItemLine line(io, IN, out_unit, "REF", "UNZ1REF1AL");
         ref.NSATTIM = line.integer("NSATTIM");
         ref.ISATOPT = line.integer("ISATOPT");
         const int unit = ref.IUSAT < 0 ? (ref.IUSAT < -MAX_UNIT ? MAX_UNIT + 1 : -ref.IUSAT) : ref.IUSAT;
-        io.write(IOUT, "(1X,'CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED ON',' UNIT',I3)", unit);
+        io.write(out_unit, "(1X,'CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED ON',' UNIT',I3)", unit);
         if (ref.NSATTIM < 1)
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS "
                      "PERIOD')");
         else
-            io.write(IOUT,
+            io.write(out_unit,
                      "(1X,'CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED FOR',1X,I5,1X,'USER-DEFINED POINTS "
                      "DURING THE SIMULATION')",
                      ref.NSATTIM);
     }
     {
-        ItemLine line(io, IN, IOUT, "REF", "UNZ1REF1AL");
+        ItemLine line(io, IN, out_unit, "REF", "UNZ1REF1AL");
         ref.NSOIL = line.integer("NSOIL");
         ref.NTAB = line.integer("NTAB");
     }
     const std::string where = " IN THE REF FILE ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (UNZ1REF1AL)";
     if (ref.NSOIL < 1)
-        stop_with_message(io, IOUT, "NSOIL = " + std::to_string(ref.NSOIL) + ": AT LEAST ONE SOIL TYPE IS NEEDED" + where);
+        stop_with_message(io, out_unit, "NSOIL = " + std::to_string(ref.NSOIL) + ": AT LEAST ONE SOIL TYPE IS NEEDED" + where);
     if (ref.NTAB < 2)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "NTAB = " + std::to_string(ref.NTAB) + ": A SOIL TABLE NEEDS AT LEAST TWO ENTRIES" + where);
 
     // Space in RX, then IR.
@@ -96,8 +96,8 @@ void UNZ1REF1AL(Simulation& sim) {
     const std::int64_t first_ir = sim.IR.next();
     ref.loc.SOILTYP = sim.IR.reserve(NIJK);
     ref.loc.ISC = sim.IR.reserve(ref.NSOIL);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY REF')", sim.RX.next() - first_rx);
-    io.write(IOUT, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY REF')", sim.IR.next() - first_ir);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY REF')", sim.RX.next() - first_rx);
+    io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY REF')", sim.IR.next() - first_ir);
 }
 
 const std::int32_t* soil_types(Simulation& sim) { return sim.IR.ptr(sim.ref.loc.SOILTYP); }

@@ -19,7 +19,7 @@ std::string saturation_row_format(int NUMCOL);
 // Writes the values of BUFF (NUMCELL, cell order) as one record per layer:
 // formatted on unit IUSAT > 0, with the header line before the first layer
 // only, or as binary layer records on unit -IUSAT.
-void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int KSTP, int KPER, float PERTIM,
-                             float TOTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND);
+void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int STEPNUM, int PERNUM, float TPER,
+                             float TSIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND);
 
 }  // namespace vld

@@ -35,17 +35,17 @@ std::string saturation_row_format(int NUMCOL) {
     return "(" + count + "F8.4)";
 }
 
-void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int KSTP, int KPER, float PERTIM,
-                             float TOTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND) {
+void write_saturation_layers(Units& io, const float* BUFF, std::string_view label, int STEPNUM, int PERNUM, float TPER,
+                             float TSIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, const std::int32_t* IBOUND) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::string row_format = saturation_row_format(NUMCOL);
     for (int K = 1; K <= NUMLAY; ++K) {
         const float* layer = BUFF + (K - 1) * NRC;
         if (IUSAT > 0)
-            ULASV2(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, IUSAT, row_format, K == 1 ? 1 : 0,
+            ULASV2(io, layer, label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, K, IUSAT, row_format, K == 1 ? 1 : 0,
                    IBOUND + (K - 1) * NRC);
         else
-            ULASAV(io, layer, label, KSTP, KPER, PERTIM, TOTIM, NUMCOL, NUMROW, K, -IUSAT);
+            ULASAV(io, layer, label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, K, -IUSAT);
     }
 }
 
@@ -53,7 +53,7 @@ void UNZ1REF1RP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Ref1& ref = sim.ref;
     const int IN = sim.TYPEUNIT[slot::REF];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
     const int NSOIL = ref.NSOIL, NTAB = ref.NTAB;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -78,30 +78,30 @@ void UNZ1REF1RP(Simulation& sim) {
     // 1. Options.
     int ISATFL = 0, IHYDST = 0;
     {
-        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        ItemLine line(io, IN, out_unit, "REF", ROUTINE);
         ref.IKRAVG = line.integer("IKRAVG");
         ISATFL = line.integer("ISATFL");
         IHYDST = line.integer("IHYDST");
     }
     if (ref.IKRAVG < 1 || ref.IKRAVG > 3)
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "IKRAVG = " + std::to_string(ref.IKRAVG) +
                               ": THE AVERAGING OF RELATIVE CONDUCTIVITY IS 1 (GEOMETRIC), 2 (ARITHMETIC) OR 3 "
                               "(UPSTREAM)" +
                               where);
 
     // 2. Output times.
-    if (ref.NSATTIM > 0) read_output_times(io, IN, IOUT, SATTIM, ref.NSATTIM, "REF", ROUTINE);
+    if (ref.NSATTIM > 0) read_output_times(io, IN, out_unit, SATTIM, ref.NSATTIM, "REF", ROUTINE);
 
     // 3. The pressure heads of the first and last table entries.
     float H1 = 0.0f, HN = 0.0f;
     {
-        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        ItemLine line(io, IN, out_unit, "REF", ROUTINE);
         H1 = line.real("H1");
         HN = line.real("HN");
     }
     if (!(H1 < 0.0f) || !(HN < H1) || !std::isfinite(HN))
-        stop_with_message(io, IOUT,
+        stop_with_message(io, out_unit,
                           "THE SOIL TABLES RUN FROM H1 = " + real_text(H1) + " TO HN = " + real_text(HN) +
                               ": BOTH MUST BE NEGATIVE PRESSURE HEADS WITH HN BELOW H1" + where);
     for (int i = 0; i < NTAB; ++i) HTAB[i] = 0.0f;
@@ -110,18 +110,18 @@ void UNZ1REF1RP(Simulation& sim) {
 
     // 4. Form flags, each checked as it is read.
     for (int j = 1; j <= NSOIL; ++j) {
-        ISC[j - 1] = ItemLine(io, IN, IOUT, "REF", ROUTINE).integer("ISC OF SOIL " + std::to_string(j));
+        ISC[j - 1] = ItemLine(io, IN, out_unit, "REF", ROUTINE).integer("ISC OF SOIL " + std::to_string(j));
         const int flag = ISC[j - 1];
         if (flag > 3 || flag < -3 || flag == 0) {
             io.write(CONSOLE, "(1X,A)", "ERROR: SOIL CHARACTERISTIC FORM FLAG (ISC)MUST EQUAL +/-1, +/2 OR +/-3");
-            if (IOUT > 0)
-                io.write(IOUT, "(1X,A)",
+            if (out_unit > 0)
+                io.write(out_unit, "(1X,A)",
                          "ISC = " + std::to_string(flag) + " OF SOIL " + std::to_string(j) +
                              ": THE FORM FLAG MUST EQUAL +/-1, +/-2 OR +/-3" + where);
             USTOP(" ");
         }
         if (flag == -1)
-            stop_with_message(io, IOUT,
+            stop_with_message(io, out_unit,
                               "ISC = -1 OF SOIL " + std::to_string(j) +
                                   ": THE HAVERKAMP FORMS ARE -2 (SUCTION) AND -3 (LOGARITHM OF SUCTION); -1 HAS NO "
                                   "SATURATION FUNCTION" +
@@ -135,13 +135,13 @@ void UNZ1REF1RP(Simulation& sim) {
         const std::string soil = " OF SOIL " + std::to_string(j);
         const bool van_genuchten = ISC[j - 1] > 0;
         auto read_pair = [&](int column, std::string_view pair) {
-            ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+            ItemLine line(io, IN, out_unit, "REF", ROUTINE);
             float& P1 = SOILPA[(column - 1) * NSOIL + (j - 1)];
             float& P2 = SOILPB[(column - 1) * NSOIL + (j - 1)];
             P1 = line.real(std::string(van_genuchten ? "ALPHA" : "A") + " OF THE " + std::string(pair) + soil);
             P2 = line.real(std::string(van_genuchten ? "N" : "B") + " OF THE " + std::string(pair) + soil);
             if (van_genuchten && !(P2 > 1.0f))
-                stop_with_message(io, IOUT,
+                stop_with_message(io, out_unit,
                                   "N = " + real_text(P2) + " OF THE " + std::string(pair) + soil +
                                       ": THE VAN GENUCHTEN EXPONENT N MUST BE GREATER THAN 1" + where);
         };
@@ -152,12 +152,12 @@ void UNZ1REF1RP(Simulation& sim) {
             SOILPA[NSOIL + (j - 1)] = SOILPA[j - 1];
             SOILPB[NSOIL + (j - 1)] = SOILPB[j - 1];
         }
-        ItemLine line(io, IN, IOUT, "REF", ROUTINE);
+        ItemLine line(io, IN, out_unit, "REF", ROUTINE);
         SATRES[j - 1] = line.real("SATRES" + soil);
         POROS[j - 1] = line.real("POROS" + soil);
         // A porosity is the share of a cell's volume that holds water.
         if (!(POROS[j - 1] >= 0.0f && POROS[j - 1] <= 1.0f))
-            stop_with_message(io, IOUT,
+            stop_with_message(io, out_unit,
                               "POROS = " + real_text(POROS[j - 1]) + soil +
                                   ": A POROSITY LIES BETWEEN 0 AND 1" + where);
     }
@@ -166,17 +166,17 @@ void UNZ1REF1RP(Simulation& sim) {
     std::vector<float> initial(static_cast<std::size_t>(NIJK), 0.0f);
     if (ISATFL > 0)
         for (int K = 1; K <= NUMLAY; ++K)
-            U2DREL(io, initial.data() + (K - 1) * NRC, "INITIAL WATER SATURATION", NUMROW, NUMCOL, K, IN, IOUT);
+            U2DREL(io, initial.data() + (K - 1) * NRC, "INITIAL WATER SATURATION", NUMROW, NUMCOL, K, IN, out_unit);
 
     // 7. Soil types.
     for (int K = 1; K <= NUMLAY; ++K)
-        U2DINT(io, SOILTYP + (K - 1) * NRC, "          SOIL TYPE FLAG", NUMROW, NUMCOL, K, IN, IOUT);
+        U2DINT(io, SOILTYP + (K - 1) * NRC, "          SOIL TYPE FLAG", NUMROW, NUMCOL, K, IN, out_unit);
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J) {
                 const int t = SOILTYP[sim.cell(J, I, K)];
                 if (t < 0 || t > NSOIL)
-                    stop_with_message(io, IOUT,
+                    stop_with_message(io, out_unit,
                                       "SOIL TYPE " + std::to_string(t) + " AT " + cell_text(K, I, J) +
                                           ": A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = " +
                                           std::to_string(NSOIL) + where);
@@ -186,7 +186,7 @@ void UNZ1REF1RP(Simulation& sim) {
 
     // 8. The saturation file, named after the name file.
     if (ref.IUSAT != 0)
-        open_output_file(io, ref.IUSAT, derived_file_name(sim.run.NAMEFILE, ".sat"), IOUT, "SATURATION", ROUTINE);
+        open_output_file(io, ref.IUSAT, derived_file_name(sim.run.NAMEFILE, ".sat"), out_unit, "SATURATION", ROUTINE);
 
     // 9. Table heads, evenly spaced in log10 of suction.
     const float LOG1 = std::log10(-H1);
@@ -225,8 +225,8 @@ void UNZ1REF1RP(Simulation& sim) {
         if (IHYDST > 0) {
             io.write(CONSOLE, "(1X,A)", "ERROR:  HYDROSTATIC EQUILIBRIUM CAN NOT BEREQUESTED (IHYDST>0)");
             io.write(CONSOLE, "(1X,A)", "        IF INITIAL SOIL SATURATION IS READ (ISATFL>0)");
-            if (IOUT > 0)
-                io.write(IOUT, "(1X,A)",
+            if (out_unit > 0)
+                io.write(out_unit, "(1X,A)",
                          "ISATFL > 0 AND IHYDST > 0: STARTING HEADS COME EITHER FROM INITIAL SATURATIONS OR FROM "
                          "HYDROSTATIC EQUILIBRIUM" +
                              where);
@@ -242,7 +242,7 @@ void UNZ1REF1RP(Simulation& sim) {
                     const float S0 = initial[static_cast<std::size_t>(n)];
                     const float SR = SATRES[j - 1];
                     if (!(S0 > SR && S0 <= 1.0f))
-                        stop_with_message(io, IOUT,
+                        stop_with_message(io, out_unit,
                                           "INITIAL WATER SATURATION " + real_text(S0) + " AT " + cell_text(K, I, J) +
                                               ": THE SATURATION OF SOIL " + std::to_string(j) +
                                               " LIES ABOVE ITS RESIDUAL SATURATION " + real_text(SR) +
@@ -288,7 +288,7 @@ void UNZ1REF1RP(Simulation& sim) {
                 initial[static_cast<std::size_t>(n)] = ref.ISATOPT < 1 ? S * POROS[j - 1] : S;
             }
         const bool saturations = ref.ISATOPT >= 1;
-        io.write(IOUT, "(1X/1X,A,' UNIT',I4,' FOR ALL TIME STEPS')",
+        io.write(out_unit, "(1X/1X,A,' UNIT',I4,' FOR ALL TIME STEPS')",
                  saturations ? "SATURATIONS WILL BE SAVED ON" : "MOISTURE CONTENTS  WILL BE SAVED ON", ref.IUSAT);
         write_saturation_layers(io, initial.data(), saturations ? "      SATURATION" : "   SOIL MOISTURE", 0, 0, 0.0f,
                                 0.0f, NUMCOL, NUMROW, NUMLAY, ref.IUSAT, IBOUND);

@@ -158,7 +158,7 @@ void UNZ1RZE1AL(Simulation& sim) {
     Units& io = sim.io;
     Unz1Rze1& rze = sim.rze;
     const int IN = sim.TYPEUNIT[slot::RZE];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1AL";
 
     static constexpr OutputChoiceText text{
@@ -173,7 +173,7 @@ void UNZ1RZE1AL(Simulation& sim) {
         "PERIOD')",
         "(1X,'RZE FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
         "(1X,'RZE FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')"};
-    const OutputChoice choice = read_output_choice(io, IN, IOUT, "RZE", ROUTINE, text);
+    const OutputChoice choice = read_output_choice(io, IN, out_unit, "RZE", ROUTINE, text);
     rze.IURZE = choice.unit;
     rze.NRZETIM = choice.times;
     rze.NRZECEL = choice.cells;
@@ -189,7 +189,7 @@ void UNZ1RZE1AL(Simulation& sim) {
     rze.loc.RTTOP = sim.RX.reserve(NRC);
     rze.loc.RZECEL = output && rze.NRZECEL > 0 ? sim.IR.reserve(2 * static_cast<std::int64_t>(rze.NRZECEL)) : 1;
     rze.loc.RZL = sim.IR.reserve(NRC);
-    print_list_array_use(io, IOUT, "RZE", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
+    print_list_array_use(io, out_unit, "RZE", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     rze.read = {};
     conductivity_planes(sim, rze.KHPLANE.data());
@@ -200,38 +200,38 @@ void UNZ1RZE1RPP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Rze1& rze = sim.rze;
     const int IN = sim.TYPEUNIT[slot::RZE];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1RPP";
     if (rze.IURZE == 0) return;
-    read_output_lists(io, IN, IOUT, rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL, sim.IR.ptr(rze.loc.RZECEL),
+    read_output_lists(io, IN, out_unit, rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL, sim.IR.ptr(rze.loc.RZECEL),
                       sim.NUMCOL, sim.NUMROW, "RZE", ROUTINE);
-    open_output_file(io, rze.IURZE, derived_file_name(sim.run.NAMEFILE, ".RZO"), IOUT, "ROOT ZONE", ROUTINE);
+    open_output_file(io, rze.IURZE, derived_file_name(sim.run.NAMEFILE, ".RZO"), out_unit, "ROOT ZONE", ROUTINE);
 }
 
 void UNZ1RZE1RP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Rze1& rze = sim.rze;
     const int IN = sim.TYPEUNIT[slot::RZE];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1RP";
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
 
     static constexpr std::string_view names[6] = {"PET", "RDPTH", "RTBOT", "RTTOP", "HROOT", "RZL"};
-    PeriodArrays arrays(io, IN, IOUT, names, rze.read.data(), "RZE", ROUTINE);
+    PeriodArrays arrays(io, IN, out_unit, names, rze.read.data(), "RZE", ROUTINE);
     if (arrays.anew(0)) {
         float* PET = sim.RX.ptr(rze.loc.PET);
-        U2DREL(io, PET, "  POTENTIAL ROOT ZONE ET", NUMROW, NUMCOL, 0, IN, IOUT);
+        U2DREL(io, PET, "  POTENTIAL ROOT ZONE ET", NUMROW, NUMCOL, 0, IN, out_unit);
         // A positive flag gives rates per unit area.
         if (arrays.flag(0) > 0) multiply_by_cell_area(PET, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
-    if (arrays.anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (arrays.anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, IOUT);
-    if (arrays.anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, out_unit);
     if (arrays.anew(5)) {
         std::int32_t* RZL = sim.IR.ptr(rze.loc.RZL);
-        U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, IOUT);
-        check_layer_numbers(io, IN, IOUT, RZL, NUMCOL, NUMROW, sim.NUMLAY, "RZL", "THE TOP LAYER OF THE ROOT ZONE",
+        U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, out_unit);
+        check_layer_numbers(io, IN, out_unit, RZL, NUMCOL, NUMROW, sim.NUMLAY, "RZL", "THE TOP LAYER OF THE ROOT ZONE",
                             "RZE", ROUTINE);
     }
 }

@@ -96,7 +96,7 @@ void UNZ1SEV1AL(Simulation& sim) {
     Units& io = sim.io;
     Unz1Sev1& sev = sim.sev;
     const int IN = sim.TYPEUNIT[slot::SEV];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1AL";
 
     static constexpr OutputChoiceText text{
@@ -110,7 +110,7 @@ void UNZ1SEV1AL(Simulation& sim) {
         "(1X,'SURFACE EVAPORATION FLOW RATES WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
         "(1X,'SEV FLOW RATES WILL BE SAVED FOR ',1X,I5,1X,'USER-DEFINED CELL LOCATIONS')",
         "(1X,'SEV FLOW RATES WILL BE SAVED FOR ALL MODEL CELLS')"};
-    const OutputChoice choice = read_output_choice(io, IN, IOUT, "SEV", ROUTINE, text);
+    const OutputChoice choice = read_output_choice(io, IN, out_unit, "SEV", ROUTINE, text);
     sev.IUSEV = choice.unit;
     sev.NSEVTIM = choice.times;
     sev.NSEVCEL = choice.cells;
@@ -123,7 +123,7 @@ void UNZ1SEV1AL(Simulation& sim) {
     sev.loc.SRES = sim.RX.reserve(NRC);
     sev.loc.SEVCEL = output && sev.NSEVCEL > 0 ? sim.IR.reserve(2 * static_cast<std::int64_t>(sev.NSEVCEL)) : 1;
     sev.loc.SEL = sim.IR.reserve(NRC);
-    print_list_array_use(io, IOUT, "SEV", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
+    print_list_array_use(io, out_unit, "SEV", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 
     sev.read = {};
     conductivity_planes(sim, sev.KHPLANE.data());
@@ -133,36 +133,36 @@ void UNZ1SEV1RPP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Sev1& sev = sim.sev;
     const int IN = sim.TYPEUNIT[slot::SEV];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1RPP";
     if (sev.IUSEV == 0) return;
-    read_output_lists(io, IN, IOUT, sev.NSEVTIM, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVCEL, sim.IR.ptr(sev.loc.SEVCEL),
+    read_output_lists(io, IN, out_unit, sev.NSEVTIM, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVCEL, sim.IR.ptr(sev.loc.SEVCEL),
                       sim.NUMCOL, sim.NUMROW, "SEV", ROUTINE);
-    open_output_file(io, sev.IUSEV, derived_file_name(sim.run.NAMEFILE, ".SEO"), IOUT, "SOIL EVAPORATION", ROUTINE);
+    open_output_file(io, sev.IUSEV, derived_file_name(sim.run.NAMEFILE, ".SEO"), out_unit, "SOIL EVAPORATION", ROUTINE);
 }
 
 void UNZ1SEV1RP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Sev1& sev = sim.sev;
     const int IN = sim.TYPEUNIT[slot::SEV];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1RP";
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
 
     static constexpr std::string_view names[4] = {"PEV", "HA", "SRES", "SEL"};
-    PeriodArrays arrays(io, IN, IOUT, names, sev.read.data(), "SEV", ROUTINE);
+    PeriodArrays arrays(io, IN, out_unit, names, sev.read.data(), "SEV", ROUTINE);
     if (arrays.anew(0)) {
         float* PEV = sim.RX.ptr(sev.loc.PEV);
-        U2DREL(io, PEV, "    POTENTIAL EVAPORATIO", NUMROW, NUMCOL, 0, IN, IOUT);
+        U2DREL(io, PEV, "    POTENTIAL EVAPORATIO", NUMROW, NUMCOL, 0, IN, out_unit);
         // A positive flag gives rates per unit area.
         if (arrays.flag(0) > 0) multiply_by_cell_area(PEV, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
-    if (arrays.anew(1)) sev.HA = ItemLine(io, IN, IOUT, "SEV", ROUTINE, false).real("HA");
-    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, IOUT);
+    if (arrays.anew(1)) sev.HA = ItemLine(io, IN, out_unit, "SEV", ROUTINE, false).real("HA");
+    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, out_unit);
     if (arrays.anew(3)) {
         std::int32_t* SEL = sim.IR.ptr(sev.loc.SEL);
-        U2DINT(io, SEL, "            SEV TOP LAYE", NUMROW, NUMCOL, 0, IN, IOUT);
-        check_layer_numbers(io, IN, IOUT, SEL, NUMCOL, NUMROW, sim.NUMLAY, "SEL", "THE EVAPORATING LAYER", "SEV",
+        U2DINT(io, SEL, "            SEV TOP LAYE", NUMROW, NUMCOL, 0, IN, out_unit);
+        check_layer_numbers(io, IN, out_unit, SEL, NUMCOL, NUMROW, sim.NUMLAY, "SEL", "THE EVAPORATING LAYER", "SEV",
                             ROUTINE);
     }
 }

@@ -20,7 +20,7 @@ void UNZ1SPF1AL(Simulation& sim) {
     Units& io = sim.io;
     Unz1Spf1& spf = sim.spf;
     const int IN = sim.TYPEUNIT[slot::SPF];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SPF1AL";
 
     static constexpr OutputChoiceText text{
@@ -33,36 +33,36 @@ void UNZ1SPF1AL(Simulation& sim) {
         "(1X,'SEEPAGE FACE LOCATIONS WILL BE SAVED FOR',' ALL TIME STEPS IN EACH STRESS PERIOD')",
         "",
         ""};
-    const OutputChoice choice = read_output_choice(io, IN, IOUT, "SPF", ROUTINE, text);
+    const OutputChoice choice = read_output_choice(io, IN, out_unit, "SPF", ROUTINE, text);
     spf.IUSPF = choice.unit;
     spf.NSPFTIM = choice.times;
 
     const std::int64_t first_rx = sim.RX.next(), first_ir = sim.IR.next();
     spf.loc.SPFTIM = spf.IUSPF != 0 && spf.NSPFTIM > 0 ? sim.RX.reserve(2 * static_cast<std::int64_t>(spf.NSPFTIM)) : 1;
     spf.loc.ISPFFLG = sim.IR.reserve(sim.NUMCELL);
-    print_list_array_use(io, IOUT, "SPF", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
+    print_list_array_use(io, out_unit, "SPF", sim.RX.next() - first_rx, sim.IR.next() - first_ir);
 }
 
 void UNZ1SPF1RP(Simulation& sim) {
     Units& io = sim.io;
     Unz1Spf1& spf = sim.spf;
     const int IN = sim.TYPEUNIT[slot::SPF];
-    const int IOUT = sim.IULIST;
+    const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SPF1RP";
 
-    read_output_lists(io, IN, IOUT, spf.NSPFTIM, sim.RX.ptr(spf.loc.SPFTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "SPF",
+    read_output_lists(io, IN, out_unit, spf.NSPFTIM, sim.RX.ptr(spf.loc.SPFTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "SPF",
                       ROUTINE);
     std::int32_t* ISPFFLG = sim.IR.ptr(spf.loc.ISPFFLG);
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     for (int K = 1; K <= sim.NUMLAY; ++K)
-        U2DINT(io, ISPFFLG + (K - 1) * NRC, "SEEPAGE LOCATIONS       ", sim.NUMROW, sim.NUMCOL, K, IN, IOUT);
+        U2DINT(io, ISPFFLG + (K - 1) * NRC, "SEEPAGE LOCATIONS       ", sim.NUMROW, sim.NUMCOL, K, IN, out_unit);
     // Every candidate starts as a variable-head cell; the first outer
     // iteration makes the first switches.
     std::int32_t* IBOUND = sim.IBOUND();
     for (std::int64_t n = 0; n < sim.NUMCELL; ++n)
         if (ISPFFLG[n] > 0) IBOUND[n] = 1;
     if (spf.IUSPF != 0)
-        open_output_file(io, spf.IUSPF, derived_file_name(sim.run.NAMEFILE, ".SFO"), IOUT, "SEEPAGE FACE", ROUTINE);
+        open_output_file(io, spf.IUSPF, derived_file_name(sim.run.NAMEFILE, ".SFO"), out_unit, "SEEPAGE FACE", ROUTINE);
 }
 
 void UNZ1SPF1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* ISPFFLG,

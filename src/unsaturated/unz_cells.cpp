@@ -43,12 +43,12 @@ const float* conductivity_array(Simulation& sim) {
     return sim.X.ptr(sim.lpf.HK);
 }
 
-void warn_layers_without_conductivity(Units& io, int IOUT, int NUMLAY, int* KHMISSING, std::string_view package,
+void warn_layers_without_conductivity(Units& io, int out_unit, int NUMLAY, int* KHMISSING, std::string_view package,
                                       std::string_view what) {
     for (int K = 1; K <= NUMLAY; ++K) {
         if (KHMISSING[K - 1] != 1) continue;
         KHMISSING[K - 1] = 2;
-        io.write(IOUT,
+        io.write(out_unit,
                  "(1X/1X,'WARNING (',A,'): LAYER',I4,' OF BLOCK-CENTRED FLOW HAS NO HYDRAULIC CONDUCTIVITY',"
                  "' (LAYER TYPE 0 OR 2): ITS CELLS TAKE NO ',A)",
                  package, K, what);

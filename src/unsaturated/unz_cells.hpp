@@ -59,7 +59,7 @@ const float* conductivity_array(Simulation& sim);
 
 // One warning line for every layer that KHMISSING marks 1 (marked 2 after
 // it): its cells take no WHAT.
-void warn_layers_without_conductivity(Units& io, int IOUT, int NUMLAY, int* KHMISSING, std::string_view package,
+void warn_layers_without_conductivity(Units& io, int out_unit, int NUMLAY, int* KHMISSING, std::string_view package,
                                       std::string_view what);
 
 }  // namespace vld

@@ -17,13 +17,13 @@ namespace vld {
 class Units;
 
 // One line of free-format items of a package file, read past comment lines
-// (echoed to IOUT) and taken word by word. An item that is missing from the
+// (echoed to out_unit) and taken word by word. An item that is missing from the
 // line, or that is not a number of its kind, stops the run with a message
 // that names the item, the line, the package file and the routine. Without
 // ECHO_COMMENTS the comment lines are skipped and not echoed.
 class ItemLine {
 public:
-    ItemLine(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+    ItemLine(Units& io, int IN, int out_unit, std::string_view package, std::string_view routine,
              bool echo_comments = true);
     int integer(std::string_view item);
     float real(std::string_view item);
@@ -33,16 +33,16 @@ private:
     void next(std::string_view item, int code, int& N, float& R);
 
     Units& io_;
-    int IN_, IOUT_;
+    int IN_, out_unit_;
     std::string_view package_, routine_;
     FixedStr<200> LINE_;
-    int LLOC_ = 1;
+    int COLNEXT_ = 1;
 };
 
 // An output-time list of NTIMES entries, (NTIMES, 2) in column order:
 // column 1 a stress period, column 2 a total simulated time when 0 or more,
 // else minus a time-step number. One line of two reals per entry.
-void read_output_times(Units& io, int IN, int IOUT, float* TIMES, int NTIMES, std::string_view package,
+void read_output_times(Units& io, int IN, int out_unit, float* TIMES, int NTIMES, std::string_view package,
                        std::string_view routine, bool echo_comments = true);
 // Whether the list asks for output after time step STEPNUM of period PERNUM
 // ending at TSIM: always when NTIMES is 0 or less; else when an entry names
@@ -62,13 +62,13 @@ std::string derived_file_name(const FixedStr<200>& NAMEFILE, std::string_view SU
 // one that already holds another file stops the run with a message naming
 // the unit, WHAT the file is and ROUTINE, as does a file that cannot be
 // opened.
-void open_output_file(Units& io, int UNIT, const std::string& NAME, int IOUT, std::string_view what,
+void open_output_file(Units& io, int UNIT, const std::string& NAME, int out_unit, std::string_view what,
                       std::string_view routine);
 
 // An output-cell list of NCELLS entries, (NCELLS, 2) in column order: column
 // 1 a column number, column 2 a row number. One line of two integers per
 // entry; a cell outside the grid stops the run naming the entry.
-void read_output_cells(Units& io, int IN, int IOUT, std::int32_t* CELLS, int NCELLS, int NUMCOL, int NUMROW,
+void read_output_cells(Units& io, int IN, int out_unit, std::int32_t* CELLS, int NCELLS, int NUMCOL, int NUMROW,
                        std::string_view package, std::string_view routine);
 // Whether column J of row I takes part in the output: always when NCELLS
 // is 0 or less, else when the list names it.
@@ -83,14 +83,14 @@ bool output_cell_listed(const std::int32_t* CELLS, int NCELLS, int J, int I);
 // records that array i has been read.
 class PeriodArrays {
 public:
-    PeriodArrays(Units& io, int IN, int IOUT, std::span<const std::string_view> names, bool* READ,
+    PeriodArrays(Units& io, int IN, int out_unit, std::span<const std::string_view> names, bool* READ,
                  std::string_view package, std::string_view routine);
     bool anew(int i);
     int flag(int i) const { return flags_[static_cast<std::size_t>(i)]; }
 
 private:
     Units& io_;
-    int IN_, IOUT_;
+    int IN_, out_unit_;
     std::span<const std::string_view> names_;
     bool* READ_;
     std::string_view package_, routine_;
@@ -99,16 +99,16 @@ private:
 
 // The output times and the output cells that a package reads after its
 // output choice (none of either when its count is 0 or less).
-void read_output_lists(Units& io, int IN, int IOUT, int NTIMES, float* TIMES, int NCELLS, std::int32_t* CELLS,
+void read_output_lists(Units& io, int IN, int out_unit, int NTIMES, float* TIMES, int NCELLS, std::int32_t* CELLS,
                        int NUMCOL, int NUMROW, std::string_view package, std::string_view routine);
 
 // The cell-by-cell record of a soil-cell budget term TEXT, with the rates
 // BUFF of the whole grid: on IULPFCB when that is positive, else on
 // IUBCFCB; a full record when ICBCFL is 1, a compact one of the whole grid
 // when it is 2; nothing when the unit is 0 or less or ICBCFL 0.
-void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int KSTP, int KPER, std::string_view TEXT,
-                      const float* BUFF, int NCOL, int NROW, int NLAY, int IOUT, float DELT, float PERTIM,
-                      float TOTIM, const std::int32_t* IBOUND);
+void save_soil_budget(Units& io, int ICBCFL, int IULPFCB, int IUBCFCB, int STEPNUM, int PERNUM, std::string_view TEXT,
+                      const float* BUFF, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT, float TPER,
+                      float TSIM, const std::int32_t* IBOUND);
 
 // The output choice that ponding, seepage faces, soil evaporation and
 // root-zone uptake read first: the unit of their output file (0 none, > 0
@@ -129,18 +129,18 @@ struct OutputChoiceText {
     std::string_view none, unit, some_times, every_time, some_cells, every_cell;
 };
 // Reads the unit's line and, when the unit is not 0, the line of the counts;
-// writes the choice to IOUT. Comment lines are skipped without an echo.
-OutputChoice read_output_choice(Units& io, int IN, int IOUT, std::string_view package, std::string_view routine,
+// writes the choice to out_unit. Comment lines are skipped without an echo.
+OutputChoice read_output_choice(Units& io, int IN, int out_unit, std::string_view package, std::string_view routine,
                                 const OutputChoiceText& text);
 // The lines " n ELEMENTS IN RX ARRAY ARE USED BY PACKAGE" and the same for IR.
-void print_list_array_use(Units& io, int IOUT, std::string_view package, std::int64_t rx, std::int64_t ir);
+void print_list_array_use(Units& io, int out_unit, std::string_view package, std::int64_t rx, std::int64_t ir);
 
 // Multiplies each value of a layer array of rates per unit area by the area
 // of its cell, DELR(J) x DELC(I).
 void multiply_by_cell_area(float* A, const float* DELR, const float* DELC, int NUMCOL, int NUMROW);
 // Stops the run, naming the first cell, when a layer number of the layer
 // array L (NAME, the layer of WHAT) lies outside 1 to NUMLAY.
-void check_layer_numbers(Units& io, int IN, int IOUT, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,
+void check_layer_numbers(Units& io, int IN, int out_unit, const std::int32_t* L, int NUMCOL, int NUMROW, int NUMLAY,
                          std::string_view name, std::string_view what, std::string_view package,
                          std::string_view routine);
 

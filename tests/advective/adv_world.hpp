@@ -25,7 +25,7 @@ using namespace vld;
 
 struct Period {
     float perlen = 1.0f;
-    int nstp = 1;
+    int ntstep = 1;
     int steady = 1;
 };
 
@@ -38,10 +38,10 @@ struct AdvWorld {
     Simulation sim{run};
     Units& io = sim.io;
 
-    // NCOL x NROW cells of DELR x DELC; layer K runs from TOP - (K-1) DZ
+    // NUMCOL x NUMROW cells of DELR x DELC; layer K runs from TOP - (K-1) DZ
     // down by DZ; a layer listed in BEDS has a confining bed of thickness
     // DZ below it (so the next layer starts DZ lower).
-    AdvWorld(int ncol, int nrow, int nlay, std::vector<Period> periods = {Period{}}, float delr = 100.0f,
+    AdvWorld(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}}, float delr = 100.0f,
              float delc = 100.0f, float top = 10.0f, float dz = 10.0f, std::vector<int> beds = {}) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
@@ -50,12 +50,12 @@ struct AdvWorld {
         for (int k = 1; k <= sim.NPER; ++k) {
             const Period& p = periods[static_cast<std::size_t>(k - 1)];
             sim.PERLEN[k] = p.perlen;
-            sim.NTSTEP[k] = p.nstp;
+            sim.NTSTEP[k] = p.ntstep;
             sim.TSMULT[k] = 1.0f;
             sim.SSFLAG[k] = p.steady;
         }
         sim.PROCMODE = -1;
-        vtest::GridSpec grid(ncol, nrow, nlay, delr, delc);
+        vtest::GridSpec grid(numcol, numrow, numlay, delr, delc);
         grid.beds = beds;
         grid.top = top;
         grid.dz = dz;

@@ -20,13 +20,13 @@ constexpr double kStep = 1e-2;
 
 std::string pcg_input() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 
-// A plane of NCOL x NROW values from VALUE(J, I), row by row.
+// A plane of NUMCOL x NUMROW values from VALUE(J, I), row by row.
 template <class F>
-std::string plane(int ncol, int nrow, F value, bool integer = false) {
+std::string plane(int numcol, int numrow, F value, bool integer = false) {
     std::vector<double> v;
-    for (int I = 1; I <= nrow; ++I)
-        for (int J = 1; J <= ncol; ++J) v.push_back(value(J, I));
-    return array_text(v, ncol, integer);
+    for (int I = 1; I <= numrow; ++I)
+        for (int J = 1; J <= numcol; ++J) v.push_back(value(J, I));
+    return array_text(v, numcol, integer);
 }
 
 // The observation point line of NAME at time T (statistics 1, type 0).

@@ -16,23 +16,23 @@ using namespace atest;
 
 namespace {
 
-// A slab of NCOL columns of 100 in one row, confined, 10 thick, hydraulic
+// A slab of NUMCOL columns of 100 in one row, confined, 10 thick, hydraulic
 // conductivity K, heads falling linearly from 100 at the centre of column 1
 // to 90 at the centre of the last column, held by constant heads there.
 struct Slab {
-    static constexpr int NCOL = 10;
+    static constexpr int NUMCOL = 10;
     static constexpr float K = 10.0f, b = 10.0f, n = 0.25f;
     static constexpr double gradient = 10.0 / 900.0;
-    AdvWorld w{NCOL, 1, 1, {Period{2000.0f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f};
+    AdvWorld w{NUMCOL, 1, 1, {Period{2000.0f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f};
 
     Slab() {
         w.sim.LAYHDEP[1] = 0;
-        for (int J = 1; J <= NCOL; ++J) {
+        for (int J = 1; J <= NUMCOL; ++J) {
             w.head(1, 1, J) = 100.0 - gradient * 100.0 * (J - 1);
-            w.sim.CR()[w.cell(1, 1, J)] = J < NCOL ? K * 100.0f * b / 100.0f : 0.0f;
+            w.sim.CR()[w.cell(1, 1, J)] = J < NUMCOL ? K * 100.0f * b / 100.0f : 0.0f;
         }
         w.ibound(1, 1, 1) = -1;
-        w.ibound(1, 1, NCOL) = -1;
+        w.ibound(1, 1, NUMCOL) = -1;
     }
     void track() {
         w.sim.PERNUM = 1;

@@ -15,11 +15,11 @@ namespace {
 
 // J x I plane of values, row by row, as an INTERNAL free-format array (of
 // integers with a multiplier of 1, or of reals with 1.0).
-std::string plane(int ncol, int nrow, double (*value)(int J, int I), bool integers = false) {
+std::string plane(int numcol, int numrow, double (*value)(int J, int I), bool integers = false) {
     std::string s = integers ? "INTERNAL 1 (FREE) 0\n" : "INTERNAL 1.0 (FREE) 0\n";
     char buf[32];
-    for (int I = 1; I <= nrow; ++I) {
-        for (int J = 1; J <= ncol; ++J) {
+    for (int I = 1; I <= numrow; ++I) {
+        for (int J = 1; J <= numcol; ++J) {
             std::snprintf(buf, sizeof buf, "%.10g ", value(J, I));
             s += buf;
         }

@@ -34,7 +34,7 @@ struct BoundaryWorld {
 
     // NBOTELEV: the slices of BOTELEV below its top (0: the top alone);
     // BEDS: the layers with a confining bed below them.
-    BoundaryWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0,
+    BoundaryWorld(int numcol, int numrow, int numlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0,
                   std::vector<int> beds = {}) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
@@ -49,7 +49,7 @@ struct BoundaryWorld {
         sim.TPER = 1.0f;
         sim.TSIM = 1.0f;
         sim.par.reset();
-        vtest::GridSpec grid(ncol, nrow, nlay, delr, delc);
+        vtest::GridSpec grid(numcol, numrow, numlay, delr, delc);
         grid.beds = beds;
         grid.slices = nbotelev;
         grid.multiplier_and_zone_planes = true;
@@ -73,8 +73,8 @@ struct BoundaryWorld {
     std::int64_t cell(int K, int I, int J) const { return sim.cell(J, I, K); }
     double& head(int K, int I, int J) { return sim.HNEW()[cell(K, I, J)]; }
     std::int32_t& ibound(int K, int I, int J) { return sim.IBOUND()[cell(K, I, J)]; }
-    float rhs(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
-    float hcof(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
+    float rightside(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
+    float headcoef(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
     float buff(int K, int I, int J) { return sim.BUFF()[cell(K, I, J)]; }
     float& cr(int K, int I, int J) { return sim.CR()[cell(K, I, J)]; }
     float& cc(int K, int I, int J) { return sim.CC()[cell(K, I, J)]; }

@@ -70,8 +70,8 @@ struct Model {
         const vtest::RunResult r = start();
         ASSERT_EQ(r.status, 0) << r.screen << listing;
     }
-    std::vector<std::vector<float>> heads(int ncol, int nrow) const {
-        return head_records(box.path("m.hds"), ncol, nrow);
+    std::vector<std::vector<float>> heads(int numcol, int numrow) const {
+        return head_records(box.path("m.hds"), numcol, numrow);
     }
     std::vector<vtest::BudgetRecord> records() const { return vtest::read_budget_file(box.path("m.cbc")); }
 };

@@ -293,23 +293,23 @@ TEST(DrainReturn, ReturnsGoOnTheRightSideOfVariableHeadRecipientsOnly) {
     EXPECT_EQ(w.sim.drt.NDRTRET, 5);
     w.clear_equations();
     GWF1DRT1FM(w.sim);
-    EXPECT_EQ(w.hcof(1, 1, 1), -2.0f);
-    EXPECT_EQ(w.rhs(1, 1, 1), -16.0f);
-    EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);  // head at the elevation
-    EXPECT_EQ(w.rhs(1, 1, 2), 0.0f);
-    EXPECT_EQ(w.rhs(1, 3, 3), -2.0f);   // the return, without a head coefficient
-    EXPECT_EQ(w.hcof(1, 3, 3), 0.0f);
-    EXPECT_EQ(w.rhs(1, 3, 1), 0.0f);    // the specified-head recipient takes nothing
-    EXPECT_EQ(w.rhs(1, 2, 2), 0.0f);    // nor does the inactive one
-    EXPECT_EQ(w.rhs(1, 2, 1), -6.0f);
-    EXPECT_EQ(w.hcof(1, 2, 1), -1.0f);
+    EXPECT_EQ(w.headcoef(1, 1, 1), -2.0f);
+    EXPECT_EQ(w.rightside(1, 1, 1), -16.0f);
+    EXPECT_EQ(w.headcoef(1, 1, 2), 0.0f);  // head at the elevation
+    EXPECT_EQ(w.rightside(1, 1, 2), 0.0f);
+    EXPECT_EQ(w.rightside(1, 3, 3), -2.0f);   // the return, without a head coefficient
+    EXPECT_EQ(w.headcoef(1, 3, 3), 0.0f);
+    EXPECT_EQ(w.rightside(1, 3, 1), 0.0f);    // the specified-head recipient takes nothing
+    EXPECT_EQ(w.rightside(1, 2, 2), 0.0f);    // nor does the inactive one
+    EXPECT_EQ(w.rightside(1, 2, 1), -6.0f);
+    EXPECT_EQ(w.headcoef(1, 2, 1), -1.0f);
 
     // The return uses the drain head of the previous iterate, converted to
     // single precision.
     w.head(1, 1, 1) = 10.000000001;
     w.clear_equations();
     GWF1DRT1FM(w.sim);
-    EXPECT_EQ(w.rhs(1, 3, 3), -2.0f);
+    EXPECT_EQ(w.rightside(1, 3, 3), -2.0f);
 }
 
 TEST(DrainReturn, BudgetCountsWhatTheEquationsTook) {

@@ -160,10 +160,10 @@ TEST(EntryFlows, EveryFormOfAnEntrysFlowIsThePackagesOwn) {
             // Formulate.
             t.w.clear_equations();
             p.FM(sim);
-            EXPECT_EQ(t.w.hcof(1, 1, 1), head_dependent ? -p.cond : 0.0f);
-            EXPECT_NEAR(t.w.hcof(1, 1, 1) * h - t.w.rhs(1, 1, 1), f.D, tol);
+            EXPECT_EQ(t.w.headcoef(1, 1, 1), head_dependent ? -p.cond : 0.0f);
+            EXPECT_NEAR(t.w.headcoef(1, 1, 1) * h - t.w.rightside(1, 1, 1), f.D, tol);
             if (returns) {
-                EXPECT_NEAR(-t.w.rhs(1, 1, 2), R, tol);
+                EXPECT_NEAR(-t.w.rightside(1, 1, 2), R, tol);
             }
 
             // Budget: the flow in BUFF (and the share in the recipient's cell).
@@ -193,9 +193,9 @@ TEST(EntryFlows, EveryFormOfAnEntrysFlowIsThePackagesOwn) {
             // The sensitivity term of the parameter that owns the entry.
             t.w.clear_equations();
             p.SEN(sim);
-            EXPECT_NEAR(-t.w.rhs(1, 1, 1), f.D, tol);
+            EXPECT_NEAR(-t.w.rightside(1, 1, 1), f.D, tol);
             if (returns) {
-                EXPECT_NEAR(-t.w.rhs(1, 1, 2), R, tol);
+                EXPECT_NEAR(-t.w.rightside(1, 1, 2), R, tol);
             }
         }
     }

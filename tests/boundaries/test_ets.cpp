@@ -53,8 +53,8 @@ TEST(SegmentedEvapotranspiration, OneSegmentIsTheLinearFunction) {
     GWF1ETS1FM(s.sim);
     for (int J = 1; J <= 4; ++J) {
         // The two packages round the same terms in a different order.
-        EXPECT_FLOAT_EQ(s.rhs(1, 1, J), e.rhs(1, 1, J)) << J;
-        EXPECT_FLOAT_EQ(s.hcof(1, 1, J), e.hcof(1, 1, J)) << J;
+        EXPECT_FLOAT_EQ(s.rightside(1, 1, J), e.rightside(1, 1, J)) << J;
+        EXPECT_FLOAT_EQ(s.headcoef(1, 1, J), e.headcoef(1, 1, J)) << J;
     }
     e.sim.ICBCFL = s.sim.ICBCFL = 1;
     GWF1EVT6BD(e.sim);
@@ -78,7 +78,7 @@ struct SegmentCase {
     int NSEG;
     std::vector<float> pxdp, petm;  // the inner points
     double D;
-    double Q, hcof;
+    double Q, headcoef;
 };
 
 TEST(SegmentedEvapotranspiration, RateAlongTheSegments) {
@@ -112,8 +112,8 @@ TEST(SegmentedEvapotranspiration, RateAlongTheSegments) {
         w.clear_equations();
         GWF1ETS1FM(w.sim);
         // Tolerance: single-precision terms of a head near 20.
-        EXPECT_NEAR(w.hcof(1, 1, 1), c.hcof, 1e-6 * C);
-        EXPECT_NEAR(w.hcof(1, 1, 1) * h - w.rhs(1, 1, 1), c.Q, 1e-5 * C);
+        EXPECT_NEAR(w.headcoef(1, 1, 1), c.headcoef, 1e-6 * C);
+        EXPECT_NEAR(w.headcoef(1, 1, 1) * h - w.rightside(1, 1, 1), c.Q, 1e-5 * C);
         w.sim.ICBCFL = 1;
         GWF1ETS1BD(w.sim);
         EXPECT_NEAR(w.buff(1, 1, 1), c.Q, 1e-5 * C);

@@ -42,7 +42,7 @@ struct RateCase {
     float X;   // extinction depth
     double h;  // head
     float Q;   // flow into the cell
-    float rhs, hcof;
+    float rightside, headcoef;
 };
 
 TEST(Evapotranspiration, RateIsFullAtTheSurfaceAndNothingAtTheExtinctionDepth) {
@@ -65,8 +65,8 @@ TEST(Evapotranspiration, RateIsFullAtTheSurfaceAndNothingAtTheExtinctionDepth) {
         start(w, "1 40\n0 0 0\nCONSTANT 10.0\nCONSTANT 2.0\nCONSTANT " + std::to_string(c.X) + "\n");
         w.clear_equations();
         GWF1EVT6FM(w.sim);
-        EXPECT_EQ(w.rhs(1, 1, 1), c.rhs);
-        EXPECT_EQ(w.hcof(1, 1, 1), c.hcof);
+        EXPECT_EQ(w.rightside(1, 1, 1), c.rightside);
+        EXPECT_EQ(w.headcoef(1, 1, 1), c.headcoef);
         w.sim.ICBCFL = 1;
         GWF1EVT6BD(w.sim);
         EXPECT_EQ(w.label(1), "              ET");
@@ -74,7 +74,7 @@ TEST(Evapotranspiration, RateIsFullAtTheSurfaceAndNothingAtTheExtinctionDepth) {
         EXPECT_FLOAT_EQ(w.rate_out(1), -c.Q);
         EXPECT_FLOAT_EQ(w.buff(1, 1, 1), c.Q);
         // The budget's flow is the one the equation holds.
-        EXPECT_NEAR(w.hcof(1, 1, 1) * c.h - w.rhs(1, 1, 1), c.Q, 1e-6);
+        EXPECT_NEAR(w.headcoef(1, 1, 1) * c.h - w.rightside(1, 1, 1), c.Q, 1e-6);
         EXPECT_EQ(w.records()[0].values, std::vector<float>{c.Q});
     }
 }

@@ -168,9 +168,9 @@ TEST(SpecifiedFlows, OnlyFlowsAtActiveCellsEnterTheEquationsAndTheBudget) {
         w.step(0.0f, 1.0f);
         w.clear_equations();
         GWF1FHB1FM(w.sim);
-        EXPECT_FLOAT_EQ(w.rhs(1, 1, 1), -(3.0f - 8.0f));
-        EXPECT_EQ(w.rhs(1, 1, 2), 0.0f);
-        EXPECT_EQ(w.rhs(1, 1, 3), 0.0f);
+        EXPECT_FLOAT_EQ(w.rightside(1, 1, 1), -(3.0f - 8.0f));
+        EXPECT_EQ(w.rightside(1, 1, 2), 0.0f);
+        EXPECT_EQ(w.rightside(1, 1, 3), 0.0f);
         w.sim.ICBCFL = ICBCFL == -1 ? 1 : ICBCFL;
         GWF1FHB1BD(w.sim);
         EXPECT_EQ(w.label(1), " SPECIFIED FLOWS");

@@ -21,11 +21,11 @@ namespace {
 
 constexpr int IBS = 21;
 
-// NCOL cells in a row of one layer (or of each of NLAY layers), 10 by 20
+// NUMCOL cells in a row of one layer (or of each of NUMLAY layers), 10 by 20
 // (area 200), every cell with interbeds in layer 1 unless the file says
 // otherwise.
 struct InterbedWorld : BoundaryWorld {
-    InterbedWorld(int ncol, int nlay = 1) : BoundaryWorld(ncol, 1, nlay, 10.0f, 20.0f) {}
+    InterbedWorld(int numcol, int numlay = 1) : BoundaryWorld(numcol, 1, numlay, 10.0f, 20.0f) {}
     void start(const std::string& text) {
         input(slot::IBS, IBS, text);
         GWF1IBS6ALP(sim);
@@ -67,7 +67,7 @@ TEST(InterbedStorage, DeclineBelowTheCriticalHeadAndRecovery) {
         for (int it = 0; it < 20; ++it) {
             w.clear_equations();
             GWF1IBS6FM(w.sim);
-            const double h = (w.rhs(1, 1, 2) - C * neighbour) / (w.hcof(1, 1, 2) - C);
+            const double h = (w.rightside(1, 1, 2) - C * neighbour) / (w.headcoef(1, 1, 2) - C);
             const double change = std::fabs(h - w.head(1, 1, 2));
             w.head(1, 1, 2) = h;
             if (change < 1e-12) break;
@@ -128,7 +128,7 @@ TEST(InterbedStorage, CriticalHeadsAtTheStartAndAfterASteadyFirstPeriod) {
     for (int J = 1; J <= 3; ++J) w.head(1, 1, J) = steady[J - 1];
     w.clear_equations();
     GWF1IBS6FM(w.sim);
-    EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);
+    EXPECT_EQ(w.headcoef(1, 1, 2), 0.0f);
     w.sim.NBUDTERM = 1;
     GWF1IBS6BD(w.sim);
     EXPECT_EQ(w.sim.NBUDTERM, 2);
@@ -189,7 +189,7 @@ TEST(InterbedStorage, OutputOfSubsidenceCompactionAndCriticalHead) {
     EXPECT_EQ(r.text(16), "INTERBED STORAGE");
     EXPECT_EQ(r.i32(), 2);
     EXPECT_EQ(r.i32(), 1);
-    EXPECT_EQ(r.i32(), 2);  // the full record: NLAY, not its negative
+    EXPECT_EQ(r.i32(), 2);  // the full record: NUMLAY, not its negative
     for (int n = 0; n < 4; ++n) EXPECT_EQ(r.f32(), 0.0f);
     struct Layer {
         const char* label;

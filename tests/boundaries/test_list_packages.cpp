@@ -30,7 +30,7 @@ struct FlowCase {
     int type_slot;
     std::vector<double> heads;
     std::string entries;  // the list of the first period, one entry per line
-    std::vector<float> hcof, rhs, q;
+    std::vector<float> headcoef, rightside, q;
     float in, out;
 };
 
@@ -74,8 +74,8 @@ TEST(ListPackages, EquationTermsFlowsAndBudgetOfEachEntry) {
 
         ph.FM(sim);
         for (int J = 1; J <= 5; ++J) {
-            EXPECT_FLOAT_EQ(w.hcof(1, 1, J), c.hcof[static_cast<std::size_t>(J - 1)]) << "column " << J;
-            EXPECT_FLOAT_EQ(w.rhs(1, 1, J), c.rhs[static_cast<std::size_t>(J - 1)]) << "column " << J;
+            EXPECT_FLOAT_EQ(w.headcoef(1, 1, J), c.headcoef[static_cast<std::size_t>(J - 1)]) << "column " << J;
+            EXPECT_FLOAT_EQ(w.rightside(1, 1, J), c.rightside[static_cast<std::size_t>(J - 1)]) << "column " << J;
         }
 
         // Compact list with the auxiliary values: every entry, the inactive
@@ -134,7 +134,7 @@ TEST(ListPackages, TwoEntriesInOneCellBothAct) {
     w.sim.FREEFLG = 1;
     start_package(w, slot::WEL, IN, "2 40\n2\n1 1 2 -5.0\n1 1 2 -3.0\n");
     GWF1WEL6FM(w.sim);
-    EXPECT_FLOAT_EQ(w.rhs(1, 1, 2), 8.0f);
+    EXPECT_FLOAT_EQ(w.rightside(1, 1, 2), 8.0f);
     w.sim.ICBCFL = 1;
     GWF1WEL6BD(w.sim);
     EXPECT_EQ(w.records()[0].values, (std::vector<float>{0, -8}));

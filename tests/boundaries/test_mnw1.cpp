@@ -167,8 +167,8 @@ TEST(Mnw1Input, StopsNamingTheLine) {
 // Isotropic square cells of side dx in a layer of transmissivity T:
 // re = 0.28 sqrt(2) dx / 2 and C = 2 pi T / ln(re / Rw).
 TEST(Mnw1Conductance, ClosedFormsAndFallbacks) {
-    const int NCOL = 3, NROW = 3;
-    std::vector<float> delr(NCOL, 10.0f), delc(NROW, 10.0f), bot(2 * 9), hk(9, 2.0f), hkcol(9, 2.0f), cr(9), cc(9);
+    const int NUMCOL = 3, NUMROW = 3;
+    std::vector<float> delr(NUMCOL, 10.0f), delc(NUMROW, 10.0f), bot(2 * 9), hk(9, 2.0f), hkcol(9, 2.0f), cr(9), cc(9);
     std::vector<double> h(9, 5.0);
     for (int c = 0; c < 9; ++c) {
         bot[c] = 10.0f;
@@ -180,9 +180,9 @@ TEST(Mnw1Conductance, ClosedFormsAndFallbacks) {
     A.DELC = delc.data();
     A.BOTELEV = bot.data();
     A.HNEW = h.data();
-    A.NCOL = NCOL;
-    A.NROW = NROW;
-    A.NLAY = 1;
+    A.NUMCOL = NUMCOL;
+    A.NUMROW = NUMROW;
+    A.NUMLAY = 1;
     A.MNWTOL = 1e-4f;
     A.LAYHDEP = hdep;
     A.BOTIDX = botidx;
@@ -206,9 +206,9 @@ TEST(Mnw1Conductance, ClosedFormsAndFallbacks) {
     MnwAquifer B = A;
     B.huf = false;
     B.bcf = true;
-    const float trpy[1] = {1.0f};
+    const float bcftrpy[1] = {1.0f};
     const int type[1] = {0};
-    B.BCFTRPY = trpy;
+    B.BCFTRPY = bcftrpy;
     B.BCFTYP = type;
     for (int c = 0; c < 9; ++c) {
         cr[c] = (c % 3 == 2) ? 0.0f : 20.0f;
@@ -239,8 +239,8 @@ TEST(Mnw1Formulation, TwoLayerWellSplitsByTransmissivity) {
     const float q1 = w.f(1, 3), q2 = w.f(2, 3);
     EXPECT_NEAR(q1 + q2, -800.0f, 1e-3);
     EXPECT_NEAR(q2 / q1, 3.0, 1e-5);
-    EXPECT_FLOAT_EQ(w.rhs(1, 3, 3), -q1);
-    EXPECT_FLOAT_EQ(w.rhs(2, 3, 3), -q2);
+    EXPECT_FLOAT_EQ(w.rightside(1, 3, 3), -q1);
+    EXPECT_FLOAT_EQ(w.rightside(2, 3, 3), -q2);
     // The well head lies below the cells by the rate over the conductances.
     EXPECT_NEAR(w.f(1, 10), 50.0 - 800.0 / (w.f(1, 11) + w.f(2, 11)), 1e-3);
 
@@ -256,8 +256,8 @@ TEST(Mnw1Formulation, TwoLayerWellSplitsByTransmissivity) {
     EXPECT_EQ(w.f(2, 10), 49.5f);
     EXPECT_NEAR(w.f(1, 3) + w.f(2, 3), 49.5 * SC - 50.0 * SC, 1e-3 * SC);
     // Iteration 2, even: each node is a head-dependent term toward the well head.
-    EXPECT_NEAR(w.hcof(1, 3, 3), -w.f(1, 11), 1e-6);
-    EXPECT_NEAR(w.rhs(2, 3, 3), -w.f(2, 11) * 49.5f, 1e-3);
+    EXPECT_NEAR(w.headcoef(1, 3, 3), -w.f(1, 11), 1e-6);
+    EXPECT_NEAR(w.rightside(2, 3, 3), -w.f(2, 11) * 49.5f, 1e-3);
 }
 
 // Every outer iteration's conductances are those of the iteration's heads
@@ -308,7 +308,7 @@ TEST(Mnw1Switching, OffBelowQoffAndOnAboveQon) {
     w.sim.ITERNUM = 1;
     w.clear_equations();
     GWF1MNW1FM(w.sim);
-    EXPECT_EQ(w.rhs(1, 3, 3), 0.0f);
+    EXPECT_EQ(w.rightside(1, 3, 3), 0.0f);
     w.sim.HNEW()[n] = 75.0;  // 70 %: between Qoff and Qon, stays off
     GWF1MNW1AD(w.sim);
     EXPECT_EQ(w.f(1, 2), 0.0f);

@@ -45,7 +45,7 @@ struct RechargeWorld : BoundaryWorld {
         const std::int32_t* r = sim.IR.ptr(sim.rch.loc.IRCH);
         return std::vector<int>(r, r + 6);
     }
-    std::vector<float> rhs() { return std::vector<float>(sim.RIGHTSIDE(), sim.RIGHTSIDE() + 12); }
+    std::vector<float> rightside() { return std::vector<float>(sim.RIGHTSIDE(), sim.RIGHTSIDE() + 12); }
 };
 
 // Fluxes of the six columns; times the cell area 6 they are the rates
@@ -78,7 +78,7 @@ TEST(Recharge, ThreeOptionsOnInactiveAndSpecifiedHeadTopCells) {
         w.start(std::to_string(c.option) + " 40\n" + c.period);
         GWF1RCH6FM(w.sim);
         std::vector<float> minus_rhs;
-        for (float v : w.rhs()) minus_rhs.push_back(v == 0.0f ? 0.0f : -v);
+        for (float v : w.rightside()) minus_rhs.push_back(v == 0.0f ? 0.0f : -v);
         for (std::size_t n = 0; n < 12; ++n) EXPECT_FLOAT_EQ(minus_rhs[n], c.buff[n]) << "cell " << n + 1;
         for (int n = 0; n < 12; ++n) EXPECT_EQ(w.sim.HEADCOEF()[n], 0.0f);
 

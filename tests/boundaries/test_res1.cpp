@@ -21,8 +21,8 @@ constexpr int RES = 22;
 
 // Periods of one step of length 1 unless a test says otherwise.
 struct ReservoirWorld : BoundaryWorld {
-    ReservoirWorld(int ncol, int nrow, int nlay, float delr = 1.0f, float delc = 1.0f)
-        : BoundaryWorld(ncol, nrow, nlay, delr, delc) {
+    ReservoirWorld(int numcol, int numrow, int numlay, float delr = 1.0f, float delc = 1.0f)
+        : BoundaryWorld(numcol, numrow, numlay, delr, delc) {
         for (int k = 1; k <= 2; ++k) {
             sim.NTSTEP[k] = 1;
             sim.TSMULT[k] = 1.0f;
@@ -176,11 +176,11 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
             SCOPED_TRACE(K);
             const bool leaks = K == c.layer;
             const double h = K == 1 ? c.h_top : c.h_bottom;
-            EXPECT_EQ(w.hcof(K, 1, 2), leaks && c.head_dependent ? -25.0f : 0.0f);
-            // The cell's equation gains Q: HCOF h - RHS.
-            EXPECT_NEAR(w.hcof(K, 1, 2) * h - w.rhs(K, 1, 2), leaks ? c.Q : 0.0, 1e-4);
-            EXPECT_EQ(w.hcof(K, 1, 1), 0.0f);
-            EXPECT_EQ(w.rhs(K, 1, 1), 0.0f);
+            EXPECT_EQ(w.headcoef(K, 1, 2), leaks && c.head_dependent ? -25.0f : 0.0f);
+            // The cell's equation gains Q: HEADCOEF h - RIGHTSIDE.
+            EXPECT_NEAR(w.headcoef(K, 1, 2) * h - w.rightside(K, 1, 2), leaks ? c.Q : 0.0, 1e-4);
+            EXPECT_EQ(w.headcoef(K, 1, 1), 0.0f);
+            EXPECT_EQ(w.rightside(K, 1, 1), 0.0f);
         }
 
         w.sim.NBUDTERM = 1;

@@ -27,8 +27,8 @@ using btest::printed_budgets;
 
 // One layer record of a layer-array file.
 struct LayerRecord {
-    int kstp = 0, kper = 0;
-    float pertim = 0, totim = 0;
+    int stepnum = 0, pernum = 0;
+    float tper = 0, tsim = 0;
     std::string label;
     int layer = 0;
     std::vector<float> values;
@@ -38,14 +38,14 @@ std::vector<LayerRecord> layer_records(const std::string& path) {
     std::vector<LayerRecord> out;
     while (!b.at_end()) {
         LayerRecord r;
-        r.kstp = b.i32();
-        r.kper = b.i32();
-        r.pertim = b.f32();
-        r.totim = b.f32();
+        r.stepnum = b.i32();
+        r.pernum = b.i32();
+        r.tper = b.f32();
+        r.tsim = b.f32();
         r.label = b.text(16);
-        const int ncol = b.i32(), nrow = b.i32();
+        const int numcol = b.i32(), numrow = b.i32();
         r.layer = b.i32();
-        for (int n = 0; n < ncol * nrow; ++n) r.values.push_back(b.f32());
+        for (int n = 0; n < numcol * numrow; ++n) r.values.push_back(b.f32());
         out.push_back(std::move(r));
     }
     return out;
@@ -123,7 +123,7 @@ TEST(DelayBedRuns, CompactionFollowsTerzaghisConsolidation) {
         EXPECT_EQ(r.label, " DSYS COMPACTION");
         EXPECT_EQ(r.layer, 1);
         EXPECT_EQ(r.values[0], 0.0f);  // the specified-head cell's beds take no part
-        const double T = K * r.totim / (SE * (b / 2.0) * (b / 2.0));
+        const double T = K * r.tsim / (SE * (b / 2.0) * (b / 2.0));
         if (T < 0.05) continue;
         const double expected = b * SE * dh * U(T);
         EXPECT_NEAR(r.values[1], expected, 0.01 * expected) << "T = " << T;
@@ -355,11 +355,11 @@ TEST(ReservoirRuns, ReservoirAndSubsidenceExample) {
     for (const auto& rec : records) {
         const std::string label = rec.label.substr(rec.label.find_first_not_of(' '));
         if (label != "RESERV. LEAKAGE" && label != "INST. IB STORAGE" && label != "DELAY IB STORAGE") continue;
-        SCOPED_TRACE(label + " of period " + std::to_string(rec.kper));
+        SCOPED_TRACE(label + " of period " + std::to_string(rec.pernum));
         ++found;
         EXPECT_EQ(rec.method, 0);
-        EXPECT_EQ(rec.nlay, 2);
-        const auto& t = tables[static_cast<std::size_t>(rec.kper - 1)];
+        EXPECT_EQ(rec.numlay, 2);
+        const auto& t = tables[static_cast<std::size_t>(rec.pernum - 1)];
         const btest::Sides sides = btest::sides_of(rec);
         EXPECT_NEAR(sides.in, t.in.at(label), 1e-4 * std::max(1.0, t.in.at(label)));
         EXPECT_NEAR(sides.out, t.out.at(label), 1e-4 * std::max(1.0, t.out.at(label)));

@@ -50,7 +50,7 @@ struct Strip : BoundaryWorld {
         for (int iter = 0; iter < 50; ++iter) {
             clear_equations();
             for (auto& f : formulate) f(sim);
-            // Row j: CR(j-1) h(j-1) + CR(j) h(j+1) - (CR(j-1) + CR(j) - HCOF(j)) h(j) = RHS(j).
+            // Row j: CR(j-1) h(j-1) + CR(j) h(j+1) - (CR(j-1) + CR(j) - HEADCOEF(j)) h(j) = RIGHTSIDE(j).
             std::vector<double> a(N, 0.0), b(N, 1.0), c(N, 0.0), d(N, 0.0);
             for (int j = 0; j < N; ++j) {
                 if (ib[j] <= 0) {

@@ -24,13 +24,13 @@ namespace {
 
 constexpr int SUB = 23;
 
-// NPER periods of NSTP steps each, transient unless a test says otherwise.
+// NPER periods of NTSTEP steps each, transient unless a test says otherwise.
 struct SubsidenceWorld : BoundaryWorld {
-    SubsidenceWorld(int ncol, int nrow, int nlay, float delr = 10.0f, float delc = 20.0f, int nper = 1, int nstp = 1)
-        : BoundaryWorld(ncol, nrow, nlay, delr, delc) {
+    SubsidenceWorld(int numcol, int numrow, int numlay, float delr = 10.0f, float delc = 20.0f, int nper = 1, int ntstep = 1)
+        : BoundaryWorld(numcol, numrow, numlay, delr, delc) {
         sim.NPER = nper;
         for (int k = 1; k <= nper; ++k) {
-            sim.NTSTEP[k] = nstp;
+            sim.NTSTEP[k] = ntstep;
             sim.SSFLAG[k] = 0;
         }
     }
@@ -160,9 +160,9 @@ TEST(DelayBedString, FormulationOfADelayCell) {
             EXPECT_EQ(w.p().DLYHEAD[3 + i], h[i]) << "node " << i + 1;
             EXPECT_EQ(w.p().DLYHEAD[i], 10.0f);  // the inactive cell's string is left
         }
-        EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);
-        EXPECT_EQ(w.rhs(1, 1, 1), 0.0f);
-        const float released = -w.rhs(1, 1, 2);
+        EXPECT_EQ(w.headcoef(1, 1, 2), 0.0f);
+        EXPECT_EQ(w.rightside(1, 1, 1), 0.0f);
+        const float released = -w.rightside(1, 1, 2);
         if (c.solved) {
             EXPECT_GT(released, 0.0f);  // the falling beds give water
         } else {
@@ -210,14 +210,14 @@ TEST(DelayBedString, EveryStringOfAFormulateAsIfSolvedAlone) {
             SGWF1SUB1S(4, D.data(), O.data(), R.data());
             for (int i = 0; i < 4; ++i) EXPECT_EQ(w.p().DLYHEAD[node + i], h[i] + R[i]) << "node " << i + 1;
         }
-    const std::vector<float> rhs(w.sim.RIGHTSIDE(), w.sim.RIGHTSIDE() + N);
+    const std::vector<float> rightside(w.sim.RIGHTSIDE(), w.sim.RIGHTSIDE() + N);
     w.sim.NBUDTERM = 1;
     w.sim.ICBCFL = 1;
     GWF1SUB1BD(w.sim);
     const auto r = w.records().back();
     for (int J = 0; J < N; ++J) {
-        EXPECT_LT(rhs[J], 0.0f);
-        EXPECT_EQ(rhs[J], -r.values[J]) << "column " << J + 1;
+        EXPECT_LT(rightside[J], 0.0f);
+        EXPECT_EQ(rightside[J], -r.values[J]) << "column " << J + 1;
     }
 }
 
@@ -235,7 +235,7 @@ TEST(NoDelayInterbeds, TermsOfEachCase) {
         int ibound;
         double h;  // head of the iteration
         bool steady;
-        float hcof;  // expected; the right-hand side follows from it
+        float headcoef;  // expected; the right-hand side follows from it
     };
     const float se = 0.5f * 0.2f, sv = 0.5f * 4.0f;  // over the step length 2
     const std::vector<Case> cases = {
@@ -256,11 +256,11 @@ TEST(NoDelayInterbeds, TermsOfEachCase) {
         w.clear_equations();
         w.sim.RIGHTSIDE()[0] = 3.0f;  // what other packages put there
         GWF1SUB1FM(w.sim, nullptr);
-        EXPECT_EQ(w.hcof(1, 1, 1), c.hcof);
-        // RHS - (SK - SE') HC - SE' HPREV, in extended precision and rounded once.
-        const long double sk = -c.hcof, e = c.hcof == 0.0f ? 0.0L : static_cast<long double>(se);
-        const float rhs = static_cast<float>(3.0L - (sk - e) * 8.0L - e * 10.0L);
-        EXPECT_EQ(w.rhs(1, 1, 1), rhs);
+        EXPECT_EQ(w.headcoef(1, 1, 1), c.headcoef);
+        // RIGHTSIDE - (SK - SE') HC - SE' HPREV, in extended precision and rounded once.
+        const long double sk = -c.headcoef, e = c.headcoef == 0.0f ? 0.0L : static_cast<long double>(se);
+        const float rightside = static_cast<float>(3.0L - (sk - e) * 8.0L - e * 10.0L);
+        EXPECT_EQ(w.rightside(1, 1, 1), rightside);
     }
 }
 

@@ -15,7 +15,7 @@
 
 namespace dtest {
 
-inline constexpr int MODEL_NCOL = 5, MODEL_NROW = 5, MODEL_NLAY = 2;
+inline constexpr int MODEL_NUMCOL = 5, MODEL_NUMROW = 5, MODEL_NUMLAY = 2;
 
 // The discretization with the given stress-period lines.
 inline std::string model_dis(const std::string& periods = "1.0 1 1.0 SS\n10.0 5 1.2 TR\n") {

@@ -1,8 +1,8 @@
 // Cell-by-cell budget files read by a reader written from
 // docs/output/cell-by-cell.md alone: a 36-byte header whose layer count is
 // positive for a full record and negated for a compact one, and for compact
-// records a block of ITYPE, DELT, PERTIM and TOTIM followed by the body of
-// ITYPE 1 to 5. One small model writes every kind: the flow package's
+// records a block of budget method code, DELT, TPER and TSIM followed by the body of
+// budget method code 1 to 5. One small model writes every kind: the flow package's
 // storage, constant-head and face terms, a well with an auxiliary variable,
 // recharge to the highest active cell and evapotranspiration from layer 1.
 // It runs twice, with full and with compact records; both files must hold
@@ -26,15 +26,15 @@ struct Entry {
 };
 
 struct BudgetRecord {
-    int kstp = 0, kper = 0;
+    int stepnum = 0, pernum = 0;
     std::string text;
-    int ncol = 0, nrow = 0, nlay = 0;  // nlay as written
-    int itype = 0;                     // 0 for a full record
-    float delt = 0, pertim = 0, totim = 0;
-    std::vector<float> values;  // full, ITYPE 1, 3 (at the indicated layer) and 4
-    std::vector<int> layers;    // ITYPE 3
+    int numcol = 0, numrow = 0, numlay = 0;  // numlay as written
+    int budget_method_code = 0;                     // 0 for a full record
+    float delt = 0, tper = 0, tsim = 0;
+    std::vector<float> values;  // full, budget method code 1, 3 (at the indicated layer) and 4
+    std::vector<int> layers;    // budget method code 3
     std::vector<std::string> aux_names;
-    std::vector<Entry> entries;  // ITYPE 2 and 5
+    std::vector<Entry> entries;  // budget method code 2 and 5
 };
 
 std::vector<BudgetRecord> read_budget_file(const std::string& path) {
@@ -42,25 +42,25 @@ std::vector<BudgetRecord> read_budget_file(const std::string& path) {
     std::vector<BudgetRecord> out;
     while (!in.at_end()) {
         BudgetRecord r;
-        r.kstp = in.i32();
-        r.kper = in.i32();
+        r.stepnum = in.i32();
+        r.pernum = in.i32();
         r.text = in.text(16);
-        r.ncol = in.i32();
-        r.nrow = in.i32();
-        r.nlay = in.i32();
-        const int plane = r.ncol * r.nrow;
-        if (r.nlay > 0) {
-            for (int n = 0; n < plane * r.nlay; ++n) r.values.push_back(in.f32());
+        r.numcol = in.i32();
+        r.numrow = in.i32();
+        r.numlay = in.i32();
+        const int plane = r.numcol * r.numrow;
+        if (r.numlay > 0) {
+            for (int n = 0; n < plane * r.numlay; ++n) r.values.push_back(in.f32());
         } else {
-            r.itype = in.i32();
+            r.budget_method_code = in.i32();
             r.delt = in.f32();
-            r.pertim = in.f32();
-            r.totim = in.f32();
-            if (r.itype == 1) {
-                for (int n = 0; n < plane * -r.nlay; ++n) r.values.push_back(in.f32());
-            } else if (r.itype == 2 || r.itype == 5) {
+            r.tper = in.f32();
+            r.tsim = in.f32();
+            if (r.budget_method_code == 1) {
+                for (int n = 0; n < plane * -r.numlay; ++n) r.values.push_back(in.f32());
+            } else if (r.budget_method_code == 2 || r.budget_method_code == 5) {
                 int nval = 1;
-                if (r.itype == 5) {
+                if (r.budget_method_code == 5) {
                     nval = in.i32();
                     for (int a = 1; a < nval; ++a) r.aux_names.push_back(in.text(16));
                 }
@@ -72,13 +72,13 @@ std::vector<BudgetRecord> read_budget_file(const std::string& path) {
                     for (int a = 1; a < nval; ++a) en.aux.push_back(in.f32());
                     r.entries.push_back(en);
                 }
-            } else if (r.itype == 3) {
+            } else if (r.budget_method_code == 3) {
                 for (int n = 0; n < plane; ++n) r.layers.push_back(in.i32());
                 for (int n = 0; n < plane; ++n) r.values.push_back(in.f32());
-            } else if (r.itype == 4) {
+            } else if (r.budget_method_code == 4) {
                 for (int n = 0; n < plane; ++n) r.values.push_back(in.f32());
             } else {
-                ADD_FAILURE() << "ITYPE " << r.itype << " is not on the page";
+                ADD_FAILURE() << "budget method code " << r.budget_method_code << " is not on the page";
                 return out;
             }
         }
@@ -87,22 +87,22 @@ std::vector<BudgetRecord> read_budget_file(const std::string& path) {
     return out;
 }
 
-constexpr int NCOL = 3, NROW = 4, NLAY = 2, PLANE = NCOL * NROW;
-int cell(int layer, int row, int col) { return (layer - 1) * PLANE + (row - 1) * NCOL + col; }
+constexpr int NUMCOL = 3, NUMROW = 4, NUMLAY = 2, PLANE = NUMCOL * NUMROW;
+int cell(int layer, int row, int col) { return (layer - 1) * PLANE + (row - 1) * NUMCOL + col; }
 
 // The flow of every cell of a record, 0 where the record has none, as the
 // page says each body lays it out.
 std::vector<float> grid_of(const BudgetRecord& r) {
-    std::vector<float> g(static_cast<std::size_t>(PLANE * NLAY), 0.0f);
+    std::vector<float> g(static_cast<std::size_t>(PLANE * NUMLAY), 0.0f);
     auto put = [&](int c, float q) { g[static_cast<std::size_t>(c - 1)] += q; };
-    if (r.itype == 0 || r.itype == 1) {
-        for (int n = 0; n < PLANE * NLAY; ++n) put(n + 1, r.values[static_cast<std::size_t>(n)]);
-    } else if (r.itype == 2 || r.itype == 5) {
+    if (r.budget_method_code == 0 || r.budget_method_code == 1) {
+        for (int n = 0; n < PLANE * NUMLAY; ++n) put(n + 1, r.values[static_cast<std::size_t>(n)]);
+    } else if (r.budget_method_code == 2 || r.budget_method_code == 5) {
         for (const Entry& e : r.entries) put(e.cell, e.flow);
-    } else if (r.itype == 3) {
+    } else if (r.budget_method_code == 3) {
         for (int n = 0; n < PLANE; ++n)
             put((r.layers[static_cast<std::size_t>(n)] - 1) * PLANE + n + 1, r.values[static_cast<std::size_t>(n)]);
-    } else if (r.itype == 4) {
+    } else if (r.budget_method_code == 4) {
         for (int n = 0; n < PLANE; ++n) put(n + 1, r.values[static_cast<std::size_t>(n)]);
     }
     return g;
@@ -140,10 +140,10 @@ const std::string STORAGE = "         STORAGE", CONSTANT_HEAD = "   CONSTANT HEA
                   RECHARGE = "        RECHARGE", ET = "              ET";
 
 // The records of one saved step, by label.
-std::map<std::string, const BudgetRecord*> step_records(const std::vector<BudgetRecord>& file, int kper) {
+std::map<std::string, const BudgetRecord*> step_records(const std::vector<BudgetRecord>& file, int pernum) {
     std::map<std::string, const BudgetRecord*> out;
     for (const BudgetRecord& r : file)
-        if (r.kper == kper) out[r.text] = &r;
+        if (r.pernum == pernum) out[r.text] = &r;
     return out;
 }
 
@@ -160,25 +160,25 @@ TEST(CellByCellFilesOnThePage, CompactRecordsOfEveryTypeHoldTheTermsOfEachSavedS
     EXPECT_EQ(file[3].text, LOWER);
     EXPECT_EQ(file[7].text, STORAGE);
 
-    const std::map<std::string, int> itype = {{STORAGE, 1}, {CONSTANT_HEAD, 2}, {RIGHT, 1}, {FRONT, 1},
+    const std::map<std::string, int> budget_method_code = {{STORAGE, 1}, {CONSTANT_HEAD, 2}, {RIGHT, 1}, {FRONT, 1},
                                               {LOWER, 1},   {WELLS, 5},         {RECHARGE, 3}, {ET, 4}};
     struct Step {
-        int kper, kstp;
-        float delt, pertim, totim;
+        int pernum, stepnum;
+        float delt, tper, tsim;
     };
     for (const Step& st : {Step{1, 1, 1.0f, 1.0f, 1.0f}, Step{2, 2, 5.0f, 10.0f, 11.0f}}) {
-        const auto terms = step_records(file, st.kper);
-        ASSERT_EQ(terms.size(), st.kper == 1 ? 7u : 8u);
+        const auto terms = step_records(file, st.pernum);
+        ASSERT_EQ(terms.size(), st.pernum == 1 ? 7u : 8u);
         for (const auto& [label, r] : terms) {
             SCOPED_TRACE(label);
-            EXPECT_EQ(r->kstp, st.kstp);
-            EXPECT_EQ(r->ncol, NCOL);
-            EXPECT_EQ(r->nrow, NROW);
-            EXPECT_EQ(r->nlay, -NLAY);
-            EXPECT_EQ(r->itype, itype.at(label));
+            EXPECT_EQ(r->stepnum, st.stepnum);
+            EXPECT_EQ(r->numcol, NUMCOL);
+            EXPECT_EQ(r->numrow, NUMROW);
+            EXPECT_EQ(r->numlay, -NUMLAY);
+            EXPECT_EQ(r->budget_method_code, budget_method_code.at(label));
             EXPECT_FLOAT_EQ(r->delt, st.delt);
-            EXPECT_FLOAT_EQ(r->pertim, st.pertim);
-            EXPECT_FLOAT_EQ(r->totim, st.totim);
+            EXPECT_FLOAT_EQ(r->tper, st.tper);
+            EXPECT_FLOAT_EQ(r->tsim, st.tsim);
         }
         // Every specified-head cell, in cell order.
         const BudgetRecord& ch = *terms.at(CONSTANT_HEAD);
@@ -197,9 +197,9 @@ TEST(CellByCellFilesOnThePage, CompactRecordsOfEveryTypeHoldTheTermsOfEachSavedS
         // 100 m x 100 m where the cell is active; evapotranspiration only
         // takes water.
         const BudgetRecord& rch = *terms.at(RECHARGE);
-        for (int row = 1; row <= NROW; ++row)
-            for (int col = 2; col <= NCOL; ++col) {
-                const std::size_t n = static_cast<std::size_t>((row - 1) * NCOL + col - 1);
+        for (int row = 1; row <= NUMROW; ++row)
+            for (int col = 2; col <= NUMCOL; ++col) {
+                const std::size_t n = static_cast<std::size_t>((row - 1) * NUMCOL + col - 1);
                 EXPECT_EQ(rch.layers[n], 1);
                 EXPECT_NEAR(rch.values[n], 10.0f, 1e-4f);
             }
@@ -209,17 +209,17 @@ TEST(CellByCellFilesOnThePage, CompactRecordsOfEveryTypeHoldTheTermsOfEachSavedS
         // water flows down toward the well.
         const std::vector<float> right = grid_of(*terms.at(RIGHT)), front = grid_of(*terms.at(FRONT)),
                                  lower = grid_of(*terms.at(LOWER));
-        for (int k = 1; k <= NLAY; ++k)
-            for (int i = 1; i <= NROW; ++i)
-                for (int j = 1; j <= NCOL; ++j) {
+        for (int k = 1; k <= NUMLAY; ++k)
+            for (int i = 1; i <= NUMROW; ++i)
+                for (int j = 1; j <= NUMCOL; ++j) {
                     const std::size_t c = static_cast<std::size_t>(cell(k, i, j) - 1);
-                    if (j == NCOL) {
+                    if (j == NUMCOL) {
                         EXPECT_EQ(right[c], 0.0f);
                     }
-                    if (i == NROW) {
+                    if (i == NUMROW) {
                         EXPECT_EQ(front[c], 0.0f);
                     }
-                    if (k == NLAY) {
+                    if (k == NUMLAY) {
                         EXPECT_EQ(lower[c], 0.0f);
                     }
                 }
@@ -243,11 +243,11 @@ TEST(CellByCellFilesOnThePage, FullRecordsHoldTheGridOfTheSameFlows) {
     for (std::size_t n = 0; n < full.size(); ++n) {
         SCOPED_TRACE(full[n].text);
         EXPECT_EQ(full[n].text, compact[n].text);
-        EXPECT_EQ(full[n].kstp, compact[n].kstp);
-        EXPECT_EQ(full[n].kper, compact[n].kper);
-        EXPECT_EQ(full[n].nlay, NLAY);
-        EXPECT_EQ(full[n].itype, 0);
-        ASSERT_EQ(full[n].values.size(), static_cast<std::size_t>(PLANE * NLAY));
+        EXPECT_EQ(full[n].stepnum, compact[n].stepnum);
+        EXPECT_EQ(full[n].pernum, compact[n].pernum);
+        EXPECT_EQ(full[n].numlay, NUMLAY);
+        EXPECT_EQ(full[n].budget_method_code, 0);
+        ASSERT_EQ(full[n].values.size(), static_cast<std::size_t>(PLANE * NUMLAY));
         // The same heads give the same flows, cell by cell.
         const std::vector<float> a = grid_of(full[n]), b = grid_of(compact[n]);
         for (std::size_t c = 0; c < a.size(); ++c) EXPECT_EQ(a[c], b[c]) << "cell " << c + 1;

@@ -1,6 +1,6 @@
 // Head and drawdown files read by a reader written from docs/output/heads.md
-// alone: one record of a 44-byte header (KSTP, KPER, PERTIM, TOTIM, a
-// 16-character label, NCOL, NROW, ILAY) and NCOL x NROW reals per layer and
+// alone: one record of a 44-byte header (STEPNUM, PERNUM, TPER, TSIM, a
+// 16-character label, NUMCOL, NUMROW, layer number) and NUMCOL x NUMROW reals per layer and
 // saved step. The model is one-dimensional flow between two specified-head
 // columns of a confined aquifer, whose heads fall linearly from 15 m to
 // 11 m; the lower layer's last row is inactive, which leaves that solution
@@ -19,12 +19,12 @@ namespace {
 using dtest::LayerRecord;
 using dtest::read_layer_records;
 
-constexpr float HNOFLO = -999.0f;
+constexpr float HEADINACT = -999.0f;
 float linear_head(int col) { return 15.0f - static_cast<float>(col - 1); }  // columns of 100 m, 1 m apart
 
 void write_model(const vtest::Sandbox& s, bool cross_section) {
-    const int nrow = cross_section ? 1 : 4;
-    std::string dis = "2 " + std::to_string(nrow) + " 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\n"
+    const int numrow = cross_section ? 1 : 4;
+    std::string dis = "2 " + std::to_string(numrow) + " 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\n"
                       "CONSTANT 20.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n10.0 2 1.0 TR\n";
     std::string bas = cross_section ? "XSECTION FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
                                       "-999.0\nINTERNAL 1.0 (FREE) 0\n15 13 13 13 11\n15 13 13 13 11\n"
@@ -49,8 +49,8 @@ void write_model(const vtest::Sandbox& s, bool cross_section) {
 
 // The record header of each save: the step, the period and the times.
 struct Save {
-    int kstp, kper;
-    float pertim, totim;
+    int stepnum, pernum;
+    float tper, tsim;
 };
 constexpr Save SAVES[] = {{1, 1, 1.0f, 1.0f}, {2, 2, 10.0f, 11.0f}};
 
@@ -69,25 +69,25 @@ TEST(HeadFilesOnThePage, HoldOneRecordPerLayerAndSaveWithTheHeadsTheBoundariesFi
     for (std::size_t n = 0; n < heads.size(); ++n) {
         const Save& save = SAVES[n / 2];
         for (const LayerRecord* r : {&heads[n], &drawdowns[n]}) {
-            EXPECT_EQ(r->kstp, save.kstp);
-            EXPECT_EQ(r->kper, save.kper);
-            EXPECT_FLOAT_EQ(r->pertim, save.pertim);
-            EXPECT_FLOAT_EQ(r->totim, save.totim);
-            EXPECT_EQ(r->ncol, 5);
-            EXPECT_EQ(r->nrow, 4);
-            EXPECT_EQ(r->ilay, static_cast<int>(n % 2) + 1);
+            EXPECT_EQ(r->stepnum, save.stepnum);
+            EXPECT_EQ(r->pernum, save.pernum);
+            EXPECT_FLOAT_EQ(r->tper, save.tper);
+            EXPECT_FLOAT_EQ(r->tsim, save.tsim);
+            EXPECT_EQ(r->numcol, 5);
+            EXPECT_EQ(r->numrow, 4);
+            EXPECT_EQ(r->layer_number, static_cast<int>(n % 2) + 1);
         }
         EXPECT_EQ(heads[n].text, "            HEAD");
         EXPECT_EQ(drawdowns[n].text, "        DRAWDOWN");
         // Linear heads within 1e-4 m (the closure criterion is 1e-6 m); the
         // drawdown is the starting head (15, 13, 13, 13, 11) minus the head;
         // an inactive cell holds the head of inactive cells in both files.
-        const int layer = heads[n].ilay;
+        const int layer = heads[n].layer_number;
         for (int row = 1; row <= 4; ++row)
             for (int col = 1; col <= 5; ++col) {
                 if (layer == 2 && row == 4) {
-                    EXPECT_EQ(heads[n].at(row, col), HNOFLO);
-                    EXPECT_EQ(drawdowns[n].at(row, col), HNOFLO);
+                    EXPECT_EQ(heads[n].at(row, col), HEADINACT);
+                    EXPECT_EQ(drawdowns[n].at(row, col), HEADINACT);
                     continue;
                 }
                 const float start = col == 1 ? 15.0f : col == 5 ? 11.0f : 13.0f;
@@ -105,11 +105,11 @@ TEST(HeadFilesOnThePage, ACrossSectionIsOneRecordOfNlayRowsWithLayerMinusOne) {
     const std::vector<LayerRecord> heads = read_layer_records(s.path("m.hds"));
     ASSERT_EQ(heads.size(), 2u);  // one record per save
     for (std::size_t n = 0; n < heads.size(); ++n) {
-        EXPECT_EQ(heads[n].kstp, SAVES[n].kstp);
-        EXPECT_EQ(heads[n].kper, SAVES[n].kper);
-        EXPECT_EQ(heads[n].ncol, 5);
-        EXPECT_EQ(heads[n].nrow, 2);  // the layers
-        EXPECT_EQ(heads[n].ilay, -1);
+        EXPECT_EQ(heads[n].stepnum, SAVES[n].stepnum);
+        EXPECT_EQ(heads[n].pernum, SAVES[n].pernum);
+        EXPECT_EQ(heads[n].numcol, 5);
+        EXPECT_EQ(heads[n].numrow, 2);  // the layers
+        EXPECT_EQ(heads[n].layer_number, -1);
         for (int layer = 1; layer <= 2; ++layer)
             for (int col = 1; col <= 5; ++col) EXPECT_NEAR(heads[n].at(layer, col), linear_head(col), 1e-4f);
     }

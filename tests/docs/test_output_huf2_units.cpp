@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr int NCOL = 5, NROW = 4, NHGU = 3;
+constexpr int NUMCOL = 5, NUMROW = 4, NHGU = 3;
 constexpr float THICKNESS[NHGU] = {6.0f, 8.0f, 6.0f};
 
 struct FlowRecord {
-    int kstp = 0, kper = 0;
+    int stepnum = 0, pernum = 0;
     std::string text;
-    int ncol = 0, nrow = 0;
+    int numcol = 0, numrow = 0;
     int count = 0;  // the number of units
     int form = 0;   // 1 for a compact record, 0 for a full one
-    float pertim = 0, totim = 0, delt = 0;
+    float tper = 0, tsim = 0, delt = 0;
     std::vector<float> values;
     float at(int unit, int row, int col) const {
-        return values[static_cast<std::size_t>(((unit - 1) * nrow + row - 1) * ncol + col - 1)];
+        return values[static_cast<std::size_t>(((unit - 1) * numrow + row - 1) * numcol + col - 1)];
     }
 };
 
@@ -42,19 +42,19 @@ std::vector<FlowRecord> read_flow_file(const std::string& path, bool compact) {
     std::vector<FlowRecord> out;
     while (!in.at_end()) {
         FlowRecord r;
-        r.kstp = in.i32();
-        r.kper = in.i32();
+        r.stepnum = in.i32();
+        r.pernum = in.i32();
         r.text = in.text(16);
-        r.ncol = in.i32();
-        r.nrow = in.i32();
+        r.numcol = in.i32();
+        r.numrow = in.i32();
         r.count = in.i32();
         if (compact) {
             r.form = in.i32();
             r.delt = in.f32();
-            r.pertim = in.f32();
-            r.totim = in.f32();
+            r.tper = in.f32();
+            r.tsim = in.f32();
         }
-        for (int n = 0; n < r.ncol * r.nrow * r.count; ++n) r.values.push_back(in.f32());
+        for (int n = 0; n < r.numcol * r.numrow * r.count; ++n) r.values.push_back(in.f32());
         out.push_back(std::move(r));
     }
     return out;
@@ -97,15 +97,15 @@ TEST(UnitFilesOnThePage, HeadRecordsHoldTheHeadOfEveryUnitAtEveryStep) {
     for (std::size_t n = 0; n < heads.size(); ++n) {
         const dtest::LayerRecord& r = heads[n];
         EXPECT_EQ(r.text, "     HEAD IN HGU");
-        EXPECT_EQ(r.kstp, static_cast<int>(n) / NHGU + 1);
-        EXPECT_EQ(r.kper, 1);
-        EXPECT_FLOAT_EQ(r.pertim, static_cast<float>(r.kstp));
-        EXPECT_FLOAT_EQ(r.totim, static_cast<float>(r.kstp));
-        EXPECT_EQ(r.ncol, NCOL);
-        EXPECT_EQ(r.nrow, NROW);
-        EXPECT_EQ(r.ilay, static_cast<int>(n) % NHGU + 1);  // the unit number
-        for (int row = 1; row <= NROW; ++row)
-            for (int col = 1; col <= NCOL; ++col) EXPECT_NEAR(r.at(row, col), linear_head(col), 1e-4f);
+        EXPECT_EQ(r.stepnum, static_cast<int>(n) / NHGU + 1);
+        EXPECT_EQ(r.pernum, 1);
+        EXPECT_FLOAT_EQ(r.tper, static_cast<float>(r.stepnum));
+        EXPECT_FLOAT_EQ(r.tsim, static_cast<float>(r.stepnum));
+        EXPECT_EQ(r.numcol, NUMCOL);
+        EXPECT_EQ(r.numrow, NUMROW);
+        EXPECT_EQ(r.layer_number, static_cast<int>(n) % NHGU + 1);  // the unit number
+        for (int row = 1; row <= NUMROW; ++row)
+            for (int col = 1; col <= NUMCOL; ++col) EXPECT_NEAR(r.at(row, col), linear_head(col), 1e-4f);
     }
 }
 
@@ -120,16 +120,16 @@ TEST(UnitFilesOnThePage, FullFlowRecordsSplitTheFlowAmongTheUnits) {
         const FlowRecord& r = flows[n];
         SCOPED_TRACE(r.text);
         EXPECT_EQ(r.text, labels[n % 4]);
-        EXPECT_EQ(r.kstp, static_cast<int>(n) / 4 + 1);
-        EXPECT_EQ(r.ncol, NCOL);
-        EXPECT_EQ(r.nrow, NROW);
+        EXPECT_EQ(r.stepnum, static_cast<int>(n) / 4 + 1);
+        EXPECT_EQ(r.numcol, NUMCOL);
+        EXPECT_EQ(r.numrow, NUMROW);
         EXPECT_EQ(r.count, NHGU);
         for (int u = 1; u <= NHGU; ++u)
-            for (int row = 1; row <= NROW; ++row)
-                for (int col = 1; col <= NCOL; ++col) {
+            for (int row = 1; row <= NUMROW; ++row)
+                for (int col = 1; col <= NUMCOL; ++col) {
                     float expected = 0.0f;  // no flow along the columns, nor between the layers
-                    if (n % 4 == 0 && (col == 1 || col == NCOL)) expected = col == 1 ? unit_flow(u) : -unit_flow(u);
-                    if (n % 4 == 1 && col < NCOL) expected = unit_flow(u);
+                    if (n % 4 == 0 && (col == 1 || col == NUMCOL)) expected = col == 1 ? unit_flow(u) : -unit_flow(u);
+                    if (n % 4 == 1 && col < NUMCOL) expected = unit_flow(u);
                     EXPECT_NEAR(r.at(u, row, col), expected, 0.01f) << "unit " << u << " row " << row << " col " << col;
                 }
     }
@@ -149,11 +149,11 @@ TEST(UnitFilesOnThePage, CompactFlowRecordsKeepTheUnitCountAndCarryTheTimes) {
         EXPECT_EQ(r.count, NHGU);
         EXPECT_EQ(r.form, 1);
         EXPECT_FLOAT_EQ(r.delt, 1.0f);
-        EXPECT_FLOAT_EQ(r.pertim, static_cast<float>(r.kstp));
-        EXPECT_FLOAT_EQ(r.totim, static_cast<float>(r.kstp));
+        EXPECT_FLOAT_EQ(r.tper, static_cast<float>(r.stepnum));
+        EXPECT_FLOAT_EQ(r.tsim, static_cast<float>(r.stepnum));
         if (n % 3 != 0) continue;
         for (int u = 1; u <= NHGU; ++u)
-            for (int col = 1; col <= NCOL; ++col)
-                EXPECT_NEAR(r.at(u, 2, col), col < NCOL ? unit_flow(u) : 0.0f, 0.01f) << "unit " << u;
+            for (int col = 1; col <= NUMCOL; ++col)
+                EXPECT_NEAR(r.at(u, 2, col), col < NUMCOL ? unit_flow(u) : 0.0f, 0.01f) << "unit " << u;
     }
 }

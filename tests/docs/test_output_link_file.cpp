@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int NCOL = dtest::MODEL_NCOL, NROW = dtest::MODEL_NROW, NLAY = dtest::MODEL_NLAY;
-constexpr int NCELL = NCOL * NROW * NLAY, NPLANE = NCOL * NROW;
+constexpr int NUMCOL = dtest::MODEL_NUMCOL, NUMROW = dtest::MODEL_NUMROW, NUMLAY = dtest::MODEL_NUMLAY;
+constexpr int NCELL = NUMCOL * NUMROW * NUMLAY, NPLANE = NUMCOL * NUMROW;
 
 struct ListEntry {
     int layer, row, column;
@@ -113,9 +113,9 @@ LinkFile read_link_file(Form in, int header_fields) {
         LinkRecord r;
         r.period = in.i32();
         r.step = in.i32();
-        EXPECT_EQ(in.i32(), NCOL);
-        EXPECT_EQ(in.i32(), NROW);
-        EXPECT_EQ(in.i32(), NLAY);
+        EXPECT_EQ(in.i32(), NUMCOL);
+        EXPECT_EQ(in.i32(), NUMROW);
+        EXPECT_EQ(in.i32(), NUMLAY);
         r.label = unpadded(in.label());
         switch (kind_of(r.label)) {
             case Kind::array:
@@ -143,7 +143,7 @@ LinkFile read_link_file(Form in, int header_fields) {
     return f;
 }
 
-int cell(int layer, int row, int column) { return (layer - 1) * NPLANE + (row - 1) * NCOL + column - 1; }
+int cell(int layer, int row, int column) { return (layer - 1) * NPLANE + (row - 1) * NUMCOL + column - 1; }
 
 const char* const WELL = "1 0\n1\n2 3 3 -200.0\n-1\n";
 // 1 mm/d on the top layer: 10 m3/d per cell of 100 m x 100 m.
@@ -202,7 +202,7 @@ void check_records(const LinkFile& f) {
         ASSERT_EQ(rch.layers.size(), static_cast<std::size_t>(NPLANE));
         for (int n = 0; n < NPLANE; ++n) {
             EXPECT_EQ(rch.layers[n], 1);
-            const int column = n % NCOL + 1;
+            const int column = n % NUMCOL + 1;
             EXPECT_FLOAT_EQ(rch.values[n], column == 1 || column == 5 ? 0.0f : 10.0f) << n;
         }
         // Steady first period: no storage, and the specified-head cells

@@ -57,32 +57,32 @@ TEST(OutputSensitivityArrays, LayerRecordsOfEveryParameterAndStepHoldTheOnePerce
         const LayerRecord& r = records[n];
         const std::size_t k = n / 2;
         EXPECT_EQ(r.text, "PUMP       SENS.");
-        EXPECT_EQ(r.ncol, dtest::MODEL_NCOL);
-        EXPECT_EQ(r.nrow, dtest::MODEL_NROW);
-        EXPECT_EQ(r.ilay, static_cast<int>(n % 2) + 1);
-        EXPECT_EQ(r.kper, k == 0 ? 1 : 2);
-        EXPECT_EQ(r.kstp, k == 0 ? 1 : static_cast<int>(k));
-        EXPECT_NEAR(r.totim, ends[k], 1.0e-5);
-        EXPECT_NEAR(r.pertim, k == 0 ? 1.0 : ends[k] - 1.0, 1.0e-5);
+        EXPECT_EQ(r.numcol, dtest::MODEL_NUMCOL);
+        EXPECT_EQ(r.numrow, dtest::MODEL_NUMROW);
+        EXPECT_EQ(r.layer_number, static_cast<int>(n % 2) + 1);
+        EXPECT_EQ(r.pernum, k == 0 ? 1 : 2);
+        EXPECT_EQ(r.stepnum, k == 0 ? 1 : static_cast<int>(k));
+        EXPECT_NEAR(r.tsim, ends[k], 1.0e-5);
+        EXPECT_NEAR(r.tper, k == 0 ? 1.0 : ends[k] - 1.0, 1.0e-5);
         // A specified head does not change with the rate.
-        if (r.ilay == 1)
-            for (int row = 0; row < dtest::MODEL_NROW; ++row) {
-                EXPECT_EQ(r.values[row * dtest::MODEL_NCOL], 0.0f);
-                EXPECT_EQ(r.values[row * dtest::MODEL_NCOL + 4], 0.0f);
+        if (r.layer_number == 1)
+            for (int row = 0; row < dtest::MODEL_NUMROW; ++row) {
+                EXPECT_EQ(r.values[row * dtest::MODEL_NUMCOL], 0.0f);
+                EXPECT_EQ(r.values[row * dtest::MODEL_NUMCOL + 4], 0.0f);
             }
     }
 
     // The same model with the rate raised by 1 % of its magnitude: the head
     // change at the end of the steady period is the saved sensitivity.
-    const auto base = vtest::head_records(s.path("model.hds"), dtest::MODEL_NCOL, dtest::MODEL_NROW);
+    const auto base = vtest::head_records(s.path("model.hds"), dtest::MODEL_NUMCOL, dtest::MODEL_NUMROW);
     vtest::Sandbox changed;
     dtest::write_model(changed, confined_model(),
                        {{"WEL 20 model.wel", well(-198.0)}, {"DATA(BINARY) 50 model.hds", ""}});
     ASSERT_EQ(changed.run({"model.nam"}).status, 0);
-    const auto moved = vtest::head_records(changed.path("model.hds"), dtest::MODEL_NCOL, dtest::MODEL_NROW);
+    const auto moved = vtest::head_records(changed.path("model.hds"), dtest::MODEL_NUMCOL, dtest::MODEL_NUMROW);
     ASSERT_EQ(base.size(), moved.size());
     for (int layer = 0; layer < 2; ++layer)
-        for (int n = 0; n < dtest::MODEL_NCOL * dtest::MODEL_NROW; ++n) {
+        for (int n = 0; n < dtest::MODEL_NUMCOL * dtest::MODEL_NUMROW; ++n) {
             const double change = static_cast<double>(moved[layer][n]) - base[layer][n];
             // Heads of about 14 m are saved in single precision: their
             // difference is known to about 2e-6 m, the sensitivity to the
@@ -91,5 +91,5 @@ TEST(OutputSensitivityArrays, LayerRecordsOfEveryParameterAndStepHoldTheOnePerce
         }
     // The head changes most at the well (layer 2, row 3, column 3).
     const std::vector<float>& lower = records[1].values;
-    EXPECT_EQ(std::max_element(lower.begin(), lower.end()) - lower.begin(), 2 * dtest::MODEL_NCOL + 2);
+    EXPECT_EQ(std::max_element(lower.begin(), lower.end()) - lower.begin(), 2 * dtest::MODEL_NUMCOL + 2);
 }

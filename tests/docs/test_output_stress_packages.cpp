@@ -21,7 +21,7 @@ namespace {
 
 using vtest::BudgetRecord;
 
-// A term of the page's table: its label, the compact record (ITYPE, 0 for a
+// A term of the page's table: its label, the compact record (budget method code, 0 for a
 // full record also under compact budgets) and the sign that turns the sum of
 // its record into its net rate (in minus out).
 struct Term {
@@ -85,7 +85,7 @@ std::vector<Model> models() {
                    "ETS 20 model.ets\nSUB 21 model.sub\nWEL 22 model.wel\nDATA(BINARY) 50 model.cbc\n",
                    "0 -1.0E30 0",
                    {{"     ET SEGMENTS", 3}, {"INST. IB STORAGE", 0}, {"DELAY IB STORAGE", 0}, {"           WELLS", 5}}};
-    // The soil packages save on the flow package's unit (ILPFCB 50).
+    // The soil packages save on the flow package's unit (LPFCBUNIT 50).
     Model soil{"soil packages",
                {{"model.ref", "0\n1 200\n2 0 1\n-0.001 -100.0\n1\n2.0 2.0\n0.1 0.35\nCONSTANT 1\nCONSTANT 0\n"},
                 {"model.sev", "0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
@@ -116,7 +116,7 @@ TEST(OutputStressPackages, EveryTermSavesTheRecordThePageGivesAndItsRate) {
             // The records of the last step (period 2, step 5), by label.
             std::map<std::string, BudgetRecord> last;
             for (const BudgetRecord& r : vtest::read_budget_file(s.path("model.cbc")))
-                if (r.kper == 2 && r.kstp == 5) last[r.label] = r;
+                if (r.pernum == 2 && r.stepnum == 5) last[r.label] = r;
             const vtest::PrintedBudget budget = vtest::printed_budgets(s.read("model.lst")).back();
 
             for (const Term& t : m.terms) {
@@ -124,9 +124,9 @@ TEST(OutputStressPackages, EveryTermSavesTheRecordThePageGivesAndItsRate) {
                 ASSERT_EQ(last.count(t.label), 1u);
                 const BudgetRecord& r = last.at(t.label);
                 if (!compact || t.compact == 0) {
-                    EXPECT_EQ(r.nlay, 2);  // a full record
+                    EXPECT_EQ(r.numlay, 2);  // a full record
                 } else {
-                    EXPECT_EQ(r.nlay, -2);
+                    EXPECT_EQ(r.numlay, -2);
                     EXPECT_EQ(r.method, t.compact);
                 }
                 std::string name = t.label;

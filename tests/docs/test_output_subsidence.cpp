@@ -1,6 +1,6 @@
 // The interbed and subsidence files read by readers written from
 // docs/output/subsidence.md: saved arrays are binary layer records (a 44-byte
-// header, then NCOL x NROW reals), the delay-bed restart file is a node count
+// header, then NUMCOL x NUMROW reals), the delay-bed restart file is a node count
 // followed by the node heads and the node preconsolidation heads. A well
 // pumps 500 m3/d from the lower layer of the small model in the transient
 // period; the interbeds there compact.
@@ -30,8 +30,8 @@ double released_volume(const std::string& listing, const std::vector<std::string
     double volume = 0.0;
     float previous_end = 1.0f;  // period 2 starts at day 1
     for (std::size_t n = 0; n < steps.size() && n + 1 < budgets.size(); ++n) {
-        const double dt = steps[n].totim - previous_end;
-        previous_end = steps[n].totim;
+        const double dt = steps[n].tsim - previous_end;
+        previous_end = steps[n].tsim;
         for (const std::string& t : terms) {
             const auto& b = budgets[n + 1];
             volume += dt * ((b.in.count(t) ? b.in.at(t) : 0.0) - (b.out.count(t) ? b.out.at(t) : 0.0));
@@ -65,18 +65,18 @@ TEST(OutputSubsidence, InterbedSubsidenceRecordsHoldTheCompactionOfTheWaterRelea
     const std::vector<LayerRecord> r = vdocs::read_layer_records(s.path("model.sub"));
     ASSERT_EQ(r.size(), 5u);  // one per step of the transient period
     for (std::size_t n = 0; n < r.size(); ++n) {
-        EXPECT_EQ(r[n].kstp, static_cast<int>(n) + 1);
-        EXPECT_EQ(r[n].kper, 2);
+        EXPECT_EQ(r[n].stepnum, static_cast<int>(n) + 1);
+        EXPECT_EQ(r[n].pernum, 2);
         EXPECT_EQ(r[n].text, "      SUBSIDENCE");
-        EXPECT_EQ(r[n].ncol, 5);
-        EXPECT_EQ(r[n].nrow, 5);
-        EXPECT_EQ(r[n].ilay, 1);  // subsidence is layer 1 although the interbeds lie in layer 2
-        EXPECT_NEAR(r[n].totim, r[n].pertim + 1.0f, 1e-4f);
+        EXPECT_EQ(r[n].numcol, 5);
+        EXPECT_EQ(r[n].numrow, 5);
+        EXPECT_EQ(r[n].layer_number, 1);  // subsidence is layer 1 although the interbeds lie in layer 2
+        EXPECT_NEAR(r[n].tsim, r[n].tper + 1.0f, 1e-4f);
         if (n > 0) {
             EXPECT_GT(r[n].at(3, 3), r[n - 1].at(3, 3));  // the well keeps drawing down
         }
     }
-    EXPECT_NEAR(r.back().totim, 11.0f, 1e-4f);
+    EXPECT_NEAR(r.back().tsim, 11.0f, 1e-4f);
     // Largest under the well, the same north and south of it (within the
     // solver's closure).
     const LayerRecord& last = r.back();
@@ -133,11 +133,11 @@ TEST(OutputSubsidence, SubsidenceArraysAndDelayBedRestartRecords) {
     ASSERT_EQ(r.size(), 10u);
     for (std::size_t n = 0; n < r.size(); n += 2) {
         EXPECT_EQ(r[n].text, "      SUBSIDENCE");
-        EXPECT_EQ(r[n].ilay, 1);
+        EXPECT_EQ(r[n].layer_number, 1);
         EXPECT_EQ(r[n + 1].text, "LAYER COMPACTION");
-        EXPECT_EQ(r[n + 1].ilay, 2);
-        EXPECT_EQ(r[n].kstp, static_cast<int>(n / 2) + 1);
-        EXPECT_EQ(r[n + 1].kstp, r[n].kstp);
+        EXPECT_EQ(r[n + 1].layer_number, 2);
+        EXPECT_EQ(r[n].stepnum, static_cast<int>(n / 2) + 1);
+        EXPECT_EQ(r[n + 1].stepnum, r[n].stepnum);
         EXPECT_EQ(r[n].values, r[n + 1].values);
     }
     std::vector<LayerRecord> subsidence;

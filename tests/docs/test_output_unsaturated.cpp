@@ -83,18 +83,18 @@ TEST(OutputUnsaturated, BinarySaturationRecordsAndMoistureContents) {
     // A set at time 0 and one per step (1 + 5), two layers each.
     ASSERT_EQ(s.size(), 14u);
     ASSERT_EQ(m.size(), s.size());
-    EXPECT_EQ(s[0].kstp, 0);
-    EXPECT_EQ(s[0].kper, 0);
-    EXPECT_EQ(s[0].totim, 0.0f);
-    EXPECT_EQ(s.back().kstp, 5);
-    EXPECT_EQ(s.back().kper, 2);
-    EXPECT_FLOAT_EQ(s.back().totim, 11.0f);
+    EXPECT_EQ(s[0].stepnum, 0);
+    EXPECT_EQ(s[0].pernum, 0);
+    EXPECT_EQ(s[0].tsim, 0.0f);
+    EXPECT_EQ(s.back().stepnum, 5);
+    EXPECT_EQ(s.back().pernum, 2);
+    EXPECT_FLOAT_EQ(s.back().tsim, 11.0f);
     for (std::size_t n = 0; n < s.size(); ++n) {
         EXPECT_EQ(s[n].text, "      SATURATION");
         EXPECT_EQ(m[n].text, "   SOIL MOISTURE");
-        EXPECT_EQ(s[n].ilay, static_cast<int>(n % 2) + 1);
+        EXPECT_EQ(s[n].layer_number, static_cast<int>(n % 2) + 1);
         for (std::size_t c = 0; c < s[n].values.size(); ++c) {
-            if (s[n].ilay == 2) {
+            if (s[n].layer_number == 2) {
                 EXPECT_EQ(s[n].values[c], 0.0f);  // no soil in the lower layer
                 continue;
             }
@@ -103,7 +103,7 @@ TEST(OutputUnsaturated, BinarySaturationRecordsAndMoistureContents) {
             EXPECT_FLOAT_EQ(m[n].values[c], 0.35f * s[n].values[c]);
         }
         // Column 1 is held at 15 m, the centre of its cell: saturated.
-        if (s[n].ilay == 1) {
+        if (s[n].layer_number == 1) {
             EXPECT_EQ(s[n].at(3, 1), 1.0f);
         }
     }
@@ -118,7 +118,7 @@ std::vector<BudgetRecord> records(const vtest::Sandbox& s, const std::string& fi
 
 TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
     // Ponding: a storm of 0.5 m/d in period 2 ponds the 15 interior columns
-    // from its third step on; compact layer-1 records of ITYPE 4, the flow
+    // from its third step on; compact layer-1 records of budget method code 4, the flow
     // from each pond into the aquifer positive.
     {
         ModelRun r(OC_END,
@@ -130,7 +130,7 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
         const auto b = records(r.s, "model.PDO", "PONDED FLOW     ");
         ASSERT_EQ(b.size(), 6u);  // every step
         for (const BudgetRecord& rec : b) {
-            EXPECT_EQ(rec.nlay, -2);
+            EXPECT_EQ(rec.numlay, -2);
             EXPECT_EQ(rec.method, 4);
             ASSERT_EQ(rec.values.size(), 25u);
         }
@@ -156,7 +156,7 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
         const auto b = records(r.s, "model.SFO", "SEEPAGE FACE    ");
         ASSERT_EQ(b.size(), 6u);
         for (const BudgetRecord& rec : b) {
-            EXPECT_EQ(rec.nlay, 2);
+            EXPECT_EQ(rec.numlay, 2);
             ASSERT_EQ(rec.values.size(), 50u);
             for (std::size_t c = 0; c < 50; ++c) {
                 if (c == 25 + 12) {
@@ -185,7 +185,7 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
         ASSERT_EQ(rze.size(), 6u);
         for (std::size_t n = 0; n < sev.size(); ++n) {
             EXPECT_EQ(sev[n].method, 4);
-            EXPECT_EQ(rze[n].nlay, 2);
+            EXPECT_EQ(rze[n].numlay, 2);
             ASSERT_EQ(sev[n].values.size(), 25u);
             ASSERT_EQ(rze[n].values.size(), 50u);
             for (std::size_t c = 0; c < 25; ++c) {

@@ -33,10 +33,10 @@ inline std::vector<std::string> concat(std::vector<std::string> a, const std::ve
 struct Model {
     std::map<int, int> units{{slot::PCG, 20}};
     std::vector<float> perlen{1.0f};
-    std::vector<int> nstp{2};
+    std::vector<int> ntstep{2};
     std::vector<float> tsmult{1.0f};
     std::vector<int> ssflag{1};
-    int ncol = 4;
+    int numcol = 4;
     // Heads that are not all zero give the flow solution something to solve.
     double first_head = 1.0;
 };
@@ -167,15 +167,15 @@ private:
         ASSERT_TRUE(s.io.open(11, "test.lst", vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
         s.IULIST = s.IUGLOB = 11;
         for (const auto& [type_slot, unit] : model.units) s.TYPEUNIT[type_slot] = unit;
-        s.NUMCOL = model.ncol;
+        s.NUMCOL = model.numcol;
         s.NUMROW = 1;
         s.NUMLAY = 1;
-        s.NUMCELL = model.ncol;
-        s.NPER = static_cast<int>(model.nstp.size());
+        s.NUMCELL = model.numcol;
+        s.NPER = static_cast<int>(model.ntstep.size());
         for (int k = 1; k <= s.NPER; ++k) {
             const auto i = static_cast<std::size_t>(k - 1);
             s.PERLEN[k] = model.perlen[i];
-            s.NTSTEP[k] = model.nstp[i];
+            s.NTSTEP[k] = model.ntstep[i];
             s.TSMULT[k] = model.tsmult[i];
             s.SSFLAG[k] = model.ssflag[i];
         }

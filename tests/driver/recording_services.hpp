@@ -90,7 +90,7 @@ public:
     }
     void LMT6BAS6(Simulation& sim, int /*IUNAMF*/) override { record("LMT6BAS6", sim); }
 
-    void UNOCONV(Simulation& sim, int /*IOUT*/, int ISENPOS) override {
+    void UNOCONV(Simulation& sim, int /*out_unit*/, int ISENPOS) override {
         record("UNOCONV", "UNOCONV(" + std::to_string(ISENPOS) + ")", sim);
         if (sim.IFAIL == 0) sim.IFAIL = -1;
     }

@@ -39,7 +39,7 @@ using EstimationPasses = DriverTest;
 
 TEST_F(EstimationPasses, ConvergenceByTolRunsOneFinalPassWithTheEstimatedValues) {
     with_estimation(10);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("PES1GAU1AP", [](vld::Simulation& s) {
         if (s.drv.PESCONV == 0 && s.drv.PESITER == 3) s.drv.PESCONV = 1;
     });
@@ -60,7 +60,7 @@ TEST_F(EstimationPasses, ConvergenceByTolRunsOneFinalPassWithTheEstimatedValues)
 
 TEST_F(EstimationPasses, ConvergenceByTolWithLastxSolvesSensitivitiesInTheFinalPassToo) {
     with_estimation(10);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("PES1BAS6AL", [](vld::Simulation& s) { s.drv.LASTX = 1; });
     svc.on("PES1GAU1AP", [](vld::Simulation& s) {
         if (s.drv.PESCONV == 0) s.drv.PESCONV = 1;
@@ -76,7 +76,7 @@ TEST_F(EstimationPasses, ConvergenceByTolWithLastxSolvesSensitivitiesInTheFinalP
 
 TEST_F(EstimationPasses, ConvergenceBySoscEndsTheIterationsAfterThatPass) {
     with_estimation(10);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("OBS1BAS6OT", [](vld::Simulation& s) {
         if (s.drv.PESCONV == 0 && s.drv.PESITER > 2) s.drv.PESCONV = 2;
     });
@@ -92,7 +92,7 @@ TEST_F(EstimationPasses, ConvergenceBySoscEndsTheIterationsAfterThatPass) {
 
 TEST_F(EstimationPasses, IterationLimitEndsTheSimulationWithoutFinalReports) {
     with_estimation(2);
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(pass_trace(), concat({kGlobal, first(kPlainIteration),
                                     {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK",
@@ -105,7 +105,7 @@ TEST_F(EstimationPasses, OnePassPerParameterSetWhileTheLinearityInputHasMore) {
     model.units[slot::OBS] = 32;
     model.units[slot::HOB] = 30;
     model.units[slot::PES] = 34;
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
     svc.on("PES1BAS6DF", [](vld::Simulation& s) { s.PESFLG = 1; });
     svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 1; });
@@ -140,7 +140,7 @@ TEST_F(EstimationPasses, OnePassPerParameterSetWhileTheLinearityInputHasMore) {
 
 TEST_F(EstimationPasses, SingularUpdateWritesTheGraphFilesAndGoesOnWithoutAFinalPass) {
     with_estimation(2);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("PES1GAU1AP", [](vld::Simulation& s) {
         if (s.drv.PESITER == 1) s.drv.SINGFLG = 1;
     });
@@ -151,7 +151,7 @@ TEST_F(EstimationPasses, SingularUpdateWritesTheGraphFilesAndGoesOnWithoutAFinal
 
 TEST_F(EstimationPasses, OutputPrefixNoneSuppressesTheResidualTablesOnly) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("OBS1BAS6AL", [](vld::Simulation& s) { s.drv.OUTBASE = "NONE"; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.count("OBS1BAS6PR1"), 0);
@@ -162,7 +162,7 @@ TEST_F(EstimationPasses, OutputPrefixNoneSuppressesTheResidualTablesOnly) {
 
 TEST_F(EstimationPasses, ResidualTablesFollowTheObservationAndPriorCounts) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
         s.drv.ND = 8;
         s.drv.NH = 0;
@@ -180,7 +180,7 @@ TEST_F(EstimationPasses, ResidualTablesFollowTheObservationAndPriorCounts) {
 
 TEST_F(EstimationPasses, ConfidenceIntervalRunMakesOnePassWithoutUpdate) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("PES1BAS6AL", [](vld::Simulation& s) { s.drv.IYCFLG = 1; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(pass_trace(), concat({kGlobal,
@@ -190,7 +190,7 @@ TEST_F(EstimationPasses, ConfidenceIntervalRunMakesOnePassWithoutUpdate) {
 
 TEST_F(EstimationPasses, AnErrorOfThePostProcessorInputEndsTheRunAtTheLoopControl) {
     with_estimation(3);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("PES1BAS6AL", [](vld::Simulation& s) {
         s.drv.IBEFLG = 1;
         s.drv.IYCFLG = 0;
@@ -205,7 +205,7 @@ TEST_F(EstimationPasses, AnErrorOfThePostProcessorInputEndsTheRunAtTheLoopContro
 TEST_F(EstimationPasses, ForwardRunWithObservationsMakesOnePassAndTheResidualAnalysis) {
     model.units[slot::OBS] = 32;
     model.units[slot::HOB] = 30;
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
     svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = -1; });
     svc.on("OBS1BAS6AC", [](vld::Simulation& s) {

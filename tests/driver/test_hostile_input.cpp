@@ -206,23 +206,23 @@ GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::stri
 bool whole_array_records(const std::filesystem::path& file) {
     std::ifstream f(file, std::ios::binary);
     const std::uintmax_t size = std::filesystem::file_size(file);
-    auto header_at = [&](std::uintmax_t at, std::int32_t& ncol, std::int32_t& nrow) {
+    auto header_at = [&](std::uintmax_t at, std::int32_t& numcol, std::int32_t& numrow) {
         if (at + 44 > size) return false;
         char h[44];
         f.seekg(static_cast<std::streamoff>(at));
         if (!f.read(h, 44)) return false;
         for (int k = 16; k < 32; ++k)
             if (!std::isupper(static_cast<unsigned char>(h[k])) && h[k] != ' ' && h[k] != '-') return false;
-        std::memcpy(&ncol, h + 32, 4);
-        std::memcpy(&nrow, h + 36, 4);
-        return ncol > 0 && nrow > 0 && ncol <= 100000 && nrow <= 100000;
+        std::memcpy(&numcol, h + 32, 4);
+        std::memcpy(&numrow, h + 36, 4);
+        return numcol > 0 && numrow > 0 && numcol <= 100000 && numrow <= 100000;
     };
-    std::int32_t ncol = 0, nrow = 0;
-    if (size == 0 || !header_at(0, ncol, nrow)) return true;
+    std::int32_t numcol = 0, numrow = 0;
+    if (size == 0 || !header_at(0, numcol, numrow)) return true;
     std::uintmax_t at = 0;
     while (at < size) {
-        if (!header_at(at, ncol, nrow)) return false;
-        at += 44 + 4 * static_cast<std::uintmax_t>(ncol) * static_cast<std::uintmax_t>(nrow);
+        if (!header_at(at, numcol, numrow)) return false;
+        at += 44 + 4 * static_cast<std::uintmax_t>(numcol) * static_cast<std::uintmax_t>(numrow);
     }
     return at == size;
 }

@@ -25,7 +25,7 @@ const Trace kDefineToFirstPass = concat(kGlobalPhases, {"GWF1BAS6ALP", "GWF1BAS6
 using PhaseSequence = DriverTest;
 
 TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverged) {
-    model.nstp = {2, 1};
+    model.ntstep = {2, 1};
     model.perlen = {1.0f, 1.0f};
     model.tsmult = {1.0f, 1.0f};
     model.ssflag = {1, 0};
@@ -66,7 +66,7 @@ TEST_F(PhaseSequence, ModelWithNothingToSolveMakesOneFormulationPerStepAndNoSolv
 TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) {
     model.units[slot::ATS] = 40;
     model.perlen = {10.0f};
-    model.nstp = {2};
+    model.ntstep = {2};
     model.tsmult = {1.5f};  // replaced by the uniform step length
     svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 10; });
     svc.on("ATS1ADV", [](vld::Simulation& s) { s.STEPNUM = static_cast<int>(s.PCLOCK / s.DTUNIF); });
@@ -109,7 +109,7 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) 
 TEST_F(PhaseSequence, AdaptiveTimeSteppingStopsWhenTheStepLimitEndsThePeriodEarly) {
     model.units[slot::ATS] = 40;
     model.perlen = {10.0f};
-    model.nstp = {5};
+    model.ntstep = {5};
     model.tsmult = {1.2f};
     svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 3; });
     svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });
@@ -123,7 +123,7 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingStopsWhenTheStepLimitEndsThePeriodEarl
 TEST_F(PhaseSequence, AdaptiveTimeSteppingThatReachesTheStepLimitAtThePeriodEndGoesOn) {
     model.units[slot::ATS] = 40;
     model.perlen = {10.0f, 10.0f};
-    model.nstp = {5, 5};
+    model.ntstep = {5, 5};
     model.tsmult = {1.2f, 1.2f};
     model.ssflag = {1, 1};
     svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 5; });
@@ -136,7 +136,7 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingThatReachesTheStepLimitAtThePeriodEndG
 TEST_F(PhaseSequence, PondingRedoesOnlyAConvergedStep) {
     model.units[slot::REF] = 41;
     model.units[slot::PND] = 42;
-    model.nstp = {1};
+    model.ntstep = {1};
     int redo_requests = 1;
     svc.on("UNZ1PND1RST", [&](vld::Simulation& s) { s.REDOFLG = redo_requests-- > 0 ? 1 : 0; });
     EXPECT_EQ(simulate(), 0);
@@ -154,7 +154,7 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
     // the flow package's, its budget comes last.
     model.units[slot::BCF6] = 41;
     model.units[slot::REF] = 42;
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
               concat(kGlobalPhases,
@@ -171,7 +171,7 @@ TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
     // then formulation and budget as under block-centred flow.
     model.units[slot::LPF] = 41;
     model.units[slot::REF] = 42;
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
               concat(kDefine, {"GLO1BAS6AL", "GLO1BAS6RP", "GWF1LPF1ALG", "PCG2ALG", "PCG2RPG", "GWF1LPF1RPGD",
@@ -194,7 +194,7 @@ TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow
     model.units[slot::SPF] = 44;
     model.units[slot::SEV] = 45;
     model.units[slot::RZE] = 46;
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     const Trace iteration = {"UNZ1BCF6FM", "UNZ1REF1FM", "UNZ1SPF1FM", "UNZ1SEV1FM", "UNZ1RZE1FM"};
     Trace expected = {"UNZ1REF1AL",  "UNZ1PND1AL",  "UNZ1SPF1AL", "UNZ1SEV1AL", "UNZ1RZE1AL", "UNZ1REF1RP",
@@ -217,7 +217,7 @@ TEST_F(PhaseSequence, SoilWaterPackagesAreNotCalledWithoutAFlowPackageForTheirSo
     model.units[slot::REF] = 42;
     model.units[slot::SEV] = 45;
     model.units[slot::RZE] = 46;
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.count("UNZ1SEV1RP"), 1);
     EXPECT_EQ(svc.count("UNZ1RZE1RP"), 1);
@@ -257,7 +257,7 @@ TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
     model.units[slot::FHB] = 41;
     model.units[slot::IBS] = 42;
     model.units[slot::HFB6] = 43;
-    model.nstp = {1};
+    model.ntstep = {1};
     Trace step = {"GWF1IBS6ST", "GWF1FHB1AD"};
     for (int i = 1; i <= 2; ++i)
         step = concat(step, {"GWF1HFB6FM", "GWF1FHB1FM", "GWF1IBS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
@@ -280,7 +280,7 @@ TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
     model.units[slot::IBS] = 42;
     model.units[slot::SUB] = 43;
     model.units[slot::RES] = 44;
-    model.nstp = {1};
+    model.ntstep = {1};
     run.IBATCH = 1;
     Trace step = {"GWF1IBS6ST", "GWF1SUB1ST", "GWF1RES1RPS", "GWF1FHB1AD", "GWF1RES1AD"};
     for (int i = 1; i <= 2; ++i)
@@ -306,7 +306,7 @@ TEST_P(StreamHydrographSequence, PhasesInTheirPlaces) {
     model.units[slot::STR] = 41;
     model.units[slot::HYD] = 43;
     if (interbeds) model.units[slot::IBS] = 42;
-    model.nstp = {1, 1};
+    model.ntstep = {1, 1};
     model.perlen = {1.0f, 1.0f};
     model.tsmult = {1.0f, 1.0f};
     model.ssflag = {0, 0};
@@ -338,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Interbeds, StreamHydrographSequence, ::testing::Bool())
 // (no cells) is called no more.
 TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) {
     model.units[slot::FHB] = 41;
-    model.nstp = {2};
+    model.ntstep = {2};
     svc.on("GWF1FHB1ALP", [](vld::Simulation& s) { s.TYPEUNIT[slot::FHB] = 0; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1FHB1"}),
@@ -350,7 +350,7 @@ TEST_F(PhaseSequence, ASpecifiedFlowPackageThatSwitchesItselfOffIsCalledNoMore) 
 TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheErrorFileDeleted) {
     model.units[slot::REF] = 41;
     model.units[slot::PND] = 42;  // its budget routine shows that the step's output was made
-    model.nstp = {3};
+    model.ntstep = {3};
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(ProcessModes, FailedStepWithoutEstimation, ::testing::V
 
 TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn) {
     with_estimation(1);
-    model.nstp = {2};
+    model.ntstep = {2};
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
         return r.solve_kind == vld::SOLVE_HEADS ? 0 : 1;
     };
@@ -442,7 +442,7 @@ TEST_F(PhaseSequence, OnePassPerParameterSetModeTreatsAFailedStepAsEstimationDoe
         s.PROCMODE = -1;
     });
     svc.on("OBS1BAS6AC", [](vld::Simulation& s) { s.drv.ND = 1; });
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
     simulate();
     EXPECT_EQ(svc.calls_of("UNOCONV").size(), 1u);
@@ -480,7 +480,7 @@ TEST_F(PhaseSequence, IterationLimitOfZeroNeverReportsAStepConvergedFromAStaleFl
 
 TEST_F(PhaseSequence, NameFileWithoutSolverStopsAtTheFirstStepWithEquationsToSolve) {
     model.units.erase(slot::PCG);
-    model.nstp = {2};
+    model.ntstep = {2};
     EXPECT_EQ(simulate(), 1);
     const std::string message =
         "NAME FILE \"test.nam\" LISTS NO SOLVER, BUT TIME STEP 1 OF STRESS PERIOD 1 HAS FLOW EQUATIONS TO SOLVE: "
@@ -518,7 +518,7 @@ TEST_F(PhaseSequence, AnInputErrorOfTheProcessReadersStopsBeforeTheFirstPass) {
 
 TEST_F(PhaseSequence, AZeroLengthSteadyPeriodTakesItsSteps) {
     model.perlen = {0.0f};
-    model.nstp = {2};
+    model.ntstep = {2};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.calls_of("PCG2AP").size(), 4u);
 }
@@ -565,7 +565,7 @@ TEST_F(PhaseSequence, HydrogeologicUnitFlowIsCalledInEveryPhaseAtItsPlace) {
     model.units[slot::HUF2] = 30;
     model.units[slot::KDEP] = 31;
     model.units[slot::LVDA] = 32;
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("GWF1HUF2ALG", [](vld::Simulation& s) { s.huf.IOHUFHEADS = 40; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(unit_flow_calls(svc.trace),
@@ -579,7 +579,7 @@ TEST_F(PhaseSequence, HydrogeologicUnitFlowWithoutDepthDecayOrUnitOutputSkipsThe
     // The anisotropy and depth-decay allocate phases run all the same: they
     // look at their own units.
     model.units[slot::HUF2] = 30;
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(unit_flow_calls(svc.trace), concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG",
                                                   "PCG2RPG", "GWF1HUF2RPGD"},

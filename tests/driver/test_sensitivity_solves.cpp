@@ -16,7 +16,7 @@ protected:
     // type is TYPE.
     void sensitivity_run(const std::string& type, int npe = 1) {
         model.units[slot::SEN] = 33;
-        model.nstp = {1};
+        model.ntstep = {1};
         svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
         svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = -2; });
         with_sensitivity_arrays();
@@ -191,7 +191,7 @@ TEST_F(SensitivitySolves, ConvergenceBySoscEndsTheStepAtTheLastPositionWithoutSt
 
 TEST_F(SensitivitySolves, ObservationErrorsOfTheStepAreActedOnAtTheEndOfThePositionLoop) {
     sensitivity_run("GHB ", 0);
-    model.nstp = {2};
+    model.ntstep = {2};
     model.units[slot::OBS] = 32;
     svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
     svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 0; });

@@ -56,7 +56,7 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
                        {slot::SFR, 35}, {slot::LAK, 36}, {slot::GAGE, 37}, {slot::ETS, 38}, {slot::DRT, 39},
                        {slot::HYD, 40}, {slot::KAV, 41}, {slot::MNW1, 42}, {slot::ATS, 43}};
         model.perlen = {10.0f};
-        model.nstp = {2};
+        model.ntstep = {2};
         model.tsmult = {1.2f};
         run.IBATCH = 1;
         svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 2; });
@@ -188,7 +188,7 @@ TEST_F(ServiceList, FormulateOrderOfAnOuterIteration) {
                    {slot::IBS, 30}, {slot::SUB, 31}, {slot::CHD, 32}, {slot::RES, 33}, {slot::HFB6, 34},
                    {slot::SFR, 35}, {slot::LAK, 36}, {slot::ETS, 38}, {slot::DRT, 39}, {slot::KAV, 41},
                    {slot::MNW1, 42}};
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("GWF1EVT6ALP", [](vld::Simulation& s) { s.evt.EVTOPT = 3; });
     svc.on("GWF1RCH6ALP", [](vld::Simulation& s) { s.rch.NRCHOP = 3; });
     EXPECT_EQ(simulate(), 0);
@@ -277,7 +277,7 @@ TEST_F(ServiceList, StressPeriodReadOrder) {
         model.units = c.units;
         const int periods = static_cast<int>(c.periods.size());
         model.perlen.assign(periods, 1.0f);
-        model.nstp.assign(periods, 1);
+        model.ntstep.assign(periods, 1);
         model.tsmult.assign(periods, 1.0f);
         model.ssflag.assign(periods, 0);
         svc.on("GWF1GAG5ALP", [](vld::Simulation& s) { s.gag.NUMGAGE = 1; });
@@ -318,7 +318,7 @@ TEST_F(ServiceList, AdvanceOrderOfATimeStep) {
         SCOPED_TRACE(c.name);
         start_over();
         model.units = c.units;
-        model.nstp = {1};
+        model.ntstep = {1};
         model.tsmult = {1.2f};  // adaptive time stepping takes the uniform step length instead
         svc.on("ATS1AL", [](vld::Simulation& s) { s.NSTPLIM = 1; });
         svc.on("ATS1ADV", [](vld::Simulation& s) { ++s.STEPNUM; });

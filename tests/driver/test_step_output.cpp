@@ -8,7 +8,7 @@ using namespace vtest;
 using StepOutput = DriverTest;
 
 TEST_F(StepOutput, OpenLinkFileGetsTheNoticeAtEveryStep) {
-    model.nstp = {2};
+    model.ntstep = {2};
     svc.on("GLO1BAS6RP", [](vld::Simulation& s) { s.drv.IULINK = 333; });
     EXPECT_EQ(simulate(), 0);
     const std::string lst = listing();
@@ -56,7 +56,7 @@ const std::string kSensitivityLine = "Solving:  Stress period:     1    Time ste
 
 TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnATerminal) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     PseudoTerminal terminal;
     if (!terminal.ok()) GTEST_SKIP() << "no pseudo-terminal here";
@@ -71,7 +71,7 @@ TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnATerminal) {
 
 TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnAScreenThatScrolls) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     EXPECT_EQ(simulate(), 0);
     const std::string expected = kFlowLine + "\n \n \n" + kSensitivityLine + "\n \n";
@@ -82,7 +82,7 @@ TEST_F(StepOutput, ProgressDisplayOfAnEstimationPassOnAScreenThatScrolls) {
 
 TEST_F(StepOutput, ProgressLineOfALaterPassOfAOnePeriodModelStartsOnAFreshLine) {
     with_estimation(2);
-    model.nstp = {2};
+    model.ntstep = {2};
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     simulate();
     const std::string out = screen();
@@ -94,7 +94,7 @@ TEST_F(StepOutput, ProgressLineOfALaterPassOfAOnePeriodModelStartsOnAFreshLine) 
 
 TEST_F(StepOutput, WithoutProgressDisplayTheScreenGetsOnlyTheEndOfRunTimes) {
     with_estimation(1);
-    model.nstp = {1};
+    model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(screen().rfind(" Run end date and time", 0), 0u);
 }
@@ -106,7 +106,7 @@ class LinkWriterOrder : public DriverTest, public ::testing::WithParamInterface<
 
 TEST_P(LinkWriterOrder, WritersInTheirOrderUnderTheirGates) {
     const int header = GetParam();
-    model.nstp = {2};
+    model.ntstep = {2};
     model.units = {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::WEL, 22}, {slot::DRN, 23}, {slot::RCH, 24},
                    {slot::EVT, 25}, {slot::RIV, 26}, {slot::STR, 27}, {slot::GHB, 28}, {slot::FHB, 29},
                    {slot::DRT, 30}, {slot::MNW1, 31}, {slot::RES, 32}, {slot::ETS, 33}};

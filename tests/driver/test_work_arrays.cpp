@@ -37,7 +37,7 @@ protected:
 }  // namespace
 
 TEST_F(WorkArrays, UsageLinesReportTheCountedLengths) {
-    model.ncol = 200;  // a 10 x 10 x 2 grid has as many cells
+    model.numcol = 200;  // a 10 x 10 x 2 grid has as many cells
     with_sensitivities(0, 3);
     EXPECT_EQ(simulate(), 0);
     const std::string lst = listing();
@@ -53,7 +53,7 @@ TEST_F(WorkArrays, UsageLinesReportTheCountedLengths) {
 }
 
 TEST_F(WorkArrays, SensitivitiesInScratchFilesNeedNoXhs) {
-    model.ncol = 200;
+    model.numcol = 200;
     with_sensitivities(50, 3);
     EXPECT_EQ(simulate(), 0);
     EXPECT_NE(listing().find(usage("XHS", 0, 1)), std::string::npos);
@@ -115,7 +115,7 @@ TEST_F(WorkArrays, LaterPassNeedingMoreListSpaceStopsWithTheShortageInTheErrorFi
 }
 
 TEST_F(WorkArrays, SensitivityArraysBeyondA32BitLocationAreRefusedWithAMessage) {
-    model.ncol = 100000;
+    model.numcol = 100000;
     with_sensitivities(0, 30000);
     EXPECT_EQ(simulate(), 1);
     EXPECT_NE(stop_message.find("NEED 3000000000 ELEMENTS OF XHS"), std::string::npos) << stop_message;

@@ -68,17 +68,17 @@ struct LinearRegression {
             y[k] = static_cast<float>(v + 0.3 * (g.uniform() - 0.5));
         }
         XtWX.assign(npe * npe, 0.0);
-        std::vector<double> rhs(npe, 0.0);
+        std::vector<double> rightside(npe, 0.0);
         for (int k = 0; k < nd; ++k)
             for (int i = 0; i < npe; ++i) {
-                rhs[i] += static_cast<double>(X[k * npe + i]) * wt[k] * y[k];
+                rightside[i] += static_cast<double>(X[k * npe + i]) * wt[k] * y[k];
                 for (int j = 0; j < npe; ++j)
                     XtWX[i + j * npe] += static_cast<double>(X[k * npe + i]) * wt[k] * X[k * npe + j];
             }
         const std::vector<double> inv = inverse(XtWX, npe);
         for (int i = 0; i < npe; ++i) {
             double s = 0.0;
-            for (int j = 0; j < npe; ++j) s += inv[i + j * npe] * rhs[j];
+            for (int j = 0; j < npe; ++j) s += inv[i + j * npe] * rightside[j];
             b.push_back(static_cast<float>(s));
         }
         for (int k = 0; k < nd; ++k) {

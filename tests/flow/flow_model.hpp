@@ -59,7 +59,7 @@ std::string expect_stop(F f) {
 
 struct Period {
     float perlen = 1.0f;
-    int nstp = 1;
+    int ntstep = 1;
     float tsmult = 1.0f;
     int steady = 1;  // SSFLAG
 };
@@ -131,12 +131,12 @@ inline double solve_direct(Simulation& sim) {
                 const int e = eq[static_cast<std::size_t>(n)];
                 if (e < 0) continue;
                 double diag = sim.HEADCOEF()[n];
-                double rhs = sim.RIGHTSIDE()[n];
+                double rightside = sim.RIGHTSIDE()[n];
                 auto link = [&](std::int64_t m, float c) {
                     if (IB[m] == 0 || c == 0.0f) return;
                     diag -= c;
                     const int f = eq[static_cast<std::size_t>(m)];
-                    if (f < 0) rhs -= c * H[m];
+                    if (f < 0) rightside -= c * H[m];
                     else if (f < e) A.at(e, f) = -static_cast<double>(c);
                 };
                 if (J > 1) link(n - 1, CR[n - 1]);
@@ -146,7 +146,7 @@ inline double solve_direct(Simulation& sim) {
                 if (K > 1) link(n - nrc, CV[n - nrc]);
                 if (K < sim.NUMLAY) link(n + nrc, CV[n]);
                 A.at(e, e) = -diag;
-                b[static_cast<std::size_t>(e)] = -rhs;
+                b[static_cast<std::size_t>(e)] = -rightside;
             }
     A.solve(b);
     double change = 0.0;
@@ -336,7 +336,7 @@ inline int solver_slot(Method m) { return static_cast<int>(m); }
 
 class FlowModel {
 public:
-    FlowModel(int ncol, int nrow, int nlay, std::vector<Period> periods = {Period{}})
+    FlowModel(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}})
         : sim_(std::make_unique<Simulation>(run_)), sim(*sim_) {
         run_.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = 11;
@@ -346,7 +346,7 @@ public:
         for (int p = 1; p <= sim.NPER; ++p) {
             const Period& P = periods[static_cast<std::size_t>(p - 1)];
             sim.PERLEN[p] = P.perlen;
-            sim.NTSTEP[p] = P.nstp;
+            sim.NTSTEP[p] = P.ntstep;
             sim.TSMULT[p] = P.tsmult;
             sim.SSFLAG[p] = P.steady;
             (P.steady != 0 ? steady : transient) += 1;
@@ -354,7 +354,7 @@ public:
         sim.SIMCLASS = transient == 0 ? 0 : steady == 0 ? 1 : -1;
 
         // Default elevations: layer K spans 1-K (top) to -K (bottom).
-        vtest::GridSpec grid(ncol, nrow, nlay);
+        vtest::GridSpec grid(numcol, numrow, numlay);
         grid.top = 0.0f;
         vtest::build_grid(sim, grid);
     }
@@ -383,7 +383,7 @@ public:
         sim.RX.allocate(sim.RX.used());
         sim.IR.allocate(sim.IR.used());
         if (sim.TYPEUNIT[slot::WEL] > 0) GWF1WEL6RPPD(sim, 1);
-        for (int K = 1; K <= sim.NUMLAY; ++K) trpy()[K - 1] = 1.0f;
+        for (int K = 1; K <= sim.NUMLAY; ++K) bcftrpy()[K - 1] = 1.0f;
     }
 
     // --- cells and arrays ------------------------------------------------------
@@ -394,7 +394,7 @@ public:
     std::int32_t& ibound(int J, int I, int K) { return sim.IBOUND()[idx(J, I, K)]; }
     float& top(int J, int I, int K) { return sim.BOTELEV()[(sim.BOTIDX[K] - 1) * nrc() + idx2(J, I)]; }
     float& bot(int J, int I, int K) { return sim.BOTELEV()[sim.BOTIDX[K] * nrc() + idx2(J, I)]; }
-    float* trpy() { return sim.RX.ptr(sim.bcf.loc.BCFTRPY); }
+    float* bcftrpy() { return sim.RX.ptr(sim.bcf.loc.BCFTRPY); }
     // The input planes of layer K (before prepare()).
     float* tran(int K) { return sim.CC() + (K - 1) * nrc(); }
     float* vcont(int K) { return sim.CV() + (K - 1) * nrc(); }
@@ -418,7 +418,7 @@ public:
     void prepare() {
         Gwf1Bcf6& b = sim.bcf;
         SGWF1BCF6N(sim.io, sim.HNEW(), sim.IBOUND(), sim.RX.ptr(b.loc.STOPRIM), sim.RX.ptr(b.loc.STOSEC), sim.CR(),
-                   sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), trpy(), sim.DELR(), sim.DELC(), b.BCFSTEADY,
+                   sim.CC(), sim.CV(), sim.RX.ptr(b.loc.BCFHY), bcftrpy(), sim.DELR(), sim.DELC(), b.BCFSTEADY,
                    sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IULIST, sim.RX.ptr(b.loc.WETDRY), b.BCFWETFLG,
                    sim.RX.ptr(b.loc.BCFCVWD), b.BCFTYP.data(), b.BCFAVG.data());
         SGWF1BAS6I(sim.io, sim.NUMLAY, sim.IR.ptr(sim.bas.loc.IOFLG), 0, sim.IULIST, sim.bas.oc, sim.FREEFLG);

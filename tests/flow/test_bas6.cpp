@@ -145,9 +145,9 @@ TEST(Bas6Clock, FirstStepLengthAndGrowingSteps) {
 namespace {
 
 struct OcModel {
-    explicit OcModel(const std::string& oc_text, int nlay = 3, const std::string& options = "",
+    explicit OcModel(const std::string& oc_text, int numlay = 3, const std::string& options = "",
                      std::vector<Period> periods = {Period{1, 3, 1, 1}, Period{1, 2, 1, 1}})
-        : m(2, 1, nlay, std::move(periods)) {
+        : m(2, 1, numlay, std::move(periods)) {
         m.bas(options);
         m.sim.RX.allocate(1);
         m.sim.IR.allocate(m.sim.IR.used());

@@ -24,16 +24,16 @@ namespace {
 // A 3 x 2 layer given to a conductance routine directly.
 struct Layer {
     int NC = 3, NR = 2;
-    std::vector<float> CR = std::vector<float>(6, -7.0f), CC, DELR = {2, 3, 5}, DELC = {4, 6}, TRPY = {1.0f},
+    std::vector<float> CR = std::vector<float>(6, -7.0f), CC, DELR = {2, 3, 5}, DELC = {4, 6}, BCFTRPY = {1.0f},
                        BUFF = std::vector<float>(6, 1.0f);
     explicit Layer(std::vector<float> cc) : CC(std::move(cc)) {}
     void run(int avg) {
         switch (avg) {
-            case 0: SGWF1BCF6C(CR.data(), CC.data(), TRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
-            case 10: SGWF1BCF6A(CR.data(), CC.data(), TRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
-            case 20: SGWF1BCF6L(CR.data(), CC.data(), TRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
+            case 0: SGWF1BCF6C(CR.data(), CC.data(), BCFTRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
+            case 10: SGWF1BCF6A(CR.data(), CC.data(), BCFTRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
+            case 20: SGWF1BCF6L(CR.data(), CC.data(), BCFTRPY.data(), DELR.data(), DELC.data(), 1, NC, NR, 1); break;
             default:
-                SGWF1BCF6U(CR.data(), CC.data(), TRPY.data(), DELR.data(), DELC.data(), BUFF.data(), 1, NC, NR, 1);
+                SGWF1BCF6U(CR.data(), CC.data(), BCFTRPY.data(), DELR.data(), DELC.data(), BUFF.data(), 1, NC, NR, 1);
         }
     }
 };
@@ -78,7 +78,7 @@ TEST(BcfConductance, FacesByScheme) {
         // Doubling the anisotropy doubles the front faces only.
         Layer d(cc);
         d.BUFF = l.BUFF;
-        d.TRPY = {2.0f};
+        d.BCFTRPY = {2.0f};
         d.run(c.avg);
         EXPECT_FLOAT_EQ(d.CC[0], 2.0f * l.CC[0]);
         EXPECT_EQ(d.CR[0], l.CR[0]);
@@ -314,13 +314,13 @@ namespace {
 // A row of cells of layer 1 (type 1 or 3) over a confined layer 2, with
 // wetting: cells of layer 1 at or below their bottom of 0 are dry.
 struct WetRow {
-    WetRow(int ncol, const std::string& item1, int type1 = 1) : m(ncol, 1, 2) {
+    WetRow(int numcol, const std::string& item1, int type1 = 1) : m(numcol, 1, 2) {
         m.bcf(item1, {type1, 0});
         m.fill(m.hy(1), 1.0f);
         if (m.sim.bcf.BCFWETFLG != 0) m.fill(m.wetdry(1), 2.0f);
         m.fill(m.tran(2), 1.0f);
         m.fill(m.vcont(1), 1.0f);
-        for (int J = 1; J <= ncol; ++J) {
+        for (int J = 1; J <= numcol; ++J) {
             m.top(J, 1, 1) = 10.0f;
             m.bot(J, 1, 1) = 0.0f;
             m.bot(J, 1, 2) = -10.0f;
@@ -337,7 +337,7 @@ struct WetRow {
     }
     void pass(int iter) {
         Gwf1Bcf6& b = m.sim.bcf;
-        SGWF1BCF6H(m.sim.io, m.sim.HNEW(), m.sim.IBOUND(), m.sim.CR(), m.sim.CC(), m.sim.CV(), m.hy(1), m.trpy(),
+        SGWF1BCF6H(m.sim.io, m.sim.HNEW(), m.sim.IBOUND(), m.sim.CR(), m.sim.CC(), m.sim.CV(), m.hy(1), m.bcftrpy(),
                    m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), m.sim.NBOTELEV, m.sim.BOTIDX.data(), 1, 1, iter, 1,
                    1, m.sim.NUMCOL, m.sim.NUMROW, m.sim.NUMLAY, m.sim.IULIST, m.wetdry(1), b.BCFWETFLG,
                    m.sim.RX.ptr(b.loc.BCFCVWD), b.WETFACTOR, b.WETINTERVAL, b.IHDWET, b.HEADDRY, m.sim.BUFF(),
@@ -619,7 +619,7 @@ namespace {
 struct CbcRecord {
     int step = 0, period = 0;
     std::string label;
-    int ncol = 0, nrow = 0, nlay = 0, method = 0;
+    int numcol = 0, numrow = 0, numlay = 0, method = 0;
     std::map<int, float> values;  // 1-based cell number
 };
 
@@ -631,11 +631,11 @@ std::vector<CbcRecord> read_cbc(const std::string& path) {
         c.step = r.i32();
         c.period = r.i32();
         c.label = r.text(16);
-        c.ncol = r.i32();
-        c.nrow = r.i32();
-        c.nlay = r.i32();
-        const int ncell = c.ncol * c.nrow * std::abs(c.nlay);
-        if (c.nlay < 0) {
+        c.numcol = r.i32();
+        c.numrow = r.i32();
+        c.numlay = r.i32();
+        const int ncell = c.numcol * c.numrow * std::abs(c.numlay);
+        if (c.numlay < 0) {
             c.method = r.i32();
             r.f32();
             r.f32();
@@ -693,7 +693,7 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         for (int i = 0; i < 10; ++i) {
             EXPECT_EQ(recs[i].label, labels[i % 5]);
             EXPECT_EQ(recs[i].step, i / 5 + 1);
-            EXPECT_EQ(recs[i].nlay, form == 1 ? NL : -NL);
+            EXPECT_EQ(recs[i].numlay, form == 1 ? NL : -NL);
         }
         EXPECT_EQ(recs[1].method, form == 1 ? 0 : 2);
         EXPECT_EQ(recs[6].values.size(), form == 1 ? 24u : 1u);
@@ -801,7 +801,7 @@ TEST(BcfRead, ArraysInTheirOrderAndTheirSigns) {
 TEST(Bas6Read, BoundaryArrayHeadOfInactiveCellsAndStartingHeads) {
     struct Case {
         std::string options, file;
-        int nrow;
+        int numrow;
     };
     const Case cases[] = {
         {"", "CONSTANT 1\nINTERNAL 1 (FREE) 0\n1 0\n  -999.0   trailing\nCONSTANT 7.5\nINTERNAL 1.0 (FREE) 0\n1 2\n",
@@ -812,7 +812,7 @@ TEST(Bas6Read, BoundaryArrayHeadOfInactiveCellsAndStartingHeads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        FlowModel m(2, c.nrow, 2);
+        FlowModel m(2, c.numrow, 2);
         m.bas(c.options);
         m.sim.io.close(12);
         m.box.write("bas.txt", c.options + "\n" + c.file);

@@ -110,11 +110,11 @@ TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     for (int I = 0; I < NR; ++I) dy[I] = 3.0 * std::pow(1.4, std::abs(I - NR / 2));
     for (int I = 0; I < NR; ++I)
         for (int J = 0; J < NC; ++J) T[I * NC + J] = (J + I < 9) ? 40.0 : 7.5;
-    const double trpy = 0.5;
+    const double bcftrpy = 0.5;
     for (int J = 0; J < NC; ++J) m.sim.DELR()[J] = static_cast<float>(dx[J]);
     for (int I = 0; I < NR; ++I) m.sim.DELC()[I] = static_cast<float>(dy[I]);
     for (int n = 0; n < NC * NR; ++n) m.tran(1)[n] = static_cast<float>(T[n]);
-    m.trpy()[0] = static_cast<float>(trpy);
+    m.bcftrpy()[0] = static_cast<float>(bcftrpy);
     for (int I = 1; I <= NR; ++I) {
         m.ibound(1, I, 1) = -1;
         m.ibound(NC, I, 1) = -1;
@@ -147,8 +147,8 @@ TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
             };
             link(J - 1, I, harmonic(T[id(J, I)], dx[J], T[id(J - 1, I)], dx[J - 1], dy[I]));
             link(J + 1, I, harmonic(T[id(J, I)], dx[J], T[id(J + 1, I)], dx[J + 1], dy[I]));
-            if (I > 0) link(J, I - 1, trpy * harmonic(T[id(J, I)], dy[I], T[id(J, I - 1)], dy[I - 1], dx[J]));
-            if (I < NR - 1) link(J, I + 1, trpy * harmonic(T[id(J, I)], dy[I], T[id(J, I + 1)], dy[I + 1], dx[J]));
+            if (I > 0) link(J, I - 1, bcftrpy * harmonic(T[id(J, I)], dy[I], T[id(J, I - 1)], dy[I - 1], dx[J]));
+            if (I < NR - 1) link(J, I + 1, bcftrpy * harmonic(T[id(J, I)], dy[I], T[id(J, I + 1)], dy[I + 1], dx[J]));
             if (J == NC / 2 && I == NR / 2) b[r] = 150.0;
         }
     // Gaussian elimination with partial pivoting.
@@ -303,25 +303,25 @@ TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
         float h_fixed;
     };
     for (const Case& c : {Case{{2, 2, 2, 0}, -5.0f}, Case{{3, 0}, 4.0f}}) {
-        const int nlay = static_cast<int>(c.codes.size());
-        SCOPED_TRACE("layer codes " + std::to_string(c.codes[0]) + ", " + std::to_string(nlay) + " layers");
-        FlowModel m(1, 1, nlay, {Period{20.0f, 40, 1.1f, 0}});
+        const int numlay = static_cast<int>(c.codes.size());
+        SCOPED_TRACE("layer codes " + std::to_string(c.codes[0]) + ", " + std::to_string(numlay) + " layers");
+        FlowModel m(1, 1, numlay, {Period{20.0f, 40, 1.1f, 0}});
         m.bcf("0 -1E30 0 0 0 0", c.codes);
         m.sim.DELR()[0] = 10.0f;
         m.sim.DELC()[0] = 20.0f;
         int hy_plane = 0;
-        for (int K = 1; K <= nlay; ++K) {
-            m.top(1, 1, K) = 10.0f * (nlay - K);
-            m.bot(1, 1, K) = 10.0f * (nlay - K - 1);
+        for (int K = 1; K <= numlay; ++K) {
+            m.top(1, 1, K) = 10.0f * (numlay - K);
+            m.bot(1, 1, K) = 10.0f * (numlay - K - 1);
             if (c.codes[K - 1] == 3) m.fill(m.hy(++hy_plane), 1.0f);
             else m.fill(m.tran(K), 10.0f);
             m.fill(m.sf1(K), 2e-3f);
-            if (K < nlay) m.fill(m.vcont(K), 0.05f);
+            if (K < numlay) m.fill(m.vcont(K), 0.05f);
         }
-        for (int p = 1; p < nlay; ++p) m.fill(m.sf2(p), 0.2f);
-        m.ibound(1, 1, nlay) = -1;
-        const double h0 = 10.0 * nlay + 5.0;
-        m.start_heads([&](int, int, int K) { return K == nlay ? c.h_fixed : h0; });
+        for (int p = 1; p < numlay; ++p) m.fill(m.sf2(p), 0.2f);
+        m.ibound(1, 1, numlay) = -1;
+        const double h0 = 10.0 * numlay + 5.0;
+        m.start_heads([&](int, int, int K) { return K == numlay ? c.h_fixed : h0; });
         m.prepare();
         m.use_solver(GetParam(), Closure{1e-6, 1e-5});
         expect_budget_closes(m);
@@ -330,7 +330,7 @@ TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
 
         const double A = 200.0;
         double released = 0.0;
-        for (int K = 1; K < nlay; ++K) {
+        for (int K = 1; K < numlay; ++K) {
             const double top = m.top(1, 1, K);
             ASSERT_LT(m.h(1, 1, K), top);
             ASSERT_EQ(m.ibound(1, 1, K), 1);

@@ -44,10 +44,10 @@ std::vector<std::string> record_labels(const std::string& bytes, int ncell) {
     std::size_t at = 0;
     while (at + 36 <= bytes.size()) {
         labels.push_back(bytes.substr(at + 8, 16));
-        std::int32_t nlay = 0;
-        std::memcpy(&nlay, bytes.data() + at + 32, 4);
+        std::int32_t numlay = 0;
+        std::memcpy(&numlay, bytes.data() + at + 32, 4);
         at += 36;
-        if (nlay < 0) {  // compact: method, DELT, TPER, TSIM, then the body
+        if (numlay < 0) {  // compact: method, DELT, TPER, TSIM, then the body
             std::int32_t method = 0;
             std::memcpy(&method, bytes.data() + at, 4);
             at += 16;

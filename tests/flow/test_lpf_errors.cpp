@@ -63,7 +63,7 @@ std::vector<ErrorCase> cases() {
          " parameters of type VANI can apply only to layers for which\n LAYVKA is not specified as zero -- STOP "
          "EXECUTION (SGWF1LPF1CK)\n"},
         {"wetting line missing", 1, 1, 1, {}, "0 -999 0\n1\n0\n1\n0\n1\n", nothing,
-         "ERROR READING WETFACTOR, IWETIT AND IHDWET OF THE LPF FILE FROM UNIT 11", true},
+         "ERROR READING WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE FROM UNIT 11", true},
         {"print flag missing", 1, 1, 1, {}, "0 -999 1\n0\n0\n1\n0\n0\nK HK 1.0 1\n1 NONE ALL\n", nothing,
          "ERROR READING THE PRINT FLAG OF HYD. COND. ALONG ROWS FOR LAYER 1 FROM UNIT 11", true},
         {"parameters do not cover an active cell", 2, 1, 1, {},
@@ -142,9 +142,9 @@ TEST(LpfErrors, SensitivityOfHkNeedsHarmonicAveraging) {
     m.read_input(two_layers("0 0", "0 1", "1 1", "0 0", "0 0", 1) + "K HK 1.0 2\n1 NONE ALL\n2 NONE ALL\n0\n" +
                  "CONSTANT 1\n0\nCONSTANT 1\n");
     const std::int32_t not_wanted[] = {0};
-    check_sensitivity_averaging(m.sim, Model::IOUT, 1, not_wanted);
+    check_sensitivity_averaging(m.sim, Model::out_unit, 1, not_wanted);
     const std::int32_t wanted[] = {1};
-    EXPECT_THROW(check_sensitivity_averaging(m.sim, Model::IOUT, 1, wanted), StopRun);
+    EXPECT_THROW(check_sensitivity_averaging(m.sim, Model::out_unit, 1, wanted), StopRun);
     EXPECT_NE(m.listing().find("\n *** ERROR: Sensitivity for parameter K          cannot be calculated\n because "
                                "interblock transmissivity averaging method for layer   2 is\n specified as "
                                "LOGARITHMIC.  To calculate sensitivity for \"HK\" or \"HANI\" \n type parameters, "

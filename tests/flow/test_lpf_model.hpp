@@ -27,7 +27,7 @@ struct Model {
     vtest::Sandbox box;
     vld::Run run;
     Simulation sim{run};
-    static constexpr int IOUT = 10;
+    static constexpr int out_unit = 10;
 
     Model(int nc, int nr, int nl, std::vector<int> beds_below = {}) {
         vtest::GridSpec grid(nc, nr, nl);
@@ -46,8 +46,8 @@ struct Model {
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
         sim.DELT = 1.0f;
-        sim.IULIST = IOUT;
-        run.io.open(IOUT, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
+        sim.IULIST = out_unit;
+        run.io.open(out_unit, box.path("listing.txt"), vld::FileStatus::Replace, vld::FileForm::Formatted);
     }
 
     vld::Gwf1Lpf1& lpf() { return sim.lpf; }
@@ -134,7 +134,7 @@ struct Model {
         run.io.open(INPUT, box.path("model.lpf"), vld::FileStatus::Old, vld::FileForm::Formatted,
                     vld::FileAction::Read);
         sim.TYPEUNIT[vld::slot::LPF] = INPUT;
-        sim.IUGLOB = IOUT;
+        sim.IUGLOB = out_unit;
         vld::GWF1LPF1ALG(sim);
         sim.X.allocate(sim.X.used());
         sim.IX.allocate(sim.IX.used());
@@ -175,13 +175,13 @@ inline double solve(Simulation& sim) {
         const int J = static_cast<int>(c % nc) + 1, I = static_cast<int>((c / nc) % nr) + 1,
                   K = static_cast<int>(c / nrc) + 1;
         double diag = sim.HEADCOEF()[c];
-        double rhs = sim.RIGHTSIDE()[c];
+        double rightside = sim.RIGHTSIDE()[c];
         auto link = [&](std::int64_t n, float cond) {
             diag -= cond;
             if (ib[n] > 0)
                 A[r * m + static_cast<std::size_t>(index[n])] += cond;
             else if (ib[n] < 0)
-                rhs -= cond * h[n];
+                rightside -= cond * h[n];
         };
         if (J > 1) link(c - 1, sim.CR()[c - 1]);
         if (J < nc) link(c + 1, sim.CR()[c]);
@@ -190,7 +190,7 @@ inline double solve(Simulation& sim) {
         if (K > 1) link(c - nrc, sim.CV()[c - nrc]);
         if (K < nl) link(c + nrc, sim.CV()[c]);
         A[r * m + r] += diag;
-        b[r] = rhs;
+        b[r] = rightside;
     }
     for (std::size_t p = 0; p < m; ++p) {
         std::size_t best = p;

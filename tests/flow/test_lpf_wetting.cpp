@@ -179,7 +179,7 @@ TEST(LpfLayerPass, WettingIntervalAndNonWettableLayers) {
 
 TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {
     struct Case {
-        int ncol;
+        int numcol;
         std::string line1, line2;
     } cases[] = {
         {999, "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   ",
@@ -189,15 +189,15 @@ TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {
          "   DRY(    1,    5)\n    WET(    1,    6)"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ncol);
+        SCOPED_TRACE(c.numcol);
         Model m(1, 1, 1);
         int count = 0, header = 0;
         ConvInts rows, cols;
         ConvLabels labels;
         for (int J = 1; J <= 6; ++J)
-            SGWF1LPF1WDMSG(m.sim.io, J < 6 ? 1 : 2, count, rows, cols, labels, header, Model::IOUT, 7, J, 1, 3, 2,
-                           1000, c.ncol, 1);
-        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::IOUT, 7, 0, 0, 3, 2, 1000, c.ncol, 1);
+            SGWF1LPF1WDMSG(m.sim.io, J < 6 ? 1 : 2, count, rows, cols, labels, header, Model::out_unit, 7, J, 1, 3, 2,
+                           1000, c.numcol, 1);
+        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::out_unit, 7, 0, 0, 3, 2, 1000, c.numcol, 1);
         const std::string expected = " \n CELL CONVERSIONS FOR ITER.=  7  LAYER=  3  STEP=  2  PERIOD=1000   (ROW,COL)\n" +
                                      c.line1 + "\n" + c.line2 + "\n";
         EXPECT_EQ(m.listing(), expected);
@@ -221,8 +221,8 @@ TEST(LpfStartOfStep, DryRewettableCellsStartTransientStepsAtTheirBottom) {
 
 TEST(LpfFormulate, StorageSwitchesBetweenCapacitiesAtTheCellTop) {
     // One convertible cell, top 10, primary capacity 1 and secondary 100
-    // (per unit DELT); storage adds -SNEW to HCOF and
-    // -SOLD*(HPREV-TOP) - SNEW*TOP to RHS. A head at the top is unconfined.
+    // (per unit DELT); storage adds -SNEW to HEADCOEF and
+    // -SOLD*(HPREV-TOP) - SNEW*TOP to RIGHTSIDE. A head at the top is unconfined.
     struct Case {
         float hprev;
         double head;

@@ -83,7 +83,7 @@ TEST(SolverAgreement, HeterogeneousConfinedAquifer) {
         Lcg rnd(31);
         for (int n = 0; n < NC * NR; ++n)
             m.tran(1)[n] = static_cast<float>(50.0 * std::exp(std::log(10.0) * (2.0 * rnd.uniform() - 1.0)));
-        m.trpy()[0] = 0.6f;
+        m.bcftrpy()[0] = 0.6f;
         for (int I = 1; I <= NR; ++I) {
             m.ibound(1, I, 1) = -1;
             m.ibound(NC, I, 1) = -1;

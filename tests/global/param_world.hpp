@@ -18,20 +18,20 @@ namespace vtest {
 
 struct ParamWorld {
     static constexpr int IN = 11;    // package input
-    static constexpr int IOUT = 12;  // listing
+    static constexpr int out_unit = 12;  // listing
 
     Sandbox box;
     vld::Run run;
     vld::Simulation sim{run};
     vld::Units& io = sim.io;
 
-    ParamWorld(int ncol, int nrow, int nlay) {
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
-        sim.NUMCELL = ncol * nrow * nlay;
+    ParamWorld(int numcol, int numrow, int numlay) {
+        sim.NUMCOL = numcol;
+        sim.NUMROW = numrow;
+        sim.NUMLAY = numlay;
+        sim.NUMCELL = numcol * numrow * numlay;
         sim.par.reset();
-        EXPECT_TRUE(io.open(IOUT, box.path("out.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
+        EXPECT_TRUE(io.open(out_unit, box.path("out.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
     }
 
     int ncell() const { return sim.NUMCOL * sim.NUMROW; }
@@ -49,8 +49,8 @@ struct ParamWorld {
         io.flush_all();
         std::string text = box.read("out.lst");
         if (clear) {
-            io.close(IOUT);
-            EXPECT_TRUE(io.open(IOUT, box.path("out.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
+            io.close(out_unit);
+            EXPECT_TRUE(io.open(out_unit, box.path("out.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
         }
         return text;
     }

@@ -21,7 +21,7 @@ namespace {
 constexpr int IN = 10;    // the package file holding the control record
 constexpr int OUT = 11;   // the listing file
 constexpr int EXT = 30;   // a unit the name file would have opened
-constexpr int NROW = 2, NCOL = 3;
+constexpr int NUMROW = 2, NUMCOL = 3;
 
 const std::string kName = "TEST ARRAY";
 const std::string kName24 = "TEST ARRAY              ";  // as the readers print it: 24 characters
@@ -38,16 +38,16 @@ std::vector<char> binary_record(const std::vector<std::int32_t>& ints, const std
         const char* c = static_cast<const char*>(p);
         b.insert(b.end(), c, c + n);
     };
-    const std::int32_t kstp = 1, kper = 1, ncol = NCOL, nrow = NROW, ilay = 1;
-    const float pertim = 1.0f, totim = 1.0f;
-    put(&kstp, 4);
-    put(&kper, 4);
-    put(&pertim, 4);
-    put(&totim, 4);
+    const std::int32_t stepnum = 1, pernum = 1, numcol = NUMCOL, numrow = NUMROW, layer_number = 1;
+    const float tper = 1.0f, tsim = 1.0f;
+    put(&stepnum, 4);
+    put(&pernum, 4);
+    put(&tper, 4);
+    put(&tsim, 4);
     put("            HEAD", 16);
-    put(&ncol, 4);
-    put(&nrow, 4);
-    put(&ilay, 4);
+    put(&numcol, 4);
+    put(&numrow, 4);
+    put(&layer_number, 4);
     if (!ints.empty()) put(ints.data(), ints.size() * 4);
     if (!reals.empty()) put(reals.data(), reals.size() * 4);
     return b;
@@ -123,12 +123,12 @@ TEST_P(ArrayControlRecord, ReadsTheValuesAndEchoesThem) {
     }
     std::vector<float> got;
     if (c.routine == Routine::INT2) {
-        std::vector<std::int32_t> a(NROW * NCOL, -999);
-        U2DINT(r.io, a.data(), kName, NROW, NCOL, c.layer, IN, OUT);
+        std::vector<std::int32_t> a(NUMROW * NUMCOL, -999);
+        U2DINT(r.io, a.data(), kName, NUMROW, NUMCOL, c.layer, IN, OUT);
         got.assign(a.begin(), a.end());
     } else if (c.routine == Routine::REL2) {
-        got.assign(NROW * NCOL, -999.0f);
-        U2DREL(r.io, got.data(), kName, NROW, NCOL, c.layer, IN, OUT);
+        got.assign(NUMROW * NUMCOL, -999.0f);
+        U2DREL(r.io, got.data(), kName, NUMROW, NUMCOL, c.layer, IN, OUT);
     } else {
         got.assign(c.expected.size(), -999.0f);
         U1DREL(r.io, got.data(), kName, static_cast<int>(got.size()), IN, OUT);
@@ -275,14 +275,14 @@ TEST_P(ArrayInputError, StopsWithAMessageNamingTheArrayAndUnit) {
     const BadCase& c = GetParam();
     Reader r(c.input);
     for (const auto& [file, bytes] : c.files) r.box.write_bytes(file, bytes);
-    std::vector<float> a(NROW * NCOL);
-    std::vector<std::int32_t> ia(NROW * NCOL);
+    std::vector<float> a(NUMROW * NUMCOL);
+    std::vector<std::int32_t> ia(NUMROW * NUMCOL);
     EXPECT_THROW(
         {
             if (c.routine == Routine::INT2)
-                U2DINT(r.io, ia.data(), kName, NROW, NCOL, 1, IN, OUT);
+                U2DINT(r.io, ia.data(), kName, NUMROW, NUMCOL, 1, IN, OUT);
             else if (c.routine == Routine::REL2)
-                U2DREL(r.io, a.data(), kName, NROW, NCOL, 1, IN, OUT);
+                U2DREL(r.io, a.data(), kName, NUMROW, NUMCOL, 1, IN, OUT);
             else
                 U1DREL(r.io, a.data(), kName, 5, IN, OUT);
         },

@@ -82,8 +82,8 @@ TEST(CellByCellBudget, FullAndMethodOneRecordsOfASmallGridByteByByte) {
         const std::vector<BudgetRecord> r = read_budget_file(f.box.path("run.cbc"));
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].delt, 0.5f);
-        EXPECT_EQ(r[0].pertim, 1.5f);
-        EXPECT_EQ(r[0].totim, 11.5f);
+        EXPECT_EQ(r[0].tper, 1.5f);
+        EXPECT_EQ(r[0].tsim, 11.5f);
         EXPECT_EQ(r[0].values, flows);
     }
 }
@@ -129,15 +129,15 @@ TEST(CellByCellBudget, CompactFileOfEveryMethodReadsBackRecordByRecord) {
     const std::vector<BudgetRecord> r = f.records();
     ASSERT_EQ(r.size(), 8u);
     for (const BudgetRecord& rec : r) {
-        EXPECT_EQ(rec.kstp, 3);
-        EXPECT_EQ(rec.kper, 2);
-        EXPECT_EQ(rec.ncol, NC);
-        EXPECT_EQ(rec.nrow, NR);
+        EXPECT_EQ(rec.stepnum, 3);
+        EXPECT_EQ(rec.pernum, 2);
+        EXPECT_EQ(rec.numcol, NC);
+        EXPECT_EQ(rec.numrow, NR);
         if (rec.method != 0) {
-            EXPECT_EQ(rec.nlay, -NL);
+            EXPECT_EQ(rec.numlay, -NL);
             EXPECT_EQ(rec.delt, DELT);
-            EXPECT_EQ(rec.pertim, TPER);
-            EXPECT_EQ(rec.totim, TSIM);
+            EXPECT_EQ(rec.tper, TPER);
+            EXPECT_EQ(rec.tsim, TSIM);
         }
     }
     EXPECT_EQ(r[0].label, "         STORAGE");
@@ -183,7 +183,7 @@ TEST(CellByCellBudget, CompactFileOfEveryMethodReadsBackRecordByRecord) {
     EXPECT_EQ(r[6].entries[0].q, 9.5f);
 
     EXPECT_EQ(r[7].method, 0);
-    EXPECT_EQ(r[7].nlay, NL);
+    EXPECT_EQ(r[7].numlay, NL);
     EXPECT_EQ(r[7].values, grid);
 
     const std::vector<std::string> log = f.listing();

@@ -205,11 +205,11 @@ INSTANTIATE_TEST_SUITE_P(
                  " \n DELC OF ROW     1 IS  -5.00000    : CELL WIDTHS MUST BE GREATER THAN 0"
                  " -- STOP EXECUTION (GLO1BAS6RP)\n"},
         StopCase{"NoRows", "1 0 5 1\n",
-                 "\n THE NUMBER OF ROWS (NROW) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
+                 "\n THE NUMBER OF ROWS (NUMROW) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
                  " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
-        StopCase{"NegativeColumns", "1 1 -3 1\n", "COLUMNS (NCOL) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS"
+        StopCase{"NegativeColumns", "1 1 -3 1\n", "COLUMNS (NUMCOL) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS"
                                                    "          -3:\n IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
-        StopCase{"NoLayers", "0 1 1 1\n", " LAYERS (NLAY) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
+        StopCase{"NoLayers", "0 1 1 1\n", " LAYERS (NUMLAY) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
                                           " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
         StopCase{"NegativePeriods", "1 1 1 -2\n",
                  "STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS          -2:\n"
@@ -283,7 +283,7 @@ struct Context {
     Sandbox box;
     Run run;
     Simulation sim{run};
-    Context(int ncol, int nrow, int nlay, const std::string& item2, const std::string& zone = "",
+    Context(int numcol, int numrow, int numlay, const std::string& item2, const std::string& zone = "",
             const std::string& mult = "") {
         sim.IUGLOB = sim.IULIST = 11;
         run.io.open(11, box.path("g.lst"), FileStatus::Replace, FileForm::Formatted);
@@ -296,9 +296,9 @@ struct Context {
         input(13, slot::DIS, "d.dis", item2);
         input(14, slot::ZONE, "z.zon", zone);
         input(15, slot::MULT, "m.mlt", mult);
-        sim.NUMCOL = ncol;
-        sim.NUMROW = nrow;
-        sim.NUMLAY = nlay;
+        sim.NUMCOL = numcol;
+        sim.NUMROW = numrow;
+        sim.NUMLAY = numlay;
     }
     std::string listing() {
         run.io.close(11);

@@ -62,9 +62,9 @@ TEST(NonConvergenceReport, ObservationTablesPrecedeTheNoticeOnlyWithoutEstimatio
         ReportFiles f;
         int ifail = 0;
         std::vector<int> args;
-        f.report(0, procmode, ifail, [&](int iout, int iprint, int iterpos) {
-            args = {iout, iprint, iterpos};
-            f.io.write(iout, "(1X,A)", "OBSERVATION TABLES");
+        f.report(0, procmode, ifail, [&](int out_unit, int iprint, int iterpos) {
+            args = {out_unit, iprint, iterpos};
+            f.io.write(out_unit, "(1X,A)", "OBSERVATION TABLES");
         });
         EXPECT_EQ(ifail, -1);
         const std::vector<std::string> lst = f.lines("run.lst");

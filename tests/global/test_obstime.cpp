@@ -15,7 +15,7 @@ namespace {
 
 struct Periods {
     std::vector<float> perlen;
-    std::vector<std::int32_t> nstp;
+    std::vector<std::int32_t> ntstep;
     std::vector<float> mult;
     std::vector<std::int32_t> ss;
     int simclass = 1;
@@ -33,7 +33,7 @@ struct Listing : vtest::TextUnit {
 
 ObsTime obstime(Units& io, const Periods& p, int refsp, float offset, int first_step_flag, float mult = 1.0f) {
     ObsTime r;
-    UOBSTI(io, "OBS_A", 6, p.ss, p.simclass, static_cast<int>(p.perlen.size()), p.nstp, refsp, r.s, p.perlen, r.w,
+    UOBSTI(io, "OBS_A", 6, p.ss, p.simclass, static_cast<int>(p.perlen.size()), p.ntstep, refsp, r.s, p.perlen, r.w,
            offset, mult, p.mult, first_step_flag, r.t);
     return r;
 }
@@ -87,15 +87,15 @@ TEST(ObservationTimes, StepAndFractionMatchTheClosedFormStepEndsOfSeveralPeriods
     std::vector<int> steps_before(nper + 1, 0);
     for (int q = 0; q < nper; ++q) {
         start[q + 1] = start[q] + p.perlen[q];
-        steps_before[q + 1] = steps_before[q] + p.nstp[q];
+        steps_before[q + 1] = steps_before[q] + p.ntstep[q];
     }
     int checked = 0;
     for (int r = 1; r <= nper; ++r) {
         for (int q = r; q <= nper; ++q) {
-            for (int k = 1; k <= p.nstp[q - 1]; ++k) {
+            for (int k = 1; k <= p.ntstep[q - 1]; ++k) {
                 for (const double f : {0.1, 0.5, 0.9}) {
-                    const double a = step_end(p.perlen[q - 1], p.nstp[q - 1], p.mult[q - 1], k - 1);
-                    const double b = step_end(p.perlen[q - 1], p.nstp[q - 1], p.mult[q - 1], k);
+                    const double a = step_end(p.perlen[q - 1], p.ntstep[q - 1], p.mult[q - 1], k - 1);
+                    const double b = step_end(p.perlen[q - 1], p.ntstep[q - 1], p.mult[q - 1], k);
                     const double t = start[q - 1] + a + f * (b - a);  // from the start of the simulation
                     const float offset = static_cast<float>(t - start[r - 1]);
                     const ObsTime o = obstime(l.io, p, r, offset, 0);

@@ -24,26 +24,26 @@ struct ArrayWorld : ParamWorld {
     }
 
     // Reads NP definitions (clusters with a layer unless noted) from the input.
-    void define(int NP, int ILFLG = 1, int INSTFLG = 0, int IPASS = 1) {
+    void define(int NP, int layer_flag = 1, int instances_allowed_flag = 0, int IPASS = 1) {
         for (int p = 0; p < NP; ++p) {
             int ip = 0;
             FixedStr<4> type;
-            UPARARRRP(sim, IN, IOUT, ip, ILFLG, type, IPASS, INSTFLG, sim.par.NEXTINST);
+            UPARARRRP(sim, IN, out_unit, ip, layer_flag, type, IPASS, instances_allowed_flag, sim.par.NEXTINST);
         }
     }
 
-    std::vector<float> layer_array(int lay, std::string_view type, float prefill = 0.0f, int iprn = 3) {
+    std::vector<float> layer_array(int lay, std::string_view type, float prefill = 0.0f, int print_code = 3) {
         std::vector<float> a(static_cast<std::size_t>(ncell()), prefill);
-        UPARARRSUB1(sim, a.data(), sim.NUMCOL, sim.NUMROW, lay, type, IOUT, "   HYD. COND. ALONG ROWS", iprn,
+        UPARARRSUB1(sim, a.data(), sim.NUMCOL, sim.NUMROW, lay, type, out_unit, "   HYD. COND. ALONG ROWS", print_code,
                     sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
         return a;
     }
 
     // Activates NP parameters of type RCH from the input into a boundary array.
-    std::vector<float> activate(int NP, int& iprn) {
+    std::vector<float> activate(int NP, int& print_code) {
         std::vector<float> a(static_cast<std::size_t>(ncell()), -1.0f);
-        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, IOUT, "RCH", "                RECHARGE", "RCH",
-                    iprn, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
+        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, out_unit, "RCH", "                RECHARGE", "RCH",
+                    print_code, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
         return a;
     }
 };
@@ -142,20 +142,20 @@ TEST(ArrayParameters, InstancesAreActivatedPerStressPeriod) {
     EXPECT_EQ(par.INSTNAME[2], "feb");
     EXPECT_EQ(par.NEXTINST, 3);
 
-    int iprn = 20;
-    EXPECT_EQ(w.activate(1, iprn), (Plane{1.5, 1, 1, 1, 1, 1.5}));
+    int print_code = 20;
+    EXPECT_EQ(w.activate(1, print_code), (Plane{1.5, 1, 1, 1, 1, 1.5}));
     EXPECT_EQ(par.PARSTATE[1], 1);
-    EXPECT_EQ(iprn, 20);  // a line with only the names keeps the print code
+    EXPECT_EQ(print_code, 20);  // a line with only the names keeps the print code
 
     PRESET(w.sim, "RCH");
     EXPECT_EQ(par.PARSTATE[1], 0);
-    EXPECT_EQ(w.activate(2, iprn), (Plane{2.5, 3.5, 2, 2, 5, 2.5}));  // instance 2 plus RCH_B
+    EXPECT_EQ(w.activate(2, print_code), (Plane{2.5, 3.5, 2, 2, 5, 2.5}));  // instance 2 plus RCH_B
     EXPECT_EQ(par.PARSTATE[1], 2);
-    EXPECT_EQ(iprn, 5);
+    EXPECT_EQ(print_code, 5);
 
     PRESET(w.sim, "RCH");
     w.listing(true);
-    EXPECT_EQ(w.activate(1, iprn), (Plane{2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(w.activate(1, print_code), (Plane{2, 2, 2, 2, 2, 2}));
     EXPECT_EQ(w.listing(), " Parameter:  rch_b     \n                 RECHARGE =   2.00000    \n");
 }
 
@@ -164,8 +164,8 @@ TEST(ArrayParameters, ActivatedArrayIsListed) {
     w.input(std::string(kInstances) + "RCH_A feb 9\nrch_b\n");
     w.define(2, 0, 1);
     w.listing(true);
-    int iprn = 20;
-    w.activate(2, iprn);
+    int print_code = 20;
+    w.activate(2, print_code);
     const std::string text = w.listing();
     const std::string head =
         " Parameter:  RCH_A     \n"
@@ -185,10 +185,10 @@ TEST(ArrayParameters, ArrayNamesArePrintedAtTheirDeclaredTwentyFourCharacters) {
     w.define(2, 0, 1);
     w.listing(true);
     std::vector<float> a(static_cast<std::size_t>(w.ncell()), 0.0f);
-    UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.IOUT, "RECHARGE", -1, w.sim.MULTARR(),
+    UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.out_unit, "RECHARGE", -1, w.sim.MULTARR(),
                 w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
-    int iprn = 0;
-    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.IOUT, "RCH", "RECHARGE", "RCH", iprn,
+    int print_code = 0;
+    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.out_unit, "RCH", "RECHARGE", "RCH", print_code,
                 w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
     const std::string name = "RECHARGE" + std::string(16, ' ');
     const std::string text = w.listing();
@@ -224,8 +224,8 @@ TEST(ArrayParameters, ActivationErrors) {
         w.define(2, 0, 1);
         w.define(1, 1, 0);
         w.listing(true);
-        int iprn = 0;
-        const std::string text = w.stops([&] { w.activate(c.np, iprn); });
+        int print_code = 0;
+        const std::string text = w.stops([&] { w.activate(c.np, print_code); });
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 }
@@ -260,7 +260,7 @@ TEST(ArrayParameters, CoverageCheckListsEveryActiveCellWithoutParameter) {
     w.sim.IBOUND()[4] = 0;  // row 2, column 2 of layer 1 is inactive
     w.listing(true);
     auto check = [&](int lay) {
-        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.IOUT, w.sim.ZONEARR(), lay, 3, 2, 2, w.sim.NZONEARR, "HK");
+        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.out_unit, w.sim.ZONEARR(), lay, 3, 2, 2, w.sim.NZONEARR, "HK");
     };
     std::string text = w.stops([&] { check(1); });
     EXPECT_EQ(text,
@@ -281,7 +281,7 @@ TEST(ArrayParameters, CoverageCheckListsEveryActiveCellWithoutParameter) {
     EXPECT_NO_THROW(check(1));
     EXPECT_EQ(w.listing(), "");
     w.stops([&] {
-        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.IOUT, w.sim.ZONEARR(), 1, 3, 2, 2, w.sim.NZONEARR, "    ");
+        UPARARRCK(w.sim, w.sim.BUFF(), w.sim.IBOUND(), w.out_unit, w.sim.ZONEARR(), 1, 3, 2, 2, w.sim.NZONEARR, "    ");
     });
 }
 
@@ -291,22 +291,22 @@ TEST(ArrayParameters, LookupIgnoresCaseAndCharactersAfterTheTenth) {
     w.define(2);
     EXPECT_EQ(w.sim.par.PARNAM[1], "LongParamN");
     int ip = 0;
-    UPARFIND(w.sim, "LONGPARAMNAME_XYZ", "HK", "LPF", ip, w.IOUT);
+    UPARFIND(w.sim, "LONGPARAMNAME_XYZ", "HK", "LPF", ip, w.out_unit);
     EXPECT_EQ(ip, 1);
-    UPARFIND(w.sim, "Vk_1", "VK", "LPF", ip, w.IOUT);
+    UPARFIND(w.sim, "Vk_1", "VK", "LPF", ip, w.out_unit);
     EXPECT_EQ(ip, 2);
 
     w.listing(true);
-    std::string text = w.stops([&] { UPARFIND(w.sim, "vk_1", "HK", "LPF", ip, w.IOUT); });
+    std::string text = w.stops([&] { UPARFIND(w.sim, "vk_1", "HK", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text,
               " Parameter type conflict:\n"
               " Named parameter:vk_1       was defined as type:VK  \n"
               " However, this parameter is used in the LPF file, so it should be type:HK\n");
     w.listing(true);
-    text = w.stops([&] { UPARFIND(w.sim, "ss_1", "SS", "LPF", ip, w.IOUT); });
+    text = w.stops([&] { UPARFIND(w.sim, "ss_1", "SS", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text, " Parameter for LPF Package has not been defined\n");
     w.listing(true);
-    text = w.stops([&] { UPARFIND(w.sim, "", "SS", "LPF", ip, w.IOUT); });
+    text = w.stops([&] { UPARFIND(w.sim, "", "SS", "LPF", ip, w.out_unit); });
     EXPECT_EQ(text, "  Blank parameter name in the LPF file.\n");
 }
 
@@ -314,7 +314,7 @@ TEST(ArrayParameters, DefinitionErrors) {
     struct Case {
         const char* what;
         std::string definitions;
-        int np, ilflg, instflg;
+        int np, layer_flag, instances_allowed_flag;
         std::string message;
     } cases[] = {
         {"name defined twice", "A HK 1 1\n1 NONE ALL\na HK 2 1\n1 NONE ALL\n", 2, 1, 0,
@@ -354,7 +354,7 @@ TEST(ArrayParameters, DefinitionErrors) {
         SCOPED_TRACE(c.what);
         ArrayWorld w;
         w.input(c.definitions);
-        const std::string text = w.stops([&] { w.define(c.np, c.ilflg, c.instflg); });
+        const std::string text = w.stops([&] { w.define(c.np, c.layer_flag, c.instances_allowed_flag); });
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 
@@ -393,7 +393,7 @@ TEST(ArrayParameters, CountLine) {
         w.input("next\n");
         FixedStr<200> line(c.first);
         int np = c.np_in;
-        UPARARRAL(w.sim, c.in, w.IOUT, line, np);
+        UPARARRAL(w.sim, c.in, w.out_unit, line, np);
         EXPECT_EQ(np, c.np);
         EXPECT_EQ(line.trimmed(), c.line_after);
         EXPECT_EQ(w.listing(), c.listed);
@@ -434,8 +434,8 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
     EXPECT_EQ(w.listing(true), "");
 
     // The count check names what the sensitivity input listed but no package defined.
-    w.sim.IUGLOB = w.IOUT;
-    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 1, 2, false); });
+    w.sim.IUGLOB = w.out_unit;
+    std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.out_unit, 1, 2, false); });
     EXPECT_EQ(text,
               "\n"
               "    2 PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.\n"
@@ -445,22 +445,22 @@ TEST(ArrayParameters, SensitivityNamesAreAdoptedAndLaterPassesChangeNothing) {
               "\n"
               " -- STOP EXECUTION (GLO1BAS6CK)\n");
     w.listing(true);
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 2, false));  // without sensitivities PARSTATE is not looked at
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 1, 1, false));  // only the first NPLIST slots are checked
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 0, 2, false));  // without sensitivities PARSTATE is not looked at
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 1, 1, false));  // only the first NPLIST slots are checked
 }
 
 TEST(ArrayParameters, CountCheckReportsTheNumberDefined) {
     ArrayWorld w;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
+    GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false);
     EXPECT_EQ(w.listing(true), "");
     w.sim.par.NPARDEF = 1;
-    GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false);
+    GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false);
     EXPECT_EQ(w.listing(true),
               "\n    1 PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.\n (SPACE IS ALLOCATED FOR  500 PARAMETERS.)\n");
     w.sim.par.NPARDEF = MXPAR;
-    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false));
+    EXPECT_NO_THROW(GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false));
     w.sim.par.NPARDEF = MXPAR + 1;
-    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.IOUT, 0, 0, false); });
+    const std::string text = w.stops([&] { GLO1BAS6CK(w.sim, w.out_unit, 0, 0, false); });
     EXPECT_NE(text.find("\n ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST  501\n"
                         " -- STOP EXECUTION (GLO1BAS6CK)\n"),
               std::string::npos)

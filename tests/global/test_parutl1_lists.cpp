@@ -28,7 +28,7 @@ struct ListWorld : ParamWorld {
     void start(const std::string& text, int free = 0) {
         sim.FREEFLG = free;
         input(text);
-        pkg.allocate(sim, IN, IOUT);
+        pkg.allocate(sim, IN, out_unit);
         for (float& v : pkg.list(sim)) v = -5.0f;
     }
 };
@@ -119,7 +119,7 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         w.start(f.package, f.free);
         TestListPackage& p = w.pkg;
         ASSERT_EQ(p.NP, 2);
-        ASSERT_EQ(p.MXPL, 5);
+        ASSERT_EQ(p.maximum_parameter_entries, 5);
         ASSERT_EQ(p.NAUX, 2);
         ASSERT_EQ(p.LDIM, 8);
         ASSERT_EQ(p.MXLIST, 10);
@@ -138,7 +138,7 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         EXPECT_EQ(p.entry(w.sim, 10), (Entry{1, 3, 3, 30, 4, 3, 4, -5}));
         EXPECT_FALSE(w.io.is_open(99));  // the OPEN/CLOSE file is closed after its list
 
-        p.read_period(w.sim, w.IOUT);
+        p.read_period(w.sim, w.out_unit);
         EXPECT_EQ(p.NACT, 3);
         EXPECT_EQ(p.entry(w.sim, 1), (Entry{2, 1, 4, 20, 1.5, 1, 2, -5}));
         EXPECT_EQ(p.entry(w.sim, 2), (Entry{1, 1, 1, 10, 2, 7, 70, -5}));
@@ -146,7 +146,7 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         EXPECT_EQ(par.PARSTATE[1], 1);
         EXPECT_EQ(par.PARSTATE[2], 0);
 
-        p.read_period(w.sim, w.IOUT);
+        p.read_period(w.sim, w.out_unit);
         EXPECT_EQ(p.NACT, 5);
         EXPECT_EQ(p.entry(w.sim, 1), (Entry{2, 1, 1, 21, 1, 5, 6, -5}));
         EXPECT_EQ(p.entry(w.sim, 2), (Entry{1, 1, 2, 22, 2, 3, 4, -5}));
@@ -201,7 +201,7 @@ TEST(ListParameters, ListingOfDefinitionsAndOfAPeriod) {
         " " + w.box.path("drnb.txt");
     EXPECT_NE(definitions.find(drnb), std::string::npos) << definitions;
 
-    w.pkg.read_period(w.sim, w.IOUT);
+    w.pkg.read_period(w.sim, w.out_unit);
     EXPECT_EQ(w.listing(true),
               " LIST SCALING FACTOR=  3.0000    \n"
               " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"
@@ -216,7 +216,7 @@ TEST(ListParameters, ListingOfDefinitionsAndOfAPeriod) {
                   "      3      2      3      4       11.00           4.000           8.000           80.00    \n");
 
     // A negative activation unit keeps the lines naming the parameters only.
-    w.pkg.read_period(w.sim, -w.IOUT);
+    w.pkg.read_period(w.sim, -w.out_unit);
     const std::string period2 = w.listing();
     EXPECT_NE(period2.find(" Reading list on unit   31\n"), std::string::npos) << period2;
     EXPECT_NE(period2.find("\n Parameter:  riva      \n   Instance:  FALL      \n\n Parameter:  DrnB      \n"),
@@ -282,7 +282,7 @@ TEST(ListParameters, BadPeriodInputStopsWithAMessage) {
         w.start(package("PARAMETER 1 4", kRiva, c.period), 1);
         w.pkg.read_parameters(w.sim, 1);
         w.listing(true);
-        const std::string text = w.stops([&] { w.pkg.read_period(w.sim, w.IOUT); });
+        const std::string text = w.stops([&] { w.pkg.read_period(w.sim, w.out_unit); });
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
     }
 
@@ -292,7 +292,7 @@ TEST(ListParameters, BadPeriodInputStopsWithAMessage) {
     w.pkg.read_parameters(w.sim, 1);
     w.sim.par.PARTYP[1] = "Q";
     w.listing(true);
-    const std::string text = w.stops([&] { w.pkg.read_period(w.sim, w.IOUT); });
+    const std::string text = w.stops([&] { w.pkg.read_period(w.sim, w.out_unit); });
     EXPECT_NE(text.find(" Parameter type conflict:\n Named parameter:RIVA       was defined as type:Q   \n"
                         " However, this parameter is used in the TLP file, so it should be type:TLP\n"),
               std::string::npos)
@@ -360,13 +360,13 @@ TEST(ListParameters, LocateActiveEntriesWithoutCopying) {
     w.listing(true);
     int l1 = 0, l2 = 0;
     float pv = 0.0f;
-    UPARLSTLOC(w.sim, w.IN, "TLP", w.IOUT, "TLP", l1, l2, pv);
+    UPARLSTLOC(w.sim, w.IN, "TLP", w.out_unit, "TLP", l1, l2, pv);
     EXPECT_EQ(l1, 5);
     EXPECT_EQ(l2, 6);
     EXPECT_EQ(pv, 2.0f);
     EXPECT_EQ(w.sim.par.PARSTATE[1], 2);
     EXPECT_EQ(w.pkg.entry(w.sim, 5), (Entry{1, 2, 2, 12, 4, 9, -5}));  // not scaled
-    const std::string text = w.stops([&] { UPARLSTLOC(w.sim, w.IN, "TLP", w.IOUT, "TLP", l1, l2, pv); });
+    const std::string text = w.stops([&] { UPARLSTLOC(w.sim, w.IN, "TLP", w.out_unit, "TLP", l1, l2, pv); });
     EXPECT_EQ(text,
               " Parameter:  RIVA      \n"
               "   Instance:  fall      \n"
@@ -406,7 +406,7 @@ TEST(ListReader, ControlLinesFieldsAndNumbering) {
     std::vector<float> list(7 * 5, -5.0f);
     const std::array<FixedStr<16>, 2> aux{FixedStr<16>("IFACE"), FixedStr<16>("UNUSED")};
     auto read = [&](int n, int first, int free, int sc1, int sc2, int print = 1) {
-        ULSTRD(w.io, n, list, first, 7, 5, 1, w.IN, w.IOUT, "LABEL", aux, 1, free, 4, 3, 2, sc1, sc2, print);
+        ULSTRD(w.io, n, list, first, 7, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, free, 4, 3, 2, sc1, sc2, print);
     };
     auto entry = [&](int e) { return Entry(list.begin() + (e - 1) * 7, list.begin() + e * 7); };
 
@@ -442,13 +442,13 @@ TEST(ListReader, ListsThatDoNotFitOrDoNotRead) {
     const std::array<FixedStr<16>, 1> aux{FixedStr<16>("IFACE")};
     w.input("         1         1         1       abc         1 1\n");
     std::string text = w.stops([&] {
-        ULSTRD(w.io, 1, list, 1, 6, 5, 1, w.IN, w.IOUT, "LABEL", aux, 1, 0, 4, 3, 2, 4, 4, 0);
+        ULSTRD(w.io, 1, list, 1, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 0, 4, 3, 2, 4, 4, 0);
     });
     EXPECT_NE(text.find("\n ERROR READING ENTRY      1 OF A LIST ON UNIT   11 (FILE \""), std::string::npos) << text;
     w.listing(true);
     // Three entries from entry 4 of a list of five: nothing is read or written.
     text = w.stops([&] {
-        ULSTRD(w.io, 3, list, 4, 6, 5, 1, w.IN, w.IOUT, "LABEL", aux, 1, 1, 4, 3, 2, 4, 4, 0);
+        ULSTRD(w.io, 3, list, 4, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 1, 4, 3, 2, 4, 4, 0);
     });
     EXPECT_EQ(text,
               " \n A LIST OF        3 ENTRIES FROM ENTRY        4 ON UNIT   11 DOES NOT FIT THE        5 ENTRIES "
@@ -461,7 +461,7 @@ TEST(ListReader, ListsThatDoNotFitOrDoNotRead) {
     std::vector<float> wide(18 * 2, 0.0f);
     w.input("1 1 1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n", 13, "wide.txt");
     try {
-        ULSTRD(w.io, 1, wide, 1, 18, 2, 0, 13, w.IOUT, "LABEL", {}, 0, 1, 4, 3, 2, 4, 4, 1);
+        ULSTRD(w.io, 1, wide, 1, 18, 2, 0, 13, w.out_unit, "LABEL", {}, 0, 1, 4, 3, 2, 4, 4, 1);
         ADD_FAILURE() << "no stop";
     } catch (const StopRun& s) {
         EXPECT_NE(s.message.find("MORE THAN 14 VALUES AFTER THE CELL"), std::string::npos) << s.message;
@@ -469,7 +469,7 @@ TEST(ListReader, ListsThatDoNotFitOrDoNotRead) {
     EXPECT_EQ(w.listing(), "");
     int ntot = 0;
     try {
-        UPARLSTSUB(w.sim, 13, "TLP", w.IOUT, "TLP", wide, 18, 2, 18, 2, ntot, 4, 4, "LABEL", {}, 0);
+        UPARLSTSUB(w.sim, 13, "TLP", w.out_unit, "TLP", wide, 18, 2, 18, 2, ntot, 4, 4, "LABEL", {}, 0);
         ADD_FAILURE() << "no stop";
     } catch (const StopRun& s) {
         EXPECT_NE(s.message.find("(UPARLSTSUB)"), std::string::npos) << s.message;

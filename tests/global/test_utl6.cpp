@@ -13,14 +13,14 @@ namespace {
 
 struct Word {
     std::string text;
-    int first, last, icol;
+    int first, last, colnext;
 };
 
-Word next(Units& io, FixedStr<200>& line, int& icol, int code = 0) {
+Word next(Units& io, FixedStr<200>& line, int& colnext, int code = 0) {
     int a = 0, b = 0, n = 0;
     float r = 0;
-    URWORD(io, line, icol, a, b, code, n, r, -1, 1);
-    return {std::string(word_at(line, a, b)), a, b, icol};
+    URWORD(io, line, colnext, a, b, code, n, r, -1, 1);
+    return {std::string(word_at(line, a, b)), a, b, colnext};
 }
 
 }  // namespace
@@ -28,42 +28,42 @@ Word next(Units& io, FixedStr<200>& line, int& icol, int code = 0) {
 TEST(URWORD, SplitsWordsAndReportsMissingWordAtLastColumn) {
     Units io;
     FixedStr<200> line("FREE   PRINTTIME");
-    int icol = 1;
-    Word w = next(io, line, icol);
+    int colnext = 1;
+    Word w = next(io, line, colnext);
     EXPECT_EQ(w.text, "FREE");
     EXPECT_EQ(w.first, 1);
     EXPECT_EQ(w.last, 4);
-    w = next(io, line, icol);
+    w = next(io, line, colnext);
     EXPECT_EQ(w.text, "PRINTTIME");
-    w = next(io, line, icol);
+    w = next(io, line, colnext);
     EXPECT_EQ(w.text, " ");  // a missing word is the blank in the last column
     EXPECT_EQ(w.first, 200);
     EXPECT_EQ(w.last, 200);
-    EXPECT_EQ(w.icol, 200);
+    EXPECT_EQ(w.colnext, 200);
 }
 
 TEST(URWORD, QuotedWordsKeepDelimitersAndCommasDoNotMakeEmptyWords) {
     Units io;
     FixedStr<200> line("'my file, v2' ,, next\tlast 'unclosed word");
-    int icol = 1;
-    EXPECT_EQ(next(io, line, icol).text, "my file, v2");
-    EXPECT_EQ(next(io, line, icol).text, "next");
-    EXPECT_EQ(next(io, line, icol).text, "last");
+    int colnext = 1;
+    EXPECT_EQ(next(io, line, colnext).text, "my file, v2");
+    EXPECT_EQ(next(io, line, colnext).text, "next");
+    EXPECT_EQ(next(io, line, colnext).text, "last");
     // An unclosed quote runs to the last column but one.
-    EXPECT_EQ(next(io, line, icol).text, "unclosed word" + std::string(199 - 41, ' '));
+    EXPECT_EQ(next(io, line, colnext).text, "unclosed word" + std::string(199 - 41, ' '));
     // An empty quoted word is reported as missing.
     FixedStr<200> empty("'' x");
-    icol = 1;
-    Word w = next(io, empty, icol);
+    colnext = 1;
+    Word w = next(io, empty, colnext);
     EXPECT_EQ(w.first, 200);
-    EXPECT_EQ(next(io, empty, icol).text, "x");
+    EXPECT_EQ(next(io, empty, colnext).text, "x");
 }
 
 TEST(URWORD, UpperCaseConversionChangesOnlyTheWord) {
     Units io;
     FixedStr<200> line("abc def");
-    int icol = 1;
-    EXPECT_EQ(next(io, line, icol, 1).text, "ABC");
+    int colnext = 1;
+    EXPECT_EQ(next(io, line, colnext, 1).text, "ABC");
     EXPECT_EQ(line.trimmed(), "ABC def");
 }
 
@@ -83,9 +83,9 @@ TEST(URWORD, NumberConversions) {
     };
     for (const Case& c : cases) {
         FixedStr<200> line(c.text);
-        int icol = 1, a = 0, b = 0, n = 99;
+        int colnext = 1, a = 0, b = 0, n = 99;
         float r = 99.0f;
-        URWORD(io, line, icol, a, b, c.code, n, r, -1, 1);
+        URWORD(io, line, colnext, a, b, c.code, n, r, -1, 1);
         SCOPED_TRACE(c.text);
         EXPECT_EQ(line[199] == 'E', c.error);
         if (c.code == 2) {
@@ -104,9 +104,9 @@ TEST(URWORD, ConversionErrorIsReportedWithTheLineAndStops) {
     std::FILE* out = std::tmpfile();
     io.set_console(out, nullptr);
     FixedStr<20> line("7 x1");
-    int icol = 3, a = 0, b = 0, n = 0;
+    int colnext = 3, a = 0, b = 0, n = 0;
     float r = 0;
-    EXPECT_THROW(URWORD(io, line, icol, a, b, 2, n, r, 0, 12), StopRun);
+    EXPECT_THROW(URWORD(io, line, colnext, a, b, 2, n, r, 0, 12), StopRun);
     std::rewind(out);
     char buf[512] = {};
     const std::size_t got = std::fread(buf, 1, sizeof buf - 1, out);

@@ -9,7 +9,7 @@ using vld::UNOITER;
 
 TEST(UNOITER, SolveIsNeededExactlyWhenSomeRightSideOrHeadIsNonzero) {
     struct Case {
-        std::vector<float> rhs;
+        std::vector<float> rightside;
         std::vector<double> heads;
         int expected;
     };
@@ -21,7 +21,7 @@ TEST(UNOITER, SolveIsNeededExactlyWhenSomeRightSideOrHeadIsNonzero) {
     };
     for (const Case& c : cases) {
         int flag = -7;
-        UNOITER(c.rhs.data(), c.heads.data(), 3, flag);
+        UNOITER(c.rightside.data(), c.heads.data(), 3, flag);
         EXPECT_EQ(flag, c.expected);
     }
     int flag = -7;

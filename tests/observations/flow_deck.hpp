@@ -78,12 +78,12 @@ struct FlowDeck {
         return [r, K, I, J](int s) {
             const vtest::BudgetRecord& b = r.at(static_cast<std::size_t>(s - 1));
             return static_cast<double>(
-                b.values.at(static_cast<std::size_t>(((K - 1) * b.nrow + (I - 1)) * b.ncol + (J - 1))));
+                b.values.at(static_cast<std::size_t>(((K - 1) * b.numrow + (I - 1)) * b.numcol + (J - 1))));
         };
     }
 };
 
-// The end times of the steps of periods of PERLEN, NSTP, TSMULT, from the
+// The end times of the steps of periods of PERLEN, NTSTEP, TSMULT, from the
 // start of the simulation (element 0 is time 0), in double precision.
 inline std::vector<double> step_ends(const std::vector<std::tuple<double, int, double>>& periods) {
     std::vector<double> t = {0.0};

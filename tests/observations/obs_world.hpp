@@ -26,7 +26,7 @@ using namespace vld;
 
 struct Period {
     float perlen = 1.0f;
-    int nstp = 1;
+    int ntstep = 1;
     float tsmult = 1.0f;
     int steady = 1;
 };
@@ -40,7 +40,7 @@ struct ObsWorld {
     Simulation sim{run};
     Units& io = sim.io;
 
-    ObsWorld(int ncol, int nrow, int nlay, std::vector<Period> periods = {Period{}},
+    ObsWorld(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}},
              std::vector<float> delr = {}, std::vector<float> delc = {}) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
@@ -50,14 +50,14 @@ struct ObsWorld {
         for (int k = 1; k <= sim.NPER; ++k) {
             const Period& p = periods[static_cast<std::size_t>(k - 1)];
             sim.PERLEN[k] = p.perlen;
-            sim.NTSTEP[k] = p.nstp;
+            sim.NTSTEP[k] = p.ntstep;
             sim.TSMULT[k] = p.tsmult;
             sim.SSFLAG[k] = p.steady;
             steady += p.steady;
         }
         sim.SIMCLASS = steady == sim.NPER ? 0 : (steady == 0 ? 1 : -1);
         sim.PROCMODE = -1;
-        vtest::GridSpec grid(ncol, nrow, nlay);
+        vtest::GridSpec grid(numcol, numrow, numlay);
         grid.delr = delr.empty() ? std::vector<float>{100.0f} : delr;
         grid.delc = delc.empty() ? std::vector<float>{100.0f} : delc;
         vtest::build_grid(sim, grid);

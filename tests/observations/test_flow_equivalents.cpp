@@ -23,7 +23,7 @@ namespace {
 
 // --- head-dependent boundaries and constant heads through the driver -----------------
 
-constexpr int NCOL = 7, NROW = 3;
+constexpr int NUMCOL = 7, NUMROW = 3;
 const std::vector<std::tuple<double, int, double>> kPeriods = {{1.0, 1, 1.0}, {10.0, 4, 1.5}, {5.0, 2, 1.0}};
 const double kPeriodStart[] = {0.0, 0.0, 1.0, 11.0};
 
@@ -507,10 +507,10 @@ TEST(FlowEquivalents, DrainReturnObservationsEqualTheDrainOutflow) {
     d.run_files(nam.str() + "OBS 40 return.obs\nDTOB 41 return.dtob\n", files);
     ASSERT_FALSE(d.stopped) << d.box.read("return.lst");
 
-    const int NCOL = 12;
+    const int NUMCOL = 12;
     auto is_drain = [&](int cell) {
-        const int I = (cell - 1) / NCOL + 1, J = (cell - 1) % NCOL + 1;
-        return cell <= 8 * NCOL && I >= 3 && I <= 6 && J >= 7 && J <= 8;
+        const int I = (cell - 1) / NUMCOL + 1, J = (cell - 1) % NUMCOL + 1;
+        return cell <= 8 * NUMCOL && I >= 3 && I <= 6 && J >= 7 && J <= 8;
     };
     std::vector<double> outflow, one;
     for (const vtest::BudgetRecord& r : vtest::read_budget_file(d.box.path("return.cbc"))) {
@@ -518,7 +518,7 @@ TEST(FlowEquivalents, DrainReturnObservationsEqualTheDrainOutflow) {
         double sum = 0.0, own = 0.0;
         for (const auto& e : r.entries) {
             if (is_drain(e.cell)) sum += e.q;
-            if (e.cell == 4 * NCOL + 7) own += e.q;
+            if (e.cell == 4 * NUMCOL + 7) own += e.q;
         }
         outflow.push_back(sum);
         one.push_back(own);

@@ -23,7 +23,7 @@ namespace {
 
 const std::vector<double> kDelr = {50, 100, 100, 150, 100, 50};
 const std::vector<double> kDelc = {100, 80, 120, 100, 100};
-constexpr int NCOL = 6, NROW = 5, NLAY = 2;
+constexpr int NUMCOL = 6, NUMROW = 5, NUMLAY = 2;
 
 std::string join(const std::vector<double>& v) {
     std::string s;
@@ -42,7 +42,7 @@ void write_deck(vtest::Sandbox& box) {
                            join(kDelc) +
                            "CONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n10.0 4 1.5 TR\n100.0 1 1.0 SS\n5.0 3 1.2 TR\n");
     std::string ibound, strt;
-    for (int I = 1; I <= NROW; ++I) {
+    for (int I = 1; I <= NUMROW; ++I) {
         ibound += "-1 1 1 1 1 1\n";
         strt += std::to_string(19.0 + I) + " 30 30 30 30 30\n";
     }
@@ -92,8 +92,8 @@ using Heads = std::vector<std::vector<std::vector<double>>>;
 // centres of the cell and of its neighbours towards the offsets.
 double at_point(const Heads& h, int L, int I, int J, double roff, double coff) {
     const int I1 = roff < 0 ? I - 1 : I + 1, J1 = coff < 0 ? J - 1 : J + 1;
-    const bool rows = std::fabs(roff) >= 0.001 && I1 >= 1 && I1 <= NROW;
-    const bool columns = std::fabs(coff) >= 0.001 && J1 >= 1 && J1 <= NCOL;
+    const bool rows = std::fabs(roff) >= 0.001 && I1 >= 1 && I1 <= NUMROW;
+    const bool columns = std::fabs(coff) >= 0.001 && J1 >= 1 && J1 <= NUMCOL;
     const double u = rows ? std::fabs(roff) * kDelc[static_cast<std::size_t>(I - 1)] / std::fabs(centre(kDelc, I1) - centre(kDelc, I)) : 0.0;
     const double t = columns ? std::fabs(coff) * kDelr[static_cast<std::size_t>(J - 1)] / std::fabs(centre(kDelr, J1) - centre(kDelr, J)) : 0.0;
     const int i1 = rows ? I1 : I, j1 = columns ? J1 : J;
@@ -122,19 +122,19 @@ TEST(HeadEquivalents, TransientRunMatchesTheHeadFile) {
     std::filesystem::current_path(old_dir);
 
     // Heads at the end of every step, the starting heads as step 0.
-    std::vector<Heads> V(9, Heads(NLAY + 1, std::vector<std::vector<double>>(NROW + 1, std::vector<double>(NCOL + 1))));
-    for (int L = 1; L <= NLAY; ++L)
-        for (int I = 1; I <= NROW; ++I)
-            for (int J = 1; J <= NCOL; ++J) V[0][L][I][J] = J == 1 ? 19.0 + I : 30.0;
+    std::vector<Heads> V(9, Heads(NUMLAY + 1, std::vector<std::vector<double>>(NUMROW + 1, std::vector<double>(NUMCOL + 1))));
+    for (int L = 1; L <= NUMLAY; ++L)
+        for (int I = 1; I <= NUMROW; ++I)
+            for (int J = 1; J <= NUMCOL; ++J) V[0][L][I][J] = J == 1 ? 19.0 + I : 30.0;
     vtest::ByteReader b = vtest::ByteReader::from_file(box.path("t.hds"));
     for (int s = 1; s <= 8; ++s) {
-        for (int L = 1; L <= NLAY; ++L) {
+        for (int L = 1; L <= NUMLAY; ++L) {
             b.text(32);
-            ASSERT_EQ(b.i32(), NCOL);
-            ASSERT_EQ(b.i32(), NROW);
+            ASSERT_EQ(b.i32(), NUMCOL);
+            ASSERT_EQ(b.i32(), NUMROW);
             ASSERT_EQ(b.i32(), L);
-            for (int I = 1; I <= NROW; ++I)
-                for (int J = 1; J <= NCOL; ++J) V[s][L][I][J] = b.f32();
+            for (int I = 1; I <= NUMROW; ++I)
+                for (int J = 1; J <= NUMCOL; ++J) V[s][L][I][J] = b.f32();
         }
     }
     // Step end times, in the test's own double arithmetic.

@@ -25,12 +25,12 @@ using namespace stest;
 
 namespace {
 
-constexpr int NROW = 5;
+constexpr int NUMROW = 5;
 
-// An integer array of NROW equal rows.
+// An integer array of NUMROW equal rows.
 std::string rows_of(const std::string& row) {
     std::string t = "INTERNAL 1 (FREE) 0\n";
-    for (int i = 0; i < NROW; ++i) t += row + "\n";
+    for (int i = 0; i < NUMROW; ++i) t += row + "\n";
     return t;
 }
 
@@ -57,7 +57,7 @@ Model head_observation_model() {
     m.set("WEL", "1 0\n0\n1\n2 3 4 -300.0\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n1\nRCH_A\n");
     std::string ghb = "PARAMETER 1 5\n5 0\nG_E GHB 2.0 5\n";
-    for (int i = 1; i <= NROW; ++i) ghb += "1 " + std::to_string(i) + " 7 6.0 10.0\n";
+    for (int i = 1; i <= NUMROW; ++i) ghb += "1 " + std::to_string(i) + " 7 6.0 10.0\n";
     m.set("GHB", ghb + "0 1\nG_E\n0 1\nG_E\n");
     m.set("OBS", "m 3 ALLFILES\n");
     // RE is due in the steady step; its column neighbour is the inactive

@@ -17,7 +17,7 @@ namespace {
 
 const std::vector<float> kDelr = {100.0f, 300.0f, 150.0f, 80.0f};  // columns 1-4
 const std::vector<float> kDelc = {120.0f, 60.0f, 200.0f};          // rows 1-3
-constexpr int NCOL = 4, NROW = 3;
+constexpr int NUMCOL = 4, NUMROW = 3;
 
 // Centre of column J / row I (1-based), measured from the grid's corner.
 double centre(const std::vector<float>& w, int k) {
@@ -68,11 +68,11 @@ TEST(HeadInterpolation, EveryCaseGivesTheLinearFieldAtThePoint) {
         float coef[4] = {};
         int rdir = 9, cdir = 9;
         if (c.inactive.empty()) {
-            SOBS1BAS6HIA(c.I, c.J, roff, coff, NCOL, NROW, kDelr.data(), kDelc.data(), coef, rdir, cdir);
+            SOBS1BAS6HIA(c.I, c.J, roff, coff, NUMCOL, NUMROW, kDelr.data(), kDelc.data(), coef, rdir, cdir);
         } else {
-            std::vector<std::int32_t> ibound(NCOL * NROW, 1);
-            for (const auto& [row, column] : c.inactive) ibound[static_cast<std::size_t>((row - 1) * NCOL + column - 1)] = 0;
-            SOBS1BAS6HIB(c.I, c.J, 1, roff, coff, NCOL, NROW, kDelr.data(), kDelc.data(), ibound.data(), coef, rdir,
+            std::vector<std::int32_t> ibound(NUMCOL * NUMROW, 1);
+            for (const auto& [row, column] : c.inactive) ibound[static_cast<std::size_t>((row - 1) * NUMCOL + column - 1)] = 0;
+            SOBS1BAS6HIB(c.I, c.J, 1, roff, coff, NUMCOL, NUMROW, kDelr.data(), kDelc.data(), ibound.data(), coef, rdir,
                          cdir);
         }
         // Only usable cells carry weight.
@@ -108,7 +108,7 @@ TEST(HeadInterpolation, OffsetsTowardsTheGridEdgeAreDropped) {
     float roff = -0.3f, coff = 0.4f;
     float coef[4];
     int rdir, cdir;
-    SOBS1BAS6HIA(1, NCOL, roff, coff, NCOL, NROW, kDelr.data(), kDelc.data(), coef, rdir, cdir);
+    SOBS1BAS6HIA(1, NUMCOL, roff, coff, NUMCOL, NUMROW, kDelr.data(), kDelc.data(), coef, rdir, cdir);
     EXPECT_EQ(roff, 0.0f);
     EXPECT_EQ(coff, 0.0f);
     EXPECT_EQ(rdir, 0);

@@ -44,19 +44,19 @@ TEST(ObservationRuns, ExampleComparesSimulatedWithObservedHeadsAndFlows) {
     // graph file holds 7 digits).
     const std::vector<std::string> os = box.lines("drainobs._os");
     const std::vector<vtest::BudgetRecord> records = vtest::read_budget_file(box.path("drain.cbc"));
-    auto constant_head_term = [&](int kper, int kstp) {
+    auto constant_head_term = [&](int pernum, int stepnum) {
         for (const vtest::BudgetRecord& b : records) {
-            if (b.label != "   CONSTANT HEAD" || b.kper != kper || b.kstp != kstp) continue;
+            if (b.label != "   CONSTANT HEAD" || b.pernum != pernum || b.stepnum != stepnum) continue;
             double sum = 0.0;
             for (float v : b.values) sum += v;
             return sum;
         }
-        ADD_FAILURE() << "no constant-head record of period " << kper << " step " << kstp;
+        ADD_FAILURE() << "no constant-head record of period " << pernum << " step " << stepnum;
         return 0.0;
     };
-    for (const auto& [line, kper, kstp] : {std::tuple{6u, 1, 10}, std::tuple{8u, 3, 12}}) {
+    for (const auto& [line, pernum, stepnum] : {std::tuple{6u, 1, 10}, std::tuple{8u, 3, 12}}) {
         const double simulated = std::stod(os.at(line).substr(0, 15));
-        const double term = constant_head_term(kper, kstp);
+        const double term = constant_head_term(pernum, stepnum);
         EXPECT_NEAR(simulated, term, 1e-6 * std::fabs(term)) << os.at(line);
     }
     EXPECT_TRUE(box.exists("drainobs._b"));

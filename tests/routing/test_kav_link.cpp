@@ -329,7 +329,7 @@ TEST(KavSeepage, TheTermsOfEachRoutingStepWeightTheHeadsOfTheStep) {
         LinkText l;
         l.last = "0 0 " + std::to_string(c.backdiff);
         w.formulate(k, l, static_cast<float>(c.rsteps), c.hprev, c.hnew);
-        double hcof = 0.0, rhs = 0.0, sum = 0.0, last = 0.0;
+        double headcoef = 0.0, rightside = 0.0, sum = 0.0, last = 0.0;
         for (int s = 1; s <= c.rsteps; ++s) {
             // F = (k - 1/2) / RSTEPS: 1/8, 3/8, 5/8, 7/8 for four steps.
             const double F = c.backdiff == 0 ? (s - 0.5) / c.rsteps : 1.0;
@@ -339,20 +339,20 @@ TEST(KavSeepage, TheTermsOfEachRoutingStepWeightTheHeadsOfTheStep) {
             // head: 2 DH + W (A2 = 2 W2 here).
             const double DH = H - stage;
             const double Ck = C * (DH > 0.0 ? (2.0 * DH + W) / W : 1.0);
-            hcof += F * Ck;
-            rhs += (1.0 - F) * Ck * c.hprev - Ck * stage;
+            headcoef += F * Ck;
+            rightside += (1.0 - F) * Ck * c.hprev - Ck * stage;
             last = Ck * DH;
             sum += last;
         }
         // Single-precision terms: relative 1e-4.
-        EXPECT_NEAR(w.hcof(1, 1, 1), -f * hcof / c.rsteps, 1e-4 * f * C);
-        EXPECT_NEAR(w.rhs(1, 1, 1), f * rhs / c.rsteps, 1e-4 * f * C * stage);
+        EXPECT_NEAR(w.headcoef(1, 1, 1), -f * headcoef / c.rsteps, 1e-4 * f * C);
+        EXPECT_NEAR(w.rightside(1, 1, 1), f * rightside / c.rsteps, 1e-4 * f * C * stage);
         EXPECT_NEAR(w.ln().SEEPFLOW[1][2], last, 1e-4 * C * 5.0);
         EXPECT_NEAR(w.ln().SEEPSUM[1][2], sum, 1e-4 * C * 5.0 * c.rsteps);
-        EXPECT_EQ(w.hcof(1, 1, 2), 0.0f);  // the unconnected node adds nothing
-        // The equation gives the seepage at the new head: -(HCOF h - RHS)
+        EXPECT_EQ(w.headcoef(1, 1, 2), 0.0f);  // the unconnected node adds nothing
+        // The equation gives the seepage at the new head: -(HEADCOEF h - RIGHTSIDE)
         // per model time unit is the mean flow into the cell.
-        const double into = w.hcof(1, 1, 1) * c.hnew - w.rhs(1, 1, 1);
+        const double into = w.headcoef(1, 1, 1) * c.hnew - w.rightside(1, 1, 1);
         EXPECT_NEAR(into, -f * sum / c.rsteps, 1e-3 * f * C * 5.0);
     }
 }
@@ -368,8 +368,8 @@ TEST(KavSeepage, BelowTheStreambedTheLossIsFixedAndADryChannelTakesGroundWater) 
         const double A = 10.0 * std::pow(100.0, 0.6), W = 20.0 * std::pow(100.0, 0.3), D = A / W;
         const double loss = -(D + 1.0) * 1.0e-5 * 5280.0 * W / 1.0;
         EXPECT_NEAR(w.ln().SEEPFIXED[1][2], loss, 1e-4 * std::fabs(loss));
-        EXPECT_EQ(w.hcof(1, 1, 1), 0.0f);
-        EXPECT_NEAR(w.rhs(1, 1, 1), f * loss, 1e-4 * f * std::fabs(loss));
+        EXPECT_EQ(w.headcoef(1, 1, 1), 0.0f);
+        EXPECT_NEAR(w.rightside(1, 1, 1), f * loss, 1e-4 * f * std::fabs(loss));
     }
     {
         SCOPED_TRACE("dry channel");
@@ -383,7 +383,7 @@ TEST(KavSeepage, BelowTheStreambedTheLossIsFixedAndADryChannelTakesGroundWater) 
         // A2 = 2 W2: the wetted area is 2 DH L with DH = 0.5.
         const double C = 2.0 * 0.5 * 5280.0 * 1.0e-5;
         EXPECT_NEAR(w.ln().SEEPFLOW[1][2], 0.5 * C, 1e-5);
-        EXPECT_NEAR(w.hcof(1, 1, 1), -f * C, 1e-4 * f * C);
+        EXPECT_NEAR(w.headcoef(1, 1, 1), -f * C, 1e-4 * f * C);
         // The gain enters the channel: the node delivered it over the step.
         EXPECT_NEAR(w.st().TRB[1][2], w.ln().SEEPFLOW[1][2], 1e-5);
     }

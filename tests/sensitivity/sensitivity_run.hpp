@@ -272,13 +272,13 @@ inline bool has_lines(const std::string& text, const std::vector<std::string>& w
 
 // An array control record and its values: CONSTANT when all are equal, else
 // INTERNAL in free format, one row per line.
-inline std::string array_text(const std::vector<double>& v, int ncol, bool integer = false) {
+inline std::string array_text(const std::vector<double>& v, int numcol, bool integer = false) {
     if (std::all_of(v.begin(), v.end(), [&](double x) { return x == v.front(); }))
         return "CONSTANT " + (integer ? std::to_string(static_cast<int>(v.front())) : number(v.front())) + "\n";
     std::string t = integer ? "INTERNAL 1 (FREE) 0\n" : "INTERNAL 1.0 (FREE) 0\n";
     for (std::size_t i = 0; i < v.size(); ++i) {
         t += integer ? std::to_string(static_cast<int>(v[i])) : number(v[i]);
-        t += (static_cast<int>(i + 1) % ncol == 0) ? "\n" : " ";
+        t += (static_cast<int>(i + 1) % numcol == 0) ? "\n" : " ";
     }
     return t;
 }

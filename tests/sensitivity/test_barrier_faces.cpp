@@ -20,7 +20,7 @@ using namespace vld;
 
 namespace {
 
-constexpr int NCOL = 6, NROW = 5, NLAY = 3;
+constexpr int NUMCOL = 6, NUMROW = 5, NUMLAY = 3;
 
 void add(std::vector<float>& list, float K, float I1, float J1, float I2, float J2, float hydchr) {
     list.insert(list.end(), {K, I1, J1, I2, J2, hydchr, 0.0f});
@@ -56,7 +56,7 @@ std::vector<float> crowded_list() {
         return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(n));
     };
     for (int n = 0; n < 400; ++n) {
-        const int K = 1 + next(NLAY), I = 1 + next(NROW), J = 1 + next(NCOL);
+        const int K = 1 + next(NUMLAY), I = 1 + next(NUMROW), J = 1 + next(NUMCOL);
         const bool row = next(2) == 0, reversed = next(2) == 0;
         const int I2 = row ? I : I + 1, J2 = row ? J + 1 : J;
         if (reversed)
@@ -73,29 +73,29 @@ int records(const std::vector<float>& list) { return static_cast<int>(list.size(
 
 TEST(BarrierFaceIndex, FindsTheRecordTheScanFindsAndCorrectsBitForBit) {
     const std::vector<float> list = crowded_list();
-    const float DELR[NCOL] = {10, 20, 30, 15, 25, 5}, DELC[NROW] = {5, 15, 25, 12, 8};
+    const float DELR[NUMCOL] = {10, 20, 30, 15, 25, 5}, DELC[NUMROW] = {5, 15, 25, 12, 8};
     // Every count of active records from none to all, so that the records
     // after NBARACT are never found either.
     for (const int NBARACT : {0, 1, 6, 17, records(list)}) {
         SCOPED_TRACE("NBARACT " + std::to_string(NBARACT));
         BarrierFaceIndex x;
-        index_barrier_faces(x, list.data(), NBARACT, NCOL, NROW, NLAY);
+        index_barrier_faces(x, list.data(), NBARACT, NUMCOL, NUMROW, NUMLAY);
         int found = 0;
         // Every face of the grid and the cells around it, outside it too.
-        for (int K = 0; K <= NLAY + 1; ++K)
-            for (int I = 0; I <= NROW + 1; ++I)
-                for (int J = 0; J <= NCOL + 1; ++J)
+        for (int K = 0; K <= NUMLAY + 1; ++K)
+            for (int I = 0; I <= NUMROW + 1; ++I)
+                for (int J = 0; J <= NUMCOL + 1; ++J)
                     for (const bool along_row : {true, false}) {
                         const float* scan = active_barrier_on_face(list.data(), NBARACT, I, J, K, along_row);
                         ASSERT_EQ(active_barrier_on_face(x, list.data(), NBARACT, I, J, K, along_row), scan)
                             << "face of cell (" << K << ", " << I << ", " << J << ") along_row " << along_row;
-                        if (scan == nullptr || I < 1 || I > NROW || J < 1 || J > NCOL) continue;
+                        if (scan == nullptr || I < 1 || I > NUMROW || J < 1 || J > NUMCOL) continue;
                         ++found;
                         const char* selector = along_row ? "CR" : "CC";
                         const float C = 0.37f * I + 0.11f * J, THK1 = 7.3f + K, THK2 = 5.9f + I;
                         float by_scan = 0.7f + 0.01f * J, by_index = by_scan;
-                        SSEN1HFB6MD(C, selector, by_scan, DELC, DELR, list.data(), I, J, K, NBARACT, NCOL, NBARACT,
-                                    NROW, THK1, THK2);
+                        SSEN1HFB6MD(C, selector, by_scan, DELC, DELR, list.data(), I, J, K, NBARACT, NUMCOL, NBARACT,
+                                    NUMROW, THK1, THK2);
                         SSEN1HFB6MD(C, selector, by_index, DELC, DELR, list.data(), x, I, J, K, NBARACT, THK1, THK2);
                         EXPECT_EQ(std::memcmp(&by_scan, &by_index, sizeof(float)), 0);
                     }
@@ -110,7 +110,7 @@ TEST(BarrierFaceIndex, FindsTheRecordTheScanFindsAndCorrectsBitForBit) {
 TEST(BarrierFaceIndex, IndexOfAnotherCountFallsBackToTheScan) {
     const std::vector<float> list = crowded_list();
     BarrierFaceIndex x;
-    index_barrier_faces(x, list.data(), 1, NCOL, NROW, NLAY);
+    index_barrier_faces(x, list.data(), 1, NUMCOL, NUMROW, NUMLAY);
     const float* scan = active_barrier_on_face(list.data(), 4, 3, 2, 2, false);
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(active_barrier_on_face(x, list.data(), 4, 3, 2, 2, false), scan);
@@ -122,20 +122,20 @@ TEST(BarrierFaceIndex, IndexOfAnotherCountFallsBackToTheScan) {
 // correction, on a layer with inactive cells (barriers on their faces too),
 // zero cluster factors, partly saturated cells and anisotropy from an array.
 TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
-    lpftest::Model m(NCOL, NROW, 2);
+    lpftest::Model m(NUMCOL, NUMROW, 2);
     Simulation& sim = m.sim;
     m.lpf().LAYTYP[1] = 1;
     m.lpf().CHANI[1] = -1.0f;
     m.allocate();
     m.layer_elevations(1, 10.0f, 0.0f);
     m.layer_elevations(2, 0.0f, -10.0f);
-    for (int I = 1; I <= NROW; ++I)
-        for (int J = 1; J <= NCOL; ++J) {
+    for (int I = 1; I <= NUMROW; ++I)
+        for (int J = 1; J <= NUMCOL; ++J) {
             m.hk(J, I, 1) = 0.5f + 0.37f * J + 0.11f * I;
             m.hani(J, I, 1) = 0.6f + 0.05f * (I + J);
             m.head(J, I, 1) = 6.0f + 0.9f * J - 0.4f * I;  // some cells above their top
             m.head(J, I, 2) = 1.0;
-            sim.MULTARR()[(I - 1) * NCOL + (J - 1)] = (I + J) % 4 == 0 ? 0.0f : 0.25f * J;
+            sim.MULTARR()[(I - 1) * NUMCOL + (J - 1)] = (I + J) % 4 == 0 ? 0.0f : 0.25f * J;
         }
     m.ibound(3, 2, 1) = 0;
     m.ibound(5, 4, 1) = 0;
@@ -148,7 +148,7 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
     const std::vector<float> list = crowded_list();
     const int NBARACT = records(list);
     const LpfTables T = lpf_tables(sim);
-    const std::int64_t NRC = std::int64_t{NCOL} * NROW;
+    const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     const float* HK = sim.X.ptr(m.lpf().HK);
     const float* HANI = sim.X.ptr(m.lpf().HANI);
     const float* top = sim.BOTELEV();
@@ -159,13 +159,13 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
         SCOPED_TRACE(type);
         const bool hk = std::string(type) == "HK  ";
         std::vector<float> indexed(static_cast<std::size_t>(2 * NRC), 0.0f), scanned = indexed;
-        SEN1LPF1FM(sim.MULTARR(), sim.HNEW(), NCOL, NROW, 2, 1, type, HK, sim.DELR(), sim.DELC(), sim.IBOUND(), 1.0f,
+        SEN1LPF1FM(sim.MULTARR(), sim.HNEW(), NUMCOL, NUMROW, 2, 1, type, HK, sim.DELR(), sim.DELC(), sim.IBOUND(), 1.0f,
                    indexed.data(), sim.HPREV(), sim.ZONEARR(), sim.CV(), nullptr, 1, 1, 1, sim.BOTELEV(),
                    sim.NBOTELEV, sim.X.ptr(m.lpf().VKA), 1, list.data(), NBARACT, NBARACT, HANI, par, T);
         // The same sums from the face routines and the scanning correction.
-        for (int I = 1; I <= NROW; ++I)
-            for (int J = 1; J <= NCOL; ++J) {
-                const std::int64_t n = std::int64_t{I - 1} * NCOL + (J - 1);
+        for (int I = 1; I <= NUMROW; ++I)
+            for (int J = 1; J <= NUMCOL; ++J) {
+                const std::int64_t n = std::int64_t{I - 1} * NUMCOL + (J - 1);
                 if (sim.IBOUND()[n] == 0) continue;
                 const float F1 = cluster_factor(1.0f, cl, planes, n);
                 const double HN1 = sim.HNEW()[n];
@@ -175,29 +175,29 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
                 double HN2 = 0.0;
                 auto add = [&](const char* sel, std::int64_t other) {
                     if (DC != 0.0f)
-                        SSEN1HFB6MD(C, sel, DC, sim.DELC(), sim.DELR(), list.data(), I, J, 1, NBARACT, NCOL, NBARACT,
-                                    NROW, THK1, THK2);
+                        SSEN1HFB6MD(C, sel, DC, sim.DELC(), sim.DELR(), list.data(), I, J, 1, NBARACT, NUMCOL, NBARACT,
+                                    NUMROW, THK1, THK2);
                     if (DC == 0.0f) return;
                     const double DH = HN1 - HN2;
                     term += DH * DC;
                     scanned[other] = static_cast<float>(scanned[other] - DH * DC);
                 };
-                if (hk && J < NCOL && sim.IBOUND()[n + 1] != 0) {
+                if (hk && J < NUMCOL && sim.IBOUND()[n + 1] != 0) {
                     SSEN1LPF1CH(DC, THK2, HN2, I, J, 1, "CR", 1, 1, F1, sim.MULTARR(), 0, sim.ZONEARR(), 1.0f, 1, HK,
-                                NCOL, NROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C, HANI,
+                                NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C, HANI,
                                 par, T);
                     add("CR", n + 1);
                 }
-                if (I < NROW && sim.IBOUND()[n + NCOL] != 0) {
+                if (I < NUMROW && sim.IBOUND()[n + NUMCOL] != 0) {
                     if (hk)
                         SSEN1LPF1CH(DC, THK2, HN2, I, J, 1, "CC", 1, 1, F1, sim.MULTARR(), 0, sim.ZONEARR(), 1.0f, 1,
-                                    HK, NCOL, NROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,
+                                    HK, NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,
                                     HANI, par, T);
                     else
                         SSEN1LPF1CHN(DC, THK2, HN2, I, J, 1, 1, 1, F1, sim.MULTARR(), 0, sim.ZONEARR(), 1.0f, 1, HK,
-                                     NCOL, NROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,
+                                     NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,
                                      HANI, par, T);
-                    add("CC", n + NCOL);
+                    add("CC", n + NUMCOL);
                 }
                 scanned[n] = static_cast<float>(scanned[n] + term);
             }

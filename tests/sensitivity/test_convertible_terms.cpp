@@ -26,7 +26,7 @@ struct Cells {
     std::vector<float> CR = std::vector<float>(N, 0.0f), CC = CR, CV = CR, HK = std::vector<float>(N, 1.0f);
     std::vector<float> VKA = std::vector<float>(N, 0.5f), HANI = std::vector<float>(N, 1.0f);
     std::vector<float> STOPRIM = std::vector<float>(N, 3.0f), STOSEC = std::vector<float>(N, 50.0f);
-    std::vector<float> RHS = std::vector<float>(N, 0.0f);
+    std::vector<float> RIGHTSIDE = std::vector<float>(N, 0.0f);
     Cells() {
         BOTIDX[1] = 1;
         BOTIDX[2] = 2;
@@ -39,7 +39,7 @@ struct Cells {
     void run(int ITERNUM, int SSFLAG, float DELT = 2.0f) {
         const LpfTables T = tables();
         SEN1LPF1UN(SSFLAG, DELT, NC, NR, NL, HSENSOLD.data(), HNEW.data(), HSENS.data(), DELR.data(), DELC.data(),
-                   IBOUND.data(), RHS.data(), STOPRIM.data(), CR.data(), CC.data(), ITERNUM, STOSEC.data(), HK.data(),
+                   IBOUND.data(), RIGHTSIDE.data(), STOPRIM.data(), CR.data(), CC.data(), ITERNUM, STOSEC.data(), HK.data(),
                    BOTELEV.data(), 2, HPREV.data(), CV.data(), HANI.data(), VKA.data(), T);
     }
 };
@@ -56,12 +56,12 @@ TEST(ConvertibleTerms, FirstIterationHasOnlyTheStorageOfThePreviousStepAtEveryCe
     c.CR.assign(Cells::N, 1.0f);
     c.HSENS.assign(Cells::N, 1.0);
     c.run(1, 0);
-    EXPECT_EQ(c.RHS, (std::vector<float>{-25.0f, -25.0f, -1.5f, -1.5f, -3.0f, -3.0f, -3.0f, -3.0f}));
+    EXPECT_EQ(c.RIGHTSIDE, (std::vector<float>{-25.0f, -25.0f, -1.5f, -1.5f, -3.0f, -3.0f, -3.0f, -3.0f}));
 
     // In a steady period the first iteration adds nothing.
-    c.RHS.assign(Cells::N, 0.0f);
+    c.RIGHTSIDE.assign(Cells::N, 0.0f);
     c.run(1, 1);
-    EXPECT_EQ(c.RHS, std::vector<float>(Cells::N, 0.0f));
+    EXPECT_EQ(c.RIGHTSIDE, std::vector<float>(Cells::N, 0.0f));
 }
 
 TEST(ConvertibleTerms, ThicknessTermsOfTheFacesOfAPartlySaturatedCell) {
@@ -79,19 +79,19 @@ TEST(ConvertibleTerms, ThicknessTermsOfTheFacesOfAPartlySaturatedCell) {
     const double dcc = 9.0 * 20.0 / (2.0 * 10.0 * 25.0) * 2.0;
     // Vertically: -CV^2 / (2 VK DELR DELC).
     const double dcv = -4.0 / (2.0 * 0.5 * 200.0) * 2.0;
-    EXPECT_NEAR(c.RHS[0], -(15.0 * dcr + 15.0 * dcc + 25.0 * dcv), 1e-5);
-    EXPECT_NEAR(c.RHS[1], 15.0 * dcr, 1e-5);
-    EXPECT_NEAR(c.RHS[2], 15.0 * dcc, 1e-5);
-    EXPECT_FLOAT_EQ(c.RHS[3], 0.0f);  // both heads above their tops: no term
-    EXPECT_NEAR(c.RHS[4], 25.0 * dcv, 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[0], -(15.0 * dcr + 15.0 * dcc + 25.0 * dcv), 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[1], 15.0 * dcr, 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[2], 15.0 * dcc, 1e-5);
+    EXPECT_FLOAT_EQ(c.RIGHTSIDE[3], 0.0f);  // both heads above their tops: no term
+    EXPECT_NEAR(c.RIGHTSIDE[4], 25.0 * dcv, 1e-5);
 
     // Twice the anisotropy halves the column term and leaves the row term.
     Cells d = c;
-    d.RHS.assign(Cells::N, 0.0f);
+    d.RIGHTSIDE.assign(Cells::N, 0.0f);
     d.CHANI[1] = 2.0f;
     d.run(2, 1);
-    EXPECT_NEAR(d.RHS[1], c.RHS[1], 1e-6);
-    EXPECT_NEAR(d.RHS[2], c.RHS[2] / 2.0f, 1e-6);
+    EXPECT_NEAR(d.RIGHTSIDE[1], c.RIGHTSIDE[1], 1e-6);
+    EXPECT_NEAR(d.RIGHTSIDE[2], c.RIGHTSIDE[2] / 2.0f, 1e-6);
 }
 
 TEST(ConvertibleTerms, FlowIntoAPartlySaturatedCellBelowTakesItsTop) {
@@ -105,8 +105,8 @@ TEST(ConvertibleTerms, FlowIntoAPartlySaturatedCellBelowTakesItsTop) {
     const double dcv = -4.0 / (2.0 * 0.5 * 200.0) * 2.0;
     // The flow is CV (h1 - top): its derivative by CV takes the top, not
     // the head of cell 5; and the inflow does not depend on that head.
-    EXPECT_NEAR(c.RHS[0], -(0.0 - 5.0) * dcv + 2.0 * 3.0, 1e-5);
-    EXPECT_NEAR(c.RHS[4], -(5.0 - 0.0) * dcv - 2.0 * 3.0, 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[0], -(0.0 - 5.0) * dcv + 2.0 * 3.0, 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[4], -(5.0 - 0.0) * dcv - 2.0 * 3.0, 1e-5);
 }
 
 TEST(ConvertibleTerms, ACellWithoutSaturatedThicknessAddsNoTerm) {
@@ -116,7 +116,7 @@ TEST(ConvertibleTerms, ACellWithoutSaturatedThicknessAddsNoTerm) {
     c.CR = {4.0f, 0, 0, 0, 0, 0, 0, 0};
     c.CV = {2.0f, 0, 0, 0, 0, 0, 0, 0};
     c.run(2, 1);
-    for (float v : c.RHS) EXPECT_TRUE(std::isfinite(v));
+    for (float v : c.RIGHTSIDE) EXPECT_TRUE(std::isfinite(v));
     // The face still gets the term of cell 2, whose thickness is 5.
-    EXPECT_NEAR(c.RHS[1], -(0.0 - 5.0) * (16.0 * 10.0 / (2.0 * 20.0 * 25.0)), 1e-5);
+    EXPECT_NEAR(c.RIGHTSIDE[1], -(0.0 - 5.0) * (16.0 * 10.0 / (2.0 * 20.0 * 25.0)), 1e-5);
 }

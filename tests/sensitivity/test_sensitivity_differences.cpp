@@ -36,30 +36,30 @@ struct Boundaries {
     float drain_elevation = -0.5f;
     float conductance = 1.0f;  // multiplies the conductance factors
 };
-void add_boundaries(Model& m, int nrow, int ncol, const Boundaries& b) {
-    const std::string L = std::to_string(b.layer), C = std::to_string(ncol), R = std::to_string(nrow);
+void add_boundaries(Model& m, int numrow, int numcol, const Boundaries& b) {
+    const std::string L = std::to_string(b.layer), C = std::to_string(numcol), R = std::to_string(numrow);
     const bool two = !b.period2.empty();
     auto factor = [&](double f) { return number(f * b.conductance); };
-    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -200.0 1\n" + L + " 5 " + std::to_string(ncol / 2 + 1) +
+    m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -200.0 1\n" + L + " 5 " + std::to_string(numcol / 2 + 1) +
                      " 1.0\n0 1\nQ_W\n" + b.period2);
-    const std::string dc = std::to_string(ncol - 2), de = number(b.drain_elevation);
+    const std::string dc = std::to_string(numcol - 2), de = number(b.drain_elevation);
     m.set("DRN", "PARAMETER 1 2\n2 0\nD_1 DRN 1.0 2\n1 3 " + dc + " " + de + " " + factor(50.0) + "\n1 4 " + dc + " " +
                      de + " " + factor(50.0) + "\n0 1\nD_1\n" + (two ? "0 1\nD_1\n" : ""));
-    m.set("GHB", "PARAMETER 1 2\n2 0\nG_E GHB 2.0 2\n" + L + " " + std::to_string(nrow - 1) + " " + C + " -3.0 " +
+    m.set("GHB", "PARAMETER 1 2\n2 0\nG_E GHB 2.0 2\n" + L + " " + std::to_string(numrow - 1) + " " + C + " -3.0 " +
                      factor(10.0) + "\n" + L + " " + R + " " + C + " -3.0 " + factor(10.0) + "\n0 1\nG_E\n" +
                      (two ? "0 1\nG_E\n" : ""));
     // The third reach lies where the head stays below its bottom.
     m.set("RIV", "PARAMETER 1 3\n3 0\nR_1 RIV 1.0 3\n1 2 5 0.0 " + factor(30.0) + " -2.0\n1 3 5 0.0 " + factor(30.0) +
-                     " -2.0\n1 " + std::to_string(nrow - 2) + " 3 1.5 " + factor(30.0) + " 1.4\n0 1\nR_1\n" +
+                     " -2.0\n1 " + std::to_string(numrow - 2) + " 3 1.5 " + factor(30.0) + " 1.4\n0 1\nR_1\n" +
                      (two ? "0 1\nR_1\n" : ""));
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n" + std::string(two ? "1\nRCH_A\n" : ""));
     std::string chd = "PARAMETER 1 " + R + "\n" + R + "\nCH_W CHD 1.0 " + R + "\n";
-    for (int i = 1; i <= nrow; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
+    for (int i = 1; i <= numrow; ++i) chd += "1 " + std::to_string(i) + " 1 1.0 1.0\n";
     m.set("CHD", chd + "0 1\nCH_W\n" + (two ? "0 1\nCH_W\n" : ""));
     // A drain with return flow: 40 % of what it takes goes to a cell near the
     // other corner (the return follows the drain's head for every parameter).
     if (b.drain_returns)
-        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(nrow - 1) + " " + std::to_string(ncol - 3) +
+        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(numrow - 1) + " " + std::to_string(numcol - 3) +
                      " -0.5 " + factor(50.0) + " 1 2 3 0.4\n0 1\nD_R\n" + (two ? "0 1\nD_R\n" : ""));
     // Evapotranspiration from the top layer: surface 2, extinction depth 3,
     // so that the heads lie on the linear part; the segmented form with a

@@ -17,21 +17,21 @@ using namespace vld;
 
 namespace {
 
-// A grid of NCOL x NROW x NLAY cells, all active, with its right-hand side
+// A grid of NUMCOL x NUMROW x NUMLAY cells, all active, with its right-hand side
 // and heads, and a parameter table with one parameter in slot 1.
 struct Grid {
-    int NCOL, NROW, NLAY;
+    int NUMCOL, NUMROW, NUMLAY;
     std::vector<std::int32_t> IBOUND;
     std::vector<double> HNEW;
-    std::vector<float> RHS;
+    std::vector<float> RIGHTSIDE;
     ParameterTables par;
-    Grid(int ncol, int nrow, int nlay)
-        : NCOL(ncol), NROW(nrow), NLAY(nlay), IBOUND(static_cast<std::size_t>(ncol * nrow * nlay), 1),
-          HNEW(IBOUND.size(), 0.0), RHS(IBOUND.size(), 0.0f) {
+    Grid(int numcol, int numrow, int numlay)
+        : NUMCOL(numcol), NUMROW(numrow), NUMLAY(numlay), IBOUND(static_cast<std::size_t>(numcol * numrow * numlay), 1),
+          HNEW(IBOUND.size(), 0.0), RIGHTSIDE(IBOUND.size(), 0.0f) {
         par.reset();
         par.PARNAM[1] = "P1";
     }
-    std::size_t cell(int K, int I, int J) const { return static_cast<std::size_t>(((K - 1) * NROW + I - 1) * NCOL + J - 1); }
+    std::size_t cell(int K, int I, int J) const { return static_cast<std::size_t>(((K - 1) * NUMROW + I - 1) * NUMCOL + J - 1); }
     // Parameter 1 owns list records FIRST .. LAST (or clusters) in N
     // instances; instance ACTIVE is the one of the period (0 none).
     void parameter(int first, int last, int instances, int active) {
@@ -65,8 +65,8 @@ TEST(ListTerms, WellEntriesCountOnlyWhereAnActiveWellOfThePeriodIsAndOnlyOnce) {
     l.add({1, 1, 2, 2.0f});    // the parameter's entries: one where the wells are,
     l.add({1, 1, 3, 5.0f});    // one where no well is active
     g.parameter(3, 4, 0, 1);
-    SEN1WEL6FM(g.par, 2, l.records(), l.v.data(), 3, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 4);
-    EXPECT_EQ(g.RHS, (std::vector<float>{0.0f, -2.0f, 0.0f}));
+    SEN1WEL6FM(g.par, 2, l.records(), l.v.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 4);
+    EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{0.0f, -2.0f, 0.0f}));
 }
 
 TEST(ListTerms, DrainAndRiverTermsFollowTheirSwitches) {
@@ -78,16 +78,16 @@ TEST(ListTerms, DrainAndRiverTermsFollowTheirSwitches) {
     d.add({1, 1, 1, 3.0f, 2.0f});
     d.add({1, 1, 2, 3.0f, 2.0f});
     g.parameter(1, 2, 0, 1);
-    SEN1DRN6FM(g.par, d.records(), d.v.data(), g.HNEW.data(), 4, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 5);
-    EXPECT_FLOAT_EQ(g.RHS[0], 4.0f);  // Cf (h - E)
-    EXPECT_FLOAT_EQ(g.RHS[1], 0.0f);  // a head at the elevation: no flow, no term
+    SEN1DRN6FM(g.par, d.records(), d.v.data(), g.HNEW.data(), 4, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 5);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], 4.0f);  // Cf (h - E)
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[1], 0.0f);  // a head at the elevation: no flow, no term
 
     List r{6, {}};
     r.add({1, 1, 3, 6.0f, 0.5f, 2.0f});
     r.add({1, 1, 4, 6.0f, 0.5f, 2.0f});
-    SEN1RIV6FM(g.par, r.records(), r.v.data(), g.HNEW.data(), 4, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 6);
-    EXPECT_FLOAT_EQ(g.RHS[2], -1.0f);  // Cf (h - S)
-    EXPECT_FLOAT_EQ(g.RHS[3], -2.0f);  // at the bottom: Cf (Rb - S)
+    SEN1RIV6FM(g.par, r.records(), r.v.data(), g.HNEW.data(), 4, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 6);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[2], -1.0f);  // Cf (h - S)
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[3], -2.0f);  // at the bottom: Cf (Rb - S)
 }
 
 TEST(ListTerms, GeneralHeadTermsAtActiveCellsOnly) {
@@ -98,9 +98,9 @@ TEST(ListTerms, GeneralHeadTermsAtActiveCellsOnly) {
     b.add({1, 1, 1, 4.0f, 3.0f});
     b.add({1, 1, 2, 4.0f, 3.0f});
     g.parameter(1, 2, 0, 1);
-    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 2, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 5);
-    EXPECT_FLOAT_EQ(g.RHS[0], -7.5f);  // Cf (h - Hb)
-    EXPECT_FLOAT_EQ(g.RHS[1], 0.0f);
+    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 2, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 5);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], -7.5f);  // Cf (h - Hb)
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[1], 0.0f);
 }
 
 TEST(ListTerms, TheActiveInstanceOfSeveralIsItsOwnBlockOfEntries) {
@@ -112,14 +112,14 @@ TEST(ListTerms, TheActiveInstanceOfSeveralIsItsOwnBlockOfEntries) {
     b.add({1, 1, 2, 0.0f, 0.0f});
     for (int j = 1; j <= 12; ++j) b.add({1, 1, static_cast<float>(j), 1.0f, 1.0f});
     g.parameter(3, 14, 3, 2);
-    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 12, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 5);
-    for (int j = 1; j <= 12; ++j) EXPECT_FLOAT_EQ(g.RHS[j - 1], j >= 5 && j <= 8 ? -1.0f : 0.0f) << "column " << j;
+    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 12, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 5);
+    for (int j = 1; j <= 12; ++j) EXPECT_FLOAT_EQ(g.RIGHTSIDE[j - 1], j >= 5 && j <= 8 ? -1.0f : 0.0f) << "column " << j;
 
     // Not active in the period: nothing.
-    std::fill(g.RHS.begin(), g.RHS.end(), 0.0f);
+    std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
     g.par.PARSTATE[1] = 0;
-    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 12, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 5);
-    EXPECT_EQ(g.RHS, std::vector<float>(12, 0.0f));
+    SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 12, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 5);
+    EXPECT_EQ(g.RIGHTSIDE, std::vector<float>(12, 0.0f));
 }
 
 TEST(ListTerms, ReturnFlowGoesToTheRecipientWhateverItsIboundAndNotWithoutARecipient) {
@@ -130,12 +130,12 @@ TEST(ListTerms, ReturnFlowGoesToTheRecipientWhateverItsIboundAndNotWithoutARecip
     l.add({1, 1, 1, 3.0f, 2.0f, 1, 1, 3, 0.25f});  // returns a quarter to the specified-head cell
     l.add({1, 1, 2, 3.0f, 2.0f, 0, 1, 3, 0.25f});  // recipient layer 0: no return flow
     g.parameter(1, 2, 0, 1);
-    SEN1DRT1FM(g.par, l.records(), l.v.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 9, 1);
-    EXPECT_EQ(g.RHS, (std::vector<float>{4.0f, 4.0f, -1.0f}));
+    SEN1DRT1FM(g.par, l.records(), l.v.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 9, 1);
+    EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{4.0f, 4.0f, -1.0f}));
     // Without the return-flow option the drains alone.
-    std::fill(g.RHS.begin(), g.RHS.end(), 0.0f);
-    SEN1DRT1FM(g.par, l.records(), l.v.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RHS.data(), 1, 9, 0);
-    EXPECT_EQ(g.RHS, (std::vector<float>{4.0f, 4.0f, 0.0f}));
+    std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
+    SEN1DRT1FM(g.par, l.records(), l.v.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 9, 0);
+    EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{4.0f, 4.0f, 0.0f}));
 }
 
 TEST(ListTerms, StreamEntriesCountWhereTheirReachFeedsOrIsFedByTheAquifer) {
@@ -161,10 +161,10 @@ TEST(ListTerms, StreamEntriesCountWhereTheirReachFeedsOrIsFedByTheAquifer) {
     STRM[11 + 10] = -0.5f;   // reach 2: leakage into the stream
     STRM[22 + 10] = 0.5f;    // reach 3: no inflow, leakage out of the stream
     g.parameter(4, 6, 0, 1);
-    SEN1STR6FM(g.par, 3, 6, STRM.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RHS.data(), ISTRM.data(), 1);
-    EXPECT_FLOAT_EQ(g.RHS[0], -6.0f);  // below the bottom, with inflow: (stage - bottom) Cf
-    EXPECT_FLOAT_EQ(g.RHS[1], 2.0f);   // (stage - h) Cf, subtracted
-    EXPECT_FLOAT_EQ(g.RHS[2], 0.0f);
+    SEN1STR6FM(g.par, 3, 6, STRM.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), ISTRM.data(), 1);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], -6.0f);  // below the bottom, with inflow: (stage - bottom) Cf
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[1], 2.0f);   // (stage - h) Cf, subtracted
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[2], 0.0f);
 }
 
 // --- specified heads -------------------------------------------------------------------
@@ -207,15 +207,15 @@ TEST(ChdTerms, TheSensitivityIsTheInterpolatedFactorAndAZeroLengthPeriodWarnsOnB
 
 namespace {
 
-// A row of NCOL columns of 2 x 5 area, NLAY layers, with the cluster table
+// A row of NUMCOL columns of 2 x 5 area, NUMLAY layers, with the cluster table
 // of parameter 1 and one zone array and one multiplier array.
 struct ArealGrid : Grid {
     std::vector<float> DELR, DELC, MULT;
     std::vector<std::int32_t> ZONE, LAYER;
-    ArealGrid(int ncol, int nlay)
-        : Grid(ncol, 1, nlay), DELR(static_cast<std::size_t>(ncol), 2.0f), DELC(1, 5.0f),
-          MULT(static_cast<std::size_t>(ncol), 1.0f), ZONE(static_cast<std::size_t>(ncol), 0),
-          LAYER(static_cast<std::size_t>(ncol), 1) {}
+    ArealGrid(int numcol, int numlay)
+        : Grid(numcol, 1, numlay), DELR(static_cast<std::size_t>(numcol), 2.0f), DELC(1, 5.0f),
+          MULT(static_cast<std::size_t>(numcol), 1.0f), ZONE(static_cast<std::size_t>(numcol), 0),
+          LAYER(static_cast<std::size_t>(numcol), 1) {}
     // Cluster c: multiplier array (0 none), zone array (0 all) and zone values.
     void cluster(int c, int mult, int zone, std::vector<int> zones) {
         Array1<int, 14>& cl = par.CLUSTAB[c];
@@ -226,8 +226,8 @@ struct ArealGrid : Grid {
         for (std::size_t i = 0; i < zones.size(); ++i) cl[static_cast<std::ptrdiff_t>(5 + i)] = zones[i];
     }
     void recharge(int option) {
-        SEN1RCH6FM(par, NCOL, 1, NLAY, DELR.data(), DELC.data(), MULT.data(), option, LAYER.data(), IBOUND.data(),
-                   RHS.data(), ZONE.data(), 1, 1, 1);
+        SEN1RCH6FM(par, NUMCOL, 1, NUMLAY, DELR.data(), DELC.data(), MULT.data(), option, LAYER.data(), IBOUND.data(),
+                   RIGHTSIDE.data(), ZONE.data(), 1, 1, 1);
     }
 };
 
@@ -242,14 +242,14 @@ TEST(ArealTerms, RechargeZonesStopAtAZeroAndClustersOfOneInstanceAdd) {
     g.cluster(3, 0, 1, {5});
     g.parameter(1, 3, 0, 1);
     g.recharge(1);
-    EXPECT_EQ(g.RHS, (std::vector<float>{-15.0f, -5.0f, -15.0f}));  // area 10 times 1.5, 0.5, 1.5
+    EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{-15.0f, -5.0f, -15.0f}));  // area 10 times 1.5, 0.5, 1.5
 }
 
 TEST(ArealTerms, RechargeOptionsPickTheCellOfTheColumn) {
     struct Case {
         int option;
         std::vector<std::int32_t> ibound;  // layer 1 then layer 2 of the one column
-        std::vector<float> rhs;
+        std::vector<float> rightside;
     };
     const Case cases[] = {
         {1, {1, 1}, {-10.0f, 0.0f}},
@@ -265,7 +265,7 @@ TEST(ArealTerms, RechargeOptionsPickTheCellOfTheColumn) {
         g.cluster(1, 0, 0, {});
         g.parameter(1, 1, 0, 1);
         g.recharge(c.option);
-        EXPECT_EQ(g.RHS, c.rhs) << "option " << c.option;
+        EXPECT_EQ(g.RIGHTSIDE, c.rightside) << "option " << c.option;
     }
 }
 
@@ -278,24 +278,24 @@ TEST(ArealTerms, EvapotranspirationFractionOfTheMaximumRate) {
     g.parameter(1, 1, 0, 1);
     const std::vector<float> S(4, 10.0f), X(4, 4.0f);
     SEN1EVT6FM(g.par, 4, 1, 1, g.DELR.data(), g.DELC.data(), g.MULT.data(), 1, g.LAYER.data(), g.IBOUND.data(),
-               g.RHS.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1);
-    EXPECT_EQ(g.RHS, (std::vector<float>{10.0f, 5.0f, 0.0f, 0.0f}));
+               g.RIGHTSIDE.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1);
+    EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{10.0f, 5.0f, 0.0f, 0.0f}));
 
     // Segmented with one segment: the same linear function.
-    std::vector<float> rhs_evt = g.RHS;
-    std::fill(g.RHS.begin(), g.RHS.end(), 0.0f);
+    std::vector<float> rhs_evt = g.RIGHTSIDE;
+    std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
     SEN1ETS1FM(g.par, 4, 1, 1, g.DELR.data(), g.DELC.data(), g.MULT.data(), 1, g.LAYER.data(), g.IBOUND.data(),
-               g.RHS.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 1, nullptr, nullptr, 0);
-    EXPECT_EQ(g.RHS, rhs_evt);
+               g.RIGHTSIDE.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 1, nullptr, nullptr, 0);
+    EXPECT_EQ(g.RIGHTSIDE, rhs_evt);
 
     // Two segments meeting at a quarter of the depth and 0.8 of the rate:
     // at half the depth 0.8 - (0.5 - 0.25) x 0.8 / 0.75.
-    std::fill(g.RHS.begin(), g.RHS.end(), 0.0f);
+    std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
     const std::vector<float> PXDP(4, 0.25f), PETM(4, 0.8f);
     SEN1ETS1FM(g.par, 4, 1, 1, g.DELR.data(), g.DELC.data(), g.MULT.data(), 1, g.LAYER.data(), g.IBOUND.data(),
-               g.RHS.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 2, PXDP.data(), PETM.data(),
+               g.RIGHTSIDE.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 2, PXDP.data(), PETM.data(),
                1);
-    EXPECT_FLOAT_EQ(g.RHS[0], 10.0f);
-    EXPECT_NEAR(g.RHS[1], 10.0f * (0.8f - 0.25f * 0.8f / 0.75f), 1e-5f);
-    EXPECT_FLOAT_EQ(g.RHS[2], 0.0f);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], 10.0f);
+    EXPECT_NEAR(g.RIGHTSIDE[1], 10.0f * (0.8f - 0.25f * 0.8f / 0.75f), 1e-5f);
+    EXPECT_FLOAT_EQ(g.RIGHTSIDE[2], 0.0f);
 }

@@ -22,10 +22,10 @@
 namespace vtest {
 
 // The equations of every active cell n:
-//   sum over neighbours m of C(n,m) * (h(m) - h(n)) + HC(n) * h(n) = RHS(n).
+//   sum over neighbours m of C(n,m) * (h(m) - h(n)) + HC(n) * h(n) = RIGHTSIDE(n).
 struct Grid {
     int nc = 1, nr = 1, nl = 1;
-    std::vector<float> cr, cc, cv, hc, rhs;
+    std::vector<float> cr, cc, cv, hc, rightside;
     std::vector<std::int32_t> ib;
     std::vector<double> h;
 
@@ -36,7 +36,7 @@ struct Grid {
         cc.assign(n, 0.0f);
         cv.assign(n, 0.0f);
         hc.assign(n, 0.0f);
-        rhs.assign(n, 0.0f);
+        rightside.assign(n, 0.0f);
         ib.assign(n, 1);
         h.assign(n, 0.0);
     }
@@ -147,7 +147,7 @@ public:
         std::copy(g.cc.begin(), g.cc.end(), s.CC());
         std::copy(g.cv.begin(), g.cv.begin() + static_cast<std::ptrdiff_t>(n - nrc), s.CV());
         std::copy(g.hc.begin(), g.hc.end(), s.HEADCOEF());
-        std::copy(g.rhs.begin(), g.rhs.end(), s.RIGHTSIDE());
+        std::copy(g.rightside.begin(), g.rightside.end(), s.RIGHTSIDE());
         std::copy(g.ib.begin(), g.ib.end(), s.IBOUND());
         std::copy(g.h.begin(), g.h.end(), s.HNEW());
     }
@@ -244,7 +244,7 @@ inline std::vector<double> dense_solve(const Grid& g) {
                 if (eq[c] < 0) continue;
                 const long r = eq[c];
                 a(r, r) += g.hc[c];
-                b[static_cast<std::size_t>(r)] += g.rhs[c];
+                b[static_cast<std::size_t>(r)] += g.rightside[c];
                 auto link = [&](std::size_t other, float C) {
                     a(r, r) -= C;
                     if (eq[other] >= 0)

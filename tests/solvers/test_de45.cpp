@@ -29,7 +29,7 @@ Grid block(int nc, int nr, int nl, std::uint32_t seed) {
         g.cc[n] = static_cast<float>(0.5 + 5.0 * rnd.uniform());
         g.cv[n] = static_cast<float>(0.1 + 2.0 * rnd.uniform());
         g.hc[n] = -0.2f;
-        g.rhs[n] = static_cast<float>(-0.2 * 3.0 - rnd.uniform());
+        g.rightside[n] = static_cast<float>(-0.2 * 3.0 - rnd.uniform());
         g.h[n] = 3.0;
     }
     for (int k = 1; k <= nl; ++k)
@@ -111,7 +111,7 @@ TEST(DE45, EmptyLowerOrUpperPartsAreSolvedWithinTheirArrays) {
     {
         Grid g(1, 1, 1);
         g.hc[0] = -2.0f;
-        g.rhs[0] = -8.0f;
+        g.rightside[0] = -8.0f;
         SolverRun r(g, Which::DE4, de4_input(1, 0, 0, 0, 1, 0, 1.0f, 0.01f, 1));
         EXPECT_EQ(r.sim().de4.MXLOW, 0);
         ASSERT_TRUE(r.solve().converged);
@@ -129,7 +129,7 @@ TEST(DE45, EmptyLowerOrUpperPartsAreSolvedWithinTheirArrays) {
                 if (j < 3) g.cr[n] = 1.0f + j;
                 if (i < 3) g.cc[n] = 2.0f + i;
                 if ((i + j + 1) % 2 != parity) g.fix(j, i, 1, 1.0 * i + 2.0 * j);
-                g.rhs[n] = -1.0f;
+                g.rightside[n] = -1.0f;
             }
         SolverRun r(g, Which::DE4, de4_input(1, 0, 0, 0, 1, 0, 1.0f, 0.01f, 1));
         ASSERT_TRUE(r.solve().converged);

@@ -42,8 +42,8 @@ void fill(gmgtest::Grid& g, std::uint32_t seed) {
                 if (k < nl - 1) g.CV()[n] = 0.1f * cond();
                 g.IB()[n] = rng.uniform() < 0.08 ? 0 : 1;
                 g.H()[n] = 10.0 * rng.uniform();
-                g.HCOF()[n] = n % 3 == 0 ? -static_cast<float>(0.01 * rng.uniform()) : 0.0f;
-                g.RHS()[n] = static_cast<float>(0.5 - rng.uniform()) + g.HCOF()[n] * 5.0f;
+                g.HEADCOEF()[n] = n % 3 == 0 ? -static_cast<float>(0.01 * rng.uniform()) : 0.0f;
+                g.RIGHTSIDE()[n] = static_cast<float>(0.5 - rng.uniform()) + g.HEADCOEF()[n] * 5.0f;
             }
     for (int i = 0; i < nr; ++i) {
         g.IB()[g.at(0, i, 0)] = -1;
@@ -124,7 +124,7 @@ TEST(GmgBits, HeadsAndIterationsAreAsRecorded) {
                 const int inner = g.sim().gmg.total_iterations + g.sim().gmg.step_iterations;
                 h = fnv(h, &outer, sizeof outer);
                 h = fnv(h, &inner, sizeof inner);
-                for (int n = 0; n < g.cells(); ++n) g.RHS()[n] *= 0.5f;
+                for (int n = 0; n < g.cells(); ++n) g.RIGHTSIDE()[n] *= 0.5f;
             }
         } catch (const vld::StopRun& stop) {
             h = fnv(h, stop.message.data(), stop.message.size());

@@ -216,7 +216,7 @@ TEST(GmgCoarseMatrices, EqualTheWeightedGalerkinProductOfTheFinerLevel) {
             g.CR()[n] = static_cast<float>(K(rng));
             g.CC()[n] = static_cast<float>(K(rng));
             if (n < 7 * 6 * 3) g.CV()[n] = static_cast<float>(K(rng));
-            if (n % 5 == 0) g.HCOF()[n] = static_cast<float>(-0.1 * K(rng));
+            if (n % 5 == 0) g.HEADCOEF()[n] = static_cast<float>(-0.1 * K(rng));
         }
         // Two inactive cells in the first column pair, without links.
         for (auto n : {g.at(1, 2, 1), g.at(0, 4, 3)}) {
@@ -239,7 +239,7 @@ TEST(GmgCoarseMatrices, EqualTheWeightedGalerkinProductOfTheFinerLevel) {
             double off = 0.0;
             for (int m = 0; m < g.cells(); ++m)
                 if (m != n) off -= F[n][m];
-            EXPECT_NEAR(F[n][n], off - g.HCOF()[n], 1e-12 * (1.0 + off));
+            EXPECT_NEAR(F[n][n], off - g.HEADCOEF()[n], 1e-12 * (1.0 + off));
         }
         for (int l = H.levels.L - 1; l >= 1; --l) {
             SCOPED_TRACE("level " + std::to_string(l - 1));
@@ -276,7 +276,7 @@ TEST(GmgCoarseMatrices, SpecifiedHeadBlockReceivesTheLinksCarriedIntoIt) {
 TEST(GmgCoarseMatrices, LastColumnPairCarriesRowLinksOnlyWithItsFirstCellActive) {
     Grid g(4, 4, 1);
     for (int n = 0; n < 16; ++n) g.CR()[n] = g.CC()[n] = 1.0f;
-    g.HCOF()[0] = -1.0f;
+    g.HEADCOEF()[0] = -1.0f;
     // Fine cell (3,2) of row 2 is inactive and has no links; (4,2) is active.
     const auto off = g.at(2, 1, 0);
     g.IB()[off] = 0;
@@ -300,7 +300,7 @@ TEST(GmgCoarseMatrices, UnreachedInactiveBlockIsInactiveWithUnitDiagonal) {
     Grid g(4, 4, 1);
     // The fine cells of coarse cell (2,1) are inactive and without links.
     for (int n = 0; n < 16; ++n) g.CR()[n] = g.CC()[n] = 1.0f;
-    g.HCOF()[0] = -1.0f;
+    g.HEADCOEF()[0] = -1.0f;
     for (int n : {2, 3, 6, 7}) {
         g.IB()[n] = 0;
         g.CR()[n] = g.CR()[n - 1] = g.CC()[n] = 0.0f;

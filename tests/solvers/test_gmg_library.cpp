@@ -239,7 +239,7 @@ struct PcgFixture {
 TEST(GmgConjugateGradient, IterationCountsAtTheEdges) {
     struct Case {
         const char* what;
-        double rhs;
+        double rightside;
         int limit;
         double tolerance;
         int iterations;
@@ -251,12 +251,12 @@ TEST(GmgConjugateGradient, IterationCountsAtTheEdges) {
     };
     for (const Case& c : cases) {
         PcgFixture f(1);
-        GMGVECFILL(f.b, 0.0, c.rhs, 0);
+        GMGVECFILL(f.b, 0.0, c.rightside, 0);
         GMGVECFILL(f.x, 0.0, 5.0, 0);
         GMGPCGSETPAR(f.pcg, c.limit, c.tolerance, 1, vld::CONSOLE, &f.io);
         EXPECT_EQ(GMGOPAPPLY(f.x, f.b, f.pcg), c.iterations) << c.what;
         EXPECT_EQ(f.lines().size(), static_cast<std::size_t>(c.iterations + 1)) << c.what;
-        if (c.rhs == 0.0) {
+        if (c.rightside == 0.0) {
             EXPECT_EQ(GMGVECMAXABS(f.x), 0.0);
             EXPECT_EQ(pcg_of(f.pcg).final_norm, 0.0);
             EXPECT_EQ(f.lines()[0], " ITER:   0  RES: 0.0000E+00  CFAC: 1.000\n");
@@ -297,8 +297,8 @@ TEST(GmgAssembly, ResidualDiagonalAndCellsWithoutConductance) {
         g.CC()[n] = 0.5f;
         if (n < 6) g.CV()[n] = 0.25f;
         g.H()[n] = 10.0 + n;
-        g.HCOF()[n] = -0.1f;
-        g.RHS()[n] = 0.3f;
+        g.HEADCOEF()[n] = -0.1f;
+        g.RIGHTSIDE()[n] = 0.3f;
     }
     g.IB()[0] = -1;  // specified head
     g.IB()[11] = 0;  // inactive
@@ -312,7 +312,7 @@ TEST(GmgAssembly, ResidualDiagonalAndCellsWithoutConductance) {
     double R0 = 0.0;
     int error = 0;
     std::vector<double> h0(g.H(), g.H() + 12);
-    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HCOF(), g.H(), g.RHS(), g.sim().HEADINACT, g.IB(), error);
+    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HEADCOEF(), g.H(), g.RIGHTSIDE(), g.sim().HEADINACT, g.IB(), error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(g.IB()[lone], 0);
     EXPECT_EQ(g.H()[lone], -999.0);
@@ -323,10 +323,10 @@ TEST(GmgAssembly, ResidualDiagonalAndCellsWithoutConductance) {
             EXPECT_EQ(lib.fine_matrix->D[n], 1.0);
             continue;
         }
-        // D = sum C - HCOF and r = -RHS + sum C h(m) - D h(n), neighbours'
+        // D = sum C - HEADCOEF and r = -RIGHTSIDE + sum C h(m) - D h(n), neighbours'
         // heads (the specified head's included) whatever their IBOUND.
         const int j = n % 3, i = (n / 3) % 2, k = n / 6;
-        double s = 0.0, r = -static_cast<double>(g.RHS()[n]);
+        double s = 0.0, r = -static_cast<double>(g.RIGHTSIDE()[n]);
         auto link = [&](float c, int m) { s += c, r += c * h0[m]; };
         if (k > 0) link(g.CV()[n - 6], n - 6);
         if (i > 0) link(g.CC()[n - 3], n - 3);
@@ -334,24 +334,24 @@ TEST(GmgAssembly, ResidualDiagonalAndCellsWithoutConductance) {
         if (j < 2) link(g.CR()[n], n + 1);
         if (i < 1) link(g.CC()[n], n + 3);
         if (k < 1) link(g.CV()[n], n + 6);
-        EXPECT_DOUBLE_EQ(lib.fine_matrix->D[n], s - g.HCOF()[n]);
-        EXPECT_NEAR(lib.R[n], r - (s - g.HCOF()[n]) * h0[n], 1e-12);
+        EXPECT_DOUBLE_EQ(lib.fine_matrix->D[n], s - g.HEADCOEF()[n]);
+        EXPECT_NEAR(lib.R[n], r - (s - g.HEADCOEF()[n]) * h0[n], 1e-12);
         sum += lib.R[n] * lib.R[n];
     }
     EXPECT_NEAR(R0, std::sqrt(sum), 1e-12);
     // Later assemblies keep the cell inactive.
-    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HCOF(), g.H(), g.RHS(), g.sim().HEADINACT, g.IB(), error);
+    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HEADCOEF(), g.H(), g.RIGHTSIDE(), g.sim().HEADINACT, g.IB(), error);
     EXPECT_EQ(g.IB()[lone], 0);
 
     // Every cell inactive or specified: R0 = 0.
     for (int n = 0; n < 12; ++n) g.IB()[n] = n % 2 == 0 ? 0 : -1;
-    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HCOF(), g.H(), g.RHS(), g.sim().HEADINACT, g.IB(), error);
+    GMGASSEMBLE(lib, R0, g.CR(), g.CC(), g.CV(), g.HEADCOEF(), g.H(), g.RIGHTSIDE(), g.sim().HEADINACT, g.IB(), error);
     EXPECT_EQ(R0, 0.0);
 }
 
 TEST(GmgAssembly, LargestChangeIsTheFirstOfEqualMagnitudes) {
     Grid g(3, 2, 2);
-    g.HCOF()[0] = -1.0f;
+    g.HEADCOEF()[0] = -1.0f;
     g.configure(Settings{}.text());
     GmgLibrary& lib = *g.sim().gmg.library;
     double big = 1.0;
@@ -378,8 +378,8 @@ TEST(GmgAssembly, LargestChangeIsTheFirstOfEqualMagnitudes) {
 // is one application of its smoother, so the solve is exact at once.
 TEST(GmgAssembly, OneCellGridSolvesInOneIteration) {
     Grid g(1, 1, 1);
-    g.HCOF()[0] = -2.0f;
-    g.RHS()[0] = -8.0f;
+    g.HEADCOEF()[0] = -2.0f;
+    g.RIGHTSIDE()[0] = -8.0f;
     g.CR()[0] = 1.0f;  // the link of the last column is never read
     g.configure(Settings{}.text());
     // The lone cell has no conductance to any neighbour: it leaves the solution.
@@ -417,10 +417,10 @@ TEST(GmgAssembly, DoublePrecisionLevelsSolveTheSameEquations) {
         if (n < 63 * 2) g.CV()[n] = 0.5f;
     }
     for (int i = 0; i < 7; ++i) g.IB()[g.at(0, i, 0)] = -1, g.H()[g.at(0, i, 0)] = 4.0;
-    g.RHS()[g.at(6, 3, 2)] = 3.0f;
+    g.RIGHTSIDE()[g.at(6, 3, 2)] = 3.0f;
     const std::vector<double> exact = gmgtest::dense_solution(g);
     std::vector<double> cr(g.CR(), g.CR() + g.cells()), cc(g.CC(), g.CC() + g.cells()),
-        cv(g.CV(), g.CV() + 126), hc(g.cells(), 0.0), rhs(g.RHS(), g.RHS() + g.cells());
+        cv(g.CV(), g.CV() + 126), hc(g.cells(), 0.0), rightside(g.RIGHTSIDE(), g.RIGHTSIDE() + g.cells());
     cv.resize(static_cast<std::size_t>(g.cells()), 0.0);
     std::unique_ptr<GmgLibrary> lib;
     int mb = 0, error = 0;
@@ -428,7 +428,7 @@ TEST(GmgAssembly, DoublePrecisionLevelsSolveTheSameEquations) {
     ASSERT_EQ(error, 0);
     double R0 = 0.0;
     for (int outer = 0; outer < 3; ++outer) {
-        GMGASSEMBLE(*lib, R0, cr.data(), cc.data(), cv.data(), hc.data(), g.H(), rhs.data(), 0.0, g.IB(), error);
+        GMGASSEMBLE(*lib, R0, cr.data(), cc.data(), cv.data(), hc.data(), g.H(), rightside.data(), 0.0, g.IB(), error);
         ASSERT_EQ(error, 0);
         int it = 0;
         double norm = 0.0;
@@ -437,6 +437,6 @@ TEST(GmgAssembly, DoublePrecisionLevelsSolveTheSameEquations) {
     }
     for (int n = 0; n < g.cells(); ++n) EXPECT_NEAR(g.H()[n], exact[n], 1e-8) << n;
     // Single-precision arrays cannot be bound to double-precision levels.
-    GMGASSEMBLE(*lib, R0, g.CR(), g.CC(), g.CV(), g.HCOF(), g.H(), g.RHS(), 0.0f, g.IB(), error);
+    GMGASSEMBLE(*lib, R0, g.CR(), g.CC(), g.CV(), g.HEADCOEF(), g.H(), g.RIGHTSIDE(), 0.0f, g.IB(), error);
     EXPECT_EQ(error, -1);
 }

@@ -217,7 +217,7 @@ TEST(GmgClosure, SingleOuterIterationClosesOnTheResidualAlone) {
     Grid one(2, 1, 1);
     one.CR()[0] = 1.0f;
     one.IB()[0] = -1;
-    one.RHS()[1] = -4.0f;
+    one.RIGHTSIDE()[1] = -4.0f;
     s.damp = 0.5;
     one.configure(s.text());
     EXPECT_EQ(one.solve(), 1);
@@ -253,8 +253,8 @@ TEST(GmgClosure, FixedDampingAppliesTheClosingChangeInFull) {
 namespace {
 
 // Two cells: a specified head 0 and an active cell linked to it by C = 1, so
-// the active cell's equation gives h = -RHS and its head change is
-// -RHS - h. Each call of step() runs one outer iteration with the given RHS.
+// the active cell's equation gives h = -RIGHTSIDE and its head change is
+// -RIGHTSIDE - h. Each call of step() runs one outer iteration with the given RIGHTSIDE.
 struct TwoCells {
     Grid g{2, 1, 1};
     explicit TwoCells(const Settings& s) {
@@ -262,8 +262,8 @@ struct TwoCells {
         g.IB()[0] = -1;
         g.configure(s.text());
     }
-    double step(int iteration, float rhs) {
-        g.RHS()[1] = rhs;
+    double step(int iteration, float rightside) {
+        g.RIGHTSIDE()[1] = rightside;
         g.sim().ITERNUM = iteration;
         vld::GMG1AP(g.sim(), g.sim().gmg, g.H(), g.sim().HCLOSE, g.sim().RCLOSE, vld::SolvePass::Flow);
         return g.sim().gmg.damping;
@@ -287,7 +287,7 @@ TEST(GmgClosure, CooleyDampingFollowsTheRatioOfLargestChanges) {
     struct Case {
         const char* what;
         double damp;
-        float rhs2;      // second iteration's RHS (the first makes a change of +1)
+        float rhs2;      // second iteration's RIGHTSIDE (the first makes a change of +1)
         double damping;  // adapted damping of the second iteration
     } cases[] = {
         {"same sign", 0.2, -1.0f, 1.0},
@@ -324,7 +324,7 @@ TEST(GmgClosure, NonFiniteChangeStopsTheRunWithAMessage) {
         Grid g(9, 4, 1);
         row_between_heads(g);
         if (std::string(what) == "rhs")
-            g.RHS()[g.at(3, 1, 0)] = std::nanf("");
+            g.RIGHTSIDE()[g.at(3, 1, 0)] = std::nanf("");
         else
             g.H()[g.at(0, 2, 0)] = HUGE_VAL;  // a specified head that is not finite
         const int err = g.run().IUERRF;
@@ -349,7 +349,7 @@ TEST(GmgClosure, NonFiniteChangeStopsTheRunWithAMessage) {
 TEST(GmgClosure, PivotThatIsNotPositiveStopsTheRun) {
     Grid g(9, 4, 1);
     row_between_heads(g);
-    g.HCOF()[g.at(4, 2, 0)] = 100.0f;  // D = 4 - 100
+    g.HEADCOEF()[g.at(4, 2, 0)] = 100.0f;  // D = 4 - 100
     g.configure(Settings{}.text());
     EXPECT_EQ(stop_message([&] { g.solve(); }), "GMG ASSEMBLY ERROR IN SUBROUTINE GMG1AP");
 }
@@ -360,7 +360,7 @@ TEST(GmgClosure, IdentitySmoothingConvergesWhereItContracts) {
     Grid g(16, 8, 1);
     for (int n = 0; n < g.cells(); ++n) g.CR()[n] = g.CC()[n] = 0.1f;
     for (int i = 0; i < g.nr(); ++i) g.IB()[g.at(0, i, 0)] = -1, g.H()[g.at(0, i, 0)] = 3.0;
-    g.RHS()[g.at(10, 4, 0)] = 0.05f;
+    g.RIGHTSIDE()[g.at(10, 4, 0)] = 0.05f;
     Settings s;
     s.ism = 2;
     g.configure(s.text());

@@ -110,11 +110,11 @@ void heterogeneous(Grid& g, unsigned seed) {
                 } else if (r < 0.08 && j > 0) {
                     g.IB()[n] = 0;
                 } else if (r < 0.2) {
-                    g.RHS()[n] = static_cast<float>(2.0 * (u(rng) - 0.3));  // wells and recharge
+                    g.RIGHTSIDE()[n] = static_cast<float>(2.0 * (u(rng) - 0.3));  // wells and recharge
                 } else if (r < 0.3) {
                     const double c = 0.5 * u(rng);
-                    g.HCOF()[n] = static_cast<float>(-c);  // head-dependent boundary at head 5
-                    g.RHS()[n] = static_cast<float>(-c * 5.0);
+                    g.HEADCOEF()[n] = static_cast<float>(-c);  // head-dependent boundary at head 5
+                    g.RIGHTSIDE()[n] = static_cast<float>(-c * 5.0);
                 }
             }
     // The flow packages give inactive cells no links.
@@ -138,8 +138,8 @@ double imbalance(Grid& g, double& total) {
     const int plane = g.nc() * g.nr();
     for (int n = 0; n < g.cells(); ++n) {
         if (g.IB()[n] <= 0) continue;
-        // Source terms of the cell: -(RHS - HCOF h).
-        const double src = -(g.RHS()[n] - g.HCOF()[n] * g.H()[n]);
+        // Source terms of the cell: -(RIGHTSIDE - HEADCOEF h).
+        const double src = -(g.RIGHTSIDE()[n] - g.HEADCOEF()[n] * g.H()[n]);
         balance += src;
         total += std::fabs(src);
         // Flow to specified-head neighbours leaves the active region.

@@ -67,8 +67,8 @@ public:
     float* CR() { return sim_->CR(); }
     float* CC() { return sim_->CC(); }
     float* CV() { return sim_->CV(); }
-    float* HCOF() { return sim_->HEADCOEF(); }
-    float* RHS() { return sim_->RIGHTSIDE(); }
+    float* HEADCOEF() { return sim_->HEADCOEF(); }
+    float* RIGHTSIDE() { return sim_->RIGHTSIDE(); }
     double* H() { return sim_->HNEW(); }
     std::int32_t* IB() { return sim_->IBOUND(); }
 
@@ -134,7 +134,7 @@ private:
 };
 
 // The equations of the grid as a dense system over its cells: for an active
-// cell n the row of sum C(n,m)(h(m) - h(n)) + HCOF(n) h(n) = RHS(n), for any
+// cell n the row of sum C(n,m)(h(m) - h(n)) + HEADCOEF(n) h(n) = RIGHTSIDE(n), for any
 // other cell the row h(n) = its current head. Solved by Gaussian elimination
 // with partial pivoting.
 inline std::vector<double> dense_solution(Grid& g) {
@@ -161,8 +161,8 @@ inline std::vector<double> dense_solution(Grid& g) {
                 const int plane = g.nc() * g.nr();
                 if (k > 0) link(g.CV()[n - plane], n - plane);
                 if (k < g.nl() - 1) link(g.CV()[n], n + plane);
-                a(n, n) += g.HCOF()[n];
-                b[n] = g.RHS()[n];
+                a(n, n) += g.HEADCOEF()[n];
+                b[n] = g.RIGHTSIDE()[n];
             }
     for (int c = 0; c < N; ++c) {
         int p = c;

@@ -176,7 +176,7 @@ TEST(PCG2, ZeroCurvatureWithAResidualLeftFailsWithOneCall) {
     // conductance of 4 makes the scaling exact: d = 2.)
     Grid g(2, 1, 1);
     g.cr[0] = 4.0f;
-    g.rhs[0] = g.rhs[1] = 1.0f;
+    g.rightside[0] = g.rightside[1] = 1.0f;
     SolverRun r(g, Which::PCG, pcg_input(1, 20, 2, 1e-6f, 1e-6f));
     const SolveResult s = r.solve();
     EXPECT_TRUE(s.failed);
@@ -277,7 +277,7 @@ TEST(PCG2, IncompleteCholeskyPivotsFollowTheirFormulaToTheLastBit) {
                 if (j < 7) g.cr[n] = two_decimals();
                 if (i < 5) g.cc[n] = two_decimals();
                 if (k < 3) g.cv[n] = two_decimals();
-                g.rhs[n] = -0.3f;
+                g.rightside[n] = -0.3f;
             }
     for (int i = 1; i <= 5; ++i) g.fix(7, i, 1, 5.0);
     SolverRun r(g, Which::PCG, pcg_input(2, 1, 1, 1e-6f, 1e-6f, 0, 1, 2));
@@ -317,9 +317,9 @@ TEST(PCG2, UnconnectedCellsAreCutOutOfTheEquations) {
         g.fix(4, 1, 1, 3.0);
         g.h[2] = 1.5;
         g.hc[2] = 0.0f;
-        g.rhs[2] = 2.0f;
+        g.rightside[2] = 2.0f;
         g.hc[4] = -2.0f;
-        g.rhs[4] = -6.0f;
+        g.rightside[4] = -6.0f;
         SolverRun r(g, Which::PCG, pcg_input(50, 30, prec, 1e-6f, 1e-6f));
         ASSERT_TRUE(r.solve().converged);
         ASSERT_TRUE(r.solve().converged);  // a later step finds the cells already cut
@@ -350,7 +350,7 @@ TEST(PCG2, DampingMovesHeadsPartWayFromTheStartOfTheCall) {
     for (std::size_t n = 0; n < g.cells(); ++n) {
         g.cr[n] = static_cast<float>(1.0 + 4.0 * rnd.uniform());
         g.cc[n] = static_cast<float>(1.0 + 4.0 * rnd.uniform());
-        g.rhs[n] = -0.1f;
+        g.rightside[n] = -0.1f;
     }
     for (int i = 1; i <= 6; ++i) g.fix(1, i, 1, 10.0);
     auto one_call = [&](float damp) {
@@ -368,7 +368,7 @@ TEST(PCG2, ACallConvergesOnlyWhenItsFirstInnerIterationCloses) {
     Grid g(10, 10, 1);
     for (std::size_t n = 0; n < g.cells(); ++n) {
         g.cr[n] = g.cc[n] = 1.0f;
-        g.rhs[n] = -0.01f;
+        g.rightside[n] = -0.01f;
     }
     g.fix(1, 1, 1, 0.0);
     SolverRun r(g, Which::PCG, pcg_input(10, 50, 1, 1e-4f, 1e-4f, 0, 1, 2));
@@ -394,7 +394,7 @@ TEST(PCG2, PolynomialPreconditionerWithGivenAndComputedBoundSolvesTheSystem) {
         g.cr[n] = static_cast<float>(std::exp(3.0 * rnd.uniform()));
         g.cc[n] = static_cast<float>(std::exp(3.0 * rnd.uniform()));
         g.cv[n] = 0.3f;
-        g.rhs[n] = -0.2f;
+        g.rightside[n] = -0.2f;
     }
     for (int i = 1; i <= 9; ++i) g.fix(12, i, 2, 4.0);
     const std::vector<double> exact = dense_solve(g);
@@ -457,7 +457,7 @@ TEST(PCG2, FreeFormatInputAndInputErrors) {
     } cases[] = {
         {"         0        10         1\n", "MXITER MUST BE AT LEAST 1"},
         {"         5         0         1\n", "ITER1 MUST BE AT LEAST 1"},
-        {"         5        10         3\n", "THE PRECONDITIONING TYPE (NPCOND) MUST BE 1 OR 2"},
+        {"         5        10         3\n", "THE PRECONDITIONING TYPE (PCGPREC) MUST BE 1 OR 2"},
         {"         5        10         1\n    0.0001     0.001       1.0         x         2         0       1.0\n",
          "ERROR READING ITEM 2 OF THE PCG FILE ON UNIT   30"},
         {"         5        10         1\n", "ERROR READING ITEM 2 OF THE PCG FILE ON UNIT   30"},

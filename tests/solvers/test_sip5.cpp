@@ -39,7 +39,7 @@ Grid mirror_symmetric() {
                 if (j < 6) g.cr[n] = static_cast<float>(colT[j - 1] * rowT[i - 1]);
                 if (i < 7) g.cc[n] = static_cast<float>(colT[j - 1] * (rowT[i - 1] + rowT[i]));
                 if (k == 1) g.cv[n] = 0.7f;
-                g.rhs[n] = static_cast<float>(-0.1 * rowT[i - 1] * j);
+                g.rightside[n] = static_cast<float>(-0.1 * rowT[i - 1] * j);
                 g.hc[n] = -0.05f;
                 g.h[n] = 1.0 + 0.01 * rowT[i - 1];
             }

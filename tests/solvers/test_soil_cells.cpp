@@ -19,14 +19,14 @@ namespace {
 // column 2 by a conductance of 1; columns 3 to 5 soil cells without
 // conductance: 3 active with no head coefficient (head 1.5, right-hand side
 // 2), 4 held at 3, 5 active with the equation -2 h = -6.
-constexpr int NCOL = 5;
+constexpr int NUMCOL = 5;
 constexpr double EMPTY_HEAD = 1.5;
 
 // The soil types of the row in a new segment of IR (soil in columns 3 to 5).
 void mark_soil(vld::Simulation& sim) {
-    sim.soil_types_loc = sim.IR.reserve(NCOL);
+    sim.soil_types_loc = sim.IR.reserve(NUMCOL);
     sim.IR.allocate(sim.IR.used());
-    for (int j = 0; j < NCOL; ++j) sim.IR.ptr(sim.soil_types_loc)[j] = j >= 2 ? 1 : 0;
+    for (int j = 0; j < NUMCOL; ++j) sim.IR.ptr(sim.soil_types_loc)[j] = j >= 2 ? 1 : 0;
 }
 
 // What one solve call leaves: the cells kept with their codes and heads, the
@@ -65,14 +65,14 @@ std::string pcg_input(int prec) {
 TEST(SoilCells, ConjugateGradientsLeaveEmptySoilEquationsOutAndDoNotConverge) {
     for (int prec : {1, 2}) {
         SCOPED_TRACE(prec);
-        vtest::Grid g(NCOL, 1, 1);
+        vtest::Grid g(NUMCOL, 1, 1);
         g.cr[0] = 1.0f;
         g.fix(1, 1, 1, 10.0);
         g.fix(4, 1, 1, 3.0);
         g.h[2] = EMPTY_HEAD;
-        g.rhs[2] = 2.0f;
+        g.rightside[2] = 2.0f;
         g.hc[4] = -2.0f;
-        g.rhs[4] = -6.0f;
+        g.rightside[4] = -6.0f;
         vtest::SolverRun r(g, vtest::Which::PCG, pcg_input(prec));
         vld::Simulation& sim = r.sim();
         mark_soil(sim);
@@ -89,17 +89,17 @@ TEST(SoilCells, ConjugateGradientsLeaveEmptySoilEquationsOutAndDoNotConverge) {
 }
 
 TEST(SoilCells, MultigridLeavesEmptySoilEquationsOutAndDoesNotConverge) {
-    gmgtest::Grid g(NCOL, 1, 1);
-    for (int n = 0; n < NCOL; ++n) g.CR()[n] = g.CC()[n] = g.HCOF()[n] = g.RHS()[n] = 0.0f;
+    gmgtest::Grid g(NUMCOL, 1, 1);
+    for (int n = 0; n < NUMCOL; ++n) g.CR()[n] = g.CC()[n] = g.HEADCOEF()[n] = g.RIGHTSIDE()[n] = 0.0f;
     g.CR()[0] = 1.0f;
     g.IB()[0] = -1;
     g.H()[0] = 10.0;
     g.IB()[3] = -1;
     g.H()[3] = 3.0;
     g.H()[2] = EMPTY_HEAD;
-    g.RHS()[2] = 2.0f;
-    g.HCOF()[4] = -2.0f;
-    g.RHS()[4] = -6.0f;
+    g.RIGHTSIDE()[2] = 2.0f;
+    g.HEADCOEF()[4] = -2.0f;
+    g.RIGHTSIDE()[4] = -6.0f;
     g.configure(gmgtest::Settings{}.text());
     vld::Simulation& sim = g.sim();
     mark_soil(sim);

@@ -58,7 +58,7 @@ TEST_P(SolverContract, NonFiniteEquationsNeverPassClosure) {
             g.cv[n] = 1.0f;
         }
         g.fix(1, 1, 1, 3.0);
-        g.rhs[g.at(3, 2, 2)] = bad;
+        g.rightside[g.at(3, 2, 2)] = bad;
         SolverRun r(g, GetParam().which, GetParam().input(1e-3f));
         const SolveResult s = r.solve();
         EXPECT_TRUE(s.failed) << bad;
@@ -123,7 +123,7 @@ TEST_P(SolverContract, SensitivitySolvesUseTheFlowMatrixAndStaySilent) {
         g.cc[n] = static_cast<float>(1.0 + 3.0 * rnd.uniform());
         g.cv[n] = 0.5f;
         g.hc[n] = -0.1f;
-        g.rhs[n] = -1.0f;
+        g.rightside[n] = -1.0f;
     }
     for (int i = 1; i <= 6; ++i) g.fix(1, i, 1, 2.0);
     SolverRun r(g, GetParam().which, GetParam().input(1e-6f));
@@ -133,11 +133,11 @@ TEST_P(SolverContract, SensitivitySolvesUseTheFlowMatrixAndStaySilent) {
 
     Grid sens = g;
     for (std::size_t n = 0; n < g.cells(); ++n) {
-        sens.rhs[n] = static_cast<float>(0.2 * rnd.uniform() - 0.1);
+        sens.rightside[n] = static_cast<float>(0.2 * rnd.uniform() - 0.1);
         sens.h[n] = 0.0;  // sensitivities of specified heads are 0
     }
     vld::Simulation& sim = r.sim();
-    std::copy(sens.rhs.begin(), sens.rhs.end(), sim.RIGHTSIDE());
+    std::copy(sens.rightside.begin(), sens.rightside.end(), sim.RIGHTSIDE());
     std::vector<double> hsens(g.cells(), 0.0);
     const SolveResult s = r.solve(vld::SolvePass::Sensitivity, hsens.data());
     ASSERT_TRUE(s.converged);

@@ -112,11 +112,11 @@ Grid specified_heads_and_source() {
                 g.fix(j, i, 1, 20.0 + 0.5 * j - 0.3 * i);
             else {
                 g.hc[n] = -2.0f;                                  // storage over the step
-                g.rhs[n] = static_cast<float>(-2.0 * 18.0 - 0.5);  // old head 18 and recharge
+                g.rightside[n] = static_cast<float>(-2.0 * 18.0 - 0.5);  // old head 18 and recharge
                 g.h[n] = 18.0;
             }
         }
-    g.rhs[g.at(5, 4, 1)] += 300.0f;  // a well pumping 300
+    g.rightside[g.at(5, 4, 1)] += 300.0f;  // a well pumping 300
     g.ib[g.at(2, 2, 1)] = 0;
     g.cr[g.at(1, 2, 1)] = g.cr[g.at(2, 2, 1)] = g.cc[g.at(2, 1, 1)] = g.cc[g.at(2, 2, 1)] = 0.0f;
     return g;
@@ -135,15 +135,15 @@ Grid heterogeneous() {
             const std::size_t n = g.at(j, i, 1);
             if (j < 20) g.cr[n] = harmonic(T[n], T[n + 1], 50.0, 50.0);
             if (i < 15) g.cc[n] = harmonic(T[n], T[n + 20], 50.0, 50.0);
-            g.rhs[n] = -0.8f;
+            g.rightside[n] = -0.8f;
             g.h[n] = 30.0;
         }
     for (int i = 1; i <= 15; ++i) {
         g.fix(1, i, 1, 40.0);
         g.fix(20, i, 1, 25.0 + 0.2 * i);
     }
-    g.rhs[g.at(7, 5, 1)] += 150.0f;
-    g.rhs[g.at(14, 11, 1)] += 90.0f;
+    g.rightside[g.at(7, 5, 1)] += 150.0f;
+    g.rightside[g.at(14, 11, 1)] += 90.0f;
     for (int i = 9; i <= 11; ++i)
         for (int j = 9; j <= 10; ++j) g.ib[g.at(j, i, 1)] = 0;
     // The flow package gives inactive cells no conductance.
@@ -217,13 +217,13 @@ TEST_P(EverySolver, HeterogeneousAquiferMatchesADenseSolve) {
     for (int i = 1; i <= 15; ++i)
         for (int j = 1; j <= 20; ++j) {
             const std::size_t n = g.at(j, i, 1);
-            if (g.ib[n] > 0) sources += g.rhs[n];
+            if (g.ib[n] > 0) sources += g.rightside[n];
             if (g.ib[n] >= 0) continue;
             if (j == 1) boundary += g.cr[n] * (h[n + 1] - h[n]);
             if (j == 20) boundary += g.cr[n - 1] * (h[n - 1] - h[n]);
         }
     // Flow from the boundary into the aquifer equals what leaves through the
-    // wells (RHS positive) less the recharge (RHS negative).
+    // wells (RIGHTSIDE positive) less the recharge (RIGHTSIDE negative).
     EXPECT_NEAR(-boundary, sources, 1e-3 * std::fabs(sources));
 }
 

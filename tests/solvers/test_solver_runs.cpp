@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int NCOL = 12, NROW = 9, NLAY = 2;
+constexpr int NUMCOL = 12, NUMROW = 9, NUMLAY = 2;
 
 // A two-layer confined aquifer of 12 x 9 cells of uneven widths: a
 // transmissivity that changes by zones of rows and columns in each layer,
@@ -28,20 +28,20 @@ void write_model(const vtest::Sandbox& box, const std::string& solver_type, cons
               "INTERNAL 1.0 (FREE) 0\n70 90 100 100 100 100 100 90 70\nCONSTANT 0.0\nCONSTANT -20.0\n"
               "CONSTANT -60.0\n1.0 1 1.0 SS\n");
     std::string ibound1, ibound2, strt1, strt2;
-    for (int I = 1; I <= NROW; ++I) {
-        for (int J = 1; J <= NCOL; ++J) {
+    for (int I = 1; I <= NUMROW; ++I) {
+        for (int J = 1; J <= NUMCOL; ++J) {
             ibound1 += J == 1 ? "-1 " : "1 ";
-            ibound2 += J == NCOL ? "-1 " : (J == 7 && I == 4) ? "0 " : "1 ";
+            ibound2 += J == NUMCOL ? "-1 " : (J == 7 && I == 4) ? "0 " : "1 ";
             strt1 += J == 1 ? "50 " : "40 ";
-            strt2 += J == NCOL ? "30 " : "40 ";
+            strt2 += J == NUMCOL ? "30 " : "40 ";
         }
         ibound1 += "\n", ibound2 += "\n", strt1 += "\n", strt2 += "\n";
     }
     box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound1 + "INTERNAL 1 (FREE) 0\n" + ibound2 +
                            "-999.0\nINTERNAL 1.0 (FREE) 0\n" + strt1 + "INTERNAL 1.0 (FREE) 0\n" + strt2);
     std::string t1, t2;
-    for (int I = 1; I <= NROW; ++I) {
-        for (int J = 1; J <= NCOL; ++J) {
+    for (int I = 1; I <= NUMROW; ++I) {
+        for (int J = 1; J <= NUMCOL; ++J) {
             t1 += std::to_string(J <= 6 ? (I <= 4 ? 200 : 80) : (I <= 6 ? 30 : 120)) + " ";
             t2 += std::to_string(J <= 4 || I >= 7 ? 400 : 150) + " ";
         }
@@ -57,20 +57,20 @@ void write_model(const vtest::Sandbox& box, const std::string& solver_type, cons
 std::vector<float> read_heads(const vtest::Sandbox& box) {
     vtest::ByteReader b = vtest::ByteReader::from_file(box.path("m.hds"));
     std::vector<float> h;
-    if (b.size() != static_cast<std::size_t>(NLAY * (44 + 4 * NCOL * NROW))) {
+    if (b.size() != static_cast<std::size_t>(NUMLAY * (44 + 4 * NUMCOL * NUMROW))) {
         ADD_FAILURE() << "head file of " << b.size() << " bytes";
         return h;
     }
-    for (int K = 1; K <= NLAY; ++K) {
+    for (int K = 1; K <= NUMLAY; ++K) {
         EXPECT_EQ(b.i32(), 1);  // time step
         EXPECT_EQ(b.i32(), 1);  // stress period
         b.f32();
         b.f32();
         EXPECT_EQ(b.text(16), "            HEAD");
-        EXPECT_EQ(b.i32(), NCOL);
-        EXPECT_EQ(b.i32(), NROW);
+        EXPECT_EQ(b.i32(), NUMCOL);
+        EXPECT_EQ(b.i32(), NUMROW);
         EXPECT_EQ(b.i32(), K);
-        for (int n = 0; n < NCOL * NROW; ++n) h.push_back(b.f32());
+        for (int n = 0; n < NUMCOL * NUMROW; ++n) h.push_back(b.f32());
     }
     return h;
 }
@@ -118,10 +118,10 @@ TEST(SolverRuns, EverySolverInputGivesTheSameHeads) {
         ASSERT_NE(at, std::string::npos);
         EXPECT_LT(std::fabs(std::stod(list.substr(at + 22, 15))), 0.005) << list.substr(at, 80);
         const std::vector<float> h = read_heads(box);
-        ASSERT_EQ(h.size(), static_cast<std::size_t>(NLAY * NCOL * NROW));
+        ASSERT_EQ(h.size(), static_cast<std::size_t>(NUMLAY * NUMCOL * NUMROW));
         // Between the specified heads, the inactive cell at HEADINACT.
         for (std::size_t n = 0; n < h.size(); ++n) {
-            if (n == static_cast<std::size_t>(NCOL * NROW + 3 * NCOL + 6)) {
+            if (n == static_cast<std::size_t>(NUMCOL * NUMROW + 3 * NUMCOL + 6)) {
                 EXPECT_EQ(h[n], -999.0f);
                 continue;
             }
@@ -138,17 +138,17 @@ TEST(SolverRuns, EverySolverInputGivesTheSameHeads) {
 
 namespace {
 
-// One row of NCOL cells of 10 x 10 with transmissivity 100 and storage
+// One row of NUMCOL cells of 10 x 10 with transmissivity 100 and storage
 // coefficient 0.1, heads 100, IBOUND as given, a well of -50 in column
 // WELL, three steps of length 1 (or two steady ones), heads saved and
 // budgets printed at every step.
 void write_tank(const vtest::Sandbox& box, const std::string& solver_type, const std::string& solver_input,
                 const std::string& ibound, int well, bool steady) {
-    const int ncol = static_cast<int>((ibound.size() + 1) / 2);
+    const int numcol = static_cast<int>((ibound.size() + 1) / 2);
     const int steps = steady ? 2 : 3;
     box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n" + solver_type +
                            " 15 m.slv\nWEL 16 m.wel\nDATA(BINARY) 30 m.hds REPLACE\n");
-    box.write("m.dis", "1 1 " + std::to_string(ncol) + " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\n"
+    box.write("m.dis", "1 1 " + std::to_string(numcol) + " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\n"
                            "CONSTANT 0.0\n" + std::to_string(steps) + ".0 " + std::to_string(steps) +
                            (steady ? " 1.0 SS\n" : " 1.0 TR\n"));
     box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nCONSTANT 100.0\n");
@@ -190,12 +190,12 @@ TEST(SolverRuns, IsolatedCellsWithStorageAreSolvedByEverySolver) {
             const std::string list = box.read("m.lst");
             ASSERT_EQ(r.status, 0) << r.screen << list;
             EXPECT_EQ(list.find(kCutOut), std::string::npos);
-            const int ncol = static_cast<int>((std::string(t.ibound).size() + 1) / 2);
-            const auto h = vtest::head_records(box.path("m.hds"), ncol, 1);
+            const int numcol = static_cast<int>((std::string(t.ibound).size() + 1) / 2);
+            const auto h = vtest::head_records(box.path("m.hds"), numcol, 1);
             ASSERT_EQ(h.size(), 3u);
             double sum = 200.0, d = 0.0;
             for (int k = 0; k < 3; ++k) {
-                if (ncol == 2) {
+                if (numcol == 2) {
                     sum -= 5.0;
                     d = (10.0 * d - 50.0) / 210.0;
                     EXPECT_NEAR(h[k][0], (sum + d) / 2.0, 1e-4) << "step " << k + 1;

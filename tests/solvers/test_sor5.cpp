@@ -28,7 +28,7 @@ TEST(SOR5, OneRowWithRelaxationOneIsSolvedInTheFirstSweep) {
     for (std::size_t n = 0; n < g.cells(); ++n) {
         g.cr[n] = static_cast<float>(1.0 + 9.0 * rnd.uniform());
         g.cv[n] = static_cast<float>(0.1 + rnd.uniform());
-        g.rhs[n] = -0.3f;
+        g.rightside[n] = -0.3f;
         g.hc[n] = -0.01f;
     }
     g.fix(1, 1, 1, 12.0);

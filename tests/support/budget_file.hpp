@@ -15,11 +15,11 @@ namespace vtest {
 // One record of the budget file, as a reader that knows only the layout
 // sees it.
 struct BudgetRecord {
-    int kstp = 0, kper = 0;
+    int stepnum = 0, pernum = 0;
     std::string label;
-    int ncol = 0, nrow = 0, nlay = 0;  // nlay as stored: negative for compact records
+    int numcol = 0, numrow = 0, numlay = 0;  // numlay as stored: negative for compact records
     int method = 0;                    // 0 for a full record
-    float delt = 0, pertim = 0, totim = 0;
+    float delt = 0, tper = 0, tsim = 0;
     std::vector<float> values;         // grid array, layer-1 plane or per-column flows
     std::vector<int> indicators;       // method 3
     std::vector<std::string> auxnames; // method 5
@@ -36,23 +36,23 @@ inline std::vector<BudgetRecord> read_budget_file(const std::string& path) {
     std::vector<BudgetRecord> out;
     while (!in.at_end()) {
         BudgetRecord r;
-        r.kstp = in.i32();
-        r.kper = in.i32();
+        r.stepnum = in.i32();
+        r.pernum = in.i32();
         r.label = in.text(16);
-        r.ncol = in.i32();
-        r.nrow = in.i32();
-        r.nlay = in.i32();
-        const std::size_t plane = static_cast<std::size_t>(r.ncol) * static_cast<std::size_t>(r.nrow);
-        if (r.nlay > 0) {
-            for (std::size_t n = 0; n < plane * static_cast<std::size_t>(r.nlay); ++n) r.values.push_back(in.f32());
+        r.numcol = in.i32();
+        r.numrow = in.i32();
+        r.numlay = in.i32();
+        const std::size_t plane = static_cast<std::size_t>(r.numcol) * static_cast<std::size_t>(r.numrow);
+        if (r.numlay > 0) {
+            for (std::size_t n = 0; n < plane * static_cast<std::size_t>(r.numlay); ++n) r.values.push_back(in.f32());
         } else {
             r.method = in.i32();
             r.delt = in.f32();
-            r.pertim = in.f32();
-            r.totim = in.f32();
-            const std::size_t nlay = static_cast<std::size_t>(-r.nlay);
+            r.tper = in.f32();
+            r.tsim = in.f32();
+            const std::size_t numlay = static_cast<std::size_t>(-r.numlay);
             if (r.method == 1) {
-                for (std::size_t n = 0; n < plane * nlay; ++n) r.values.push_back(in.f32());
+                for (std::size_t n = 0; n < plane * numlay; ++n) r.values.push_back(in.f32());
             } else if (r.method == 2) {
                 const int n = in.i32();
                 for (int e = 0; e < n; ++e) {

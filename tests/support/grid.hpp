@@ -17,10 +17,10 @@
 namespace vtest {
 
 struct GridSpec {
-    // NCOL x NROW x NLAY cells, every column DELR wide and every row DELC.
+    // NUMCOL x NUMROW x NUMLAY cells, every column DELR wide and every row DELC.
     GridSpec(int ncol_, int nrow_, int nlay_, float delr_ = 1.0f, float delc_ = 1.0f)
-        : ncol(ncol_), nrow(nrow_), nlay(nlay_), delr{delr_}, delc{delc_} {}
-    int ncol, nrow, nlay;
+        : numcol(ncol_), numrow(nrow_), numlay(nlay_), delr{delr_}, delc{delc_} {}
+    int numcol, numrow, numlay;
     // Column widths and row heights: one value for all, or one each.
     std::vector<float> delr, delc;
     std::vector<int> beds;  // layers with a confining bed below them
@@ -35,19 +35,19 @@ struct GridSpec {
 };
 
 inline void build_grid(vld::GlobalState& sim, const GridSpec& g) {
-    sim.NUMCOL = g.ncol;
-    sim.NUMROW = g.nrow;
-    sim.NUMLAY = g.nlay;
-    sim.NUMCELL = g.ncol * g.nrow * g.nlay;
+    sim.NUMCOL = g.numcol;
+    sim.NUMROW = g.numrow;
+    sim.NUMLAY = g.numlay;
+    sim.NUMCELL = g.numcol * g.numrow * g.numlay;
     // Layer K lies between slices BOTIDX(K) - 1 and BOTIDX(K); a confining
     // bed below it takes the next slice.
     sim.NCBED = 0;
-    for (int K = 1; K <= g.nlay; ++K) {
+    for (int K = 1; K <= g.numlay; ++K) {
         sim.BOTIDX[K] = sim.NCBED + K;
         sim.CBDFLAG[K] = std::find(g.beds.begin(), g.beds.end(), K) != g.beds.end() ? ++sim.NCBED : 0;
     }
-    sim.NBOTELEV = g.slices ? *g.slices : sim.NCBED + g.nlay;
-    const std::int64_t nrc = static_cast<std::int64_t>(g.ncol) * g.nrow;
+    sim.NBOTELEV = g.slices ? *g.slices : sim.NCBED + g.numlay;
+    const std::int64_t nrc = static_cast<std::int64_t>(g.numcol) * g.numrow;
     vld::reserve_grid_arrays(sim);
     if (g.multiplier_and_zone_planes) {
         sim.loc.MULTARR = sim.GX.reserve(nrc);
@@ -59,8 +59,8 @@ inline void build_grid(vld::GlobalState& sim, const GridSpec& g) {
     const auto size = [](const std::vector<float>& v, int i) {
         return v.size() == 1 ? v[0] : v[static_cast<std::size_t>(i)];
     };
-    for (int J = 0; J < g.ncol; ++J) sim.DELR()[J] = size(g.delr, J);
-    for (int I = 0; I < g.nrow; ++I) sim.DELC()[I] = size(g.delc, I);
+    for (int J = 0; J < g.numcol; ++J) sim.DELR()[J] = size(g.delr, J);
+    for (int I = 0; I < g.numrow; ++I) sim.DELC()[I] = size(g.delc, I);
     for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
     if (g.top)
         for (int s = 0; s <= sim.NBOTELEV; ++s)

@@ -52,14 +52,14 @@ inline std::vector<PrintedBudget> printed_budgets(const std::string& listing) {
     return tables;
 }
 
-// The layer records of a binary head file (NCOL x NROW values each).
-inline std::vector<std::vector<float>> head_records(const std::string& path, int ncol, int nrow) {
+// The layer records of a binary head file (NUMCOL x NUMROW values each).
+inline std::vector<std::vector<float>> head_records(const std::string& path, int numcol, int numrow) {
     ByteReader b = ByteReader::from_file(path);
     std::vector<std::vector<float>> out;
     while (!b.at_end()) {
         b.text(44);
         std::vector<float> h;
-        for (int n = 0; n < ncol * nrow; ++n) h.push_back(b.f32());
+        for (int n = 0; n < numcol * numrow; ++n) h.push_back(b.f32());
         out.push_back(h);
     }
     return out;

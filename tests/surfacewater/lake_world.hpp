@@ -18,10 +18,10 @@ namespace ltest {
 
 using namespace vld;
 
-// The layers of NLAY whose confining bed BEDS flags with 1.
-inline std::vector<int> bed_layers(int nlay, const std::vector<int>& beds) {
+// The layers of NUMLAY whose confining bed BEDS flags with 1.
+inline std::vector<int> bed_layers(int numlay, const std::vector<int>& beds) {
     std::vector<int> layers;
-    for (int k = 1; k <= nlay; ++k)
+    for (int k = 1; k <= numlay; ++k)
         if (static_cast<std::size_t>(k) <= beds.size() && beds[static_cast<std::size_t>(k - 1)]) layers.push_back(k);
     return layers;
 }
@@ -29,19 +29,19 @@ inline std::vector<int> bed_layers(int nlay, const std::vector<int>& beds) {
 struct LakeWorld : btest::BoundaryWorld {
     static constexpr int LAK = 20;  // lake file
 
-    // A grid of NLAY layers; SLICES are the top of layer 1 and the bottom of
+    // A grid of NUMLAY layers; SLICES are the top of layer 1 and the bottom of
     // every layer (and of each confining bed, whose layer BEDS flags with 1).
-    LakeWorld(int ncol, int nrow, int nlay, std::vector<float> slices, float delr = 10.0f, float delc = 10.0f,
+    LakeWorld(int numcol, int numrow, int numlay, std::vector<float> slices, float delr = 10.0f, float delc = 10.0f,
               std::vector<int> beds = {})
-        : BoundaryWorld(ncol, nrow, nlay, delr, delc, nlay + static_cast<int>(bed_layers(nlay, beds).size()),
-                        bed_layers(nlay, beds)) {
+        : BoundaryWorld(numcol, numrow, numlay, delr, delc, numlay + static_cast<int>(bed_layers(numlay, beds).size()),
+                        bed_layers(numlay, beds)) {
         sim.NTSTEP[1] = 1;
         sim.ITERNUM = 1;
         sim.SIMCLASS = 1;
         sim.SSFLAG[1] = 0;
-        for (int k = 1; k <= nlay; ++k) sim.LAYHDEP[k] = 0;
+        for (int k = 1; k <= numlay; ++k) sim.LAYHDEP[k] = 0;
         EXPECT_EQ(slices.size(), static_cast<std::size_t>(sim.NBOTELEV + 1));
-        const std::int64_t plane = static_cast<std::int64_t>(ncol) * nrow;
+        const std::int64_t plane = static_cast<std::int64_t>(numcol) * numrow;
         for (int s = 0; s <= sim.NBOTELEV; ++s)
             for (std::int64_t c = 0; c < plane; ++c) sim.BOTELEV()[s * plane + c] = slices[static_cast<std::size_t>(s)];
         sim.TYPEUNIT[slot::BCF6] = 1;
@@ -78,7 +78,7 @@ struct LakeWorld : btest::BoundaryWorld {
     float* bcf_hy(int plane_number) {
         return sim.RX.ptr(sim.bcf.loc.BCFHY) + static_cast<std::int64_t>(plane_number - 1) * sim.NUMCOL * sim.NUMROW;
     }
-    float* bcf_trpy() { return sim.RX.ptr(sim.bcf.loc.BCFTRPY); }
+    float* bcftrpy() { return sim.RX.ptr(sim.bcf.loc.BCFTRPY); }
     float* bcf_cvwd(int layer) {
         return sim.RX.ptr(sim.bcf.loc.BCFCVWD) + static_cast<std::int64_t>(layer - 1) * sim.NUMCOL * sim.NUMROW;
     }

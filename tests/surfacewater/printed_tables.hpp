@@ -89,12 +89,12 @@ inline std::vector<LakeRow> lake_rows(const std::string& listing) {
 }
 
 // The stage of a one-cell lake in layer 1 of a one-column model at the end
-// of every step whose heads the binary head file holds (NLAY layer records a
+// of every step whose heads the binary head file holds (NUMLAY layer records a
 // step): the lake package writes its stage into the head of the lake cell.
-inline std::vector<double> lake_cell_stages(const std::string& head_file, std::size_t nlay) {
+inline std::vector<double> lake_cell_stages(const std::string& head_file, std::size_t numlay) {
     std::vector<double> s;
     const auto h = vtest::head_records(head_file, 1, 1);
-    for (std::size_t r = 0; r < h.size(); r += nlay) s.push_back(h[r][0]);
+    for (std::size_t r = 0; r < h.size(); r += numlay) s.push_back(h[r][0]);
     return s;
 }
 

@@ -30,8 +30,8 @@ struct SfrWorld : btest::BoundaryWorld {
     };
     std::vector<Tie> ties;
 
-    SfrWorld(int ncol, int nrow, int nlay = 1, float delr = 1.0f, float delc = 1.0f)
-        : BoundaryWorld(ncol, nrow, nlay, delr, delc) {
+    SfrWorld(int numcol, int numrow, int numlay = 1, float delr = 1.0f, float delc = 1.0f)
+        : BoundaryWorld(numcol, numrow, numlay, delr, delc) {
         sim.FREEFLG = 1;
     }
 

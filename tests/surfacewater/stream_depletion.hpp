@@ -17,13 +17,13 @@
 namespace stest {
 
 struct StreamDepletion {
-    static constexpr int NCOL = 41, NROW = 81;
+    static constexpr int NUMCOL = 41, NUMROW = 81;
     static constexpr int WELL_ROW = 41, WELL_COL = 5;
     static constexpr double T = 500.0, S = 0.2, d = 200.0, CELL = 50.0;
 
     struct Period {
         double perlen;
-        int nstp;
+        int ntstep;
         double mult;
     };
     std::vector<Period> periods;
@@ -36,15 +36,15 @@ struct StreamDepletion {
     // Grid, basic package, block-centred flow and output control (a printed
     // budget at every time step) of the aquifer, heads starting at h0.
     void aquifer(btest::Model& m, double h0) const {
-        m.dis = "1 " + std::to_string(NROW) + " " + std::to_string(NCOL) + " " + std::to_string(periods.size()) +
+        m.dis = "1 " + std::to_string(NUMROW) + " " + std::to_string(NUMCOL) + " " + std::to_string(periods.size()) +
                 " 4 2\n0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT -30.0\n";
         for (const Period& p : periods)
-            m.dis += std::to_string(p.perlen) + " " + std::to_string(p.nstp) + " " + std::to_string(p.mult) + " TR\n";
+            m.dis += std::to_string(p.perlen) + " " + std::to_string(p.ntstep) + " " + std::to_string(p.mult) + " TR\n";
         m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT " + std::to_string(h0) + "\n";
         m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 500.0\n";
         m.oc.clear();
         for (std::size_t k = 0; k < periods.size(); ++k)
-            for (int n = 1; n <= periods[k].nstp; ++n)
+            for (int n = 1; n <= periods[k].ntstep; ++n)
                 m.oc += "PERIOD " + std::to_string(k + 1) + " STEP " + std::to_string(n) + "\n  PRINT BUDGET\n";
     }
     // The well's input: Q pumped through every stress period.
@@ -59,8 +59,8 @@ struct StreamDepletion {
         std::vector<double> ends;
         double t = 0.0;
         for (const Period& p : periods) {
-            double dt = p.mult == 1.0 ? p.perlen / p.nstp : p.perlen * (p.mult - 1.0) / (std::pow(p.mult, p.nstp) - 1.0);
-            for (int n = 0; n < p.nstp; ++n, dt *= p.mult) ends.push_back(t += dt);
+            double dt = p.mult == 1.0 ? p.perlen / p.ntstep : p.perlen * (p.mult - 1.0) / (std::pow(p.mult, p.ntstep) - 1.0);
+            for (int n = 0; n < p.ntstep; ++n, dt *= p.mult) ends.push_back(t += dt);
         }
         return ends;
     }

@@ -60,7 +60,7 @@ inline std::string period(int count, int echo = 0, int print = 0) { return ints(
 struct StreamWorld : btest::BoundaryWorld {
     static constexpr int STR = 20;
 
-    StreamWorld(int ncol, int nrow = 1, int nlay = 1) : BoundaryWorld(ncol, nrow, nlay, 10.0f, 10.0f) {}
+    StreamWorld(int numcol, int numrow = 1, int numlay = 1) : BoundaryWorld(numcol, numrow, numlay, 10.0f, 10.0f) {}
 
     // The STR file: its allocate phase, the lists and the parameter
     // definitions of the first pass.
@@ -70,8 +70,8 @@ struct StreamWorld : btest::BoundaryWorld {
         allocate_lists();
         GWF1STR6RPPD(sim, 1);
     }
-    void period_start(int kper) {
-        sim.PERNUM = kper;
+    void period_start(int pernum) {
+        sim.PERNUM = pernum;
         GWF1STR6RPSS(sim);
     }
 

@@ -160,7 +160,7 @@ namespace {
 
 // Streamflow routing with one reach per segment and four lakes over a grid
 // of COLS x 2 cells, read through the allocate phases of both packages and
-// the period input of streamflow routing. Each segment is "OUTSEG IUPSEG".
+// the period input of streamflow routing. Each segment is "SEGDEST, upstream segment".
 struct LakeStreamWorld : stest::SfrWorld {
     static constexpr int LAK = 20;
     LakeStreamWorld(int cols, int lakes, const std::vector<std::string>& links) : SfrWorld(cols, 2) {

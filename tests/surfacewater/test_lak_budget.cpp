@@ -148,7 +148,7 @@ TEST(LakeBudget, AnInactiveAquiferCellUnderTheLakeKeepsItsHead) {
     one_step(w);
     // 50 (S - 20) with the stage after the closure.
     const double S = w.stage(1);
-    EXPECT_NEAR(w.rhs(3, 1, 1), -50.0 * (25.0 - 20.0), 1e-3);
+    EXPECT_NEAR(w.rightside(3, 1, 1), -50.0 * (25.0 - 20.0), 1e-3);
     const auto recs = w.records();
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_NEAR(recs[0].values[1], w.sim.BUDVAL[1][2], 1e-3);

@@ -55,7 +55,7 @@ TEST(LakeConductance, BlockCentredFlowCombinesLakebedAndHalfCellByLayerType) {
             w.bcf_hy(3)[c] = 16.0f;
             w.bcf_cvwd(3)[c] = 50.0f;
         }
-        for (int k = 0; k < 4; ++k) w.bcf_trpy()[k] = 1.0f;
+        for (int k = 0; k < 4; ++k) w.bcftrpy()[k] = 1.0f;
         GWF1LAK3RPS(w.sim);
         GWF1LAK3BCF6RPS(w.sim);
 
@@ -97,7 +97,7 @@ TEST(LakeConductance, BlockCentredColumnDirectionUsesTheLayersAnisotropy) {
     prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
             [&] { w.block_centred({1, 1}); });
     for (int c = 0; c < 2; ++c) w.bcf_hy(1)[c] = 4.0f;
-    w.bcf_trpy()[0] = 0.5f;
+    w.bcftrpy()[0] = 0.5f;
     GWF1LAK3RPS(w.sim);
     GWF1LAK3BCF6RPS(w.sim);
     const int n = interface_number(w, {1, 2, 1, 1, 4});

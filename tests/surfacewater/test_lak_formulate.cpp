@@ -14,7 +14,7 @@ using namespace ltest;
 
 namespace {
 
-// One column of NLAY layers of 10 m (top 30 for three layers) under a lake
+// One column of NUMLAY layers of 10 m (top 30 for three layers) under a lake
 // cell in layer 1 of area 100, or, with SIDE, a lake cell in column 1 beside
 // the aquifer cell of column 2. Leakance 0.5 (lakebed conductance 50
 // vertically, 5 per unit thickness beside), block-centred flow without
@@ -23,28 +23,28 @@ namespace {
 // of a transient step do not depend on the stage update.
 struct LakeColumn {
     LakeWorld w;
-    LakeColumn(int nlay, bool side, float S0, const std::string& rates = "0 0 0 0", bool steady = false,
+    LakeColumn(int numlay, bool side, float S0, const std::string& rates = "0 0 0 0", bool steady = false,
                const std::string& bounds = " 0 100", int iterations = 50, const std::string& theta = "0.0")
-        : w(side ? 2 : 1, 1, nlay, slices(nlay)) {
+        : w(side ? 2 : 1, 1, numlay, slices(numlay)) {
         w.sim.FREEFLG = 1;
         w.sim.SIMCLASS = steady ? 0 : 1;
         w.sim.SSFLAG[1] = steady ? 1 : 0;
         std::string ids = int_layer({side ? std::vector<int>{1, 0} : std::vector<int>{1}});
-        for (int k = 2; k <= nlay; ++k) ids += int_layer({side ? std::vector<int>{0, 0} : std::vector<int>{0}});
+        for (int k = 2; k <= numlay; ++k) ids += int_layer({side ? std::vector<int>{0, 0} : std::vector<int>{0}});
         std::string leak;
-        for (int k = 1; k <= nlay; ++k) leak += "CONSTANT 0.5\n";
+        for (int k = 1; k <= numlay; ++k) leak += "CONSTANT 0.5\n";
         const std::string record2 = theta + (steady ? " " + std::to_string(iterations) + " 0.001\n" : "\n");
         w.lake_file("1 0\n" + record2 + std::to_string(S0) + (steady ? bounds : "") + "\n1 0 0\n" + ids + leak +
                     "0\n" + rates + "\n");
-        w.block_centred(std::vector<int>(static_cast<std::size_t>(nlay), 0));
+        w.block_centred(std::vector<int>(static_cast<std::size_t>(numlay), 0));
         w.allocate();
         GWF1LAK3RPS(w.sim);
         GWF1LAK3BCF6RPS(w.sim);
         GWF1LAK3AD(w.sim);
     }
-    static std::vector<float> slices(int nlay) {
+    static std::vector<float> slices(int numlay) {
         std::vector<float> s;
-        for (int k = 0; k <= nlay; ++k) s.push_back(10.0f * static_cast<float>(nlay - k));
+        for (int k = 0; k <= numlay; ++k) s.push_back(10.0f * static_cast<float>(numlay - k));
         return s;
     }
 };
@@ -73,9 +73,9 @@ TEST(LakeFormulate, VerticalSeepageIsHeadDependentAboveTheLakebedAndFixedAtOrBel
         l.w.ibound(2, 1, 1) = c.ibound2;
         l.w.clear_equations();
         GWF1LAK3FM(l.w.sim);
-        EXPECT_FLOAT_EQ(l.w.hcof(2, 1, 1), c.hcof2);
-        EXPECT_FLOAT_EQ(l.w.rhs(2, 1, 1), c.rhs2);
-        EXPECT_FLOAT_EQ(l.w.rhs(3, 1, 1), c.rhs3);
+        EXPECT_FLOAT_EQ(l.w.headcoef(2, 1, 1), c.hcof2);
+        EXPECT_FLOAT_EQ(l.w.rightside(2, 1, 1), c.rhs2);
+        EXPECT_FLOAT_EQ(l.w.rightside(3, 1, 1), c.rhs3);
         EXPECT_FLOAT_EQ(l.w.lake_value(l.w.sim.lak.loc.LKSURFAREA, 1), 100.0f);
     }
 }
@@ -91,7 +91,7 @@ TEST(LakeFormulate, AVerticalInterfaceWithNoActiveCellBelowStops) {
 TEST(LakeFormulate, HorizontalSeepageScalesWithTheSaturatedThickness) {
     struct Case {
         double head;
-        float hcof;
+        float headcoef;
     };
     // Stage 5 beside a cell from 0 to 10; conductance 5 per unit thickness.
     const Case cases[] = {{4.0, -20.0f}, {15.0, -50.0f}, {-1.0, 0.0f}};
@@ -101,8 +101,8 @@ TEST(LakeFormulate, HorizontalSeepageScalesWithTheSaturatedThickness) {
         l.w.set_heads(c.head);
         l.w.clear_equations();
         GWF1LAK3FM(l.w.sim);
-        EXPECT_FLOAT_EQ(l.w.hcof(1, 1, 2), c.hcof);
-        EXPECT_FLOAT_EQ(l.w.rhs(1, 1, 2), 5.0f * c.hcof);
+        EXPECT_FLOAT_EQ(l.w.headcoef(1, 1, 2), c.headcoef);
+        EXPECT_FLOAT_EQ(l.w.rightside(1, 1, 2), 5.0f * c.headcoef);
     }
     // A cell that is not active gets nothing.
     LakeColumn l(1, true, 5.0f);
@@ -110,8 +110,8 @@ TEST(LakeFormulate, HorizontalSeepageScalesWithTheSaturatedThickness) {
     l.w.ibound(1, 1, 2) = 0;
     l.w.clear_equations();
     GWF1LAK3FM(l.w.sim);
-    EXPECT_EQ(l.w.hcof(1, 1, 2), 0.0f);
-    EXPECT_EQ(l.w.rhs(1, 1, 2), 0.0f);
+    EXPECT_EQ(l.w.headcoef(1, 1, 2), 0.0f);
+    EXPECT_EQ(l.w.rightside(1, 1, 2), 0.0f);
 }
 
 TEST(LakeFormulate, TransientStageBalancesTheLakeBudgetWithTheCurrentHeads) {
@@ -153,8 +153,8 @@ TEST(LakeFormulate, SteadyNewtonFindsTheBalancingStageThenFormulatesIt) {
     GWF1LAK3FM(l.w.sim);
     EXPECT_NEAR(l.w.stage(1), 22.04, 1e-4);
     EXPECT_FLOAT_EQ(l.w.lake_value(l.w.sim.lak.loc.LKSTGPREV, 1), l.w.stage(1));
-    EXPECT_FLOAT_EQ(l.w.hcof(2, 1, 1), -50.0f);
-    EXPECT_NEAR(l.w.rhs(2, 1, 1), -50.0 * 22.04, 1e-2);
+    EXPECT_FLOAT_EQ(l.w.headcoef(2, 1, 1), -50.0f);
+    EXPECT_NEAR(l.w.rightside(2, 1, 1), -50.0 * 22.04, 1e-2);
     const std::string lst = l.w.listing();
     EXPECT_NE(lst.find(" ALL LAKES CONVERGED TO STEADY-STATE AFTER   2  ITERATIONS\n LAKE STAGES =      22.040\n"),
               std::string::npos)
@@ -200,6 +200,6 @@ TEST(LakeFormulate, WithoutAnActiveConfigurationOnlyTheStartOfStepStagesAreSet) 
     GWF1LAK3ST(w.sim, 0);
     GWF1LAK3FM(w.sim);
     EXPECT_EQ(w.ibound(1, 1, 1), 1);
-    EXPECT_EQ(w.hcof(2, 1, 1), 0.0f);
-    EXPECT_EQ(w.rhs(2, 1, 1), 0.0f);
+    EXPECT_EQ(w.headcoef(2, 1, 1), 0.0f);
+    EXPECT_EQ(w.rightside(2, 1, 1), 0.0f);
 }

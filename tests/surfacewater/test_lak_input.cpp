@@ -105,9 +105,9 @@ TEST(LakeInput, RecordTwoHoldsTheSteadySettingsOnlyWhenSomePeriodIsSteady) {
 // A reusable reader of one period's configuration on a fresh world.
 struct Configured {
     LakeWorld w;
-    Configured(int ncol, int nrow, int nlay, std::vector<float> slices, const std::string& periods,
+    Configured(int numcol, int numrow, int numlay, std::vector<float> slices, const std::string& periods,
                int nlakes = 1, int simclass = 1)
-        : w(ncol, nrow, nlay, std::move(slices)) {
+        : w(numcol, numrow, numlay, std::move(slices)) {
         w.sim.FREEFLG = 1;
         w.sim.SIMCLASS = simclass;
         w.lake_file(std::to_string(nlakes) + " 0\n" + (simclass == 1 ? "0.5\n" : "0.5 0 0\n") + periods);

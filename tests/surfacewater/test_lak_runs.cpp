@@ -49,8 +49,8 @@ struct Model {
         result = box.run({"m.nam"});
         listing = box.read("m.lst");
     }
-    std::vector<std::vector<float>> heads(int ncol, int nrow) const {
-        return vtest::head_records(box.path("m.hds"), ncol, nrow);
+    std::vector<std::vector<float>> heads(int numcol, int numrow) const {
+        return vtest::head_records(box.path("m.hds"), numcol, numrow);
     }
 };
 
@@ -352,45 +352,45 @@ struct UnitLakeCase {
 };
 
 void lake_over_column(Model& m, const UnitLakeCase& c, bool units) {
-    const int nlay = static_cast<int>(c.elevations.size()) - 1;
+    const int numlay = static_cast<int>(c.elevations.size()) - 1;
     auto repeat = [&](const std::string& word) {
         std::string s;
-        for (int k = 0; k < nlay; ++k) s += word + (k + 1 < nlay ? " " : "\n");
+        for (int k = 0; k < numlay; ++k) s += word + (k + 1 < numlay ? " " : "\n");
         return s;
     };
     auto constant = [](float v) { return "CONSTANT " + std::to_string(v) + "\n"; };
     const std::vector<float> vk = {1.0f, 0.5f, 0.25f};
-    m.dis = std::to_string(nlay) + " 1 2 1 4 2\n" + repeat("0") + "CONSTANT 100.0\nCONSTANT 100.0\n";
+    m.dis = std::to_string(numlay) + " 1 2 1 4 2\n" + repeat("0") + "CONSTANT 100.0\nCONSTANT 100.0\n";
     for (float e : c.elevations) m.dis += constant(e);
     m.dis += "1.0 1 1.0 SS\n";
     m.bas = "FREE\nCONSTANT 0\n";
-    for (int k = 1; k < nlay; ++k) m.bas += "CONSTANT 1\n";
+    for (int k = 1; k < numlay; ++k) m.bas += "CONSTANT 1\n";
     m.bas += "-999.0\nCONSTANT 45.0\n";
-    for (int k = 1; k < nlay; ++k) m.bas += "CONSTANT 42.0\n";
+    for (int k = 1; k < numlay; ++k) m.bas += "CONSTANT 42.0\n";
     m.oc = every_step({1}, true);
     m.lak = "1 0\n0.5 50 0.0001\n45.0 41 60\n1 0 0\nINTERNAL 1 (FREE) 0\n1 0\n";
-    for (int k = 1; k < nlay; ++k) m.lak += "CONSTANT 0\n";
-    for (int k = 0; k < nlay; ++k) m.lak += "CONSTANT 0.01\n";
+    for (int k = 1; k < numlay; ++k) m.lak += "CONSTANT 0\n";
+    for (int k = 0; k < numlay; ++k) m.lak += "CONSTANT 0.01\n";
     m.lak += "0\n0.002 0.001 50 20\n";
     std::string flow;
     if (units) {
-        flow = "0 -1.0E30 " + std::to_string(nlay) + " " + std::to_string(2 * nlay) + " 0 0\n" + repeat("0") +
+        flow = "0 -1.0E30 " + std::to_string(numlay) + " " + std::to_string(2 * numlay) + " 0 0\n" + repeat("0") +
                repeat("0");
-        for (int k = 0; k < nlay; ++k)
+        for (int k = 0; k < numlay; ++k)
             flow += "U" + std::to_string(k + 1) + "\n" + constant(c.elevations[k]) +
                     constant(c.elevations[k] - c.elevations[k + 1]);
-        for (int k = 0; k < nlay; ++k) flow += "U" + std::to_string(k + 1) + " 1.0 0\n";
-        for (int k = 0; k < nlay; ++k)
+        for (int k = 0; k < numlay; ++k) flow += "U" + std::to_string(k + 1) + " 1.0 0\n";
+        for (int k = 0; k < numlay; ++k)
             flow += "HK" + std::to_string(k + 1) + " HK 10.0 1\nU" + std::to_string(k + 1) + " NONE ALL\n";
-        for (int k = 0; k < nlay; ++k)
+        for (int k = 0; k < numlay; ++k)
             flow += "VK" + std::to_string(k + 1) + " VK " + std::to_string(vk[k]) + " 1\nU" + std::to_string(k + 1) +
                     " NONE ALL\n";
     } else {
         flow = "0 -1.0E30 0\n" + repeat("0") + repeat("0") + repeat("1.0") + repeat("0") + repeat("0");
-        for (int k = 0; k < nlay; ++k) flow += "CONSTANT 10.0\n" + constant(vk[k]);
+        for (int k = 0; k < numlay; ++k) flow += "CONSTANT 10.0\n" + constant(vk[k]);
     }
     m.packages = {{units ? "HUF2" : "LPF", flow},
-                  {"GHB", "1 0\n1\n" + std::to_string(nlay) + " 1 2 42.0 1000.0\n"}};
+                  {"GHB", "1 0\n1\n" + std::to_string(numlay) + " 1 2 42.0 1000.0\n"}};
     m.run(false);
 }
 

@@ -15,7 +15,7 @@ using stest::SfrWorld;
 namespace {
 
 // A specified-depth reach (stage 12, conductance 1000) with inflow Q over
-// column (1,1) of a grid of nlay layers.
+// column (1,1) of a grid of numlay layers.
 std::string reach_over(double Q, int cb = 0, int qout = 0, double et = 0.0, double rain = 0.0) {
     return item1(1, 1, 1.0, 1e-6, cb, qout) + "1 1 1 1 1 100.0\n1 0 0\n1 0 0 0 " + std::to_string(Q) + " 0 " +
            std::to_string(et) + " " + std::to_string(rain) + "\n2.0 1.0 10.0 5.0 2.0\n2.0 1.0 10.0 5.0 2.0\n";
@@ -48,8 +48,8 @@ TEST(SfrCells, ReachLeaksIntoFirstCellThatIsNotInactive) {
         w.set_heads(11.0);
         w.formulate();
         for (int K = 1; K <= 3; ++K) {
-            EXPECT_EQ(w.rhs(K, 1, 1), K == c.leaks_into ? -12000.0f : 0.0f) << "layer " << K;
-            EXPECT_EQ(w.hcof(K, 1, 1), K == c.leaks_into ? -1000.0f : 0.0f) << "layer " << K;
+            EXPECT_EQ(w.rightside(K, 1, 1), K == c.leaks_into ? -12000.0f : 0.0f) << "layer " << K;
+            EXPECT_EQ(w.headcoef(K, 1, 1), K == c.leaks_into ? -1000.0f : 0.0f) << "layer " << K;
         }
         const float leakage = c.leaks_into > 0 ? 1000.0f : 0.0f;
         EXPECT_EQ(w.rch(rchdata::LEAKAGE, 1), leakage);

@@ -25,8 +25,8 @@ std::string reaches_of_one_segment(int n) {
 }
 
 // A specified-depth segment entry (items 6a to 6c).
-std::string icalc0_entry(int nseg, int outseg = 0, double flow = 10.0) {
-    return std::to_string(nseg) + " 0 " + std::to_string(outseg) + " 0 " + std::to_string(flow) +
+std::string icalc0_entry(int nseg, int segdest = 0, double flow = 10.0) {
+    return std::to_string(nseg) + " 0 " + std::to_string(segdest) + " 0 " + std::to_string(flow) +
            " 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n";
 }
 
@@ -387,7 +387,7 @@ TEST(SfrPeriod, EntryChecks) {
          "ERROR READING ITEM 6B (SEGMENT 1) OF THE SFR FILE ON UNIT  30", true},
         {"an entry whose first values span two lines",
          two_reaches() + "1 0 0\n1 0\n0 0 10 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n",
-         "ENTRY 1 OF ITEM 6A MUST GIVE NSEG, ICALC, OUTSEG AND IUPSEG ON ITS FIRST LINE", true},
+         "ENTRY 1 OF ITEM 6A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE", true},
         {"a segment not defined in period 1 that has no reaches", two_reaches() + "1 0 0\n" + icalc0_entry(1),
          "\n     *** WARNING ***  INPUT DATA FOR SEGMENT     2 WERE NOT DEFINED\n", false},
         {"a segment with reaches not defined in period 1", two_reaches() + "1 0 0\n" + def2,
@@ -544,7 +544,7 @@ TEST(SfrPeriod, DiversionRulesAndLakeLinks) {
         w.sim.lak.NLAKES = lakes;
         if (lakes == 2) {
             const std::string listing = w.stops([&] { w.period(); });
-            EXPECT_NE(listing.find("THE LAKE DIVERTED FROM (NEGATIVE IUPSEG) OF STREAM SEGMENT 4 IS 3; A LAKE NUMBER "
+            EXPECT_NE(listing.find("THE LAKE DIVERTED FROM (NEGATIVE UPSTREAM SEGMENT) OF STREAM SEGMENT 4 IS 3; A LAKE NUMBER "
                                    "MUST NOT EXCEED THE 2 LAKES"),
                       std::string::npos);
         } else {
@@ -599,7 +599,7 @@ TEST(SfrParameters, InstancesAreReadAndActivated) {
     EXPECT_EQ(par.PARSTATE[1], 2);
     EXPECT_EQ(t.code(segcode::ICALC, 2), 1);
     EXPECT_FLOAT_EQ(t.seg(segdata::INFLOW, 2), 2.5f);
-    EXPECT_FLOAT_EQ(t.seg(segdata::ROUGHCH, 2), 0.04f);
+    EXPECT_FLOAT_EQ(t.seg(segdata::CHANNEL_ROUGHNESS, 2), 0.04f);
     EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_UP, 2), 1.0f);  // 0.5 x 2
     EXPECT_FLOAT_EQ(t.seg(segdata::BED_K_DOWN, 3), 1.0f);
     EXPECT_NE(w.listing().find("\n Parameter:  SEGK      \n   Instance:  dry       \n"), std::string::npos);

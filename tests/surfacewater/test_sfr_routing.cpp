@@ -65,7 +65,7 @@ TEST(SfrRouting, SpecifiedDepthReachInClosedForm) {
         // The package's own coefficient: -C when head-dependent, else none.
         w.clear_equations();
         GWF1SFR1FM(w.sim);
-        EXPECT_EQ(w.hcof(1, 1, 1), c.head_dependent ? -1000.0f : 0.0f);
+        EXPECT_EQ(w.headcoef(1, 1, 1), c.head_dependent ? -1000.0f : 0.0f);
         // The budget phase with the final head gives the same leakage, and
         // it is what the tie carries away.
         w.budget();
@@ -140,7 +140,7 @@ TEST(SfrRouting, ManningReachLeakageLimits) {
         EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), 2.0, 1e-6);
         EXPECT_EQ(w.rch(rchdata::FLOW_OUT, 1), 0.0f);
         EXPECT_NEAR(w.head(1, 1, 1), 8.0 + 2.0 / 5.0, 1e-6);
-        EXPECT_EQ(w.hcof(1, 1, 1), -5.0f);  // the tie alone
+        EXPECT_EQ(w.headcoef(1, 1, 1), -5.0f);  // the tie alone
     }
     {
         const double Q = 20.0, K = 0.02, Cg = 5.0, h0 = -50.0, top = 10.0, bot = 9.0, C = K * 5.0 * 100.0;
@@ -151,7 +151,7 @@ TEST(SfrRouting, ManningReachLeakageLimits) {
         EXPECT_NEAR(w.rch(rchdata::DEPTH, 1), d, 1e-5);
         EXPECT_NEAR(w.rch(rchdata::LEAKAGE, 1), leakage(d), 1e-5 * leakage(d));
         EXPECT_NEAR(w.head(1, 1, 1), h0 + leakage(d) / Cg, 1e-5);
-        EXPECT_EQ(w.hcof(1, 1, 1), -5.0f);
+        EXPECT_EQ(w.headcoef(1, 1, 1), -5.0f);
     }
 }
 
@@ -359,7 +359,7 @@ TEST(SfrRouting, NetworkBalancesPerReachPerSegmentAndWithTheAquifer) {
         const btest::Sides sides = btest::sides_of(records[0]);
         EXPECT_NEAR(sides.in - sides.out, leak_in - leak_out, 1e-4 * leak_in);
         if (icbcfl == 1) {
-            EXPECT_EQ(records[0].nlay, 1);
+            EXPECT_EQ(records[0].numlay, 1);
             EXPECT_NEAR(records[0].values[static_cast<std::size_t>(w.cell(1, 2, 2))],
                         t.rch(rchdata::LEAKAGE, 5) + t.rch(rchdata::LEAKAGE, 6), 1e-5);
         } else {

@@ -32,7 +32,7 @@ TEST(SfrRuns, StreamDepletionByAWellFollowsGlover) {
     // Bed conductance 20 * 20 * 50 / 1 = 20000, 40 times the aquifer's
     // between cells; stage 1.
     std::string sfr = "81 1 0 0 86400.0 0.0001 0 0\n";
-    for (int I = 1; I <= D::NROW; ++I) sfr += "1 " + std::to_string(I) + " 1 1 " + std::to_string(I) + " 50.0\n";
+    for (int I = 1; I <= D::NUMROW; ++I) sfr += "1 " + std::to_string(I) + " 1 1 " + std::to_string(I) + " 50.0\n";
     sfr += "1 0 0\n1 0 0 0 1.0E7 0 0 0\n20.0 1.0 0.0 20.0 1.0\n20.0 1.0 0.0 20.0 1.0\n";
     m.packages = {{"WEL", problem.well(Q)}, {"SFR", sfr}};
     m.run();

@@ -122,8 +122,8 @@ TEST(StreamInput, ParameterInstancesAreCopiedToTheActiveSlotsWithTheirValue) {
     // The second instance lies in slots STRPARBEG + 3 to STRPARBEG + 5.
     for (int r = 1; r <= 3; ++r) EXPECT_EQ(w.field(s.STRPARBEG + 2 + r, 3), 20.0f + r);
 
-    for (int kper = 1; kper <= 2; ++kper) {
-        w.period_start(kper);
+    for (int pernum = 1; pernum <= 2; ++pernum) {
+        w.period_start(pernum);
         ASSERT_EQ(s.NSTRACT, 3);
         for (int r = 1; r <= 3; ++r) {
             EXPECT_EQ(w.field(r, 3), 2.0f * (20.0f + r));

@@ -77,7 +77,7 @@ TEST(StreamRouting, StreambedTermsFollowTheHeadAndNeverExceedTheInflow) {
         const char* name;
         float inflow;
         double head;
-        float leak, rhs, hcof;
+        float leak, rightside, headcoef;
     };
     const float C = 5.0f;
     for (const Case& c : {
@@ -101,8 +101,8 @@ TEST(StreamRouting, StreambedTermsFollowTheHeadAndNeverExceedTheInflow) {
         EXPECT_FLOAT_EQ(w.field(1, 11), c.leak);
         EXPECT_FLOAT_EQ(w.field(1, 10), c.inflow);
         EXPECT_FLOAT_EQ(w.field(1, 9), c.inflow - c.leak);
-        EXPECT_FLOAT_EQ(w.rhs(1, 1, 1), c.rhs);
-        EXPECT_FLOAT_EQ(w.hcof(1, 1, 1), c.hcof);
+        EXPECT_FLOAT_EQ(w.rightside(1, 1, 1), c.rightside);
+        EXPECT_FLOAT_EQ(w.headcoef(1, 1, 1), c.headcoef);
     }
 }
 
@@ -170,7 +170,7 @@ TEST(StreamBudget, TheTermIsTheSumOfTheStreambedFlowsAndOfTheRecords) {
     const auto records = w.records();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].label, "  STREAM LEAKAGE");
-    EXPECT_EQ(records[0].nlay, 1);  // a full record
+    EXPECT_EQ(records[0].numlay, 1);  // a full record
     const btest::Sides sides = btest::sides_of(records[0]);
     EXPECT_NEAR(sides.in, in, 1e-5);
     EXPECT_NEAR(sides.out, out, 1e-5);

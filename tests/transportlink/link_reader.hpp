@@ -28,7 +28,7 @@ struct LinkEntry {
 };
 
 struct LinkRecord {
-    int PERNUM, STEPNUM, NCOL, NROW, NLAY;
+    int PERNUM, STEPNUM, NUMCOL, NUMROW, NUMLAY;
     std::string label;               // without its padding
     std::vector<float> values;       // array records; the fluxes of areal records
     std::vector<std::int32_t> layers;  // areal records
@@ -125,11 +125,11 @@ inline LinkFile read_link(LinkSource& src, BinarySource* binary = nullptr) {
         LinkRecord r;
         r.PERNUM = src.i32();
         r.STEPNUM = src.i32();
-        r.NCOL = src.i32();
-        r.NROW = src.i32();
-        r.NLAY = src.i32();
+        r.NUMCOL = src.i32();
+        r.NUMROW = src.i32();
+        r.NUMLAY = src.i32();
         r.label = unpadded(src.text(16));
-        const std::int64_t ncell = std::int64_t{r.NCOL} * r.NROW * r.NLAY, n2d = std::int64_t{r.NCOL} * r.NROW;
+        const std::int64_t ncell = std::int64_t{r.NUMCOL} * r.NUMROW * r.NUMLAY, n2d = std::int64_t{r.NUMCOL} * r.NUMROW;
         const std::string& L = r.label;
         if (L == "THKSAT" || L == "QXX" || L == "QYY" || L == "QZZ" || L == "STO") {
             for (std::int64_t i = 0; i < ncell; ++i) r.values.push_back(src.f32());

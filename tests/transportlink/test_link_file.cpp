@@ -17,7 +17,7 @@ namespace {
 using ltest::LinkFile;
 using ltest::LinkRecord;
 
-constexpr int NCOL = 6, NROW = 5, NLAY = 2, NRC = NCOL * NROW;
+constexpr int NUMCOL = 6, NUMROW = 5, NUMLAY = 2, NRC = NUMCOL * NUMROW;
 
 // Two layers, the upper convertible (its heads below its top), a steady
 // period then two transient steps; specified heads along column 1 of the
@@ -60,7 +60,7 @@ std::vector<std::vector<const LinkRecord*>> steps_of(const LinkFile& f) {
     return steps;
 }
 
-int cell(int K, int I, int J) { return (K - 1) * NRC + (I - 1) * NCOL + (J - 1); }
+int cell(int K, int I, int J) { return (K - 1) * NRC + (I - 1) * NUMCOL + (J - 1); }
 
 const LinkRecord* find_opt(const std::vector<const LinkRecord*>& step, const std::string& label) {
     for (const LinkRecord* r : step)
@@ -85,7 +85,7 @@ const std::map<std::string, std::string> BUDGET_ROWS = {
 void expect_step_balances(const std::vector<const LinkRecord*>& step, const vtest::PrintedBudget* table,
                           const std::map<std::string, std::string>& rows_for = {}, double closure = 1e-5) {
     const LinkRecord& thk = find(step, "THKSAT");
-    const int nc = thk.NCOL, nr = thk.NROW, nl = thk.NLAY, nrc = nc * nr;
+    const int nc = thk.NUMCOL, nr = thk.NUMROW, nl = thk.NUMLAY, nrc = nc * nr;
     // A grid of one column, row or layer has no flows across that direction.
     const std::vector<float> none(thk.values.size(), 0.0f);
     const auto faces_of = [&](const char* label) -> const std::vector<float>& {

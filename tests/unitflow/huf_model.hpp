@@ -36,18 +36,18 @@ std::string expect_stop(F&& f) {
 
 struct Period {
     float perlen = 1.0f;
-    int nstp = 1;
+    int ntstep = 1;
     int steady = 1;
 };
 
 // One value per cell of a plane, written as an INTERNAL array in free form.
-inline std::string internal_array(const std::vector<float>& values, int ncol) {
+inline std::string internal_array(const std::vector<float>& values, int numcol) {
     std::string s = "INTERNAL 1.0 (FREE) -1\n";
     char buf[32];
     for (std::size_t k = 0; k < values.size(); ++k) {
         std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(values[k]));
         s += buf;
-        s += (static_cast<int>(k + 1) % ncol == 0) ? "\n" : " ";
+        s += (static_cast<int>(k + 1) % numcol == 0) ? "\n" : " ";
     }
     return s;
 }
@@ -59,7 +59,7 @@ inline std::string layer_flags(const std::vector<int>& lthuf, const std::vector<
     for (int v : laywt) s += std::to_string(v) + " ";
     return s + "\n";
 }
-inline std::string layer_flags(int nlay) { return layer_flags(std::vector<int>(nlay, 0), std::vector<int>(nlay, 0)); }
+inline std::string layer_flags(int numlay) { return layer_flags(std::vector<int>(numlay, 0), std::vector<int>(numlay, 0)); }
 inline std::string constant_array(float v) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "CONSTANT %.9g\n", static_cast<double>(v));
@@ -68,7 +68,7 @@ inline std::string constant_array(float v) {
 
 class HufModel {
 public:
-    static constexpr int IOUT = 10, IN = 11, INKDEP = 12, INLVDA = 13;
+    static constexpr int out_unit = 10, IN = 11, INKDEP = 12, INLVDA = 13;
 
     // A grid of NC x NR cells and one layer between each pair of the
     // elevations given (from the top down), flat unless a test changes
@@ -87,15 +87,15 @@ public:
         for (int p = 1; p <= sim.NPER; ++p) {
             const Period& P = periods[static_cast<std::size_t>(p - 1)];
             sim.PERLEN[p] = P.perlen;
-            sim.NTSTEP[p] = P.nstp;
+            sim.NTSTEP[p] = P.ntstep;
             sim.TSMULT[p] = 1.0f;
             sim.SSFLAG[p] = P.steady;
         }
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
         sim.DELT = 1.0f;
-        sim.IULIST = sim.IUGLOB = IOUT;
-        EXPECT_TRUE(run.io.open(IOUT, box.path("listing.txt"), FileStatus::Replace, FileForm::Formatted).ok);
+        sim.IULIST = sim.IUGLOB = out_unit;
+        EXPECT_TRUE(run.io.open(out_unit, box.path("listing.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         reserve_grid_arrays(sim);
         elevations_ = elevations;
     }

@@ -161,7 +161,7 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
     lpf.sim.NPER = 2;
     for (int p = 1; p <= 2; ++p) {
         lpf.sim.PERLEN[p] = s.periods[p - 1].perlen;
-        lpf.sim.NTSTEP[p] = s.periods[p - 1].nstp;
+        lpf.sim.NTSTEP[p] = s.periods[p - 1].ntstep;
         lpf.sim.TSMULT[p] = 1.0f;
         lpf.sim.SSFLAG[p] = 0;
     }

@@ -290,7 +290,7 @@ TEST(HufOutput, ConductanceWithinAUnitTakesTheNeighboursUnitsWhereTheUnitIsMissi
     float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
     auto conductances = [&](int J) {
         SGWF1HUF2C(m.sim.io, 1, J, 1, 1, cjm1, cjp1, cim1, cip1, thk0, tjm1, tjp1, tim1, tip1, m.sim.HNEW(),
-                   m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), 3, 1, 1, HufModel::IOUT, 3, 1, m.sim.MULTARR(),
+                   m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), 3, 1, 1, HufModel::out_unit, 3, 1, m.sim.MULTARR(),
                    m.sim.ZONEARR(), 1, 1, m.sim.X.ptr(m.sim.huf.UNITGEOM), m.sim.X.ptr(m.sim.huf.GRNDSURF), T);
     };
     conductances(1);
@@ -321,7 +321,7 @@ TEST(HufOutput, AUnitRangeThatTheNeighboursLayerDoesNotReachGivesNoConductance) 
     const HufTables T = huf_tables(m.sim);
     float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
     SGWF1HUF2C(m.sim.io, 1, 1, 1, 1, cjm1, cjp1, cim1, cip1, thk0, tjm1, tjp1, tim1, tip1, m.sim.HNEW(), m.sim.DELR(),
-               m.sim.DELC(), m.sim.BOTELEV(), 2, 1, 1, HufModel::IOUT, 2, 1, m.sim.MULTARR(), m.sim.ZONEARR(), 1, 1,
+               m.sim.DELC(), m.sim.BOTELEV(), 2, 1, 1, HufModel::out_unit, 2, 1, m.sim.MULTARR(), m.sim.ZONEARR(), 1, 1,
                m.sim.X.ptr(m.sim.huf.UNITGEOM), m.sim.X.ptr(m.sim.huf.GRNDSURF), T);
     EXPECT_FLOAT_EQ(thk0, 6.0f);
     EXPECT_EQ(cjp1, 0.0f);

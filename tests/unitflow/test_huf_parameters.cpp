@@ -29,7 +29,7 @@ struct TwoUnits {
         std::vector<float> list(MXHGU, 0.0f);
         const HufTables T = huf_tables(m.sim);
         UHUF2POP(m.sim.io, list.data(), t, 3, 1, 2, 1, J, m.sim.X.ptr(m.sim.huf.UNITGEOM), m.sim.ZONEARR(), 1,
-                 m.sim.MULTARR(), 1, 0, HufModel::IOUT, T.params);
+                 m.sim.MULTARR(), 1, 0, HufModel::out_unit, T.params);
         return {list[0], list[1]};
     }
 };

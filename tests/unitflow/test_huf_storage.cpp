@@ -25,10 +25,10 @@ struct Column {
                "Y2 SY 0.2 1\nU2 NONE ALL\nY3 SY 0.3 1\nU3 NONE ALL\n");
     }
     const HufTables tables() { return huf_tables(m.sim); }
-    void sc2(int mode, double HN, float HO, float& coef, float& rhs) {
+    void sc2(int mode, double HN, float HO, float& coef, float& rightside) {
         const HufTables T = tables();
-        SGWF1HUF2SC2(m.sim.io, mode, 1, 1, 1, 10.0f, 0.0f, HN, HO, 1.0f, coef, rhs, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::IOUT, T.params);
+        SGWF1HUF2SC2(m.sim.io, mode, 1, 1, 1, 10.0f, 0.0f, HN, HO, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
+                     1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
     }
 };
 
@@ -68,13 +68,13 @@ TEST(HufStorage, EachUnitStoresItsSpecificYieldTimesThePartOfTheHeadChangeInside
     };
     for (const Case& c : cases) {
         Column col;
-        float coef = 0.0f, rhs = 0.0f, unused = 0.0f, rate = 0.0f;
-        col.sc2(0, c.HN, c.HO, coef, rhs);
+        float coef = 0.0f, rightside = 0.0f, unused = 0.0f, rate = 0.0f;
+        col.sc2(0, c.HN, c.HO, coef, rightside);
         col.sc2(1, c.HN, c.HO, unused, rate);
         const double expected = released(std::min(c.HO, 10.0f), std::min(c.HN, 10.0));
         EXPECT_NEAR(rate, expected, 1e-6) << c.name;
         // The formulated term at the new head is the rate into storage.
-        EXPECT_NEAR(coef * c.HN - rhs, -expected, 1e-5) << c.name;
+        EXPECT_NEAR(coef * c.HN - rightside, -expected, 1e-5) << c.name;
         // Both SY parameters of U1 count in the coefficient.
         EXPECT_NEAR(coef, c.coefficient, 1e-7) << c.name;
     }
@@ -88,9 +88,9 @@ TEST(HufStorage, TheSpecificYieldOfTheUnitHoldingTheOldHead) {
     // head, its top included.
     for (const Case& c : {Case{9.0f, 0.06f}, Case{4.0f, 0.2f}, Case{6.0f, 0.2f}, Case{10.0f, 0.06f}}) {
         Column col;
-        float coef = 0.0f, rhs = 0.0f;
-        col.sc2(2, 1.0, c.HO, coef, rhs);
-        EXPECT_FLOAT_EQ(rhs, c.expected) << c.HO;
+        float coef = 0.0f, rightside = 0.0f;
+        col.sc2(2, 1.0, c.HO, coef, rightside);
+        EXPECT_FLOAT_EQ(rightside, c.expected) << c.HO;
     }
 }
 
@@ -100,10 +100,10 @@ TEST(HufStorage, ACellThatNoSpecificYieldCoversStops) {
            "Y SY 0.2 1\nU1 NONE ALL\n");
     // U1 lies from 20 to 15, above the layer.
     const HufTables T = huf_tables(m.sim);
-    float coef = 0.0f, rhs = 0.0f;
+    float coef = 0.0f, rightside = 0.0f;
     expect_stop([&] {
-        SGWF1HUF2SC2(m.sim.io, 1, 1, 1, 1, 10.0f, 0.0f, 5.0, 6.0f, 1.0f, coef, rhs, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::IOUT, T.params);
+        SGWF1HUF2SC2(m.sim.io, 1, 1, 1, 1, 10.0f, 0.0f, 5.0, 6.0f, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
+                     1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
     });
     EXPECT_TRUE(contains(m.listing(), "\nSy not defined for cell at (layer,row,column):   1,   1,   1,\n"));
 }

@@ -3,7 +3,7 @@
 // build, so that a test reads the heads, the soil data and the budget table
 // the run leaves behind as well as the files it writes.
 //
-// The model is a grid of NCOL columns of one row, NLAY layers of thickness
+// The model is a grid of NUMCOL columns of one row, NUMLAY layers of thickness
 // DZ from TOP down, cells of DX by 1, with block-centred flow (or
 // layer-property flow with the same properties), optional recharge to
 // layer 1, the Richards-equation package, output control and the
@@ -34,16 +34,16 @@ namespace reftest {
 
 struct StressPeriod {
     double perlen = 1.0;
-    int nstp = 1;
+    int ntstep = 1;
     double tsmult = 1.0;
     bool steady = false;
     double recharge = 0.0;  // to layer 1, length per time
 };
 
 struct ColumnModel {
-    int NLAY = 10, NCOL = 1;
+    int NUMLAY = 10, NUMCOL = 1;
     double TOP = 10.0, DZ = 1.0, DX = 1.0;
-    int LAYCON = 0;                 // block-centred layer code of every layer
+    int BCFTYP = 0;                 // block-centred layer code of every layer
     double KS = 1.0;                // saturated conductivity: leakance KS/DZ, BCFHY KS
     double SS = 1e-5;               // primary storage coefficient
     double SY = 0.2;                // secondary storage coefficient (types 2 and 3)
@@ -97,26 +97,26 @@ struct ColumnModel {
 
         std::ostringstream dis;
         dis.precision(10);
-        dis << NLAY << " 1 " << NCOL << " " << periods.size() << " " << time_units << " " << length_units << "\n";
-        for (int K = 1; K <= NLAY; ++K) dis << "0 ";
+        dis << NUMLAY << " 1 " << NUMCOL << " " << periods.size() << " " << time_units << " " << length_units << "\n";
+        for (int K = 1; K <= NUMLAY; ++K) dis << "0 ";
         dis << "\nCONSTANT " << DX << "\nCONSTANT 1.0\nCONSTANT " << TOP << "\n";
-        for (int K = 1; K <= NLAY; ++K) dis << "CONSTANT " << bottom_of(K) << "\n";
+        for (int K = 1; K <= NUMLAY; ++K) dis << "CONSTANT " << bottom_of(K) << "\n";
         for (const auto& p : periods)
-            dis << p.perlen << " " << p.nstp << " " << p.tsmult << (p.steady ? " SS\n" : " TR\n");
+            dis << p.perlen << " " << p.ntstep << " " << p.tsmult << (p.steady ? " SS\n" : " TR\n");
         box.write("m.dis", dis.str());
 
         std::ostringstream bas;
         bas.precision(12);
         bas << "FREE\n";
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             bas << "INTERNAL 1 (FREE) 0\n";
-            for (int J = 1; J <= NCOL; ++J) bas << ibound(J, K) << " ";
+            for (int J = 1; J <= NUMCOL; ++J) bas << ibound(J, K) << " ";
             bas << "\n";
         }
         bas << "-999.0\n";
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             bas << "INTERNAL 1.0 (FREE) 0\n";
-            for (int J = 1; J <= NCOL; ++J) bas << start(J, K) << " ";
+            for (int J = 1; J <= NUMCOL; ++J) bas << start(J, K) << " ";
             bas << "\n";
         }
         box.write("m.bas", bas.str());
@@ -125,15 +125,15 @@ struct ColumnModel {
         bcf.precision(10);
         bool transient = false;
         for (const auto& p : periods) transient = transient || !p.steady;
-        const int type = LAYCON % 10;
+        const int type = BCFTYP % 10;
         bcf << bcfcb << " -888.0 0 1.0 1 0\n";
-        for (int K = 1; K <= NLAY; ++K) bcf << LAYCON << " ";
+        for (int K = 1; K <= NUMLAY; ++K) bcf << BCFTYP << " ";
         bcf << "\nCONSTANT 1.0\n";
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             if (transient) bcf << "CONSTANT " << SS << "\n";
             if (type == 1 || type == 3) bcf << "CONSTANT " << KS << "\n";
             else bcf << "CONSTANT " << KS * DZ << "\n";
-            if (K < NLAY) bcf << "CONSTANT " << KS / DZ << "\n";
+            if (K < NUMLAY) bcf << "CONSTANT " << KS / DZ << "\n";
             if (transient && (type == 2 || type == 3)) bcf << "CONSTANT " << SY << "\n";
         }
         if (lpf) write_lpf(box, transient);
@@ -162,7 +162,7 @@ private:
     }
 
     void write_lpf(vtest::Sandbox& box, bool transient) const {
-        const bool convertible = LAYCON % 10 != 0;
+        const bool convertible = BCFTYP % 10 != 0;
         const bool by_parameters = flow == Flow::LpfParameters;
         auto vertical = [&](int K) { return kv ? kv(K) : KS; };
         const double ss = SS / DZ;  // specific storage: the coefficient per thickness
@@ -173,28 +173,28 @@ private:
         std::ostringstream par;
         int npar = 0;
         std::string clusters_a, clusters_b;
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             clusters_a += std::to_string(K) + " HALF SIDES 1\n";
             clusters_b += std::to_string(K) + " FOUR SIDES 2\n";
         }
         if (by_parameters) {
-            par << "HK_ODD HK " << exact(2.0 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_a;
-            par << "HK_EVEN HK " << exact(0.25 * static_cast<float>(KS)) << " " << NLAY << "\n" << clusters_b;
+            par << "HK_ODD HK " << exact(2.0 * static_cast<float>(KS)) << " " << NUMLAY << "\n" << clusters_a;
+            par << "HK_EVEN HK " << exact(0.25 * static_cast<float>(KS)) << " " << NUMLAY << "\n" << clusters_b;
             npar = 2;
             std::map<double, std::vector<int>> by_value;
-            for (int K = 1; K <= NLAY; ++K) by_value[vertical(K)].push_back(K);
+            for (int K = 1; K <= NUMLAY; ++K) by_value[vertical(K)].push_back(K);
             for (const auto& [value, layers] : by_value) {
                 par << "VK_" << ++npar << " VK " << exact(2.0 * static_cast<float>(value)) << " " << layers.size()
                     << "\n";
                 for (int K : layers) par << K << " HALF ALL\n";
             }
             if (transient) {
-                par << "SS_ALL SS " << exact(2.0 * static_cast<float>(ss)) << " " << NLAY << "\n";
-                for (int K = 1; K <= NLAY; ++K) par << K << " HALF ALL\n";
+                par << "SS_ALL SS " << exact(2.0 * static_cast<float>(ss)) << " " << NUMLAY << "\n";
+                for (int K = 1; K <= NUMLAY; ++K) par << K << " HALF ALL\n";
                 ++npar;
                 if (convertible) {
-                    par << "SY_ALL SY " << exact(0.25 * static_cast<float>(SY)) << " " << NLAY << "\n";
-                    for (int K = 1; K <= NLAY; ++K) par << K << " FOUR SIDES 1 2\n";
+                    par << "SY_ALL SY " << exact(0.25 * static_cast<float>(SY)) << " " << NUMLAY << "\n";
+                    for (int K = 1; K <= NUMLAY; ++K) par << K << " FOUR SIDES 1 2\n";
                     ++npar;
                 }
             }
@@ -202,18 +202,18 @@ private:
 
         std::ostringstream lpf;
         lpf << bcfcb << " -888.0 " << npar << "\n";
-        for (int K = 1; K <= NLAY; ++K) lpf << (convertible ? "1 " : "0 ");
+        for (int K = 1; K <= NUMLAY; ++K) lpf << (convertible ? "1 " : "0 ");
         lpf << "\n";
-        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        for (int K = 1; K <= NUMLAY; ++K) lpf << "0 ";
         lpf << "\n";
-        for (int K = 1; K <= NLAY; ++K) lpf << "1.0 ";
+        for (int K = 1; K <= NUMLAY; ++K) lpf << "1.0 ";
         lpf << "\n";
-        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        for (int K = 1; K <= NUMLAY; ++K) lpf << "0 ";
         lpf << "\n";
-        for (int K = 1; K <= NLAY; ++K) lpf << "0 ";
+        for (int K = 1; K <= NUMLAY; ++K) lpf << "0 ";
         lpf << "\n" << par.str();
         auto array = [&](double value) { return by_parameters ? std::string("0\n") : "CONSTANT " + exact(value) + "\n"; };
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             lpf << array(KS) << array(vertical(K));
             if (transient) lpf << array(ss);
             if (transient && convertible) lpf << array(SY);
@@ -224,7 +224,7 @@ private:
             box.write("m.mlt", "2\nHALF\nCONSTANT 0.5\nFOUR\nCONSTANT 4.0\n");
             std::ostringstream zon;
             zon << "1\nSIDES\nINTERNAL 1 (FREE) 0\n";
-            for (int J = 1; J <= NCOL; ++J) zon << (J % 2 == 1 ? 1 : 2) << " ";
+            for (int J = 1; J <= NUMCOL; ++J) zon << (J % 2 == 1 ? 1 : 2) << " ";
             zon << "\n";
             box.write("m.zon", zon.str());
         }
@@ -315,16 +315,16 @@ inline const char* const kLoamySand = "1\n2.0 2.0\n0.1 0.35\n";  // ISC, alpha n
 
 // The pressure heads of steady downward flux Q through a uniform soil of
 // saturated conductivity KS to a water table at the centre of the bottom
-// cell of NLAY cells DZ thick: Darcy's law, q = K(h) (dh/dz + 1) downward,
+// cell of NUMLAY cells DZ thick: Darcy's law, q = K(h) (dh/dz + 1) downward,
 // gives dh/dz = q/K(h) - 1, integrated from the water table upward by
 // fourth-order Runge-Kutta. Element K is the pressure head at the centre of
 // layer K (0 for the bottom layer).
-inline std::vector<double> steady_flux_profile(const VanGenuchten& soil, double q, double KS, int NLAY, double DZ) {
+inline std::vector<double> steady_flux_profile(const VanGenuchten& soil, double q, double KS, int NUMLAY, double DZ) {
     auto slope = [&](double h) { return q / (KS * soil.kr(h)) - 1.0; };
-    std::vector<double> exact(static_cast<std::size_t>(NLAY) + 1, 0.0);
+    std::vector<double> exact(static_cast<std::size_t>(NUMLAY) + 1, 0.0);
     double h = 0.0;
     const int sub = 1000;
-    for (int K = NLAY - 1; K >= 1; --K) {
+    for (int K = NUMLAY - 1; K >= 1; --K) {
         const double dz = DZ / sub;
         for (int s = 0; s < sub; ++s) {
             const double k1 = slope(h), k2 = slope(h + 0.5 * dz * k1), k3 = slope(h + 0.5 * dz * k2),
@@ -355,11 +355,11 @@ inline int occurrences(const std::string& text, const std::string& what) {
 }
 
 // A REF file of one soil and soil types 1 in every layer.
-inline std::string ref_file(const std::string& head_lines, const std::string& soil_lines, int NLAY,
+inline std::string ref_file(const std::string& head_lines, const std::string& soil_lines, int NUMLAY,
                             const std::string& soil_types = "") {
     std::string s = head_lines + soil_lines;
     if (!soil_types.empty()) return s + soil_types;
-    for (int K = 1; K <= NLAY; ++K) s += "CONSTANT 1\n";
+    for (int K = 1; K <= NUMLAY; ++K) s += "CONSTANT 1\n";
     return s;
 }
 
@@ -371,7 +371,7 @@ inline std::string ref_file(const std::string& head_lines, const std::string& so
 // centre 1.25, head 1.0); one transient period of four steps.
 inline ColumnModel hydrostatic_column(const std::string& head_lines) {
     ColumnModel m;
-    m.NLAY = 20;
+    m.NUMLAY = 20;
     m.DZ = 0.5;
     m.ibound = [](int, int K) { return K == 20 ? -1 : 1; };
     m.start = [](int, int K) { return K >= 18 ? 1.0 : 0.9; };
@@ -386,11 +386,11 @@ inline ColumnModel hydrostatic_column(const std::string& head_lines) {
 // every period steady, the budget saved at the last step.
 inline ColumnModel steady_flux_column(double q, double KS) {
     ColumnModel m;
-    m.NLAY = 50;
+    m.NUMLAY = 50;
     m.DZ = 0.1;
     m.TOP = 5.0;
     m.KS = KS;
-    m.LAYCON = 3;
+    m.BCFTYP = 3;
     m.ibound = [](int, int K) { return K == 50 ? -1 : 1; };
     const double table = m.centre_of(50);
     m.start = [table](int, int) { return table; };
@@ -408,11 +408,11 @@ inline ColumnModel steady_flux_column(double q, double KS) {
 // printed at the last.
 inline ColumnModel dry_sand_column() {
     ColumnModel m;
-    m.NLAY = 40;
-    m.NCOL = 2;
+    m.NUMLAY = 40;
+    m.NUMCOL = 2;
     m.DZ = 1.0;
     m.TOP = 40.0;
-    m.LAYCON = 3;
+    m.BCFTYP = 3;
     m.KS = 0.00944;
     m.SS = 1e-6;
     m.SY = 0.2;
@@ -449,7 +449,7 @@ inline void expect_dry_sand_results(const ColumnModel& m, ModelRun& r, const std
     EXPECT_GT(inflow, 1.0);  // cm3 over the 1 cm2 column
     EXPECT_NEAR(taken_up, inflow, 1e-4 * inflow);
     EXPECT_LT(budget_discrepancy(r), 1e-4);
-    for (int K = 2; K < m.NLAY; ++K) {
+    for (int K = 2; K < m.NUMLAY; ++K) {
         EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(1, 1, K)], 1) << "soil cell of layer " << K;
         EXPECT_EQ(r.sim().IBOUND()[r.sim().cell(2, 1, K)], 0) << "ordinary cell of layer " << K;
         EXPECT_EQ(r.head(2, K), -888.0);

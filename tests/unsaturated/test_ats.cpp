@@ -39,15 +39,15 @@ std::vector<PeriodRecord> read_step_lengths(const std::string& path) {
 }
 
 // The end of each step (time in its period) from a formatted saturation file
-// of one column of NLAY cells written at every step.
-std::vector<double> step_ends(const std::string& text, int NLAY) {
+// of one column of NUMLAY cells written at every step.
+std::vector<double> step_ends(const std::string& text, int NUMLAY) {
     std::vector<double> out;
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const int step = std::stoi(line.substr(1, 5));
         if (step > 0) out.push_back(std::stod(line.substr(11, 15)));
-        for (int K = 0; K < NLAY && std::getline(in, line); ++K) {
+        for (int K = 0; K < NUMLAY && std::getline(in, line); ++K) {
         }
     }
     return out;
@@ -221,8 +221,8 @@ TEST(AdaptiveSteps, PeriodRecordHoldsEveryStepNumberOfThePeriod) {
 TEST(AdaptiveSteps, DiffusionUnderAdaptiveStepsFollowsErfc) {
     ColumnModel m;
     m.with_ref = false;
-    m.NLAY = 1;
-    m.NCOL = 120;
+    m.NUMLAY = 1;
+    m.NUMCOL = 120;
     m.KS = 2.0;  // transmissivity of the unit-thickness layer
     m.SS = 0.5;
     m.hclose = 1e-7;
@@ -270,7 +270,7 @@ TEST(AdaptiveSteps, DiffusionUnderAdaptiveStepsFollowsErfc) {
 // soil moisture and both storage terms) is the rain, to 1e-4.
 TEST(AdaptiveSteps, SharpWettingFrontThatFixedStepsCannotTakeConvergesUnderAdaptiveSteps) {
     ColumnModel m;
-    m.NLAY = 20;
+    m.NUMLAY = 20;
     m.DZ = 0.5;
     m.mxiter = 100;
     m.hclose = 1e-5;

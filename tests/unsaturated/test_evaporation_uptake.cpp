@@ -176,11 +176,11 @@ namespace {
 // root uptake from layers 1 to 5 (roots to 1 m).
 ColumnModel drying_column(int IUSEV, int IURZE, int SEL = 1) {
     ColumnModel m;
-    m.NLAY = 10;
+    m.NUMLAY = 10;
     m.DZ = 0.2;
     m.TOP = 2.0;
     m.KS = 0.5;
-    m.LAYCON = 3;  // block-centred flow keeps conductivities for these layers
+    m.BCFTYP = 3;  // block-centred flow keeps conductivities for these layers
     m.hclose = 1e-6;
     m.rclose = 1e-8;
     m.start = [](int, int) { return 1.5; };
@@ -248,13 +248,13 @@ TEST(RootZone, ByteStreamOutputOfEvaporationAndUptake) {
     ASSERT_EQ(seo.size(), 10u);
     EXPECT_EQ(seo[9].label, "SOIL EVAPORATION");
     EXPECT_EQ(seo[9].method, 4);
-    EXPECT_EQ(seo[9].kstp, 10);
+    EXPECT_EQ(seo[9].stepnum, 10);
     ASSERT_EQ(seo[9].values.size(), 1u);
     EXPECT_EQ(seo[9].values[0], 0.0f);
     const std::vector<vtest::BudgetRecord> rzo = vtest::read_budget_file(r.box.path("m.RZO"));
     ASSERT_EQ(rzo.size(), 10u);
     EXPECT_EQ(rzo[9].label, "    ROOT ZONE ET");
-    EXPECT_EQ(rzo[9].nlay, 10);
+    EXPECT_EQ(rzo[9].numlay, 10);
     ASSERT_EQ(rzo[9].values.size(), 10u);
     double taken = 0.0;
     for (int K = 1; K <= 10; ++K) {
@@ -269,7 +269,7 @@ TEST(RootZone, ByteStreamOutputOfEvaporationAndUptake) {
 // layer reached (the evaporating layer, the five layers within the roots).
 TEST(RootZone, LayersWithoutConductivityTakeNothingWithAWarning) {
     ColumnModel m = drying_column(0, 0);
-    m.LAYCON = 0;
+    m.BCFTYP = 0;
     ModelRun r(m);
     ASSERT_FALSE(r.stopped()) << r.stop_message();
     EXPECT_EQ(r.volumes("SOIL EVAPORATION").second, 0.0f);

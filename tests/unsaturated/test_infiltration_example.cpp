@@ -17,7 +17,7 @@ namespace {
 
 struct Record {
     int step, period;
-    double totim;
+    double tsim;
     std::string label;
     std::vector<double> s;
 };
@@ -64,10 +64,10 @@ TEST(InfiltrationExample, RainEntersTheColumnAndDrains) {
     ASSERT_EQ(sat.size(), 2u);
     EXPECT_EQ(sat[0].step, 40);
     EXPECT_EQ(sat[0].period, 1);
-    EXPECT_DOUBLE_EQ(sat[0].totim, 10.0);
+    EXPECT_DOUBLE_EQ(sat[0].tsim, 10.0);
     EXPECT_EQ(sat[1].step, 20);
     EXPECT_EQ(sat[1].period, 2);
-    EXPECT_DOUBLE_EQ(sat[1].totim, 30.0);
+    EXPECT_DOUBLE_EQ(sat[1].tsim, 30.0);
     EXPECT_EQ(sat[0].label, "      SATURATION");
     ASSERT_EQ(sat[1].s.size(), 20u);
 

@@ -66,10 +66,10 @@ TEST(LpfRefInput, BadInputStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ColumnModel m;
-        m.NLAY = 4;
-        m.NCOL = 2;
+        m.NUMLAY = 4;
+        m.NUMCOL = 2;
         m.TOP = 4.0;
-        m.LAYCON = 3;
+        m.BCFTYP = 3;
         m.flow = c.flow;
         m.ibound = [](int, int K) { return K == 4 ? -1 : 1; };
         m.start = [](int, int) { return 0.5; };

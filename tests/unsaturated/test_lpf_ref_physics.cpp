@@ -44,8 +44,8 @@ struct ThreeRuns {
     // The heads of the two layer-property runs are the same bit for bit;
     // those of the block-centred run the same within TOLERANCE.
     void expect_same_heads(const ColumnModel& m, double tolerance) {
-        for (int K = 1; K <= m.NLAY; ++K)
-            for (int J = 1; J <= m.NCOL; ++J) {
+        for (int K = 1; K <= m.NUMLAY; ++K)
+            for (int J = 1; J <= m.NUMCOL; ++J) {
                 EXPECT_EQ(lpf->head(J, K), parameters->head(J, K)) << "column " << J << " layer " << K;
                 EXPECT_NEAR(lpf->head(J, K), bcf->head(J, K), tolerance) << "column " << J << " layer " << K;
             }
@@ -64,7 +64,7 @@ const vtest::BudgetRecord* record(const std::vector<vtest::BudgetRecord>& record
                                   int period) {
     const vtest::BudgetRecord* found = nullptr;
     for (const auto& r : records)
-        if (r.label == label && r.kper == period) found = &r;
+        if (r.label == label && r.pernum == period) found = &r;
     return found;
 }
 
@@ -149,10 +149,10 @@ namespace {
 ColumnModel meeting_column(const std::string& cells, const std::map<int, double>& held,
                            const std::map<int, double>& kv) {
     ColumnModel m;
-    m.NLAY = static_cast<int>(cells.size());
+    m.NUMLAY = static_cast<int>(cells.size());
     m.DZ = 0.2;
-    m.TOP = 0.2 * m.NLAY;
-    m.LAYCON = 3;
+    m.TOP = 0.2 * m.NUMLAY;
+    m.BCFTYP = 3;
     m.flow = Flow::Lpf;
     m.kv = [kv](int K) { return kv.count(K) != 0 ? kv.at(K) : 1.0; };
     m.ibound = [held](int, int K) { return held.count(K) != 0 ? -1 : 1; };
@@ -164,7 +164,7 @@ ColumnModel meeting_column(const std::string& cells, const std::map<int, double>
     };
     std::string types;
     for (char t : cells) types += t == 'S' ? "CONSTANT 1\n" : "CONSTANT 0\n";
-    m.ref = ref_file("0\n1 200\n2 0 0\n-0.001 -100.0\n", "1\n0.5 2.0\n0.1 0.35\n", m.NLAY, types);
+    m.ref = ref_file("0\n1 200\n2 0 0\n-0.001 -100.0\n", "1\n0.5 2.0\n0.1 0.35\n", m.NUMLAY, types);
     return m;
 }
 
@@ -215,7 +215,7 @@ TEST(LpfRefPhysics, SoilCellsMeetingPartlySaturatedCells) {
         EXPECT_NEAR(in, out, 1e-4 * out);
         EXPECT_NEAR(in, r.rates("   CONSTANT HEAD").first, 1e-6 * in);
         EXPECT_NEAR(out, r.rates("   CONSTANT HEAD").second, 1e-6 * out);
-        for (int K = 1; K < m.NLAY; ++K)
+        for (int K = 1; K < m.NUMLAY; ++K)
             EXPECT_NEAR(faces->values[K - 1], out, 1e-4 * out) << "face below layer " << K;
         EXPECT_LT(budget_discrepancy(r), 1e-4);
     }
@@ -253,7 +253,7 @@ TEST(LpfRefPhysics, DrainageAcrossASoilAndOrdinaryFaceBalancesCellByCell) {
             SCOPED_TRACE(step);
             auto term = [&](const std::string& label) -> const std::vector<float>& {
                 for (const auto& rec : records)
-                    if (rec.label == label && rec.kstp == step) return rec.values;
+                    if (rec.label == label && rec.stepnum == step) return rec.values;
                 ADD_FAILURE() << "no record \"" << label << "\"";
                 static const std::vector<float> none(10, 0.0f);
                 return none;

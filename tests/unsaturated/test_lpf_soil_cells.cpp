@@ -154,22 +154,22 @@ TEST(LpfSoilCells, FormulationAndBudgetWithTheSoilTypesOfThePackage) {
     m.clear_equations();
     UNZ1LPF1FM(m.sim);
     const float* HC = m.sim.HEADCOEF();
-    const float* RHS = m.sim.RIGHTSIDE();
+    const float* RIGHTSIDE = m.sim.RIGHTSIDE();
     EXPECT_EQ(HC[m.at(1, 1, 1)], -4.0f);  // STOPRIM 2 / DELT 0.5
     EXPECT_EQ(HC[m.at(2, 1, 1)], -4.0f);  // a soil cell of a confined layer
     EXPECT_EQ(HC[m.at(1, 1, 2)], 0.0f);   // a soil cell of a convertible layer
     EXPECT_EQ(HC[m.at(2, 1, 2)], -0.5f);  // STOSEC 0.25 / DELT 0.5: below its top
     // Column 1: ordinary over soil, no correction: the storage terms alone.
-    EXPECT_EQ(RHS[m.at(1, 1, 1)], -16.0f);  // -4 x HPREV 4
-    EXPECT_EQ(RHS[m.at(1, 1, 2)], 0.0f);
+    EXPECT_EQ(RIGHTSIDE[m.at(1, 1, 1)], -16.0f);  // -4 x HPREV 4
+    EXPECT_EQ(RIGHTSIDE[m.at(1, 1, 2)], 0.0f);
     // Column 2: soil over ordinary, CV 2 (soil half-thickness 0.5, none
     // below) x (top -1 - head -1.5) taken from the upper and given to the
     // lower equation.
     EXPECT_EQ(m.cv(2, 1, 1), 2.0f);
-    EXPECT_EQ(RHS[m.at(2, 1, 1)], -16.0f - 1.0f);
+    EXPECT_EQ(RIGHTSIDE[m.at(2, 1, 1)], -16.0f - 1.0f);
     // Specific yield at both ends of the step, 0.5 x (top -1 - HPREV -1.25)
     // + 0.5 x top 1, plus the correction.
-    EXPECT_EQ(RHS[m.at(2, 1, 2)], 0.625f + 1.0f);
+    EXPECT_EQ(RIGHTSIDE[m.at(2, 1, 2)], 0.625f + 1.0f);
 
     BudgetNames& BUDNAM = m.sim.BUDNAM;
     m.sim.NBUDTERM = 1;

@@ -148,7 +148,7 @@ std::string no_soil_cells() {
 // on layer 1 and a pond depth of DEPTH.
 ColumnModel ponding_column(double rain, double depth, int IUPND) {
     ColumnModel m;
-    m.NLAY = 10;
+    m.NUMLAY = 10;
     m.KS = 0.1;
     m.hclose = 1e-6;
     m.rclose = 1e-6;
@@ -207,8 +207,8 @@ TEST(Ponding, PondedColumnInfiltratesAtTheRateOfItsSaturatedSoil) {
             ASSERT_EQ(records.size(), 4u);
             const vtest::BudgetRecord& last = records.back();
             EXPECT_EQ(last.label, "PONDED FLOW     ");
-            EXPECT_EQ(last.kstp, 4);
-            EXPECT_EQ(last.nlay, -10);
+            EXPECT_EQ(last.stepnum, 4);
+            EXPECT_EQ(last.numlay, -10);
             EXPECT_EQ(last.method, 4);
             ASSERT_EQ(last.values.size(), 1u);
             EXPECT_EQ(last.values[0], heads.first);

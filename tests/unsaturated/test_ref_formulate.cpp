@@ -93,10 +93,10 @@ TEST(RefFormulation, StartOfStepSaturationOfTheSolve) {
     f.HPREV[0] = f.centre(1, 1, 1) - 2.0f;
     f.formulate();
     EXPECT_NEAR(f.SOLDCELL[0], sat_of(2.0), 1e-6);
-    const float rhs = f.RIGHTSIDE[0];
+    const float rightside = f.RIGHTSIDE[0];
     f.ITERNUM = 2;
     f.formulate();
-    EXPECT_EQ(f.RIGHTSIDE[0], rhs);
+    EXPECT_EQ(f.RIGHTSIDE[0], rightside);
     f.HPREV[0] = f.centre(1, 1, 1) - 4.0f;  // the next step
     f.ITERNUM = 1;
     f.formulate();

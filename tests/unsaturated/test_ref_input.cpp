@@ -23,7 +23,7 @@ namespace {
 // (the centre of the bottom cell), one transient step.
 ColumnModel four_cells(const std::string& ref) {
     ColumnModel m;
-    m.NLAY = 4;
+    m.NUMLAY = 4;
     m.TOP = 4.0;
     m.ibound = [](int, int K) { return K == 4 ? -1 : 1; };
     m.start = [](int, int) { return 0.5; };

@@ -18,11 +18,11 @@ namespace {
 // time a header line, then one line of one value per layer.
 struct SaturationRecord {
     int step = 0, period = 0;
-    double pertim = 0.0, totim = 0.0;
+    double tper = 0.0, tsim = 0.0;
     std::string label;
     std::vector<double> values;
 };
-std::vector<SaturationRecord> read_text_saturations(const std::string& text, int NLAY) {
+std::vector<SaturationRecord> read_text_saturations(const std::string& text, int NUMLAY) {
     std::vector<SaturationRecord> out;
     std::istringstream in(text);
     std::string line;
@@ -30,10 +30,10 @@ std::vector<SaturationRecord> read_text_saturations(const std::string& text, int
         SaturationRecord r;
         r.step = std::stoi(line.substr(1, 5));
         r.period = std::stoi(line.substr(6, 5));
-        r.pertim = std::stod(line.substr(11, 15));
-        r.totim = std::stod(line.substr(26, 15));
+        r.tper = std::stod(line.substr(11, 15));
+        r.tsim = std::stod(line.substr(26, 15));
         r.label = line.substr(42, 16);
-        for (int K = 1; K <= NLAY; ++K) {
+        for (int K = 1; K <= NUMLAY; ++K) {
             std::getline(in, line);
             r.values.push_back(std::stod(line));
         }

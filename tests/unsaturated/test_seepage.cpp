@@ -65,8 +65,8 @@ namespace {
 // cells of column 10 above the tailwater are seepage-face candidates.
 ColumnModel dam(int IUSPF) {
     ColumnModel m;
-    m.NLAY = 10;
-    m.NCOL = 10;
+    m.NUMLAY = 10;
+    m.NUMCOL = 10;
     m.KS = 1.0;
     m.hclose = 1e-5;
     m.rclose = 1e-5;

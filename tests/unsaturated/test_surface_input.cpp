@@ -18,8 +18,8 @@ namespace {
 // evaporation and root uptake in every period.
 ColumnModel small_column() {
     ColumnModel m;
-    m.NLAY = 2;
-    m.LAYCON = 3;
+    m.NUMLAY = 2;
+    m.BCFTYP = 3;
     m.ibound = [](int, int K) { return K == 2 ? -1 : 1; };
     m.start = [](int, int) { return 0.9; };
     m.ref = ref_file("0\n1 50\n2 0 0\n-0.01 -100.0\n", "1\n2.0 2.0\n0.1 0.35\n", 2);
@@ -59,13 +59,13 @@ TEST(SurfaceInput, BadInputStopsNamingTheItem) {
          "THE PONDING PACKAGE (PND, UNIT 32) NEEDS THE RICHARDS-EQUATION PACKAGE (REF)"},
         {"evaporating layer below the grid",
          [](ColumnModel& m) { file(m, "m.sev") = "0\n1 1 1 1\nCONSTANT 0.001\n-100.0\nCONSTANT 1.0\nCONSTANT 3\n"; },
-         "SEL = 3 AT (ROW,COL) (1,1): THE EVAPORATING LAYER LIES BETWEEN 1 AND NLAY = 2 IN THE SEV FILE ON UNIT 36"},
+         "SEL = 3 AT (ROW,COL) (1,1): THE EVAPORATING LAYER LIES BETWEEN 1 AND NUMLAY = 2 IN THE SEV FILE ON UNIT 36"},
         {"root zone from layer 0",
          [](ColumnModel& m) {
              file(m, "m.rze") = "0\n1 1 1 1 1 1\nCONSTANT 0.001\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 1.0\n"
                                 "CONSTANT -10.0\nCONSTANT 0\n";
          },
-         "RZL = 0 AT (ROW,COL) (1,1): THE TOP LAYER OF THE ROOT ZONE LIES BETWEEN 1 AND NLAY = 2"},
+         "RZL = 0 AT (ROW,COL) (1,1): THE TOP LAYER OF THE ROOT ZONE LIES BETWEEN 1 AND NUMLAY = 2"},
         {"output cell outside the grid",
          [](ColumnModel& m) { file(m, "m.sev") = "40\n0 1\n2 1\n"; },
          "OUTPUT CELL 1 (COLUMN 2, ROW 1) LIES OUTSIDE THE GRID OF 1 COLUMNS AND 1 ROWS IN THE SEV FILE ON UNIT 36"},

@@ -134,14 +134,14 @@ struct Substitution {
         const double* const pb = b;  // may be y itself: each b(n) is read before y(n) is written
         const std::int64_t b0 = b_origin;
         double* __restrict const py = y;
-        const std::int64_t ncol = nc, pl = plane;
-        std::int64_t n[B] = {n0 + static_cast<std::int64_t>(R) * (ncol - 1) + s_first...};
+        const std::int64_t numcol = nc, pl = plane;
+        std::int64_t n[B] = {n0 + static_cast<std::int64_t>(R) * (numcol - 1) + s_first...};
         double before[B] = {py[n[R] - 1]...};
         auto cell = [&](std::int64_t m, bool north, double y_north, double y_west) __attribute__((always_inline)) {
             double t = 0.0;
             if (pa[m] > 0) {
                 if (UP && pa[m - pl] > 0) t += static_cast<double>(pv[m - pl]) * py[m - pl];
-                if (north && pa[m - ncol] > 0) t += static_cast<double>(pc[m - ncol]) * y_north;
+                if (north && pa[m - numcol] > 0) t += static_cast<double>(pc[m - numcol]) * y_north;
                 if (pa[m - 1] > 0) t += static_cast<double>(pr[m - 1]) * y_west;
             }
             const double v = (t + pb[m - b0]) / pp[m];
@@ -149,7 +149,7 @@ struct Substitution {
             return v;
         };
         for (std::int64_t s = s_first; s < s_end; ++s) {
-            const double now[B] = {cell(n[R], R == 0 ? NORTH0 : true, R == 0 ? (NORTH0 ? py[n[0] - ncol] : 0.0)
+            const double now[B] = {cell(n[R], R == 0 ? NORTH0 : true, R == 0 ? (NORTH0 ? py[n[0] - numcol] : 0.0)
                                                                            : before[R == 0 ? 0 : R - 1],
                                         before[R])...};
             ((before[R] = now[R]), ...);
@@ -170,14 +170,14 @@ struct Substitution {
         const std::int32_t* __restrict const pa = a;
         double* __restrict const py = y;
         double* __restrict const padd = add_to;
-        const std::int64_t ncol = nc, pl = plane;
-        std::int64_t n[B] = {n0 - static_cast<std::int64_t>(R) * (ncol - 1) - s_first...};
+        const std::int64_t numcol = nc, pl = plane;
+        std::int64_t n[B] = {n0 - static_cast<std::int64_t>(R) * (numcol - 1) - s_first...};
         double before[B] = {py[n[R] + 1]...};
         auto cell = [&](std::int64_t m, bool south, double y_south, double y_east) __attribute__((always_inline)) {
             double t = 0.0;
             if (pa[m] > 0) {
                 if (DOWN && pa[m + pl] > 0) t += static_cast<double>(pv[m]) * py[m + pl];
-                if (south && pa[m + ncol] > 0) t += static_cast<double>(pc[m]) * y_south;
+                if (south && pa[m + numcol] > 0) t += static_cast<double>(pc[m]) * y_south;
                 if (pa[m + 1] > 0) t += static_cast<double>(pr[m]) * y_east;
             }
             const double v = t / pp[m] + py[m];
@@ -186,7 +186,7 @@ struct Substitution {
             return v;
         };
         for (std::int64_t s = s_first; s < s_end; ++s) {
-            const double now[B] = {cell(n[R], R == 0 ? SOUTH0 : true, R == 0 ? (SOUTH0 ? py[n[0] + ncol] : 0.0)
+            const double now[B] = {cell(n[R], R == 0 ? SOUTH0 : true, R == 0 ? (SOUTH0 ? py[n[0] + numcol] : 0.0)
                                                                            : before[R == 0 ? 0 : R - 1],
                                         before[R])...};
             ((before[R] = now[R]), ...);
