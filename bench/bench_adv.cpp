@@ -116,13 +116,13 @@ struct Model {
 
         write(OBS, slot::OBS, "run.obs", dir + "/run 0\n");
         // Particles start in columns 1-10, rows 1-50, layers 1-50.
-        std::string adv = std::to_string(NPATH) + " " + std::to_string(NPATH) + " " + std::to_string(PTH) +
-                          " 1 1 0.0 0.0\n";
+        std::string adv =
+            std::to_string(NPATH) + " " + std::to_string(NPATH) + " " + std::to_string(PTH) + " 1 1 0.0 0.0\n";
         for (int K = 1; K <= N; ++K) adv += "CONSTANT 0.25\n";
         Lcg r;
         for (int p = 1; p <= NPATH; ++p) {
-            const std::string cell =
-                std::to_string(1 + r.next(50)) + " " + std::to_string(1 + r.next(50)) + " " + std::to_string(1 + r.next(10));
+            const std::string cell = std::to_string(1 + r.next(50)) + " " + std::to_string(1 + r.next(50)) + " " +
+                                     std::to_string(1 + r.next(10));
             adv += "1 " + cell + " 0 0 0\n";
             adv += "P" + std::to_string(p) + " " + cell + " 0 0 0 1 0 1 0 1 0 " + std::to_string(TOBS) + " 1\n";
         }

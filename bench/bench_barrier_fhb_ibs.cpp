@@ -23,8 +23,8 @@ using bench::Model;
 
 void per_item(benchmark::State& state, const char* name, double items) {
     state.counters[name] = items;
-    state.counters["s_per_item"] = benchmark::Counter(
-        items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_item"] =
+        benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The reference: one convertible layer with wetting, formulated once per iteration.
@@ -53,8 +53,10 @@ void BM_HeadDependentBarrier(benchmark::State& state) {
     float* rec = sim.RX.ptr(sim.hfb.HFBLIST);
     for (int I = 1; I <= n; ++I)
         for (int J = 1; J < n; ++J, rec += HFB_RECLEN) {
+            // clang-format off
             const float v[HFB_RECLEN] = {1.0f, static_cast<float>(I), static_cast<float>(J), static_cast<float>(I),
                                          static_cast<float>(J + 1), 1e-3f, 0.0f};
+            // clang-format on
             std::copy(v, v + HFB_RECLEN, rec);
         }
     sim.LAYHDEP[1] = 1;

@@ -43,8 +43,8 @@ void BM_CompactListRecord(benchmark::State& state) {
         io.open(UNIT, path, FileStatus::Replace, FileForm::Binary);
         UBDSV2(io, 1, 1, "           WELLS", UNIT, NUMCOL, NUMROW, NUMLAY, NLIST, 0, 1.0f, 1.0f, 1.0f, ibound.data());
         for (int n = 0; n < NLIST; ++n) {
-            UBDSVA(io, UNIT, NUMCOL, NUMROW, 1 + n % NUMCOL, 1 + (n / NUMCOL) % NUMROW, 1 + n / (NUMCOL * NUMROW), -1.0f,
-                   ibound.data(), NUMLAY);
+            UBDSVA(io, UNIT, NUMCOL, NUMROW, 1 + n % NUMCOL, 1 + (n / NUMCOL) % NUMROW, 1 + n / (NUMCOL * NUMROW),
+                   -1.0f, ibound.data(), NUMLAY);
         }
         io.close(UNIT);
     }

@@ -109,7 +109,8 @@ struct Result {
 
 class Problem {
 public:
-    explicit Problem(const Shape& s) : run_(std::make_unique<vld::Run>()), sim_(std::make_unique<vld::Simulation>(*run_)) {
+    explicit Problem(const Shape& s)
+        : run_(std::make_unique<vld::Run>()), sim_(std::make_unique<vld::Simulation>(*run_)) {
         vld::Simulation& m = *sim_;
         m.NUMCOL = s.nc;
         m.NUMROW = s.nr;
@@ -300,7 +301,8 @@ private:
                     if (j < s.nc - 1) m.CR()[n] = static_cast<float>(harmonic(T, K[n + 1] * b) * dy / dx);
                     if (i < s.nr - 1) m.CC()[n] = static_cast<float>(harmonic(T, K[n + s.nc] * b) * dx / dy);
                     if (k < s.nl - 1)
-                        m.CV()[n] = static_cast<float>(dx * dy / (0.5 * b / (0.1 * K[n]) + 0.5 * b / (0.1 * K[n + plane])));
+                        m.CV()[n] =
+                            static_cast<float>(dx * dy / (0.5 * b / (0.1 * K[n]) + 0.5 * b / (0.1 * K[n + plane])));
                     m.IBOUND()[n] = 1;
                     if (j == 0 || j == s.nc - 1) {
                         m.IBOUND()[n] = -1;

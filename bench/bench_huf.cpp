@@ -136,8 +136,8 @@ void BM_HufNinePointCorrection(benchmark::State& state) {
     Huf m(static_cast<int>(state.range(0)), true);
     Simulation& s = m.sim;
     for (auto _ : state) {
-        GWF1HUF2VDFM(s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(s.huf.VDTENSOR), s.RIGHTSIDE(), s.NUMCOL,
-                     s.NUMROW, s.NUMLAY, s.X.ptr(s.huf.VDSTENCIL));
+        GWF1HUF2VDFM(s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(s.huf.VDTENSOR), s.RIGHTSIDE(), s.NUMCOL, s.NUMROW,
+                     s.NUMLAY, s.X.ptr(s.huf.VDSTENCIL));
         benchmark::DoNotOptimize(s.RIGHTSIDE()[0]);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * s.NUMCELL);

@@ -147,9 +147,15 @@ void BM_DrainsFormulateAndBudget(benchmark::State& state) {
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * n);
 }
-BENCHMARK(BM_DrainsFormulateAndBudget<false>)->Name("BM_DrainFormulateAndBudget")->Arg(250000)->Arg(1000000)
+BENCHMARK(BM_DrainsFormulateAndBudget<false>)
+    ->Name("BM_DrainFormulateAndBudget")
+    ->Arg(250000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrainsFormulateAndBudget<true>)->Name("BM_DrainReturnFormulateAndBudget")->Arg(250000)->Arg(1000000)
+BENCHMARK(BM_DrainsFormulateAndBudget<true>)
+    ->Name("BM_DrainReturnFormulateAndBudget")
+    ->Arg(250000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
 
 // --- recharge and evapotranspiration per column -------------------------------------------

@@ -148,7 +148,9 @@ struct Model {
             const char* time = n % 2 == 0 ? "1.4" : "2.0";
             hob += std::string("H") + std::to_string(n) + " " + std::to_string(layer) + " " + std::to_string(I) + " " +
                    std::to_string(J) + " 1 " + time + " 0.2 -0.3 100.0 1.0 1 1\n";
-            if (multilayer) hob += std::to_string(K < NUMLAY ? K : K - 1) + " 0.5 " + std::to_string(K < NUMLAY ? K + 1 : K) + " 0.5\n";
+            if (multilayer)
+                hob += std::to_string(K < NUMLAY ? K : K - 1) + " 0.5 " + std::to_string(K < NUMLAY ? K + 1 : K) +
+                       " 0.5\n";
         }
         write(30, slot::OBS, "run.obs", "NONE 0\n");
         write(31, slot::HOB, "run.hob", hob);

@@ -61,8 +61,9 @@ struct Model {
             for (int K = 1; K <= numlay; ++K) spf += "CONSTANT 1\n";
             vbench::write_file(dir + "/spf.txt", spf);
             vbench::write_file(dir + "/sev.txt", "0\n1 1 1 1\nCONSTANT 1e-3\n-100.0\nCONSTANT 1.0\nCONSTANT 1\n");
-            vbench::write_file(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " + std::to_string(10 * numlay) +
-                                        "\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -100.0\nCONSTANT 1\n");
+            vbench::write_file(dir + "/rze.txt", "0\n1 1 1 1 1 1\nCONSTANT 1e-3\nCONSTANT " +
+                                                     std::to_string(10 * numlay) +
+                                                     "\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -100.0\nCONSTANT 1\n");
             const int units[3] = {15, 16, 17};
             const char* files[3] = {"/spf.txt", "/sev.txt", "/rze.txt"};
             const int slots[3] = {slot::SPF, slot::SEV, slot::RZE};

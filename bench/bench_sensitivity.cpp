@@ -126,14 +126,17 @@ std::string specified_first_column(int n) {
 // The model's files in DIR for a grid of N x N cells in two layers.
 void write_model(const std::filesystem::path& dir, int n) {
     const std::string N = std::to_string(n), mid = std::to_string(n / 2);
-    write(dir / "b.nam", "LIST 10 b.lst\nBAS6 11 b.bas\nDIS 12 b.dis\nLPF 13 b.lpf\nPCG 14 b.pcg\nWEL 15 b.wel\n"
-                         "RCH 16 b.rch\nSEN 17 b.sen\n");
-    write(dir / "b.dis", "2 " + N + " " + N + " 1 4 2\n0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT 0.0\n"
-                         "CONSTANT -20.0\n1.0 1 1.0 SS\n");
+    write(dir / "b.nam",
+          "LIST 10 b.lst\nBAS6 11 b.bas\nDIS 12 b.dis\nLPF 13 b.lpf\nPCG 14 b.pcg\nWEL 15 b.wel\n"
+          "RCH 16 b.rch\nSEN 17 b.sen\n");
+    write(dir / "b.dis", "2 " + N + " " + N +
+                             " 1 4 2\n0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT 0.0\n"
+                             "CONSTANT -20.0\n1.0 1 1.0 SS\n");
     const std::string ibound = "FREE\n" + specified_first_column(n);
     write(dir / "b.bas", ibound + "CONSTANT 1\n-999.0\nCONSTANT 15.0\nCONSTANT 15.0\n");
-    write(dir / "b.lpf", "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\n"
-                         "CONSTANT 1.0\n");
+    write(dir / "b.lpf",
+          "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\n"
+          "CONSTANT 1.0\n");
     write(dir / "b.pcg", "50 200 1\n1.0E-2 10.0 1.0 2 999 2 1.0\n");
     write(dir / "b.wel", "PARAMETER 1 1\n1 0\nQ_W Q -2000.0 1\n2 " + mid + " " + mid + " 1.0\n0 1\nQ_W\n");
     write(dir / "b.rch", "PARAMETER 1\n1 0\nR_A RCH 0.0005 1\nNONE ALL\n1\nR_A\n");
@@ -229,10 +232,12 @@ public:
 
 void write_lvda_model(const std::filesystem::path& dir, int n) {
     const std::string N = std::to_string(n), mid = std::to_string(n / 2);
-    write(dir / "b.nam", "LIST 10 b.lst\nBAS6 11 b.bas\nDIS 12 b.dis\nHUF2 13 b.huf\nLVDA 14 b.lvda\nPCG 15 b.pcg\n"
-                         "WEL 16 b.wel\nRCH 17 b.rch\nSEN 18 b.sen\n");
-    write(dir / "b.dis", "3 " + N + " " + N + " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 30.0\n"
-                         "CONSTANT 20.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
+    write(dir / "b.nam",
+          "LIST 10 b.lst\nBAS6 11 b.bas\nDIS 12 b.dis\nHUF2 13 b.huf\nLVDA 14 b.lvda\nPCG 15 b.pcg\n"
+          "WEL 16 b.wel\nRCH 17 b.rch\nSEN 18 b.sen\n");
+    write(dir / "b.dis", "3 " + N + " " + N +
+                             " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 30.0\n"
+                             "CONSTANT 20.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
     std::string ibound = "FREE\nINTERNAL 1 (FREE) 0\n";
     for (int i = 0; i < n; ++i) {
         ibound += "-1";
@@ -240,10 +245,11 @@ void write_lvda_model(const std::filesystem::path& dir, int n) {
         ibound += "\n";
     }
     write(dir / "b.bas", ibound + "CONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 25.0\nCONSTANT 25.0\nCONSTANT 25.0\n");
-    write(dir / "b.huf", "0 -1.0E30 3 4 0 0\n0 0 0\n0 0 0\nU1\nCONSTANT 30.0\nCONSTANT 10.0\nU2\nCONSTANT 20.0\n"
-                         "CONSTANT 10.0\nU3\nCONSTANT 10.0\nCONSTANT 10.0\nU1 0.5 0\nU2 0.5 0\nU3 0.5 0\n"
-                         "K1 HK 10.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\nK3 HK 2.0 1\nU3 NONE ALL\n"
-                         "V VK 1.0 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
+    write(dir / "b.huf",
+          "0 -1.0E30 3 4 0 0\n0 0 0\n0 0 0\nU1\nCONSTANT 30.0\nCONSTANT 10.0\nU2\nCONSTANT 20.0\n"
+          "CONSTANT 10.0\nU3\nCONSTANT 10.0\nCONSTANT 10.0\nU1 0.5 0\nU2 0.5 0\nU3 0.5 0\n"
+          "K1 HK 10.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\nK3 HK 2.0 1\nU3 NONE ALL\n"
+          "V VK 1.0 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
     write(dir / "b.lvda", "3\nA1 LVDA 30.0 1\n1 NONE ALL\nA2 LVDA -15.0 1\n2 NONE ALL\nA3 LVDA 60.0 1\n3 NONE ALL\n");
     write(dir / "b.pcg", "100 200 1\n1.0E-3 10.0 1.0 2 999 2 1.0\n");
     write(dir / "b.wel", "1 0\n1\n3 " + mid + " " + mid + " -2000.0\n");
@@ -302,10 +308,12 @@ public:
 
 void write_unit_model(const std::filesystem::path& dir, int n) {
     const std::string N = std::to_string(n), mid = std::to_string(n / 2);
-    write(dir / "u.nam", "LIST 10 u.lst\nBAS6 11 u.bas\nDIS 12 u.dis\nHUF2 13 u.huf\nPCG 14 u.pcg\nWEL 15 u.wel\n"
-                         "SEN 16 u.sen\n");
-    write(dir / "u.dis", "3 " + N + " " + N + " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 100.0\n"
-                         "CONSTANT 70.0\nCONSTANT 40.0\nCONSTANT 10.0\n1.0 1 1.0 SS\n");
+    write(dir / "u.nam",
+          "LIST 10 u.lst\nBAS6 11 u.bas\nDIS 12 u.dis\nHUF2 13 u.huf\nPCG 14 u.pcg\nWEL 15 u.wel\n"
+          "SEN 16 u.sen\n");
+    write(dir / "u.dis", "3 " + N + " " + N +
+                             " 1 4 2\n0 0 0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 100.0\n"
+                             "CONSTANT 70.0\nCONSTANT 40.0\nCONSTANT 10.0\n1.0 1 1.0 SS\n");
     const std::string ibound = "FREE\n" + specified_first_column(n);
     write(dir / "u.bas", ibound + "CONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 90.0\nCONSTANT 90.0\nCONSTANT 90.0\n");
     std::string huf = "0 -1.0E30 10 3 0 0\n1 0 0\n0 0 0\n", names, hk, vk;
@@ -398,10 +406,10 @@ void BM_LayerPropertyDerivatives(benchmark::State& state) {
                        sim.DELC(), sim.IULIST, T, nullptr);
         cond += seconds_since(t);
         t = Clock::now();
-        SEN1LPF1FM(nullptr, sim.HNEW(), n, n, bench::kLayers, 1, "HK  ", sim.X.ptr(sim.lpf.HK), sim.DELR(),
-                   sim.DELC(), sim.IBOUND(), 1.0f, sim.RIGHTSIDE(), sim.HPREV(), zones.data(), sim.CV(),
-                   VKCBLAY.data(), 0, 1, 1, sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(sim.lpf.VKA), barriers > 0 ? 1 : 0,
-                   BARLIST.data(), barriers, barriers, sim.X.ptr(sim.lpf.HANI), par, T, &faces);
+        SEN1LPF1FM(nullptr, sim.HNEW(), n, n, bench::kLayers, 1, "HK  ", sim.X.ptr(sim.lpf.HK), sim.DELR(), sim.DELC(),
+                   sim.IBOUND(), 1.0f, sim.RIGHTSIDE(), sim.HPREV(), zones.data(), sim.CV(), VKCBLAY.data(), 0, 1, 1,
+                   sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(sim.lpf.VKA), barriers > 0 ? 1 : 0, BARLIST.data(), barriers,
+                   barriers, sim.X.ptr(sim.lpf.HANI), par, T, &faces);
         fm += seconds_since(t);
         ++rounds;
     }

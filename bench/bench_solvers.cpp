@@ -81,14 +81,25 @@ std::int64_t pcg_inner(Simulation& sim, std::int64_t start) {
 const std::vector<SolverKind>& solver_family() {
     static const std::vector<SolverKind> family = {
         {"PCG-MIC", vld::slot::PCG,
-         [](const GridSize&) { return std::string("        50       500         1\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); }, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](const GridSize&) {
+             return std::string(
+                 "        50       500         1\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n");
+         },
+         3000000, 1000000, pcg_prepare, pcg_inner},
         {"PCG-POLY", vld::slot::PCG,
-         [](const GridSize&) { return std::string("        50       500         2\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n"); }, 3000000, 1000000, pcg_prepare, pcg_inner},
+         [](const GridSize&) {
+             return std::string(
+                 "        50       500         2\n    1.0E-4    1.0E-2       1.0         0       999         2       1.0\n");
+         },
+         3000000, 1000000, pcg_prepare, pcg_inner},
         {"SIP", vld::slot::SIP,
          // A given seed: the seeds the model gives on grids of 100 columns and
          // more put the parameters so close to 1 that the single-precision
          // factors lose them and the iteration diverges.
-         [](const GridSize&) { return std::string("      5000         5\n       1.0    1.0E-4         0     0.001       999\n"); }, 1000000, 100000, nullptr, nullptr},
+         [](const GridSize&) {
+             return std::string("      5000         5\n       1.0    1.0E-4         0     0.001       999\n");
+         },
+         1000000, 100000, nullptr, nullptr},
         {"SOR", vld::slot::SOR,
          [](const GridSize& g) {
              // Near the best relaxation of line over-relaxation for the
@@ -97,8 +108,10 @@ const std::vector<SolverKind>& solver_family() {
              char buf[96];
              std::snprintf(buf, sizeof buf, "     20000\n%10.4f    1.0E-4       999\n", std::min(w, 1.95));
              return std::string(buf);
-         }, 1000000, 100000, nullptr, nullptr},
-        {"DE4", vld::slot::DE4, [](const GridSize&) { return std::string("1 0 0 0\n1 2 1.0 1.0E-4 999\n"); }, 200000, 30000, nullptr, nullptr},
+         },
+         1000000, 100000, nullptr, nullptr},
+        {"DE4", vld::slot::DE4, [](const GridSize&) { return std::string("1 0 0 0\n1 2 1.0 1.0E-4 999\n"); }, 200000,
+         30000, nullptr, nullptr},
     };
     return family;
 }
@@ -121,7 +134,8 @@ public:
         s.NTSTEP[1] = 1;
         s.DELT = 1.0f;
         s.IULIST = s.IUGLOB = 7;
-        s.io.open(7, std::getenv("VELDRAN_BENCH_LISTING") ? std::getenv("VELDRAN_BENCH_LISTING") : "/dev/null", vld::FileStatus::Unknown, vld::FileForm::Formatted);
+        s.io.open(7, std::getenv("VELDRAN_BENCH_LISTING") ? std::getenv("VELDRAN_BENCH_LISTING") : "/dev/null",
+                  vld::FileStatus::Unknown, vld::FileForm::Formatted);
         input_ = write_input(kind.input(g));
         s.io.open(30, input_, vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read);
         s.TYPEUNIT[kind.slot] = 30;
@@ -152,8 +166,8 @@ public:
     void reset_heads() { std::copy(start_.begin(), start_.end(), sim_->HNEW()); }
     double bytes_per_cell() const {
         const Simulation& s = *sim_;
-        const double bytes = 4.0 * (s.GX.length() + s.X.length() + s.IG.length() + s.IX.length()) +
-                             8.0 * (s.GZ.length() + s.Z.length());
+        const double bytes =
+            4.0 * (s.GX.length() + s.X.length() + s.IG.length() + s.IX.length()) + 8.0 * (s.GZ.length() + s.Z.length());
         return bytes / s.NUMCELL;
     }
 
@@ -289,8 +303,8 @@ void run_solver(benchmark::State& state, const SolverKind* kind, GridSize g) {
     state.counters["converged"] = converged ? 1 : 0;
     state.counters["bytes_per_cell"] = model.bytes_per_cell();
     // Seconds per cell per iteration, from the mean time of one solve.
-    state.counters["s_per_cell_iter"] =
-        benchmark::Counter(cells * iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["s_per_cell_iter"] = benchmark::Counter(
+        cells * iterations, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (kind->inner_after_call) {
         const MachineBounds m = measure_bounds(g.cells());
         const bool mic = std::string(kind->name) == "PCG-MIC";
@@ -305,21 +319,25 @@ void run_solver(benchmark::State& state, const SolverKind* kind, GridSize g) {
 
 void register_family() {
     const std::vector<GridSize> sizes3d = {{50, 50, 40}, {100, 100, 100}, {30, 30, 30}, {20, 20, 20}};
-    const std::vector<GridSize> sizes2d = {{100, 100, 1},  {200, 200, 1},   {316, 316, 1}, {447, 447, 1},
-                                           {800, 800, 1},  {1000, 1000, 1}, {1612, 1612, 1}};
+    const std::vector<GridSize> sizes2d = {{100, 100, 1}, {200, 200, 1},   {316, 316, 1},  {447, 447, 1},
+                                           {800, 800, 1}, {1000, 1000, 1}, {1612, 1612, 1}};
     for (const SolverKind& kind : solver_family()) {
         for (const GridSize& g : sizes3d) {
             if (g.cells() > kind.max_cells_3d) continue;
             if (std::string(kind.name) != "DE4" && g.cells() < 100000) continue;  // small 3-D grids are for D4
             const std::string name = std::string(kind.name) + "/3D/" + std::to_string(g.nc) + "x" +
                                      std::to_string(g.nr) + "x" + std::to_string(g.nl);
-            benchmark::RegisterBenchmark(name.c_str(), run_solver, &kind, g)->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(name.c_str(), run_solver, &kind, g)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
         for (const GridSize& g : sizes2d) {
             if (g.cells() > kind.max_cells_2d) continue;
             const std::string name =
                 std::string(kind.name) + "/2D/" + std::to_string(g.nc) + "x" + std::to_string(g.nr);
-            benchmark::RegisterBenchmark(name.c_str(), run_solver, &kind, g)->Unit(benchmark::kMillisecond)->UseRealTime();
+            benchmark::RegisterBenchmark(name.c_str(), run_solver, &kind, g)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
         }
     }
 }

@@ -26,8 +26,9 @@ constexpr std::string_view kFile = "ADV2";
 
 // Ends the run with a message that names the ADV2 file and what was wrong.
 [[noreturn]] void stop_adv(Simulation& sim, int IN, const std::string& what, std::string_view routine) {
-    sim.io.write(sim.IUGLOB, "(/,1X,'ERROR IN THE ADV2 FILE ON UNIT',I4,' (FILE \"',A,'\"): ',A,/,1X,"
-                             "'-- STOP EXECUTION (',A,')')",
+    sim.io.write(sim.IUGLOB,
+                 "(/,1X,'ERROR IN THE ADV2 FILE ON UNIT',I4,' (FILE \"',A,'\"): ',A,/,1X,"
+                 "'-- STOP EXECUTION (',A,')')",
                  IN, sim.io.name_of(IN), what, routine);
     USTOP(" ");
 }
@@ -74,8 +75,9 @@ void OBS1ADV2AL(Simulation& sim) {
              "07/09/2003',/,' INPUT READ FROM UNIT ',I3)",
              IN);
     if (sim.OBSFLG < 1) {
-        io.write(out_unit, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
-                       "' FILE (ADV) IS',' LISTED -- TURNING OFF ADV OBSERVATIONS (OBS1ADV2AL)')");
+        io.write(out_unit,
+                 "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE ADV OBSERVATION',/,"
+                 "' FILE (ADV) IS',' LISTED -- TURNING OFF ADV OBSERVATIONS (OBS1ADV2AL)')");
         sim.TYPEUNIT[slot::ADV2] = 0;
         return;
     }
@@ -295,9 +297,10 @@ void OBS1ADV2RP(Simulation& sim) {
             stop_adv(sim, IN, fmt::sprint("('THE START CELL OF PATH',I6,' (ITEM 3) IS OUTSIDE THE GRID')", IP),
                      "OBS1ADV2RP");
         if (!within_cell(LOFF, ROFF, COFF))
-            stop_adv(sim, IN,
-                     fmt::sprint("('THE OFFSETS OF THE START OF PATH',I6,' (ITEM 3) MUST LIE BETWEEN -0.5 AND 0.5')", IP),
-                     "OBS1ADV2RP");
+            stop_adv(
+                sim, IN,
+                fmt::sprint("('THE OFFSETS OF THE START OF PATH',I6,' (ITEM 3) MUST LIE BETWEEN -0.5 AND 0.5')", IP),
+                "OBS1ADV2RP");
         if (static_cast<std::int64_t>(P) + np > o.NOBSADV)
             stop_adv(sim, IN,
                      fmt::sprint("('PATH',I6,' TAKES THE NUMBER OF POINTS BEYOND NOBSADV (',I6,') OF ITEM 1')", IP,
@@ -371,15 +374,17 @@ void OBS1ADV2RP(Simulation& sim) {
                 if (type[d] > 0) s = s * s;
                 FLOWWT(sim, Nd - o.NH, Nd - o.NH) = s;
                 if (!(s > 0.0f) && bad_variance.empty())
-                    bad_variance = fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
-                                               "NOT ABOVE 0')",
-                                               axis[d], trim_blanks(name.view()), IP, ipt);
+                    bad_variance = fmt::sprint(
+                        "('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
+                        "NOT ABOVE 0')",
+                        axis[d], trim_blanks(name.view()), IP, ipt);
                 // A variance near the smallest single-precision numbers gives
                 // a weight beyond the largest.
                 if (s > 0.0f && !std::isfinite(o.CEV / s) && bad_variance.empty())
-                    bad_variance = fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
-                                               "TOO SMALL: ITS WEIGHT IS NOT A FINITE NUMBER')",
-                                               axis[d], trim_blanks(name.view()), IP, ipt);
+                    bad_variance = fmt::sprint(
+                        "('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,') IS "
+                        "TOO SMALL: ITS WEIGHT IS NOT A FINITE NUMBER')",
+                        axis[d], trim_blanks(name.view()), IP, ipt);
             }
             a.ISTAT[static_cast<std::size_t>(P - 1)] = {type[0], type[1], type[2]};
             io.write(out_unit, "(I3,'-',I3,1X,A12,2X,G15.8,3I4,1X,3(F6.3,1X))", N, N + KTDIM - 1, name, t, PK, PI, PJ,
@@ -388,8 +393,7 @@ void OBS1ADV2RP(Simulation& sim) {
         }
     }
     if (P != o.NOBSADV)
-        stop_adv(sim, IN,
-                 fmt::sprint("('THE PATHS HOLD',I6,' POINTS, BUT NOBSADV OF ITEM 1 IS',I6)", P, o.NOBSADV),
+        stop_adv(sim, IN, fmt::sprint("('THE PATHS HOLD',I6,' POINTS, BUT NOBSADV OF ITEM 1 IS',I6)", P, o.NOBSADV),
                  "OBS1ADV2RP");
 
     // Summary table.
@@ -474,8 +478,8 @@ void SOBS1ADV2PRST(Simulation& sim) {
         UPARARRSUB1(sim, POR + (s - 1) * NRC, NUMCOL, NUMROW, K, "PRST", sim.IULIST, "                POROSITY",
                     a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
         if (sim.CBDFLAG[K] != 0)
-            UPARARRSUB1(sim, POR + s * NRC, NUMCOL, NUMROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY",
-                        a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+            UPARARRSUB1(sim, POR + s * NRC, NUMCOL, NUMROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY", a.IPRPOR,
+                        MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
     }
 }
 

@@ -20,18 +20,18 @@ namespace vld {
 struct Simulation;
 
 struct Obs1Adv2 {
-    int NPTH = 0;      // particles (paths)
-    int IOUTADV = 0;   // unit of the path records; 0 or less: none
-    int KTDIM = 0;     // coordinates per point: 2 in a grid of one layer, else 3
-    int KTFLG = 0;     // 1 no tracking time step; 2 and 3 steps of ADVSTP
-    int KTREV = 1;     // 1 forward, -1 backward tracking
-    float ADVSTP = 0.0f;  // tracking time step (1.0E+20 when KTFLG is 1)
-    float FSNK = 0.0f;    // weak-sink flag or fraction
-    int IADVHUF = 0;   // above 0: tracking by hydrogeologic unit
-    int NPOR = 0;      // porosity slices: NBOTELEV by layer, NHGU by unit
-    int NPPOR = 0;     // porosity parameters ("PRST", "PRCB"); 0: porosity arrays
-    int IPRPOR = 0;    // print code of the porosity built from parameters
-    int KPERADV = 0;   // the first steady-state stress period; 0 when none
+    int NPTH = 0;            // particles (paths)
+    int IOUTADV = 0;         // unit of the path records; 0 or less: none
+    int KTDIM = 0;           // coordinates per point: 2 in a grid of one layer, else 3
+    int KTFLG = 0;           // 1 no tracking time step; 2 and 3 steps of ADVSTP
+    int KTREV = 1;           // 1 forward, -1 backward tracking
+    float ADVSTP = 0.0f;     // tracking time step (1.0E+20 when KTFLG is 1)
+    float FSNK = 0.0f;       // weak-sink flag or fraction
+    int IADVHUF = 0;         // above 0: tracking by hydrogeologic unit
+    int NPOR = 0;            // porosity slices: NBOTELEV by layer, NHGU by unit
+    int NPPOR = 0;           // porosity parameters ("PRST", "PRCB"); 0: porosity arrays
+    int IPRPOR = 0;          // print code of the porosity built from parameters
+    int KPERADV = 0;         // the first steady-state stress period; 0 when none
     float PERLENADV = 0.0f;  // its length
     // Statistic types of each point's X, Y and Z, for the summary table.
     std::vector<std::array<int, 3>> ISTAT;
@@ -64,7 +64,7 @@ struct Obs1Adv2 {
     std::vector<int> warned_unit_parameters;
 
     struct Locations {
-        std::int32_t LRCPTH = 1, NPNT = 1;         // IX
+        std::int32_t LRCPTH = 1, NPNT = 1;           // IX
         std::int32_t POR = 1, TADV = 1, OFFPTH = 1;  // X
     } loc;
 };
@@ -105,8 +105,7 @@ void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, 
 // DS, the derivative of the displacement after time DT with respect to the
 // current parameter, from the derivatives DV1, DVP and DA of V1, VP and A
 // and the sensitivity S of the particle's coordinate (DT held fixed).
-void SOBS1ADV2DD(float GREL, float V1, float DV1, float VP, float DVP, float A, float DA, float S, float DT,
-                 float& DS);
+void SOBS1ADV2DD(float GREL, float V1, float DV1, float VP, float DVP, float A, float DA, float S, float DT, float& DS);
 
 }  // namespace vld
 
@@ -117,9 +116,9 @@ namespace vld {
 struct AdvParticle {
     int KLAYP = 0, IROWP = 0, JCOLP = 0;  // the particle's cell
     int KLAYN = 0, IROWN = 0, JCOLN = 0;  // the cell after the last step
-    int KLAYO = 0;                         // the layer before the last step
-    float XLOC = 0, YLOC = 0, ZLOC = 0;    // from face X1, from face Y1, above the cell bottom
-    float XPOS = 0, YPOS = 0, ZPOS = 0;    // in the grid
+    int KLAYO = 0;                        // the layer before the last step
+    float XLOC = 0, YLOC = 0, ZLOC = 0;   // from face X1, from face Y1, above the cell bottom
+    float XPOS = 0, YPOS = 0, ZPOS = 0;   // in the grid
     float PTIME = 0, DTP = 0, DXP = 0, DYP = 0, DZP = 0, PSPEED = 0, PATHLEN = 0, STEPUSED = 0;
     float THICK = 1, VX1 = 0, VX2 = 0, VY1 = 0, VY2 = 0, VZ1 = 0, VZ2 = 0, AX = 0, AY = 0, AZ = 0;
     float VXP = 0, VYP = 0, VZP = 0;
@@ -135,7 +134,7 @@ struct AdvParticle {
     float BEDRATIO = 1;
     float DVX1 = 0, DVX2 = 0, DVY1 = 0, DVY2 = 0, DVZ1 = 0, DVZ2 = 0;
     float DAX = 0, DAY = 0, DAZ = 0, DVXP = 0, DVYP = 0, DVZP = 0;
-    int IPSTAT = 0;   // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
+    int IPSTAT = 0;  // 0 moving, 1 held, 2 stopped, 3 at the observation time, 4 left the grid
     // Tracking by hydrogeologic unit: the particle's unit and the unit after
     // the last step; the height above the bottom of the unit's part of the
     // cell, the vertical velocities at the bottom and top of that part, at

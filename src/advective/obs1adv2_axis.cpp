@@ -48,8 +48,8 @@ void SOBS1ADV2DD(float GREL, float V1, float DV1, float VP, float DVP, float A, 
     // The position after DT, (VP e^(A DT) - V1) / A from the lower face,
     // differentiated with DT fixed, less the derivative S of the start.
     const double a = A, e = std::exp(a * DT);
-    DS = static_cast<float>((static_cast<double>(DA) * DT * VP * e - DV1 + e * DVP) / a -
-                            (e * VP - V1) * DA / (a * a) - S);
+    DS = static_cast<float>((static_cast<double>(DA) * DT * VP * e - DV1 + e * DVP) / a - (e * VP - V1) * DA / (a * a) -
+                            S);
 }
 
 void SOBS1ADV2PP(float VP, int INDEX, int& INDEXN, float& D, float& P, float W, char AXIS, const float* DELR,

@@ -19,8 +19,8 @@ struct BoundaryList;
 // I+1), Z2 (layer above), Z1 (layer below).
 struct CellFlowTerms {
     int J = 0, I = 0, K = 0;
-    std::int64_t ic = 0;  // the cell's 0-based index
-    float H = 0;          // the cell's head (single precision)
+    std::int64_t ic = 0;                                         // the cell's 0-based index
+    float H = 0;                                                 // the cell's head (single precision)
     float hx1 = 0, hx2 = 0, hy1 = 0, hy2 = 0, hz2 = 0, hz1 = 0;  // neighbour heads
     // The conductances the face flows were formed with (the unit's when
     // tracking by unit) and the vertical ones.

@@ -64,8 +64,7 @@ void entry_conductance_factors(const ParameterTables& par, int IP, const Boundar
         for (int q = 1; q <= MXPAR && taken == 0; ++q) {
             if (!(par.PARTYP[q] == par.PARTYP[IP]) || par.PARSTATE[q] < 1) continue;
             const InstanceBlock b = instance_block(par, q, par.PARSTATE[q]);
-            if (b.count < 1 || T + b.count - 1 > L.NACT || b.first < 1 || b.first + b.count - 1 > L.LISTDIM)
-                continue;
+            if (b.count < 1 || T + b.count - 1 > L.NACT || b.first < 1 || b.first + b.count - 1 > L.LISTDIM) continue;
             bool copy = true;
             for (int i = 0; i < b.count && copy; ++i) {
                 const float* e = rec(T + i);
@@ -191,12 +190,12 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
                                 T.LAYTYP[K], HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR,
                                 sim.NZONEARR, ICL, C, HANI, par, T);
                 else if (!along_row)
-                    SSEN1LPF1CHN(D, THK2, HN2, I1, J1, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, T.LAYTYP[K],
-                                 HK, NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
+                    SSEN1LPF1CHN(D, THK2, HN2, I1, J1, K, K, IMULT, F1, MULTARR, IZONE, ZONEARR, 1.0f, T.LAYTYP[K], HK,
+                                 NUMCOL, NUMROW, NUMLAY, DELC, DELR, HNEW, THK1, bot, top, sim.NMULTARR, sim.NZONEARR,
                                  ICL, C, HANI, par, T);
                 if (D != 0.0f && BARLIST != nullptr)
-                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, sim.hfb.faces, I1, J1, K, sim.hfb.NBARACT,
-                                THK1, THK2);
+                    SSEN1HFB6MD(C, selector, D, DELC, DELR, BARLIST, sim.hfb.faces, I1, J1, K, sim.hfb.NBARACT, THK1,
+                                THK2);
                 return D;
             };
             if (J > 1) DC[0] += face(J - 1, I, true);
@@ -210,8 +209,8 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP) {
                 float DCVD = 0.0f, DCVU = 0.0f;
                 int IBD = 0, IBU = 0;
                 SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type.view(), L, 1.0f, MULTARR, IMULT, NUMCOL, NUMROW, IZONE, sim.CV(),
-                            VKCBLAY, NUMLAY, DELR, DELC, J, I, KK, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR,
-                            ICL, BOTELEV, sim.NBOTELEV, VKA, HNEW, par, T);
+                            VKCBLAY, NUMLAY, DELR, DELC, J, I, KK, HK, ZONEARR, IBOUND, sim.NMULTARR, sim.NZONEARR, ICL,
+                            BOTELEV, sim.NBOTELEV, VKA, HNEW, par, T);
                 if (KK == K - 1) DC[4] += DCVD;
                 if (KK == K) {
                     DC[4] += DCVU;
@@ -264,7 +263,8 @@ void unit_head_dependence(Simulation& sim, const AdvParticle& p, const CellFlowT
         const double h = sim.HNEW()[(K - 1) * NRC + n2];
         if (!(h < top)) return false;
         const float utop = unit_top(UNITGEOM, NRC, U, n2), ubot = utop - unit_thickness(UNITGEOM, NRC, U, n2);
-        return static_cast<float>(h) < utop && static_cast<float>(h) > std::max(ubot, bot);
+        const float hs = static_cast<float>(h);
+        return hs < utop && hs > std::max(ubot, bot);
     };
     // The growth of a transmissivity along rows or columns with the head of
     // cell (JJ,II) where the water table cuts the unit there.
@@ -292,12 +292,10 @@ void unit_head_dependence(Simulation& sim, const AdvParticle& p, const CellFlowT
     };
     if (c.fx1 != 0)
         face(0, J - 1, I, SHX1, c.cx1, DELR[J - 1], DELR[J - 2], DELC[I - 1], false, dQX1, c.hx1, true, DTHX1);
-    if (c.fx2 != 0)
-        face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
+    if (c.fx2 != 0) face(1, J + 1, I, SHX2, c.cx2, DELR[J - 1], DELR[J], DELC[I - 1], false, dQX2, c.hx2, false, DTHX2);
     if (c.fy1 != 0)
         face(2, J, I - 1, SHY1, c.cy1, DELC[I - 1], DELC[I - 2], DELR[J - 1], true, dQY1, c.hy1, true, DTHY1);
-    if (c.fy2 != 0)
-        face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
+    if (c.fy2 != 0) face(3, J, I + 1, SHY2, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1], true, dQY2, c.hy2, false, DTHY2);
 }
 
 // In a convertible layer of layer-property or block-centred flow the
@@ -350,13 +348,11 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         // of its upper half: CV = area / (thk / (2 kv) + ...) changes by
         // -CV^2 dthk / (2 kv area).
         auto vertical = [&](std::int64_t n, int L, double dthk) -> double {
-            const double kv =
-                T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
+            const double kv = T.LAYVKA[L] == 0 ? VKA[n] : (VKA[n] != 0.0f ? static_cast<double>(HK[n]) / VKA[n] : 0.0);
             if (!(kv > 0.0)) return 0.0;
             return -static_cast<double>(CV[n]) * CV[n] * 0.5 * dthk / (kv * area);
         };
-        if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c)
-            DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
+        if (K < sim.NUMLAY && sim.LAYHDEP[K] > 0 && c.free_c) DC[5] = static_cast<float>(DC[5] + vertical(c.ic, K, SH));
         if (K > 1 && sim.LAYHDEP[K - 1] > 0) {
             const std::int64_t above = c.ic - NRC;
             const float top = sim.BOTELEV()[static_cast<std::int64_t>(sim.BOTIDX[K - 1] - 1) * NRC + (c.ic % NRC)];
@@ -365,9 +361,9 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         }
     }
     if (sim.LAYHDEP[K] <= 0) return;
-    const ThicknessFaces L = lpf ? lpf_thickness_faces(sim.X.ptr(sim.lpf.HK), sim.X.ptr(sim.lpf.HANI), lpf_tables(sim),
-                                                       K, NRC)
-                                 : bcf_thickness_faces(sim, K);
+    const ThicknessFaces L =
+        lpf ? lpf_thickness_faces(sim.X.ptr(sim.lpf.HK), sim.X.ptr(sim.lpf.HANI), lpf_tables(sim), K, NRC)
+            : bcf_thickness_faces(sim, K);
     const std::int64_t layer = (K - 1) * NRC;
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
@@ -376,8 +372,8 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
     // (thicknesses t1, t2, sensitivity heads s1, s2 where the thickness
     // follows the head, else 0), with widths D1, D2 along the flow and face
     // width W.
-    auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2,
-                  float C, double D1, double D2, double W) -> double {
+    auto dC = [&](std::int64_t n1, std::int64_t n2, bool along_row, float t1, float t2, double s1, double s2, float C,
+                  double D1, double D2, double W) -> double {
         const double a1 = along_row ? 1.0 : anisotropy(n1), a2 = along_row ? 1.0 : anisotropy(n2);
         const float K1 = L.KR[n1 - layer], K2 = L.KR[n2 - layer];
         const double T1 = a1 * K1 * t1, T2 = a2 * K2 * t2;
@@ -432,8 +428,8 @@ void head_dependence_of_conductances(Simulation& sim, const CellFlowTerms& c, do
         dQY1 = static_cast<float>(dQY1 + (c.hy1 - c.H) * d);
     }
     if (c.fy2 != 0) {
-        const double d = dC(n, n + sim.NUMCOL, false, tc, ty2, sc, free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1],
-                            DELC[I], DELR[J - 1]);
+        const double d =
+            dC(n, n + sim.NUMCOL, false, tc, ty2, sc, free_y2 ? SHY2 : 0.0, c.cy2, DELC[I - 1], DELC[I], DELR[J - 1]);
         dQY2 = static_cast<float>(dQY2 + (c.H - c.hy2) * d);
     }
 }
@@ -511,8 +507,7 @@ void cell_velocity_derivatives(Simulation& sim, AdvParticle& p, const CellFlowTe
     }
     if (units && !lvda && !conductance_type(type)) {
         unit_vertical_head_dependence(sim, c, SH, SHZ2, DC);
-        unit_head_dependence(sim, p, c, SH, SHX1, SHX2, SHY1, SHY2, dQX1, dQX2, dQY1, dQY2, DTHX1, DTHX2, DTHY1,
-                             DTHY2);
+        unit_head_dependence(sim, p, c, SH, SHX1, SHX2, SHY1, SHY2, dQX1, dQX2, dQY1, dQY2, DTHX1, DTHX2, DTHY1, DTHY2);
     }
 
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;

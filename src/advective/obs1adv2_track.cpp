@@ -57,17 +57,19 @@ float checked_porosity(Simulation& sim, int slice, int K, int I, int J, Porosity
     const float n = porosity(sim, slice, I, J);
     if (!(n > 0.0f) || n > 1.0f) {
         const bool bed = kind == PorositySlice::Bed;
-        const char* array = bed ? "CONFINING BED POROSITY"
-                                : (kind == PorositySlice::Unit ? "POROSITY OF UNIT" : "POROSITY OF LAYER");
-        const std::string what = sim.adv.NPPOR > 0 ? std::string(bed ? "PARAMETERS OF TYPE PRCB" : "PARAMETERS OF TYPE PRST")
-                                                    : std::string(array);
+        const char* array =
+            bed ? "CONFINING BED POROSITY" : (kind == PorositySlice::Unit ? "POROSITY OF UNIT" : "POROSITY OF LAYER");
+        const std::string what = sim.adv.NPPOR > 0
+                                     ? std::string(bed ? "PARAMETERS OF TYPE PRCB" : "PARAMETERS OF TYPE PRST")
+                                     : std::string(array);
         sim.io.write(sim.IULIST,
-                     n > 1.0f ? "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
-                                "I5,/,1X,'WHERE A PARTICLE IS TRACKED; A POROSITY CANNOT EXCEED 1 -- STOP EXECUTION',"
-                                "' (OBS1ADV2P)')"
-                              : "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
-                                "I5,/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION',"
-                                "' (OBS1ADV2P)')",
+                     n > 1.0f
+                         ? "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
+                           "I5,/,1X,'WHERE A PARTICLE IS TRACKED; A POROSITY CANNOT EXCEED 1 -- STOP EXECUTION',"
+                           "' (OBS1ADV2P)')"
+                         : "(/,1X,'ERROR: THE ',A,I4,' (ADV2 FILE) GIVE A POROSITY OF',G12.5,' AT ROW',I5,', COLUMN',"
+                           "I5,/,1X,'WHERE A PARTICLE IS TRACKED; POROSITY MUST BE ABOVE 0 -- STOP EXECUTION',"
+                           "' (OBS1ADV2P)')",
                      what, K, n, I, J);
         USTOP(" ");
     }
@@ -158,8 +160,8 @@ void index_boundary_lists(Simulation& sim) {
         const StreamReachList l = stream_reach_list(sim);
         build_cell_index(a.str_cells, l.NSTRACT, NCELL, [&](int n) -> std::int64_t {
             const std::int32_t* c = l.STRCELL.data() + 5 * static_cast<std::ptrdiff_t>(n);
-            const bool in = c[0] >= 1 && c[0] <= sim.NUMLAY && c[1] >= 1 && c[1] <= sim.NUMROW && c[2] >= 1 &&
-                            c[2] <= sim.NUMCOL;
+            const bool in =
+                c[0] >= 1 && c[0] <= sim.NUMLAY && c[1] >= 1 && c[1] <= sim.NUMROW && c[2] >= 1 && c[2] <= sim.NUMCOL;
             return in ? sim.cell(c[2], c[1], c[0]) : -1;
         });
     }
@@ -267,8 +269,8 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         float CJM1 = 0, CJP1 = 0, CIM1 = 0, CIP1 = 0, THK0 = 0, TJM1 = 0, TJP1 = 0, TIM1 = 0, TIP1 = 0;
         SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
                    sim.BOTELEV(), NUMCOL, NUMROW, NUMLAY, sim.IULIST, sim.huf.NHGU, sim.NBOTELEV, sim.MULTARR(),
-                   sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM),
-                   sim.X.ptr(sim.huf.GRNDSURF), unit_tables(sim), sens ? &c.unit_tx : nullptr);
+                   sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, sim.X.ptr(sim.huf.UNITGEOM), sim.X.ptr(sim.huf.GRNDSURF),
+                   unit_tables(sim), sens ? &c.unit_tx : nullptr);
         // The unit has no part in this cell (it pinches out here or lies
         // above the water table): no velocity can be formed in it, and the
         // particle is held as in a cell without saturated thickness.
@@ -544,8 +546,7 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     if (units) SOBS1ADV2DT(p.VZU1, p.VZU2, p.VZUP, p.AZU, GU, UPT, p.ZUNIT, TU, nu);
     if (nx == 1 && ny == 1 && (units ? nu == 1 : nz == 1)) {
         p.IPSTAT = 2;
-        if (printing(sim))
-            io.write(sim.IULIST, "(/,' (SOBS1ADV2S) PARTICLE STAGNANT IN CELL ','(ROW,COL)',2I5)", I, J);
+        if (printing(sim)) io.write(sim.IULIST, "(/,' (SOBS1ADV2S) PARTICLE STAGNANT IN CELL ','(ROW,COL)',2I5)", I, J);
         return;
     }
     const float TREM = TOBS - p.PTIME;
@@ -731,8 +732,7 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         SOBS1ADV2DD(GY, p.VY1, p.DVY1, p.VYP, p.DVYP, p.AY, p.DAY, p.SY, p.DTP, p.DSY);
         SOBS1ADV2DD(GZ, p.VZ1, p.DVZ1, p.VZP, p.DVZP, p.AZ, p.DAZ, p.SZ, p.DTP, p.DSZ);
     }
-    if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0)
-        p.IPSTAT = 4;
+    if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) p.IPSTAT = 4;
 }
 
 // --- the loop over the paths ------------------------------------------------------------------
@@ -797,8 +797,8 @@ struct Tracker {
     void stop_unless_finite_position() {
         if (std::isfinite(p.XPOS) && std::isfinite(p.YPOS) && std::isfinite(p.ZPOS) && std::isfinite(p.PTIME)) return;
         const bool units = a.IADVHUF > 0;
-        const float n = units ? porosity(sim, p.IHGU, p.IROWP, p.JCOLP)
-                              : porosity(sim, sim.BOTIDX[p.KLAYP], p.IROWP, p.JCOLP);
+        const float n =
+            units ? porosity(sim, p.IHGU, p.IROWP, p.JCOLP) : porosity(sim, sim.BOTIDX[p.KLAYP], p.IROWP, p.JCOLP);
         sim.io.write(sim.IULIST,
                      "(/,1X,'ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"',A,'\" (OBS #',I6,') REACHES',"
                      "' A POSITION OR TIME',/,1X,'THAT IS NOT A FINITE NUMBER (X',G12.5,', Y',G12.5,', Z',G12.5,"
@@ -846,8 +846,8 @@ struct Tracker {
             io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS,
                      p.PTIME, unit);
             if (a.IOUTADV > 0)
-                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS,
-                         p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit);
+                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS,
+                         p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit);
             return;
         }
         io.write(sim.IULIST, "(80('.'))");
@@ -857,8 +857,7 @@ struct Tracker {
         io.write(sim.IULIST, "(80('.'))");
         if (a.IOUTADV > 0)
             io.write(a.IOUTADV, "(I5,'-',I5,1X,A12,3I5,1X,8(E16.8,1X),1X,A)", IOBSPOS, IOBSPOS + a.KTDIM - 1, name(),
-                     p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME,
-                     unit);
+                     p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS, p.VXP, p.VYP, p.VZP, speed, p.PTIME, unit);
     }
 
     void sensitivity_record(int code, float speed) {
@@ -870,8 +869,8 @@ struct Tracker {
             if (!(a.KTFLG == 3 || (a.KTFLG < 3 && p.STEPUSED == 0.0f))) return;
             io.write(sim.IULIST, "(3I5,1X,4(G12.5,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, CX, CY, CZ, p.PTIME, unit);
             if (a.IOUTADV > 0)
-                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS,
-                         p.ZPOS, speed, p.PTIME, CX, CY, CZ, unit);
+                io.write(a.IOUTADV, "(24X,3I5,1X,8(E16.8,1X),1X,A)", p.KLAYP, p.IROWP, p.JCOLP, p.XPOS, p.YPOS, p.ZPOS,
+                         speed, p.PTIME, CX, CY, CZ, unit);
             return;
         }
         io.write(sim.IULIST, "(80('.'))");
@@ -979,8 +978,9 @@ void Tracker::crossing(float TOBS) {
 // straight line along its last velocity.
 void Tracker::project(int first_point, int last_point) {
     Units& io = sim.io;
-    io.write(sim.IULIST, "(' PARTICLE STEPPED OUT OF GRID PREMATURELY AND WILL BE',' PROJECTED UNTIL TIME OF "
-                         "OBSERVATION (OBS1ADV2P)')");
+    io.write(sim.IULIST,
+             "(' PARTICLE STEPPED OUT OF GRID PREMATURELY AND WILL BE',' PROJECTED UNTIL TIME OF "
+             "OBSERVATION (OBS1ADV2P)')");
     if (a.IOUTADV > 0) io.write(a.IOUTADV, "(8X,'PROJECTED')");
     p.IPSTAT = 3;
     if (a.KTFLG > 1) p.STEPUSED = 0.0f;
@@ -1053,8 +1053,8 @@ void Tracker::path(int IP, int P0) {
         // Where the saturated thickness follows the head, so does the start
         // elevation, a fraction of that thickness above the bottom.
         const bool follows_head = convertible && H < TOP;
-        const float SH = a.sens.ISENPOS > 0 ? static_cast<float>(sim.HSENS()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)])
-                                            : 0.0f;
+        const float SH =
+            a.sens.ISENPOS > 0 ? static_cast<float>(sim.HSENS()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)]) : 0.0f;
         if (follows_head) p.SZ = (OFFPTH[3 * (IP - 1)] + 0.5f) * SH;
         if (H < p.ZPOS && convertible) {
             io.write(sim.IULIST, "(' PARTICLE NO. ',I4,' ABOVE WATER TABLE - MOVED TO WATER',' TABLE (OBS1ADV2P)')",
@@ -1105,8 +1105,7 @@ void Tracker::path(int IP, int P0) {
                 io.write(sim.IULIST, "('     SENSITIVITIES ARE SCALED BY B*(WT**.5)')");
         }
         io.write(sim.IULIST,
-                 "(1X,'LAYER ROW  COL',2X,'X-SENSIVITY',2X,'Y-SENSIVITY',2X,'Z-SENSIVITY',5X,'TIME',A,/,80('-'))",
-                 hgu);
+                 "(1X,'LAYER ROW  COL',2X,'X-SENSIVITY',2X,'Y-SENSIVITY',2X,'Z-SENSIVITY',5X,'TIME',A,/,80('-'))", hgu);
         if (a.IOUTADV > 0) io.print(a.IOUTADV, IPAR, a.sens.PARTYP);
     }
     record(1, p.PSPEED);
@@ -1116,8 +1115,7 @@ void Tracker::path(int IP, int P0) {
         ++IOBST;
         const float TOBS = TADV[IOBST - 1];
         for (;;) {
-            if (!inside(sim, p.KLAYP, p.IROWP, p.JCOLP) ||
-                sim.IBOUND()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)] == 0) {
+            if (!inside(sim, p.KLAYP, p.IROWP, p.JCOLP) || sim.IBOUND()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)] == 0) {
                 omit(pt, np);
                 return;
             }

@@ -120,8 +120,8 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
                      s.package_name, s.rate_error_routine);
             USTOP(" ");
         }
-        UPARARRSUB2(sim, a, NUMCOL, NUMROW, 0, flag, IN, out_unit, s.package_name, s.rate_label, s.package_name, print_code, sim.MULTARR(),
-                    sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
+        UPARARRSUB2(sim, a, NUMCOL, NUMROW, 0, flag, IN, out_unit, s.package_name, s.rate_label, s.package_name,
+                    print_code, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
     });
     // Rates per area to volumes per time.
     const float* DELR = sim.DELR();
@@ -134,8 +134,8 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
     was_read = true;
 }
 
-void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_t* layers, int flag,
-                       bool& was_read, std::string_view flag_name, std::string_view array_name) {
+void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_t* layers, int flag, bool& was_read,
+                       std::string_view flag_name, std::string_view array_name) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[s.type_slot];
     const int out_unit = sim.IULIST;
@@ -172,8 +172,7 @@ ArealBudget::ArealBudget(Simulation& sim, int CBUNIT)
 void ArealBudget::finish(std::string_view label, const std::int32_t* layers, int option) {
     Simulation& sim = sim_;
     if (mode_ == 1)
-        UBUDSV(sim.io, sim.STEPNUM, sim.PERNUM, label, CBUNIT_, BUFF_, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
-               sim.IULIST);
+        UBUDSV(sim.io, sim.STEPNUM, sim.PERNUM, label, CBUNIT_, BUFF_, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IULIST);
     if (mode_ == 2)
         UBDSV3(sim.io, sim.STEPNUM, sim.PERNUM, label, CBUNIT_, BUFF_, layers, option, sim.NUMCOL, sim.NUMROW,
                sim.NUMLAY, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM, sim.IBOUND());

@@ -27,10 +27,10 @@ namespace vld {
 // What distinguishes one areal package's texts from another's. Every text
 // that is a layout is written as it stands through Units::write.
 struct ArealPackageTraits {
-    int type_slot = 0;         // name-file slot (the package's input unit)
-    std::string_view package_name;     // package name and parameter type, e.g. "RCH"
-    std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1RCH6"
-    int max_option = 3;        // options 1 .. max_option
+    int type_slot = 0;              // name-file slot (the package's input unit)
+    std::string_view package_name;  // package name and parameter type, e.g. "RCH"
+    std::string_view routine;       // name of the package's routines without the phase, e.g. "GWF1RCH6"
+    int max_option = 3;             // options 1 .. max_option
 
     // Allocate phase. illegal_option takes the option code when
     // illegal_option_with_code; option_lines are the lines of options 1 to 3.
@@ -96,8 +96,8 @@ void read_areal_rates(Simulation& sim, const ArealPackageTraits& s, float* a, in
 
 // The layer array of option 2: reused as above, or read by U2DINT; a layer
 // outside 1 .. NUMLAY stops naming its row and column.
-void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_t* layers, int flag,
-                       bool& was_read, std::string_view flag_name, std::string_view array_name);
+void read_areal_layers(Simulation& sim, const ArealPackageTraits& s, std::int32_t* layers, int flag, bool& was_read,
+                       std::string_view flag_name, std::string_view array_name);
 
 // --- the cell of a column -------------------------------------------------------------
 
@@ -167,8 +167,7 @@ void for_each_areal_cell(Simulation& sim, int option, std::int32_t* layers, bool
                 if (takes) term(ic, cell);
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -16,8 +16,7 @@ const ListPackageTraits& drn_traits() {
         d.ISCLOC1 = 5;
         d.ISCLOC2 = 5;
         d.has_cbc = true;
-        d.options = {cbc_allocate_option(),
-                     auxiliary_option("(1X,'AUXILIARY DRAIN VARIABLE: ',A)"),
+        d.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY DRAIN VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')")};
         d.banner = "(1X,/1X,'DRN6 -- DRAIN PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         d.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE DRAINS AT ONE TIME')";

@@ -17,14 +17,13 @@ const ListPackageTraits& drt_traits() {
         d.ISCLOC1 = 5;
         d.ISCLOC2 = 5;
         d.has_cbc = true;
-        d.options = {cbc_allocate_option(),
-                     auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
-                     // RETURNFLOW: 4 fields (the recipient cell and the return
-                     // proportion) in NEXTRA, whose flow has an allocation column of
-                     // its own.
-                     ListOption{"RETURNFLOW", {}, "(1X,'RETURN FLOW OPTION IS SELECTED')", 4, &ListPackage::NEXTRA,
-                                false, true},
-                     noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
+        d.options = {
+            cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
+            // RETURNFLOW: 4 fields (the recipient cell and the return
+            // proportion) in NEXTRA, whose flow has an allocation column of
+            // its own.
+            ListOption{"RETURNFLOW", {}, "(1X,'RETURN FLOW OPTION IS SELECTED')", 4, &ListPackage::NEXTRA, false, true},
+            noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
         d.counts_in_item = true;
         d.read_entries = SGWF1DRT1LR;
         d.activate_entries = SGWF1DRT1LS;

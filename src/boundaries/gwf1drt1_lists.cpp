@@ -95,9 +95,9 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
         OneRecord src(line.view());
         fmt::ReadResult rr;
         if (returns) {
-            const fmt::InItem items[] = {fmt::InItem(K),  fmt::InItem(I),      fmt::InItem(J),
+            const fmt::InItem items[] = {fmt::InItem(K),      fmt::InItem(I),      fmt::InItem(J),
                                          fmt::InItem(rec[3]), fmt::InItem(rec[4]), fmt::InItem(KR),
-                                         fmt::InItem(IR), fmt::InItem(JR),     fmt::InItem(rec[8])};
+                                         fmt::InItem(IR),     fmt::InItem(JR),     fmt::InItem(rec[8])};
             rr = fmt::read_formatted(with_return, items, src);
         } else {
             const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
@@ -140,8 +140,7 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
         rec[7] = static_cast<float>(JR);
     }
     rec[4] *= SFAC;
-    for (int a = 0; a < p.NAUX; ++a)
-        rec[p.first_aux() - 1 + a] = w.real("AUXILIARY VALUE " + std::to_string(a + 1));
+    for (int a = 0; a < p.NAUX; ++a) rec[p.first_aux() - 1 + a] = w.real("AUXILIARY VALUE " + std::to_string(a + 1));
 }
 
 }  // namespace

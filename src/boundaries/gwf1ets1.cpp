@@ -141,22 +141,21 @@ void GWF1ETS1RPSS(Simulation& sim) {
 
     const std::int64_t ncr = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     // All inner points together; there is no reuse of single points.
-    if (reuse_areal_arrays(sim, s, flags[4], e.segments_read, "(1X,/1X,'REUSING PXDP AND PETM FROM LAST STRESS PERIOD')",
-                           "SEGMENT FLAG", "PXDP AND PETM ARRAYS"))
+    if (reuse_areal_arrays(sim, s, flags[4], e.segments_read,
+                           "(1X,/1X,'REUSING PXDP AND PETM FROM LAST STRESS PERIOD')", "SEGMENT FLAG",
+                           "PXDP AND PETM ARRAYS"))
         return;
     const int IN = sim.TYPEUNIT[slot::ETS];
-    reading_areal_input(sim, s, sim.IULIST,
-                        "THE PXDP AND PETM ARRAYS OF STRESS PERIOD " + std::to_string(sim.PERNUM), [&] {
-                            for (int k = 1; k <= e.NETSSEG - 1; ++k) {
-                                io.write(sim.IULIST,
-                                         "(1X,/1X,'PXDP AND PETM ARRAYS FOR INTERSECTION ',I4,' OF HEAD/ET RELATION:')",
-                                         k);
-                                U2DREL(io, a.PXDP + (k - 1) * ncr, "EXTINCT. DEP. PROPORTION", sim.NUMROW,
-                                       sim.NUMCOL, 0, IN, sim.IULIST);
-                                U2DREL(io, a.PETM + (k - 1) * ncr, "      ET RATE PROPORTION", sim.NUMROW,
-                                       sim.NUMCOL, 0, IN, sim.IULIST);
-                            }
-                        });
+    reading_areal_input(
+        sim, s, sim.IULIST, "THE PXDP AND PETM ARRAYS OF STRESS PERIOD " + std::to_string(sim.PERNUM), [&] {
+            for (int k = 1; k <= e.NETSSEG - 1; ++k) {
+                io.write(sim.IULIST, "(1X,/1X,'PXDP AND PETM ARRAYS FOR INTERSECTION ',I4,' OF HEAD/ET RELATION:')", k);
+                U2DREL(io, a.PXDP + (k - 1) * ncr, "EXTINCT. DEP. PROPORTION", sim.NUMROW, sim.NUMCOL, 0, IN,
+                       sim.IULIST);
+                U2DREL(io, a.PETM + (k - 1) * ncr, "      ET RATE PROPORTION", sim.NUMROW, sim.NUMCOL, 0, IN,
+                       sim.IULIST);
+            }
+        });
     e.segments_read = true;
 }
 

@@ -102,23 +102,23 @@ void GWF1EVT6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     float* HEADCOEF = sim.HEADCOEF();
     const double* HNEW = sim.HNEW();
-    for_each_areal_cell(sim, sim.evt.EVTOPT, a.IEVT, false, RecordedLayer::first_not_inactive,
-                        [=](std::int64_t ic, std::int64_t cell) {
-                            const float C = a.EVTR[ic], S = a.SURF[ic], X = a.EXDP[ic];
-                            const double h = HNEW[cell];
-                            if (h >= static_cast<double>(S)) {
-                                RIGHTSIDE[cell] += C;
-                                return;
-                            }
-                            // Between the surface and the extinction depth; a
-                            // depth of 0 or less never gets here.
-                            const double D = static_cast<double>(S) - h;
-                            if (!(D < static_cast<double>(X))) return;
-                            const EtQuotients q = et_quotients(C, S, X);
-                            RIGHTSIDE[cell] = static_cast<float>(
-                                (static_cast<double>(C) + static_cast<double>(RIGHTSIDE[cell])) - q.CS_X);
-                            HEADCOEF[cell] = static_cast<float>(static_cast<double>(HEADCOEF[cell]) - q.C_X);
-                        });
+    for_each_areal_cell(
+        sim, sim.evt.EVTOPT, a.IEVT, false, RecordedLayer::first_not_inactive, [=](std::int64_t ic, std::int64_t cell) {
+            const float C = a.EVTR[ic], S = a.SURF[ic], X = a.EXDP[ic];
+            const double h = HNEW[cell];
+            if (h >= static_cast<double>(S)) {
+                RIGHTSIDE[cell] += C;
+                return;
+            }
+            // Between the surface and the extinction depth; a
+            // depth of 0 or less never gets here.
+            const double D = static_cast<double>(S) - h;
+            if (!(D < static_cast<double>(X))) return;
+            const EtQuotients q = et_quotients(C, S, X);
+            RIGHTSIDE[cell] =
+                static_cast<float>((static_cast<double>(C) + static_cast<double>(RIGHTSIDE[cell])) - q.CS_X);
+            HEADCOEF[cell] = static_cast<float>(static_cast<double>(HEADCOEF[cell]) - q.C_X);
+        });
 }
 
 void GWF1EVT6BD(Simulation& sim) {

@@ -20,9 +20,9 @@ namespace vld {
 struct Simulation;
 
 struct Gwf1Evt6 {
-    int EVTOPT = 0;   // 1 top layer, 2 layer given by IEVT, 3 highest cell that is not inactive
-    int IUEVTCB = 0;  // > 0 unit of the budget file; 0 or less no cell-by-cell output
-    int NEVTPAR = 0;  // evapotranspiration parameters
+    int EVTOPT = 0;    // 1 top layer, 2 layer given by IEVT, 3 highest cell that is not inactive
+    int IUEVTCB = 0;   // > 0 unit of the budget file; 0 or less no cell-by-cell output
+    int NEVTPAR = 0;   // evapotranspiration parameters
     int EVTPRCD = 20;  // print code of the rate array built from parameters
     // RX: NUMCOL x NUMROW each, in this order.
     struct Locations {

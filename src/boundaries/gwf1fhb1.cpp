@@ -80,10 +80,10 @@ Group read_group(Simulation& sim, int IN, const std::string& what) {
     const bool readable = g.unit == IN || (g.unit > 0 && g.unit != sim.IULIST && g.unit != sim.IUGLOB &&
                                            io.is_open(g.unit) && io.form_of(g.unit) == FileForm::Formatted);
     if (!readable)
-        stop_with_message(io, sim.IULIST,
-                          "UNIT " + std::to_string(g.unit) + " OF THE " + what + " IN THE FHB FILE ON " +
-                              file_text(io, IN) +
-                              " IS NOT A TEXT FILE THAT THE NAME FILE OPENED FOR INPUT -- STOP EXECUTION (GWF1FHB1RPP)");
+        stop_with_message(
+            io, sim.IULIST,
+            "UNIT " + std::to_string(g.unit) + " OF THE " + what + " IN THE FHB FILE ON " + file_text(io, IN) +
+                " IS NOT A TEXT FILE THAT THE NAME FILE OPENED FOR INPUT -- STOP EXECUTION (GWF1FHB1RPP)");
     return g;
 }
 
@@ -141,19 +141,21 @@ void read_auxiliary(Simulation& sim, int IN, const std::int32_t* LST, float* SER
     const Gwf1Fhb1& f = sim.fhb;
     const int out_unit = sim.IULIST;
     const Group g = read_group(sim, IN, "AUXILIARY VARIABLE " + std::string(name.trimmed()));
-    io.write(out_unit, std::string("(1X/1X,A16,'FOR ") + kind_text +
-                       " CELLS WILL BE READ ON UNIT',I4,'.'/' VALUES WILL BE MULTIPLIED BY',G12.4,'.')",
+    io.write(out_unit,
+             std::string("(1X/1X,A16,'FOR ") + kind_text +
+                 " CELLS WILL BE READ ON UNIT',I4,'.'/' VALUES WILL BE MULTIPLIED BY',G12.4,'.')",
              name, g.unit, g.factor);
     if (g.print > 0) {
         io.write(out_unit, "(1X,'LAYER  ROW  COL IAUX  ',A)", name);
         io.write(out_unit, "(1X,A)", cell_dashes(f.NFHBTIM));
     }
     for (int L = 1; L <= count; ++L) {
-        float* values = SER + static_cast<std::ptrdiff_t>(L - 1) * series_len + static_cast<std::ptrdiff_t>(n) * f.NFHBTIM;
+        float* values =
+            SER + static_cast<std::ptrdiff_t>(L - 1) * series_len + static_cast<std::ptrdiff_t>(n) * f.NFHBTIM;
         const fmt::InItem items[] = {fmt::InItem(std::span<float>(values, static_cast<std::size_t>(f.NFHBTIM)))};
-        read_values(sim, g, items,
-                    "AUXILIARY VARIABLE " + std::string(name.trimmed()) + " OF " + kind_text + " CELL " +
-                        std::to_string(L));
+        read_values(
+            sim, g, items,
+            "AUXILIARY VARIABLE " + std::string(name.trimmed()) + " OF " + kind_text + " CELL " + std::to_string(L));
         for (int k = 0; k < f.NFHBTIM; ++k) values[k] *= g.factor;
         if (g.print > 0) print_cell_row(io, out_unit, LST + 4 * static_cast<std::ptrdiff_t>(L - 1), values, f.NFHBTIM);
     }
@@ -165,8 +167,9 @@ void read_auxiliary_names(Simulation& sim, int IN, int count, int first, const c
     Units& io = sim.io;
     Gwf1Fhb1& f = sim.fhb;
     const int out_unit = sim.IULIST;
-    io.write(out_unit, std::string("(1X,I2,' AUXILIARY VARIABLES FOR ") + kind_text +
-                       " CELLS WILL'/'  BE DEFINED BY FHB FOR USE BY OTHER PACKAGES.')",
+    io.write(out_unit,
+             std::string("(1X,I2,' AUXILIARY VARIABLES FOR ") + kind_text +
+                 " CELLS WILL'/'  BE DEFINED BY FHB FOR USE BY OTHER PACKAGES.')",
              count);
     if (count < 1) return;
     io.write(out_unit, "('       NAME      WEIGHTING FACTOR')");
@@ -233,8 +236,8 @@ void read_cell_kind(Simulation& sim, int IN, const CellKind& k, std::int32_t* LS
         if (mark(cell) && g.print > 0) print_cell_row(io, out_unit, cell, series, f.NFHBTIM);
     });
     for (int n = 1; n <= naux; ++n)
-        read_auxiliary(sim, IN, LST, SER, count, series_len, n, f.FHBAUXNAM[static_cast<std::size_t>(first_name + n - 1)],
-                       k.kind);
+        read_auxiliary(sim, IN, LST, SER, count, series_len, n,
+                       f.FHBAUXNAM[static_cast<std::size_t>(first_name + n - 1)], k.kind);
 }
 
 }  // namespace
@@ -253,7 +256,8 @@ void GWF1FHB1ALP(Simulation& sim) {
     if (!rr.ok()) stop_on_read_error(io, out_unit, IN, "ITEM 1 OF THE FHB FILE", rr, "GWF1FHB1ALP");
 
     if (f.NFHBFLW < 1 && f.NFHBHED < 1) {
-        io.write(out_unit, "(1X,'SPECIFIED FLOW AND HEAD BOUNDARY OPTION ','CANCELLED.'/1X,'NO BOUNDARY CELLS WERE SPECIFIED.')");
+        io.write(out_unit,
+                 "(1X,'SPECIFIED FLOW AND HEAD BOUNDARY OPTION ','CANCELLED.'/1X,'NO BOUNDARY CELLS WERE SPECIFIED.')");
         sim.TYPEUNIT[slot::FHB] = 0;
         return;
     }
@@ -278,11 +282,13 @@ void GWF1FHB1ALP(Simulation& sim) {
     io.write(out_unit, "(1X,'HEAD WILL BE SPECIFIED AT A TOTAL OF',I5,' CELLS.')", f.NFHBHED);
 
     if (sim.SIMCLASS == 0 && f.FHBSSFLG == 0)
-        io.write(out_unit, "(1X,'FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE '/1X,'USED IN STEADY-STATE SIMULATIONS.')");
+        io.write(out_unit,
+                 "(1X,'FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE '/1X,'USED IN STEADY-STATE SIMULATIONS.')");
     else if (sim.SIMCLASS == 0)
         io.write(out_unit, "(1X,'FLOW, HEAD, AND AUX VARIABLES WILL BE ','INTERPOLATED'/1X,'IN SIMULATIONS.')");
     else
-        io.write(out_unit, "(1X,'FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,'/1X,'AT LEAST ONE STRESS PERIOD IS TRANSIENT.')");
+        io.write(out_unit,
+                 "(1X,'FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,'/1X,'AT LEAST ONE STRESS PERIOD IS TRANSIENT.')");
 
     f.head_extent = std::max(f.NFHBHED, 1);
     f.flow_extent = std::max(f.NFHBFLW, 1);

@@ -38,21 +38,21 @@ inline constexpr int MXFHBAUX = 5;  // auxiliary variables of each kind of cell
 //   FHBTIME (RX)  NFHBTIM times (from 0, never decreasing)
 // The transport link file reads FHBFLST and row 1 of FHBFCUR.
 struct Gwf1Fhb1 {
-    int NFHBTIM = 0;   // times
-    int NFHBFLW = 0;   // specified-flow cells
-    int NFHBHED = 0;   // specified-head cells
-    int FHBSSFLG = 0;  // 0: an all-steady simulation uses the values at time 0
-    int IUFHBCB = 0;   // > 0 save flows on that unit, < 0 print them
-    int NFHBFAUX = 0;  // auxiliary variables of flow cells
-    int NFHBHAUX = 0;  // auxiliary variables of head cells
-    int flow_series_len = 0;   // (NFHBFAUX + 1) x NFHBTIM
-    int current_flow_len = 0;  // NFHBFAUX + 2
-    int head_series_len = 0;   // (NFHBHAUX + 1) x NFHBTIM
+    int NFHBTIM = 0;                                            // times
+    int NFHBFLW = 0;                                            // specified-flow cells
+    int NFHBHED = 0;                                            // specified-head cells
+    int FHBSSFLG = 0;                                           // 0: an all-steady simulation uses the values at time 0
+    int IUFHBCB = 0;                                            // > 0 save flows on that unit, < 0 print them
+    int NFHBFAUX = 0;                                           // auxiliary variables of flow cells
+    int NFHBHAUX = 0;                                           // auxiliary variables of head cells
+    int flow_series_len = 0;                                    // (NFHBFAUX + 1) x NFHBTIM
+    int current_flow_len = 0;                                   // NFHBFAUX + 2
+    int head_series_len = 0;                                    // (NFHBHAUX + 1) x NFHBTIM
     int head_extent = 1, flow_extent = 1, head_aux_extent = 1;  // max(count, 1)
     // Slots 1..5 belong to flow cells, 6..10 to head cells.
     std::array<FixedStr<16>, 2 * MXFHBAUX> FHBAUXNAM;
     std::array<float, 2 * MXFHBAUX> FHBAUXWT{};
-    std::int32_t FHBFLST = 1, FHBHLST = 1;                                    // IR
+    std::int32_t FHBFLST = 1, FHBHLST = 1;                                         // IR
     std::int32_t FHBFSER = 1, FHBFCUR = 1, FHBHSER = 1, FHBHCUR = 1, FHBTIME = 1;  // RX
 };
 

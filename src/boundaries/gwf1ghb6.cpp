@@ -16,8 +16,7 @@ const ListPackageTraits& ghb_traits() {
         g.ISCLOC1 = 5;
         g.ISCLOC2 = 5;
         g.has_cbc = true;
-        g.options = {cbc_allocate_option(),
-                     auxiliary_option("(1X,'AUXILIARY GHB VARIABLE: ',A)"),
+        g.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY GHB VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')")};
         g.banner = "(1X,/1X,'GHB6 -- GHB PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         g.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE GHB CELLS AT ONE TIME')";

@@ -103,7 +103,8 @@ void GWF1HFB6ALP(Simulation& sim) {
     Gwf1Hfb6& h = sim.hfb;
     const int IN = sim.TYPEUNIT[slot::HFB6];
     const int out_unit = sim.IULIST;
-    io.write(out_unit, "(1X,'HFB6 -- HORIZONTAL FLOW BARRIER',' PACKAGE, VERSION 6, 1/11/1000.'/'   INPUT READ FROM UNIT ',I4)",
+    io.write(out_unit,
+             "(1X,'HFB6 -- HORIZONTAL FLOW BARRIER',' PACKAGE, VERSION 6, 1/11/1000.'/'   INPUT READ FROM UNIT ',I4)",
              IN);
 
     Line line;
@@ -113,7 +114,8 @@ void GWF1HFB6ALP(Simulation& sim) {
     URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARPAR, r, out_unit, IN);
     URWORD(io, line, colnext, wordfirst, wordlast, 2, h.MXBARPAR, r, out_unit, IN);
     URWORD(io, line, colnext, wordfirst, wordlast, 2, h.NBARDIR, r, out_unit, IN);
-    io.write(out_unit, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR, h.MXBARPAR);
+    io.write(out_unit, "(1X,I5,' PARAMETERS DEFINE A MAXIMUM OF ',I6,' HORIZONTAL FLOW BARRIERS')", h.NBARPAR,
+             h.MXBARPAR);
     io.write(out_unit, "(1X,I6,' HORIZONTAL FLOW BARRIERS NOT DEFINED BY',' PARAMETERS')", h.NBARDIR);
     int n = 0;
     URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
@@ -281,7 +283,8 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
     const int IOUTG = sim.IUGLOB;
 
     if (sim.LAYHDEP[1] < 0) {
-        io.write(out_unit, "(/' ERROR: SELECTED FLOW PACKAGE DOES NOT SUPPORT HFB PACKAGE'/' -- STOP EXECUTION (GWF1HFB6RPPA)')");
+        io.write(out_unit,
+                 "(/' ERROR: SELECTED FLOW PACKAGE DOES NOT SUPPORT HFB PACKAGE'/' -- STOP EXECUTION (GWF1HFB6RPPA)')");
         USTOP(" ");
     }
     float* HFBLIST = sim.RX.ptr(h.HFBLIST);
@@ -291,8 +294,8 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
     if (IPASS == 1) io.write(IOUTG, "(//1X,I5,' HFB parameters')", h.NBARPAR);
     const int print_definitions = IPASS == 1 && h.IBARPRT == 0 ? 1 : 0;
     naming_the_input(io, IOUTG, "HFB6", IN, "THE PARAMETER DEFINITIONS", [&] {
-        read_list_parameter_definitions(sim, "HFB", "HFB ", IN, IOUTG, h.NBARPAR, h.MXBARLST,
-                                        h.first_parameter_record, IPASS, [&](int first, int count) {
+        read_list_parameter_definitions(sim, "HFB", "HFB ", IN, IOUTG, h.NBARPAR, h.MXBARLST, h.first_parameter_record,
+                                        IPASS, [&](int first, int count) {
                                             SGWF1HFB6RL(sim, count, HFBLIST, first, h.MXBARLST, IN, IOUTG,
                                                         DEFINITION_HEADING, print_definitions);
                                             SGWF1HFB6CK(sim, HFBLIST, first, first + count - 1, IOUTG);
@@ -333,8 +336,8 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
         const int signed_listing_unit = h.IBARPRT == 1 ? -out_unit : out_unit;
         naming_the_input(io, out_unit, "HFB6", IN, "THE PARAMETER ACTIVATIONS", [&] {
             for (int p = 1; p <= NP; ++p)
-                UPARLSTSUB(sim, IN, "HFB ", signed_listing_unit, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT, h.NBARACT, 6,
-                           6, ACTIVATION_HEADING, {}, 0);
+                UPARLSTSUB(sim, IN, "HFB ", signed_listing_unit, "HFB ", list, HFB_RECLEN, h.MXBARLST, 6, h.MXBARACT,
+                           h.NBARACT, 6, 6, ACTIVATION_HEADING, {}, 0);
         });
     }
 

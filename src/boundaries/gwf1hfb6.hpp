@@ -30,14 +30,14 @@ inline constexpr int HFB_RECLEN = 7;
 // sensitivity process reads this layout (its BARLIST, NBARNOPAR,
 // MAXBARACT and MAXBARLIST are HFBLIST, NBARDIR, MXBARACT and MXBARLST).
 struct Gwf1Hfb6 {
-    std::int32_t HFBLIST = 1;  // location in RX
-    int NBARPAR = 0;           // parameters
-    int MXBARPAR = 0;          // most barriers defined by parameters
-    int NBARDIR = 0;           // barriers listed directly
-    int MXBARACT = 0;          // NBARDIR + MXBARPAR
-    int MXBARLST = 0;          // MXBARACT + MXBARPAR
-    int NBARACT = 0;           // active barriers
-    int IBARPRT = 0;           // 1: NOPRINT, the lists are not printed
+    std::int32_t HFBLIST = 1;        // location in RX
+    int NBARPAR = 0;                 // parameters
+    int MXBARPAR = 0;                // most barriers defined by parameters
+    int NBARDIR = 0;                 // barriers listed directly
+    int MXBARACT = 0;                // NBARDIR + MXBARPAR
+    int MXBARLST = 0;                // MXBARACT + MXBARPAR
+    int NBARACT = 0;                 // active barriers
+    int IBARPRT = 0;                 // 1: NOPRINT, the lists are not printed
     int first_parameter_record = 1;  // MXBARACT + 1
     BarrierFaceIndex faces;          // the active barriers by face, built with the active list
 };

@@ -19,7 +19,7 @@ namespace vld {
 // first to the last that hold a barrier.
 struct BarrierFaceIndex {
     int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
-    int NBARACT = -1;          // the active records indexed; -1: none built
+    int NBARACT = -1;           // the active records indexed; -1: none built
     int KFIRST = 1, KLAST = 0;  // the layers the cells cover
     CellIndex cells;
 };
@@ -36,8 +36,8 @@ void index_barrier_faces(BarrierFaceIndex& x, const float* BARLIST, int NBARACT,
 // index was built for another count of records or the cell lies outside
 // its grid).
 const float* active_barrier_on_face(const float* BARLIST, int NBARACT, int I, int J, int K, bool along_row);
-inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I,
-                                           int J, int K, bool along_row);
+inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I, int J,
+                                           int K, bool along_row);
 
 // The first of the index entries FIRST..LAST-1 of one cell that lies on the
 // face (the indexed lookup's search within a cell).
@@ -45,8 +45,8 @@ const float* barrier_of_cell_on_face(const BarrierFaceIndex& x, const float* BAR
                                      std::int32_t LAST, int I, int J, int K, bool along_row);
 
 // Inline, as most faces of a model hold no barrier: those cost two loads.
-inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I,
-                                           int J, int K, bool along_row) {
+inline const float* active_barrier_on_face(const BarrierFaceIndex& x, const float* BARLIST, int NBARACT, int I, int J,
+                                           int K, bool along_row) {
     if (x.NBARACT != NBARACT || I < 1 || I > x.NUMROW || J < 1 || J > x.NUMCOL || K < 1 || K > x.NUMLAY)
         return active_barrier_on_face(BARLIST, NBARACT, I, J, K, along_row);
     if (K < x.KFIRST || K > x.KLAST) return nullptr;

@@ -93,7 +93,8 @@ void GWF1IBS6ALP(Simulation& sim) {
     }
     if (b.IIBSCB > 0) io.write(out_unit, "(1X,'CELL-BY-CELL FLOW TERMS WILL BE SAVED ON UNIT',I3)", b.IIBSCB);
     check_cbc_unit(io, b.IIBSCB, IN, out_unit, "GWF1IBS6ALP");
-    if (b.IIBSOC > 0) io.write(out_unit, "(1X,'OUTPUT CONTROL RECORDS FOR IBS PACKAGE WILL BE ','READ EACH TIME STEP.')");
+    if (b.IIBSOC > 0)
+        io.write(out_unit, "(1X,'OUTPUT CONTROL RECORDS FOR IBS PACKAGE WILL BE ','READ EACH TIME STEP.')");
 
     std::vector<std::int32_t> layers;
     for_each_interbed_layer(sim, [&](int, int K) { layers.push_back(K); });
@@ -221,7 +222,8 @@ void GWF1IBS6BD(Simulation& sim) {
             interbed_block_budget(sim, block(sim, n, K), t, save, volin, volout, InterbedArithmetic::single);
         });
     }
-    if (save) UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, b.IIBSCB, BUFF, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IULIST);
+    if (save)
+        UBUDSV(io, sim.STEPNUM, sim.PERNUM, LABEL, b.IIBSCB, BUFF, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.IULIST);
 
     // The cumulative volumes grow by the volumes of the step, the rates are
     // the volumes per unit time.
@@ -276,8 +278,8 @@ void GWF1IBS6OT(Simulation& sim) {
         const float* COMPACT = slice(sim, b.COMPACT, n);
         if (ICOMPR > 0) print_layer_by_code(sim, COMPACT, "      COMPACTION", K, b.ICOMFM);
         if (ICOMSV > 0)
-            ULASAV(io, COMPACT, "      COMPACTION", sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, sim.NUMCOL,
-                   sim.NUMROW, K, b.ICOMUN);
+            ULASAV(io, COMPACT, "      COMPACTION", sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, sim.NUMCOL, sim.NUMROW,
+                   K, b.ICOMUN);
     });
     for_each_interbed_layer(sim, [&](int n, int K) {
         const float* HC = slice(sim, b.HC, n);

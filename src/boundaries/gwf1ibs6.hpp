@@ -42,9 +42,9 @@ struct Gwf1Ibs6 {
     int IIBSCB = 0;  // > 0: the storage rates are saved on this unit when ICBCFL is not 0
     int IIBSOC = 0;  // > 0: formats and units read, and a line of output flags every transient step
     int NIBS = 1;    // layers with interbeds (at least 1 for the space reserved)
-    int ISUBFM = 0, ICOMFM = 0, IHCFM = 0;  // print formats (< 0 strips of columns)
-    int ISUBUN = 0, ICOMUN = 0, IHCUN = 0;  // save units
-    Array1<int, 999> LAYIBS;                // > 0: layer K has interbeds
+    int ISUBFM = 0, ICOMFM = 0, IHCFM = 0;               // print formats (< 0 strips of columns)
+    int ISUBUN = 0, ICOMUN = 0, IHCUN = 0;               // save units
+    Array1<int, 999> LAYIBS;                             // > 0: layer K has interbeds
     std::int32_t HC = 1, SCE = 1, SCV = 1, COMPACT = 1;  // locations in RX
 };
 

@@ -61,8 +61,8 @@ bool same_file(const std::string& a, const std::string& b) {
 void open_output_file(Simulation& sim, int unit, const std::string& name, const std::vector<int>& earlier) {
     Units& io = sim.io;
     if (name.empty()) stop_at_line(sim, "THE FILE: LINE GIVES NO FILE NAME", "GWF1MNW1AL");
-    if (unit <= 0) stop_at_line(sim, "THE FILE: LINE GIVES UNIT " + std::to_string(unit) + ", NOT A POSITIVE UNIT",
-                                "GWF1MNW1AL");
+    if (unit <= 0)
+        stop_at_line(sim, "THE FILE: LINE GIVES UNIT " + std::to_string(unit) + ", NOT A POSITIVE UNIT", "GWF1MNW1AL");
     auto refuse = [&](const std::string& why) {
         stop_at_line(sim, "UNIT " + std::to_string(unit) + " FOR FILE " + name + " REFUSED: " + why, "GWF1MNW1AL");
     };
@@ -74,15 +74,15 @@ void open_output_file(Simulation& sim, int unit, const std::string& name, const 
     for (int u : earlier)
         if (u == unit) refuse("AN EARLIER FILE: LINE USES IT");
     for (int u : io.open_units())
-        if (u != unit && same_file(io.name_of(u), name))
-            refuse("THE FILE IS OPEN ON UNIT " + std::to_string(u));
+        if (u != unit && same_file(io.name_of(u), name)) refuse("THE FILE IS OPEN ON UNIT " + std::to_string(u));
     if (io.is_open(unit)) {
         if (!same_file(io.name_of(unit), name)) refuse("IT IS OPEN ON FILE " + io.name_of(unit));
         if (io.form_of(unit) != FileForm::Formatted) refuse("IT IS OPEN AS A BINARY FILE");
     }
     const OpenResult r = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::ReadWrite);
-    if (!r.ok) stop_at_line(sim, "CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " + r.message,
-                            "GWF1MNW1AL");
+    if (!r.ok)
+        stop_at_line(sim, "CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " + r.message,
+                     "GWF1MNW1AL");
 }
 
 }  // namespace
@@ -113,8 +113,8 @@ void GWF1MNW1AL(Simulation& sim) {
     Gwf1Mnw1& w = sim.mnw;
     const int IN = sim.TYPEUNIT[slot::MNW1];
     const int out_unit = sim.IULIST;
-    io.write(out_unit, "(/1X,'MNW1 -- MULTI-NODE WELL PACKAGE, VERSION 1,',' 8/13/2002.'/4X,'INPUT READ FROM UNIT ',I3)",
-             IN);
+    io.write(out_unit,
+             "(/1X,'MNW1 -- MULTI-NODE WELL PACKAGE, VERSION 1,',' 8/13/2002.'/4X,'INPUT READ FROM UNIT ',I3)", IN);
     w.NWELL2 = 0;
     w.MNWFILES = {0, 0, 0};
     w.reader.reset();
@@ -173,7 +173,8 @@ void GWF1MNW1AL(Simulation& sim) {
         if (w.MNWPOWER > 3.6f) {
             io.print(CONSOLE, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
             io.print(out_unit, "Power term of", w.MNWPOWER, " exceeds maximum of", 3.6f);
-            io.write(out_unit, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + ": LOSS POWER -- STOP EXECUTION (GWF1MNW1AL)");
+            io.write(out_unit, "(1X,A)",
+                     "MNW1 INPUT, " + w.reader.place() + ": LOSS POWER -- STOP EXECUTION (GWF1MNW1AL)");
             USTOP(" ");
         }
     }
@@ -323,9 +324,10 @@ void GWF1MNW1RP(Simulation& sim) {
     int counter = 1;
     bool first_in_call = true;
     for (int e = 1; e <= E; ++e) {
-        line = next_line(sim, "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " +
-                                  std::to_string(pernum),
-                         "GWF1MNW1RP");
+        line = next_line(
+            sim,
+            "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " + std::to_string(pernum),
+            "GWF1MNW1RP");
         U = mnw_upper(line);
         // Layer, row, column and rate.
         QREAD(v, 4, U, missing);
@@ -430,8 +432,10 @@ void GWF1MNW1RP(Simulation& sim) {
         en.mn = !en.multi && mnw_find(R, "MN") > 0 && std::fabs(r[5]) > SMALL;
         if ((en.mn || en.multi) && first_in_call) {
             io.write(out_unit, "(1X,A)",
-                     "WARNING: " + w.reader.place() + " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
-                     "PERIOD " + std::to_string(pernum) + "; IT STARTS A NEW WELL");
+                     "WARNING: " + w.reader.place() +
+                         " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
+                         "PERIOD " +
+                         std::to_string(pernum) + "; IT STARTS A NEW WELL");
             en.mn = en.multi = false;
         }
         first_in_call = false;
@@ -452,9 +456,10 @@ void GWF1MNW1RP(Simulation& sim) {
             const int prev = IFRL(mnw(T, w.NWELL2, 1));
             const int step = IDIRECT(prev, n, NUMCOL, NUMROW);
             if (prev == n || (n - prev) % step != 0)
-                stop_at_line(sim, "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " +
-                                      std::to_string(n),
-                             "GWF1MNW1RP");
+                stop_at_line(
+                    sim,
+                    "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " + std::to_string(n),
+                    "GWF1MNW1RP");
             for (int c = prev + step; c != n; c += step) {
                 float mid[MNW_FIELDS + 1] = {};
                 const int before = w.NWELL2;
@@ -485,7 +490,8 @@ void GWF1MNW1RP(Simulation& sim) {
         FixedStr<32> site("NO-PRINT");
         for (int m = IFIRST; m <= IEND; ++m) {
             QTOT += mnw(T, m, 2);
-            if (!(w.MNWSITE[static_cast<std::size_t>(m - 1)] == "NO-PRINT")) site = w.MNWSITE[static_cast<std::size_t>(m - 1)];
+            if (!(w.MNWSITE[static_cast<std::size_t>(m - 1)] == "NO-PRINT"))
+                site = w.MNWSITE[static_cast<std::size_t>(m - 1)];
         }
         for (int m = IFIRST; m <= IEND; ++m) {
             mnw(T, m, 2) = 0.0f;
@@ -510,8 +516,7 @@ void GWF1MNW1RP(Simulation& sim) {
                  "'WL Refer',3X,'NonLinear Cp',2X,'QW Group',2X,'Cell-To-Well',2X,'Min-Qoff',2X,'Min-Qon',2X,"
                  "'Site Identifier ')");
         const MnwAquifer A = mnw_aquifer(sim);
-        const fmt::CompiledFormat& row =
-            fmt::compile("(1X,4I6,6(1X,G10.4),G13.6,I10,G13.6,2F10.3,2X,A32)");
+        const fmt::CompiledFormat& row = fmt::compile("(1X,4I6,6(1X,G10.4),G13.6,I10,G13.6,2F10.3,2X,A32)");
         float lim = 0.0f, ref = 0.0f;
         for (int m = 1; m <= w.NWELL2; ++m) {
             const int n = IFRL(mnw(T, m, 1));

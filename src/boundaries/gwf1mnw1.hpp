@@ -53,16 +53,16 @@ struct Simulation;
 inline constexpr int MNW_FIELDS = 17;
 
 struct Gwf1Mnw1 {
-    int MXWEL2 = 0;      // maximum number of nodes
-    int NWELL2 = 0;      // nodes in MNWTAB
-    int MNWREFSP = 1;    // stress period whose starting heads are the default reference heads
-    int MNWCB = 0;       // > 0 cell-by-cell unit, < 0 print node rates, 0 neither
-    int MNWPRT = 0;      // 0 prints the node list of every period
-    int MNWITLIM = 9999; // outer iteration from which rates are no longer re-estimated
-    float MNWPOWER = 0.0f;  // exponent of the nonlinear well loss
-    float MNWTOL = 0.0f;    // tolerance of switching and limits: HCLOSE
-    FixedStr<200> MNWPREFIX;  // prefix of the site file names
-    std::array<int, 3> MNWFILES{};  // units of the WEL1, BYNODE, QSUM files (< 0: ALLTIME)
+    int MXWEL2 = 0;                        // maximum number of nodes
+    int NWELL2 = 0;                        // nodes in MNWTAB
+    int MNWREFSP = 1;                      // stress period whose starting heads are the default reference heads
+    int MNWCB = 0;                         // > 0 cell-by-cell unit, < 0 print node rates, 0 neither
+    int MNWPRT = 0;                        // 0 prints the node list of every period
+    int MNWITLIM = 9999;                   // outer iteration from which rates are no longer re-estimated
+    float MNWPOWER = 0.0f;                 // exponent of the nonlinear well loss
+    float MNWTOL = 0.0f;                   // tolerance of switching and limits: HCLOSE
+    FixedStr<200> MNWPREFIX;               // prefix of the site file names
+    std::array<int, 3> MNWFILES{};         // units of the WEL1, BYNODE, QSUM files (< 0: ALLTIME)
     std::int32_t MNWTAB = 1, MNWHREF = 1;  // locations in RX
     // Site name of each node (node m at [m-1]), "NO-PRINT" when none.
     std::vector<FixedStr<32>> MNWSITE;

@@ -114,8 +114,10 @@ void GWF1MNW1BD(Simulation& sim) {
             if (last_step && wel1 > 0)
                 io.write(wel1, wl, K, I, J, Q, 0, mnw(T, m, 2), HW, HNEW[n - 1], DD, Href, QWAVG);
             BUFF[n - 1] += Q;
-            if (Q < 0.0f) ratout -= Q;
-            else ratin += Q;
+            if (Q < 0.0f)
+                ratout -= Q;
+            else
+                ratin += Q;
         }
         if (PRT && multi_met) {
             io.write(out_unit, "(/5X,' Multi-Node Rates & Average QW ')");
@@ -135,8 +137,10 @@ void GWF1MNW1BD(Simulation& sim) {
                     SQ += q;
                     SQC += q * qw;
                 }
-                if (q > 0.0f) QOUT += q;
-                else QIN += q;
+                if (q > 0.0f)
+                    QOUT += q;
+                else
+                    QIN += q;
                 QTOT += q;
                 mnw(T, i, 3) = 0.0f;
             }
@@ -146,8 +150,8 @@ void GWF1MNW1BD(Simulation& sim) {
             const FixedStr<32>& site = w.MNWSITE[static_cast<std::size_t>(IEND - 1)];
             if (PRT) io.write(out_unit, "(A26,1X,2I6,6(1X,G12.6))", site, IFIRST, IEND, QTOT, HW, DD, QWAVG);
             if (qsum != 0 && (PRT || qsum < 0))
-                io.write(std::abs(qsum), "(A32,1X,I5.5,'-',I5.5,12(1X,G14.8))", site, IFIRST, IEND, sim.TSIM, QIN,
-                         QOUT, QTOT, HW, QWAVG);
+                io.write(std::abs(qsum), "(A32,1X,I5.5,'-',I5.5,12(1X,G14.8))", site, IFIRST, IEND, sim.TSIM, QIN, QOUT,
+                         QTOT, HW, QWAVG);
             m = IEND;
         }
         if (PRT && multi_met) io.print(out_unit);
@@ -217,7 +221,8 @@ std::vector<std::string> lines_of(Units& io, int unit) {
 
 std::string tabbed(float v) { return fmt::sprint("(G15.8)", v) + "\t"; }
 
-void write_record(Simulation& sim, const std::vector<NodeLine>& rec, const std::map<std::tuple<std::string, int, int, float>, std::vector<SumLine>>& sums,
+void write_record(Simulation& sim, const std::vector<NodeLine>& rec,
+                  const std::map<std::tuple<std::string, int, int, float>, std::vector<SumLine>>& sums,
                   std::map<std::tuple<std::string, int, int, float>, std::size_t>& used) {
     const NodeLine& last = rec.back();
     const int k = IOWELLOUT(sim, last.site);
@@ -245,8 +250,10 @@ void write_record(Simulation& sim, const std::vector<NodeLine>& rec, const std::
             s = it->second[n_used++];
         } else {
             for (const NodeLine& nl : rec) {
-                if (nl.q > 0.0f) s.qout += nl.q;
-                else s.qin += nl.q;
+                if (nl.q > 0.0f)
+                    s.qout += nl.q;
+                else
+                    s.qin += nl.q;
                 s.qnet += nl.q;
             }
         }
@@ -255,7 +262,9 @@ void write_record(Simulation& sim, const std::vector<NodeLine>& rec, const std::
     }
     out << d << '\n';
     out.flush();
-    if (!out) stop_with_message(sim.io, sim.IULIST, "A WRITE TO A MULTI-NODE WELL SITE FILE FAILED -- STOP EXECUTION (GWF1MNW1OT)");
+    if (!out)
+        stop_with_message(sim.io, sim.IULIST,
+                          "A WRITE TO A MULTI-NODE WELL SITE FILE FAILED -- STOP EXECUTION (GWF1MNW1OT)");
 }
 
 }  // namespace

@@ -28,14 +28,19 @@ bool read_f_word(std::string_view w, float& value) {
     int digits = 0;
     bool point = false;
     while (i < w.size() && (std::isdigit(static_cast<unsigned char>(w[i])) || (w[i] == '.' && !point))) {
-        if (w[i] == '.') point = true; else ++digits;
+        if (w[i] == '.')
+            point = true;
+        else
+            ++digits;
         text += w[i++];
     }
     if (digits == 0) return false;
     if (i < w.size()) {
         const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(w[i])));
-        if (c == 'E' || c == 'D' || c == 'Q') ++i;
-        else if (c != '+' && c != '-') return false;
+        if (c == 'E' || c == 'D' || c == 'Q')
+            ++i;
+        else if (c != '+' && c != '-')
+            return false;
         text += 'E';
         if (i < w.size() && (w[i] == '+' || w[i] == '-')) text += w[i++];
         int exp_digits = 0;
@@ -73,7 +78,8 @@ fmt::ReadResult mnw_read_text(std::string_view TEXT, std::string_view FORMAT, st
 
 MnwLine mnw_upper(const MnwLine& LINE) {
     MnwLine u = LINE;
-    for (std::size_t i = 0; i < MnwLine::size(); ++i) u[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(u[i])));
+    for (std::size_t i = 0; i < MnwLine::size(); ++i)
+        u[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(u[i])));
     return u;
 }
 
@@ -147,8 +153,8 @@ void NCREAD(Units& io, MnwReader& rd, int IN, MnwLine& LINE, int& FLAG) {
             const std::size_t colon = LINE.view().find(':');
             if (colon != std::string_view::npos && contains(U, "REDIRECT")) {
                 if (rd.aux) {
-                    const std::string msg = "A REDIRECTION INSIDE THE AUXILIARY INPUT FILE " + rd.aux_name +
-                                            " (" + rd.place() + ") IS NOT ALLOWED: ONE LEVEL OF REDIRECTION EXISTS";
+                    const std::string msg = "A REDIRECTION INSIDE THE AUXILIARY INPUT FILE " + rd.aux_name + " (" +
+                                            rd.place() + ") IS NOT ALLOWED: ONE LEVEL OF REDIRECTION EXISTS";
                     io.print(CONSOLE, msg);
                     USTOP(" ");
                 }

@@ -77,7 +77,8 @@ void GWF1RCH6RPSS(Simulation& sim) {
     read_areal_flags(sim, s, std::span<std::int32_t>(flags, r.NRCHOP == 2 ? 2 : 1));
     read_areal_rates(sim, s, RECH(sim), flags[0], r.rech_read, r.NRCHPAR, r.RCHPRINT,
                      "(1X,/1X,'REUSING RECH FROM LAST STRESS PERIOD')", "RECHARGE FLAG", "RECHARGE ARRAY");
-    if (r.NRCHOP == 2) read_areal_layers(sim, s, IRCH(sim), flags[1], r.irch_read, "LAYER FLAG", "RECHARGE LAYER INDEX");
+    if (r.NRCHOP == 2)
+        read_areal_layers(sim, s, IRCH(sim), flags[1], r.irch_read, "LAYER FLAG", "RECHARGE LAYER INDEX");
 }
 
 void GWF1RCH6FM(Simulation& sim) {

@@ -33,7 +33,7 @@ struct Tables {
 
 Tables tables(Simulation& sim) {
     const Gwf1Res1::Locations& l = sim.res.loc;
-    return {sim.IR.ptr(l.RESCELL),    sim.IR.ptr(l.RESLAYER),  sim.RX.ptr(l.RESLAND),    sim.RX.ptr(l.RESBEDCOND),
+    return {sim.IR.ptr(l.RESCELL),   sim.IR.ptr(l.RESLAYER), sim.RX.ptr(l.RESLAND),   sim.RX.ptr(l.RESBEDCOND),
             sim.RX.ptr(l.RESBEDBOT), sim.RX.ptr(l.RESSTAGE), sim.RX.ptr(l.RESSTAGESE)};
 }
 
@@ -63,10 +63,11 @@ Flooded flooded(Simulation& sim, const Tables& t, int n, float S) {
 // A value at a reservoir column that the package cannot use.
 [[noreturn]] void bad_column(Simulation& sim, int n, int I, int J, const std::string& what, int item) {
     const int IN = sim.TYPEUNIT[slot::RES];
-    sim.io.write(sim.IULIST,
-                 "(1X,/1X,'RESERVOIR',I4,' AT ROW',I5,', COLUMN',I5,': ',A,/1X,'-- IN ITEM',I2,' OF THE RES FILE ON UNIT',"
-                 "I4,' (',A,') -- STOP EXECUTION (GWF1RES1RPS)')",
-                 n, I, J, what, item, IN, sim.io.name_of(IN));
+    sim.io.write(
+        sim.IULIST,
+        "(1X,/1X,'RESERVOIR',I4,' AT ROW',I5,', COLUMN',I5,': ',A,/1X,'-- IN ITEM',I2,' OF THE RES FILE ON UNIT',"
+        "I4,' (',A,') -- STOP EXECUTION (GWF1RES1RPS)')",
+        n, I, J, what, item, IN, sim.io.name_of(IN));
     USTOP(" ");
 }
 
@@ -93,9 +94,8 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     const std::int64_t ncr = plane(sim);
     const std::int32_t* IBOUND = sim.IBOUND();
 
-    naming_the_input(io, out_unit, "RES", IN, "ITEM 2", [&] {
-        U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NUMROW, NUMCOL, 1, IN, out_unit);
-    });
+    naming_the_input(io, out_unit, "RES", IN, "ITEM 2",
+                     [&] { U2DINT(io, t.RESCELL, "      RESERVOIR LOCATION", NUMROW, NUMCOL, 1, IN, out_unit); });
     // Columns whose top cell is not active drop out of their reservoir.
     for (std::int64_t ic = 0; ic < ncr; ++ic)
         if (IBOUND[ic] <= 0) t.RESCELL[ic] = 0;
@@ -109,9 +109,8 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     }
 
     if (r.RESOPT == 2) {
-        naming_the_input(io, out_unit, "RES", IN, "ITEM 3", [&] {
-            U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NUMROW, NUMCOL, 0, IN, out_unit);
-        });
+        naming_the_input(io, out_unit, "RES", IN, "ITEM 3",
+                         [&] { U2DINT(io, t.RESLAYER, "   RESERVOIR LAYER INDEX", NUMROW, NUMCOL, 0, IN, out_unit); });
         // A layer outside the grid would put the leakage outside the grid arrays.
         for_each_reservoir_column(sim, t, [&](std::int64_t ic, int I, int J, int n) {
             const int K = t.RESLAYER[ic];
@@ -140,8 +139,7 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     const float* DELR = sim.DELR();
     const float* DELC = sim.DELC();
     for_each_reservoir_column(sim, t, [&](std::int64_t ic, int I, int J, int n) {
-        if (!(t.RESBEDBOT[ic] > 0.0f))
-            bad_column(sim, n, I, J, "THE BED THICKNESS IS NOT GREATER THAN 0", 6);
+        if (!(t.RESBEDBOT[ic] > 0.0f)) bad_column(sim, n, I, J, "THE BED THICKNESS IS NOT GREATER THAN 0", 6);
         if (!(t.RESBEDCOND[ic] >= 0.0f))
             bad_column(sim, n, I, J, "THE BED'S VERTICAL HYDRAULIC CONDUCTIVITY IS NEGATIVE", 5);
         t.RESBEDCOND[ic] = t.RESBEDCOND[ic] * DELC[I - 1] * DELR[J - 1] / t.RESBEDBOT[ic];
@@ -229,7 +227,8 @@ void GWF1RES1ALP(Simulation& sim) {
     r.loc.RESBEDBOT = sim.RX.reserve(N);
     r.loc.RESSTAGE = sim.RX.reserve(r.NRESERV);
     r.loc.RESSTAGESE = sim.RX.reserve(2 * static_cast<std::int64_t>(r.NRESERV));
-    io.write(out_unit, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR RESERVOIRS')", 3 * N + 3 * static_cast<std::int64_t>(r.NRESERV));
+    io.write(out_unit, "(1X,I8,' ELEMENTS IN RX ARRAY ARE USED FOR RESERVOIRS')",
+             3 * N + 3 * static_cast<std::int64_t>(r.NRESERV));
     io.write(out_unit, "(1X,I8,' ELEMENTS IN IR ARRAY ARE USED FOR RESERVOIRS')", 2 * N);
 }
 
@@ -322,7 +321,8 @@ void reservoir_leakage(Simulation& sim, float* values) {
     const Tables t = tables(sim);
     const double* HNEW = sim.HNEW();
     for_each_leaking_column(sim, t, [&](std::int64_t ic, std::int64_t cell, float HR) {
-        values[cell] = values[cell] + bed_leakage(HR, static_cast<float>(HNEW[cell]), t.RESBEDCOND[ic], t.RESBEDBOT[ic]);
+        values[cell] =
+            values[cell] + bed_leakage(HR, static_cast<float>(HNEW[cell]), t.RESBEDCOND[ic], t.RESBEDBOT[ic]);
     });
 }
 

@@ -16,8 +16,7 @@ const ListPackageTraits& riv_traits() {
         r.ISCLOC1 = 5;
         r.ISCLOC2 = 5;
         r.has_cbc = true;
-        r.options = {cbc_allocate_option(),
-                     auxiliary_option("(1X,'AUXILIARY RIVER VARIABLE: ',A)"),
+        r.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY RIVER VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF RIVER CELLS WILL NOT BE PRINTED')")};
         r.banner = "(1X,/1X,'RIV6 -- RIVER PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
         r.maximum_line = "(1X,'MAXIMUM OF ',I6,' ACTIVE RIVER REACHES AT ONE TIME')";

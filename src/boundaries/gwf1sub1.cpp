@@ -74,8 +74,9 @@ void read_list_item(Simulation& sim, std::span<T> values, const std::string& ite
 template <class T>
 void size_array(Simulation& sim, std::vector<T>& a, std::int64_t n, const char* name) {
     if (n > std::numeric_limits<std::int32_t>::max())
-        refuse(sim, std::string("ARRAY ") + name + " WOULD HOLD " + std::to_string(n) + " ELEMENTS, MORE THAN " +
-                        std::to_string(std::numeric_limits<std::int32_t>::max()),
+        refuse(sim,
+               std::string("ARRAY ") + name + " WOULD HOLD " + std::to_string(n) + " ELEMENTS, MORE THAN " +
+                   std::to_string(std::numeric_limits<std::int32_t>::max()),
                "GWF1SUB1ALP");
     try {
         a.assign(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), T{});
@@ -124,8 +125,8 @@ void check_restart_unit(Simulation& sim, int unit, bool reading, std::string_vie
     const FileAction refused = reading ? FileAction::Write : FileAction::Read;
     if (io.is_open(unit) && io.form_of(unit) == FileForm::Binary && io.action_of(unit) != refused) return;
     refuse(sim,
-           std::string(what) + " UNIT " + std::to_string(unit) + " IS NOT A DATA(BINARY) FILE THAT THE NAME FILE OPENED" +
-               (reading ? " FOR READING" : " FOR WRITING"),
+           std::string(what) + " UNIT " + std::to_string(unit) +
+               " IS NOT A DATA(BINARY) FILE THAT THE NAME FILE OPENED" + (reading ? " FOR READING" : " FOR WRITING"),
            "GWF1SUB1ALP");
 }
 
@@ -268,7 +269,8 @@ void GWF1SUB1ALP(Simulation& sim) {
                    "GWF1SUB1ALP");
         p.NDNODES = static_cast<std::int32_t>(nodes);
         if (p.NDNODES < 1) {
-            io.print(out_unit, " STOPPING-- Delay beds were not found in ", " array specifying numbers of delay beds (RNB).");
+            io.print(out_unit, " STOPPING-- Delay beds were not found in ",
+                     " array specifying numbers of delay beds (RNB).");
             USTOP(" ");
         }
         if (!first) same_as_allocated(sim, p.NDNODES, p.DLYHEAD.size(), "THE NUMBER OF DELAY-BED NODES");
@@ -492,8 +494,8 @@ void read_output_control(Simulation& sim) {
              "'     UNIT FOR SAVING NO-DELAY CRITICAL HEAD IS',I4,/,"
              "'    DELAY CRITICAL HEAD PRINT FORMAT IS NUMBER',I4,/,"
              "'        UNIT FOR SAVING DELAY CRITICAL HEAD IS',I4)",
-             p.SUBPRFMT[1], p.SUBSVUNIT[1], p.SUBPRFMT[2], p.SUBSVUNIT[2], p.SUBPRFMT[3], p.SUBSVUNIT[3],
-             p.SUBPRFMT[4], p.SUBSVUNIT[4], p.SUBPRFMT[5], p.SUBSVUNIT[5], p.SUBPRFMT[6], p.SUBSVUNIT[6]);
+             p.SUBPRFMT[1], p.SUBSVUNIT[1], p.SUBPRFMT[2], p.SUBSVUNIT[2], p.SUBPRFMT[3], p.SUBSVUNIT[3], p.SUBPRFMT[4],
+             p.SUBSVUNIT[4], p.SUBPRFMT[5], p.SUBSVUNIT[5], p.SUBPRFMT[6], p.SUBSVUNIT[6]);
 
     for (int record = 1; record <= p.SUBOCCOUNT; ++record) {
         Line text;
@@ -549,8 +551,7 @@ void check_save_units(Simulation& sim) {
         for (std::int64_t n = 0; n < p.NSTEPTOT && !saved; ++n) saved = p.SUBOCFLAG[13 * n + 2 * k - 1] != 0;
         if (!saved) continue;
         if (p.SUBSVUNIT[k] <= 0)
-            refuse(sim,
-                   std::string("THE OUTPUT CONTROL SAVES ") + WHAT[k] + ", BUT ITEM 8 GIVES NO UNIT TO SAVE IT ON",
+            refuse(sim, std::string("THE OUTPUT CONTROL SAVES ") + WHAT[k] + ", BUT ITEM 8 GIVES NO UNIT TO SAVE IT ON",
                    "GWF1SUB1RPP");
         check_save_unit(sim.io, p.SUBSVUNIT[k], true, WHAT[k], input_unit(sim), sim.IULIST, "GWF1SUB1RPP");
     }

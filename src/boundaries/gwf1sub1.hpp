@@ -40,18 +40,18 @@ inline constexpr int STRING_LANES = 8;
 
 struct Gwf1Sub1 {
     // --- counts and settings (item 1 and what follows from it) ----------------------
-    int SUBCBUNIT = 0;   // > 0 unit of the cell-by-cell budget file
-    int SUBOCCOUNT = 0;  // output-control records; 0 or less none
-    int NSYSNODLY = 0;   // systems of no-delay interbeds
-    int NSYSDLY = 0;     // systems of delay interbeds
-    int NMATZONE = 0;    // material zones of the delay interbeds
-    int NN = 0;          // nodes of each delay-bed string (at least 2 with delay systems)
-    float HPREDFAC = 0.0f;  // factor of the solver's last head change in the predicted cell head
-    float DHRELAX = 1.0f;   // relaxation of the delay-bed head corrections
-    int MINITDLY = 0;       // outer iterations, from the first, in which every string is solved
-    int IUDLYSAVE = 0;      // > 0 unit of the restart records written at the end
-    int IUDLYREAD = 0;      // > 0 unit of the restart records read at the start
-    int NSTEPTOT = 0;       // time steps of the whole simulation
+    int SUBCBUNIT = 0;          // > 0 unit of the cell-by-cell budget file
+    int SUBOCCOUNT = 0;         // output-control records; 0 or less none
+    int NSYSNODLY = 0;          // systems of no-delay interbeds
+    int NSYSDLY = 0;            // systems of delay interbeds
+    int NMATZONE = 0;           // material zones of the delay interbeds
+    int NN = 0;                 // nodes of each delay-bed string (at least 2 with delay systems)
+    float HPREDFAC = 0.0f;      // factor of the solver's last head change in the predicted cell head
+    float DHRELAX = 1.0f;       // relaxation of the delay-bed head corrections
+    int MINITDLY = 0;           // outer iterations, from the first, in which every string is solved
+    int IUDLYSAVE = 0;          // > 0 unit of the restart records written at the end
+    int IUDLYREAD = 0;          // > 0 unit of the restart records read at the start
+    int NSTEPTOT = 0;           // time steps of the whole simulation
     std::int64_t NNDCELLS = 0;  // NSYSNODLY x NUMCOL x NUMROW
     std::int64_t NDCELLS = 0;   // NSYSDLY x NUMCOL x NUMROW
     std::int32_t NDNODES = 0;   // NN x delay cells of all delay systems
@@ -89,9 +89,9 @@ struct Gwf1Sub1 {
     std::vector<float> ZONEPROP;           // per zone: vertical conductivity, elastic and inelastic specific storage
     std::vector<float> DLYBUDGET;          // per delay system: cumulative storage change and boundary flow, their rates
     std::vector<float> TRIDIAG, TRIOFF, TRIRHS;  // the tridiagonal systems of STRING_LANES strings
-    std::vector<std::uint8_t> SUBOCFLAG;   // 13 output flags of every step (step n at 13 (n-1))
-    std::vector<std::uint8_t> LAYHASIB;    // scratch: layers that hold systems
-    std::vector<std::int32_t> SYSLIST;     // scratch: systems of one layer
+    std::vector<std::uint8_t> SUBOCFLAG;         // 13 output flags of every step (step n at 13 (n-1))
+    std::vector<std::uint8_t> LAYHASIB;          // scratch: layers that hold systems
+    std::vector<std::int32_t> SYSLIST;           // scratch: systems of one layer
 };
 
 // Allocate phase of every pass: the run checks, item 1, the layers of the

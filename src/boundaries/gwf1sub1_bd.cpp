@@ -15,7 +15,6 @@ using namespace sub;
 
 namespace {
 
-
 constexpr const char* NO_DELAY_LABEL = "INST. IB STORAGE";
 constexpr const char* DELAY_LABEL = "DELAY IB STORAGE";
 
@@ -167,8 +166,7 @@ void GWF1SUB1OT(Simulation& sim) {
     StepFlags flag;
     const std::int64_t column = static_cast<std::int64_t>(p.STEPOFFSET[sim.PERNUM - 1]) + sim.STEPNUM;
     if (column >= 1 && column <= p.NSTEPTOT) flag.f = p.SUBOCFLAG.data() + 13 * (column - 1);
-    const bool budget =
-        sim.SSFLAG[sim.PERNUM] == 0 && (sim.STEPNUM == sim.NTSTEP[sim.PERNUM] || flag(13));
+    const bool budget = sim.SSFLAG[sim.PERNUM] == 0 && (sim.STEPNUM == sim.NTSTEP[sim.PERNUM] || flag(13));
 
     // Subsidence: the compaction of every system summed, in layer 1 of BUFF.
     if (flag(1) || flag(2)) {
@@ -187,8 +185,8 @@ void GWF1SUB1OT(Simulation& sim) {
 
     // Compaction of each system: printed under its layer, saved under its number.
     if (flag(5) || flag(6)) {
-        auto each_system = [&](std::vector<float>& comp, int count, const std::vector<std::int32_t>& layers,
-                               bool delay, const char* label) {
+        auto each_system = [&](std::vector<float>& comp, int count, const std::vector<std::int32_t>& layers, bool delay,
+                               const char* label) {
             for (int s = 1; s <= count; ++s) {
                 const float* c = block(comp, s, ncl);
                 if (flag(5)) {

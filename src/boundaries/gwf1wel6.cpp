@@ -16,8 +16,7 @@ const ListPackageTraits& wel_traits() {
         w.ISCLOC1 = 4;
         w.ISCLOC2 = 4;
         w.has_cbc = true;
-        w.options = {cbc_allocate_option(),
-                     auxiliary_option("(1X,'AUXILIARY WELL VARIABLE: ',A)"),
+        w.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY WELL VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF WELL CELLS WILL NOT BE PRINTED')")};
         w.off_when_empty = true;
         w.banner = "(1X,/1X,'WEL6 -- WELL PACKAGE, VERSION 6, 1/11/2000',' INPUT READ FROM UNIT ',I4)";
@@ -46,17 +45,15 @@ void GWF1WEL6RPSS(Simulation& sim) { list_package_read_period(sim, sim.wel.list,
 
 void GWF1WEL6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
-    for_each_active_entry(sim, sim.wel.list, [RIGHTSIDE](const float* rec, std::int64_t cell) {
-        RIGHTSIDE[cell] -= rec[3];
-    });
+    for_each_active_entry(sim, sim.wel.list,
+                          [RIGHTSIDE](const float* rec, std::int64_t cell) { RIGHTSIDE[cell] -= rec[3]; });
 }
 
 void GWF1WEL6BD(Simulation& sim) {
-    list_package_budget(sim, sim.wel.list, wel_traits(), BudgetSides::by_sign,
-                        [](const float* rec, std::int64_t) {
-                            const float Q = rec[3];
-                            return EntryFlow{Q, static_cast<double>(Q)};
-                        });
+    list_package_budget(sim, sim.wel.list, wel_traits(), BudgetSides::by_sign, [](const float* rec, std::int64_t) {
+        const float Q = rec[3];
+        return EntryFlow{Q, static_cast<double>(Q)};
+    });
 }
 
 }  // namespace vld

@@ -16,8 +16,9 @@ template <class T>
 void cell_terms(float& rightside, float& headcoef, float RDT, float se, float sv, float hc, double hnew, float hprev) {
     const float r1 = RDT * se;
     const float r2 = hnew < static_cast<double>(hc) ? RDT * sv : r1;
-    rightside = static_cast<float>((static_cast<T>(rightside) - (static_cast<T>(r2) - static_cast<T>(r1)) * static_cast<T>(hc)) -
-                             static_cast<T>(r1) * static_cast<T>(hprev));
+    rightside = static_cast<float>(
+        (static_cast<T>(rightside) - (static_cast<T>(r2) - static_cast<T>(r1)) * static_cast<T>(hc)) -
+        static_cast<T>(r1) * static_cast<T>(hprev));
     headcoef = headcoef - r2;
 }
 
@@ -25,9 +26,9 @@ void cell_terms(float& rightside, float& headcoef, float RDT, float se, float sv
 template <class T>
 float released(float se, float sv, float hc, float h0, float h) {
     const float s = h < hc ? sv : se;
-    return static_cast<float>((static_cast<T>(se) * static_cast<T>(h0) +
-                               (static_cast<T>(s) - static_cast<T>(se)) * static_cast<T>(hc)) -
-                              static_cast<T>(s) * static_cast<T>(h));
+    return static_cast<float>(
+        (static_cast<T>(se) * static_cast<T>(h0) + (static_cast<T>(s) - static_cast<T>(se)) * static_cast<T>(hc)) -
+        static_cast<T>(s) * static_cast<T>(h));
 }
 
 template <class T>
@@ -76,8 +77,8 @@ void interbed_block_formulate(Simulation& sim, const InterbedBlock& b, float RDT
         formulate<long double>(sim, b, RDT);
 }
 
-void interbed_block_budget(Simulation& sim, const InterbedBlock& b, float RDT, bool SAVE, float& VOLIN,
-                           float& VOLOUT, InterbedArithmetic arithmetic) {
+void interbed_block_budget(Simulation& sim, const InterbedBlock& b, float RDT, bool SAVE, float& VOLIN, float& VOLOUT,
+                           InterbedArithmetic arithmetic) {
     if (arithmetic == InterbedArithmetic::single)
         budget<float>(sim, b, RDT, SAVE, VOLIN, VOLOUT);
     else

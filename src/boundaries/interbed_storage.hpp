@@ -38,8 +38,8 @@ void interbed_block_formulate(Simulation& sim, const InterbedBlock& b, float RDT
 // precision and SK = SV when h < HC (else SE), evaluated as ARITHMETIC says;
 // COMPACT grows by V over the cell area, BUFF (when SAVE) by V RDT; a
 // positive V adds to VOLIN, a negative one its size to VOLOUT.
-void interbed_block_budget(Simulation& sim, const InterbedBlock& b, float RDT, bool SAVE, float& VOLIN,
-                           float& VOLOUT, InterbedArithmetic arithmetic);
+void interbed_block_budget(Simulation& sim, const InterbedBlock& b, float RDT, bool SAVE, float& VOLIN, float& VOLOUT,
+                           InterbedArithmetic arithmetic);
 
 // At every cell of the layer with IBOUND > 0: HC := h where the new head h
 // (single precision) lies below it.

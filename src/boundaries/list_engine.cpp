@@ -60,8 +60,8 @@ void read_entries(Simulation& sim, ListPackage& p, const ListPackageTraits& s, i
         return;
     }
     ULSTRD(sim.io, NLIST, package_list(sim, p), LSTBEG, p.RECLEN, p.LISTMAX, p.CBALLOC, IN, out_unit, heading,
-           std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
-           s.ISCLOC1, s.ISCLOC2, print_flag);
+           std::span<const FixedStr<16>>(p.AUXNAM), p.NAUX, sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, s.ISCLOC1,
+           s.ISCLOC2, print_flag);
 }
 
 std::string period_text(const Simulation& sim) { return "STRESS PERIOD " + std::to_string(sim.PERNUM); }
@@ -102,7 +102,7 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     std::int32_t v[4] = {0, 0, 0, 0};
     const int nfields = (s.has_cbc ? 2 : 1) + (s.counts_in_item ? 2 : 0);
     int colnext = read_item_integers(sim, line, std::span<std::int32_t>(v, static_cast<std::size_t>(nfields)), IN,
-                                  out_unit, s.counts_in_item ? "ITEM 1" : "ITEM 2", routine);
+                                     out_unit, s.counts_in_item ? "ITEM 1" : "ITEM 2", routine);
     const int mxact = v[0];
     const int cbunit = s.has_cbc ? v[1] : 0;
     io.write(out_unit, s.maximum_line, mxact);
@@ -188,8 +188,8 @@ void list_package_read_parameters(Simulation& sim, ListPackage& p, const ListPac
     if (p.NPAR < 1) return;
     const int print_flag = p.NOPRINT == 1 ? 99 : IPASS;
     naming_the_input(sim, p, out_unit, s, IN, "THE PARAMETER DEFINITIONS", [&] {
-        read_list_parameter_definitions(sim, s.package_name, s.parameter_type, IN, out_unit, p.NPAR, p.LISTMAX, p.PARFIRST, IPASS,
-                                        [&](int first, int count) {
+        read_list_parameter_definitions(sim, s.package_name, s.parameter_type, IN, out_unit, p.NPAR, p.LISTMAX,
+                                        p.PARFIRST, IPASS, [&](int first, int count) {
                                             read_entries(sim, p, s, count, first, IN, out_unit, print_flag,
                                                          s.parameter_heading);
                                         });
@@ -235,8 +235,8 @@ void list_package_read_period(Simulation& sim, ListPackage& p, const ListPackage
     const ListLayout layout = layout_of(sim, p, s, s.period_heading);
     naming_the_input(sim, p, out_unit, s, IN, where, [&] {
         if (s.activate_entries == nullptr) {
-            activate_list_parameters(sim, layout, IN, signed_listing_unit, NP, package_list(sim, p), p.LISTMAX, p.PARFIRST - 1,
-                                     p.NACT);
+            activate_list_parameters(sim, layout, IN, signed_listing_unit, NP, package_list(sim, p), p.LISTMAX,
+                                     p.PARFIRST - 1, p.NACT);
             return;
         }
         PRESET(sim, s.parameter_type);
@@ -259,17 +259,16 @@ ListBudget::ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits&
     if (mode_ == 2) {
         naux_saved_ = sim.bas.oc.AUXSAVFLG == 0 ? 0 : p.NAUX;
         static_assert(sizeof(FixedStr<16>) == 16, "auxiliary names are written as consecutive 16-byte texts");
-        UBDSV4(sim.io, sim.STEPNUM, sim.PERNUM, s.budget_label, naux_saved_, p.AUXNAM[0].data(), p.CBUNIT,
-               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, compact_entries, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM,
-               IBOUND_);
+        UBDSV4(sim.io, sim.STEPNUM, sim.PERNUM, s.budget_label, naux_saved_, p.AUXNAM[0].data(), p.CBUNIT, sim.NUMCOL,
+               sim.NUMROW, sim.NUMLAY, compact_entries, sim.IULIST, sim.DELT, sim.TPER, sim.TSIM, IBOUND_);
     }
     std::fill(BUFF_, BUFF_ + sim.NUMCELL, 0.0f);
 }
 
 void ListBudget::heading() {
     if (heading_done_) return;
-    sim_.io.write(sim_.IULIST, "(1X,/,1X,A,'   PERIOD ',I4,'   STEP ',I3)", FixedStr<16>(s_.budget_label),
-                  sim_.PERNUM, sim_.STEPNUM);
+    sim_.io.write(sim_.IULIST, "(1X,/,1X,A,'   PERIOD ',I4,'   STEP ',I3)", FixedStr<16>(s_.budget_label), sim_.PERNUM,
+                  sim_.STEPNUM);
     heading_done_ = true;
 }
 

@@ -31,7 +31,9 @@ inline ListCell record_cell(const float* rec) {
 inline std::int64_t cell_index(const ListCell& c, int NUMCOL, int NUMROW) {
     return (static_cast<std::int64_t>(c.K - 1) * NUMROW + (c.I - 1)) * NUMCOL + (c.J - 1);
 }
-inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) { return cell_index(c, sim.NUMCOL, sim.NUMROW); }
+inline std::int64_t cell_index(const Simulation& sim, const ListCell& c) {
+    return cell_index(c, sim.NUMCOL, sim.NUMROW);
+}
 
 // --- phases of a list package -------------------------------------------------------
 
@@ -123,8 +125,7 @@ class ListBudget {
 public:
     // compact_entries is the number of compact-list entries the step writes
     // (NACT, or more when entries have a recipient).
-    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
-               int compact_entries);
+    ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides, int compact_entries);
     ListBudget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides)
         : ListBudget(sim, p, s, sides, p.NACT) {}
     // The output of entry L in cell c (0-based), with its flow when active.
@@ -157,8 +158,7 @@ private:
 // is the 0-based cell index); entries of other cells have flow 0. A compact
 // list carries the auxiliary values when output control's AUXSAVFLG is set.
 template <class Flow>
-void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides,
-                         Flow&& flow) {
+void list_package_budget(Simulation& sim, ListPackage& p, const ListPackageTraits& s, BudgetSides sides, Flow&& flow) {
     ListBudget b(sim, p, s, sides);
     const std::int32_t* IBOUND = sim.IBOUND();
     for (int L = 1; L <= p.NACT; ++L) {

@@ -53,7 +53,8 @@ struct ListPackage;
 
 // A package's own list reader, in place of ULSTRD: NLIST entries into records
 // LSTBEG onward from unit IN, echoed on out_unit when print_flag is 1.
-using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit, int print_flag);
+using ListReader = void (*)(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int IN, int out_unit,
+                            int print_flag);
 // A package's own activation of one list parameter, in place of UPARLSTSUB:
 // one activation line from IN; signed_listing_unit < 0 suppresses the echo of the entries.
 using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int signed_listing_unit);
@@ -64,21 +65,21 @@ inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 // the well package are given with each member; the other packages have the
 // same members under their own prefixes (RIV..., DRN..., GHB..., CHD...).
 struct ListPackage {
-    int MXACT = 0;        // MXACTW: most active entries (0 when read below 0)
-    int CBUNIT = 0;       // WELCBUNIT: < 0 print, > 0 save on that unit, 0 neither
-    int CBALLOC = 0;      // WELCBALLOC: allocation columns, 1 with CBCALLOCATE (2 with an option of its own column too)
-    int NEXTRA = 0;       // fields of the option that adds fields, in use (DRTRFLG), 0 without it
-    int NAUX = 0;         // NWELAUX
+    int MXACT = 0;    // MXACTW: most active entries (0 when read below 0)
+    int CBUNIT = 0;   // WELCBUNIT: < 0 print, > 0 save on that unit, 0 neither
+    int CBALLOC = 0;  // WELCBALLOC: allocation columns, 1 with CBCALLOCATE (2 with an option of its own column too)
+    int NEXTRA = 0;   // fields of the option that adds fields, in use (DRTRFLG), 0 without it
+    int NAUX = 0;     // NWELAUX
     std::array<FixedStr<16>, MXLSTAUX> AUXNAM;  // WELAUXNAM, upper case
-    int NOPRINT = 0;      // WELNOPRINT
-    int NPAR = 0;         // NWELPAR
-    int PARREC = 0;       // WELPARREC: records reserved for parameter entries
-    int RECLEN = 0;       // WELRECLEN: reals per record
-    int LISTMAX = 0;      // WELLISTMAX: records in the list
-    int PARFIRST = 1;     // WELPARFIRST: first record of the parameter section
-    int NNONPAR = 0;      // NWELNONPAR: entries read for the period
-    int NACT = 0;         // NWELACT: active entries of the period
-    std::int32_t LIST = 1;  // WELLIST: location of the list in RX
+    int NOPRINT = 0;                            // WELNOPRINT
+    int NPAR = 0;                               // NWELPAR
+    int PARREC = 0;                             // WELPARREC: records reserved for parameter entries
+    int RECLEN = 0;                             // WELRECLEN: reals per record
+    int LISTMAX = 0;                            // WELLISTMAX: records in the list
+    int PARFIRST = 1;                           // WELPARFIRST: first record of the parameter section
+    int NNONPAR = 0;                            // NWELNONPAR: entries read for the period
+    int NACT = 0;                               // NWELACT: active entries of the period
+    std::int32_t LIST = 1;                      // WELLIST: location of the list in RX
     // The entry a package's own reader is at (0 when none), so that a stop
     // of the read can name it.
     int entry_in_hand = 0;
@@ -127,14 +128,14 @@ inline ListOption noprint_option(std::string_view line) { return {"NOPRINT", {},
 // What distinguishes one list package from another. Every text that is a
 // layout is written as it stands through Units::write.
 struct ListPackageTraits {
-    int type_slot = 0;         // name-file slot of the package (its input unit)
-    std::string_view package_name;     // package name in messages, e.g. "WEL"
-    std::string_view parameter_type;    // parameter type, e.g. "Q"
-    std::string_view routine;  // name of the package's routines without the phase, e.g. "GWF1WEL6"
-    int NFIELD = 1;            // package fields after layer, row and column
-    int ISCLOC1 = 4, ISCLOC2 = 4;  // fields scaled by SFAC and by the parameter value
-    bool has_cbc = true;       // item 2 holds a cell-by-cell unit
-    bool off_when_empty = false;  // a maximum below 1 switches the package off
+    int type_slot = 0;                // name-file slot of the package (its input unit)
+    std::string_view package_name;    // package name in messages, e.g. "WEL"
+    std::string_view parameter_type;  // parameter type, e.g. "Q"
+    std::string_view routine;         // name of the package's routines without the phase, e.g. "GWF1WEL6"
+    int NFIELD = 1;                   // package fields after layer, row and column
+    int ISCLOC1 = 4, ISCLOC2 = 4;     // fields scaled by SFAC and by the parameter value
+    bool has_cbc = true;              // item 2 holds a cell-by-cell unit
+    bool off_when_empty = false;      // a maximum below 1 switches the package off
     // Item 2 (then called item 1) holds, after the maximum and the
     // cell-by-cell unit, the number of list parameters and the entries
     // reserved for them; there is no "PARAMETER" line.

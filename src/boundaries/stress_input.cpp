@@ -11,11 +11,13 @@
 
 namespace vld {
 
-int stress_message_unit(const Units& io, int out_unit) { return out_unit > 0 && io.is_open(out_unit) ? out_unit : CONSOLE; }
+int stress_message_unit(const Units& io, int out_unit) {
+    return out_unit > 0 && io.is_open(out_unit) ? out_unit : CONSOLE;
+}
 
 void write_input_place(Units& io, int out_unit, std::string_view where, std::string_view package_name, int IN) {
-    io.write(stress_message_unit(io, out_unit), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where, package_name,
-             IN, io.name_of(IN));
+    io.write(stress_message_unit(io, out_unit), "(1X,'-- IN ',A,' OF THE ',A,' FILE ON UNIT',I4,' (',A,')')", where,
+             package_name, IN, io.name_of(IN));
 }
 
 void read_fixed_integers(Simulation& sim, const FixedStr<200>& LINE, std::span<std::int32_t> values, int IN,

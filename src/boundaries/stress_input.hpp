@@ -61,7 +61,8 @@ void naming_the_input(Units& io, int out_unit, std::string_view package_name, in
         read();
     } catch (const StopRun&) {
         if (entry != nullptr && *entry > 0)
-            write_input_place(io, out_unit, "ENTRY " + std::to_string(*entry) + " OF " + std::string(where), package_name, IN);
+            write_input_place(io, out_unit, "ENTRY " + std::to_string(*entry) + " OF " + std::string(where),
+                              package_name, IN);
         else
             write_input_place(io, out_unit, where, package_name, IN);
         throw;

@@ -20,56 +20,55 @@ namespace vld {
 
 struct DriverState {
     // --- estimation passes -----------------------------------------------------
-    int PESITER = 0;    // current estimation iteration (1 .. trip count)
-    int IPASS = 0;      // passes made so far; raised at the top of every pass
-    int PESCONV = 0;    // 0 not converged, 1 converged by TOL, 2 by SOSC
-    int ITERFINAL = 0;  // iteration whose pass is the final one; 0 until converged
-    int PASSCONV = 1;   // 1 while every solve of the pass has converged
-    int SINGFLG = 0;    // the estimation update could not be formed
-    int BEMORE = 0;     // a further parameter set was read for another pass (IBEFLG 2)
+    int PESITER = 0;       // current estimation iteration (1 .. trip count)
+    int IPASS = 0;         // passes made so far; raised at the top of every pass
+    int PESCONV = 0;       // 0 not converged, 1 converged by TOL, 2 by SOSC
+    int ITERFINAL = 0;     // iteration whose pass is the final one; 0 until converged
+    int PASSCONV = 1;      // 1 while every solve of the pass has converged
+    int SINGFLG = 0;       // the estimation update could not be formed
+    int BEMORE = 0;        // a further parameter set was read for another pass (IBEFLG 2)
     int IUBE[2] = {0, 0};  // units of the two linearity-measure files, open from their first use
 
     // --- estimation settings ---------------------------------------------------------
-    int IBEFLG = 0;   // linearity-measure post-processor input; 2: one pass per parameter set
-    int IYCFLG = -1;  // >= 0: confidence-interval post-processor input; > 0: no update
-    int LASTX = 0;    // > 0: sensitivities also in the final pass
-    int IOSTAR = 0;   // 1: nothing to the screen from the estimation
-    int IPRINT = 0;   // 1: observation statistics printed in every estimation iteration
+    int IBEFLG = 0;              // linearity-measure post-processor input; 2: one pass per parameter set
+    int IYCFLG = -1;             // >= 0: confidence-interval post-processor input; > 0: no update
+    int LASTX = 0;               // > 0: sensitivities also in the final pass
+    int IOSTAR = 0;              // 1: nothing to the screen from the estimation
+    int IPRINT = 0;              // 1: observation statistics printed in every estimation iteration
     int n_prior_equations = 0;   // prior-information equations
     int n_correlated_prior = 0;  // parameters with correlated prior information
-    int MPR = 1;  // dimension of the prior-information equations (count, at least 1)
-    int IPR = 1;  // dimension of the correlated-prior parameters (count, at least 1)
-    float SOSC = 0.0f;  // sum-of-squares closure criterion (a fraction; not above 0: no test)
-    float SOSR = 0.0f;  // criterion for adding the R matrix; made negative once it is met
+    int MPR = 1;                 // dimension of the prior-information equations (count, at least 1)
+    int IPR = 1;                 // dimension of the correlated-prior parameters (count, at least 1)
+    float SOSC = 0.0f;           // sum-of-squares closure criterion (a fraction; not above 0: no test)
+    float SOSR = 0.0f;           // criterion for adding the R matrix; made negative once it is met
     // Per estimation iteration (element 0 is iteration 1), the parameter
     // number the update recorded when it made that iteration's update; 0 (or
     // no element) for an iteration not made.
     std::vector<std::int32_t> ITERPNUM;
 
     // --- observations ------------------------------------------------------------------
-    int ND = 0;  // observations of all types
-    int NH = 0;  // head observations
-    int NQ = 0;  // flow-observation groups
+    int ND = 0;   // observations of all types
+    int NH = 0;   // head observations
+    int NQ = 0;   // flow-observation groups
     int NDD = 1;  // dimension of OBSNAM (ND, at least 1)
     struct FlowObservationCounts {
-        int constant_head = 0, drain = 0, drain_return = 0, river = 0, general_head = 0, stream = 0,
-            advective = 0;
+        int constant_head = 0, drain = 0, drain_return = 0, river = 0, general_head = 0, stream = 0, advective = 0;
     } obs_count;
     FixedStr<200> OUTBASE;  // base name of the observation output files; "NONE" for none
 
     // --- sensitivities ---------------------------------------------------------------
-    int NPE = 1;     // parameter positions whose sensitivities are solved
-    int NPLIST = 1;  // parameters listed in the sensitivity input
-    int IUHEAD = 0;  // first scratch unit of the stored sensitivities; < 1: kept in XHS
-    int MXSEN = 0;   // positions whose sensitivity arrays are kept
-    int ISENPOS = 0;       // position being solved
-    int SENPIDX = 0;       // its index in the parameter tables
-    FixedStr<4> SENPTYP;   // its parameter type
+    int NPE = 1;                               // parameter positions whose sensitivities are solved
+    int NPLIST = 1;                            // parameters listed in the sensitivity input
+    int IUHEAD = 0;                            // first scratch unit of the stored sensitivities; < 1: kept in XHS
+    int MXSEN = 0;                             // positions whose sensitivity arrays are kept
+    int ISENPOS = 0;                           // position being solved
+    int SENPIDX = 0;                           // its index in the parameter tables
+    FixedStr<4> SENPTYP;                       // its parameter type
     float HCLOSESEN = 0.0f, RCLOSESEN = 0.0f;  // its closure criteria
     // Locations of shared process segments that the driver itself hands on.
-    std::int32_t HSENS = 1;    // Z: sensitivity heads, NUMCELL values
-    std::int32_t OBSSENS = 1;  // X: observation sensitivities, NPE x ND
-    std::int32_t LN = 1;       // IX: log-transformation flag of each listed parameter (> 0: logarithm)
+    std::int32_t HSENS = 1;          // Z: sensitivity heads, NUMCELL values
+    std::int32_t OBSSENS = 1;        // X: observation sensitivities, NPE x ND
+    std::int32_t LN = 1;             // IX: log-transformation flag of each listed parameter (> 0: logarithm)
     std::int32_t OBSSENS_MERGE = 1;  // X: the per-observation array merged with them after a pass
 
     // --- adaptive time stepping ------------------------------------------------------

@@ -25,7 +25,9 @@ inline void allocate_solver(Simulation& sim, int solver_slot) {
 inline void read_solver(Simulation& sim, int solver_slot) {
     switch (solver_slot) {
 #define VLD_SOLVER_READ_1(SLOT, PREFIX, MEMBER) \
-    case slot::SLOT: PREFIX##RPG(sim, sim.MEMBER); break;
+    case slot::SLOT:                            \
+        PREFIX##RPG(sim, sim.MEMBER);           \
+        break;
 #define VLD_SOLVER_READ_0(SLOT, PREFIX, MEMBER)
 #define VLD_SOLVER_READ(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) VLD_SOLVER_READ_##READS(SLOT, PREFIX, MEMBER)
         VLD_SOLVER_TABLE(VLD_SOLVER_READ)

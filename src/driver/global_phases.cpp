@@ -50,7 +50,7 @@ constexpr auto SOLVER_SLOTS = [] {
 // solve.)
 void refuse_several_solvers_or_flow_packages(Simulation& sim) {
     const std::pair<std::span<const int>, const char*> kinds[] = {{SOLVER_SLOTS, "SOLVER"},
-                                                                   {FLOW_PACKAGE_SLOTS, "FLOW PACKAGE"}};
+                                                                  {FLOW_PACKAGE_SLOTS, "FLOW PACKAGE"}};
     for (const auto& [slots, kind] : kinds) {
         int count = 0;
         const std::string listed = listed_types(sim, slots, count);
@@ -112,9 +112,8 @@ void global_phases(Simulation& sim, DriverServices& svc) {
             sim.IG.allocate(d.LENIG);
         });
         status != 0)
-        allocation_failed(sim,
-                          "(1X,'ALLOCATION OF ARRAYS GX, GZ, AND IG FAILED,',' RETURNED ERROR MESSAGE NUMBER: ',I6)",
-                          status);
+        allocation_failed(
+            sim, "(1X,'ALLOCATION OF ARRAYS GX, GZ, AND IG FAILED,',' RETURNED ERROR MESSAGE NUMBER: ',I6)", status);
     MEMCHKG(sim.io, sim.GX.next(), sim.IG.next(), sim.GZ.next(), d.LENGX, d.LENIG, d.LENGZ, sim.IUGLOB, sim.IFAIL,
             run.IUERRF);
     if (sim.IFAIL > 0) error_stop(sim);
@@ -184,9 +183,9 @@ void global_phases(Simulation& sim, DriverServices& svc) {
                           status);
     // Each name table is dimensioned at its need.
     const int nd_need = d.ND > 0 ? d.ND : 1;
-    MEMCHK(sim.io, sim.X.next(), sim.IX.next(), sim.Z.next(), d.LENX, d.LENIX, d.LENZ, sim.IUGLOB, sim.SENFLG,
-           d.IUHEAD, d.LENXHS, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, d.MXSEN, sim.IFAIL, run.IUERRF, d.NDD, nd_need,
-           d.MPR, d.MPR, d.IPR, d.IPR);
+    MEMCHK(sim.io, sim.X.next(), sim.IX.next(), sim.Z.next(), d.LENX, d.LENIX, d.LENZ, sim.IUGLOB, sim.SENFLG, d.IUHEAD,
+           d.LENXHS, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, d.MXSEN, sim.IFAIL, run.IUERRF, d.NDD, nd_need, d.MPR, d.MPR,
+           d.IPR, d.IPR);
     if (sim.IFAIL > 0) error_stop(sim);
 
     // Global read phase.

@@ -79,11 +79,11 @@ void iteration_limit_reached(Simulation& sim) {
 
 void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& request, std::string_view equations) {
     if (!any_solver_listed(sim)) {
-        const std::string message =
-            "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) + "\" LISTS NO SOLVER, BUT TIME STEP " +
-            std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM) + " HAS " +
-            std::string(equations) +
-            " EQUATIONS TO SOLVE: ADD ONE OF THE TYPES " + offered_solver_types() + " -- STOP EXECUTION (VLDN)";
+        const std::string message = "NAME FILE \"" + std::string(sim.run.NAMEFILE.trimmed()) +
+                                    "\" LISTS NO SOLVER, BUT TIME STEP " + std::to_string(sim.STEPNUM) +
+                                    " OF STRESS PERIOD " + std::to_string(sim.PERNUM) + " HAS " +
+                                    std::string(equations) + " EQUATIONS TO SOLVE: ADD ONE OF THE TYPES " +
+                                    offered_solver_types() + " -- STOP EXECUTION (VLDN)";
         sim.io.write(sim.IULIST, "(1X,/,1X,'ERROR: ',A)", message);
         USTOP(message);
     }

@@ -57,8 +57,7 @@ PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
         derivative_terms(sim, svc);
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (nothing_to_solve(sim, sim.Z, d.HSENS)) return PositionEnd::Solved;
-        call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SOLVE_SENSITIVITIES},
-                     "SENSITIVITY");
+        call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SOLVE_SENSITIVITIES}, "SENSITIVITY");
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (sim.CONVFLG == 1) return PositionEnd::Solved;
         if (sim.empty_soil_cells > 0) break;  // the same matrix, the same empty equations
@@ -106,9 +105,8 @@ void sensitivity_solves(Simulation& sim, DriverServices& svc) {
     PLL1AS(run, d.NPE);
     const int positions = d.NPE;
     for (int pos = 1; pos <= positions; ++pos) {
-        const int owner = pos < static_cast<int>(run.IPARPROC.size())
-                              ? run.IPARPROC[static_cast<std::size_t>(pos)]
-                              : run.IMYPROC;
+        const int owner =
+            pos < static_cast<int>(run.IPARPROC.size()) ? run.IPARPROC[static_cast<std::size_t>(pos)] : run.IMYPROC;
         if (owner != run.IMYPROC) continue;
         d.ISENPOS = pos;
         svc.SEN1BAS6CC(sim);

@@ -80,8 +80,8 @@ namespace vld {
 // --- global process
 
 void ProductionServices::GLO1BAS6CK(Simulation& sim) {
-    const bool solver_listed =
-        std::any_of(std::begin(SOLVER_TYPES), std::end(SOLVER_TYPES), [&](const SolverType& s) { return sim.unit_of(s.slot) > 0; });
+    const bool solver_listed = std::any_of(std::begin(SOLVER_TYPES), std::end(SOLVER_TYPES),
+                                           [&](const SolverType& s) { return sim.unit_of(s.slot) > 0; });
     vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST, solver_listed);
 }
 

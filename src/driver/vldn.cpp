@@ -139,8 +139,8 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
                 const OpenResult r =
                     run.io.open(run.IUNAMF, name, FileStatus::Old, FileForm::Formatted, FileAction::Read);
                 if (!r.ok) {
-                    run.io.write(CONSOLE, "(1X,'CANNOT OPEN NAME FILE \"',A,'\" ON UNIT ',I4,': ',A)", name,
-                                 run.IUNAMF, r.message);
+                    run.io.write(CONSOLE, "(1X,'CANNOT OPEN NAME FILE \"',A,'\" ON UNIT ',I4,': ',A)", name, run.IUNAMF,
+                                 r.message);
                     USTOP(" ");
                 }
                 if (run.is_master()) run.io.write(CONSOLE, "(A,A)", " Using NAME file: ", run.NAMEFILE);

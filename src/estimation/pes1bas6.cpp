@@ -164,7 +164,8 @@ void PES1BAS6AL(Simulation& sim) {
     const std::int64_t x0 = sim.X.next(), z0 = sim.Z.next(), ix0 = sim.IX.next();
 
     sim.TYPEREW[slot::PES] = 0;
-    io.write(out_unit, "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
+    io.write(out_unit,
+             "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
              IN);
 
     // Item 1.
@@ -299,11 +300,13 @@ void PES1BAS6AL(Simulation& sim) {
     // Counts that size segments: a negative one would reserve nothing and
     // later be read as a count.
     if (p.NPNG < 0 || IPR < 0 || MPR < 0)
-        stop_with(sim, "(/,' ERROR: NPNG, IPR AND MPR OF ITEM 5 OF THE PES FILE MUST NOT BE NEGATIVE',/,"
-                       "' -- STOP EXECUTION (PES1BAS6AL)')");
+        stop_with(sim,
+                  "(/,' ERROR: NPNG, IPR AND MPR OF ITEM 5 OF THE PES FILE MUST NOT BE NEGATIVE',/,"
+                  "' -- STOP EXECUTION (PES1BAS6AL)')");
     if (p.NPNG > MXPAR)
-        stop_with(sim, "(/,' ERROR: NPNG OF ITEM 5 OF THE PES FILE MUST NOT EXCEED 500',/,"
-                       "' -- STOP EXECUTION (PES1BAS6AL)')");
+        stop_with(sim,
+                  "(/,' ERROR: NPNG OF ITEM 5 OF THE PES FILE MUST NOT EXCEED 500',/,"
+                  "' -- STOP EXECUTION (PES1BAS6AL)')");
 
     // The parameter-set mode runs the observations only.
     if (d.IBEFLG == 2) {
@@ -316,8 +319,9 @@ void PES1BAS6AL(Simulation& sim) {
         d.IOSTAR = 0;
         d.IPRINT = 0;
         p.LPRINT = 0;
-        io.write(out_unit, "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
-                       "' FILE FOR KORBEL WILL BE GENERATED')");
+        io.write(out_unit,
+                 "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
+                 "' FILE FOR KORBEL WILL BE GENERATED')");
     }
 
     d.n_prior_equations = MPR;
@@ -396,14 +400,16 @@ void PES1BAS6RP(Simulation& sim) {
             for (int j = 1; j <= NPLIST && found == 0; ++j)
                 if (upper10(par.PARNAM[j].view()) == name) found = j;
             if (found == 0) {
-                io.write(out_unit, "(/,' ERROR: PARAMETER NAME \"',A,'\" NOT DEFINED',/,' -- STOP EXECUTION (PES1BAS6RP)')",
+                io.write(out_unit,
+                         "(/,' ERROR: PARAMETER NAME \"',A,'\" NOT DEFINED',/,' -- STOP EXECUTION (PES1BAS6RP)')",
                          name.trimmed());
                 USTOP(" ");
             }
             a.IPNG[i - 1] = found;
         }
-        io.write(out_unit, "(/,' PARAMETERS FOR WHICH PARTYP = HK, VK, VANI, VKCB, SS, SY, OR EVT,',/,"
-                       "' BUT FOR WHICH PARAMETERS CAN BE NEGATIVE:')");
+        io.write(out_unit,
+                 "(/,' PARAMETERS FOR WHICH PARTYP = HK, VK, VANI, VKCB, SS, SY, OR EVT,',/,"
+                 "' BUT FOR WHICH PARAMETERS CAN BE NEGATIVE:')");
         for (const FixedStr<10>& name : names) io.write(out_unit, "(3X,A)", name);
     }
 
@@ -454,11 +460,13 @@ void PES1BAS6RP(Simulation& sim) {
 
     if (d.IYCFLG <= 0) {
         if (d.NPE < d.ND && d.NPE > d.ND / 3)
-            io.write(out_unit, "(/,' WARNING -- NPE > ND/3 : YOU MAY BE TRYING TO ESTIMATE TOO MANY',/,"
-                           "'    PARAMETERS FOR THE DATA (PES1BAS6RP)',/)");
+            io.write(out_unit,
+                     "(/,' WARNING -- NPE > ND/3 : YOU MAY BE TRYING TO ESTIMATE TOO MANY',/,"
+                     "'    PARAMETERS FOR THE DATA (PES1BAS6RP)',/)");
         if (d.NPE >= d.ND) {
-            io.write(out_unit, "(/,' NUMBER OF OBSERVATIONS MUST BE GREATER THAN NUMBER OF PARAMETERS BEING',/,"
-                           "' ESTIMATED -- STOP EXECUTION (PES1BAS6RP)')");
+            io.write(out_unit,
+                     "(/,' NUMBER OF OBSERVATIONS MUST BE GREATER THAN NUMBER OF PARAMETERS BEING',/,"
+                     "' ESTIMATED -- STOP EXECUTION (PES1BAS6RP)')");
             sim.IFAIL = 1;
         }
     }
@@ -488,13 +496,15 @@ void PES1BAS6CK(Simulation& sim) {
         bool convertible = false;
         for (int k = 1; k <= sim.NUMLAY && !convertible; ++k) convertible = sim.LAYHDEP[k] > 0;
         if (convertible)
-            io.write(out_unit, "(/,' ***SUGGESTION FOR CONVERTIBLE LAYERS:',/,"
-                           "' PERFORM INITIAL PARAMETER ESTIMATION RUNS WITH THE LAYERS',/,"
-                           "' DESIGNATED AS CONFINED WITH ASSIGNED APPROXIMATE THICKNESSES',/,"
-                           "' TO AVOID LONG EXECUTION TIMES AND EXCESSIVE FRUSTRATION.',/,"
-                           "' CONVERT TO UNCONFINED AND CONVERTIBLE FOR FINAL PARAMETER ',/,"
-                           "' ESTIMATION RUNS WHEN PARAMETERS ARE ALREADY CLOSE TO ',/,' OPTIMAL.')");
-        static constexpr const char* usually_positive[] = {"HK  ", "VK  ", "VANI", "VKCB", "SS  ", "SY  ", "EVT ", "ETS "};
+            io.write(out_unit,
+                     "(/,' ***SUGGESTION FOR CONVERTIBLE LAYERS:',/,"
+                     "' PERFORM INITIAL PARAMETER ESTIMATION RUNS WITH THE LAYERS',/,"
+                     "' DESIGNATED AS CONFINED WITH ASSIGNED APPROXIMATE THICKNESSES',/,"
+                     "' TO AVOID LONG EXECUTION TIMES AND EXCESSIVE FRUSTRATION.',/,"
+                     "' CONVERT TO UNCONFINED AND CONVERTIBLE FOR FINAL PARAMETER ',/,"
+                     "' ESTIMATION RUNS WHEN PARAMETERS ARE ALREADY CLOSE TO ',/,' OPTIMAL.')");
+        static constexpr const char* usually_positive[] = {"HK  ", "VK  ", "VANI", "VKCB",
+                                                           "SS  ", "SY  ", "EVT ", "ETS "};
         const PesArrays a = pes_arrays(sim);
         for (int i = 1; i <= p.NPNG; ++i) {
             const int ip = a.IPNG[i - 1];

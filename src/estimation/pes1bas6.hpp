@@ -18,7 +18,7 @@ class Units;
 
 struct Pes1Bas6 {
     // --- PES file items 1 to 5 ------------------------------------------------------
-    int MAXITER_READ = 0;  // MAX-ITER as read (before the MAX-ITER 0 rule)
+    int MAXITER_READ = 0;                // MAX-ITER as read (before the MAX-ITER 0 rule)
     float MAXCHANGE = 0.0f, TOL = 0.0f;  // SOSC and SOSR are the driver's (sim.drv)
     int NOPT = 0, NFIT = 0;
     float RMAR = 0.0f, RMARM = 0.0f;
@@ -32,8 +32,8 @@ struct Pes1Bas6 {
     float MAXCHANGE0 = 0.0f;  // signed largest change of the latest update
     double PESDAMP = 1.0;     // damping parameter of the latest update
     float FCONVX10 = 0.0f;
-    float AMP = 0.0f;         // Marquardt parameter of the latest update
-    int DAMPPAR = 1;          // parameter that controlled the latest damping
+    float AMP = 0.0f;  // Marquardt parameter of the latest update
+    int DAMPPAR = 1;   // parameter that controlled the latest damping
     bool BEFIRST = true;
 
     // --- final regression output ------------------------------------------------------
@@ -50,16 +50,16 @@ struct Pes1Bas6 {
 
     // --- locations (X, Z or IX as noted) ---------------------------------------------
     struct Locations {
-        std::int32_t PRIWT = 1, PRCVAL = 1, PRCWT = 1, PRCWTSQ = 1;           // X
-        std::int32_t PRCWK = 1, PRCWK1 = 1;                                   // Z
-        std::int32_t IPRCPAR = 1, IPNG = 1;                                   // IX
-        std::int32_t PARHIST = 1, PRIEQ = 1, PARSTAT = 1;                     // X
-        std::int32_t NEGRAD = 1, NEMAT = 1, NESCALE = 1, PARSTEP = 1;         // Z
-        std::int32_t EIGVAL = 1, EIGVEC = 1, EIGWORK = 1;                     // Z
-        std::int32_t HISTCHG = 1;                                             // Z
-        std::int32_t ITERPNUM = 1;                                            // IX
-        std::int32_t HISTDAMP = 1, HISTMAXCHG = 1, HISTAMP = 1;               // X
-        std::int32_t QNMAT = 1, QNWORK = 1, QNSVEC = 1, QNGRAD = 1;           // Z
+        std::int32_t PRIWT = 1, PRCVAL = 1, PRCWT = 1, PRCWTSQ = 1;    // X
+        std::int32_t PRCWK = 1, PRCWK1 = 1;                            // Z
+        std::int32_t IPRCPAR = 1, IPNG = 1;                            // IX
+        std::int32_t PARHIST = 1, PRIEQ = 1, PARSTAT = 1;              // X
+        std::int32_t NEGRAD = 1, NEMAT = 1, NESCALE = 1, PARSTEP = 1;  // Z
+        std::int32_t EIGVAL = 1, EIGVEC = 1, EIGWORK = 1;              // Z
+        std::int32_t HISTCHG = 1;                                      // Z
+        std::int32_t ITERPNUM = 1;                                     // IX
+        std::int32_t HISTDAMP = 1, HISTMAXCHG = 1, HISTAMP = 1;        // X
+        std::int32_t QNMAT = 1, QNWORK = 1, QNSVEC = 1, QNGRAD = 1;    // Z
     } loc;
 };
 

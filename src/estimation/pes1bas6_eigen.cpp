@@ -53,8 +53,7 @@ bool SPES1BAS6TQ(double* D, double* E, int N, int LDZ, double* Z, Units& io, int
                 // Without a limit a matrix that does not converge (entries
                 // that are not finite) would hold the run here for ever.
                 io.write(out_unit, "(/,A,I5,A,I5,A,/,A,/)", " ERROR:  EIGENVALUE", l, " NOT FOUND AFTER",
-                         SPES1BAS6TQ_MAXITER, " ITERATIONS IN SPES1BAS6TQ",
-                         " THE EIGEN-ANALYSIS IS ABANDONED");
+                         SPES1BAS6TQ_MAXITER, " ITERATIONS IN SPES1BAS6TQ", " THE EIGEN-ANALYSIS IS ABANDONED");
                 return false;
             }
             ++iter;
@@ -116,9 +115,9 @@ void SPES1BAS6ES(double* D, double* Z, int N, int LDZ) {
     }
 }
 
-void SPES1BAS6EV(Units& io, const double* NEMAT, double* EIGVEC, double* EIGWORK, int NPE, double* EIGVAL,
-                 int IUGLOB, std::span<const float> PARSTART, std::span<const float> PARVALUE, int ITERCONV,
-                 int IPRCOV, const ParameterNames& names, std::span<const FixedStr<4>> PARTYP) {
+void SPES1BAS6EV(Units& io, const double* NEMAT, double* EIGVEC, double* EIGWORK, int NPE, double* EIGVAL, int IUGLOB,
+                 std::span<const float> PARSTART, std::span<const float> PARVALUE, int ITERCONV, int IPRCOV,
+                 const ParameterNames& names, std::span<const FixedStr<4>> PARTYP) {
     const int n = NPE;
     const std::size_t nn = static_cast<std::size_t>(n) * n;
     for (std::size_t k = 0; k < nn; ++k) EIGVEC[k] = 0.0;
@@ -131,9 +130,8 @@ void SPES1BAS6EV(Units& io, const double* NEMAT, double* EIGVEC, double* EIGWORK
     // iteration cannot converge on such a matrix.
     for (int i = 1; i <= n; ++i) {
         if (scale(i) == 0.0f) {
-            io.write(IUGLOB, "(/,A,A,A,/,A)", " WARNING: THE SCALE VALUE OF PARAMETER \"",
-                     names.PARNAM[slot(i) - 1], "\" IS ZERO:",
-                     " THE EIGEN-ANALYSIS OF THE VARIANCE-COVARIANCE MATRIX IS SKIPPED (SPES1BAS6EV)");
+            io.write(IUGLOB, "(/,A,A,A,/,A)", " WARNING: THE SCALE VALUE OF PARAMETER \"", names.PARNAM[slot(i) - 1],
+                     "\" IS ZERO:", " THE EIGEN-ANALYSIS OF THE VARIANCE-COVARIANCE MATRIX IS SKIPPED (SPES1BAS6EV)");
             return;
         }
     }

@@ -46,8 +46,8 @@ void SPES1BAS6ES(double* D, double* Z, int N, int LDZ);
 // finite or an iteration that does not converge gives a warning and skips
 // the rest of the analysis; the run goes on. The tables of slots (names,
 // SENORDER, PARTYP, PARSTART, PARVALUE) hold entry 1 in element 0.
-void SPES1BAS6EV(Units& io, const double* NEMAT, double* EIGVEC, double* EIGWORK, int NPE, double* EIGVAL,
-                 int IUGLOB, std::span<const float> PARSTART, std::span<const float> PARVALUE, int ITERCONV,
-                 int IPRCOV, const ParameterNames& names, std::span<const FixedStr<4>> PARTYP);
+void SPES1BAS6EV(Units& io, const double* NEMAT, double* EIGVEC, double* EIGWORK, int NPE, double* EIGVAL, int IUGLOB,
+                 std::span<const float> PARSTART, std::span<const float> PARVALUE, int ITERCONV, int IPRCOV,
+                 const ParameterNames& names, std::span<const FixedStr<4>> PARTYP);
 
 }  // namespace vld

@@ -201,8 +201,8 @@ void regression_space_table(Units& io, int out_unit, const Summary& m) {
         std::string cv(80, ' ');
         for (int i = first; i <= last; ++i) {
             const float v = m.col(i, 1);
-            const std::string text = v == 0.0f ? std::string("    --    ")
-                                               : fmt::sprint("(1P,E10.2)", m.col(i, 3) / std::fabs(v));
+            const std::string text =
+                v == 0.0f ? std::string("    --    ") : fmt::sprint("(1P,E10.2)", m.col(i, 3) / std::fabs(v));
             cv.replace(sz(18 + 11 * (i - first)), 10, text.substr(0, 10));
         }
         io.write(out_unit, "(A)", cv);
@@ -217,14 +217,16 @@ void physical_space_table(Units& io, int out_unit, const Summary& m, bool capped
     io.write(out_unit, "(/,1X,72('-'),/,1X,72('-'),/)");
     for (int first = 1; first <= m.n; first += 5) {
         const int last = std::min(first + 4, m.n);
-        group_heading(io, out_unit, m, first, last, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
+        group_heading(io, out_unit, m, first, last,
+                      " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
         io.write(out_unit, "(' ')");
         interval_rows(io, out_unit, m, first, last, 5, 2, 7);
         io.write(out_unit, "(' ')");
         range_rows(io, out_unit, m, first, last);
     }
     if (capped)
-        io.write(out_unit, "(/,A,/,A)", " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)",
+        io.write(out_unit, "(/,A,/,A)",
+                 " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)",
                  "              ARTIFICIALLY LIMITED TO 0.99E29 TO AVOID NUMERIC OVERFLOW ***");
     io.write(out_unit, "(' ')");
 }
@@ -322,8 +324,7 @@ void SPES1BAS6WS(Units& io, int IUGLOB, const ParameterStatistics& s) {
                  " OBSERVATIONS AND PRIOR INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE",
                  " PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE UNDEFINED: NO CORRELATION MATRIX",
                  " AND NO CORRELATED PAIRS ARE REPORTED");
-        if (s.ALLFILES)
-            write_matrix_file<float>(io, IUGLOB, s.OUTBASE, "._mc", s.names, nullptr, n, "SPES1BAS6WS");
+        if (s.ALLFILES) write_matrix_file<float>(io, IUGLOB, s.OUTBASE, "._mc", s.names, nullptr, n, "SPES1BAS6WS");
         return;
     }
 
@@ -434,8 +435,9 @@ void PES1BAS6OT(Simulation& sim) {
     }
     if (d.PESCONV == 0) {
         if (d.PESITER == sim.PESMAXIT) {
-            io.write(IUGLOB, "(//,' MAXIMUM NUMBER OF PARAMETER ESTIMATION ITERATIONS EXCEEDED',/,"
-                             "' -- STOP EXECUTION (PES1BAS6OT)')");
+            io.write(IUGLOB,
+                     "(//,' MAXIMUM NUMBER OF PARAMETER ESTIMATION ITERATIONS EXCEEDED',/,"
+                     "' -- STOP EXECUTION (PES1BAS6OT)')");
             if (!no_files && o.IUSS > 0 && io.is_open(o.IUSS)) io.close(o.IUSS);
         }
         return;
@@ -500,8 +502,8 @@ void PES1BAS6OT(Simulation& sim) {
     PriorInformation prior = prior_information(sim);
     prior.PARVALUE = values;
     float R = 0.0f, RPRI = 0.0f;
-    SOBS1BAS6CC(ND, oa.OBSWT, oa.OBSVAL, oa.OBSSIM, R, RPRI, prior, o.NHTOT, oa.FLOWWT, oa.FLOWWTSQ, o.IFULLCOV,
-                o.NDMH, o.NDMHDIM);
+    SOBS1BAS6CC(ND, oa.OBSWT, oa.OBSVAL, oa.OBSSIM, R, RPRI, prior, o.NHTOT, oa.FLOWWT, oa.FLOWWTSQ, o.IFULLCOV, o.NDMH,
+                o.NDMHDIM);
     io.write(IUGLOB,
              "(//,'  LEAST-SQUARES OBJ FUNC (DEP.VAR. ONLY)- = ',G11.5,/,"
              "'  LEAST-SQUARES OBJ FUNC (W/PARAMETERS)-- = ',G11.5,/,"

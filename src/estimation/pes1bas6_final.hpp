@@ -30,11 +30,11 @@ struct EstimationHistory {
     int PESCONV = 0, PESMAXIT = 0, IPASS = 0, IPRINT = 0;
     std::string_view OUTBASE;  // "NONE": no "._pa" file
     ParameterNames names;
-    std::span<const float> PARHIST;            // (PESMAXIT+1) x NPLIST
-    std::span<const std::int32_t> HISTPAR;     // PESMAXIT+1
-    std::span<const double> HISTCHG;           // PESMAXIT+1
-    std::span<const float> HISTAMP, HISTMAXCHG, HISTDAMP;         // PESMAXIT
-    std::span<const float> SSWROBS, SSWRTOT, SSWRPRI, SSWRHIST;   // PESMAXIT+1
+    std::span<const float> PARHIST;                              // (PESMAXIT+1) x NPLIST
+    std::span<const std::int32_t> HISTPAR;                       // PESMAXIT+1
+    std::span<const double> HISTCHG;                             // PESMAXIT+1
+    std::span<const float> HISTAMP, HISTMAXCHG, HISTDAMP;        // PESMAXIT
+    std::span<const float> SSWROBS, SSWRTOT, SSWRPRI, SSWRHIST;  // PESMAXIT+1
 };
 
 // Prints the estimation history on out_unit and writes "._pa" (a warning on

@@ -41,8 +41,9 @@ void SPES1GAU1PR(Units& io, int out_unit, const EstimationHistory& h) {
     // Columns exist for the passes made, at most one per history entry.
     const int passes = std::min(h.IPASS, h.PESMAXIT + 1);
     if (h.IPRINT > 0)
-        io.write(out_unit, "(//,' SUMMARY OF PARAMETER VALUES AND STATISTICS FOR',/,"
-                       "'      ALL PARAMETER-ESTIMATION ITERATIONS')");
+        io.write(out_unit,
+                 "(//,' SUMMARY OF PARAMETER VALUES AND STATISTICS FOR',/,"
+                 "'      ALL PARAMETER-ESTIMATION ITERATIONS')");
     std::vector<FixedStr<10>> names;
     for (int i = 1; i <= n; ++i) names.push_back(v.name(v.slot(i)));
     int final_index = 0;
@@ -65,8 +66,9 @@ void SPES1GAU1PR(Units& io, int out_unit, const EstimationHistory& h) {
             io.write(out_unit, "(3(2X,G10.3,2X))", obs, prior, tot);
         }
         if (!final && h.IPRINT > 0) {
-            io.write(out_unit, "(/,' PARAMETER UPDATE:',/,' MAX CHANGE   MAX CALC.    AMP OR',/,"
-                           "' PARAMETER     CHANGE       AGMX')");
+            io.write(out_unit,
+                     "(/,' PARAMETER UPDATE:',/,' MAX CHANGE   MAX CALC.    AMP OR',/,"
+                     "' PARAMETER     CHANGE       AGMX')");
             io.write(out_unit, "(1X,A10,2X,G10.3,2X,G10.3)", v.name(at(h.HISTPAR, k)), at(h.HISTCHG, k),
                      at(h.HISTAMP, k));
         }
@@ -78,18 +80,20 @@ void SPES1GAU1PR(Units& io, int out_unit, const EstimationHistory& h) {
     io.write(out_unit, RULE);
     const int K = h.PESCONV > 0 && final_index > 0 ? final_index : passes;
 
-    io.write(out_unit, "(/,' SELECTED STATISTICS FROM MODIFIED GAUSS-NEWTON ITERATIONS',/,/,"
-                   "'        MAX. PARAMETER CALC. CHANGE   MAX. CHANGE     DAMPING',/,"
-                   "' ITER.     PARNAM     MAX. CHANGE       ALLOWED      PARAMETER',/,"
-                   "' -----   ----------  ',13('-'),3X,13('-'),2X,12('-'))");
+    io.write(out_unit,
+             "(/,' SELECTED STATISTICS FROM MODIFIED GAUSS-NEWTON ITERATIONS',/,/,"
+             "'        MAX. PARAMETER CALC. CHANGE   MAX. CHANGE     DAMPING',/,"
+             "' ITER.     PARNAM     MAX. CHANGE       ALLOWED      PARAMETER',/,"
+             "' -----   ----------  ',13('-'),3X,13('-'),2X,12('-'))");
     for (int j = 1; j <= K; ++j)
         if (at(h.HISTPAR, j) > 0)
             io.write(out_unit, "(1X,I4,4X,A10,2X,G13.6,3X,G13.6,2X,G12.5)", j, v.name(at(h.HISTPAR, j)),
                      at(h.HISTCHG, j), at(h.HISTMAXCHG, j), at(h.HISTDAMP, j));
 
-    io.write(out_unit, "(/,' SUMS OF SQUARED WEIGHTED RESIDUALS FOR EACH ITERATION',/,/,"
-                   "'         SUMS OF SQUARED WEIGHTED RESIDUALS',/,"
-                   "' ITER.  OBSERVATIONS  PRIOR INFO.      TOTAL')");
+    io.write(out_unit,
+             "(/,' SUMS OF SQUARED WEIGHTED RESIDUALS FOR EACH ITERATION',/,/,"
+             "'         SUMS OF SQUARED WEIGHTED RESIDUALS',/,"
+             "' ITER.  OBSERVATIONS  PRIOR INFO.      TOTAL')");
     for (int j = 1; j <= K; ++j) {
         const float prior = at(h.SSWRPRI, j), total = at(h.SSWRHIST, j);
         if (v.final_column(j))

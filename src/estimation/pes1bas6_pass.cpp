@@ -20,17 +20,20 @@ void SPES1BAS6ID(Simulation& sim, int out_unit) {
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     const std::span<const std::int32_t> ISENS = sensitivity_flags(sim);
-    io.write(out_unit, "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
-                   "' PARAMETER   PARAMETER   PARAMETER    FOOT-',/,'    NAME        TYPE       VALUE      NOTE',/,"
-                   "' ----------  ---------  ------------  -----')");
+    io.write(out_unit,
+             "(/,' CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:',/,/,"
+             "' PARAMETER   PARAMETER   PARAMETER    FOOT-',/,'    NAME        TYPE       VALUE      NOTE',/,"
+             "' ----------  ---------  ------------  -----')");
     const int NPLIST = std::min(sim.drv.NPLIST, MXPAR);
     for (int j = 1; j <= NPLIST; ++j) {
-        const bool estimated = static_cast<std::size_t>(j) <= ISENS.size() && ISENS[static_cast<std::size_t>(j - 1)] > 0;
+        const bool estimated =
+            static_cast<std::size_t>(j) <= ISENS.size() && ISENS[static_cast<std::size_t>(j - 1)] > 0;
         io.write(out_unit, "(1X,A10,5X,A4,4X,1P,G12.5,4X,A)", par.PARNAM[j], par.PARTYP[j], par.PARVALUE[j],
                  estimated ? "*" : " ");
     }
-    io.write(out_unit, "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
-                   "'   ESTIMATION PROCESS',/)");
+    io.write(out_unit,
+             "(' ------------------------------------------',/,' * INDICATES VALUE ADJUSTABLE BY PARAMETER-',/,"
+             "'   ESTIMATION PROCESS',/)");
 }
 
 void SPES1BAS6WB(Simulation& sim, int k) {
@@ -42,8 +45,8 @@ void SPES1BAS6WB(Simulation& sim, int k) {
     const int IUPVAL = sim.obs.IUPARV;
     if (IUPVAL > 0)
         for (int j = 1; j <= NPLIST; ++j)
-            io.write(IUPVAL, "(A10,2(2X,I3),4(2X,G13.6))", par.PARNAM[j], s.ISENS[j - 1], s.LN[j - 1],
-                     par.PARVALUE[j], s.BLOWER[j - 1], s.BUPPER[j - 1], s.BSCAL[j - 1]);
+            io.write(IUPVAL, "(A10,2(2X,I3),4(2X,G13.6))", par.PARNAM[j], s.ISENS[j - 1], s.LN[j - 1], par.PARVALUE[j],
+                     s.BLOWER[j - 1], s.BUPPER[j - 1], s.BSCAL[j - 1]);
     if (k < 1 || k > sim.PESMAXIT + 1) return;
     const std::int64_t rows = sim.PESMAXIT + 1;
     for (int j = 1; j <= NPLIST; ++j) a.PARHIST[(j - 1) * rows + (k - 1)] = par.PARVALUE[j];
@@ -101,8 +104,9 @@ void PES1BAS6RW(Simulation& sim) {
     // read again here is no phase of its own to name.
     const SignalsAtReadsOff name_file_read_again(io);
     if (!io.open(run.IUNAMF, name, FileStatus::Old, FileForm::Formatted, FileAction::Read).ok) {
-        io.write(IUGLOB, "(/,1X,'ERROR: THE NAME FILE ',A,' CANNOT BE OPENED AGAIN FOR THE NEXT PASS',/,"
-                         "' -- STOP EXECUTION (PES1BAS6RW)')",
+        io.write(IUGLOB,
+                 "(/,1X,'ERROR: THE NAME FILE ',A,' CANNOT BE OPENED AGAIN FOR THE NEXT PASS',/,"
+                 "' -- STOP EXECUTION (PES1BAS6RW)')",
                  name);
         USTOP(" ");
     }
@@ -147,8 +151,9 @@ void PES1BAS6RW(Simulation& sim) {
                 io.write(iu, "(/,' THIS FILE CONTAINS OUTPUT UNIQUE TO PARAMETER-ESTIMATION ITERATION ',I5)",
                          d.PESITER);
             } else {
-                io.write(iu, "(/,' THIS FILE CONTAINS OUTPUT UNIQUE TO FINAL PARAMETER VALUES',/,"
-                             "'   --REGRESSION HAS CONVERGED')");
+                io.write(iu,
+                         "(/,' THIS FILE CONTAINS OUTPUT UNIQUE TO FINAL PARAMETER VALUES',/,"
+                         "'   --REGRESSION HAS CONVERGED')");
                 if (d.LASTX == 0)
                     io.write(iu, "(' SENSITIVITIES ARE CALCULATED USING PREVIOUS SET OF PARAMETER VALUES')");
             }
@@ -245,9 +250,10 @@ void PES1BAS6FO(Simulation& sim) {
     const DriverState& d = sim.drv;
     const int out_unit = sim.IUGLOB;
     if (d.PASSCONV == 0)
-        io.write(out_unit, "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
-                       "'      SENSITIVITIES.  RESULTS MAY BE UNRELIABLE.',/,"
-                       "'      SEARCH ABOVE FOR: \"SOLUTION DID NOT CONVERGE\"')");
+        io.write(out_unit,
+                 "(/,' **** IN LAST PARAMETER ITERATION, THE SOLVER DID NOT CONVERGE FOR HEADS AND(OR)',/,"
+                 "'      SENSITIVITIES.  RESULTS MAY BE UNRELIABLE.',/,"
+                 "'      SEARCH ABOVE FOR: \"SOLUTION DID NOT CONVERGE\"')");
     if (d.PESCONV == 0)
         io.write(out_unit, "(/,' PARAMETER ESTIMATION DID NOT CONVERGE IN THE ALLOTTED NUMBER OF ITERATIONS')");
     else if (d.PESCONV == 1)

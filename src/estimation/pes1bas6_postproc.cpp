@@ -232,8 +232,9 @@ void write_linearity_records(Units& io, int unit, const RegressionRecord& r) {
     io.write(unit, "(' THE PARAMETER SETS FOLLOW')");
     const std::vector<float> sets = beale_parameter_sets(r);
     for (int s = 0; s < 2 * NPE; ++s)
-        io.write(unit, "(8G13.6)", std::span<const float>(sets).subspan(static_cast<std::size_t>(s * NPE),
-                                                                           static_cast<std::size_t>(NPE)));
+        io.write(
+            unit, "(8G13.6)",
+            std::span<const float>(sets).subspan(static_cast<std::size_t>(s * NPE), static_cast<std::size_t>(NPE)));
 }
 
 namespace {

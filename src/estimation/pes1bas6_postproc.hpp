@@ -27,12 +27,12 @@ struct Simulation;
 // k = 1..NPE (names[k-1], SENORDER[k-1] = p).
 struct RegressionRecord {
     int NPE = 0, ND = 0, NPLIST = 0;
-    int NHEADOBS = 0;  // observations weighted one by one, at the front
-    int NDMH = 0;      // the others, weighted through FLOWWT
-    int FLOWWTLD = 1;  // leading dimension of FLOWWT and FLOWWTSQ
-    int MPR = 0, IPR = 0, IPRD = 1;  // prior equations, correlated-prior items, leading dimension
-    double ERRVAR = 0.0;  // calculated error variance
-    float FSTAT = 0.0f;   // F statistic of the linearity measure
+    int NHEADOBS = 0;                 // observations weighted one by one, at the front
+    int NDMH = 0;                     // the others, weighted through FLOWWT
+    int FLOWWTLD = 1;                 // leading dimension of FLOWWT and FLOWWTSQ
+    int MPR = 0, IPR = 0, IPRD = 1;   // prior equations, correlated-prior items, leading dimension
+    double ERRVAR = 0.0;              // calculated error variance
+    float FSTAT = 0.0f;               // F statistic of the linearity measure
     std::vector<FixedStr<10>> names;  // NPE estimated parameters
     std::vector<int> SENORDER;        // their list positions
     const double* NEMAT = nullptr;    // NPE x NPE parameter covariance (logarithms where LN > 0)
@@ -40,12 +40,12 @@ struct RegressionRecord {
     const std::int32_t* PLOTSYM = nullptr;
     const float* OBSSIM = nullptr;
     const float* OBSVAL = nullptr;
-    const float* OBSWT = nullptr;     // negative: omitted in the last pass
-    const float* OBSSENS = nullptr;   // NPE x ND
-    const float* FLOWWT = nullptr;    // NDMH x NDMH
-    const float* FLOWWTSQ = nullptr;  // NDMH x NDMH
-    const float* PRIEQ = nullptr;     // (NPLIST+1) x MPR: coefficients, then the prior value
-    const float* PRIEQWT = nullptr;   // MPR weights
+    const float* OBSWT = nullptr;             // negative: omitted in the last pass
+    const float* OBSSENS = nullptr;           // NPE x ND
+    const float* FLOWWT = nullptr;            // NDMH x NDMH
+    const float* FLOWWTSQ = nullptr;          // NDMH x NDMH
+    const float* PRIEQ = nullptr;             // (NPLIST+1) x MPR: coefficients, then the prior value
+    const float* PRIEQWT = nullptr;           // MPR weights
     const std::int32_t* PRICORIDX = nullptr;  // IPR list positions
     const float* PRICORVAL = nullptr;         // IPR
     const float* PRICORWT = nullptr;          // IPRD x IPRD
@@ -76,13 +76,12 @@ void write_linearity_records(Units& io, int unit, const RegressionRecord& r);
 // --- the files -----------------------------------------------------------------------------
 // The residual-analysis file OUTBASE + "._rs", rewritten. No free unit or a
 // failed open warns on the screen; the run goes on.
-void write_residual_analysis_file(Units& io, std::string_view OUTBASE, const RegressionRecord& r,
-                                  UnitRange units = {});
+void write_residual_analysis_file(Units& io, std::string_view OUTBASE, const RegressionRecord& r, UnitRange units = {});
 
 // Where the post-processor files report a failure, and the error flag they set.
 struct PostProcessorReport {
-    int out_unit = 0;    // listing (or global) file
-    int IUERRF = 0;  // error file
+    int out_unit = 0;  // listing (or global) file
+    int IUERRF = 0;    // error file
     int IFAIL = 0;
 };
 
@@ -93,8 +92,8 @@ void write_confidence_interval_file(Units& io, std::string_view OUTBASE, const R
 
 // The linearity-measure files and the passes of the parameter-set mode.
 struct BealeFiles {
-    int IBEFLG = 0;  // 1: write "._b1"; 2: one pass per parameter set
-    int IPASS = 0;   // the pass that just ended
+    int IBEFLG = 0;        // 1: write "._b1"; 2: one pass per parameter set
+    int IPASS = 0;         // the pass that just ended
     int unit[2] = {0, 0};  // "._b1", "._b2"; kept open from the first call
     bool BEFIRST = true;   // the files are opened on the first call only
     int BEMORE = 0;        // 1: another set was read and another pass must follow

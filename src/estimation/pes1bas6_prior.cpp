@@ -100,7 +100,8 @@ void SPES1BAS6WR(Simulation& sim) {
         float value = 0.0f;
         int symbol = 0;
         const fmt::ReadResult r = io.read_list(IN, name, value, symbol);
-        if (!r.ok()) stop_prior_read(sim, IN, "ITEM 7 (CORRELATED PRIOR INFORMATION, PARAMETER " + std::to_string(i) + ")", r);
+        if (!r.ok())
+            stop_prior_read(sim, IN, "ITEM 7 (CORRELATED PRIOR INFORMATION, PARAMETER " + std::to_string(i) + ")", r);
         d.NIPRNAM.at(i) = name;
         d.NAMES.at(d.ND + MPR + i) = FixedStr<12>(name.view());
         PLOTSYM[d.ND + MPR + i - 1] = symbol;
@@ -108,7 +109,8 @@ void SPES1BAS6WR(Simulation& sim) {
         const int J = find_parameter(sim, upper10(name.view()));
         a.IPRCPAR[i - 1] = J;
         if (J == 0) {
-            io.write(out_unit, "(/,1X,'\"',A,'\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)',/)",
+            io.write(out_unit,
+                     "(/,1X,'\"',A,'\" IN ITEM 7 IS NOT DEFINED AS A PARAMETER -- STOP EXECUTION (SPES1BAS6WR)',/)",
                      name.trimmed());
             sim.IFAIL = 1;
         }
@@ -118,7 +120,8 @@ void SPES1BAS6WR(Simulation& sim) {
         const int J = a.IPRCPAR[i - 1];
         if (J == 0) continue;  // already reported
         if (ISENS[J - 1] <= 0) {
-            io.write(out_unit, "(/,' CAN NOT USE AN UNESTIMATED PARAMETER',I5,' -- STOP EXECUTION (SPES1BAS6WR)',/)", J);
+            io.write(out_unit, "(/,' CAN NOT USE AN UNESTIMATED PARAMETER',I5,' -- STOP EXECUTION (SPES1BAS6WR)',/)",
+                     J);
             sim.IFAIL = 1;
         }
         if (LN[J - 1] > 0) {
@@ -140,11 +143,13 @@ void SPES1BAS6WR(Simulation& sim) {
         if (!r.ok()) stop_prior_read(sim, IN, "ITEM 7 (THE MATRIX STATISTIC FLAG)", r);
     }
     if (flag == 0)
-        io.write(out_unit, "(/,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
-                       "' DIAGONAL TERMS ARE VARIANCES; OFF-DIAGONALS ARE COVARIANCES',/)");
+        io.write(out_unit,
+                 "(/,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+                 "' DIAGONAL TERMS ARE VARIANCES; OFF-DIAGONALS ARE COVARIANCES',/)");
     else if (flag == 1)
-        io.write(out_unit, "(//,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
-                       "' DIAGONAL TERMS ARE COEFFICIENTS OF VARIATION; OFF-DIAGONALS ARE CORRELATION COEFFICIENTS',/)");
+        io.write(out_unit,
+                 "(//,' CORRELATED PRIOR INFORMATION STATISTICS',/,"
+                 "' DIAGONAL TERMS ARE COEFFICIENTS OF VARIATION; OFF-DIAGONALS ARE CORRELATION COEFFICIENTS',/)");
 
     float* C = a.PRCWT;
     const auto logged = [&](int item) {
@@ -181,8 +186,9 @@ void SPES1BAS6WR(Simulation& sim) {
     // matrix; one that is not positive definite is no variance-covariance
     // matrix and would give weights that are not finite.
     if (!positive_definite(C, IPR)) {
-        io.write(out_unit, "(/,' ERROR: THE VARIANCE-COVARIANCE MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7',"
-                       "' OF THE PES FILE)',/,' IS NOT POSITIVE DEFINITE -- STOP EXECUTION (SPES1BAS6WR)')");
+        io.write(out_unit,
+                 "(/,' ERROR: THE VARIANCE-COVARIANCE MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7',"
+                 "' OF THE PES FILE)',/,' IS NOT POSITIVE DEFINITE -- STOP EXECUTION (SPES1BAS6WR)')");
         USTOP(" ");
     }
     float lndet = 0.0f;
@@ -199,8 +205,9 @@ void SPES1BAS6WR(Simulation& sim) {
     // Variances near the smallest single-precision numbers give weights
     // beyond the largest; PES1BAS6RP reports and stops.
     if (!finite) {
-        io.write(out_unit, "(/,' ERROR: THE WEIGHT MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7 OF THE PES FILE)',/,"
-                       "' IS NOT FINITE: ITS VARIANCES ARE TOO SMALL -- STOP EXECUTION (SPES1BAS6WR)')");
+        io.write(out_unit,
+                 "(/,' ERROR: THE WEIGHT MATRIX OF THE CORRELATED PRIOR INFORMATION (ITEM 7 OF THE PES FILE)',/,"
+                 "' IS NOT FINITE: ITS VARIANCES ARE TOO SMALL -- STOP EXECUTION (SPES1BAS6WR)')");
         sim.IFAIL = 1;
         return;
     }
@@ -227,10 +234,11 @@ void SPES1BAS6PI(Simulation& sim) {
     const ParameterTables& par = sim.par;
 
     std::fill(a.PRIEQ, a.PRIEQ + rows * d.MPR, 0.0f);
-    io.write(out_unit, "(/,' EQUATIONS OF PRIOR INFORMATION ON PARAMETERS',/,/,"
-                   "'  EQUATION     PRIOR      ----EQUATION TERMS-----               STAT-   PLOT',/,"
-                   "'    NAME      ESTIMATE    COEFFICIENT  PARAMETER    STATISTIC   FLAG   SYMBOL',/,"
-                   "1X,10('-'),2X,11('-'),2X,11('-'),2X,10('-'),2X,11('-'),2X,5('-'),2X,6('-'))");
+    io.write(out_unit,
+             "(/,' EQUATIONS OF PRIOR INFORMATION ON PARAMETERS',/,/,"
+             "'  EQUATION     PRIOR      ----EQUATION TERMS-----               STAT-   PLOT',/,"
+             "'    NAME      ESTIMATE    COEFFICIENT  PARAMETER    STATISTIC   FLAG   SYMBOL',/,"
+             "1X,10('-'),2X,11('-'),2X,11('-'),2X,10('-'),2X,11('-'),2X,5('-'),2X,6('-'))");
     for (int i = 1; i <= MPR; ++i) {
         FixedStr<200> line;
         if (!io.read_line(IN, line).ok()) {
@@ -350,8 +358,8 @@ void SPES1BAS6PI(Simulation& sim) {
         URWORD(io, line, colnext, wordfirst, wordlast, 2, symbol, r, out_unit, IN);
         PLOTSYM[d.ND + i - 1] = symbol;
         io.write(out_unit, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqnam, prior,
-                 first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic,
-                 flag, symbol);
+                 first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic, flag,
+                 symbol);
         for (int j = 1; j <= NPLIST; ++j)
             if (j != first && column[j - 1] != 0.0f)
                 io.write(out_unit, "('         Additional term: ',1P,G11.4,2X,A)", column[j - 1], par.PARNAM[j]);
@@ -393,7 +401,9 @@ void SPES1BAS6PI(Simulation& sim) {
                 const float v = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
                 variance = std::log(1.0f + v / (b * b));
             } else {
-                const float w = flag == 10 ? s : flag == 11 ? s * s : (s * std::log(b) / LN10) * (s * std::log(b) / LN10);
+                const float w = flag == 10   ? s
+                                : flag == 11 ? s * s
+                                             : (s * std::log(b) / LN10) * (s * std::log(b) / LN10);
                 variance = LN10 * LN10 * w;
             }
         }
@@ -442,8 +452,10 @@ PriorInformation prior_information(Simulation& sim) {
     p.PRCWTSQ = sim.X.span(l.PRCWTSQ, static_cast<std::int64_t>(p.IPR) * p.IPR);
     p.IPRCPAR = sim.IX.span(l.IPRCPAR, p.IPR);
     p.LN = sim.IX.span(d.LN, NP);
-    p.PARVALUE = std::span<const float>(&sim.par.PARVALUE[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
-    p.PARNAM = std::span<const FixedStr<10>>(&sim.par.PARNAM[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
+    p.PARVALUE =
+        std::span<const float>(&sim.par.PARVALUE[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
+    p.PARNAM =
+        std::span<const FixedStr<10>>(&sim.par.PARNAM[1], static_cast<std::size_t>(std::min<std::int64_t>(NP, MXPAR)));
     p.EQNAM = std::span<const FixedStr<10>>(d.EQNAM.span(1, p.MPR));
     p.NIPRNAM = std::span<const FixedStr<10>>(d.NIPRNAM.span(1, p.IPR));
     return p;
@@ -496,15 +508,16 @@ void close_prior_statistics(Units& io, ObservationArrays& a, ResidualTotals& t, 
              "(/,' STATISTICS FOR THESE RESIDUALS :',/,' MAXIMUM WEIGHTED RESIDUAL  :',G10.3,/,"
              "' MINIMUM WEIGHTED RESIDUAL  :',G10.3,/,' AVERAGE WEIGHTED RESIDUAL  :',G10.3,/)",
              st.largest, st.smallest, st.sum / static_cast<float>(count));
-    io.write(IULIST, "(1X,A,/,' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7,/,' NUMBER OF RUNS  :',I5,'  IN',I5,"
-                     "' OBSERVATIONS')",
+    io.write(IULIST,
+             "(1X,A,/,' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7,/,' NUMBER OF RUNS  :',I5,'  IN',I5,"
+             "' OBSERVATIONS')",
              title, st.positive, st.negative, st.runs, count);
 }
 
 }  // namespace
 
-void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
-                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
+void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior, ResidualTotals& t,
+                 float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
     const int MPR = prior.MPR, NPLIST = prior.NPLIST;
     if (MPR <= 0) return;
     const bool print = IOUTFLG == 1;
@@ -532,11 +545,12 @@ void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
         const float shown_calc = logged ? std::exp(CALC) : CALC;
         if (print) {
             if (i == 1)
-                io.write(IULIST, "(/,' PARAMETER SUMS WITH PRIOR INFORMATION',/,/,"
-                                 "' EQUATION   -------VALUES--------              WEIGHT    WEIGHTED',/,"
-                                 "'   NAME       MEAS.      CALC.     RESIDUAL     **.5     RESIDUAL')");
-            io.write(IULIST, "(1X,A10,3(1X,E10.3),2(1X,G10.3))", item(prior.EQNAM, i - 1), shown_meas, shown_calc,
-                     RES, W, WRES);
+                io.write(IULIST,
+                         "(/,' PARAMETER SUMS WITH PRIOR INFORMATION',/,/,"
+                         "' EQUATION   -------VALUES--------              WEIGHT    WEIGHTED',/,"
+                         "'   NAME       MEAS.      CALC.     RESIDUAL     **.5     RESIDUAL')");
+            io.write(IULIST, "(1X,A10,3(1X,E10.3),2(1X,G10.3))", item(prior.EQNAM, i - 1), shown_meas, shown_calc, RES,
+                     W, WRES);
         }
         const int order = obs.ND + i;
         if (graphs) {
@@ -550,8 +564,8 @@ void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
     close_prior_statistics(io, a, t, st, MPR, ISSWRIT, IULIST, print, "STATISTICS FOR PRIOR-INFORMATION EQUATIONS:");
 }
 
-void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
-                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
+void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior, ResidualTotals& t,
+                 float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
     const int IPR = prior.IPR, MPR = prior.MPR;
     if (IPR <= 0) return;
     const bool print = IOUTFLG == 1;
@@ -580,9 +594,10 @@ void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const Pri
         const float WRES = WMEAS - WCALC;
         if (print) {
             if (i == 1)
-                io.write(IULIST, "(/,' PARAMETERS WITH CORRELATED PRIOR INFORMATION',/,/,"
-                                 "'                UNWEIGHTED VALUES  UNWEIGHTED    WEIGHTED VALUES      WEIGHTED',/,"
-                                 "' PARAMETER       MEAS.      CALC.   RESIDUAL     MEAS.      CALC.     RESIDUAL')");
+                io.write(IULIST,
+                         "(/,' PARAMETERS WITH CORRELATED PRIOR INFORMATION',/,/,"
+                         "'                UNWEIGHTED VALUES  UNWEIGHTED    WEIGHTED VALUES      WEIGHTED',/,"
+                         "' PARAMETER       MEAS.      CALC.   RESIDUAL     MEAS.      CALC.     RESIDUAL')");
             io.write(IULIST, "(1X,A10,2X,6G11.3)", item(prior.NIPRNAM, i - 1), MEAS, CALC, MEAS - CALC, WMEAS, WCALC,
                      WRES);
         }

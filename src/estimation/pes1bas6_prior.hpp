@@ -29,9 +29,9 @@ PriorInformation prior_information(Simulation& sim);
 // IOUTFLG is 1, graph rows, the weighted-residual list after the
 // observations (T.NRESUSED advances by MPR or IPR), the totals, runs and
 // SSWRTOT; SSWRPI at ISSWRIT (1-based) when it is above 0.
-void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
-                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
-void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior,
-                 ResidualTotals& t, float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
+void SPES1BAS6PE(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior, ResidualTotals& t,
+                 float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
+void SPES1BAS6PC(Units& io, const Obs1Bas6& obs, ObservationArrays& a, const PriorInformation& prior, ResidualTotals& t,
+                 float& SSWRTOT, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
 
 }  // namespace vld

@@ -19,8 +19,8 @@ void add_weighted_flows(const RegressionProblem& p, double* NEMAT, double* NEGRA
     const std::size_t nw = static_cast<std::size_t>(p.FLOWWTLD) * static_cast<std::size_t>(p.FLOWWTLD);
     SOBS1BAS6WF(p.NPE, p.NHEADOBS, p.NDMH, std::span<const float>(p.FLOWWT, nw),
                 std::span<const float>(p.OBSSENS, n * nd), std::span<double>(NEMAT, n * n),
-                std::span<double>(NEGRAD, n), std::span<const float>(p.OBSVAL, nd), std::span<const float>(p.OBSSIM, nd),
-                p.FLOWWTDIAG < 1.0f ? 0 : 1, p.FLOWWTLD, p.ND);
+                std::span<double>(NEGRAD, n), std::span<const float>(p.OBSVAL, nd),
+                std::span<const float>(p.OBSSIM, nd), p.FLOWWTDIAG < 1.0f ? 0 : 1, p.FLOWWTLD, p.ND);
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void PES1GAU1AP(Simulation& sim) {
     s.MAXCHANGE0 = e.MAXCHANGE0;
     s.DAMPPAR = e.DAMPPAR;
 
-    const UpdateWork w{a.NEMAT,  a.NEGRAD,  a.NESCALE,  a.PARSTEP,    a.QNMAT,   a.QNGRAD,  a.QNWORK,
+    const UpdateWork w{a.NEMAT,  a.NEGRAD,  a.NESCALE,  a.PARSTEP, a.QNMAT,      a.QNGRAD,  a.QNWORK,
                        a.QNSVEC, a.HISTCHG, a.ITERPNUM, a.HISTAMP, a.HISTMAXCHG, a.HISTDAMP};
     // The values go back to the table however the update ends.
     struct WriteBack {

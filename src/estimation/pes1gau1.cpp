@@ -80,13 +80,14 @@ void stop_unless_single_change(Units& io, int out_unit, const RegressionProblem&
                                bool logged) {
     if (std::isfinite(static_cast<float>(fraction))) return;
     restore(p);
-    const std::string how = logged ? "EXP(D) - 1, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE OF ITS LOGARITHM,"
-                                   : "D / |B|, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE,";
+    const std::string how =
+        logged ? "EXP(D) - 1, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE OF ITS LOGARITHM,"
+               : "D / |B|, WITH D = " + fmt::message_number(d) + " THE CALCULATED CHANGE,";
     stop_with_message(io, out_unit,
                       "ERROR: THE FRACTIONAL CHANGE " + how + " IS " + fmt::message_number(fraction) + " FOR " +
                           (logged ? "LOG-TRANSFORMED " : "") + "PARAMETER \"" +
-                          std::string(p.PARNAM[ip - 1].trimmed()) + "\" OF VALUE B = " +
-                          fmt::message_number(p.PARVALUE[ip - 1]) +
+                          std::string(p.PARNAM[ip - 1].trimmed()) +
+                          "\" OF VALUE B = " + fmt::message_number(p.PARVALUE[ip - 1]) +
                           ": BEYOND THE LARGEST SINGLE-PRECISION NUMBER -- STOP EXECUTION (PES1GAU1AP)");
 }
 
@@ -327,8 +328,9 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
     if (p.NDMH > 0) {
         if (p.add_weighted_flows == nullptr) {
             restore(p);
-            io.write(out_unit, "(/,' ERROR: THE REGRESSION CANNOT YET USE OBSERVATIONS WEIGHTED BY A WEIGHT MATRIX',/,"
-                           "' (FLOW OBSERVATIONS) IN THIS BUILD -- STOP EXECUTION (PES1GAU1AP)')");
+            io.write(out_unit,
+                     "(/,' ERROR: THE REGRESSION CANNOT YET USE OBSERVATIONS WEIGHTED BY A WEIGHT MATRIX',/,"
+                     "' (FLOW OBSERVATIONS) IN THIS BUILD -- STOP EXECUTION (PES1GAU1AP)')");
             USTOP(" ");
         }
         p.add_weighted_flows(p, NEMAT, NEGRAD);

@@ -27,15 +27,15 @@ struct RegressionProblem {
     const float* FLOWWT = nullptr;  // NDMH x NDMH, leading dimension FLOWWTLD
     float* OBSSENSOLD = nullptr;    // NPE x ND, for the quasi-Newton correction
     int MPR = 0, IPR = 0, IPRD = 1;
-    const float* PRIEQ = nullptr;   // (NPLIST+1) x MPR
-    const float* PRIWT = nullptr;   // MPR weights
+    const float* PRIEQ = nullptr;           // (NPLIST+1) x MPR
+    const float* PRIWT = nullptr;           // MPR weights
     const std::int32_t* IPRCPAR = nullptr;  // IPR list positions (1-based)
-    const float* PRCWT = nullptr;   // IPRD x IPRD
-    const float* PRCVAL = nullptr;  // IPR
-    float* PARVALUE = nullptr;      // NPLIST, list position p at [p-1]
+    const float* PRCWT = nullptr;           // IPRD x IPRD
+    const float* PRCVAL = nullptr;          // IPR
+    float* PARVALUE = nullptr;              // NPLIST, list position p at [p-1]
     const float* PARSTART = nullptr;
     const std::int32_t* LN = nullptr;
-    const int* SENORDER = nullptr;  // NPE list positions (1-based), estimated position i at [i-1]
+    const int* SENORDER = nullptr;         // NPE list positions (1-based), estimated position i at [i-1]
     const FixedStr<10>* PARNAM = nullptr;  // NPLIST
     const FixedStr<4>* PARTYP = nullptr;   // NPLIST
     const std::int32_t* IPNG = nullptr;

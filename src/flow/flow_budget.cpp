@@ -13,8 +13,10 @@ constexpr std::string_view CONSTANT_HEAD_LABEL = "   CONSTANT HEAD";
 constexpr std::string_view FACE_LABELS[3] = {"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "};
 
 inline void accumulate(float q, double& IN, double& OUT) {
-    if (q > 0.0f) IN += q;
-    else if (q < 0.0f) OUT -= q;
+    if (q > 0.0f)
+        IN += q;
+    else if (q < 0.0f)
+        OUT -= q;
 }
 
 inline float flow(double h1, double h2, float conductance) { return static_cast<float>(h1 - h2) * conductance; }
@@ -27,10 +29,11 @@ void write_storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
                           double IN, double OUT) {
     if (transient) {
         const int IBD = CBCUNIT > 0 ? ICBCFL : 0;
-        if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+        if (IBD == 1)
+            UBUDSV(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
         else if (IBD == 2)
-            UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER,
-                   TSIM, IBOUND);
+            UBDSV1(io, STEPNUM, PERNUM, STORAGE_LABEL, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM,
+                   IBOUND);
     }
     add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, static_cast<float>(IN), static_cast<float>(OUT),
                     IULIST);
@@ -70,13 +73,15 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
 
 void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                           const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
-                          const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
-                          int PERNUM, int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM,
-                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing,
+                          const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
+                          int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG,
+                          const FlowLayers& layers, const ConstantHeadListing& listing,
                           const HorizontalFaceFlows* nine_point) {
     int IBD = 0;
-    if (CBCUNIT > 0) IBD = ICBCFL;
-    else if (ICBCFL != 0 && CBCUNIT < 0) IBD = -1;
+    if (CBCUNIT > 0)
+        IBD = ICBCFL;
+    else if (ICBCFL != 0 && CBCUNIT < 0)
+        IBD = -1;
     double IN = 0.0, OUT = 0.0;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t NIJK = NRC * NUMLAY;
@@ -87,8 +92,8 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
         int NCH = 0;
         for (std::int64_t n = 0; n < NIJK; ++n)
             if (IBOUND[n] < 0) ++NCH;
-        UBDSV2(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, CBCUNIT, NUMCOL, NUMROW, NUMLAY, NCH, IULIST, DELT, TPER,
-               TSIM, IBOUND);
+        UBDSV2(io, STEPNUM, PERNUM, CONSTANT_HEAD_LABEL, CBCUNIT, NUMCOL, NUMROW, NUMLAY, NCH, IULIST, DELT, TPER, TSIM,
+               IBOUND);
     }
 
     for (int K = 1; K <= NUMLAY; ++K) {
@@ -190,7 +195,8 @@ void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
         }
     }
     const std::string_view label = FACE_LABELS[dir - 1];
-    if (IBD == 1) UBUDSV(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
+    if (IBD == 1)
+        UBUDSV(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST);
     else if (IBD == 2)
         UBDSV1(io, STEPNUM, PERNUM, label, CBCUNIT, BUFF, NUMCOL, NUMROW, NUMLAY, IULIST, DELT, TPER, TSIM, IBOUND);
 }

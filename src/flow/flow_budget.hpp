@@ -63,11 +63,13 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
                 if (IBOUND[n] <= 0 || (convertible && layers.soil(n))) continue;
                 const float h = static_cast<float>(HNEW[n]);
                 const float h0 = HPREV[n];
-                const float Q = convertible ? rule.convertible(n, n2d, K, q, h0, h, TLED)
-                                            : rule.confined(h0, h, STOPRIM[n], TLED);
+                const float Q =
+                    convertible ? rule.convertible(n, n2d, K, q, h0, h, TLED) : rule.confined(h0, h, STOPRIM[n], TLED);
                 BUFF[n] = Q;
-                if (Q > 0.0f) IN += Q;
-                else if (Q < 0.0f) OUT -= Q;
+                if (Q > 0.0f)
+                    IN += Q;
+                else if (Q < 0.0f)
+                    OUT -= Q;
             }
         }
     }
@@ -82,8 +84,7 @@ void storage_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& N
 // face (to column J+1), its back face (from row I-1 into the cell) and its
 // front face (to row I+1).
 struct HorizontalFaceFlows {
-    void (*flows)(const void* context, int J, int I, int K, double& left, double& right, double& back,
-                  double& front);
+    void (*flows)(const void* context, int J, int I, int K, double& left, double& right, double& back, double& front);
     const void* context;
 };
 
@@ -118,8 +119,8 @@ inline double lower_head(const double* HNEW, std::int64_t m, bool convertible_be
 // the caller's decision.
 template <class Face>
 inline void constant_head_faces(const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                                const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int J,
-                                int I, int K, const FlowLayers& layers, bool horizontal, Face&& face) {
+                                const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int J, int I,
+                                int K, const FlowLayers& layers, bool horizontal, Face&& face) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
     const std::int64_t n = (K - 1) * NRC + n2d;
@@ -154,9 +155,9 @@ inline constexpr ConstantHeadListing CONSTANT_HEAD_LISTING_BCF{
 // the flows across the four horizontal faces are its flows.
 void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                           const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
-                          const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
-                          int PERNUM, int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM,
-                          int CHTOCHFLG, const FlowLayers& layers, const ConstantHeadListing& listing,
+                          const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
+                          int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG,
+                          const FlowLayers& layers, const ConstantHeadListing& listing,
                           const HorizontalFaceFlows* nine_point = nullptr);
 
 // Cell-by-cell flows across the right (IDIR 1), front (2) or lower (other)
@@ -166,7 +167,6 @@ void constant_head_budget(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, 
 void face_flows(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int CBCUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
-                int IBDRET, int CHTOCHFLG, const FlowLayers& layers,
-                const HorizontalFaceFlows* nine_point = nullptr);
+                int IBDRET, int CHTOCHFLG, const FlowLayers& layers, const HorizontalFaceFlows* nine_point = nullptr);
 
 }  // namespace vld

@@ -26,8 +26,8 @@ void storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const 
 // Cells of the other layers get primary storage from STOPRIM.
 template <class ConvertibleCell>
 void storage_terms(float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
-                   const std::int32_t* IBOUND, float DELT, int NUMCOL, int NUMROW, int NUMLAY,
-                   const FlowLayers& layers, ConvertibleCell&& convertible_cell) {
+                   const std::int32_t* IBOUND, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers,
+                   ConvertibleCell&& convertible_cell) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const float TLED = 1.0f / DELT;
     int q = 0;

@@ -19,9 +19,9 @@ namespace vld {
 // its own head, in both equations of the face and in the budgets. Without
 // the mask (SOILTYP null) there are no soil cells.
 struct FlowLayers {
-    const int* codes;               // layer K at codes[K - 1]
-    bool (*convertible_code)(int);  // the package's rule
-    const int* BOTIDX;              // bottom slice of layer K at BOTIDX[K - 1]; its top is the slice before
+    const int* codes;                       // layer K at codes[K - 1]
+    bool (*convertible_code)(int);          // the package's rule
+    const int* BOTIDX;                      // bottom slice of layer K at BOTIDX[K - 1]; its top is the slice before
     const std::int32_t* SOILTYP = nullptr;  // soil type of each cell in cell order, or null
 
     bool convertible(int K) const { return convertible_code(codes[K - 1]); }

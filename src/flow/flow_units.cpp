@@ -33,16 +33,16 @@ void check_save_unit(Units& io, int unit, bool binary, std::string_view what, in
                           ")");
 }
 
-void check_save_format(Units& io, std::string_view fmt_text, bool integers, int NUMCOL, std::string_view what,
-                       int IN, int IULIST, std::string_view routine) {
+void check_save_format(Units& io, std::string_view fmt_text, bool integers, int NUMCOL, std::string_view what, int IN,
+                       int IULIST, std::string_view routine) {
     const std::size_t n = static_cast<std::size_t>(NUMCOL < 1 ? 1 : NUMCOL);
     std::string why;
     try {
         const fmt::CompiledFormat& f = fmt::compile(fmt_text);
         const std::vector<std::int32_t> ints(integers ? n : 0, 0);
         const std::vector<float> reals(integers ? 0 : n, 0.0f);
-        const fmt::OutItem item = integers ? fmt::OutItem(std::span<const std::int32_t>(ints))
-                                           : fmt::OutItem(std::span<const float>(reals));
+        const fmt::OutItem item =
+            integers ? fmt::OutItem(std::span<const std::int32_t>(ints)) : fmt::OutItem(std::span<const float>(reals));
         (void)fmt::to_string(f, std::span<const fmt::OutItem>(&item, 1));
         return;
     } catch (const fmt::FormatError& e) {
@@ -50,8 +50,8 @@ void check_save_format(Units& io, std::string_view fmt_text, bool integers, int 
     }
     stop_with_message(io, IULIST,
                       std::string(what) + " SAVE FORMAT \"" + std::string(trim_right(fmt_text)) + "\"" +
-                          given_in(io, IN) + " CANNOT WRITE " + (integers ? "INTEGERS" : "REAL NUMBERS") + ": " +
-                          why + " -- STOP EXECUTION (" + std::string(routine) + ")");
+                          given_in(io, IN) + " CANNOT WRITE " + (integers ? "INTEGERS" : "REAL NUMBERS") + ": " + why +
+                          " -- STOP EXECUTION (" + std::string(routine) + ")");
 }
 
 void stop_on_read_error(Units& io, int IULIST, int IN, std::string_view item, const fmt::ReadResult& result,

@@ -90,8 +90,7 @@ void GWF1BAS6ALP(Simulation& sim) {
     io.write(out_unit, "(1X,I10,' ELEMENTS IN IR ARRAY ARE USED BY BAS')", n);
 }
 
-void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, int PERNUM, int IULIST,
-                float PERLEN) {
+void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, int PERNUM, int IULIST, float PERLEN) {
     io.write(IULIST,
              "('1'/28X,'STRESS PERIOD NO. ',I4,', LENGTH =',G15.7/28X,47('-')//30X,'NUMBER OF TIME STEPS =',I6//31X,"
              "'MULTIPLIER FOR DELT =',F10.3)",
@@ -123,8 +122,8 @@ void GWF1BAS6AD(float& DELT, float TSMULT, float& TSIM, float& TPER, const doubl
 }
 
 void GWF1BAS6AD(Simulation& sim) {
-    GWF1BAS6AD(sim.DELT, sim.TSMULT[sim.PERNUM], sim.TSIM, sim.TPER, sim.HNEW(), sim.HPREV(), sim.STEPNUM,
-               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.bas.ISTEPALL);
+    GWF1BAS6AD(sim.DELT, sim.TSMULT[sim.PERNUM], sim.TSIM, sim.TPER, sim.HNEW(), sim.HPREV(), sim.STEPNUM, sim.NUMCOL,
+               sim.NUMROW, sim.NUMLAY, sim.bas.ISTEPALL);
 }
 
 void GWF1BAS6FM(float* HEADCOEF, float* RIGHTSIDE, int NUMCELL) {

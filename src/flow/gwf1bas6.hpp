@@ -18,17 +18,17 @@ class Units;
 // Output-control state: set up afresh in every parameter-estimation pass by
 // SGWF1BAS6I and changed by the per-step routines.
 struct OutputControl {
-    int HEADPRTFMT = 0;    // head print code: negative = strips (ULAPRS), else wrapped (ULAPRW)
-    int DDNPRTFMT = 0;     // drawdown print code
-    int HEADSAVUNIT = 0;   // unit for saved heads, 0 = none
-    int DDNSAVUNIT = 0;    // unit for saved drawdowns, 0 = none
-    int BOUNDSAVUNIT = 0;  // unit for saved IBOUND, 0 = none
+    int HEADPRTFMT = 0;        // head print code: negative = strips (ULAPRS), else wrapped (ULAPRW)
+    int DDNPRTFMT = 0;         // drawdown print code
+    int HEADSAVUNIT = 0;       // unit for saved heads, 0 = none
+    int DDNSAVUNIT = 0;        // unit for saved drawdowns, 0 = none
+    int BOUNDSAVUNIT = 0;      // unit for saved IBOUND, 0 = none
     FixedStr<20> CHEDFM;       // head save format; blank = binary layer records
     FixedStr<20> DDNSAVFMT;    // drawdown save format; blank = binary layer records
     FixedStr<20> BOUNDSAVFMT;  // IBOUND save format
     int HEADLABEL = 0, DDNLABEL = 0, BOUNDLABEL = 0;  // formatted saves get a header line
-    int CBCFORM = 1;    // cell-by-cell records when saved: 1 full, 2 compact
-    int AUXSAVFLG = 0;  // compact records carry the list packages' auxiliary values
+    int CBCFORM = 1;                                  // cell-by-cell records when saved: 1 full, 2 compact
+    int AUXSAVFLG = 0;                                // compact records carry the list packages' auxiliary values
     // Period and step of the next keyword block: -1/-1 numeric form,
     // 9999/9999 no further block.
     int OCPERIOD = -1, OCSTEP = -1;
@@ -47,7 +47,7 @@ struct Gwf1Bas6 {
     struct Locations {
         std::int32_t IOFLG = 1;  // IOFLG (NUMLAY rows by 5 columns) in IR
     } loc;
-    int ISTEPALL = 0;        // running number of the time step over the pass
+    int ISTEPALL = 0;  // running number of the time step over the pass
     OutputControl oc;
 };
 
@@ -78,8 +78,7 @@ void GWF1BAS6OT(Simulation& sim);
 
 // --- routines with explicit arguments --------------------------------------------
 
-void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, int PERNUM, int IULIST,
-                float PERLEN);
+void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, int PERNUM, int IULIST, float PERLEN);
 void GWF1BAS6AD(float& DELT, float TSMULT, float& TSIM, float& TPER, const double* HNEW, float* HPREV, int STEPNUM,
                 int NUMCOL, int NUMROW, int NUMLAY, int& ISTEPALL);
 void GWF1BAS6FM(float* HEADCOEF, float* RIGHTSIDE, int NUMCELL);

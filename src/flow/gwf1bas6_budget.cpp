@@ -50,8 +50,8 @@ void SGWF1BAS6V(Units& io, int NBUDTERM, std::span<const FixedStr<16>> BUDNAM,
             stop_with_message(io, IULIST,
                               "THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP " + std::to_string(STEPNUM) +
                                   " IN STRESS PERIOD " + std::to_string(PERNUM) +
-                                  " ARE NOT FINITE NUMBERS FROM THE TERM \"" + std::string(trim_blanks(BUDNAM[i].view())) +
-                                  "\" ON -- STOP EXECUTION");
+                                  " ARE NOT FINITE NUMBERS FROM THE TERM \"" +
+                                  std::string(trim_blanks(BUDNAM[i].view())) + "\" ON -- STOP EXECUTION");
     }
 
     io.write(IULIST,

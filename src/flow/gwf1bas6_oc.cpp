@@ -69,13 +69,13 @@ bool next_item_line(Units& io, int oc_unit, int IULIST, Line& LINE) {
 void write_codes(Units& io, int IULIST, const OutputControl& oc) {
     io.write(IULIST, "(1X,'HEAD PRINT FORMAT CODE IS',I4,'    DRAWDOWN PRINT FORMAT CODE IS',I4)", oc.HEADPRTFMT,
              oc.DDNPRTFMT);
-    io.write(IULIST, "(1X,'HEADS WILL BE SAVED ON UNIT ',I4,'    DRAWDOWNS WILL BE SAVED ON UNIT ',I4)",
-             oc.HEADSAVUNIT, oc.DDNSAVUNIT);
+    io.write(IULIST, "(1X,'HEADS WILL BE SAVED ON UNIT ',I4,'    DRAWDOWNS WILL BE SAVED ON UNIT ',I4)", oc.HEADSAVUNIT,
+             oc.DDNSAVUNIT);
 }
 
 // HEAD or DRAWDOWN header line: PRINT FORMAT n, SAVE UNIT n, SAVE FORMAT f [LABEL].
-void header_array_line(Units& io, int IULIST, Words& w, int& PRTFMT, int& SAVUNIT, FixedStr<20>& SAVFMT,
-                       int& LABEL, const char* format_message, const char* label_message) {
+void header_array_line(Units& io, int IULIST, Words& w, int& PRTFMT, int& SAVUNIT, FixedStr<20>& SAVFMT, int& LABEL,
+                       const char* format_message, const char* label_message) {
     const std::string_view what = w.next_upper();
     if (what == "PRINT") {
         if (w.next_upper() != "FORMAT") keyword_error(io, IULIST, w.LINE);
@@ -117,8 +117,7 @@ void period_line(Units& io, int IULIST, Words& w, OutputControl& oc, std::string
 
 // Keyword header, from the first item line until the first PERIOD line.
 void SGWF1BAS6J(Units& io, int oc_unit, int IULIST, OutputControl& oc, Line& LINE, Words& w) {
-    io.write(IULIST,
-             "(1X/1X,'OUTPUT CONTROL IS SPECIFIED ONLY AT TIME STEPS',' FOR WHICH OUTPUT IS DESIRED')");
+    io.write(IULIST, "(1X/1X,'OUTPUT CONTROL IS SPECIFIED ONLY AT TIME STEPS',' FOR WHICH OUTPUT IS DESIRED')");
     oc.OCPERIOD = 9999;
     oc.OCSTEP = 9999;
     for (;;) {
@@ -128,8 +127,7 @@ void SGWF1BAS6J(Units& io, int oc_unit, int IULIST, OutputControl& oc, Line& LIN
                               "(1X,'HEADS WILL BE SAVED WITH FORMAT: ',A)", "(1X,'SAVED HEADS WILL BE LABELED')");
         } else if (first == "DRAWDOWN") {
             header_array_line(io, IULIST, w, oc.DDNPRTFMT, oc.DDNSAVUNIT, oc.DDNSAVFMT, oc.DDNLABEL,
-                              "(1X,'DRAWDOWN WILL BE SAVED WITH FORMAT: ',A)",
-                              "(1X,'SAVED DRAWDOWN WILL BE LABELED')");
+                              "(1X,'DRAWDOWN WILL BE SAVED WITH FORMAT: ',A)", "(1X,'SAVED DRAWDOWN WILL BE LABELED')");
         } else if (first == "COMPACT") {
             if (w.next_upper() != "BUDGET") keyword_error(io, IULIST, LINE);
             oc.CBCFORM = 2;
@@ -247,8 +245,8 @@ void SGWF1BAS6N(Units& io, std::int32_t* IOFLG, int NUMLAY, int& ICBCFL, int PER
             std::string_view text;
             int column;
         };
-        static constexpr ArrayLine ARRAY_LINES[] = {{"PRINT HEAD", 1}, {"PRINT DRAWDOWN", 2}, {"SAVE HEAD", 3},
-                                                    {"SAVE DRAWDOWN", 4}, {"SAVE IBOUND", 5}};
+        static constexpr ArrayLine ARRAY_LINES[] = {
+            {"PRINT HEAD", 1}, {"PRINT DRAWDOWN", 2}, {"SAVE HEAD", 3}, {"SAVE DRAWDOWN", 4}, {"SAVE IBOUND", 5}};
         const std::string text = first + " " + second;
         const ArrayLine* line = nullptr;
         for (const ArrayLine& l : ARRAY_LINES)
@@ -305,8 +303,8 @@ void SGWF1BAS6I(Units& io, int NUMLAY, std::int32_t* IOFLG, int oc_unit, int IUL
     io.write(IULIST, "(1X/1X,'OUTPUT CONTROL IS SPECIFIED EVERY TIME STEP')");
     if (FREEFLG == 0) {
         OneRecord src(LINE.view());
-        const fmt::InItem items[] = {fmt::InItem(oc.HEADPRTFMT), fmt::InItem(oc.DDNPRTFMT),
-                                     fmt::InItem(oc.HEADSAVUNIT), fmt::InItem(oc.DDNSAVUNIT)};
+        const fmt::InItem items[] = {fmt::InItem(oc.HEADPRTFMT), fmt::InItem(oc.DDNPRTFMT), fmt::InItem(oc.HEADSAVUNIT),
+                                     fmt::InItem(oc.DDNSAVUNIT)};
         const fmt::ReadResult r = fmt::read_formatted(fmt::compile("(4I10)"), items, src);
         if (!r.ok()) stop_on_read_error(io, IULIST, oc_unit, "THE OUTPUT CONTROL CODES AND UNITS", r, "SGWF1BAS6I");
     } else {
@@ -401,8 +399,7 @@ void GWF1BAS6OC(Units& io, int NTSTEP, int STEPNUM, int CONVFLG, std::int32_t* I
 
 void GWF1BAS6OC(Simulation& sim) {
     GWF1BAS6OC(sim.io, sim.NTSTEP[sim.PERNUM], sim.STEPNUM, sim.CONVFLG, sim.IR.ptr(sim.bas.loc.IOFLG), sim.NUMLAY,
-               sim.ICBCFL, sim.TYPEUNIT[slot::OC], sim.IULIST, sim.PERNUM, sim.bas.XSECTFLG, sim.FREEFLG,
-               sim.bas.oc);
+               sim.ICBCFL, sim.TYPEUNIT[slot::OC], sim.IULIST, sim.PERNUM, sim.bas.XSECTFLG, sim.FREEFLG, sim.bas.oc);
 }
 
 }  // namespace vld

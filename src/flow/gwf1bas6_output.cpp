@@ -28,10 +28,10 @@ int flag(const std::int32_t* IOFLG, int NUMLAY, int K, int column, int XSECTFLG)
     return ioflg_at(const_cast<std::int32_t*>(IOFLG), NUMLAY, XSECTFLG != 0 ? 1 : K, column);
 }
 
-void save_plane(Units& io, const float* plane, const ArrayOutput& a, int STEPNUM, int PERNUM, float TPER,
-                float TSIM, int NUMCOL, int rows, int layer, const std::int32_t* ibound_plane) {
-    save_layer_array(io, plane, a.label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, rows, layer, a.SAVUNIT, a.SAVFMT,
-                     a.LABEL, ibound_plane);
+void save_plane(Units& io, const float* plane, const ArrayOutput& a, int STEPNUM, int PERNUM, float TPER, float TSIM,
+                int NUMCOL, int rows, int layer, const std::int32_t* ibound_plane) {
+    save_layer_array(io, plane, a.label, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, rows, layer, a.SAVUNIT, a.SAVFMT, a.LABEL,
+                     ibound_plane);
 }
 
 // Printing and saving of the layers of BUFF that IOFLG flags, once BUFF
@@ -44,7 +44,8 @@ void print_and_save(Units& io, const float* BUFF, const ArrayOutput& a, const st
         if (XSECTFLG == 0) {
             for (int K = 1; K <= NUMLAY; ++K) {
                 if (flag(IOFLG, NUMLAY, K, a.print_column, 0) == 0) continue;
-                print_layer_array(io, BUFF + (K - 1) * nrc, a.label, STEPNUM, PERNUM, NUMCOL, NUMROW, K, a.PRTFMT, IULIST);
+                print_layer_array(io, BUFF + (K - 1) * nrc, a.label, STEPNUM, PERNUM, NUMCOL, NUMROW, K, a.PRTFMT,
+                                  IULIST);
                 PRINTED = 1;
             }
         } else if (flag(IOFLG, NUMLAY, 1, a.print_column, 1) != 0) {
@@ -80,10 +81,13 @@ void SGWF1BAS6H(Units& io, const double* HNEW, float* BUFF, const std::int32_t* 
         const std::int64_t first = (K - 1) * nrc;
         for (std::int64_t n = first; n < first + nrc; ++n) BUFF[n] = static_cast<float>(HNEW[n]);
     }
-    const ArrayOutput a{HEAD_LABEL, 1, 3, HEADPRTFMT, HEADSAVUNIT, CHEDFM, HEADLABEL,
-                        "(1X/1X,'HEAD WILL BE SAVED ON UNIT ',I4,' AT END OF TIME STEP ',I3,', STRESS PERIOD ',I4)"};
-    print_and_save(io, BUFF, a, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, PRINTED, TPER, TSIM,
-                   XSECTFLG, IBOUND, SOLVEFLG);
+    const ArrayOutput a{
+        HEAD_LABEL,  1,
+        3,           HEADPRTFMT,
+        HEADSAVUNIT, CHEDFM,
+        HEADLABEL,   "(1X/1X,'HEAD WILL BE SAVED ON UNIT ',I4,' AT END OF TIME STEP ',I3,', STRESS PERIOD ',I4)"};
+    print_and_save(io, BUFF, a, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, PRINTED, TPER, TSIM, XSECTFLG,
+                   IBOUND, SOLVEFLG);
 }
 
 void SGWF1BAS6D(Units& io, const double* HNEW, float* BUFF, const std::int32_t* IOFLG, int STEPNUM, int PERNUM,
@@ -100,19 +104,20 @@ void SGWF1BAS6D(Units& io, const double* HNEW, float* BUFF, const std::int32_t* 
                                      : static_cast<float>(static_cast<double>(STRT[n]) - HNEW[n]);
         }
     }
+    // clang-format off
     const ArrayOutput a{
         DRAWDOWN_LABEL, 2, 4, DDNPRTFMT, DDNSAVUNIT, DDNSAVFMT, DDNLABEL,
+        // clang-format on
         "(1X/1X,'DRAWDOWN WILL BE SAVED ON UNIT ',I4,' AT END OF TIME STEP ',I3,', STRESS PERIOD ',I4)"};
-    print_and_save(io, BUFF, a, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, PRINTED, TPER, TSIM,
-                   XSECTFLG, IBOUND, SOLVEFLG);
+    print_and_save(io, BUFF, a, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, PRINTED, TPER, TSIM, XSECTFLG,
+                   IBOUND, SOLVEFLG);
 }
 
 void SGWF1BAS6IB(Units& io, const std::int32_t* IOFLG, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY,
                  int IULIST, int BOUNDSAVUNIT, float TPER, float TSIM, std::string_view BOUNDSAVFMT, int XSECTFLG,
                  int BOUNDLABEL, const std::int32_t* IBOUND) {
     if (BOUNDSAVUNIT <= 0) return;
-    const char* message =
-        "(1X/1X,'IBOUND WILL BE SAVED ON UNIT ',I4,' AT END OF TIME STEP ',I3,', STRESS PERIOD ',I4)";
+    const char* message = "(1X/1X,'IBOUND WILL BE SAVED ON UNIT ',I4,' AT END OF TIME STEP ',I3,', STRESS PERIOD ',I4)";
     const std::int64_t nrc = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     if (XSECTFLG == 0) {
         bool announced = false;
@@ -137,21 +142,22 @@ void GWF1BAS6OT(Units& io, const double* HNEW, float* STRT, float* BUFF, const s
                 int SOLVEFLG, OutputControl& oc) {
     int reported = 0;
     if (SOLVEFLG == 0) {
-        io.write(IULIST, "(1X/11X,'NO FLOW EQUATION TO SOLVE IN TIME STEP',I3,' OF STRESS PERIOD',I3/1X,"
-                         "'ALL HEADS ARE 0.0')",
+        io.write(IULIST,
+                 "(1X/11X,'NO FLOW EQUATION TO SOLVE IN TIME STEP',I3,' OF STRESS PERIOD',I3/1X,"
+                 "'ALL HEADS ARE 0.0')",
                  STEPNUM, PERNUM);
         reported = 1;
     }
     if (CONVFLG == 0) {
-        io.write(IULIST, "(1X/11X,'****FAILED TO CONVERGE IN TIME STEP',I3,' OF STRESS PERIOD ',I4,'****')",
-                 STEPNUM, PERNUM);
+        io.write(IULIST, "(1X/11X,'****FAILED TO CONVERGE IN TIME STEP',I3,' OF STRESS PERIOD ',I4,'****')", STEPNUM,
+                 PERNUM);
         reported = 1;
     }
     if (oc.HDOUTFLG != 0) {
         SGWF1BAS6H(io, HNEW, BUFF, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, oc.HEADPRTFMT,
                    oc.HEADSAVUNIT, reported, TPER, TSIM, oc.CHEDFM, XSECTFLG, oc.HEADLABEL, IBOUND, SOLVEFLG);
-        SGWF1BAS6D(io, HNEW, BUFF, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, oc.DDNPRTFMT,
-                   oc.DDNSAVUNIT, STRT, IBOUND, reported, TPER, TSIM, oc.DDNSAVFMT, XSECTFLG, oc.DDNLABEL, SOLVEFLG);
+        SGWF1BAS6D(io, HNEW, BUFF, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, oc.DDNPRTFMT, oc.DDNSAVUNIT,
+                   STRT, IBOUND, reported, TPER, TSIM, oc.DDNSAVFMT, XSECTFLG, oc.DDNLABEL, SOLVEFLG);
         SGWF1BAS6IB(io, IOFLG, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, oc.BOUNDSAVUNIT, TPER, TSIM,
                     oc.BOUNDSAVFMT, XSECTFLG, oc.BOUNDLABEL, IBOUND);
     }
@@ -178,9 +184,9 @@ void GWF1BAS6OT(Units& io, const double* HNEW, float* STRT, float* BUFF, const s
 void GWF1BAS6OT(Simulation& sim) {
     GWF1BAS6OT(sim.io, sim.HNEW(), sim.STRT(), sim.BUFF(), sim.IR.ptr(sim.bas.loc.IOFLG), sim.NBUDTERM, sim.IBOUND(),
                std::span<const FixedStr<16>>(sim.BUDNAM.data(), sim.BUDNAM.size()),
-               std::span<const std::array<float, 4>>(sim.BUDVAL.data(), sim.BUDVAL.size()), sim.STEPNUM,
-               sim.PERNUM, sim.DELT, sim.TPER, sim.TSIM, sim.TIMECODE, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
-               sim.CONVFLG, sim.IULIST, sim.bas.XSECTFLG, sim.SOLVEFLG, sim.bas.oc);
+               std::span<const std::array<float, 4>>(sim.BUDVAL.data(), sim.BUDVAL.size()), sim.STEPNUM, sim.PERNUM,
+               sim.DELT, sim.TPER, sim.TSIM, sim.TIMECODE, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.CONVFLG, sim.IULIST,
+               sim.bas.XSECTFLG, sim.SOLVEFLG, sim.bas.oc);
 }
 
 }  // namespace vld

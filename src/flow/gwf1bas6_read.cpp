@@ -66,8 +66,10 @@ void GWF1BAS6RPP(Simulation& sim) {
 
     // The head of inactive cells.
     fmt::ReadResult r;
-    if (sim.FREEFLG == 0) r = io.read(IN, "(F10.0)", sim.HEADINACT);
-    else r = io.read_list(IN, sim.HEADINACT);
+    if (sim.FREEFLG == 0)
+        r = io.read(IN, "(F10.0)", sim.HEADINACT);
+    else
+        r = io.read_list(IN, sim.HEADINACT);
     if (!r.ok()) stop_on_read_error(io, out_unit, IN, "THE HEAD OF INACTIVE CELLS (HEADINACT)", r, "GWF1BAS6RPP");
     io.write(out_unit, "(1X/1X,'AQUIFER HEAD WILL BE SET TO ',1P,G11.5,' AT ALL NO-FLOW NODES (IBOUND=0).')",
              sim.HEADINACT);

@@ -16,7 +16,6 @@ namespace {
 
 const char* const AVERAGING_LABEL[4] = {"HARMONIC    ", "ARITHMETIC  ", "LOGARITHMIC ", "*UNCONFINED*"};
 
-
 }  // namespace
 
 void GWF1BCF6ALP(Simulation& sim) {
@@ -29,8 +28,8 @@ void GWF1BCF6ALP(Simulation& sim) {
     // The file is read from its first line again in every estimation pass.
     sim.TYPEREW[slot::BCF6] = 1;
 
-    io.write(out_unit, "(1X/1X,'BCF6 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 6',', 1/11/2000'/9X,'INPUT READ FROM UNIT',I3)",
-             IN);
+    io.write(out_unit,
+             "(1X/1X,'BCF6 -- BLOCK-CENTERED FLOW PACKAGE, VERSION 6',', 1/11/2000'/9X,'INPUT READ FROM UNIT',I3)", IN);
 
     fmt::ReadResult r;
     if (sim.FREEFLG == 0)
@@ -41,8 +40,10 @@ void GWF1BCF6ALP(Simulation& sim) {
     if (!r.ok()) stop_on_read_error(io, out_unit, IN, "ITEM 1 OF THE BCF6 FILE", r, "GWF1BCF6ALP");
 
     bcf.BCFSTEADY = sim.SIMCLASS == 0 ? 1 : 0;
-    if (bcf.BCFSTEADY == 0) io.write(out_unit, "(1X,'TRANSIENT SIMULATION')");
-    else io.write(out_unit, "(1X,'STEADY-STATE SIMULATION')");
+    if (bcf.BCFSTEADY == 0)
+        io.write(out_unit, "(1X,'TRANSIENT SIMULATION')");
+    else
+        io.write(out_unit, "(1X,'STEADY-STATE SIMULATION')");
 
     if (bcf.BCFCBUNIT < 0)
         io.write(out_unit, "(1X,'CONSTANT-HEAD CELL-BY-CELL FLOWS WILL BE PRINTED',' WHEN ICBCFL IS NOT 0')");
@@ -59,7 +60,8 @@ void GWF1BCF6ALP(Simulation& sim) {
         if (bcf.WETINTERVAL < 1) bcf.WETINTERVAL = 1;
         io.write(out_unit, "(1X,'WETTING FACTOR=',F10.5,'     WETTING ITERATION INTERVAL=',I4)", bcf.WETFACTOR,
                  bcf.WETINTERVAL);
-        io.write(out_unit, "(1X,'FLAG THAT SPECIFIES THE EQUATION TO USE FOR HEAD',' AT WETTED CELLS=',I4)", bcf.IHDWET);
+        io.write(out_unit, "(1X,'FLAG THAT SPECIFIES THE EQUATION TO USE FOR HEAD',' AT WETTED CELLS=',I4)",
+                 bcf.IHDWET);
     }
 
     // Layer codes: averaging times 10 plus type.

@@ -28,13 +28,13 @@ struct Gwf1Bcf6 {
     float HEADDRY = 0.0f;  // head given to a cell that goes dry
     int BCFWETFLG = 0;     // 0: wetting inactive
     float WETFACTOR = 0.0f;
-    int WETINTERVAL = 1;   // rewetting is tried at iterations that are multiples of it
-    int IHDWET = 0;        // 0: rewetted head from the neighbour, else from the threshold
-    int BCFSTEADY = 0;     // 1: every stress period is steady state
+    int WETINTERVAL = 1;            // rewetting is tried at iterations that are multiples of it
+    int IHDWET = 0;                 // 0: rewetted head from the neighbour, else from the threshold
+    int BCFSTEADY = 0;              // 1: every stress period is steady state
     Array1<int, BCF_MXLAY> BCFTYP;  // layer type 0..3
     Array1<int, BCF_MXLAY> BCFAVG;  // interblock averaging 0, 10, 20, 30
-    int KB = 0;  // layers of type 1 or 3 (planes of BCFHY and WETDRY)
-    int KT = 0;  // layers of type 2 or 3 (planes of STOSEC)
+    int KB = 0;                     // layers of type 1 or 3 (planes of BCFHY and WETDRY)
+    int KT = 0;                     // layers of type 2 or 3 (planes of STOSEC)
     // Segments in RX.
     struct Locations {
         std::int32_t STOPRIM = 1, BCFHY = 1, STOSEC = 1, BCFTRPY = 1, WETDRY = 1, BCFCVWD = 1;
@@ -105,21 +105,20 @@ void SGWF1BCF6U(float* CR, float* CC, const float* BCFTRPY, const float* DELR, c
 // Start of a time step: start-of-step heads of dry wettable cells at the
 // cell bottom (transient periods with wetting active).
 void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int NBOTELEV, const int* BOTIDX,
-                const float* WETDRY, int BCFWETFLG, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY,
-                const int* BCFTYP);
+                const float* WETDRY, int BCFWETFLG, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, const int* BCFTYP);
 
 // One outer iteration: the layer passes of layers of type 1 and 3, storage
 // in transient periods and the vertical-flow correction (flow_formulate.hpp).
 // Soil cells (SOILTYP not 0) keep their full thickness in the layer passes,
 // take no storage in layers of type 2 and 3 and no vertical-flow correction
 // toward them.
-void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
-                double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY,
-                const float* BCFTRPY, const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC,
-                const float* DELR, const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM,
-                int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG,
-                const float* BCFCVWD, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF,
-                const int* BCFTYP, const int* BCFAVG, const std::int32_t* SOILTYP = nullptr);
+void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM, double* HNEW,
+                std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY, const float* BCFTRPY,
+                const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC, const float* DELR,
+                const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+                int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, const int* BCFTYP, const int* BCFAVG,
+                const std::int32_t* SOILTYP = nullptr);
 
 // One layer pass over layer K of type 1 or 3 (HYPLANE its plane in BCFHY
 // and WETDRY): saturated thickness, wetting and drying, conductances. A soil
@@ -146,8 +145,7 @@ struct ConversionList {
         CONVHDRFLG = 0;
     }
     // Adds ("WET" or "DRY", row, column); the fifth entry writes the line.
-    void add(Units& io, std::string_view label, int I, int J, int ITERNUM, int K, int STEPNUM, int PERNUM,
-             int IULIST);
+    void add(Units& io, std::string_view label, int I, int J, int ITERNUM, int K, int STEPNUM, int PERNUM, int IULIST);
     // Writes the pending entries, the heading first in the pass, and empties the list.
     void flush(Units& io, int ITERNUM, int K, int STEPNUM, int PERNUM, int IULIST);
 };
@@ -155,22 +153,22 @@ struct ConversionList {
 // --- budget -------------------------------------------------------------------------------
 
 // Storage term "         STORAGE".
-void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
-                const double* HNEW, const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM,
-                const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG,
-                int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF,
-                int IULIST, float TPER, float TSIM, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
+void SGWF1BCF6S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
+                int NBOTELEV, const int* BOTIDX, const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW,
+                int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER,
+                float TSIM, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 // Constant-head term "   CONSTANT HEAD".
-void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM,
-                const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV,
-                float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF,
-                int IULIST, int ICBCFL, float TPER, float TSIM, const float* BOTELEV, int NBOTELEV,
-                const int* BOTIDX, int CHTOCHFLG, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
+void SGWF1BCF6F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
+                const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, float DELT, int NUMCOL,
+                int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT, float* BUFF, int IULIST, int ICBCFL,
+                float TPER, float TSIM, const float* BOTELEV, int NBOTELEV, const int* BOTIDX, int CHTOCHFLG,
+                const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 // Face flows of one direction; no budget term.
 void SGWF1BCF6B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int BCFCBUNIT,
                 float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR, int IBDRET,
-                int CHTOCHFLG, int IC1, int IC2, int IR1, int IR2, int IL1, int IL2, const float* BOTELEV,
-                int NBOTELEV, const int* BOTIDX, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
+                int CHTOCHFLG, int IC1, int IC2, int IR1, int IR2, int IL1, int IL2, const float* BOTELEV, int NBOTELEV,
+                const int* BOTIDX, const int* BCFTYP, const std::int32_t* SOILTYP = nullptr);
 
 }  // namespace vld

@@ -99,12 +99,13 @@ void SGWF1BCF6L(float* CR, float* CC, const float* BCFTRPY, const float* DELR, c
 void SGWF1BCF6U(float* CR, float* CC, const float* BCFTRPY, const float* DELR, const float* DELC, const float* BUFF,
                 int K, int NUMCOL, int NUMROW, int /*NUMLAY*/) {
     const float bcftrpy = BCFTRPY[K - 1];
-    const float* b = BUFF + static_cast<std::size_t>(K - 1) * static_cast<std::size_t>(NUMCOL) *
-                                static_cast<std::size_t>(NUMROW);
+    const float* b =
+        BUFF + static_cast<std::size_t>(K - 1) * static_cast<std::size_t>(NUMCOL) * static_cast<std::size_t>(NUMROW);
     layer_conductances(CR, CC, K, NUMCOL, NUMROW, [&](float t1, float t2, int J, int I, bool right) -> float {
         if (t2 == 0.0f) return 0.0f;
         const float m = log_mean(t1, t2);
-        const std::size_t n = static_cast<std::size_t>(I) * static_cast<std::size_t>(NUMCOL) + static_cast<std::size_t>(J);
+        const std::size_t n =
+            static_cast<std::size_t>(I) * static_cast<std::size_t>(NUMCOL) + static_cast<std::size_t>(J);
         if (right)
             return static_cast<float>(static_cast<double>(m) * DELC[I] * (static_cast<double>(b[n]) + b[n + 1]) /
                                       (static_cast<double>(DELR[J + 1]) + DELR[J]));
@@ -179,9 +180,12 @@ void SGWF1BCF6N(Units& io, double* HNEW, std::int32_t* IBOUND, float* STOPRIM, f
     // Conductances of the layers whose transmissivity does not depend on head.
     for (int K = 1; K <= NUMLAY; ++K) {
         if (bcf_head_dependent(BCFTYP[K - 1])) continue;
-        if (BCFAVG[K - 1] == 0) SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-        else if (BCFAVG[K - 1] == 10) SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-        else SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+        if (BCFAVG[K - 1] == 0)
+            SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+        else if (BCFAVG[K - 1] == 10)
+            SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+        else
+            SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
     }
 
     // Storage coefficients to capacities.

@@ -38,8 +38,8 @@ void ConversionList::flush(Units& io, int ITERNUM, int K, int STEPNUM, int PERNU
     CONVCOUNT = 0;
 }
 
-void ConversionList::add(Units& io, std::string_view label, int I, int J, int ITERNUM, int K, int STEPNUM,
-                         int PERNUM, int IULIST) {
+void ConversionList::add(Units& io, std::string_view label, int I, int J, int ITERNUM, int K, int STEPNUM, int PERNUM,
+                         int IULIST) {
     CONVLABELS[CONVCOUNT] = label;
     CONVROWS[CONVCOUNT] = I;
     CONVCOLS[CONVCOUNT] = J;
@@ -105,8 +105,8 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 }
                 if (HD > static_cast<double>(TT)) HD = static_cast<double>(TT);
             }
-            const float THCK = SOILTYP != nullptr && SOILTYP[n] != 0 ? top[n2d] - B
-                                                                     : static_cast<float>(HD - static_cast<double>(B));
+            const float THCK =
+                SOILTYP != nullptr && SOILTYP[n] != 0 ? top[n2d] - B : static_cast<float>(HD - static_cast<double>(B));
             if (THCK > 0.0f) {
                 if (unconfined_mean) {
                     CC[n] = hy[n2d];
@@ -140,17 +140,20 @@ void SGWF1BCF6H(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
         for (std::int64_t n = layer; n < layer + NRC; ++n)
             if (IBOUND[n] == REWETTED) IBOUND[n] = 1;
 
-    if (BCFAVG_K == 0) SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-    else if (BCFAVG_K == 10) SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-    else if (BCFAVG_K == 20) SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
-    else SGWF1BCF6U(CR, CC, BCFTRPY, DELR, DELC, BUFF, K, NUMCOL, NUMROW, NUMLAY);
+    if (BCFAVG_K == 0)
+        SGWF1BCF6C(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    else if (BCFAVG_K == 10)
+        SGWF1BCF6A(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    else if (BCFAVG_K == 20)
+        SGWF1BCF6L(CR, CC, BCFTRPY, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY);
+    else
+        SGWF1BCF6U(CR, CC, BCFTRPY, DELR, DELC, BUFF, K, NUMCOL, NUMROW, NUMLAY);
 }
 
 // --- phase routines -----------------------------------------------------------------------------
 
 void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int /*NBOTELEV*/, const int* BOTIDX,
-                const float* WETDRY, int BCFWETFLG, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY,
-                const int* BCFTYP) {
+                const float* WETDRY, int BCFWETFLG, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, const int* BCFTYP) {
     if (SSFLAG != 0 || BCFWETFLG == 0) return;
     const std::int64_t NRC = plane_size(NUMCOL, NUMROW);
     int p = 0;
@@ -166,13 +169,13 @@ void GWF1BCF6AD(std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, int /*
     }
 }
 
-void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM,
-                double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY,
-                const float* BCFTRPY, const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC,
-                const float* DELR, const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM,
-                int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG,
-                const float* BCFCVWD, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF,
-                const int* BCFTYP, const int* BCFAVG, const std::int32_t* SOILTYP) {
+void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV, const float* STOPRIM, double* HNEW,
+                std::int32_t* IBOUND, float* CR, float* CC, float* CV, const float* BCFHY, const float* BCFTRPY,
+                const float* BOTELEV, int NBOTELEV, const int* BOTIDX, const float* STOSEC, const float* DELR,
+                const float* DELC, float DELT, int SSFLAG, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+                int NUMLAY, int IULIST, const float* WETDRY, int BCFWETFLG, const float* BCFCVWD, float WETFACTOR,
+                int WETINTERVAL, int IHDWET, float HEADDRY, float* BUFF, const int* BCFTYP, const int* BCFAVG,
+                const std::int32_t* SOILTYP) {
     int HYPLANE = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         const int type = BCFTYP[K - 1];
@@ -189,8 +192,8 @@ void GWF1BCF6FM(Units& io, float* HEADCOEF, float* RIGHTSIDE, const float* HPREV
                               "TIME STEP " + std::to_string(STEPNUM) + " OF TRANSIENT STRESS PERIOD " +
                                   std::to_string(PERNUM) + " HAS THE LENGTH " + step_length_text(DELT) +
                                   ": STORAGE NEEDS A POSITIVE STEP LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
-        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, DELT, NUMCOL, NUMROW,
-                      NUMLAY, bcf_layers(BCFTYP, BOTIDX, SOILTYP));
+        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, STOPRIM, STOSEC, HNEW, IBOUND, BOTELEV, DELT, NUMCOL, NUMROW, NUMLAY,
+                      bcf_layers(BCFTYP, BOTIDX, SOILTYP));
     }
     vertical_flow_correction(RIGHTSIDE, HNEW, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY,
                              bcf_layers(BCFTYP, BOTIDX, SOILTYP));

@@ -17,7 +17,8 @@ namespace {
 // negative anisotropy.
 class InputSigns {
 public:
-    InputSigns(Simulation& s, const std::int32_t* IBOUND, const float* WETDRY) : sim_(s), IBOUND_(IBOUND), WETDRY_(WETDRY) {}
+    InputSigns(Simulation& s, const std::int32_t* IBOUND, const float* WETDRY)
+        : sim_(s), IBOUND_(IBOUND), WETDRY_(WETDRY) {}
 
     // Whether cell n of layer K (plane p of WETDRY, 0 if none) may carry flow.
     bool takes_part(std::int64_t n, std::int64_t n2d, int p) const {
@@ -43,8 +44,8 @@ public:
     [[noreturn]] void fail(std::string_view label, int K, int I, int J, float v) const {
         const std::string name(trim_blanks(label));
         const std::string where = I == 0 ? " OF LAYER " + std::to_string(K)
-                                         : " AT (LAYER,ROW,COL) (" + std::to_string(K) + "," + std::to_string(I) +
-                                               "," + std::to_string(J) + ")";
+                                         : " AT (LAYER,ROW,COL) (" + std::to_string(K) + "," + std::to_string(I) + "," +
+                                               std::to_string(J) + ")";
         const std::string value(trim_blanks(fmt::sprint("(1P,G12.5)", v)));
         stop_with_message(sim_.io, sim_.IULIST,
                           "NEGATIVE " + name + where + ": " + value + " IN THE BCF6 FILE ON UNIT " +
@@ -111,17 +112,19 @@ void GWF1BCF6RPP(Simulation& sim) {
         const int p = bcf_head_dependent(type) ? ++KB : 0;
         if (bcf_convertible(type)) ++KT;
         if (bcf.BCFSTEADY == 0) signs.check_plane(STOPRIM + (K - 1) * NRC, "    PRIMARY STORAGE COEF", K, p);
-        if (!bcf_head_dependent(type)) signs.check_plane(CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", K, p);
-        else signs.check_plane(BCFHY + (p - 1) * NRC, "   HYD. COND. ALONG ROWS", K, p);
+        if (!bcf_head_dependent(type))
+            signs.check_plane(CC + (K - 1) * NRC, "    TRANSMIS. ALONG ROWS", K, p);
+        else
+            signs.check_plane(BCFHY + (p - 1) * NRC, "   HYD. COND. ALONG ROWS", K, p);
         if (bcf_convertible(type) && bcf.BCFSTEADY == 0)
             signs.check_plane(STOSEC + (KT - 1) * NRC, "  SECONDARY STORAGE COEF", K, p);
         if (K > 1) signs.check_plane(CV + (K - 2) * NRC, "VERT HYD COND /THICKNESS", K - 1, plane_above, K, p);
         plane_above = p;
     }
 
-    SGWF1BCF6N(io, sim.HNEW(), sim.IBOUND(), STOPRIM, STOSEC, sim.CR(), CC, CV, BCFHY, BCFTRPY, sim.DELR(),
-               sim.DELC(), bcf.BCFSTEADY, NUMCOL, NUMROW, NUMLAY, out_unit, WETDRY, bcf.BCFWETFLG, BCFCVWD,
-               bcf.BCFTYP.data(), bcf.BCFAVG.data());
+    SGWF1BCF6N(io, sim.HNEW(), sim.IBOUND(), STOPRIM, STOSEC, sim.CR(), CC, CV, BCFHY, BCFTRPY, sim.DELR(), sim.DELC(),
+               bcf.BCFSTEADY, NUMCOL, NUMROW, NUMLAY, out_unit, WETDRY, bcf.BCFWETFLG, BCFCVWD, bcf.BCFTYP.data(),
+               bcf.BCFAVG.data());
 }
 
 }  // namespace vld

@@ -210,7 +210,8 @@ void GWF1LPF1RPGD(Simulation& sim) {
         io.write(out_unit, "(1X/1X,'WETTING CAPABILITY IS ACTIVE IN',I4,' LAYERS')", wettable);
         const fmt::ReadResult r = io.read_list(IN, lpf.WETFACTOR, lpf.WETINTERVAL, lpf.IHDWET);
         if (!r.ok())
-            stop_on_read_error(io, out_unit, IN, "WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE", r, "GWF1LPF1RPGD");
+            stop_on_read_error(io, out_unit, IN, "WETFACTOR, WETINTERVAL AND IHDWET OF THE LPF FILE", r,
+                               "GWF1LPF1RPGD");
         if (lpf.WETINTERVAL < 1) lpf.WETINTERVAL = 1;
         io.print(out_unit, " WETTING FACTOR=", lpf.WETFACTOR);
         io.print(out_unit, " WETTING ITERATION INTERVAL=", lpf.WETINTERVAL);
@@ -257,7 +258,8 @@ void GWF1LPF1RPGD(Simulation& sim) {
                 USTOP(" ");
             }
             sim.par.PARSTATE[NP] = -1;
-            if (sim.SENFLG != 0 && (parameter_type == "HK" || parameter_type == "HANI")) check_sensitivity_averaging(sim, out_unit, NP, ISENS);
+            if (sim.SENFLG != 0 && (parameter_type == "HK" || parameter_type == "HANI"))
+                check_sensitivity_averaging(sim, out_unit, NP, ISENS);
         }
     }
 
@@ -272,8 +274,10 @@ void GWF1LPF1RPGD(Simulation& sim) {
         std::int32_t& flag = print_flag(sim, flag_slot, K);
         const fmt::ReadResult r = io.read_list(IN, flag);
         if (!r.ok())
-            stop_on_read_error(io, out_unit, IN, "THE PRINT FLAG OF " + std::string(trim_blanks(label)) +
-                                   " FOR LAYER " + std::to_string(K), r, "GWF1LPF1RPGD");
+            stop_on_read_error(
+                io, out_unit, IN,
+                "THE PRINT FLAG OF " + std::string(trim_blanks(label)) + " FOR LAYER " + std::to_string(K), r,
+                "GWF1LPF1RPGD");
         io.write(out_unit, "(1X/1X,A,' FOR LAYER',I4,' WILL BE DEFINED BY PARAMETERS'/1X,'(PRINT FLAG=',I4,')')", label,
                  K, flag);
         return false;
@@ -298,7 +302,8 @@ void GWF1LPF1RPGD(Simulation& sim) {
         }
         if (sim.CBDFLAG[K] != 0)
             array_or_flag(lpf.vkcb_defined, FLAG_VKCB, plane(lpf.VKCB, sim.CBDFLAG[K]), LABEL_VKCB, K);
-        if (lpf.LAYWET[K] != 0) U2DREL(io, plane(lpf.WETDRY, lpf.LAYWET[K]), LABEL_WETDRY, NUMROW, NUMCOL, K, IN, out_unit);
+        if (lpf.LAYWET[K] != 0)
+            U2DREL(io, plane(lpf.WETDRY, lpf.LAYWET[K]), LABEL_WETDRY, NUMROW, NUMCOL, K, IN, out_unit);
     }
 }
 
@@ -332,7 +337,8 @@ void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP) {
                           int ISPST = -1) {
         UPARARRSUB1(sim, A, NUMCOL, NUMROW, K, type, IULIST, label, print_flag(sim, flag_slot, K), sim.MULTARR(),
                     sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
-        if (ISPST >= 0) SGWF1LPF1SC(A, NUMCOL, NUMROW, K, sim.BOTELEV(), sim.NBOTELEV, sim.DELR(), sim.DELC(), ISPST, T);
+        if (ISPST >= 0)
+            SGWF1LPF1SC(A, NUMCOL, NUMROW, K, sim.BOTELEV(), sim.NBOTELEV, sim.DELR(), sim.DELC(), ISPST, T);
         if (sim.drv.IPASS == 1)
             UPARARRCK(sim, sim.BUFF(), sim.IBOUND(), IULIST, sim.ZONEARR(), K, NUMCOL, NUMLAY, NUMROW, sim.NZONEARR,
                       type);
@@ -356,10 +362,9 @@ void GWF1LPF1SP(Simulation& sim, const std::int32_t* SOILTYP) {
     check_property_signs(sim);
     // A confined cell of zero thickness dries here: with soil cells it takes
     // the dry-cell head as every cell that dries; without, head 0.
-    SGWF1LPF1N(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.X.ptr(lpf.HK),
-               sim.X.ptr(lpf.HANI), sim.X.ptr(lpf.VKA), sim.X.ptr(lpf.VKCB), sim.DELR(), sim.DELC(), NUMCOL, NUMROW,
-               NUMLAY, IULIST, sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T, SOILTYP,
-               SOILTYP != nullptr ? lpf.HEADDRY : 0.0f);
+    SGWF1LPF1N(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.X.ptr(lpf.HK), sim.X.ptr(lpf.HANI),
+               sim.X.ptr(lpf.VKA), sim.X.ptr(lpf.VKCB), sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY, IULIST,
+               sim.X.ptr(lpf.WETDRY), sim.BOTELEV(), sim.NBOTELEV, T, SOILTYP, SOILTYP != nullptr ? lpf.HEADDRY : 0.0f);
 }
 
 }  // namespace vld

@@ -157,8 +157,7 @@ void SGWF1LPF1HHARM(float* CR, float* CC, const float* HK, const float* HANI, co
                     const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
                     const LpfTables& T);
 void SGWF1LPF1HLOG(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
-                   const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
-                   const LpfTables& T);
+                   const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY, const LpfTables& T);
 void SGWF1LPF1HUNCNF(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
                      const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY,
                      const LpfTables& T);
@@ -182,20 +181,20 @@ using ConvLabels = Array1<FixedStr<3>, 5>;
 // horizontal conductances. A soil cell (SOILTYP not 0) takes the full
 // thickness of its cell whatever its head, so it never dries.
 void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
-                    const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
-                    int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
+                    const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV, int K,
+                    int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                     const float* WETDRY, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY,
                     const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 // One rewetting sweep over wettable layer K.
-void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K,
-                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                  const float* WETDRY, float WETFACTOR, int IHDWET, int& CONVHDRFLG, int& CONVCOUNT,
-                  ConvInts& CONVROWS, ConvInts& CONVCOLS, ConvLabels& CONVLABELS, const LpfTables& T);
+void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K, int ITERNUM,
+                  int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
+                  float WETFACTOR, int IHDWET, int& CONVHDRFLG, int& CONVCOUNT, ConvInts& CONVROWS, ConvInts& CONVCOLS,
+                  ConvLabels& CONVLABELS, const LpfTables& T);
 // Adds a conversion (CONVCODE 1 "DRY", other positive "WET", 0 none) and
 // writes the pending entries when there are five, or when CONVCODE is 0.
 void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS, ConvInts& CONVCOLS,
-                    ConvLabels& CONVLABELS, int& CONVHDRFLG, int IULIST, int ITERNUM, int J, int I, int K,
-                    int STEPNUM, int PERNUM, int NUMCOL, int NUMROW);
+                    ConvLabels& CONVLABELS, int& CONVHDRFLG, int IULIST, int ITERNUM, int J, int I, int K, int STEPNUM,
+                    int PERNUM, int NUMCOL, int NUMROW);
 
 // Removes cells that nothing connects, then forms the conductances of
 // confined layers and between two confined layers (iteration, time step and
@@ -214,8 +213,8 @@ void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
 void SGWF1LPF1S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
                 const float* STOSEC, float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM,
-                int PERNUM, int LPFCBUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM,
-                int NBOTELEV, const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
+                int PERNUM, int LPFCBUNIT, int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM, int NBOTELEV,
+                const LpfTables& T, const std::int32_t* SOILTYP = nullptr);
 // Flow to and from constant-head cells, budget row "   CONSTANT HEAD".
 void SGWF1LPF1F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, const float* BOTELEV,

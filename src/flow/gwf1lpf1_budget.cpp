@@ -28,20 +28,20 @@ void SGWF1LPF1S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
 void SGWF1LPF1F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
                 const std::int32_t* IBOUND, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
                 float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int LPFCBUNIT, float* BUFF,
-                int IULIST, int ICBCFL, float TPER, float TSIM, int /*NBOTELEV*/, int CHTOCHFLG,
-                const LpfTables& T, const std::int32_t* SOILTYP) {
-    constant_head_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, CR, CC, CV, BOTELEV, DELT, NUMCOL, NUMROW,
-                         NUMLAY, STEPNUM, PERNUM, LPFCBUNIT, BUFF, IULIST, ICBCFL, TPER, TSIM, CHTOCHFLG,
+                int IULIST, int ICBCFL, float TPER, float TSIM, int /*NBOTELEV*/, int CHTOCHFLG, const LpfTables& T,
+                const std::int32_t* SOILTYP) {
+    constant_head_budget(io, BUDNAM, BUDVAL, NBUDTERM, HNEW, IBOUND, CR, CC, CV, BOTELEV, DELT, NUMCOL, NUMROW, NUMLAY,
+                         STEPNUM, PERNUM, LPFCBUNIT, BUFF, IULIST, ICBCFL, TPER, TSIM, CHTOCHFLG,
                          lpf_layers(T, SOILTYP), CONSTANT_HEAD_LISTING);
 }
 
 void SGWF1LPF1B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int LPFCBUNIT, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int IDIR,
-                int IBDRET, int CHTOCHFLG, int /*IC1*/, int /*IC2*/, int /*IR1*/, int /*IR2*/, int /*IL1*/,
-                int /*IL2*/, int /*NBOTELEV*/, const LpfTables& T, const std::int32_t* SOILTYP) {
-    face_flows(io, HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, STEPNUM, PERNUM, LPFCBUNIT, BUFF,
-               IULIST, ICBCFL, DELT, TPER, TSIM, IDIR, IBDRET, CHTOCHFLG, lpf_layers(T, SOILTYP));
+                int IBDRET, int CHTOCHFLG, int /*IC1*/, int /*IC2*/, int /*IR1*/, int /*IR2*/, int /*IL1*/, int /*IL2*/,
+                int /*NBOTELEV*/, const LpfTables& T, const std::int32_t* SOILTYP) {
+    face_flows(io, HNEW, IBOUND, CR, CC, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, STEPNUM, PERNUM, LPFCBUNIT, BUFF, IULIST,
+               ICBCFL, DELT, TPER, TSIM, IDIR, IBDRET, CHTOCHFLG, lpf_layers(T, SOILTYP));
 }
 
 void SGWF1LPF1S(Simulation& sim, const std::int32_t* SOILTYP) {
@@ -54,16 +54,16 @@ void SGWF1LPF1S(Simulation& sim, const std::int32_t* SOILTYP) {
 
 void SGWF1LPF1F(Simulation& sim, const std::int32_t* SOILTYP) {
     SGWF1LPF1F(sim.io, sim.BUDNAM, sim.BUDVAL, sim.NBUDTERM, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(),
-               sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM,
-               sim.lpf.LPFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM, sim.NBOTELEV,
-               sim.bas.CHTOCHFLG, lpf_tables(sim), SOILTYP);
+               sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.lpf.LPFCBUNIT,
+               sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.TPER, sim.TSIM, sim.NBOTELEV, sim.bas.CHTOCHFLG, lpf_tables(sim),
+               SOILTYP);
 }
 
 void SGWF1LPF1B(Simulation& sim, int IDIR, const std::int32_t* SOILTYP) {
-    SGWF1LPF1B(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.BOTELEV(), sim.NUMCOL,
-               sim.NUMROW, sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.lpf.LPFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL,
-               sim.DELT, sim.TPER, sim.TSIM, IDIR, 0, sim.bas.CHTOCHFLG, 1, sim.NUMCOL, 1, sim.NUMROW, 1,
-               sim.NUMLAY, sim.NBOTELEV, lpf_tables(sim), SOILTYP);
+    SGWF1LPF1B(sim.io, sim.HNEW(), sim.IBOUND(), sim.CR(), sim.CC(), sim.CV(), sim.BOTELEV(), sim.NUMCOL, sim.NUMROW,
+               sim.NUMLAY, sim.STEPNUM, sim.PERNUM, sim.lpf.LPFCBUNIT, sim.BUFF(), sim.IULIST, sim.ICBCFL, sim.DELT,
+               sim.TPER, sim.TSIM, IDIR, 0, sim.bas.CHTOCHFLG, 1, sim.NUMCOL, 1, sim.NUMROW, 1, sim.NUMLAY,
+               sim.NBOTELEV, lpf_tables(sim), SOILTYP);
 }
 
 }  // namespace vld

@@ -17,8 +17,8 @@ namespace vld {
 
 using lpf_cells::Grid;
 
-void SGWF1LPF1SC(float* SC, int NUMCOL, int NUMROW, int K, const float* BOTELEV, int /*NBOTELEV*/,
-                 const float* DELR, const float* DELC, int ISPST, const LpfTables& T) {
+void SGWF1LPF1SC(float* SC, int NUMCOL, int NUMROW, int K, const float* BOTELEV, int /*NBOTELEV*/, const float* DELR,
+                 const float* DELC, int ISPST, const LpfTables& T) {
     const Grid g(NUMCOL, NUMROW, 1);
     const int top = T.BOTIDX[K] - 1;
     const int bot = T.BOTIDX[K];
@@ -73,8 +73,8 @@ float face(float t1, float t2, float w1, float w2, float width, float th1, float
 // One pass over layer K, in place: CC holds the saturated thicknesses on entry
 // and the front-face conductances on exit.
 template <Scheme S>
-void horizontal(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI,
-                const float* DELR, const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY, const LpfTables& T) {
+void horizontal(const std::int32_t* IBOUND, float* CR, float* CC, const float* HK, const float* HANI, const float* DELR,
+                const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY, const LpfTables& T) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     const float chani = T.CHANI[K];
     const bool constant = chani > 0.0f;
@@ -194,14 +194,15 @@ void SGWF1LPF1VCOND(Units& io, float* CV, const float* HK, const float* VKA, con
             const float bed_bottom = BOTELEV[g.slice(J, I, bot1 + 1)];
             const float d = bed_top - bed_bottom;
             if (d < 0.0f) {
-                io.write(IULIST, "(1X/1X,'Negative confining bed thickness below cell (Layer,row,col)',I4,',',I5,',',I5)",
-                         K, I, J);
+                io.write(IULIST,
+                         "(1X/1X,'Negative confining bed thickness below cell (Layer,row,col)',I4,',',I5,',',I5)", K, I,
+                         J);
                 io.write(IULIST, "(1X,'Top elevation, bottom elevation:',1P,2G13.5)", bed_top, bed_bottom);
                 USTOP(" ");
             }
             const float rb = d / vkcb;
-            CV[c] = static_cast<float>(
-                area / ((static_cast<double>(r1) + static_cast<double>(rb)) + static_cast<double>(r2)));
+            CV[c] = static_cast<float>(area /
+                                       ((static_cast<double>(r1) + static_cast<double>(rb)) + static_cast<double>(r2)));
         }
     }
 }

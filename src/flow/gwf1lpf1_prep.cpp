@@ -35,8 +35,8 @@ bool may_conduct(const std::int32_t* IBOUND, const float* WETDRY, const Grid& g,
 // transmissivities is undefined there, and the run stops naming the cells
 // (on the screen as well). A zero on one side only closes the face and is
 // valid.
-void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, const float* HANI,
-                      const float* WETDRY, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const LpfTables& T) {
+void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, const float* HANI, const float* WETDRY,
+                      int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const LpfTables& T) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     for (int K = 1; K <= NUMLAY; ++K) {
         if (T.CHANI[K] > 0.0f) continue;
@@ -51,8 +51,9 @@ void check_anisotropy(Units& io, const std::int32_t* IBOUND, const float* HK, co
                 const std::string second = std::to_string(K) + "," + std::to_string(I + 1) + "," + std::to_string(J);
                 stop_with_message(io, IULIST,
                                   "HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL) " + first + " AND " +
-                                      second + ": THE CONDUCTANCE BETWEEN THEM IS UNDEFINED -- STOP EXECUTION "
-                                               "(SGWF1LPF1N)");
+                                      second +
+                                      ": THE CONDUCTANCE BETWEEN THEM IS UNDEFINED -- STOP EXECUTION "
+                                      "(SGWF1LPF1N)");
             }
         }
     }
@@ -96,23 +97,22 @@ void check_property_signs(Simulation& sim) {
                 if (by_parameters) {
                     const int ip = array_parameter_at_cell(sim, type, K, c2, NUMCOL, NUMROW, sim.MULTARR(),
                                                            sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
-                    if (ip > 0)
-                        source = "PARAMETER " + std::string(sim.par.PARNAM[ip].trimmed()) + " OF THE LPF FILE";
+                    if (ip > 0) source = "PARAMETER " + std::string(sim.par.PARNAM[ip].trimmed()) + " OF THE LPF FILE";
                 }
                 const std::string value(trim_blanks(fmt::sprint("(1P,G12.5)", v)));
                 stop_with_message(sim.io, sim.IULIST,
                                   "NEGATIVE " + std::string(trim_blanks(label)) + " AT (LAYER,ROW,COL) (" +
                                       std::to_string(K) + "," + std::to_string(I) + "," + std::to_string(J) +
-                                      "): " + value + " SET BY " + source + " \"" + sim.io.name_of(IN) +
-                                      "\" ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (GWF1LPF1SP)");
+                                      "): " + value + " SET BY " + source + " \"" + sim.io.name_of(IN) + "\" ON UNIT " +
+                                      std::to_string(IN) + " -- STOP EXECUTION (GWF1LPF1SP)");
             }
         }
     };
     for (int K = 1; K <= NUMLAY; ++K) {
         check(lpf.HK, K, K, 0, "HYD. COND. ALONG ROWS", "HK  ", lpf.hk_defined, -1);
         if (lpf.CHANI[K] <= 0.0f)
-            check(lpf.HANI, static_cast<int>(-lpf.CHANI[K]), K, 0, "HORIZ. ANI. (COL./ROW)", "HANI",
-                  lpf.hani_defined, -1);
+            check(lpf.HANI, static_cast<int>(-lpf.CHANI[K]), K, 0, "HORIZ. ANI. (COL./ROW)", "HANI", lpf.hani_defined,
+                  -1);
         if (lpf.LAYVKA[K] == 0)
             check(lpf.VKA, K, K, 0, "VERTICAL HYD. COND.", "VK  ", lpf.vk_defined, -1);
         else
@@ -142,10 +142,9 @@ void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
                 const std::int64_t c = g.at(J, I, K);
                 if (!may_conduct(IBOUND, WETDRY, g, J, I, K, T)) continue;
                 if (HK[c] != 0.0f) continue;
-                const bool vertical_link =
-                    NUMLAY > 1 && VKA[c] != 0.0f &&
-                    ((bed_below != 0 && VKCB[g.at(J, I, bed_below)] != 0.0f) ||
-                     (bed_above != 0 && VKCB[g.at(J, I, bed_above)] != 0.0f));
+                const bool vertical_link = NUMLAY > 1 && VKA[c] != 0.0f &&
+                                           ((bed_below != 0 && VKCB[g.at(J, I, bed_below)] != 0.0f) ||
+                                            (bed_above != 0 && VKCB[g.at(J, I, bed_above)] != 0.0f));
                 if (vertical_link) continue;
                 IBOUND[c] = 0;
                 HNEW[c] = static_cast<double>(888.88f);
@@ -163,8 +162,8 @@ void SGWF1LPF1N(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float*
     // 2. Horizontal conductances of confined layers, from the full thickness.
     for (int K = 1; K <= NUMLAY; ++K) {
         if (T.LAYTYP[K] != 0) continue;
-        SGWF1LPF1HCOND(io, HNEW, IBOUND, CR, CC, HK, HANI, DELR, DELC, BOTELEV, NBOTELEV, K, 0, 0, 0, NUMCOL,
-                       NUMROW, NUMLAY, IULIST, WETDRY, 0.0f, 0, 0, HEADDRY, T, SOILTYP);
+        SGWF1LPF1HCOND(io, HNEW, IBOUND, CR, CC, HK, HANI, DELR, DELC, BOTELEV, NBOTELEV, K, 0, 0, 0, NUMCOL, NUMROW,
+                       NUMLAY, IULIST, WETDRY, 0.0f, 0, 0, HEADDRY, T, SOILTYP);
     }
     // 3. Vertical conductances between two confined layers; those next to a
     // convertible layer are formed in every outer iteration.

@@ -19,8 +19,8 @@ namespace vld {
 using lpf_cells::Grid;
 
 void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS, ConvInts& CONVCOLS,
-                    ConvLabels& CONVLABELS, int& CONVHDRFLG, int IULIST, int ITERNUM, int J, int I, int K,
-                    int STEPNUM, int PERNUM, int NUMCOL, int NUMROW) {
+                    ConvLabels& CONVLABELS, int& CONVHDRFLG, int IULIST, int ITERNUM, int J, int I, int K, int STEPNUM,
+                    int PERNUM, int NUMCOL, int NUMROW) {
     if (CONVCODE > 0) {
         ++CONVCOUNT;
         CONVROWS[CONVCOUNT] = I;
@@ -28,20 +28,19 @@ void SGWF1LPF1WDMSG(Units& io, int CONVCODE, int& CONVCOUNT, ConvInts& CONVROWS,
         CONVLABELS[CONVCOUNT] = CONVCODE == 1 ? "DRY" : "WET";
     }
     if (!(CONVCOUNT == 5 || (CONVCODE == 0 && CONVCOUNT > 0))) return;
-    write_conversions(io, IULIST,
-                      "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I4,"
-                      "'   (ROW,COL)')",
-                      NUMROW < 1000 && NUMCOL < 1000 ? "(1X,3X,5(A,'(',I3,',',I3,')   '))"
-                                                     : "(1X,4(3X,A,'(',I5,',',I5,')'))",
-                      CONVHDRFLG, ITERNUM, K, STEPNUM, PERNUM, CONVCOUNT, CONVLABELS.data(), CONVROWS.data(),
-                      CONVCOLS.data());
+    write_conversions(
+        io, IULIST,
+        "(1X/1X,'CELL CONVERSIONS FOR ITER.=',I3,'  LAYER=',I3,'  STEP=',I3,'  PERIOD=',I4,"
+        "'   (ROW,COL)')",
+        NUMROW < 1000 && NUMCOL < 1000 ? "(1X,3X,5(A,'(',I3,',',I3,')   '))" : "(1X,4(3X,A,'(',I5,',',I5,')'))",
+        CONVHDRFLG, ITERNUM, K, STEPNUM, PERNUM, CONVCOUNT, CONVLABELS.data(), CONVROWS.data(), CONVCOLS.data());
     CONVCOUNT = 0;
 }
 
 void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int /*NBOTELEV*/, int K,
                   int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                  const float* WETDRY, float WETFACTOR, int IHDWET, int& CONVHDRFLG, int& CONVCOUNT,
-                  ConvInts& CONVROWS, ConvInts& CONVCOLS, ConvLabels& CONVLABELS, const LpfTables& T) {
+                  const float* WETDRY, float WETFACTOR, int IHDWET, int& CONVHDRFLG, int& CONVCOUNT, ConvInts& CONVROWS,
+                  ConvInts& CONVCOLS, ConvLabels& CONVLABELS, const LpfTables& T) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
     const int plane = T.LAYWET[K];
     const int bot_slice = T.BOTIDX[K];
@@ -66,8 +65,8 @@ void SGWF1LPF1WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BO
 }
 
 void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
-                    const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV,
-                    int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
+                    const float* HANI, const float* DELR, const float* DELC, const float* BOTELEV, int NBOTELEV, int K,
+                    int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
                     const float* WETDRY, float WETFACTOR, int WETINTERVAL, int IHDWET, float HEADDRY,
                     const LpfTables& T, const std::int32_t* SOILTYP) {
     const Grid g(NUMCOL, NUMROW, NUMLAY);
@@ -77,8 +76,8 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
     ConvLabels CONVLABELS;
 
     if (T.LAYWET[K] != 0 && WETINTERVAL > 0 && ITERNUM % WETINTERVAL == 0) {
-        SGWF1LPF1WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY,
-                     IULIST, WETDRY, WETFACTOR, IHDWET, CONVHDRFLG, CONVCOUNT, CONVROWS, CONVCOLS, CONVLABELS, T);
+        SGWF1LPF1WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST,
+                     WETDRY, WETFACTOR, IHDWET, CONVHDRFLG, CONVCOUNT, CONVROWS, CONVCOLS, CONVLABELS, T);
     }
 
     const int top_slice = T.BOTIDX[K] - 1, bot_slice = T.BOTIDX[K];
@@ -134,15 +133,9 @@ void SGWF1LPF1HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
     }
 
     switch (T.LAYAVG[K]) {
-        case 0:
-            SGWF1LPF1HHARM(CR, CC, HK, HANI, IBOUND, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T);
-            break;
-        case 1:
-            SGWF1LPF1HLOG(IBOUND, CR, CC, HK, HANI, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T);
-            break;
-        default:
-            SGWF1LPF1HUNCNF(IBOUND, CR, CC, HK, HANI, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T);
-            break;
+        case 0: SGWF1LPF1HHARM(CR, CC, HK, HANI, IBOUND, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T); break;
+        case 1: SGWF1LPF1HLOG(IBOUND, CR, CC, HK, HANI, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T); break;
+        default: SGWF1LPF1HUNCNF(IBOUND, CR, CC, HK, HANI, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, T); break;
     }
 }
 
@@ -198,15 +191,15 @@ void GWF1LPF1FM(Simulation& sim, const std::int32_t* SOILTYP) {
     // 2. Vertical conductances of every pair with a convertible member.
     for (int K = 1; K <= NUMLAY - 1; ++K) {
         if (lpf.LAYTYP[K] == 0 && lpf.LAYTYP[K + 1] == 0) continue;
-        SGWF1LPF1VCOND(sim.io, CV, HK, VKA, VKCB, IBOUND, BOTELEV, sim.NBOTELEV, K, NUMCOL, NUMROW, NUMLAY, HNEW,
-                       DELR, DELC, sim.IULIST, T, SOILTYP);
+        SGWF1LPF1VCOND(sim.io, CV, HK, VKA, VKCB, IBOUND, BOTELEV, sim.NBOTELEV, K, NUMCOL, NUMROW, NUMLAY, HNEW, DELR,
+                       DELC, sim.IULIST, T, SOILTYP);
     }
 
     // 3. Storage in transient periods, with the switch between primary and
     // secondary capacity at the top of convertible cells.
     if (sim.SSFLAG[sim.PERNUM] == 0)
-        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, sim.X.ptr(lpf.STOPRIM), sim.X.ptr(lpf.STOSEC), HNEW, IBOUND,
-                      BOTELEV, sim.DELT, NUMCOL, NUMROW, NUMLAY, lpf_layers(T, SOILTYP));
+        storage_terms(HEADCOEF, RIGHTSIDE, HPREV, sim.X.ptr(lpf.STOPRIM), sim.X.ptr(lpf.STOSEC), HNEW, IBOUND, BOTELEV,
+                      sim.DELT, NUMCOL, NUMROW, NUMLAY, lpf_layers(T, SOILTYP));
 
     // 4. Vertical-flow correction: flow into or out of a convertible cell
     // whose head is below its top does not depend on that head.

@@ -12,16 +12,16 @@ int next_budget_row(Units& io, int NBUDTERM, std::string_view TEXT, int out_unit
     if (NBUDTERM >= 1 && NBUDTERM <= MXBUD) return NBUDTERM;
     stop_with_message(io, out_unit,
                       "THE VOLUMETRIC BUDGET HOLDS " + std::to_string(MXBUD) + " TERMS: NO ROOM FOR \"" +
-                          FixedStr<16>(TEXT).str() + "\" AS TERM " + std::to_string(NBUDTERM) +
-                          " -- STOP EXECUTION");
+                          FixedStr<16>(TEXT).str() + "\" AS TERM " + std::to_string(NBUDTERM) + " -- STOP EXECUTION");
 }
 
 void check_budget_row(Units& io, const std::array<float, 4>& V, std::string_view TEXT, int out_unit) {
     if (std::isfinite(V[0]) && std::isfinite(V[1]) && std::isfinite(V[2]) && std::isfinite(V[3])) return;
     stop_with_message(io, out_unit,
                       "THE VOLUMETRIC BUDGET TERM \"" + std::string(trim_blanks(TEXT)) +
-                          "\" IS NOT A FINITE NUMBER: RATE IN " + fmt::message_number(V[2]) + ", RATE OUT " + fmt::message_number(V[3]) +
-                          ", CUMULATIVE VOLUME IN " + fmt::message_number(V[0]) + ", OUT " + fmt::message_number(V[1]) + " -- STOP EXECUTION");
+                          "\" IS NOT A FINITE NUMBER: RATE IN " + fmt::message_number(V[2]) + ", RATE OUT " +
+                          fmt::message_number(V[3]) + ", CUMULATIVE VOLUME IN " + fmt::message_number(V[0]) + ", OUT " +
+                          fmt::message_number(V[1]) + " -- STOP EXECUTION");
 }
 
 void add_budget_term(Units& io, BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, float DELT,

@@ -13,7 +13,6 @@
 
 namespace vld {
 
-
 // The row that the next term TEXT takes: NBUDTERM itself, once it is known
 // to lie within the table. Beyond the table the message goes to out_unit (the
 // listing file, when positive) and the run stops. For routines that fill a

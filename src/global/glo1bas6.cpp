@@ -33,8 +33,8 @@ void write_start_time(Units& io, int unit, const std::array<int, 8>& t) {
 // stops.
 [[noreturn]] void stop_dis_read(Units& io, int IUGLOB, int dis_unit, std::string_view item, const fmt::ReadResult& r,
                                 const char* routine) {
-    const std::string detail = r.status == fmt::ReadStatus::End ? std::string("THE FILE ENDS BEFORE IT IS COMPLETE")
-                                                                : r.message;
+    const std::string detail =
+        r.status == fmt::ReadStatus::End ? std::string("THE FILE ENDS BEFORE IT IS COMPLETE") : r.message;
     io.write(IUGLOB,
              "(1X,/1X,'ERROR READING ',A,' OF THE DISCRETIZATION FILE ON UNIT ',I4,' (FILE \"',A,'\"):',/1X,A,"
              "' -- STOP EXECUTION (',A,')')",
@@ -53,8 +53,8 @@ std::int32_t reserve_grid(Units& io, int IUGLOB, WorkArray<T>& work, std::int64_
         io.write(IUGLOB,
                  "(1X,/1X,'ARRAY ',A,' NEEDS ',A,' ELEMENTS OF ',A,', WHICH WOULD THEN HOLD ',A,' ELEMENTS:',/1X,"
                  "'A WORK ARRAY HOLDS AT MOST ',I10,' ELEMENTS -- STOP EXECUTION (',A,')')",
-                 array, std::to_string(n), work.name(), std::to_string(total),
-                 std::numeric_limits<std::int32_t>::max(), routine);
+                 array, std::to_string(n), work.name(), std::to_string(total), std::numeric_limits<std::int32_t>::max(),
+                 routine);
         USTOP(" ");
     }
     return work.reserve(n);
@@ -146,8 +146,9 @@ void GLO1BAS6DF(GlobalState& sim) {
         USTOP(" ");
     }
     if (sim.NUMLAY > MXLAY) {
-        io.write(sim.IULIST, "(/1X,'YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS',/1X,"
-                             "'SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS')");
+        io.write(sim.IULIST,
+                 "(/1X,'YOU HAVE SPECIFIED MORE THAN 999 MODEL LAYERS',/1X,"
+                 "'SPACE IS RESERVED FOR A MAXIMUM OF 999 LAYERS')");
         USTOP(" ");
     }
     // A grid needs at least one layer, row and column, and a simulation at
@@ -218,8 +219,9 @@ void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, i
     static const char* const PES_INACTIVE = " THE PARAMETER-ESTIMATION PROCESS IS INACTIVE";
     auto line = [&](const char* text) { io.write_line(IUGLOB, text); };
     auto estimation_error = [&] {
-        io.write(IUGLOB, "(/,1X,'ERROR--WHEN PES PROCESS IS ACTIVE, BOTH SEN AND OBS PROCESSES',/,1X,"
-                         "'MUST ALSO BE ACTIVE -- STOP EXECUTION (SGLO1BAS6IPAR)')");
+        io.write(IUGLOB,
+                 "(/,1X,'ERROR--WHEN PES PROCESS IS ACTIVE, BOTH SEN AND OBS PROCESSES',/,1X,"
+                 "'MUST ALSO BE ACTIVE -- STOP EXECUTION (SGLO1BAS6IPAR)')");
         USTOP(" ");
     };
 

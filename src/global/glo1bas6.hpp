@@ -35,10 +35,12 @@ struct BasicOptionWord {
     std::string_view word;
     BasicOption option;
 };
+// clang-format off
 inline constexpr BasicOptionWord BASIC_OPTION_WORDS[] = {
     {"FREE", BasicOption::FREE},         {"PRINTTIME", BasicOption::PRINTTIME},
     {"SHOWPROGRESS", BasicOption::SHOWPROGRESS}, {"XSECTION", BasicOption::XSECTION},
     {"CHTOCH", BasicOption::CHTOCH},
+    // clang-format on
 };
 // The option a word of the line names, or none.
 constexpr std::optional<BasicOption> basic_option(std::string_view word) {
@@ -106,8 +108,7 @@ void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST, bool solve
 // Sets PROCMODE from the process flags, prints the process lines and the run
 // mode to IUGLOB, and stops when estimation lacks observations or
 // sensitivities.
-void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, int PESMAXIT, int& PROCMODE,
-                   int IUGLOB);
+void SGLO1BAS6IPAR(Units& io, int SENFLG, int OBSFLG, int PESFLG, int ISENALL, int PESMAXIT, int& PROCMODE, int IUGLOB);
 
 // Reads the counts of zone arrays (unit zone_unit) and multiplier arrays (unit
 // mult_unit), reserves their space in IG and GX and blanks their names. Counts

@@ -12,17 +12,20 @@ void GLO1BAS6CK(GlobalState& sim, int IUGLOB, int SENFLG, int NPLIST, bool solve
     Units& io = sim.io;
     const ParameterTables& par = sim.par;
     if (par.NPARDEF == 1) {
-        io.write(IUGLOB, "(/,1X,I4,' PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',I4,"
-                         "' PARAMETERS.)')",
+        io.write(IUGLOB,
+                 "(/,1X,I4,' PARAMETER HAS BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',I4,"
+                 "' PARAMETERS.)')",
                  par.NPARDEF, MXPAR);
     } else if (par.NPARDEF > 1) {
-        io.write(IUGLOB, "(/,1X,I4,' PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',"
-                         "I4,' PARAMETERS.)')",
+        io.write(IUGLOB,
+                 "(/,1X,I4,' PARAMETERS HAVE BEEN DEFINED IN ALL PACKAGES.',/,1X,'(SPACE IS ALLOCATED FOR ',"
+                 "I4,' PARAMETERS.)')",
                  par.NPARDEF, MXPAR);
     }
     if (par.NPARDEF > MXPAR) {
-        io.write(IUGLOB, "(/,1X,'ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST ',I4,/,"
-                         "' -- STOP EXECUTION (GLO1BAS6CK)')",
+        io.write(IUGLOB,
+                 "(/,1X,'ERROR: MXPAR IN FILE \"param\" MUST BE INCREASED TO AT LEAST ',I4,/,"
+                 "' -- STOP EXECUTION (GLO1BAS6CK)')",
                  par.NPARDEF);
         USTOP(" ");
     }

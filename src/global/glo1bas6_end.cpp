@@ -12,8 +12,8 @@ void CLOSEFILES(GlobalState& sim, int IUNAMF, const FixedStr<200>& NAMEFILE) {
     // Reading the name file again is no phase in which a stop signal is
     // named: the caller has looked at the signals before.
     const SignalsAtReadsOff name_file_read_again(io);
-    const OpenResult r = io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted,
-                                 FileAction::Read);
+    const OpenResult r =
+        io.open(IUNAMF, std::string(NAMEFILE.trimmed()), FileStatus::Old, FileForm::Formatted, FileAction::Read);
     if (!r.ok) {
         io.write(CONSOLE, "(1X,'CANNOT OPEN NAME FILE \"',A,'\" AGAIN TO CLOSE ITS FILES: ',A)", NAMEFILE.trimmed(),
                  r.message);

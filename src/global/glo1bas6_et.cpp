@@ -15,7 +15,7 @@ DateTime date_and_time_now() {
     localtime_r(&t, &local);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, static_cast<int>(local.tm_gmtoff / 60),
-            local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(ms)};
+            local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(ms)};
 }
 
 namespace {
@@ -85,8 +85,8 @@ void write_elapsed_line(Units& io, int unit, const ElapsedParts& p) {
         io.write(unit, "(1X,'Elapsed run time: ',I3,' Days, ',I2,' Hours, ',I2,' Minutes, ',I2,' Seconds',/)", p.days,
                  p.hours, p.minutes, p.rounded_seconds);
     else if (p.hours > 0)
-        io.write(unit, "(1X,'Elapsed run time: ',I2,' Hours, ',I2,' Minutes, ',I2,' Seconds',/)", p.hours,
-                 p.minutes, p.rounded_seconds);
+        io.write(unit, "(1X,'Elapsed run time: ',I2,' Hours, ',I2,' Minutes, ',I2,' Seconds',/)", p.hours, p.minutes,
+                 p.rounded_seconds);
     else if (p.minutes > 0)
         io.write(unit, "(1X,'Elapsed run time: ',I2,' Minutes, ',I2,'.',I3.3,' Seconds',/)", p.minutes, p.seconds,
                  p.milliseconds);
@@ -112,8 +112,9 @@ void GLO1BAS6ET(Run& run, const DateTime& RUNSTART, int IUGLOB, int PTIMEFLG, in
 void GLO1BAS6ET(Run& run, const DateTime& RUNSTART, const DateTime& END, int IUGLOB, int PTIMEFLG, int NNOTICE) {
     Units& io = run.io;
     if (NNOTICE == 1)
-        io.write(IUGLOB,
-                 "(/,1X,'A Message has been generated concerning this simulation.',/,1X,'Search above for \"NOTICE\".')");
+        io.write(
+            IUGLOB,
+            "(/,1X,'A Message has been generated concerning this simulation.',/,1X,'Search above for \"NOTICE\".')");
     else if (NNOTICE > 1)
         io.write(IUGLOB,
                  "(/,1X,I3,' Messages have been generated concerning this simulation.',/,1X,"

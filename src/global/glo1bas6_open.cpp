@@ -158,7 +158,8 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
         const fmt::ReadResult r = io.read_line(IUNAMF, line);
         if (r.status == fmt::ReadStatus::End) return false;
         if (!r.ok()) {
-            io.write(CONSOLE, "(1X,'ERROR READING NAME FILE \"',A,'\" ON UNIT ',I4,' -- STOP EXECUTION (SGLO1BAS6OPEN)')",
+            io.write(CONSOLE,
+                     "(1X,'ERROR READING NAME FILE \"',A,'\" ON UNIT ',I4,' -- STOP EXECUTION (SGLO1BAS6OPEN)')",
                      io.name_of(IUNAMF), IUNAMF);
             USTOP(" ");
         }
@@ -200,8 +201,10 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
                 }
                 NGL = 1;
             } else {
-                if (e.type == "LIST") NGL = 2;
-                else if (e.type == "BAS6") sim.IUBASF = e.unit;
+                if (e.type == "LIST")
+                    NGL = 2;
+                else if (e.type == "BAS6")
+                    sim.IUBASF = e.unit;
             }
             sim.IUGLOB = 0;
             sim.IULIST = 0;
@@ -305,7 +308,6 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
         const std::string fname(trim_right(word_at(e.line, wordfirst, wordlast)));
         if (fname.empty()) refuse_entry("THE ENTRY GIVES NO FILE NAME");
 
-
         if (const auto earlier = entry_of_unit.find(iu); earlier != entry_of_unit.end())
             refuse_entry("UNIT " + std::to_string(iu) + " IS ALREADY THE UNIT OF THE ENTRY \"" + earlier->second +
                          "\": TWO ENTRIES MAY NOT SHARE A UNIT");
@@ -314,8 +316,10 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
         if (status == FileStatus::Unknown) {
             URWORD(io, e.line, e.colnext, wordfirst, wordlast, 1, n, r, msg_unit, IUNAMF);
             const std::string_view w = word_at(e.line, wordfirst, wordlast);
-            if (w == "REPLACE") status = FileStatus::Replace;
-            else if (w == "OLD") status = FileStatus::Old;
+            if (w == "REPLACE")
+                status = FileStatus::Replace;
+            else if (w == "OLD")
+                status = FileStatus::Old;
         }
         if (!action_set) action = FileAction::ReadWrite;
 
@@ -349,9 +353,11 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
         if (opened == 0) {
             write_banner(io, sim.IUGLOB, sim.run.VERSION);
             if (NGL == 1) {
-                io.write(sim.IUGLOB, "(/,1X,'This model run combines GLOBAL and LIST ','output into this single file.',/)");
+                io.write(sim.IUGLOB,
+                         "(/,1X,'This model run combines GLOBAL and LIST ','output into this single file.',/)");
             } else {
-                io.write(sim.IUGLOB, "(/,1X,'This model run produced both GLOBAL and ','LIST files.  This is the ',A,/)",
+                io.write(sim.IUGLOB,
+                         "(/,1X,'This model run produced both GLOBAL and ','LIST files.  This is the ',A,/)",
                          "GLOBAL file.");
             }
             io.write(sim.IUGLOB, "(1X,'GLOBAL LISTING FILE: ',A,/,25X,'UNIT ',I4)", fname, iu);

@@ -147,8 +147,8 @@ void SGLO1BAS6RP(Units& io, int zone_unit, int mult_unit, int NUMCOL, int NUMROW
         if (word_at(line, wordfirst, wordlast) == "FUNCTION") {
             calculate_multiplier(io, mult_unit, IUGLOB, M, plane, MULTARR, MULTNAME, NUMCOL, NUMROW);
         } else {
-            U2DREL(io, MULTARR + (M - 1) * plane, std::string(" MULT. ARRAY: ") + MULTNAME[M].str(), NUMROW, NUMCOL,
-                   0, mult_unit, IUGLOB);
+            U2DREL(io, MULTARR + (M - 1) * plane, std::string(" MULT. ARRAY: ") + MULTNAME[M].str(), NUMROW, NUMCOL, 0,
+                   mult_unit, IUGLOB);
         }
     }
 

@@ -30,22 +30,20 @@
 namespace vld {
 
 // Sizes of the system's fixed tables.
-inline constexpr int NIUNIT = 100;   // name-file type slots
-inline constexpr int MXPER = 1000;   // stress periods
-inline constexpr int MXLAY = 999;    // layers
+inline constexpr int NIUNIT = 100;  // name-file type slots
+inline constexpr int MXPER = 1000;  // stress periods
+inline constexpr int MXLAY = 999;   // layers
 // MXPAR, MXCLU and MXINST (parameters, clusters, instances): global/parutl1.hpp.
 
 // Slots of the name-file types in TYPENAME / TYPEUNIT.
 namespace slot {
 inline constexpr int BCF6 = 1, WEL = 2, DRN = 3, RIV = 4, EVT = 5, GHB = 7, RCH = 8, SIP = 9, DE4 = 10;
-inline constexpr int SOR = 11, OC = 12, PCG = 13, LMG = 14, GWT = 15, FHB = 16, RES = 17, STR = 18, IBS = 19,
-                     CHD = 20;
+inline constexpr int SOR = 11, OC = 12, PCG = 13, LMG = 14, GWT = 15, FHB = 16, RES = 17, STR = 18, IBS = 19, CHD = 20;
 inline constexpr int HFB6 = 21, LAK = 22, LPF = 23, DIS = 24, SEN = 25, PES = 26, OBS = 27, HOB = 28, ADV2 = 29,
                      COB = 30;
-inline constexpr int ZONE = 31, MULT = 32, DROB = 33, RVOB = 34, GBOB = 35, STOB = 36, HUF2 = 37, CHOB = 38,
-                     ETS = 39, DRT = 40;
-inline constexpr int DTOB = 41, GMG = 42, HYD = 43, SFR = 44, SFOB = 45, GAGE = 46, LVDA = 47, LMT6 = 49,
-                     MNW1 = 50;
+inline constexpr int ZONE = 31, MULT = 32, DROB = 33, RVOB = 34, GBOB = 35, STOB = 36, HUF2 = 37, CHOB = 38, ETS = 39,
+                     DRT = 40;
+inline constexpr int DTOB = 41, GMG = 42, HYD = 43, SFR = 44, SFOB = 45, GAGE = 46, LVDA = 47, LMT6 = 49, MNW1 = 50;
 inline constexpr int KAV = 51, KAVG = 52, KDEP = 53, SUB = 54, REF = 55, ATS = 56, PND = 57, SPF = 58, SEV = 59,
                      RZE = 60;
 }  // namespace slot
@@ -110,20 +108,20 @@ struct GlobalState {
     int IERRCOPY = 0;
 
     // --- run options (basic options line) ------------------------------------
-    int FREEFLG = 0;   // 1: free format for package items
-    int PTIMEFLG = 0;  // 1: start and end times in the global file
-    int PROGFLG = 0;   // -1: progress lines on the screen
+    int FREEFLG = 0;                // 1: free format for package items
+    int PTIMEFLG = 0;               // 1: start and end times in the global file
+    int PROGFLG = 0;                // -1: progress lines on the screen
     std::array<int, 8> RUNSTART{};  // year, month, day, UTC offset (minutes), hour, minute, second, millisecond
-    int NNOTICE = 0;   // notices written during the simulation
-    float HEADINACT = 0.0f;  // head given to inactive cells (basic package)
+    int NNOTICE = 0;                // notices written during the simulation
+    float HEADINACT = 0.0f;         // head given to inactive cells (basic package)
 
     // --- grid counts and tables -----------------------------------------------
     int NUMCOL = 0, NUMROW = 0, NUMLAY = 0;
     int NUMCELL = 0;  // NUMCOL*NUMROW*NUMLAY, checked to fit 32 bits
     int NPER = 0;
     int TIMECODE = 0, LENCODE = 0;
-    int NCBED = 0;     // confining beds
-    int NBOTELEV = 0;  // NUMLAY + NCBED: BOTELEV holds slices 0..NBOTELEV
+    int NCBED = 0;               // confining beds
+    int NBOTELEV = 0;            // NUMLAY + NCBED: BOTELEV holds slices 0..NBOTELEV
     Array1<int, MXLAY> BOTIDX;   // bottom slice of each layer in BOTELEV
     Array1<int, MXLAY> CBDFLAG;  // ordinal of the confining bed below each layer, 0 for none
     Array1<int, MXLAY> LAYHDEP;  // -1 confined; set by the flow packages for convertible layers
@@ -137,12 +135,12 @@ struct GlobalState {
 
     // --- clock ----------------------------------------------------------------
     int PERNUM = 0, STEPNUM = 0, ITERNUM = 0;
-    float DELT = 0.0f;   // length of the time step
-    float TPER = 0.0f;   // time in the period
-    float TSIM = 0.0f;   // total time
-    double PCLOCK = 0.0; // time in the period, double precision
-    int NSTPLIM = 0;     // step-number limit of the period
-    float DTUNIF = 0.0f; // uniform step length under adaptive time stepping
+    float DELT = 0.0f;    // length of the time step
+    float TPER = 0.0f;    // time in the period
+    float TSIM = 0.0f;    // total time
+    double PCLOCK = 0.0;  // time in the period, double precision
+    int NSTPLIM = 0;      // step-number limit of the period
+    float DTUNIF = 0.0f;  // uniform step length under adaptive time stepping
 
     // --- work arrays ------------------------------------------------------------
     WorkArray<float> GX{"GX"};
@@ -157,10 +155,10 @@ struct GlobalState {
 
     // Locations of the shared grid segments.
     struct GridLocations {
-        std::int32_t ZONEARR = 1, MULTARR = 1;                  // IG, GX
-        std::int32_t DELR = 1, DELC = 1, BOTELEV = 1;           // GX
-        std::int32_t HNEW = 1;                                  // GZ
-        std::int32_t HPREV = 1, IBOUND = 1;                     // GX, IG
+        std::int32_t ZONEARR = 1, MULTARR = 1;                                                 // IG, GX
+        std::int32_t DELR = 1, DELC = 1, BOTELEV = 1;                                          // GX
+        std::int32_t HNEW = 1;                                                                 // GZ
+        std::int32_t HPREV = 1, IBOUND = 1;                                                    // GX, IG
         std::int32_t CR = 1, CC = 1, CV = 1, HEADCOEF = 1, RIGHTSIDE = 1, BUFF = 1, STRT = 1;  // GX
     } loc;
 

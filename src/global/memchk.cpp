@@ -23,8 +23,7 @@ void report_shortage(Units& io, int out_unit, int IUERRF, int short_arrays, int&
 }  // namespace
 
 std::int64_t xhs_need(int SENFLG, int IUHEAD, int NUMCOL, int NUMROW, int NUMLAY, int MXSEN) {
-    if (MXSEN > 0 && SENFLG != 0 && IUHEAD <= 0)
-        return static_cast<std::int64_t>(NUMCOL) * NUMROW * NUMLAY * MXSEN;
+    if (MXSEN > 0 && SENFLG != 0 && IUHEAD <= 0) return static_cast<std::int64_t>(NUMCOL) * NUMROW * NUMLAY * MXSEN;
     return 0;
 }
 
@@ -42,9 +41,9 @@ void MEMCHKG(Units& io, std::int64_t NEXTGX, std::int64_t NEXTIG, std::int64_t N
 }
 
 void MEMCHK(Units& io, std::int64_t NEXTX, std::int64_t NEXTIX, std::int64_t NEXTZ, std::int64_t LENX,
-            std::int64_t LENIX, std::int64_t LENZ, int out_unit, int SENFLG, int IUHEAD, std::int64_t LENXHS, int NUMCOL,
-            int NUMROW, int NUMLAY, int MXSEN, int& IFAIL, int IUERRF, int NDD, int ND_NEED, int MPRD, int MPR_NEED,
-            int IPRD, int IPR_NEED) {
+            std::int64_t LENIX, std::int64_t LENZ, int out_unit, int SENFLG, int IUHEAD, std::int64_t LENXHS,
+            int NUMCOL, int NUMROW, int NUMLAY, int MXSEN, int& IFAIL, int IUERRF, int NDD, int ND_NEED, int MPRD,
+            int MPR_NEED, int IPRD, int IPR_NEED) {
     io.write_line(out_unit, "");
     usage_line(io, out_unit, "X", NEXTX - 1, LENX);
     usage_line(io, out_unit, "Z", NEXTZ - 1, LENZ);

@@ -24,9 +24,9 @@ void MEMCHKG(Units& io, std::int64_t NEXTGX, std::int64_t NEXTIG, std::int64_t N
 // dimensions of the observation and prior-information name tables, each given
 // as its dimension and the number needed.
 void MEMCHK(Units& io, std::int64_t NEXTX, std::int64_t NEXTIX, std::int64_t NEXTZ, std::int64_t LENX,
-            std::int64_t LENIX, std::int64_t LENZ, int out_unit, int SENFLG, int IUHEAD, std::int64_t LENXHS, int NUMCOL,
-            int NUMROW, int NUMLAY, int MXSEN, int& IFAIL, int IUERRF, int NDD, int ND_NEED, int MPRD, int MPR_NEED,
-            int IPRD, int IPR_NEED);
+            std::int64_t LENIX, std::int64_t LENZ, int out_unit, int SENFLG, int IUHEAD, std::int64_t LENXHS,
+            int NUMCOL, int NUMROW, int NUMLAY, int MXSEN, int& IFAIL, int IUERRF, int NDD, int ND_NEED, int MPRD,
+            int MPR_NEED, int IPRD, int IPR_NEED);
 
 // The list arrays RX and IR.
 void MEMCHKR(Units& io, std::int64_t NEXTRX, std::int64_t NEXTIR, std::int64_t LENRX, std::int64_t LENIR, int out_unit,

@@ -44,8 +44,7 @@ void PLL1EH(Run& run, int IFAIL, int IUERRF, int IULIST, int IUGLOB, int& IERRCO
 namespace {
 void delete_error_file(Run& run, int IUERRF) {
     run.io.close(IUERRF);
-    if (run.io.open(IUERRF, ERROR_FILE_NAME, FileStatus::Unknown, FileForm::Formatted).ok)
-        run.io.close(IUERRF, true);
+    if (run.io.open(IUERRF, ERROR_FILE_NAME, FileStatus::Unknown, FileForm::Formatted).ok) run.io.close(IUERRF, true);
 }
 }  // namespace
 

@@ -37,7 +37,7 @@ struct Words {
     GlobalState& sim;
     Line& line;
     int out_unit;  // unit of conversion messages
-    int IN;    // unit the line came from
+    int IN;        // unit the line came from
     int colnext = 1, wordfirst = 0, wordlast = 0;
 
     std::string_view next(int code = 0) {
@@ -135,7 +135,7 @@ void write_definition_value(GlobalState& sim, int IP, float value, int out_unit)
 }
 
 [[noreturn]] void write_numinst_error(GlobalState& sim, int out_unit, std::string_view name, std::string_view type,
-                         std::string_view routine) {
+                                      std::string_view routine) {
     sim.io.write(out_unit,
                  "(/,1X,'*** ERROR: NUMINST SPECIFIED LESS THAN 1',' FOR PARAMETER \"',A,'\"',/,12X,'OF TYPE \"',A,"
                  "'\" -- STOP EXECUTION (',A,')')",
@@ -241,8 +241,9 @@ namespace {
 // Steps 1 to 4 of a list-parameter activation: the name line, the lookup, the
 // instance and the activation. Returns the slot; block receives the list
 // entries of the active instance.
-int activate_list_parameter(GlobalState& sim, Words& w, std::string_view package_name, int out_unit, std::string_view required_type,
-                            bool blank_line_first, std::string_view routine, InstanceBlock& block) {
+int activate_list_parameter(GlobalState& sim, Words& w, std::string_view package_name, int out_unit,
+                            std::string_view required_type, bool blank_line_first, std::string_view routine,
+                            InstanceBlock& block) {
     ParameterTables& par = sim.par;
     const FixedStr<10> PNAME(w.next());
     sim.io.write(out_unit, blank_line_first ? "(/,' Parameter:  ',A)" : "(' Parameter:  ',A)", PNAME);
@@ -304,8 +305,8 @@ ClusterPlanes cluster_planes(int IMULT, int IZONE, const float* MULTARR, const s
     return p;
 }
 
-ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
-                             int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine) {
+ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
+                             int NZONEARR, std::int64_t NCELL, std::string_view routine) {
     return cluster_planes(CL[2], CL[3], MULTARR, ZONEARR, NMULTARR, NZONEARR, NCELL, routine);
 }
 
@@ -337,8 +338,8 @@ void UPARARRAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int&
     }
 }
 
-void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
-               int& NEXTINST) {
+void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS,
+               int instances_allowed_flag, int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
@@ -365,8 +366,8 @@ void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, 
             USTOP(" ");
         }
         // 64-bit, so that an absurd count reaches the overflow message intact.
-        const std::int64_t last = static_cast<std::int64_t>(par.NCLUSUSED) + static_cast<std::int64_t>(number_of_clusters) *
-                                                                                  std::max(1, n);
+        const std::int64_t last =
+            static_cast<std::int64_t>(par.NCLUSUSED) + static_cast<std::int64_t>(number_of_clusters) * std::max(1, n);
         par.PARSPAN[IP][1] = par.NCLUSUSED + 1;
         par.PARSPAN[IP][3] = n;
         par.PARSPAN[IP][4] = NEXTINST;
@@ -384,7 +385,8 @@ void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, 
         par.PARSPAN[IP][2] = par.NCLUSUSED;
         NEXTINST = next_instance_slot(NEXTINST, n);
 
-        io.write(out_unit, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP], parameter_type, number_of_clusters);
+        io.write(out_unit, "(1X,/,1X,'PARAMETER NAME:',A,'   TYPE:',A,'   CLUSTERS:',I4)", par.PARNAM[IP],
+                 parameter_type, number_of_clusters);
         write_definition_value(sim, IP, value, out_unit);
         if (n > 0) {
             io.write(out_unit, "(3X,'NUMBER OF INSTANCES: ',I4)", n);
@@ -402,8 +404,7 @@ void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, 
         for (int j = 1; j <= number_of_clusters; ++j) {
             Line cl_line;
             read_input_line(io, IN, out_unit, cl_line,
-                            "CLUSTER " + std::to_string(j) + " OF PARAMETER " + std::string(PN.trimmed()),
-                            "UPARARRRP");
+                            "CLUSTER " + std::to_string(j) + " OF PARAMETER " + std::string(PN.trimmed()), "UPARARRRP");
             if (IPASS != 1) continue;
             if (ic < 1 || ic > MXCLU) table_fault("UPARARRRP", "CLUSTER OUTSIDE THE TABLE");
             Array1<int, 14>& cl = par.CLUSTAB[ic++];
@@ -511,8 +512,8 @@ InstanceBlock active_clusters(const ParameterTables& par, int IP) {
 }
 }  // namespace
 
-void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT, const float* MULTARR,
-            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
+void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT,
+            const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT) {
     const ParameterTables& par = sim.par;
     check_slot(IP, "USUB2D");
     const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -554,9 +555,9 @@ float parameter_factor_at(const ParameterTables& par, int IP, int layer_number, 
     return factor;
 }
 
-void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int out_unit,
-                 std::string_view ANAME, int print_code, const float* MULTARR, const std::int32_t* ZONEARR,
-                 int NMULTARR, int NZONEARR) {
+void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type,
+                 int out_unit, std::string_view ANAME, int print_code, const float* MULTARR,
+                 const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
     const FixedStr<24> name(ANAME);  // the array name has 24 characters
     sim.io.write(out_unit, "(1X,/,1X,A,' is defined by the following parameters:')", name);
@@ -605,8 +606,8 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int ou
             const std::int64_t c = static_cast<std::int64_t>(i - 1) * NUMCOL + (j - 1);
             if (ib[c] != 0 && BUFF[c] == 0.0f) {
                 io.write(out_unit,
-                         "(1X,'ROW: ',I5,', COLUMN: ',I5,' IN LAYER ',I3,' NOT DEFINED FOR PARAMETER TYPE ',A)", i,
-                         j, LAY, parameter_type);
+                         "(1X,'ROW: ',I5,', COLUMN: ',I5,' IN LAYER ',I3,' NOT DEFINED FOR PARAMETER TYPE ',A)", i, j,
+                         LAY, parameter_type);
                 ++nerr;
             }
         }
@@ -617,8 +618,8 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int ou
     }
 }
 
-void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name, int& IP,
-              int out_unit) {
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name,
+              int& IP, int out_unit) {
     const ParameterTables& par = sim.par;
     if (FixedStr<10>(PNAME).is_blank()) write_blank_name(sim, out_unit, package_name);
     IP = find_parameter(par, upper10(PNAME), false);
@@ -646,8 +647,8 @@ void UPARLSTAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int&
     }
 }
 
-void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP, std::string_view package_name,
-               std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST) {
+void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP,
+               std::string_view package_name, std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
@@ -668,8 +669,8 @@ void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, in
     if (IPASS == 1) {
         par.PARTYP[IP] = parameter_type;
         // 64-bit, so that an absurd count reaches the limit check intact.
-        const std::int64_t next = static_cast<std::int64_t>(list_position_counter) + static_cast<std::int64_t>(number_of_entries) *
-                                                                          std::max(1, NUMINST);
+        const std::int64_t next = static_cast<std::int64_t>(list_position_counter) +
+                                  static_cast<std::int64_t>(number_of_entries) * std::max(1, NUMINST);
         const std::int64_t bound = std::numeric_limits<int>::max();
         par.PARSPAN[IP][1] = list_position_counter;
         par.PARSPAN[IP][2] = static_cast<int>(std::clamp<std::int64_t>(next - 1, -bound, bound));
@@ -709,8 +710,9 @@ void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, in
     par.PARSTATE[IP] = 0;
 }
 
-int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
-                           std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first) {
+int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit,
+                           std::string_view required_type, std::string_view routine, int LSTDIM, int MXACT, int& NTOT,
+                           int& entries, int& first) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     Line line;
@@ -731,16 +733,16 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view package_na
     // Both blocks must lie in the list: the active part and the parameter's entries.
     const int source_first = block.first;
     if (NTOT - e + 1 < 1 || NTOT > LSTDIM || (e > 0 && (source_first < 1 || source_first + e - 1 > LSTDIM)))
-        table_fault(routine, "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) +
-                                 " OUTSIDE THE LIST OF " + std::to_string(LSTDIM) + " ENTRIES");
+        table_fault(routine, "ENTRIES OF PARAMETER " + std::string(par.PARNAM[IP].trimmed()) + " OUTSIDE THE LIST OF " +
+                                 std::to_string(LSTDIM) + " ENTRIES");
     entries = e;
     first = source_first;
     return IP;
 }
 
-void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit, std::string_view required_type,
-                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
-                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit,
+                std::string_view required_type, std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT,
+                int& NTOT, int IPVL1, int IPVL2, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const int out_unit = std::abs(signed_listing_unit);
@@ -751,8 +753,8 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int sig
         table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
 
     int e = 0, source_first = 0;
-    const int IP =
-        activate_list_instance(sim, IN, package_name, out_unit, required_type, "UPARLSTSUB", LSTDIM, MXACT, NTOT, e, source_first);
+    const int IP = activate_list_instance(sim, IN, package_name, out_unit, required_type, "UPARLSTSUB", LSTDIM, MXACT,
+                                          NTOT, e, source_first);
 
     if (signed_listing_unit > 0) ULSTLB(io, out_unit, LABEL, CAUX, NAUX);
     static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
@@ -771,8 +773,8 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int sig
     }
 }
 
-void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type, int& L1, int& L2,
-                float& PV) {
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
+                int& L1, int& L2, float& PV) {
     const ParameterTables& par = sim.par;
     out_unit = std::abs(out_unit);
     Line line;
@@ -786,8 +788,8 @@ void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out
 }
 
 void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
-                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name, int& print_code,
-                 const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name,
+                 int& print_code, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const FixedStr<24> name(ANAME);  // the array name has 24 characters
@@ -802,7 +804,8 @@ void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_n
         if (PNAME.is_blank()) write_blank_name(sim, out_unit, package_name);
         const int IP = find_parameter(par, upper10(PNAME), true);
         if (IP == 0) {
-            io.write(out_unit, "(1X,'Error in ',A,' file:',/,1X,'The above parameter must be defined prior to its use')",
+            io.write(out_unit,
+                     "(1X,'Error in ',A,' file:',/,1X,'The above parameter must be defined prior to its use')",
                      package_name);
             USTOP(" ");
         }
@@ -849,14 +852,15 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE) {
 
 // --- the list engine as a stress package uses it ------------------------------------
 
-void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type, int IN,
-                                     int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
+void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type,
+                                     int IN, int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
                                      const std::function<void(int, int)>& read_entries) {
     int list_position_counter = LSTBEG;
     for (int p = 1; p <= NP; ++p) {
         int first = list_position_counter;
         int IP = 0, NUMINST = 0;
-        UPARLSTRP(sim, list_position_counter, MXLIST, IN, out_unit, IP, package_name, required_type, IPASS, NUMINST, sim.par.NEXTINST);
+        UPARLSTRP(sim, list_position_counter, MXLIST, IN, out_unit, IP, package_name, required_type, IPASS, NUMINST,
+                  sim.par.NEXTINST);
         const int number_of_entries = list_position_counter - first;
         const int per_instance = NUMINST > 0 ? number_of_entries / NUMINST : number_of_entries;
         for (int i = 1; i <= std::max(NUMINST, 1); ++i) {
@@ -869,11 +873,12 @@ void read_list_parameter_definitions(GlobalState& sim, std::string_view package_
 
 void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout, int IN, int out_unit, int NP,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int print_flag) {
-    read_list_parameter_definitions(sim, layout.package_name, layout.parameter_type, IN, out_unit, NP, MXLIST, LSTBEG, IPASS,
-                                    [&](int first, int count) {
-                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN, out_unit,
-                                               layout.LABEL, layout.CAUX, layout.NAUX, layout.FREEFLG, sim.NUMCOL,
-                                               sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2, print_flag);
+    read_list_parameter_definitions(sim, layout.package_name, layout.parameter_type, IN, out_unit, NP, MXLIST, LSTBEG,
+                                    IPASS, [&](int first, int count) {
+                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN,
+                                               out_unit, layout.LABEL, layout.CAUX, layout.NAUX, layout.FREEFLG,
+                                               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2,
+                                               print_flag);
                                     });
 }
 
@@ -881,12 +886,14 @@ void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT) {
     PRESET(sim, layout.parameter_type);
     for (int p = 1; p <= NACT; ++p)
-        UPARLSTSUB(sim, IN, layout.package_name, signed_listing_unit, layout.parameter_type, RLIST, layout.LDIM, MXLIST, layout.LDIM - layout.IAL,
-                   MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX, layout.NAUX);
+        UPARLSTSUB(sim, IN, layout.package_name, signed_listing_unit, layout.parameter_type, RLIST, layout.LDIM, MXLIST,
+                   layout.LDIM - layout.IAL, MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX,
+                   layout.NAUX);
 }
 
-int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number, std::int64_t cell, int NUMCOL,
-                            int NUMROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
+int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number,
+                            std::int64_t cell, int NUMCOL, int NUMROW, const float* MULTARR,
+                            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR) {
     const ParameterTables& par = sim.par;
     const std::int64_t ncell = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     int nonzero = 0;
@@ -897,8 +904,8 @@ int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_t
         for (int ic = b.first; ic < b.first + b.count && ic >= 1 && ic <= MXCLU; ++ic) {
             const Array1<int, 14>& cl = par.CLUSTAB[ic];
             if (cl[1] != layer_number || cl[2] > NMULTARR || cl[3] > NZONEARR) continue;
-            const ClusterPlanes planes = cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell,
-                                                        "array_parameter_at_cell");
+            const ClusterPlanes planes =
+                cluster_planes(cl, MULTARR, ZONEARR, NMULTARR, NZONEARR, ncell, "array_parameter_at_cell");
             const float m = planes.mult != nullptr ? planes.mult[cell] : 1.0f;
             if (planes.zone == nullptr) {
                 part += m * par.PARVALUE[ip];

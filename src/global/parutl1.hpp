@@ -87,24 +87,24 @@ void UPARARRAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int&
 // layer_flag nonzero: cluster lines begin with a layer. instances_allowed_flag nonzero: the
 // package allows "INSTANCES n". IPASS 1 lays the definition out in the
 // tables; later passes only consume the same lines.
-void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS, int instances_allowed_flag,
-               int& NEXTINST);
+void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, FixedStr<4>& parameter_type, int IPASS,
+               int instances_allowed_flag, int& NEXTINST);
 
 // Reads the name line of instance K of the parameter in slot IP.
 void UINSRP(GlobalState& sim, int K, int IN, int out_unit, int IP, int IPASS);
 
 // Builds A (NUMCOL x NUMROW) for layer layer_number from every parameter of type parameter_type and
 // prints it under the 24-character name ANAME with print code print_code.
-void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type, int out_unit,
-                 std::string_view ANAME, int print_code, const float* MULTARR, const std::int32_t* ZONEARR,
-                 int NMULTARR, int NZONEARR);
+void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type,
+                 int out_unit, std::string_view ANAME, int print_code, const float* MULTARR,
+                 const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
 // Adds the contribution of the parameter in slot IP (its active instance when
 // it has more than one) to the clusters of layer layer_number; INIT nonzero clears A
 // first. ICNT receives the number of contributions made. A parameter with
 // more than one instance and none active contributes nothing.
-void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT, const float* MULTARR,
-            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
+void USUB2D(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int IP, int layer_number, int INIT,
+            const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int& ICNT);
 
 // The factor of parameter IP at cell C (0-based in a plane of NCELL cells)
 // of layer layer_number by the rule of USUB2D, without the parameter's value: over
@@ -120,8 +120,8 @@ void UPARARRCK(GlobalState& sim, float* BUFF, const std::int32_t* IBOUND, int ou
 
 // The slot of the parameter PNAME, which must be of type parameter_type; package_name names the
 // package in the messages.
-void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name, int& IP,
-              int out_unit);
+void UPARFIND(GlobalState& sim, std::string_view PNAME, std::string_view parameter_type, std::string_view package_name,
+              int& IP, int out_unit);
 
 // --- instances and clusters -------------------------------------------------------
 
@@ -143,8 +143,8 @@ struct ClusterPlanes {
     const float* mult = nullptr;
     const std::int32_t* zone = nullptr;
 };
-ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR,
-                             int NMULTARR, int NZONEARR, std::int64_t NCELL, std::string_view routine);
+ClusterPlanes cluster_planes(const Array1<int, 14>& CL, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
+                             int NZONEARR, std::int64_t NCELL, std::string_view routine);
 
 // The same check for the planes named by a multiplier-array index IMULT and
 // a zone-array index IZONE (0 names none).
@@ -183,8 +183,8 @@ void UPARLSTAL(GlobalState& sim, int IN, int out_unit, FixedStr<200>& LINE, int&
 // position for parameter entries and is advanced past this parameter's
 // entries; list_length is the list length. package_name and required_type are the package's name
 // and parameter type. The entries themselves are read by the caller.
-void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP, std::string_view package_name,
-               std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST);
+void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, int IN, int out_unit, int& IP,
+               std::string_view package_name, std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST);
 
 // Reads one activation line and appends the active instance's entries to the
 // active list RLIST (LSTVL values x LSTDIM entries) after entry NTOT: values
@@ -192,9 +192,9 @@ void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, in
 // MXACT is the largest number of active entries. signed_listing_unit < 0 suppresses the
 // echo of the entries (messages then go to -signed_listing_unit). The auxiliary names CAUX
 // (their dimension is the span's size) and NAUX label the echo.
-void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit, std::string_view required_type,
-                std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT, int& NTOT, int IPVL1, int IPVL2,
-                std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
+void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit,
+                std::string_view required_type, std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT,
+                int& NTOT, int IPVL1, int IPVL2, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
 // The steps that every activation of a list parameter shares: reads the
 // activation line from IN, writes the parameter (and instance) name on out_unit,
@@ -204,8 +204,9 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int sig
 // slot; ENTRIES receives the entries per instance and FIRST the list position
 // of the active instance's first entry (both checked against the list of
 // LSTDIM entries).
-int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
-                           std::string_view routine, int LSTDIM, int MXACT, int& NTOT, int& entries, int& first);
+int activate_list_instance(GlobalState& sim, int IN, std::string_view package_name, int out_unit,
+                           std::string_view required_type, std::string_view routine, int LSTDIM, int MXACT, int& NTOT,
+                           int& entries, int& first);
 
 // The instance part of an activation LINE whose parameter, in slot IP, has
 // been found: when the parameter has instances, the next word from column
@@ -218,22 +219,23 @@ int activate_parameter_instance(GlobalState& sim, FixedStr<200>& LINE, int& COLN
 
 // Reads one activation line, marks the parameter active and returns the list
 // positions L1..L2 of the active instance's entries and the value PV.
-void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type, int& L1, int& L2,
-                float& PV);
+void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out_unit, std::string_view required_type,
+                int& L1, int& L2, float& PV);
 
 // Reads NP activation lines of array parameters and builds A (NUMCOL x NUMROW)
 // for layer layer_number from them; prints it under ANAME with print code print_code, which
 // an integer after a parameter (or instance) name replaces.
 void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
-                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name, int& print_code,
-                 const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+                 std::string_view parameter_type, std::string_view ANAME, std::string_view package_name,
+                 int& print_code, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
 // The active array parameter of type parameter_type that gives cell CELL (0-based in
 // the NUMCOL by NUMROW plane) of layer layer_number a negative share of its value, else
 // the first that gives it any share; 0 when none does. Names the parameter
 // in a message about a value that parameters defined.
-int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number, std::int64_t cell, int NUMCOL,
-                            int NUMROW, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
+int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number,
+                            std::int64_t cell, int NUMCOL, int NUMROW, const float* MULTARR,
+                            const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
 
 // Deactivates every defined parameter of type parameter_type.
 void PRESET(GlobalState& sim, std::string_view parameter_type);
@@ -249,15 +251,15 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE);
 // the NAUX auxiliary values; the last IAL values of an entry are the
 // package's own and are never read or copied.
 struct ListLayout {
-    std::string_view package_name;               // package name in messages, e.g. "WEL"
-    std::string_view parameter_type;              // parameter type, e.g. "Q"
+    std::string_view package_name;       // package name in messages, e.g. "WEL"
+    std::string_view parameter_type;     // parameter type, e.g. "Q"
     int LDIM = 0;                        // values per entry
     int IAL = 0;                         // trailing values not read
     std::span<const FixedStr<16>> CAUX;  // auxiliary names
     int NAUX = 0;                        // auxiliary values in use
     int ISCLOC1 = 0, ISCLOC2 = 0;        // columns scaled by SFAC and by the parameter value
     std::string_view LABEL;              // heading of the list echo
-    int FREEFLG = 0;                      // nonzero: free format
+    int FREEFLG = 0;                     // nonzero: free format
 };
 
 // Reads the NP list-parameter definitions of a package: each definition line,
@@ -270,8 +272,8 @@ void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout,
 // count) reads the count entries of one instance (of a parameter without
 // instances: all its entries) into the list from entry first on. package_name and
 // required_type are the package's name and parameter type.
-void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type, int IN,
-                                     int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
+void read_list_parameter_definitions(GlobalState& sim, std::string_view package_name, std::string_view required_type,
+                                     int IN, int out_unit, int NP, int MXLIST, int LSTBEG, int IPASS,
                                      const std::function<void(int, int)>& read_entries);
 
 // Deactivates the package's parameters, then reads NACT activation lines and

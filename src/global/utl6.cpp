@@ -86,11 +86,11 @@ void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WO
     const std::string whole(LINE, static_cast<std::size_t>(LL));
     const int unit = out_unit == 0 ? CONSOLE : out_unit;
     if (IN > 0) {
-        io.write(unit, "(1X,/,1X,'FILE UNIT ',I4,' : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", IN,
-                 word, target, whole);
-    } else {
-        io.write(unit, "(1X,/,1X,'KEYBOARD INPUT : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", word,
+        io.write(unit, "(1X,/,1X,'FILE UNIT ',I4,' : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", IN, word,
                  target, whole);
+    } else {
+        io.write(unit, "(1X,/,1X,'KEYBOARD INPUT : ERROR CONVERTING \"',A,'\" TO ',A,' IN LINE:',/,1X,A)", word, target,
+                 whole);
     }
     USTOP(" ");
 }
@@ -100,8 +100,10 @@ void URDCOM(Units& io, int IN, int out_unit, std::string& LINE) {
         const fmt::ReadResult r = io.read_line(IN, LINE);
         if (!r.ok()) {
             const std::string name = io.name_of(IN);
-            io.write(out_unit > 0 ? out_unit : CONSOLE, "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
-                     "' WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (URDCOM)')", IN, name);
+            io.write(out_unit > 0 ? out_unit : CONSOLE,
+                     "(1X,/,1X,'END OF FILE ON UNIT ',I4,' (FILE \"',A,'\")',"
+                     "' WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (URDCOM)')",
+                     IN, name);
             USTOP(" ");
         }
         if (LINE.empty() || LINE[0] != '#') return;

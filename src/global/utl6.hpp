@@ -30,7 +30,8 @@ void URWORD(Units& io, FixedStr<L>& LINE, int& COLNEXT, int& WORDFIRST, int& WOR
 template <std::size_t L>
 std::string_view word_at(const FixedStr<L>& LINE, int WORDFIRST, int WORDLAST) {
     if (WORDFIRST < 1 || WORDLAST < WORDFIRST) return {};
-    return LINE.view().substr(static_cast<std::size_t>(WORDFIRST - 1), static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
+    return LINE.view().substr(static_cast<std::size_t>(WORDFIRST - 1),
+                              static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
 }
 
 // Reads lines of unit IN until one does not start with "#" and returns it in

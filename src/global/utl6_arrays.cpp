@@ -32,8 +32,8 @@ constexpr int OPEN_CLOSE_UNIT = 99;
 template <class T>
 struct ControlRecord {
     FixedStr<200> line;
-    int locator = 0;   // 0 constant, >0 formatted unit, <0 binary unit
-    T constant{};      // the constant, or the multiplier of values read
+    int locator = 0;  // 0 constant, >0 formatted unit, <0 binary unit
+    T constant{};     // the constant, or the multiplier of values read
     FixedStr<20> format;
     int print_code = 0;
     bool open_close = false;
@@ -76,7 +76,8 @@ void open_array_file(Units& io, const ControlRecord<T>& c, bool binary, const Fi
 
 // A unit named by a control record must have been opened through the name
 // file; the reader neither opens nor closes it.
-void require_open_unit(Units& io, std::int64_t unit, const FixedStr<24>& name, int K, int out_unit, const char* routine) {
+void require_open_unit(Units& io, std::int64_t unit, const FixedStr<24>& name, int K, int out_unit,
+                       const char* routine) {
     if (unit >= 1 && unit <= std::numeric_limits<int>::max() && io.is_open(static_cast<int>(unit))) return;
     io.write(message_unit(out_unit),
              "(1X,/1X,'UNIT ',A,' NAMED ON THE ARRAY CONTROL RECORD FOR ',A,A,' IS NOT OPEN:',/1X,"
@@ -112,7 +113,8 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
         c.file_name = std::string(trim_right(word_at(c.line, wordfirst, wordlast)));
         c.locator = OPEN_CLOSE_UNIT;
         c.open_close = true;
-        io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FixedStr<200>(c.file_name));
+        io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT,
+                 FixedStr<200>(c.file_name));
         if (one_dimensional) open_array_file(io, c, false, name, K, out_unit, routine);
     } else {
         free_form = false;
@@ -123,8 +125,7 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
         const fmt::InItem items[] = {fmt::InItem(locator), fmt::InItem(constant), fmt::InItem(c.format),
                                      fmt::InItem(print_code)};
         OneRecord src(c.line.view());
-        const fmt::ReadResult rr =
-            fmt::read_formatted(std::is_same_v<T, float> ? real_layout : int_layout, items, src);
+        const fmt::ReadResult rr = fmt::read_formatted(std::is_same_v<T, float> ? real_layout : int_layout, items, src);
         if (!rr.ok()) {
             if (K > 0 && !one_dimensional)
                 io.write(out_unit, "(1X,/1X,'ERROR READING ARRAY CONTROL RECORD FOR ',A,' FOR LAYER',I4,':')", name, K);
@@ -171,11 +172,12 @@ void read_values(Units& io, int unit, const fmt::CompiledFormat* f, T* values, s
     try {
         r = f == nullptr ? io.read_list_items(unit, items) : io.read(unit, *f, items);
     } catch (const fmt::FormatError& e) {
-        stop_reading(io, out_unit, routine, name, K, unit, std::string("THE FORMAT CANNOT READ THESE VALUES: ") + e.what());
+        stop_reading(io, out_unit, routine, name, K, unit,
+                     std::string("THE FORMAT CANNOT READ THESE VALUES: ") + e.what());
     }
     if (r.ok()) return;
-    const std::string what = row > 0 ? fmt::sprint("('ROW ',I4)", row)
-                                     : "THE ARRAY OF " + std::to_string(count) + " VALUES";
+    const std::string what =
+        row > 0 ? fmt::sprint("('ROW ',I4)", row) : "THE ARRAY OF " + std::to_string(count) + " VALUES";
     if (r.status == fmt::ReadStatus::End)
         stop_reading(io, out_unit, routine, name, K, unit, "THE FILE ENDS BEFORE " + what + " IS COMPLETE");
     stop_reading(io, out_unit, routine, name, K, unit, what + ": " + r.message);
@@ -223,7 +225,9 @@ void require_finite(Units& io, const float* A, std::int64_t II, std::int64_t JJ,
             if (std::isfinite(v)) continue;
             stop_reading(io, out_unit, routine, name, K, unit,
                          "ROW " + std::to_string(i + 1) + ", COLUMN " + std::to_string(j + 1) + ": THE VALUE " +
-                             (std::isnan(v) ? "NaN" : v > 0.0f ? "Infinity" : "-Infinity") +
+                             (std::isnan(v) ? "NaN"
+                              : v > 0.0f    ? "Infinity"
+                                            : "-Infinity") +
                              " IS NOT A FINITE NUMBER");
         }
 }
@@ -237,7 +241,7 @@ struct IntPrintCode {
 };
 constexpr IntPrintCode kIntCodes[10] = {
     {10, 11, 10, 12},  // 0 is not used: 0 and codes above 9 print as 6
-    {60, 1, 60, 2},  {40, 2, 40, 3}, {30, 3, 30, 4},   {25, 4, 25, 5}, {20, 5, 20, 6},
+    {60, 1, 60, 2},   {40, 2, 40, 3}, {30, 3, 30, 4}, {25, 4, 25, 5}, {20, 5, 20, 6},
     {10, 11, 10, 12}, {25, 2, 25, 3}, {15, 4, 15, 5}, {10, 6, 10, 7},
 };
 
@@ -297,8 +301,8 @@ void read_plane(Units& io, T* A, std::string_view ANAME, int II, int JJ, int K, 
     const int unit = static_cast<int>(wide_unit);
     if (c.locator > 0) {
         if (K > 0)
-            io.write(out_unit, "(1X,///11X,A,' FOR LAYER',I4,/1X,'READING ON UNIT ',I4,' WITH FORMAT: ',A)", name, K, unit,
-                     c.format);
+            io.write(out_unit, "(1X,///11X,A,' FOR LAYER',I4,/1X,'READING ON UNIT ',I4,' WITH FORMAT: ',A)", name, K,
+                     unit, c.format);
         else if (K == 0)
             io.write(out_unit, "(1X,///11X,A,/1X,'READING ON UNIT ',I4,' WITH FORMAT: ',A)", name, unit, c.format);
         else
@@ -313,22 +317,25 @@ void read_plane(Units& io, T* A, std::string_view ANAME, int II, int JJ, int K, 
         if (K > 0)
             io.write(out_unit, "(1X,///11X,A,' FOR LAYER',I4,/1X,'READING BINARY ON UNIT ',I4)", name, K, unit);
         else if (K == 0)
-            io.write(out_unit, real ? "(1X,///1X,A,/1X,'READING BINARY ON UNIT ',I4)"
-                                : "(1X,///11X,A,/1X,'READING BINARY ON UNIT ',I4)",
+            io.write(out_unit,
+                     real ? "(1X,///1X,A,/1X,'READING BINARY ON UNIT ',I4)"
+                          : "(1X,///11X,A,/1X,'READING BINARY ON UNIT ',I4)",
                      name, unit);
         else
-            io.write(out_unit, real ? "(1X,///1X,A,' FOR CROSS SECTION',/1X,'READING BINARY ON UNIT ',I4)"
-                                : "(1X,///11X,A,' FOR CROSS SECTION',/1X,'READING BINARY ON UNIT ',I4)",
+            io.write(out_unit,
+                     real ? "(1X,///1X,A,' FOR CROSS SECTION',/1X,'READING BINARY ON UNIT ',I4)"
+                          : "(1X,///11X,A,' FOR CROSS SECTION',/1X,'READING BINARY ON UNIT ',I4)",
                      name, unit);
         // Time step, period, two times, a 16-character label and three
         // dimensions: read and passed over.
         char header[44];
         if (!io.read_bytes(unit, header, sizeof header).ok())
-            stop_reading(io, out_unit, routine, name, K, unit, "THE FILE ENDS IN THE HEADER OF THE BINARY ARRAY RECORD");
-        if (count > 0 && !io.read_bytes(unit, A, static_cast<std::size_t>(count) * sizeof(T)).ok())
             stop_reading(io, out_unit, routine, name, K, unit,
-                         "THE FILE ENDS BEFORE ALL " + std::to_string(count) +
-                             " VALUES OF THE BINARY ARRAY RECORD ARE READ");
+                         "THE FILE ENDS IN THE HEADER OF THE BINARY ARRAY RECORD");
+        if (count > 0 && !io.read_bytes(unit, A, static_cast<std::size_t>(count) * sizeof(T)).ok())
+            stop_reading(
+                io, out_unit, routine, name, K, unit,
+                "THE FILE ENDS BEFORE ALL " + std::to_string(count) + " VALUES OF THE BINARY ARRAY RECORD ARE READ");
     }
     if (c.open_close) io.close(OPEN_CLOSE_UNIT);
 

@@ -21,13 +21,14 @@ void U1DREL(Units& io, float* A, std::string_view ANAME, int JJ, int IN, int out
 // Prints a real plane of NUMCOL by NUMROW with print code print_code (1..21, otherwise
 // 12). layer_number > 0 prints the layer page heading, < 0 the cross-section heading,
 // 0 none. TEXT is the 16-character heading text.
-void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
-            int print_code, int out_unit);
+void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+            int layer_number, int print_code, int out_unit);
 // As ULAPRW, in vertical strips of columns.
-void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
-            int print_code, int out_unit);
+void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+            int layer_number, int print_code, int out_unit);
 // One line when every value is equal, else a title and ULAPRW (print_code >= 0).
-void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int out_unit, int print_code, std::string_view ANAME);
+void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int out_unit, int print_code,
+             std::string_view ANAME);
 // The ruler of column numbers NLBL1..NLBL2.
 void UCOLNO(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit);
 

@@ -50,8 +50,8 @@ void time_block(BinaryRecordWriter& out, int method, float DELT, float TPER, flo
 // The start of a compact record: the log line (only to a positive listing
 // unit), the header with the layer count negated and the time block.
 void begin_compact(Units& io, BinaryRecordWriter& out, std::string_view routine, int method, int STEPNUM, int PERNUM,
-                   const FixedStr<16>& TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT,
-                   float TPER, float TSIM) {
+                   const FixedStr<16>& TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int out_unit,
+                   float DELT, float TPER, float TSIM) {
     if (out_unit > 0) {
         io.write(out_unit, "(1X,A,' SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I4)", routine,
                  TEXT, budget_file_unit, STEPNUM, PERNUM);
@@ -67,8 +67,8 @@ std::int32_t cell_number(int NUMCOL, int NUMROW, int J, int I, int K) {
 
 }  // namespace
 
-void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
-            int NUMLAY, int out_unit) {
+void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF,
+            int NUMCOL, int NUMROW, int NUMLAY, int out_unit) {
     const FixedStr<16> label(TEXT);
     // The listing unit 0 is the screen; this log line is never silenced.
     if (out_unit >= 0) {
@@ -82,26 +82,29 @@ void UBUDSV(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
     out.finish();
 }
 
-void UBDSV1(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF, int NUMCOL, int NUMROW,
-            int NUMLAY, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
+void UBDSV1(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF,
+            int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT, float TPER, float TSIM,
+            const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV1", 1, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV1", 1, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit,
+                  DELT, TPER, TSIM);
     out.f32_array(BUFF, grid_size(NUMCOL, NUMROW, NUMLAY));
     out.finish();
 }
 
-void UBDSV2(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY,
-            int NLIST, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
+void UBDSV2(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, int NUMCOL, int NUMROW,
+            int NUMLAY, int NLIST, int out_unit, float DELT, float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit,
+                  DELT, TPER, TSIM);
     out.i32(NLIST);
     out.finish();
 }
 
-void UBDSVA(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const std::int32_t* /*IBOUND*/,
-            int /*NUMLAY*/) {
+void UBDSVA(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q,
+            const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
     BinaryRecordWriter out(io, budget_file_unit);
     out.i32(cell_number(NUMCOL, NUMROW, J, I, K));
     out.f32(Q);
@@ -109,8 +112,8 @@ void UBDSVA(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int 
 }
 
 void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budget_file_unit, const float* BUFF,
-            const std::int32_t* IBUFF, int NOPT, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT, float TPER,
-            float TSIM, const std::int32_t* /*IBOUND*/) {
+            const std::int32_t* IBUFF, int NOPT, int NUMCOL, int NUMROW, int NUMLAY, int out_unit, float DELT,
+            float TPER, float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     const std::size_t plane = grid_size(NUMCOL, NUMROW, 1);
     // Every indicator must name a layer of the grid: the flow of its column
@@ -131,8 +134,8 @@ void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
         }
     }
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT,
-                  TPER, TSIM);
+    begin_compact(io, out, "UBDSV3", NOPT == 1 ? 4 : 3, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW,
+                  NUMLAY, out_unit, DELT, TPER, TSIM);
     if (NOPT == 1) {
         out.f32_array(BUFF, plane);
     } else {
@@ -144,12 +147,13 @@ void UBDSV3(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
     out.finish();
 }
 
-void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX, const char* AUXNAM, int budget_file_unit, int NUMCOL,
-            int NUMROW, int NUMLAY, int NLIST, int out_unit, float DELT, float TPER, float TSIM,
-            const std::int32_t* /*IBOUND*/) {
+void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX, const char* AUXNAM,
+            int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int NLIST, int out_unit, float DELT, float TPER,
+            float TSIM, const std::int32_t* /*IBOUND*/) {
     const FixedStr<16> label(TEXT);
     BinaryRecordWriter out(io, budget_file_unit);
-    begin_compact(io, out, "UBDSV4", 5, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit, DELT, TPER, TSIM);
+    begin_compact(io, out, "UBDSV4", 5, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit,
+                  DELT, TPER, TSIM);
     out.i32(NAUX + 1);
     for (int n = 0; n < NAUX; ++n) {
         out.text(std::string_view(AUXNAM + static_cast<std::ptrdiff_t>(n) * 16, 16), 16);
@@ -158,13 +162,15 @@ void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX,
     out.finish();
 }
 
-void UBDSVB(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const float* VAL, int NVL,
-            int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
+void UBDSVB(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const float* VAL,
+            int NVL, int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
     // The auxiliary values are the entry's values LAUX .. LAUX+NAUX-1; they
     // must lie within the NVL values of the entry.
     if (NAUX > 0 && (LAUX < 1 || LAUX - 1 + NAUX > NVL)) {
-        stop_with_message(io, 0, "AUXILIARY VALUES " + std::to_string(LAUX) + " TO " + std::to_string(LAUX + NAUX - 1) +
-              " LIE OUTSIDE THE " + std::to_string(NVL) + " VALUES OF A LIST ENTRY -- STOP EXECUTION (UBDSVB)");
+        stop_with_message(io, 0,
+                          "AUXILIARY VALUES " + std::to_string(LAUX) + " TO " + std::to_string(LAUX + NAUX - 1) +
+                              " LIE OUTSIDE THE " + std::to_string(NVL) +
+                              " VALUES OF A LIST ENTRY -- STOP EXECUTION (UBDSVB)");
     }
     BinaryRecordWriter out(io, budget_file_unit);
     out.i32(cell_number(NUMCOL, NUMROW, J, I, K));

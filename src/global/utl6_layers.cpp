@@ -30,15 +30,15 @@ std::size_t plane_size(int NUMCOL, int NUMROW) {
 [[noreturn]] void bad_user_format(Units& io, std::string_view routine, const FixedStr<20>& format, int unit,
                                   std::string_view why) {
     USTOP("THE SAVE FORMAT \"" + std::string(format.trimmed()) + "\" CANNOT WRITE THIS LAYER TO UNIT " +
-          std::to_string(unit) + " (FILE \"" + io.name_of(unit) + "\"): " + std::string(why) +
-          " -- STOP EXECUTION (" + std::string(routine) + ")");
+          std::to_string(unit) + " (FILE \"" + io.name_of(unit) + "\"): " + std::string(why) + " -- STOP EXECUTION (" +
+          std::string(routine) + ")");
 }
 
 // The header line, then the rows of the layer, each with the user format.
 template <class T>
-void formatted_layer(Units& io, std::string_view routine, const T* values, std::string_view TEXT, int STEPNUM, int PERNUM,
-                     float TPER, float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format,
-                     int label_flag) {
+void formatted_layer(Units& io, std::string_view routine, const T* values, std::string_view TEXT, int STEPNUM,
+                     int PERNUM, float TPER, float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit,
+                     std::string_view user_format, int label_flag) {
     const FixedStr<20> format(user_format);
     const fmt::CompiledFormat* compiled = nullptr;
     try {
@@ -47,8 +47,8 @@ void formatted_layer(Units& io, std::string_view routine, const T* values, std::
         bad_user_format(io, routine, format, unit, e.what());
     }
     if (label_flag != 0) {
-        io.write(unit, "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)", STEPNUM, PERNUM, TPER, TSIM, FixedStr<16>(TEXT), NUMCOL, NUMROW,
-                 layer_number, format);
+        io.write(unit, "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)", STEPNUM, PERNUM, TPER, TSIM, FixedStr<16>(TEXT), NUMCOL,
+                 NUMROW, layer_number, format);
     }
     if (plane_size(NUMCOL, NUMROW) == 0) return;
     try {
@@ -83,16 +83,19 @@ void ULASAV(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int
 void ULASV2(Units& io, const float* BUFF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER, float TSIM,
             int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag,
             const std::int32_t* /*IBOUND*/) {
-    formatted_layer(io, "ULASV2", BUFF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag);
+    formatted_layer(io, "ULASV2", BUFF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit,
+                    user_format, label_flag);
 }
 
 void ULASV3(Units& io, const std::int32_t* IDATA, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER,
-            float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag) {
-    formatted_layer(io, "ULASV3", IDATA, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag);
+            float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format,
+            int label_flag) {
+    formatted_layer(io, "ULASV3", IDATA, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit,
+                    user_format, label_flag);
 }
 
-void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
-                       int layer_number, int CODE, int out_unit) {
+void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL,
+                       int NUMROW, int layer_number, int CODE, int out_unit) {
     if (CODE < 0) {
         ULAPRS(io, BUF, TEXT, STEPNUM, PERNUM, NUMCOL, NUMROW, layer_number, CODE == INT_MIN ? 0 : -CODE, out_unit);
     } else {
@@ -101,12 +104,13 @@ void print_layer_array(Units& io, const float* BUF, std::string_view TEXT, int S
 }
 
 void save_layer_array(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, float TPER,
-                      float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format, int label_flag,
-                      const std::int32_t* IBOUND) {
+                      float TSIM, int NUMCOL, int NUMROW, int layer_number, int unit, std::string_view user_format,
+                      int label_flag, const std::int32_t* IBOUND) {
     if (trim_right(user_format).empty())
         ULASAV(io, BUF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit);
     else
-        ULASV2(io, BUF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag, IBOUND);
+        ULASV2(io, BUF, TEXT, STEPNUM, PERNUM, TPER, TSIM, NUMCOL, NUMROW, layer_number, unit, user_format, label_flag,
+               IBOUND);
 }
 
 }  // namespace vld

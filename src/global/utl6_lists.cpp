@@ -75,10 +75,10 @@ ListSource open_list_source(Units& io, int INPACK, int out_unit, FixedStr<200>& 
     if (control == "OPEN/CLOSE") {
         URWORD(io, LINE, colnext, wordfirst, wordlast, 0, n, r, out_unit, INPACK);
         const FixedStr<200> FNAME(word_at(LINE, wordfirst, wordlast));
-        if (print_flag == 1) io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
-        const OpenResult opened =
-            io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old, FileForm::Formatted,
-                    FileAction::Read);
+        if (print_flag == 1)
+            io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
+        const OpenResult opened = io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old,
+                                          FileForm::Formatted, FileAction::Read);
         if (!opened.ok) {
             io.write(message_unit(out_unit),
                      "(1X,/,1X,'CANNOT OPEN THE LIST FILE \"',A,'\" NAMED ON UNIT ',I4,': ',A,"
@@ -189,14 +189,16 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             URWORD(io, LINE, colnext, wordfirst, wordlast, 2, K, r, out_unit, IN);
             URWORD(io, LINE, colnext, wordfirst, wordlast, 2, I, r, out_unit, IN);
             URWORD(io, LINE, colnext, wordfirst, wordlast, 2, J, r, out_unit, IN);
-            for (int f = 4; f <= NMAIN; ++f) URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, entry[f - 1], out_unit, IN);
+            for (int f = 4; f <= NMAIN; ++f)
+                URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, entry[f - 1], out_unit, IN);
             aux_colnext = colnext;
         }
         entry[0] = static_cast<float>(K);
         entry[1] = static_cast<float>(I);
         entry[2] = static_cast<float>(J);
         for (int f = ISCLOC1; f <= ISCLOC2; ++f) entry[f - 1] *= SFAC;
-        for (int a = 1; a <= NAUX; ++a) URWORD(io, LINE, aux_colnext, wordfirst, wordlast, 3, n, entry[NMAIN + a - 1], out_unit, IN);
+        for (int a = 1; a <= NAUX; ++a)
+            URWORD(io, LINE, aux_colnext, wordfirst, wordlast, 3, n, entry[NMAIN + a - 1], out_unit, IN);
         if (print_flag == 1)
             io.write(out_unit, echo, nn, K, I, J,
                      std::span<const float>(entry + 3, static_cast<std::size_t>(NREAD - 3)));

@@ -50,8 +50,9 @@ void column_heading(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int N
     const int minimum = m + 1;
     io.write(out_unit, "(1X)");
     if (NDIG < minimum) {
-        io.write(out_unit, "(1X,'SPECIFIED FIELD WIDTH TOO SMALL FOR ',A,'--STOP EXECUTION (',A,')',/,1X,'NDIG = ',I2,"
-                       "'   MINCOLSP = ',I2)",
+        io.write(out_unit,
+                 "(1X,'SPECIFIED FIELD WIDTH TOO SMALL FOR ',A,'--STOP EXECUTION (',A,')',/,1X,'NDIG = ',I2,"
+                 "'   MINCOLSP = ',I2)",
                  table_name, routine, NDIG, minimum);
         USTOP(" ");
     }
@@ -95,7 +96,8 @@ std::string group_of_values(const MatrixLayout& l) {
 
 }  // namespace
 
-void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit, const ParameterNames& names) {
+void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit,
+             const ParameterNames& names) {
     column_heading(io, NLBL1, NLBL2, NSPACE, NCPL, NDIG, out_unit, 10, "PARNAM", "UCOLLBL",
                    [&](int j) { return parameter_name(names, j); });
 }
@@ -119,8 +121,8 @@ void UPARPM(Units& io, const float* A, int NPE, int IPRC, int out_unit, const Pa
     }
 }
 
-void UARRSUBPRW(Units& io, const float* A, int NDIM1, int NDIM2, int JCOL1, int JCOL2, int IROW1, int IROW2,
-                int IPRC, int out_unit, std::span<const FixedStr<12>> NAMES, int NNAMES) {
+void UARRSUBPRW(Units& io, const float* A, int NDIM1, int NDIM2, int JCOL1, int JCOL2, int IROW1, int IROW2, int IPRC,
+                int out_unit, std::span<const FixedStr<12>> NAMES, int NNAMES) {
     const int named = static_cast<int>(std::min(NAMES.size(), static_cast<std::size_t>(std::max(NNAMES, 0))));
     const bool columns = JCOL1 <= JCOL2;
     const bool rows = IROW1 <= IROW2;

@@ -29,14 +29,15 @@ void UPARPM(Units& io, const float* A, int NPE, int IPRC, int out_unit, const Pa
 // Columns JCOL1..JCOL2 of rows IROW1..IROW2 of the NDIM1 x NDIM2 matrix A:
 // row r of the table holds the elements (c, r) for c in the column range,
 // labelled with NAMES(r); the columns are headed with NAMES(c).
-void UARRSUBPRW(Units& io, const float* A, int NDIM1, int NDIM2, int JCOL1, int JCOL2, int IROW1, int IROW2,
-                int IPRC, int out_unit, std::span<const FixedStr<12>> NAMES, int NNAMES);
+void UARRSUBPRW(Units& io, const float* A, int NDIM1, int NDIM2, int JCOL1, int JCOL2, int IROW1, int IROW2, int IPRC,
+                int out_unit, std::span<const FixedStr<12>> NAMES, int NNAMES);
 
 // Column headings: the names of columns NLBL1..NLBL2, NCPL to a line, each
 // placed over the number field of its column (field width NDIG), then a
 // dotted rule. UCOLLBL names the columns by parameter, UCOLLBLDAT with the
 // 12-character NAMES.
-void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit, const ParameterNames& names);
+void UCOLLBL(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit,
+             const ParameterNames& names);
 void UCOLLBLDAT(Units& io, int NLBL1, int NLBL2, int NSPACE, int NCPL, int NDIG, int out_unit,
                 std::span<const FixedStr<12>> NAMES, int NNAMES);
 

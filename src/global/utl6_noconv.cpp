@@ -65,4 +65,3 @@ void UNOCONV(Units& io, int out_unit, int ISENPOS, int PROCMODE, int PERNUM, int
 }
 
 }  // namespace vld
-

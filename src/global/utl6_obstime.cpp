@@ -11,7 +11,8 @@ namespace vld {
 
 void UOBSTI(Units& io, std::string_view OBSNAM, int out_unit, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
             int NPER, std::span<const std::int32_t> NTSTEP, int IREFSP, int& step_count, std::span<const float> PERLEN,
-            float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag, float& OBSTIME) {
+            float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag,
+            float& OBSTIME) {
     const auto periods = static_cast<std::size_t>(NPER < 0 ? 0 : NPER);
     if (SSFLAG.size() < periods || NTSTEP.size() < periods || PERLEN.size() < periods || TSMULT.size() < periods) {
         stop_with_message(io, out_unit,
@@ -77,8 +78,9 @@ void UOBSTI(Units& io, std::string_view OBSNAM, int out_unit, std::span<const st
         step_count = s;
         return;
     }
-    io.write(out_unit, "(/,' TIME SPECIFIED FOR OBSERVATION \"',A,'\" IS AFTER END OF SIMULATION',/,"
-                   "' -- STOP EXECUTION (UOBSTI)')",
+    io.write(out_unit,
+             "(/,' TIME SPECIFIED FOR OBSERVATION \"',A,'\" IS AFTER END OF SIMULATION',/,"
+             "' -- STOP EXECUTION (UOBSTI)')",
              FixedStr<12>(OBSNAM));
     USTOP(" ");
 }

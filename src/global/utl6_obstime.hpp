@@ -26,6 +26,7 @@ namespace vld {
 // reported on out_unit and stops the run.
 void UOBSTI(Units& io, std::string_view OBSNAM, int out_unit, std::span<const std::int32_t> SSFLAG, int SIMCLASS,
             int NPER, std::span<const std::int32_t> NTSTEP, int IREFSP, int& step_count, std::span<const float> PERLEN,
-            float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag, float& OBSTIME);
+            float& FRAC, float time_offset, float offset_multiplier, std::span<const float> TSMULT, int first_step_flag,
+            float& OBSTIME);
 
 }  // namespace vld

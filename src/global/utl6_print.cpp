@@ -66,43 +66,44 @@ void page_heading(Units& io, std::string_view TEXT, int STEPNUM, int PERNUM, int
         io.write(out_unit, "('1',/2X,A,' IN LAYER ',I3,' AT END OF TIME STEP ',I3,' IN STRESS PERIOD ',I4,/2X,75('-'))",
                  text, layer_number, STEPNUM, PERNUM);
     } else if (layer_number < 0) {
-        io.write(out_unit, "('1',/1X,A,' FOR CROSS SECTION AT END OF TIME STEP',I3,' IN STRESS PERIOD ',I4,/1X,79('-'))",
-                 text, STEPNUM, PERNUM);
+        io.write(out_unit,
+                 "('1',/1X,A,' FOR CROSS SECTION AT END OF TIME STEP',I3,' IN STRESS PERIOD ',I4,/1X,79('-'))", text,
+                 STEPNUM, PERNUM);
     }
 }
 
 const RealPrintCode& real_print_code(int code) {
     static const std::array<RealPrintCode, 22> table = {{
         {},
-        {true, 10, 3, 11, 0, 11},   // 1
-        {true, 13, 6, 9, 0, 14},    // 2
-        {false, 7, 1, 15, 3, 8},    // 3
-        {false, 7, 2, 15, 3, 8},    // 4
-        {false, 7, 3, 15, 3, 8},    // 5
-        {false, 7, 4, 15, 3, 8},    // 6
-        {false, 5, 0, 20, 3, 6},    // 7
-        {false, 5, 1, 20, 3, 6},    // 8
-        {false, 5, 2, 20, 3, 6},    // 9
-        {false, 5, 3, 20, 3, 6},    // 10
-        {false, 5, 4, 20, 3, 6},    // 11
-        {true, 11, 4, 10, 0, 12},   // 12
-        {false, 6, 0, 10, 3, 7},    // 13
-        {false, 6, 1, 10, 3, 7},    // 14
-        {false, 6, 2, 10, 3, 7},    // 15
-        {false, 6, 3, 10, 3, 7},    // 16
-        {false, 6, 4, 10, 3, 7},    // 17
-        {false, 6, 5, 10, 3, 7},    // 18
-        {true, 12, 5, 5, 0, 13},    // 19
-        {true, 11, 4, 6, 0, 12},    // 20
-        {true, 9, 2, 7, 0, 10},     // 21
+        {true, 10, 3, 11, 0, 11},  // 1
+        {true, 13, 6, 9, 0, 14},   // 2
+        {false, 7, 1, 15, 3, 8},   // 3
+        {false, 7, 2, 15, 3, 8},   // 4
+        {false, 7, 3, 15, 3, 8},   // 5
+        {false, 7, 4, 15, 3, 8},   // 6
+        {false, 5, 0, 20, 3, 6},   // 7
+        {false, 5, 1, 20, 3, 6},   // 8
+        {false, 5, 2, 20, 3, 6},   // 9
+        {false, 5, 3, 20, 3, 6},   // 10
+        {false, 5, 4, 20, 3, 6},   // 11
+        {true, 11, 4, 10, 0, 12},  // 12
+        {false, 6, 0, 10, 3, 7},   // 13
+        {false, 6, 1, 10, 3, 7},   // 14
+        {false, 6, 2, 10, 3, 7},   // 15
+        {false, 6, 3, 10, 3, 7},   // 16
+        {false, 6, 4, 10, 3, 7},   // 17
+        {false, 6, 5, 10, 3, 7},   // 18
+        {true, 12, 5, 5, 0, 13},   // 19
+        {true, 11, 4, 6, 0, 12},   // 20
+        {true, 9, 2, 7, 0, 10},    // 21
     }};
     return table[static_cast<std::size_t>(clamp_real_code(code))];
 }
 
 }  // namespace
 
-void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
-            int print_code, int out_unit) {
+void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+            int layer_number, int print_code, int out_unit) {
     page_heading(io, TEXT, STEPNUM, PERNUM, layer_number, out_unit);
     const int code = clamp_real_code(print_code);
     const RealPrintCode& c = real_print_code(code);
@@ -115,8 +116,8 @@ void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int
     }
 }
 
-void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int layer_number,
-            int print_code, int out_unit) {
+void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
+            int layer_number, int print_code, int out_unit) {
     const int code = clamp_real_code(print_code);
     const RealPrintCode& c = real_print_code(code);
     const int n = c.n;
@@ -138,7 +139,8 @@ void ULAPRS(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int
     }
 }
 
-void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int out_unit, int print_code, std::string_view ANAME) {
+void ULAPRWC(Units& io, const float* A, int NUMCOL, int NUMROW, int layer_number, int out_unit, int print_code,
+             std::string_view ANAME) {
     const std::int64_t n = static_cast<std::int64_t>(std::max(NUMCOL, 0)) * std::max(NUMROW, 0);
     bool all_equal = true;
     for (std::int64_t k = 1; k < n; ++k) {

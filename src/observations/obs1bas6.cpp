@@ -54,8 +54,9 @@ std::string_view statistic_label(int type) {
     }
 }
 
-void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset, float offset_multiplier,
-                               int first_step_flag, std::int32_t& STEP, float& FRAC, float& TIME) {
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset,
+                               float offset_multiplier, int first_step_flag, std::int32_t& STEP, float& FRAC,
+                               float& TIME) {
     int k = 0;
     UOBSTI(sim.io, name.view(), sim.IUGLOB, std::span<const std::int32_t>(sim.SSFLAG.data(), sim.NPER), sim.SIMCLASS,
            sim.NPER, std::span<const std::int32_t>(sim.NTSTEP.data(), sim.NPER), IREFSP, k,
@@ -113,7 +114,8 @@ void OBS1BAS6AL(Simulation& sim) {
     o.ISTARTZ = static_cast<int>(sim.Z.next());
     o.ISTARTIX = static_cast<int>(sim.IX.next());
 
-    io.write(out_unit, "(/,' OBS1BAS6 -- OBSERVATION PROCESS, VERSION 1.0, 4/27/99',/,' INPUT READ FROM UNIT ',I3)", IN);
+    io.write(out_unit, "(/,' OBS1BAS6 -- OBSERVATION PROCESS, VERSION 1.0, 4/27/99',/,' INPUT READ FROM UNIT ',I3)",
+             IN);
     FixedStr<200> LINE;
     URDCOM(io, IN, out_unit, LINE);
     int COLNEXT = 1, WORDFIRST = 0, WORDLAST = 0, N = 0;
@@ -186,8 +188,9 @@ void OBS1BAS6AC(Simulation& sim) {
 
     o.ND += o.NQT;
     if (o.ND == 0) {
-        io.write(out_unit, "(1X,'ERROR: THE OBSERVATION PROCESS IS ACTIVE, BUT NO OBSERVATIONS HAVE BEEN READ',/,"
-                       "'   -- STOP EXECUTION (OBS1BAS6AC)')");
+        io.write(out_unit,
+                 "(1X,'ERROR: THE OBSERVATION PROCESS IS ACTIVE, BUT NO OBSERVATIONS HAVE BEEN READ',/,"
+                 "'   -- STOP EXECUTION (OBS1BAS6AC)')");
         USTOP(" ");
     }
 
@@ -262,7 +265,8 @@ void OBS1BAS6RP(Simulation& sim) {
     std::fill(FLOWWTSQ, FLOWWTSQ + dim * dim, 0.0f);
     if (o.NDMH > 0) {
         for (std::size_t j = 0; j < static_cast<std::size_t>(o.NDMH); ++j)
-            for (std::size_t i = 0; i < static_cast<std::size_t>(o.NDMH); ++i) FLOWWT[j * dim + i] = i == j ? 1.0f : 0.0f;
+            for (std::size_t i = 0; i < static_cast<std::size_t>(o.NDMH); ++i)
+                FLOWWT[j * dim + i] = i == j ? 1.0f : 0.0f;
     }
     // QCELL exists only when flow-observation cells were counted.
     if (o.NQC > 0) {
@@ -287,8 +291,9 @@ void OBS1BAS6CK(Simulation& sim) {
         }
     }
     if (duplicates) {
-        io.write(out_unit, "(/,1X,'*** WARNING:  THE OBSERVATION DATA SET CONTAINS DUPLICATE OBSERVATION NAMES.',/,"
-                       "1X,'*** FUTURE VERSIONS OF VELDRAN MAY NOT ALLOW DUPLICATION OF OBSERVATION NAMES.')");
+        io.write(out_unit,
+                 "(/,1X,'*** WARNING:  THE OBSERVATION DATA SET CONTAINS DUPLICATE OBSERVATION NAMES.',/,"
+                 "1X,'*** FUTURE VERSIONS OF VELDRAN MAY NOT ALLOW DUPLICATION OF OBSERVATION NAMES.')");
     }
 
     bool stop = false;
@@ -326,7 +331,8 @@ void OBS1BAS6FM(Simulation& sim) {
     }
     float* FLOWWT = sim.X.ptr(o.loc.FLOWWT);
     const std::size_t dim = static_cast<std::size_t>(o.NDMHDIM);
-    for (std::size_t j = 0; j < static_cast<std::size_t>(o.NDMH); ++j) FLOWWT[j * dim + j] = std::fabs(FLOWWT[j * dim + j]);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(o.NDMH); ++j)
+        FLOWWT[j * dim + j] = std::fabs(FLOWWT[j * dim + j]);
 }
 
 void OBS1BAS6DR(Simulation& sim) {

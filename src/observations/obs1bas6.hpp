@@ -41,10 +41,10 @@ struct Obs1Bas6 {
     float CEV = 1.0f;       // common error variance of all observations
 
     // --- counts of the observation list ---------------------------------------------
-    int ND = 0;      // observations of all types
-    int NH = 0;      // head observations
-    int NHTOT = 0;   // head observations at the front of the list
-    int NDMH = 0;    // the others: ND - NHTOT
+    int ND = 0;                    // observations of all types
+    int NH = 0;                    // head observations
+    int NHTOT = 0;                 // head observations at the front of the list
+    int NDMH = 0;                  // the others: ND - NHTOT
     int NQ = 0, NQC = 0, NQT = 0;  // flow-observation groups, cells, observations
     int NQTDR = 0, NQTRV = 0, NQTGB = 0, NQTST = 0, NQTCH = 0, NQTDT = 0;
     // Flow-observation groups and cells of each type, as its file declares them.
@@ -55,26 +55,25 @@ struct Obs1Bas6 {
     int MOBS = 0;     // multilayer head observations
     int MAXM = 1;     // most layers of one multilayer head observation (0 read as 1)
     int NEXTOBS = 1;  // next free observation number while the types reserve
-    int IFIRSTHD = 1, IFIRSTDR = 1, IFIRSTRV = 1, IFIRSTGB = 1, IFIRSTST = 1, IFIRSTCH = 1, IFIRSTDT = 1,
-        IFIRSTAD = 1;
+    int IFIRSTHD = 1, IFIRSTDR = 1, IFIRSTRV = 1, IFIRSTGB = 1, IFIRSTST = 1, IFIRSTCH = 1, IFIRSTDT = 1, IFIRSTAD = 1;
     int NQTREAD = 0, NQCREAD = 0;  // flow observations and cells read so far
     int NEXTGRP = 1;               // next flow-observation group number
     int NEXTFWT = 1;               // next row of FLOWWT for a type's covariance block
     int IFULLCOV = 0;              // 1: FLOWWT is a full matrix
     int IFULLDR = 0, IFULLRV = 0, IFULLGB = 0, IFULLST = 0, IFULLCH = 0, IFULLDT = 0;
-    int IPRNCOV = -1;              // print code of the last covariance matrix
-    int LASTOBSSTEP = 0;           // last time step whose heads some observation needs
-    int NDDIM = 1, NDMHDIM = 1;    // ND and NDMH, at least 1
+    int IPRNCOV = -1;            // print code of the last covariance matrix
+    int LASTOBSSTEP = 0;         // last time step whose heads some observation needs
+    int NDDIM = 1, NDMHDIM = 1;  // ND and NDMH, at least 1
     int NQDIM = 1, NQCDIM = 1, NQTDIM = 1, NHDIM = 1, MOBSDIM = 1;
-    int NRESWK = 1;                // length of RESWK
+    int NRESWK = 1;  // length of RESWK
     // Logarithm of the determinant of the weight matrix of the non-head
     // observations (FLOWWT after OBS1BAS6QM).
     float QWTLNDET = 0.0f;
     int ISTARTX = 0, ISTARTZ = 0, ISTARTIX = 0;  // counters when the allocation began
 
     // --- results of the last residual output ------------------------------------------
-    float SSWROBS = 0.0f;  // sum of squared weighted residuals of the observations
-    float SSWRTOT = 0.0f;  // the same with the prior information
+    float SSWROBS = 0.0f;                    // sum of squared weighted residuals of the observations
+    float SSWRTOT = 0.0f;                    // the same with the prior information
     float SSWRTOT1 = 0.0f, SSWRTOT2 = 0.0f;  // SSWRTOT of the two previous iterations
     int NRESUSED = 0, NRESPOS = 0, NRESNEG = 0, NRUNS = 0;
 
@@ -96,18 +95,18 @@ struct Obs1Bas6 {
     // --- locations (X, Z or IX as noted) ------------------------------------------------
     struct Locations {
         std::int32_t OBSFRAC = 1, OBSSIM = 1, OBSVAL = 1, OBSWT = 1, FLOWWT = 1, FLOWWTSQ = 1;  // X
-        std::int32_t PLOTSYM = 1, IOBSUSED = 1, IRESORD = 1;                                   // IX
-        std::int32_t SSWRIT = 1, SSWROBSH = 1, SSWRTOTH = 1;                                   // X
-        std::int32_t SVDWKM = 1, SVDWKV = 1;                                                   // Z
-        std::int32_t OBSSENS = 1, OBSSENSOLD = 1, RESWK = 1, OBSSENSK = 1, OBSTIME = 1;        // X
-        std::int32_t IQGRP = 1, NTGRP = 1, NCGRP = 1, IQSTEP = 1;                              // IX
-        std::int32_t QCELL = 1;                                                                // X
+        std::int32_t PLOTSYM = 1, IOBSUSED = 1, IRESORD = 1;                                    // IX
+        std::int32_t SSWRIT = 1, SSWROBSH = 1, SSWRTOTH = 1;                                    // X
+        std::int32_t SVDWKM = 1, SVDWKV = 1;                                                    // Z
+        std::int32_t OBSSENS = 1, OBSSENSOLD = 1, RESWK = 1, OBSSENSK = 1, OBSTIME = 1;         // X
+        std::int32_t IQGRP = 1, NTGRP = 1, NCGRP = 1, IQSTEP = 1;                               // IX
+        std::int32_t QCELL = 1;                                                                 // X
         // Sums of squared weighted residuals per estimation iteration (X):
         // heads, the six flow types, advective transport, prior information.
-        std::int32_t SSWRHD = 1, SSWRDR = 1, SSWRRV = 1, SSWRGB = 1, SSWRST = 1, SSWRCH = 1, SSWRDT = 1,
-                     SSWRAD = 1, SSWRPI = 1;
+        std::int32_t SSWRHD = 1, SSWRDR = 1, SSWRRV = 1, SSWRGB = 1, SSWRST = 1, SSWRCH = 1, SSWRDT = 1, SSWRAD = 1,
+                     SSWRPI = 1;
         // Head observations.
-        std::int32_t HOBREC = 1, HOBRDIR = 1, HOBCDIR = 1, MLAY = 1;  // IX
+        std::int32_t HOBREC = 1, HOBRDIR = 1, HOBCDIR = 1, MLAY = 1;   // IX
         std::int32_t HOBCOFF = 1, HOBROFF = 1, HOBCOEF = 1, MLPR = 1;  // X
         // Arrays of other packages that the flow-constant-head sensitivities
         // read; preset so that their arguments are valid when absent.
@@ -146,8 +145,9 @@ std::string_view statistic_label(int type);
 // Places an observation in time (UOBSTI on the simulation's stress-period
 // table): STEP, FRAC and TIME from the reference period IREFSP and the
 // offset time_offset x offset_multiplier; first_step_flag 0 for heads, 1 for flows.
-void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset, float offset_multiplier,
-                               int first_step_flag, std::int32_t& STEP, float& FRAC, float& TIME);
+void place_observation_in_time(Simulation& sim, const FixedStr<12>& name, int IREFSP, float time_offset,
+                               float offset_multiplier, int first_step_flag, std::int32_t& STEP, float& FRAC,
+                               float& TIME);
 // Ends the run after a record of the observation file of type FILE_TYPE on
 // unit IN that did not read: names the item, the file and, in CONTEXT (for
 // example " FOR OBSERVATION     5"), what was being read.

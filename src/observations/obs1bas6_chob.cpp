@@ -35,11 +35,13 @@ const FlowInputTraits& constant_head_input() {
         c.file_type = "CHOB";
         c.AL = "OBS1BAS6FAL";
         c.RP = "OBS1BAS6FRP";
-        c.banner = "(/,' OBS1BAS6F -- OBSERVATION PROCESS (CONSTANT-HEAD',' BOUNDARY FLOW OBSERVATIONS)',/,"
-                   "' VERSION 1.0, 12/03/99',/,' INPUT READ FROM UNIT ',I3)";
-        c.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION CONSTANT-HEAD-CELL GROUPS:',I5,/,"
-                        "'   NUMBER OF CELLS IN CONSTANT-HEAD-CELL GROUPS......:',I5,/,"
-                        "'   NUMBER OF CONSTANT-HEAD-CELL FLOWS................:',I5)";
+        c.banner =
+            "(/,' OBS1BAS6F -- OBSERVATION PROCESS (CONSTANT-HEAD',' BOUNDARY FLOW OBSERVATIONS)',/,"
+            "' VERSION 1.0, 12/03/99',/,' INPUT READ FROM UNIT ',I3)";
+        c.count_lines =
+            "(/,' NUMBER OF FLOW-OBSERVATION CONSTANT-HEAD-CELL GROUPS:',I5,/,"
+            "'   NUMBER OF CELLS IN CONSTANT-HEAD-CELL GROUPS......:',I5,/,"
+            "'   NUMBER OF CONSTANT-HEAD-CELL FLOWS................:',I5)";
         c.word = "CONSTANT-HEAD-CELL";
         c.group_heading = heading;
         c.observation_line = "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)";
@@ -47,8 +49,9 @@ const FlowInputTraits& constant_head_input() {
         c.zero_factor_is_one = true;
         c.covariance_title = "COVARIANCE OF CONSTANT-HEAD-CELL FLOW OBSERVATIONS";
         c.title_width = 50;
-        c.zero_value_message = "(/,' OBSERVATION',I5,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION (OBS1BAS6FRP)')";
+        c.zero_value_message =
+            "(/,' OBSERVATION',I5,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION (OBS1BAS6FRP)')";
         c.weight_message =
             "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR =0 -- ','STOP EXECUTION (OBS1BAS6FRP)',/)";
         c.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1BAS6FRP)',/)";
@@ -70,17 +73,15 @@ bool head_dependent(int LAYHDEP) { return LAYHDEP > 0; }
 
 // Whether the horizontal flows are the nine-point flows of rotated
 // anisotropy (hydrogeologic-unit flow with the LVDA file).
-bool rotated_anisotropy(const Simulation& sim) {
-    return sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0;
-}
+bool rotated_anisotropy(const Simulation& sim) { return sim.TYPEUNIT[slot::HUF2] > 0 && sim.TYPEUNIT[slot::LVDA] > 0; }
 
 // The net flow out of cell (J, I, K) across its four horizontal faces from
 // the face flows of HOOK (each positive toward increasing column or row),
 // over the faces toward a neighbour inside the grid that is not inactive
 // and that COUNTS; each face's share passes through SHARE.
 template <class Counts, class Share>
-double horizontal_outflow(const HorizontalFaceFlows& hook, int J, int I, int K, const std::int32_t* IBOUND,
-                          int NUMCOL, int NUMROW, Counts&& counts, Share&& share) {
+double horizontal_outflow(const HorizontalFaceFlows& hook, int J, int I, int K, const std::int32_t* IBOUND, int NUMCOL,
+                          int NUMROW, Counts&& counts, Share&& share) {
     const std::int64_t n = (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
     double left = 0.0, right = 0.0, back = 0.0, front = 0.0;
     hook.flows(hook.context, J, I, K, left, right, back, front);
@@ -138,8 +139,8 @@ FlowLayers internal_flow_layers(Simulation& sim) {
 }
 
 double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
-                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
-                     int NUMROW, int NUMLAY, const FlowLayers& layers, const HorizontalFaceFlows* nine_point) {
+                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW,
+                     int NUMLAY, const FlowLayers& layers, const HorizontalFaceFlows* nine_point) {
     double Q = 0.0;
     auto counts = [&](std::int64_t m) { return CHTOCHFLG != 0 || IBOUND[m] > 0; };
     if (nine_point != nullptr) {
@@ -168,8 +169,8 @@ void OBS1BAS6FFM(Simulation& sim) {
     const float *CR = sim.CR(), *CC = sim.CC(), *CV = sim.CV(), *BOTELEV = sim.BOTELEV();
     const int CHTOCHFLG = sim.bas.CHTOCHFLG;
     const bool lvda = rotated_anisotropy(sim);
-    const NinePointFlows nine_point{lvda ? sim.X.ptr(sim.huf.VDTENSOR) : nullptr, HNEW, IBOUND, sim.NUMCOL,
-                                    sim.NUMROW, sim.NUMLAY};
+    const NinePointFlows nine_point{
+        lvda ? sim.X.ptr(sim.huf.VDTENSOR) : nullptr, HNEW, IBOUND, sim.NUMCOL, sim.NUMROW, sim.NUMLAY};
     const HorizontalFaceFlows hook = nine_point.hook();
     const HorizontalFaceFlows* rotated = lvda ? &hook : nullptr;
     for_each_observed_constant_head_cell(o, r, ISTEPALL, [&](int N, float W, const float* q, int K, int I, int J) {
@@ -235,8 +236,8 @@ void unsupported_flow_package(Simulation& sim) {
 
 double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                        const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
-                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC,
-                       const HorizontalFaceFlows* nine_point) {
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers,
+                       const FaceConductanceDerivatives& DC, const HorizontalFaceFlows* nine_point) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t n2d = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
     const std::int64_t n = (K - 1) * NRC + n2d;
@@ -295,10 +296,10 @@ public:
         for (int ICL = par_.PARSPAN[IP][1]; ICL >= 1 && ICL <= par_.PARSPAN[IP][2]; ++ICL) {
             const Array1<int, 14>& cl = par_.CLUSTAB[ICL];
             if (cl[1] < 1 || cl[1] > NUMLAY_) continue;
-            clusters_.push_back(Cluster{ICL, &cl, hk_ || hani_
-                                                      ? cluster_planes(cl, MULTARR_, ZONEARR_, sim.NMULTARR,
-                                                                       sim.NZONEARR, NRC_, "SOBS1BAS6FLPFCO")
-                                                      : ClusterPlanes{}});
+            clusters_.push_back(Cluster{ICL, &cl,
+                                        hk_ || hani_ ? cluster_planes(cl, MULTARR_, ZONEARR_, sim.NMULTARR,
+                                                                      sim.NZONEARR, NRC_, "SOBS1BAS6FLPFCO")
+                                                     : ClusterPlanes{}});
         }
     }
 
@@ -325,16 +326,16 @@ public:
                     float D = 0.0f, THK2 = 0.0f, C = 0.0f;
                     double HN2 = 0.0;
                     if (hk_)
-                        SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_,
-                                    1.0f, LT, HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
+                        SSEN1LPF1CH(D, THK2, HN2, II, JJ, K, selector, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_, 1.0f,
+                                    LT, HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
                                     sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
                     else
-                        SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_, 1.0f, LT,
-                                     HK_, NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top,
-                                     sim_.NMULTARR, sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
+                        SSEN1LPF1CHN(D, THK2, HN2, II, JJ, K, L, IMULT, F1, MULTARR_, IZONE, ZONEARR_, 1.0f, LT, HK_,
+                                     NUMCOL_, NUMROW_, NUMLAY_, DELC_, DELR_, HNEW_, THK1, bot, top, sim_.NMULTARR,
+                                     sim_.NZONEARR, c.ICL, C, HANI_, par_, tables_, &c.planes);
                     if (D != 0.0f && BARLIST_ != nullptr)
-                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, sim_.hfb.faces, II, JJ, K,
-                                    sim_.hfb.NBARACT, THK1, THK2);
+                        SSEN1HFB6MD(C, selector, D, DELC_, DELR_, BARLIST_, sim_.hfb.faces, II, JJ, K, sim_.hfb.NBARACT,
+                                    THK1, THK2);
                     DC[face] += D;
                 };
                 if (hk_ && J > 1) pair(I, J - 1, true, 0);
@@ -348,9 +349,8 @@ public:
                 float DCVD = 0.0f, DCVU = 0.0f;
                 int IBD = 0, IBU = 0;
                 SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, T_.view(), L, 1.0f, MULTARR_, IMULT, NUMCOL_, NUMROW_, IZONE,
-                            sim_.CV(), VKCBLAY_, NUMLAY_, DELR_, DELC_, J, I, L, HK_, ZONEARR_, IBOUND_,
-                            sim_.NMULTARR, sim_.NZONEARR, c.ICL, BOTELEV_, sim_.NBOTELEV, VKA_, HNEW_, par_,
-                            tables_);
+                            sim_.CV(), VKCBLAY_, NUMLAY_, DELR_, DELC_, J, I, L, HK_, ZONEARR_, IBOUND_, sim_.NMULTARR,
+                            sim_.NZONEARR, c.ICL, BOTELEV_, sim_.NBOTELEV, VKA_, HNEW_, par_, tables_);
                 if (L == K - 1) {
                     DC[4] += DCVD;
                 } else if (L == K) {
@@ -415,14 +415,18 @@ void barrier_face_derivatives(Simulation& sim, int K, int I, int J, int IP, Face
             continue;
         }
         int face = -1;
-        if (OI == I && OJ == J - 1) face = 0;
-        else if (OI == I && OJ == J + 1) face = 1;
-        else if (OJ == J && OI == I - 1) face = 2;
-        else if (OJ == J && OI == I + 1) face = 3;
+        if (OI == I && OJ == J - 1)
+            face = 0;
+        else if (OI == I && OJ == J + 1)
+            face = 1;
+        else if (OJ == J && OI == I - 1)
+            face = 2;
+        else if (OJ == J && OI == I + 1)
+            face = 3;
         if (face < 0) continue;
-        DC[face] += barrier_conductance_derivative(def, sim.par.PARVALUE[IP], sim.BOTELEV(), sim.DELC(), sim.DELR(),
-                                                   sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.LAYHDEP.data(),
-                                                   sim.IBOUND(), sim.BOTIDX.data());
+        DC[face] +=
+            barrier_conductance_derivative(def, sim.par.PARVALUE[IP], sim.BOTELEV(), sim.DELC(), sim.DELR(), sim.HNEW(),
+                                           sim.NUMCOL, sim.NUMROW, sim.LAYHDEP.data(), sim.IBOUND(), sim.BOTIDX.data());
     }
 }
 
@@ -469,12 +473,14 @@ struct RotatedFaceDerivatives {
     const NinePointDerivativeFlows nine_point;
     const HorizontalFaceFlows hook;
 
+    // clang-format off
     explicit RotatedFaceDerivatives(Simulation& sim)
         : tables(huf_tables(sim)),
           units(huf_faces::unit_grid(sim, tables)),
           nine_point{sim.X.ptr(sim.huf.VDTENSOR), sim.X.ptr(sim.huf.VDTENSORP), sim.huf.vdtensorp_step, sim.HNEW(),
                      sim.HSENS(), sim.IBOUND(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.drv.SENPTYP.view()},
           hook(nine_point.hook()) {}
+    // clang-format on
     RotatedFaceDerivatives(const RotatedFaceDerivatives&) = delete;
     RotatedFaceDerivatives& operator=(const RotatedFaceDerivatives&) = delete;
 

@@ -23,9 +23,11 @@ BoundaryList boundary_list(Simulation& sim, const ListPackage& p) {
 
 std::string boundary_group_heading(std::string_view flow_words, std::string_view group_field,
                                    std::string_view cells_field, std::string_view flows_field) {
-    return "(/,'   GROUP NUMBER: '," + std::string(group_field) + ",'   BOUNDARY TYPE: ',A,"
-           "'   NUMBER OF CELLS IN GROUP: '," + std::string(cells_field) + ",/,'   NUMBER OF FLOW OBSERVATIONS: '," +
-           std::string(flows_field) + ",/,/,40X,'OBSERVED',/,20X,'REFER.'," + std::string(flow_words) +
+    return "(/,'   GROUP NUMBER: '," + std::string(group_field) +
+           ",'   BOUNDARY TYPE: ',A,"
+           "'   NUMBER OF CELLS IN GROUP: '," +
+           std::string(cells_field) + ",/,'   NUMBER OF FLOW OBSERVATIONS: '," + std::string(flows_field) +
+           ",/,/,40X,'OBSERVED',/,20X,'REFER.'," + std::string(flow_words) +
            ",/,7X,'OBSERVATION',2X,'STRESS',4X,'TIME',5X,'GAIN (-) OR',14X,'STATISTIC   PLOT',/,"
            "2X,'OBS#    NAME',6X,'PERIOD   OFFSET',5X,'LOSS (+)',4X,'STATISTIC     TYPE      SYM.')";
 }
@@ -40,8 +42,9 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
     io.write(out_unit, t.banner, IN);
     if (sim.OBSFLG < 1) {
         io.write(out_unit, "(/,1X,'WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT',' THE " + std::string(t.label) +
-                           " OBSERVATION',/,' FILE (" + std::string(t.file_type) + ") IS',' LISTED -- TURNING OFF " +
-                           std::string(t.label) + " OBSERVATIONS (" + std::string(t.AL) + ")')");
+                               " OBSERVATION',/,' FILE (" + std::string(t.file_type) +
+                               ") IS',' LISTED -- TURNING OFF " + std::string(t.label) + " OBSERVATIONS (" +
+                               std::string(t.AL) + ")')");
         sim.TYPEUNIT[t.obs_slot] = 0;
         return;
     }
@@ -86,8 +89,8 @@ void flow_observation_allocate(Simulation& sim, const FlowInputTraits& t) {
 
 // --- covariance blocks ----------------------------------------------------------------------
 
-int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F,
-                          int L, float multiplier, bool& failed) {
+int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F, int L,
+                          float multiplier, bool& failed) {
     Units& io = sim.io;
     Obs1Bas6& o = sim.obs;
     const int out_unit = sim.IUGLOB;
@@ -269,9 +272,9 @@ void FlowReader::covariance_block(int F, int L) {
     if (o.IPRNCOV >= 0) {
         const std::string title(t.covariance_title);
         io.write(out_unit, "(/,/,1X,A,/,1X," + std::to_string(t.rule_width) + "('-'))",
-                 title + std::string(static_cast<std::size_t>(std::max<int>(0, t.title_width -
-                                                                               static_cast<int>(title.size()))),
-                                     ' '));
+                 title + std::string(
+                             static_cast<std::size_t>(std::max<int>(0, t.title_width - static_cast<int>(title.size()))),
+                             ' '));
         print_covariance_block(sim, F, L, o.IPRNCOV);
     }
 }
@@ -361,7 +364,7 @@ void flow_observation_read(Simulation& sim, const FlowInputTraits& t) {
 
 FlowRecords flow_records(Simulation& sim) {
     const Obs1Bas6::Locations& l = sim.obs.loc;
-    return {sim.IX.ptr(l.IQGRP), sim.IX.ptr(l.NTGRP), sim.IX.ptr(l.NCGRP), sim.IX.ptr(l.IQSTEP),
+    return {sim.IX.ptr(l.IQGRP), sim.IX.ptr(l.NTGRP),  sim.IX.ptr(l.NCGRP), sim.IX.ptr(l.IQSTEP),
             sim.X.ptr(l.QCELL),  sim.X.ptr(l.OBSFRAC), sim.X.ptr(l.OBSSIM), sim.X.ptr(l.FLOWWT)};
 }
 
@@ -374,7 +377,8 @@ void omit_flow_observation(Simulation& sim, const FlowRecords& r, int J) {
 
 void flow_cell_not_found(Simulation& sim, const FlowWalkTexts& t, int IC, int J) {
     const int N = sim.obs.NHTOT + J;
-    sim.io.write(sim.IULIST, "(A,I6,A," + std::string(t.observation_field) + ",' ID=',A12,/,A,/,' -- STOP EXECUTION (',A,')')",
+    sim.io.write(sim.IULIST,
+                 "(A,I6,A," + std::string(t.observation_field) + ",' ID=',A12,/,A,/,' -- STOP EXECUTION (',A,')')",
                  t.before_cell, IC, t.before_observation, N, sim.drv.OBSNAM.at(N), t.not_found, t.routine);
     USTOP(" ");
 }

@@ -90,8 +90,8 @@ bool covariance_block_positive_definite(const float* A, int LDIM, int FIRST, int
 // MULTIPLIER). A format that does not compile or a row that does not read
 // stops the run naming the file; a block that is not positive definite sets
 // FAILED. Returns the print code.
-int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F,
-                          int L, float multiplier, bool& failed);
+int read_covariance_block(Simulation& sim, int IN, std::string_view file_type, std::string_view routine, int F, int L,
+                          float multiplier, bool& failed);
 // Prints rows and columns F..L of FLOWWT on the global file with print code
 // IPRC, labelled with the observation names.
 void print_covariance_block(Simulation& sim, int F, int L, int IPRC);
@@ -151,8 +151,8 @@ void OBS1BAS6FDR(Simulation& sim);
 // faces alone.
 double SOBS1BAS6FFLWDR(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
                        const double* HSENS, const float* CR, const float* CC, const float* CV, const float* BOTELEV,
-                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers, const FaceConductanceDerivatives& DC,
-                       const HorizontalFaceFlows* nine_point = nullptr);
+                       int NUMCOL, int NUMROW, int NUMLAY, const FlowLayers& layers,
+                       const FaceConductanceDerivatives& DC, const HorizontalFaceFlows* nine_point = nullptr);
 // The six face-conductance derivatives of cell (J, I, K) for parameter IP of
 // layer-property flow (its clusters in the layers of the cell and of its
 // vertical neighbours, the barriers of the barrier package honoured) and of
@@ -167,9 +167,8 @@ void SOBS1BAS6FHUFCO(Simulation& sim, int K, int I, int J, int IP, FaceConductan
 // to single precision, each face product and the sum in double precision.
 // LAYERS says in which layers a lower cell below its top takes its top.
 double SOBS1BAS6FFLW(int J, int I, int K, int CHTOCHFLG, const std::int32_t* IBOUND, const double* HNEW,
-                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL,
-                     int NUMROW, int NUMLAY, const FlowLayers& layers,
-                     const HorizontalFaceFlows* nine_point = nullptr);
+                     const float* CR, const float* CC, const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW,
+                     int NUMLAY, const FlowLayers& layers, const HorizontalFaceFlows* nine_point = nullptr);
 // The layers of the internal-flow package of the simulation as its
 // constant-head budget sees them.
 FlowLayers internal_flow_layers(Simulation& sim);

@@ -27,7 +27,7 @@ bool complete(int k, float f, int s) {
 
 // The cells and weights of one observation.
 struct HeadStencil {
-    std::int64_t own = 0;         // 0-based index of the own cell in layer 1
+    std::int64_t own = 0;          // 0-based index of the own cell in layer 1
     std::int64_t column_step = 0;  // to the column neighbour
     std::int64_t row_step = 0;     // to the row neighbour
     const float* coef = nullptr;
@@ -197,7 +197,8 @@ void OBS1BAS6HFM(Simulation& sim) {
         if (k == s) value = static_cast<float>(V);
         if (s == 1 && k == 0) value = static_cast<float>(st.value(STRT));
         if (f > 0.0f && k == s - 1)
-            value = static_cast<float>(static_cast<double>(value) + (V - static_cast<double>(value)) * static_cast<double>(f));
+            value = static_cast<float>(static_cast<double>(value) +
+                                       (V - static_cast<double>(value)) * static_cast<double>(f));
         const int R = w.rec(5, N);
         if (R > 0 && complete(k, f, s)) value = value - OBSSIM[R - 1];
     }
@@ -209,8 +210,9 @@ void OBS1BAS6HFM(Simulation& sim) {
                      o.NHOMIT, o.ND);
     }
     if (d.IYCFLG < 1 && sim.PESFLG > 0 && o.ND - o.NHOMIT <= d.NPE) {
-        sim.io.write(sim.IULIST, "(/,'THE NUMBER OF PARAMETERS TO BE ESTIMATED EQUALS OR EXCEEDS THE NUMBER OF "
-                                 "OBSERVATIONS -- STOP EXECUTION')");
+        sim.io.write(sim.IULIST,
+                     "(/,'THE NUMBER OF PARAMETERS TO BE ESTIMATED EQUALS OR EXCEEDS THE NUMBER OF "
+                     "OBSERVATIONS -- STOP EXECUTION')");
         USTOP(" ");
     }
 }
@@ -247,7 +249,8 @@ void OBS1BAS6HDR(Simulation& sim) {
         float& value = sens(N);
         if (k == s) value = static_cast<float>(S);
         if (f > 0.0f && k == s - 1)
-            value = static_cast<float>(static_cast<double>(value) + (S - static_cast<double>(value)) * static_cast<double>(f));
+            value = static_cast<float>(static_cast<double>(value) +
+                                       (S - static_cast<double>(value)) * static_cast<double>(f));
         const int R = w.rec(5, N);
         if (R > 0 && complete(k, f, s)) value = value - sens(R);
     }

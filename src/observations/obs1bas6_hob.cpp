@@ -60,8 +60,8 @@ struct HobReader {
     std::int32_t& rec(int field, int N) { return h.HOBREC[5 * (N - 1) + (field - 1)]; }
 
     void weight_error(int N) {
-        sim.io.write(out_unit, "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR = 0 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
-                     N);
+        sim.io.write(out_unit,
+                     "(/,' FOR OBS',I5,' STATISTIC RELATED TO WEIGHT < OR = 0 -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
         failed = true;
     }
     void zero_value_error(int N) {
@@ -74,8 +74,8 @@ struct HobReader {
     // A statistic type outside 0..2 names no variance.
     bool check_statistic_type(int N, int IWT) {
         if (IWT >= 0 && IWT <= 2) return true;
-        sim.io.write(out_unit, "(' FOR OBS',I5,' STATISTIC TYPE (IWT) MUST BE 0, 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)",
-                     N);
+        sim.io.write(out_unit,
+                     "(' FOR OBS',I5,' STATISTIC TYPE (IWT) MUST BE 0, 1 OR 2 -- STOP EXECUTION (OBS1BAS6HRP)',/)", N);
         failed = true;
         return false;
     }
@@ -91,8 +91,8 @@ struct HobReader {
     }
     void echo(int N, const FixedStr<12>& name, int IREFSP, float time_offset, float value, float statistic, int IWT,
               int plot_symbol) {
-        sim.io.write(out_unit, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP, time_offset,
-                     value, statistic, statistic_label(IWT), plot_symbol);
+        sim.io.write(out_unit, "(1X,I5,1X,A12,2X,I4,2X,G11.4,1X,G11.4,1X,G11.4,2X,A10,1X,I5)", N, name, IREFSP,
+                     time_offset, value, statistic, statistic_label(IWT), plot_symbol);
     }
     void set_name(int N, const FixedStr<12>& name) {
         sim.drv.OBSNAM.at(N) = name;
@@ -235,8 +235,8 @@ void HobReader::start_series(int N0) {
     series_nt = -rec(4, N0);
     series_read = 1;
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
-                    t.IWT, t.plot_symbol);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N0, t.name, t.IREFSP, t.time_offset, t.observed_head,
+                    t.statistic_for_heads, t.statistic_for_head_changes, t.IWT, t.plot_symbol);
     set_name(N0, t.name);
     OBSVAL[N0 - 1] = t.observed_head;
     OBSWT[N0 - 1] = t.statistic_for_heads;
@@ -270,8 +270,8 @@ void HobReader::read_time(int N) {
         }
     }
     TimeRecord t;
-    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.time_offset, t.observed_head, t.statistic_for_heads, t.statistic_for_head_changes,
-                    t.IWT, t.plot_symbol);
+    read_hob_record(sim, IN, "ITEM 6 (TIME RECORD)", N, t.name, t.IREFSP, t.time_offset, t.observed_head,
+                    t.statistic_for_heads, t.statistic_for_head_changes, t.IWT, t.plot_symbol);
     set_name(N, t.name);
     float statistic = t.statistic_for_heads;
     OBSVAL[N - 1] = t.observed_head;
@@ -327,8 +327,8 @@ void SOBS1BAS6HBF(int I, int J, int I1, int J1, float ROFF, float COFF, bool row
         COEF[3] = c4;
     };
     // 1: no interpolation.
-    if ((!row_present && !column_present) || (!across_columns && !row_present) ||
-        (!across_rows && !column_present) || (!across_rows && !across_columns)) {
+    if ((!row_present && !column_present) || (!across_columns && !row_present) || (!across_rows && !column_present) ||
+        (!across_rows && !across_columns)) {
         RDIR = 0;
         CDIR = 0;
         set(0.25f, 0.25f, 0.25f, 0.25f);
@@ -387,21 +387,20 @@ void pick_neighbours(int I, int J, float& ROFF, float& COFF, int NUMCOL, int NUM
     const bool row_present = row_in_grid && active(I1, J);
     const bool column_present = column_in_grid && active(I, J1);
     const bool diagonal_present = row_in_grid && column_in_grid && active(I1, J1);
-    SOBS1BAS6HBF(I, J, I1, J1, ROFF, COFF, row_present, column_present, diagonal_present, DELR, DELC, COEF, RDIR,
-                 CDIR);
+    SOBS1BAS6HBF(I, J, I1, J1, ROFF, COFF, row_present, column_present, diagonal_present, DELR, DELC, COEF, RDIR, CDIR);
 }
 
 }  // namespace
 
-void SOBS1BAS6HIA(int I, int J, float& ROFF, float& COFF, int NUMCOL, int NUMROW, const float* DELR,
-                  const float* DELC, float* COEF, int& RDIR, int& CDIR) {
+void SOBS1BAS6HIA(int I, int J, float& ROFF, float& COFF, int NUMCOL, int NUMROW, const float* DELR, const float* DELC,
+                  float* COEF, int& RDIR, int& CDIR) {
     pick_neighbours(I, J, ROFF, COFF, NUMCOL, NUMROW, DELR, DELC, nullptr, COEF, RDIR, CDIR);
 }
 
 void SOBS1BAS6HIB(int I, int J, int LAYER, float& ROFF, float& COFF, int NUMCOL, int NUMROW, const float* DELR,
                   const float* DELC, const std::int32_t* IBOUND, float* COEF, int& RDIR, int& CDIR) {
-    const std::int32_t* plane =
-        IBOUND + static_cast<std::size_t>(LAYER - 1) * static_cast<std::size_t>(NUMROW) * static_cast<std::size_t>(NUMCOL);
+    const std::int32_t* plane = IBOUND + static_cast<std::size_t>(LAYER - 1) * static_cast<std::size_t>(NUMROW) *
+                                             static_cast<std::size_t>(NUMCOL);
     pick_neighbours(I, J, ROFF, COFF, NUMCOL, NUMROW, DELR, DELC, plane, COEF, RDIR, CDIR);
 }
 
@@ -414,8 +413,9 @@ void OBS1BAS6HAL(Simulation& sim) {
     const int out_unit = sim.IUGLOB;
     io.write(out_unit, "(/,' HEAD OBSERVATIONS -- INPUT READ FROM UNIT ',I3)", IN);
     if (sim.OBSFLG < 1) {
-        io.write(out_unit, "(/,' WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT THE HEAD OBSERVATION',/,"
-                       "' FILE (HOB) IS LISTED -- TURNING OFF HEAD OBSERVATIONS (OBS1BAS6HAL)')");
+        io.write(out_unit,
+                 "(/,' WARNING: OBSERVATION (OBS) FILE IS NOT LISTED BUT THE HEAD OBSERVATION',/,"
+                 "' FILE (HOB) IS LISTED -- TURNING OFF HEAD OBSERVATIONS (OBS1BAS6HAL)')");
         sim.TYPEUNIT[slot::HOB] = 0;
         return;
     }
@@ -554,8 +554,8 @@ void OBS1BAS6HRP(Simulation& sim) {
              "(/,53X,'HEAD CHANGE',/,54X,'REFERENCE',/,8X,'OBSERVATION',19X,'ROW',5X,'COL    OBSERVATION',/,"
              "2X,'OBS#',5X,'NAME',7X,'LAY  ROW  COL  OFFSET  OFFSET',3X,'(IF > 0)')");
     for (int N = 1; N <= o.NH; ++N) {
-        io.write(out_unit, "(1X,I5,2X,A12,2X,I3,1X,I4,1X,I4,2X,F6.3,2X,F6.3,3X,I6)", N, sim.drv.OBSNAM.at(N), r.rec(1, N),
-                 r.rec(2, N), r.rec(3, N), r.h.HOBROFF[N - 1], r.h.HOBCOFF[N - 1], r.rec(5, N));
+        io.write(out_unit, "(1X,I5,2X,A12,2X,I3,1X,I4,1X,I4,2X,F6.3,2X,F6.3,3X,I6)", N, sim.drv.OBSNAM.at(N),
+                 r.rec(1, N), r.rec(2, N), r.rec(3, N), r.h.HOBROFF[N - 1], r.h.HOBCOFF[N - 1], r.rec(5, N));
     }
 
     if (r.multilayer_records > o.MOBS) {

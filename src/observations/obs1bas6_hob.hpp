@@ -38,8 +38,8 @@ void SOBS1BAS6HBF(int I, int J, int I1, int J1, float ROFF, float COFF, bool row
 
 // The set-up at input: the neighbours from the signs of the offsets, an
 // offset set to 0 where its neighbour lies outside the grid, then the rule.
-void SOBS1BAS6HIA(int I, int J, float& ROFF, float& COFF, int NUMCOL, int NUMROW, const float* DELR,
-                  const float* DELC, float* COEF, int& RDIR, int& CDIR);
+void SOBS1BAS6HIA(int I, int J, float& ROFF, float& COFF, int NUMCOL, int NUMROW, const float* DELR, const float* DELC,
+                  float* COEF, int& RDIR, int& CDIR);
 
 // The re-picking during the simulation: as the set-up, except that a
 // neighbour (the diagonal cell too) counts only when IBOUND in layer LAYER

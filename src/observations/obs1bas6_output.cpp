@@ -31,7 +31,8 @@ FixedStr<12> name_of(std::span<const FixedStr<12>> s, int N) { return get(s, N);
 
 // FLOWWT or FLOWWTSQ element (I, J), both 1-based.
 float matrix(std::span<const float> m, int dim, int I, int J) {
-    const std::size_t k = static_cast<std::size_t>(J - 1) * static_cast<std::size_t>(dim) + static_cast<std::size_t>(I - 1);
+    const std::size_t k =
+        static_cast<std::size_t>(J - 1) * static_cast<std::size_t>(dim) + static_cast<std::size_t>(I - 1);
     return k < m.size() ? m[k] : 0.0f;
 }
 
@@ -132,8 +133,9 @@ void open_graph_files(Units& io, GraphFiles& g, int IULIST) {
         if (unit < 1) {
             for (int j = 0; j < k; ++j) io.close(g.IOUTG[static_cast<std::size_t>(j)]);
             g.OUTNAM = "NONE";
-            io.write(IULIST, "(/,' WARNING: ERROR IN OPENING GRAPH-DATA OUTPUT FILE(S)',/,"
-                             "' -- NO GRAPH-DATA OUTPUT FILES WILL BE PRODUCED (SOBS1BAS6OH)',/)");
+            io.write(IULIST,
+                     "(/,' WARNING: ERROR IN OPENING GRAPH-DATA OUTPUT FILE(S)',/,"
+                     "' -- NO GRAPH-DATA OUTPUT FILES WILL BE PRODUCED (SOBS1BAS6OH)',/)");
             return;
         }
         g.IOUTG[static_cast<std::size_t>(k)] = unit;
@@ -143,8 +145,8 @@ void open_graph_files(Units& io, GraphFiles& g, int IULIST) {
 }  // namespace
 
 void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed, float weighted_simulated,
-                float weighted_observed, float residual, float weighted_residual, int symbol,
-                const FixedStr<12>& name, float time) {
+                float weighted_observed, float residual, float weighted_residual, int symbol, const FixedStr<12>& name,
+                float time) {
     io.write(g.IOUTG[0], "(G15.7,1X,G15.7,1X,I5,2X,A12,2X,G15.7)", simulated, observed, symbol, name, time);
     io.write(g.IOUTG[1], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_observed, symbol, name);
     io.write(g.IOUTG[2], "(G15.7,1X,G15.7,1X,I5,2X,A12)", weighted_simulated, weighted_residual, symbol, name);
@@ -196,11 +198,12 @@ ObservationArrays observation_arrays(Simulation& sim) {
 
 void stop_unless_finite_residual(Units& io, int IULIST, const FixedStr<12>& name, int N, float WTRES, float SUM) {
     if (std::isfinite(WTRES) && std::isfinite(SUM + WTRES * WTRES)) return;
-    const std::string what = std::isfinite(WTRES) ? "TAKES THE SUM OF SQUARED WEIGHTED RESIDUALS BEYOND THE LARGEST NUMBER"
-                                                  : "IS NOT A FINITE NUMBER";
+    const std::string what = std::isfinite(WTRES)
+                                 ? "TAKES THE SUM OF SQUARED WEIGHTED RESIDUALS BEYOND THE LARGEST NUMBER"
+                                 : "IS NOT A FINITE NUMBER";
     stop_with_message(io, IULIST,
-                      "ERROR: THE WEIGHTED RESIDUAL " + fmt::message_number(WTRES) +
-                          " OF \"" + std::string(name.trimmed()) + "\" (ENTRY " + std::to_string(N) +
+                      "ERROR: THE WEIGHTED RESIDUAL " + fmt::message_number(WTRES) + " OF \"" +
+                          std::string(name.trimmed()) + "\" (ENTRY " + std::to_string(N) +
                           " OF THE OBSERVATIONS AND PRIOR INFORMATION) " + what + " -- STOP EXECUTION (SOBS1BAS6OH)");
 }
 
@@ -210,14 +213,14 @@ bool observation_used(const Obs1Bas6& obs, const ObservationArrays& a, int N) {
     return matrix(a.FLOWWT, obs.NDMHDIM, J, J) >= 0.0f;
 }
 
-WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full,
-                                         int first, int last) {
+WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full, int first,
+                                         int last) {
     WeightedObservation w;
     const float OBSVAL = get(a.OBSVAL, N), OBSSIM = get(a.OBSSIM, N);
     w.residual = OBSVAL - OBSSIM;
     if (!full) {
-        w.root_weight = N <= obs.NHTOT ? std::sqrt(get(a.OBSWT, N))
-                                       : matrix(a.FLOWWTSQ, obs.NDMHDIM, N - obs.NHTOT, N - obs.NHTOT);
+        w.root_weight =
+            N <= obs.NHTOT ? std::sqrt(get(a.OBSWT, N)) : matrix(a.FLOWWTSQ, obs.NDMHDIM, N - obs.NHTOT, N - obs.NHTOT);
         w.weighted_residual = w.residual * w.root_weight;
         w.weighted_simulated = w.root_weight * OBSSIM;
         w.weighted_observed = w.root_weight * OBSVAL;
@@ -238,8 +241,8 @@ WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationA
 // type's statistics, sum of squares and runs (counted from entry FIRST on),
 // and writes its graph rows.
 void add_used_entry(Units& io, int IULIST, const GraphFiles& g, bool graphs, ObservationArrays& a, ResidualTotals& t,
-                    TypeStatistics& st, float& type_ss, int& type_runs, const WeightedObservation& w, int N,
-                    int first, const FixedStr<12>& name) {
+                    TypeStatistics& st, float& type_ss, int& type_runs, const WeightedObservation& w, int N, int first,
+                    const FixedStr<12>& name) {
     const float WTRES = w.weighted_residual;
     stop_unless_finite_residual(io, IULIST, name, N, WTRES, t.SSWROBS);
     if (graphs) {
@@ -319,8 +322,8 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
 
 // --- flow tables -------------------------------------------------------------------------------------
 
-void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a,
-                 ResidualTotals& t, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
+void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t,
+                 const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT) {
     const FlowWriterTexts& x = flow_writer(type);
     const FlowTypeCounts c = flow_type_counts(type, obs, a);
     const bool print = IOUTFLG == 1 || IOUTFLG == 2;
@@ -397,12 +400,14 @@ void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTo
     const bool full = obs.IFULLCOV > 0;
     if (print) {
         if (!full) {
-            io.write(IULIST, "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,'WEIGHT',"
-                             "2X,'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',5X,'**0.5',"
-                             "2X,'RESIDUAL',/)");
+            io.write(IULIST,
+                     "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,'WEIGHT',"
+                     "2X,'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',5X,'**0.5',"
+                     "2X,'RESIDUAL',/)");
         } else {
-            io.write(IULIST, "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,"
-                             "'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',2X,'RESIDUAL',/)");
+            io.write(IULIST,
+                     "(/,' ADVECTIVE-TRANSPORT OBSERVATIONS ',/,/,26X,'OBSERVED',3X,'CALCULATED',13X,"
+                     "'WEIGHTED',/,2X,'OBS#   ID',15X,'LOCATION',4X,'LOCATION',2X,'RESIDUAL',2X,'RESIDUAL',/)");
         }
     }
     static constexpr const char* label[3] = {"X = ", "Y = ", "Z = "};
@@ -442,11 +447,12 @@ void SOBS1ADV2O(Units& io, const Obs1Bas6& obs, ObservationArrays& a, ResidualTo
                  "(/,' STATISTICS FOR ADVECTIVE-TRANSPORT RESIDUALS :',/,' MAXIMUM WEIGHTED RESIDUAL  :',E10.3,"
                  "' OBS#',I7,/,' MINIMUM WEIGHTED RESIDUAL  :',E10.3,' OBS#',I7,/,' AVERAGE WEIGHTED RESIDUAL  :',"
                  "E10.3,/,' # RESIDUALS >= 0. :',I7,/,' # RESIDUALS < 0.  :',I7)",
-                 st.largest, st.largest_at, st.smallest, st.smallest_at, st.sum / static_cast<float>(used),
-                 st.positive, st.negative);
+                 st.largest, st.largest_at, st.smallest, st.smallest_at, st.sum / static_cast<float>(used), st.positive,
+                 st.negative);
         io.write(IULIST, RUNS_LINE_SHORT, runs, used);
-        io.write(IULIST, "(/,' SUM OF SQUARED WEIGHTED RESIDUALS',' (ADVECTIVE-','TRANSPORT OBSERVATIONS ONLY)  ',"
-                         "G11.5)",
+        io.write(IULIST,
+                 "(/,' SUM OF SQUARED WEIGHTED RESIDUALS',' (ADVECTIVE-','TRANSPORT OBSERVATIONS ONLY)  ',"
+                 "G11.5)",
                  type_ss);
     }
 }

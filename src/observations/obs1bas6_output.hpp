@@ -64,8 +64,8 @@ struct WeightedObservation {
     float root_weight = 0.0f;  // the square-root weight (not with a full matrix)
     float weighted_residual = 0.0f, weighted_simulated = 0.0f, weighted_observed = 0.0f;
 };
-WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full,
-                                         int first, int last);
+WeightedObservation weighted_observation(const Obs1Bas6& obs, const ObservationArrays& a, int N, bool full, int first,
+                                         int last);
 
 // --- residual output ------------------------------------------------------------------
 
@@ -90,8 +90,8 @@ struct GraphFiles {
 // One row in each of the five graph files "._os" .. "._w " (the first with
 // TIME as its last value).
 void graph_rows(Units& io, const GraphFiles& g, float simulated, float observed, float weighted_simulated,
-                float weighted_observed, float residual, float weighted_residual, int symbol,
-                const FixedStr<12>& name, float time);
+                float weighted_observed, float residual, float weighted_residual, int symbol, const FixedStr<12>& name,
+                float time);
 
 // Stops the run, naming the entry NAME (number N of the observations and
 // prior information), when its weighted residual WTRES is not a finite
@@ -123,8 +123,8 @@ void SOBS1BAS6HOH(Units& io, const Obs1Bas6& obs, ObservationArrays& a, Residual
 
 // The table and sums of one flow type (SOBS1DRN6OH, SOBS1RIV6OH,
 // SOBS1GHB6OH, SOBS1STR6OH, SOBS1BAS6FOH, SOBS1DRT1OH).
-void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a,
-                 ResidualTotals& t, const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
+void SOBS1FLOWOH(Units& io, FlowObservationType type, const Obs1Bas6& obs, ObservationArrays& a, ResidualTotals& t,
+                 const GraphFiles& g, int IULIST, int IOUTFLG, int ISSWRIT);
 
 // The advective-transport table and sums (points omitted for the pass are
 // listed and left out of every sum and graph file).
@@ -167,7 +167,7 @@ struct PriorInformation {
 // The residual analysis at the end of the simulation: ordered weighted
 // residuals on IULIST; smallest and largest, runs test and correlation on
 // IUGLOB (the correlation also on IULIST).
-void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior,
-                int IUGLOB, int IULIST, int PROCMODE);
+void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior, int IUGLOB,
+                int IULIST, int PROCMODE);
 
 }  // namespace vld

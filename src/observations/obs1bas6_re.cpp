@@ -20,18 +20,16 @@ namespace {
 // The standard normal distribution: Z and its cumulative probability P.
 constexpr int NORMAL_ROWS = 54;
 constexpr float NORMAL_Z[NORMAL_ROWS] = {
-    0.0f,  0.15f, 0.2f,  0.25f, 0.3f,  0.35f, 0.4f,  0.45f, 0.5f,  0.55f, 0.6f,  0.65f, 0.7f,  0.75f,
-    0.8f,  0.85f, 0.9f,  0.95f, 1.0f,  1.05f, 1.1f,  1.15f, 1.2f,  1.25f, 1.3f,  1.35f, 1.4f,  1.45f,
-    1.5f,  1.55f, 1.6f,  1.65f, 1.7f,  1.75f, 1.8f,  1.85f, 1.9f,  1.95f, 2.0f,  2.1f,  2.2f,  2.3f,
-    2.4f,  2.5f,  2.6f,  2.7f,  2.8f,  2.9f,  3.0f,  3.5f,  4.0f,  4.5f,  5.0f,  5.5f};
+    0.0f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, 0.5f, 0.55f, 0.6f, 0.65f, 0.7f, 0.75f, 0.8f, 0.85f, 0.9f, 0.95f,
+    1.0f, 1.05f, 1.1f, 1.15f, 1.2f, 1.25f, 1.3f, 1.35f, 1.4f, 1.45f, 1.5f, 1.55f, 1.6f, 1.65f, 1.7f, 1.75f, 1.8f, 1.85f,
+    1.9f, 1.95f, 2.0f, 2.1f,  2.2f, 2.3f,  2.4f, 2.5f,  2.6f, 2.7f,  2.8f, 2.9f,  3.0f, 3.5f,  4.0f, 4.5f,  5.0f, 5.5f};
 constexpr float NORMAL_P[NORMAL_ROWS] = {
-    0.5f,     0.5596f,  0.5793f,  0.5987f,  0.6179f,     0.6368f,     0.6554f,    0.6736f,    0.6915f,
-    0.7088f,  0.7257f,  0.7422f,  0.758f,   0.7734f,     0.7881f,     0.8023f,    0.8159f,    0.8289f,
-    0.8413f,  0.8531f,  0.8643f,  0.8749f,  0.8849f,     0.8944f,     0.9032f,    0.91149f,   0.91924f,
-    0.92647f, 0.93319f, 0.93943f, 0.9452f,  0.95053f,    0.95543f,    0.95994f,   0.96407f,   0.96784f,
-    0.97128f, 0.97441f, 0.9772f,  0.9821f,  0.9861f,     0.9893f,     0.9918f,    0.9938f,    0.9953f,
-    0.9965f,  0.9974f,  0.9981f,  0.9987f,  0.99976736f, 0.99996835f, 0.9999966f, 0.9999997f, 1.0f};
-
+    0.5f,     0.5596f,  0.5793f,  0.5987f, 0.6179f,     0.6368f,     0.6554f,    0.6736f,    0.6915f,
+    0.7088f,  0.7257f,  0.7422f,  0.758f,  0.7734f,     0.7881f,     0.8023f,    0.8159f,    0.8289f,
+    0.8413f,  0.8531f,  0.8643f,  0.8749f, 0.8849f,     0.8944f,     0.9032f,    0.91149f,   0.91924f,
+    0.92647f, 0.93319f, 0.93943f, 0.9452f, 0.95053f,    0.95543f,    0.95994f,   0.96407f,   0.96784f,
+    0.97128f, 0.97441f, 0.9772f,  0.9821f, 0.9861f,     0.9893f,     0.9918f,    0.9938f,    0.9953f,
+    0.9965f,  0.9974f,  0.9981f,  0.9987f, 0.99976736f, 0.99996835f, 0.9999966f, 0.9999997f, 1.0f};
 
 // The list of the analysis: weighted residuals with the observation number
 // that names each.
@@ -73,8 +71,9 @@ void write_ordered(Units& io, int out_unit, std::string_view title, const Residu
 
 void write_correlations(Units& io, int out_unit, float R1, float R2, int ND, int NPRIOR) {
     if (R1 <= 0.0f) {
-        io.write(out_unit, "(/,' COULD NOT CALCULATE THE CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND',/,"
-                       "' NORMAL ORDER STATISTICS (EQ.38 OF TEXT)')");
+        io.write(out_unit,
+                 "(/,' COULD NOT CALCULATE THE CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND',/,"
+                 "' NORMAL ORDER STATISTICS (EQ.38 OF TEXT)')");
     } else {
         io.write(out_unit,
                  "(/,' CORRELATION BETWEEN ORDERED WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS',/,"
@@ -148,8 +147,8 @@ double SOBS1BAS6UN(double P) {
 void SOBS1BAS6OR(Units& io, std::span<float> WTRESV, std::span<float> NOSVEC, int IUNM, int NRESUSED,
                  std::span<std::int32_t> IOBSUSED, std::span<const std::int32_t> PLOTSYM,
                  std::span<const FixedStr<12>> NAMES) {
-    const std::size_t n = std::min({static_cast<std::size_t>(NRESUSED < 0 ? 0 : NRESUSED), WTRESV.size(),
-                                    NOSVEC.size(), IOBSUSED.size()});
+    const std::size_t n = std::min(
+        {static_cast<std::size_t>(NRESUSED < 0 ? 0 : NRESUSED), WTRESV.size(), NOSVEC.size(), IOBSUSED.size()});
     sort_by_selection_order(WTRESV.first(n), IOBSUSED.first(n));
     for (std::size_t i = 0; i < n; ++i)
         NOSVEC[i] = static_cast<float>(SOBS1BAS6UN((static_cast<double>(i + 1) - 0.5) / static_cast<double>(n)));
@@ -192,8 +191,9 @@ void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS
                              "' NOTE: THE FOLLOWING APPLIES ONLY IF ',/,"
                              "'        # RESIDUALS >= 0 . IS GREATER THAN 10 AND ',/,"
                              "'        # RESIDUALS < 0.   IS GREATER THAN 10',/,'") +
-                     sign_line + "',/,'" + a + " THERE IS LESS THAN A 10 PERCENT',/,7X,'CHANCE THE VALUES ARE RANDOM,',/,'" +
-                     b + " THERE IS LESS THAN A 5 PERCENT',/,7X,'CHANCE THE VALUES ARE RANDOM,',/,'" + c +
+                     sign_line + "',/,'" + a +
+                     " THERE IS LESS THAN A 10 PERCENT',/,7X,'CHANCE THE VALUES ARE RANDOM,',/,'" + b +
+                     " THERE IS LESS THAN A 5 PERCENT',/,7X,'CHANCE THE VALUES ARE RANDOM,',/,'" + c +
                      " THERE IS LESS THAN A 2.5 PERCENT',/,7X,'CHANCE THE VALUES ARE RANDOM.',/)",
                  z);
     };
@@ -201,9 +201,8 @@ void SOBS1BAS6RS(Units& io, float SUMWR, int NRES, int NPOS, int NNEG, int NRUNS
         interpret(z_plus, " THE NEGATIVE VALUE MAY INDICATE TOO FEW RUNS:", "    IF THE VALUE IS LESS THAN -1.28,",
                   "    IF THE VALUE IS LESS THAN -1.645,", "    IF THE VALUE IS LESS THAN -1.96,");
     if (z_minus > 0.0f)
-        interpret(z_minus, " THE POSITIVE VALUE MAY INDICATE TOO MANY RUNS:",
-                  "    IF THE VALUE IS GREATER THAN 1.28,", "    IF THE VALUE IS GREATER THAN 1.645,",
-                  "    IF THE VALUE IS GREATER THAN 1.96,");
+        interpret(z_minus, " THE POSITIVE VALUE MAY INDICATE TOO MANY RUNS:", "    IF THE VALUE IS GREATER THAN 1.28,",
+                  "    IF THE VALUE IS GREATER THAN 1.645,", "    IF THE VALUE IS GREATER THAN 1.96,");
 }
 
 // --- comments on the correlation ----------------------------------------------------------------
@@ -213,8 +212,9 @@ void SOBS1BAS6CO(Units& io, int out_unit, int ND, int NPRIOR) {
     float R05 = 0.0f, R10 = 0.0f;
     int flag = 0;
     RSTAT(N, R05, R10, flag);
-    io.write(out_unit, "(/,1X,74('-'),/,' COMMENTS ON THE INTERPRETATION OF THE CORRELATION BETWEEN',/,"
-                   "' WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS:')");
+    io.write(out_unit,
+             "(/,1X,74('-'),/,' COMMENTS ON THE INTERPRETATION OF THE CORRELATION BETWEEN',/,"
+             "' WEIGHTED RESIDUALS AND NORMAL ORDER STATISTICS:')");
     if (flag == 1) {
         io.write(out_unit,
                  "(/,' The critical value for correlation at the 5% significance level is ',F5.3,//,"
@@ -230,15 +230,15 @@ void SOBS1BAS6CO(Units& io, int out_unit, int ND, int NPRIOR) {
                  R05, R10);
     } else {
         const bool above = flag == 2;
-        io.write(out_unit,
-                 std::string("(/,' Generally, IF the reported CORRELATION is ") + (above ? "GREATER" : "LESS") +
-                     " than the critical value,',/,"
-                     "' at the selected significance level (usually 5 or 10%), the hypothesis',/,"
-                     "' that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED',/,"
-                     "' would be " +
-                     (above ? "ACCEPTED" : "REJECTED") +
-                     ".  HOWEVER, in this case, conditions are outside of',/,"
-                     "' the range of published critical values as discussed below.')");
+        io.write(out_unit, std::string("(/,' Generally, IF the reported CORRELATION is ") +
+                               (above ? "GREATER" : "LESS") +
+                               " than the critical value,',/,"
+                               "' at the selected significance level (usually 5 or 10%), the hypothesis',/,"
+                               "' that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED',/,"
+                               "' would be " +
+                               (above ? "ACCEPTED" : "REJECTED") +
+                               ".  HOWEVER, in this case, conditions are outside of',/,"
+                               "' the range of published critical values as discussed below.')");
         if (!above) {
             io.write(out_unit,
                      "(/,' The sum of the number of observations and prior information items is ',I5,/,"
@@ -270,8 +270,8 @@ void SOBS1BAS6CO(Units& io, int out_unit, int ND, int NPRIOR) {
 
 // --- the analysis at the end of the simulation ------------------------------------------------------
 
-void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior,
-                int IUGLOB, int IULIST, int PROCMODE) {
+void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, const PriorInformation& prior, int IUGLOB,
+                int IULIST, int PROCMODE) {
     auto at = [](std::span<const float> s, std::size_t k) { return k < s.size() ? s[k] : 0.0f; };
 
     // 1. The weighted residuals of the used observations; a full weight
@@ -306,8 +306,7 @@ void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, cons
             for (int J = 1; J <= prior.NPLIST; ++J)
                 calculated += at(prior.PRIEQ, column + static_cast<std::size_t>(J - 1)) * value_of(J);
             const float measured = at(prior.PRIEQ, column + rows - 1);
-            list.add((measured - calculated) * std::sqrt(at(prior.PRIWT, static_cast<std::size_t>(I - 1))),
-                     obs.ND + I);
+            list.add((measured - calculated) * std::sqrt(at(prior.PRIWT, static_cast<std::size_t>(I - 1))), obs.ND + I);
         }
         const std::size_t pdim = static_cast<std::size_t>(prior.IPRDIM);
         for (int I = 1; I <= prior.IPR; ++I) {

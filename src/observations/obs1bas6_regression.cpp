@@ -49,8 +49,8 @@ struct PairSums {
 }  // namespace
 
 void SOBS1BAS6WF(int NPE, int NHTOT, int NDMH, std::span<const float> FLOWWT, std::span<const float> OBSSENS,
-                 std::span<double> C, std::span<double> G, std::span<const float> OBSVAL,
-                 std::span<const float> OBSSIM, int IFULLCOV, int NDMHDIM, int ND) {
+                 std::span<double> C, std::span<double> G, std::span<const float> OBSVAL, std::span<const float> OBSSIM,
+                 int IFULLCOV, int NDMHDIM, int ND) {
     if (NPE < 1 || NDMH < 1) return;
     const char* routine = "SOBS1BAS6WF";
     require(NDMHDIM >= NDMH && NHTOT >= 0 && NHTOT + NDMH <= ND, routine, "THE OBSERVATION LIST");
@@ -109,17 +109,16 @@ void SOBS1BAS6WF(int NPE, int NHTOT, int NDMH, std::span<const float> FLOWWT, st
     }
 }
 
-void SOBS1BAS6CC(int ND, std::span<const float> OBSWT, std::span<const float> OBSVAL,
-                 std::span<const float> OBSSIM, float& R, float& RPRI, const PriorInformation& PRIOR, int NHTOT,
-                 std::span<const float> FLOWWT, std::span<const float> FLOWWTSQ, int IFULLCOV, int NDMH,
-                 int NDMHDIM) {
+void SOBS1BAS6CC(int ND, std::span<const float> OBSWT, std::span<const float> OBSVAL, std::span<const float> OBSSIM,
+                 float& R, float& RPRI, const PriorInformation& PRIOR, int NHTOT, std::span<const float> FLOWWT,
+                 std::span<const float> FLOWWTSQ, int IFULLCOV, int NDMH, int NDMHDIM) {
     const char* routine = "SOBS1BAS6CC";
     require(NHTOT >= 0 && NDMH >= 0 && NHTOT + NDMH <= ND && (NDMH == 0 || NDMHDIM >= NDMH), routine,
             "THE OBSERVATION LIST");
     require(OBSWT.size() >= sz(NHTOT) && OBSVAL.size() >= sz(ND) && OBSSIM.size() >= sz(ND), routine,
             "OBSWT, OBSVAL OR OBSSIM");
-    require(NDMH == 0 || (FLOWWT.size() >= sz(NDMHDIM) * sz(NDMHDIM) && FLOWWTSQ.size() >= FLOWWT.size()),
-            routine, "FLOWWT OR FLOWWTSQ");
+    require(NDMH == 0 || (FLOWWT.size() >= sz(NDMHDIM) * sz(NDMHDIM) && FLOWWTSQ.size() >= FLOWWT.size()), routine,
+            "FLOWWT OR FLOWWTSQ");
 
     double N = ND;
     PairSums s;
@@ -201,8 +200,8 @@ void SOBS1BAS6CC(int ND, std::span<const float> OBSWT, std::span<const float> OB
 }
 
 LikelihoodStatistics SOBS1BAS6ML(Units& io, float SSWRTOT, std::span<const float> OBSWT, int NPE, int ND,
-                                 std::span<const float> PRIWT, int MPR, int IUGLOB, float CEV, int IPR,
-                                 float PRCLNDET, int NHTOT, float QWTLNDET) {
+                                 std::span<const float> PRIWT, int MPR, int IUGLOB, float CEV, int IPR, float PRCLNDET,
+                                 int NHTOT, float QWTLNDET) {
     const char* routine = "SOBS1BAS6ML";
     require(OBSWT.size() >= sz(NHTOT) && PRIWT.size() >= sz(MPR), routine, "OBSWT OR PRIWT");
     const float c = std::log(CEV);
@@ -224,8 +223,9 @@ LikelihoodStatistics SOBS1BAS6ML(Units& io, float SSWRTOT, std::span<const float
     out.MLOF = SSWRTOT / CEV + (N + M) * 1.837877f + (N + M) * c - L - P;
     out.AIC = out.MLOF + 2.0f * static_cast<float>(NPE);
     out.BIC = out.MLOF + static_cast<float>(NPE) * std::log(N + M);
-    io.write(IUGLOB, "(/,'  MAX LIKE OBJ FUNC = ',G11.5,/,'  AIC STATISTIC---- = ',G11.5,/,"
-                     "'  BIC STATISTIC---- = ',G11.5)",
+    io.write(IUGLOB,
+             "(/,'  MAX LIKE OBJ FUNC = ',G11.5,/,'  AIC STATISTIC---- = ',G11.5,/,"
+             "'  BIC STATISTIC---- = ',G11.5)",
              out.MLOF, out.AIC, out.BIC);
     return out;
 }

@@ -59,15 +59,17 @@ void OBS1BAS6OT(Simulation& sim) {
         if (d.PESITER > 2 && relative_change(o.SSWRTOT, o.SSWRTOT1, o.SSWRTOT2, R)) {
             if (d.PESCONV == 0 && R < d.SOSC) {
                 d.PESCONV = 2;
-                io.write(out_unit, "(/,' PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS',/,"
-                               "4X,'HAS NOT CHANGED',F7.4,' PERCENT IN 2 ITERATIONS',/)",
+                io.write(out_unit,
+                         "(/,' PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS',/,"
+                         "4X,'HAS NOT CHANGED',F7.4,' PERCENT IN 2 ITERATIONS',/)",
                          100.0f * d.SOSC);
                 SOBS1BAS6OH(sim, sim.IULIST, 1, 0);
             }
             if (d.PESCONV == 0 && R < d.SOSR) {
-                io.write(out_unit, "(/,' ADD R MATRIX OF EQUATION (51) TO EQUATION  (50) OF TEXT FOR ALL SUBSEQUENT',/,"
-                               "4X,'ITERATIONS BECAUSE THE SUM OF SQUARED, WEIGHTED RESIDUALS HAS NOT CHANGED',/,"
-                               "4X,'MORE THAN',F7.4,' PERCENT IN 2 ITERATIONS')",
+                io.write(out_unit,
+                         "(/,' ADD R MATRIX OF EQUATION (51) TO EQUATION  (50) OF TEXT FOR ALL SUBSEQUENT',/,"
+                         "4X,'ITERATIONS BECAUSE THE SUM OF SQUARED, WEIGHTED RESIDUALS HAS NOT CHANGED',/,"
+                         "4X,'MORE THAN',F7.4,' PERCENT IN 2 ITERATIONS')",
                          100.0f * d.SOSR);
                 d.SOSR = -d.SOSR;
             }
@@ -86,8 +88,9 @@ void OBS1BAS6OT(Simulation& sim) {
 
     // 4. The sums of the iteration.
     if (sim.PROCMODE > 0 && d.PESCONV == 0)
-        io.write(out_unit, "(/,' SUMS OF SQUARED, WEIGHTED RESIDUALS:',/,'   ALL DEPENDENT VARIABLES: ',G12.5,/,"
-                       "'   DEP. VARIABLES PLUS PARAMETERS: ',G12.5)",
+        io.write(out_unit,
+                 "(/,' SUMS OF SQUARED, WEIGHTED RESIDUALS:',/,'   ALL DEPENDENT VARIABLES: ',G12.5,/,"
+                 "'   DEP. VARIABLES PLUS PARAMETERS: ',G12.5)",
                  o.SSWROBS, o.SSWRTOT);
 }
 
@@ -123,7 +126,8 @@ void OBS1BAS6PR1(Simulation& sim) {
     }
 }
 
-void write_sum_of_squares_block(Units& io, int IUSS, int NITSS, std::string_view label, std::span<const float> history) {
+void write_sum_of_squares_block(Units& io, int IUSS, int NITSS, std::string_view label,
+                                std::span<const float> history) {
     if (IUSS < 1 || !io.is_open(IUSS)) return;
     io.write(IUSS, "(1X,'ITERATION',2X,A)", label);
     const int lines = std::min<int>(NITSS, static_cast<int>(history.size()));
@@ -151,10 +155,10 @@ void observation_sum_of_squares_block(Simulation& sim, int type_slot) {
 void OBS1BAS6PR2(Simulation& sim) {
     const DriverState& d = sim.drv;
     const bool prior = d.n_prior_equations > 0 || d.n_correlated_prior > 0;
-    write_sum_of_squares_block(sim.io, sim.obs.IUSS, sim.obs.NITSS,
-                               prior ? "SSWR-(TOTAL FOR ALL OBSERVATIONS AND PRIOR INFORMATION)"
-                                     : "SSWR-(TOTAL FOR ALL OBSERVATIONS)",
-                               observation_arrays(sim).SSWRIT);
+    write_sum_of_squares_block(
+        sim.io, sim.obs.IUSS, sim.obs.NITSS,
+        prior ? "SSWR-(TOTAL FOR ALL OBSERVATIONS AND PRIOR INFORMATION)" : "SSWR-(TOTAL FOR ALL OBSERVATIONS)",
+        observation_arrays(sim).SSWRIT);
 }
 
 }  // namespace vld

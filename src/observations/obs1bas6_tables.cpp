@@ -22,7 +22,7 @@ namespace {
 
 std::size_t sz(int n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
-constexpr int BLOCK = 5;       // parameters per printed block
+constexpr int BLOCK = 5;        // parameters per printed block
 constexpr int FILE_LINE = 500;  // parameters per line of a file
 
 const char* const TABLE_SUFFIX[4] = {"._sc", "._sd", "._s1", "._su"};
@@ -78,8 +78,9 @@ void stop_unless_finite_scaled(Units& io, int IUGLOB, const Scaling& s, std::siz
     if (std::isfinite(value)) return;
     stop_with_message(io, IUGLOB,
                       "ERROR: THE " + std::string(what) + " OF PARAMETER \"" + std::string(s.name(ip).trimmed()) +
-                          "\" IS " + fmt::message_number(value) + ", NOT A FINITE NUMBER: ITS SENSITIVITIES ARE SCALED BY B = " +
-                          fmt::message_number(s.B(ip)) + " (ITS VALUE, OR BSCAL WHEN THAT IS LARGER) -- STOP EXECUTION (OBS1BAS6ST)");
+                          "\" IS " + fmt::message_number(value) +
+                          ", NOT A FINITE NUMBER: ITS SENSITIVITIES ARE SCALED BY B = " + fmt::message_number(s.B(ip)) +
+                          " (ITS VALUE, OR BSCAL WHEN THAT IS LARGER) -- STOP EXECUTION (OBS1BAS6ST)");
 }
 
 // The first and one-past-last position of block b (0-based).
@@ -119,7 +120,8 @@ void check_arrays(const Obs1Bas6& o, const SensitivityTableArrays& a) {
     const std::size_t nd = sz(o.ND), npe = sz(a.NPE), dim = sz(o.NDMHDIM);
     bool ok = a.NPE <= FILE_LINE && o.NHTOT + o.NDMH <= o.ND && dim >= sz(o.NDMH) && a.OBSNAM.size() >= nd &&
               a.PLOTSYM.size() >= nd && a.OBSWT.size() >= sz(o.NHTOT) && a.OBSSENS.size() >= npe * nd &&
-              a.SENORDER.size() >= npe && (o.NDMH == 0 || (a.FLOWWT.size() >= dim * dim && a.FLOWWTSQ.size() >= dim * dim));
+              a.SENORDER.size() >= npe &&
+              (o.NDMH == 0 || (a.FLOWWT.size() >= dim * dim && a.FLOWWTSQ.size() >= dim * dim));
     for (std::size_t ip = 0; ok && ip < npe; ++ip) {
         const int P = a.SENORDER[ip];
         ok = P >= 1 && sz(P) <= a.PARNAM.size() && sz(P) <= a.PARVALUE.size() && sz(P) <= a.LN.size() &&
@@ -137,8 +139,9 @@ void SOBS1BAS6BS(Units& io, const SensitivityTableArrays& a, int IUGLOB) {
         if (a.LN[P] < 1 && std::fabs(a.PARVALUE[P]) < a.BSCAL[P] && names.size() < 500) names.push_back(a.PARNAM[P]);
     }
     if (names.empty()) return;
-    io.write(IUGLOB, "(/,' FOR THE SCALING OF THE SENSITIVITIES BELOW, B IS REPLACED BY',/,"
-                     "' BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):')");
+    io.write(IUGLOB,
+             "(/,' FOR THE SCALING OF THE SENSITIVITIES BELOW, B IS REPLACED BY',/,"
+             "' BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):')");
     for (std::size_t i = 0; i < names.size(); i += 6) {
         const std::size_t n = std::min<std::size_t>(6, names.size() - i);
         io.write(IUGLOB, "(3X,6(2X,A10))", std::span<const FixedStr<10>>(names.data() + i, n));
@@ -163,8 +166,9 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
                 for (int j = 0; j < k; ++j) io.close(unit[static_cast<std::size_t>(j)]);
                 unit.fill(0);
                 o.OUTBASE = "NONE";
-                io.write(IUGLOB, "(/,' WARNING: ERROR IN OPENING OUTPUT FILE(S)',/,"
-                                 "' -- NO OBSERVATION-SENSITIVITY OUTPUT FILES WILL BE PRODUCED (OBS1BAS6ST)',/)");
+                io.write(IUGLOB,
+                         "(/,' WARNING: ERROR IN OPENING OUTPUT FILE(S)',/,"
+                         "' -- NO OBSERVATION-SENSITIVITY OUTPUT FILES WILL BE PRODUCED (OBS1BAS6ST)',/)");
                 break;
             }
         }
@@ -193,7 +197,8 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
     // 4. "._su".
     if (files && allfiles) {
         file_heading(io, unit[3], s, NPE);
-        for (std::size_t n = 0; n < nd; ++n) file_line(io, unit[3], a, n, [&](std::size_t ip) { return s.unscaled(ip, n); });
+        for (std::size_t n = 0; n < nd; ++n)
+            file_line(io, unit[3], a, n, [&](std::size_t ip) { return s.unscaled(ip, n); });
     }
 
     const bool keep_scaled = a.OBSSENSK.size() >= npe * nd;
@@ -212,8 +217,7 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
             const auto [first, last] = block_range(b, NPE);
             const bool last_block = b == blocks - 1;
             if (print_dimensionless)
-                block_heading(io, IUGLOB, " DIMENSIONLESS SCALED SENSITIVITIES (SCALED BY B*(WT**.5))", s, first,
-                              last);
+                block_heading(io, IUGLOB, " DIMENSIONLESS SCALED SENSITIVITIES (SCALED BY B*(WT**.5))", s, first, last);
             if (files && last_block) file_heading(io, unit[1], s, NPE);
             for (std::size_t ip = first; ip < last; ++ip) composite[ip] = 0.0f;
             for (std::size_t n = 0; n < nd; ++n) {
@@ -239,9 +243,11 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
                 io.write(IUGLOB, "(20X,5(2X,G10.3))", std::span<const float>(composite.data() + first, last - first));
             }
             if (files && last_block)
-                for (std::size_t ip = 0; ip < npe; ++ip) io.write(unit[0], "(1X,A10,1X,G14.7)", s.name(ip), composite[ip]);
+                for (std::size_t ip = 0; ip < npe; ++ip)
+                    io.write(unit[0], "(1X,A10,1X,G14.7)", s.name(ip), composite[ip]);
         }
-        io.write(IUGLOB, "(/,2X,'PARAMETER    COMPOSITE SCALED SENSITIVITY',/,2X,'----------   ----------------------------')");
+        io.write(IUGLOB,
+                 "(/,2X,'PARAMETER    COMPOSITE SCALED SENSITIVITY',/,2X,'----------   ----------------------------')");
         for (std::size_t ip = 0; ip < npe; ++ip) io.write(IUGLOB, "(2X,A10,4X,1PE12.5)", s.name(ip), composite[ip]);
     }
 
@@ -264,7 +270,8 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
                 }
                 if (print_one_percent)
                     table_row(io, IUGLOB, n, a.OBSNAM[n], std::span<const float>(row.data(), last - first));
-                if (files && last_block) file_line(io, unit[2], a, n, [&](std::size_t ip) { return s.one_percent(ip, n); });
+                if (files && last_block)
+                    file_line(io, unit[2], a, n, [&](std::size_t ip) { return s.one_percent(ip, n); });
             }
         }
     }

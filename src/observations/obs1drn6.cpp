@@ -16,20 +16,24 @@ const FlowInputTraits& drain_input() {
         d.file_type = "DROB";
         d.AL = "OBS1DRN6AL";
         d.RP = "OBS1DRN6RP";
-        d.banner = "(/,' OBS1DRN6 -- OBSERVATION PROCESS (DRAIN FLOW ','OBSERVATIONS)',/,' VERSION 1.0, 10/15/98',/,"
-                   "' INPUT READ FROM UNIT ',I4)";
-        d.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION DRAIN-CELL GROUPS.....: ',I6,/,"
-                        "'   NUMBER OF CELLS IN DRAIN-CELL GROUPS...........: ',I6,/,"
-                        "'   NUMBER OF DRAIN-CELL FLOWS.....................: ',I6)";
+        d.banner =
+            "(/,' OBS1DRN6 -- OBSERVATION PROCESS (DRAIN FLOW ','OBSERVATIONS)',/,' VERSION 1.0, 10/15/98',/,"
+            "' INPUT READ FROM UNIT ',I4)";
+        d.count_lines =
+            "(/,' NUMBER OF FLOW-OBSERVATION DRAIN-CELL GROUPS.....: ',I6,/,"
+            "'   NUMBER OF CELLS IN DRAIN-CELL GROUPS...........: ',I6,/,"
+            "'   NUMBER OF DRAIN-CELL FLOWS.....................: ',I6)";
         d.word = "DRAIN-CELL";
         d.group_heading = DRAIN_GROUP_HEADING;
         d.observation_line = FLOW_OBSERVATION_LINE;
         d.covariance_title = "COVARIANCE OF DRAIN-CELL FLOW OBSERVATIONS";
         d.title_width = 50;
-        d.zero_value_message = "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1DRN6RP)')";
-        d.weight_message = "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
-                           "' -- STOP EXECUTION (OBS1DRN6RP)',/)";
+        d.zero_value_message =
+            "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1DRN6RP)')";
+        d.weight_message =
+            "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
+            "' -- STOP EXECUTION (OBS1DRN6RP)',/)";
         d.package_message = "(/,' DRAIN PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1DRN6RP)')";
         d.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1DRN6RP)',/)";
         d.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1DRN6RP)')";
@@ -49,9 +53,10 @@ const FlowWalkTexts& drain_walk() {
         FlowWalkTexts w;
         w.group_code = 4;
         w.routine = "OBS1DRN6FM";
-        w.header = "(/,' HEADS AT DRAIN CELLS ARE BELOW THE BOTTOM OF THE DRAIN AT THE CELLS LISTED',/,"
-                   "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES',/,"
-                   "' OF ALL PARAMETERS.  (SEE TEXT FOR MORE INFORMATION).')";
+        w.header =
+            "(/,' HEADS AT DRAIN CELLS ARE BELOW THE BOTTOM OF THE DRAIN AT THE CELLS LISTED',/,"
+            "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES',/,"
+            "' OF ALL PARAMETERS.  (SEE TEXT FOR MORE INFORMATION).')";
         w.column_heading = GRID_CELL_HEADING;
         w.count_line = REACHES_OR_CELLS_COUNT_LINE;
         w.before_cell = " CELL # ";

@@ -17,20 +17,24 @@ const FlowInputTraits& drain_return_input() {
         d.file_type = "DTOB";
         d.AL = "OBS1DRT1AL";
         d.RP = "OBS1DRT1RP";
-        d.banner = "(/,' OBS1DRT1 -- OBSERVATION PROCESS (DRAIN FLOW ','OBSERVATIONS: DRAIN RETURN PACKAGE)',/,"
-                   "' VERSION 1.0, 5/2/2000',/,' INPUT READ FROM UNIT ',I4)";
-        d.count_lines = "(/,' FOR DRAIN RETURN PACKAGE:',/,' NUMBER OF FLOW-OBSERVATION DRAIN-CELL GROUPS.....: ',I6,/,"
-                        "'   NUMBER OF CELLS IN DRAIN-CELL GROUPS...........: ',I6,/,"
-                        "'   NUMBER OF DRAIN-CELL FLOWS.....................: ',I6)";
+        d.banner =
+            "(/,' OBS1DRT1 -- OBSERVATION PROCESS (DRAIN FLOW ','OBSERVATIONS: DRAIN RETURN PACKAGE)',/,"
+            "' VERSION 1.0, 5/2/2000',/,' INPUT READ FROM UNIT ',I4)";
+        d.count_lines =
+            "(/,' FOR DRAIN RETURN PACKAGE:',/,' NUMBER OF FLOW-OBSERVATION DRAIN-CELL GROUPS.....: ',I6,/,"
+            "'   NUMBER OF CELLS IN DRAIN-CELL GROUPS...........: ',I6,/,"
+            "'   NUMBER OF DRAIN-CELL FLOWS.....................: ',I6)";
         d.word = "DRT-PACKAGE";
         d.group_heading = DRAIN_GROUP_HEADING;
         d.observation_line = FLOW_OBSERVATION_LINE;
         d.covariance_title = "COVARIANCE OF DRT-PACKAGE FLOW OBSERVATIONS";
         d.title_width = 50;
-        d.zero_value_message = "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1DRT1RP)')";
-        d.weight_message = "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
-                           "' -- STOP EXECUTION (OBS1DRT1RP)',/)";
+        d.zero_value_message =
+            "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1DRT1RP)')";
+        d.weight_message =
+            "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
+            "' -- STOP EXECUTION (OBS1DRT1RP)',/)";
         d.package_message = "(/,' DRAIN RETURN (DRT) PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1DRT1RP)')";
         d.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1DRT1RP)',/)";
         d.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1DRT1RP)')";
@@ -50,9 +54,10 @@ const FlowWalkTexts& drain_return_walk() {
         FlowWalkTexts w;
         w.group_code = 6;
         w.routine = "OBS1DRT1FM";
-        w.header = "(/,' HEADS AT DRAIN-RETURN CELLS ARE BELOW THE BOTTOM OF THE DRAIN AT THE CELLS LISTED',/,"
-                   "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES',/,"
-                   "' OF ALL PARAMETERS.')";
+        w.header =
+            "(/,' HEADS AT DRAIN-RETURN CELLS ARE BELOW THE BOTTOM OF THE DRAIN AT THE CELLS LISTED',/,"
+            "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES',/,"
+            "' OF ALL PARAMETERS.')";
         w.column_heading = GRID_CELL_HEADING;
         w.count_line = REACHES_OR_CELLS_COUNT_LINE;
         w.before_cell = " CELL # ";

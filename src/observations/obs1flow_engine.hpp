@@ -20,15 +20,15 @@ namespace vld {
 
 // What one type's input differs in. Texts named as layouts are formats.
 struct FlowInputTraits {
-    int obs_slot = 0;      // name-file slot of the observation file
-    int package_slot = 0;  // slot of the package that must be active; 0 none
-    int group_code = 0;    // the type code in IQGRP
-    std::string_view label;      // "DRN": the boundary type in the echo and the warnings
-    std::string_view file_type;  // "DROB"
-    std::string_view AL, RP;     // names of the allocate and read routines
-    std::string_view banner;        // layout: the input unit
-    std::string_view count_lines;   // layout: groups, cells, flows
-    std::string_view word;          // "DRAIN-CELL": in the two multiplier lines
+    int obs_slot = 0;                   // name-file slot of the observation file
+    int package_slot = 0;               // slot of the package that must be active; 0 none
+    int group_code = 0;                 // the type code in IQGRP
+    std::string_view label;             // "DRN": the boundary type in the echo and the warnings
+    std::string_view file_type;         // "DROB"
+    std::string_view AL, RP;            // names of the allocate and read routines
+    std::string_view banner;            // layout: the input unit
+    std::string_view count_lines;       // layout: groups, cells, flows
+    std::string_view word;              // "DRAIN-CELL": in the two multiplier lines
     std::string_view group_heading;     // layout: group, label, cells as read, flows
     std::string_view observation_line;  // layout of one observation of the echo
     enum class Cells { grid, grid_and_layer, reaches } cells = Cells::grid;
@@ -41,11 +41,11 @@ struct FlowInputTraits {
     // (empty: no package), a cell outside the grid, and the closing message.
     std::string_view zero_value_message, weight_message, package_message, cell_message, closing_message;
     // The type's counts and statics in Obs1Bas6.
-    int Obs1Bas6::*groups = nullptr;        // NQxx
-    int Obs1Bas6::*cells_declared = nullptr;  // NQCxx
-    int Obs1Bas6::*flows = nullptr;         // NQTxx
-    int Obs1Bas6::*first = nullptr;         // IFIRSTxx
-    int Obs1Bas6::*full = nullptr;          // IFULLxx
+    int Obs1Bas6::*groups = nullptr;                       // NQxx
+    int Obs1Bas6::*cells_declared = nullptr;               // NQCxx
+    int Obs1Bas6::*flows = nullptr;                        // NQTxx
+    int Obs1Bas6::*first = nullptr;                        // IFIRSTxx
+    int Obs1Bas6::*full = nullptr;                         // IFULLxx
     std::int32_t Obs1Bas6::Locations::*history = nullptr;  // SSWRxx
 };
 
@@ -357,14 +357,13 @@ void boundary_flow_derivatives(Simulation& sim, const FlowDerivativeTexts& t, co
             float D = 0.0f;
             if (!b.derivative(L, static_cast<float>(HNEW[c]), HSENS[c], Af, D)) return;
             D *= p.scale;
-            *value = static_cast<float>(static_cast<double>(*value) + static_cast<double>(D) *
-                                                                          static_cast<double>(W) *
-                                                                          static_cast<double>(q[3]));
+            *value = static_cast<float>(static_cast<double>(*value) +
+                                        static_cast<double>(D) * static_cast<double>(W) * static_cast<double>(q[3]));
         }
         void end(int, int, int, int) {}
     };
-    DerivativeBody body{sim, t, b, p, sim.IX.ptr(sim.obs.loc.IQGRP), sim.X.ptr(sim.obs.loc.OBSSENS), sim.HNEW(),
-                        sim.HSENS()};
+    DerivativeBody body{sim,        t,          b, p, sim.IX.ptr(sim.obs.loc.IQGRP), sim.X.ptr(sim.obs.loc.OBSSENS),
+                        sim.HNEW(), sim.HSENS()};
     walk_boundary_observations(sim, t.group_code, b, body);
 }
 
@@ -385,9 +384,11 @@ struct ListBoundary {
 
     int LISTDIM;
 
+    // clang-format off
     ListBoundary(const BoundaryList& list, const Simulation& sim)
         : LIST(list.LIST), NACT(list.NACT), RECLEN(list.RECLEN), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW),
           LISTDIM(list.LISTDIM) {}
+    // clang-format on
 
     const float* rec(int L) const { return LIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN; }
     int active() const { return NACT; }

@@ -17,21 +17,25 @@ const FlowInputTraits& general_head_input() {
         g.file_type = "GBOB";
         g.AL = "OBS1GHB6AL";
         g.RP = "OBS1GHB6RP";
-        g.banner = "(/,' OBS1GHB6 -- OBSERVATION PROCESS (GENERAL HEAD',' BOUNDARY FLOW OBSERVATIONS)',/,"
-                   "' VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)";
-        g.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION GENERAL-HEAD-CELL GROUPS: ',I6,/,"
-                        "'   NUMBER OF CELLS IN GENERAL-HEAD-CELL GROUPS......: ',I6,/,"
-                        "'   NUMBER OF GENERAL-HEAD-CELL FLOWS................: ',I6)";
+        g.banner =
+            "(/,' OBS1GHB6 -- OBSERVATION PROCESS (GENERAL HEAD',' BOUNDARY FLOW OBSERVATIONS)',/,"
+            "' VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)";
+        g.count_lines =
+            "(/,' NUMBER OF FLOW-OBSERVATION GENERAL-HEAD-CELL GROUPS: ',I6,/,"
+            "'   NUMBER OF CELLS IN GENERAL-HEAD-CELL GROUPS......: ',I6,/,"
+            "'   NUMBER OF GENERAL-HEAD-CELL FLOWS................: ',I6)";
         g.word = "GENERAL-HEAD-CELL";
         g.group_heading = heading;
         g.observation_line = FLOW_OBSERVATION_LINE;
         // The title as the system has always printed it.
         g.covariance_title = "COVARIANCE OF GERERAL-HEAD-CELL FLOW OBSERVATIONS";
         g.title_width = 50;
-        g.zero_value_message = "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION (OBS1GHB6RP)')";
-        g.weight_message = "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
-                           "' -- STOP EXECUTION (OBS1GHB6RP)',/)";
+        g.zero_value_message =
+            "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION (OBS1GHB6RP)')";
+        g.weight_message =
+            "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
+            "' -- STOP EXECUTION (OBS1GHB6RP)',/)";
         g.package_message = "(/,' GENERAL HEAD BOUNDARY PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1GHB6RP)')";
         g.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1GHB6RP)',/)";
         g.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1GHB6RP)')";

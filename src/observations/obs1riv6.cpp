@@ -17,19 +17,23 @@ const FlowInputTraits& river_input() {
         r.file_type = "RVOB";
         r.AL = "OBS1RIV6AL";
         r.RP = "OBS1RIV6RP";
-        r.banner = "(/,' OBS1RIV6 -- OBSERVATION PROCESS (RIVER FLOW ','OBSERVATIONS)',/,' VERSION 1.0, 10/15/98',/,"
-                   "' INPUT READ FROM UNIT ',I4)";
-        r.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION RIVER-CELL GROUPS.....: ',I6,/,"
-                        "'   NUMBER OF CELLS IN RIVER-CELL GROUPS...........: ',I6,/,"
-                        "'   NUMBER OF RIVER-CELL FLOWS.....................: ',I6)";
+        r.banner =
+            "(/,' OBS1RIV6 -- OBSERVATION PROCESS (RIVER FLOW ','OBSERVATIONS)',/,' VERSION 1.0, 10/15/98',/,"
+            "' INPUT READ FROM UNIT ',I4)";
+        r.count_lines =
+            "(/,' NUMBER OF FLOW-OBSERVATION RIVER-CELL GROUPS.....: ',I6,/,"
+            "'   NUMBER OF CELLS IN RIVER-CELL GROUPS...........: ',I6,/,"
+            "'   NUMBER OF RIVER-CELL FLOWS.....................: ',I6)";
         r.word = "RIVER-CELL";
         r.group_heading = heading;
         r.observation_line = FLOW_OBSERVATION_LINE;
         r.covariance_title = "COVARIANCE OF RIVER-CELL FLOW OBSERVATIONS";
         r.title_width = 43;
-        r.zero_value_message = "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1RIV6RP)')";
-        r.weight_message = "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0 --',' STOP EXECUTION (OBS1RIV6RP)',/)";
+        r.zero_value_message =
+            "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1RIV6RP)')";
+        r.weight_message =
+            "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0 --',' STOP EXECUTION (OBS1RIV6RP)',/)";
         r.package_message = "(/,' RIVER PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1RIV6RP)')";
         r.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1RIV6RP)',/)";
         r.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1RIV6RP)')";
@@ -49,10 +53,11 @@ const FlowWalkTexts& river_walk() {
         FlowWalkTexts w;
         w.group_code = 1;
         w.routine = "OBS1RIV6FM";
-        w.header = "(/,' HEADS AT RIVER CELLS ARE BELOW THE BOTTOM OF THE RIVER BED AT THE CELLS LISTED',/,"
-                   "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES OF',/,"
-                   "' ALL PARAMETERS EXCEPT THOSE THAT CONTROL THE HYDRAULIC CONDUCTIVITY OF THE',/,"
-                   "' RIVER BED.  (SEE TEXT FOR MORE INFORMATION).')";
+        w.header =
+            "(/,' HEADS AT RIVER CELLS ARE BELOW THE BOTTOM OF THE RIVER BED AT THE CELLS LISTED',/,"
+            "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES OF',/,"
+            "' ALL PARAMETERS EXCEPT THOSE THAT CONTROL THE HYDRAULIC CONDUCTIVITY OF THE',/,"
+            "' RIVER BED.  (SEE TEXT FOR MORE INFORMATION).')";
         w.column_heading = GRID_CELL_HEADING;
         w.count_line = "(I7,' OF THE',I7,' CELLS USED TO SIMULATE THE GAIN OR LOSS ARE',/,22X,'AFFECTED.')";
         w.before_cell = " CELL OR REACH # ";

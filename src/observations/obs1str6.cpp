@@ -17,11 +17,13 @@ const FlowInputTraits& stream_input() {
         s.file_type = "STOB";
         s.AL = "OBS1STR6AL";
         s.RP = "OBS1STR6RP";
-        s.banner = "(/,' OBS1STR6 -- OBSERVATION PROCESS (STREAMFLOW-ROUTING',' FLOW OBSERVATIONS)',/,"
-                   "' VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)";
-        s.count_lines = "(/,' NUMBER OF FLOW-OBSERVATION STREAM-REACH GROUPS...: ',I6,/,"
-                        "'   NUMBER OF CELLS IN STREAM-REACH GROUPS.........: ',I6,/,"
-                        "'   NUMBER OF STREAM-REACH FLOWS...................: ',I6)";
+        s.banner =
+            "(/,' OBS1STR6 -- OBSERVATION PROCESS (STREAMFLOW-ROUTING',' FLOW OBSERVATIONS)',/,"
+            "' VERSION 1.0, 10/15/98',/,' INPUT READ FROM UNIT ',I4)";
+        s.count_lines =
+            "(/,' NUMBER OF FLOW-OBSERVATION STREAM-REACH GROUPS...: ',I6,/,"
+            "'   NUMBER OF CELLS IN STREAM-REACH GROUPS.........: ',I6,/,"
+            "'   NUMBER OF STREAM-REACH FLOWS...................: ',I6)";
         s.word = "STREAMFLOW-ROUTING";
         s.group_heading = heading;
         s.observation_line = FLOW_OBSERVATION_LINE;
@@ -29,10 +31,12 @@ const FlowInputTraits& stream_input() {
         s.covariance_title = "COVARIANCE OF STREAMFLOW-ROUTING FLOW OBSERVATIONS";
         s.title_width = 51;
         s.rule_width = 50;
-        s.zero_value_message = "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
-                               "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1STR6RP)')";
-        s.weight_message = "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
-                           "' -- STOP EXECUTION (OBS1STR6RP)',/)";
+        s.zero_value_message =
+            "(/,' OBSERVATION ',I6,' EQUALS ZERO, THE STATISTIC ','CAN NOT BE A',/,"
+            "' COEFFICIENT OF VARIATION (ISTAT=2)',' -- STOP EXECUTION(OBS1STR6RP)')";
+        s.weight_message =
+            "(/,' FOR OBS ',I6,' STATISTIC RELATED TO WEIGHT < OR =0',/,"
+            "' -- STOP EXECUTION (OBS1STR6RP)',/)";
         s.package_message = "(/,' STREAMFLOW-ROUTING PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1STR6RP)')";
         s.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1STR6RP)')";
         s.groups = &Obs1Bas6::NQST;
@@ -51,13 +55,13 @@ const FlowWalkTexts& stream_walk() {
         FlowWalkTexts w;
         w.group_code = 3;
         w.routine = "OBS1STR6FM";
-        w.header = "(/,' HEADS AT STREAM CELLS ARE BELOW THE BOTTOM OF THE STREAM BED AT THE CELLS LISTED',/,"
-                   "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES OF',/,"
-                   "' ALL PARAMETERS EXCEPT THOSE THAT CONTROL THE HYDRAULIC CONDUCTIVITY OF THE',/,"
-                   "' STREAM BED.  (SEE TEXT FOR MORE INFORMATION).')";
+        w.header =
+            "(/,' HEADS AT STREAM CELLS ARE BELOW THE BOTTOM OF THE STREAM BED AT THE CELLS LISTED',/,"
+            "' BELOW.  THESE CONDITIONS DIMINISH THE IMPACT OF THE OBSERVATION ON ESTIMATES OF',/,"
+            "' ALL PARAMETERS EXCEPT THOSE THAT CONTROL THE HYDRAULIC CONDUCTIVITY OF THE',/,"
+            "' STREAM BED.  (SEE TEXT FOR MORE INFORMATION).')";
         w.column_heading = "   SEGMENT REACH";
-        w.count_line =
-            "(I7,' OF THE ',I6,' REACHES OR CELLS USED TO SIMULATE THE GAIN OR LOSS ARE',/,22X,'AFFECTED.')";
+        w.count_line = "(I7,' OF THE ',I6,' REACHES OR CELLS USED TO SIMULATE THE GAIN OR LOSS ARE',/,22X,'AFFECTED.')";
         w.before_cell = " CELL OR REACH # ";
         w.before_observation = HEAD_DEPENDENT_OBSERVATION_WORDS;
         w.observation_field = "I6";

@@ -47,7 +47,7 @@ public:
     static constexpr std::size_t length = N;
 
     FixedStr() { chars_.fill(' '); }
-    FixedStr(std::string_view s) { assign(s); }  // NOLINT: implicit like an assignment
+    FixedStr(std::string_view s) { assign(s); }               // NOLINT: implicit like an assignment
     FixedStr(const char* s) { assign(std::string_view(s)); }  // NOLINT
 
     FixedStr& operator=(std::string_view s) {

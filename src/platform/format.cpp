@@ -302,9 +302,7 @@ private:
             }
             if (has_sign) fail("a signed number must be followed by P");
             switch (c) {
-                case 'X':
-                    ++i_;
-                    return simple(Op::Skip, n);
+                case 'X': ++i_; return simple(Op::Skip, n);
                 case 'H': {
                     ++i_;  // the n characters right after H are the text, blanks included
                     if (static_cast<std::size_t>(n) > s_.size() - i_) fail("Hollerith text runs past the end");
@@ -323,16 +321,13 @@ private:
                     s.repeat = n;
                     return add(s);
                 }
-                default:
-                    break;
+                default: break;
             }
             if (n == 0) fail("repeat count must be positive");
             return data(n);
         }
         switch (c) {
-            case 'X':
-                ++i_;
-                return simple(Op::Skip, 1);
+            case 'X': ++i_; return simple(Op::Skip, 1);
             case 'T': {
                 ++i_;
                 const char c2 = peek();
@@ -366,12 +361,9 @@ private:
                 if (c2 == 'Z') return simple(Op::BlankZero);
                 fail("BN or BZ expected");
             }
-            case 'P':
-                fail("P needs a scale factor in front");
-            case '\0':
-                fail("edit descriptor expected");
-            default:
-                return data(1);
+            case 'P': fail("P needs a scale factor in front");
+            case '\0': fail("edit descriptor expected");
+            default: return data(1);
         }
     }
 
@@ -452,9 +444,7 @@ private:
                 n.w = is_digit(peek()) ? width() : -1;
                 if (n.w == 0) fail("A width must be positive");
                 break;
-            default:
-                --i_;
-                fail(std::string("unknown edit descriptor '") + s_[i_] + "'");
+            default: --i_; fail(std::string("unknown edit descriptor '") + s_[i_] + "'");
         }
         if (n.w == 0 && n.op != Op::I && n.op != Op::F) fail("zero width is allowed only for I and F");
         add(n);
@@ -967,15 +957,11 @@ public:
 const char* kind_name(ItemKind k) {
     switch (k) {
         case ItemKind::Int32:
-        case ItemKind::Int64:
-            return "an integer";
+        case ItemKind::Int64: return "an integer";
         case ItemKind::Real32:
-        case ItemKind::Real64:
-            return "a real";
-        case ItemKind::Text:
-            return "a text";
-        case ItemKind::Logical:
-            return "a logical";
+        case ItemKind::Real64: return "a real";
+        case ItemKind::Text: return "a text";
+        case ItemKind::Logical: return "a logical";
     }
     return "an";
 }
@@ -1103,16 +1089,13 @@ void put_list_element(Record& rec, const OutCursor& cur) {
         case ItemKind::Int32:
         case ItemKind::Int64: {
             const std::int64_t v = cur.int_value();
-            const bool small = v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+            const bool small =
+                v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
             len = put_int(buf, v, small ? 11 : 20, -1, false);
             break;
         }
-        case ItemKind::Real32:
-            len = put_g<float>(buf, cur.float_value(), 16, 9, 2, 1, false, 1, true);
-            break;
-        case ItemKind::Real64:
-            len = put_g<double>(buf, cur.double_value(), 25, 17, 3, 1, false, 1, true);
-            break;
+        case ItemKind::Real32: len = put_g<float>(buf, cur.float_value(), 16, 9, 2, 1, false, 1, true); break;
+        case ItemKind::Real64: len = put_g<double>(buf, cur.double_value(), 25, 17, 3, 1, false, 1, true); break;
         case ItemKind::Logical:
             buf[0] = cur.int_value() ? 'T' : 'F';
             len = 1;
@@ -1521,9 +1504,9 @@ bool assign_value(const InCursor& cur, std::string_view text, int d, int scale, 
 
 // "cannot read 'x' as an integer": what a failed conversion says.
 std::string bad_value(std::string_view text, ItemKind k) {
-    const char* as = k == ItemKind::Logical ? " as a logical value"
+    const char* as = k == ItemKind::Logical                             ? " as a logical value"
                      : (k == ItemKind::Real32 || k == ItemKind::Real64) ? " as a real number"
-                                                                         : " as an integer";
+                                                                        : " as an integer";
     if (is_nonfinite_real(text, k)) return "cannot read " + quoted(text) + as + ": it is not a finite number";
     return "cannot read " + quoted(text) + as;
 }
@@ -1832,27 +1815,16 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
     for (;;) {
         const Node& n = nodes[pc];
         switch (n.op) {
-            case Op::Literal:
-                rec.put(f.literals.data() + n.link, n.len);
-                break;
+            case Op::Literal: rec.put(f.literals.data() + n.link, n.len); break;
             case Op::Skip:
             case Op::TabRight:
             case Op::TabTo:
-            case Op::TabLeft:
-                rec.set_pos(tabbed_position(n, rec.pos()));
-                break;
-            case Op::Scale:
-                st.scale = n.w;
-                break;
-            case Op::SignDefault:
-                st.plus = false;
-                break;
-            case Op::SignPlus:
-                st.plus = true;
-                break;
+            case Op::TabLeft: rec.set_pos(tabbed_position(n, rec.pos())); break;
+            case Op::Scale: st.scale = n.w; break;
+            case Op::SignDefault: st.plus = false; break;
+            case Op::SignPlus: st.plus = true; break;
             case Op::BlankNull:
-            case Op::BlankZero:
-                break;
+            case Op::BlankZero: break;
             case Op::Slash:
                 for (int r = 0; r < n.repeat; ++r) {
                     sink.record(rec.view());
@@ -1862,12 +1834,8 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
             case Op::Colon:
                 if (!cur.more()) goto done;
                 break;
-            case Op::GroupBegin:
-                groups.open(pc, n.repeat);
-                break;
-            case Op::GroupEnd:
-                groups.close(pc);
-                break;
+            case Op::GroupBegin: groups.open(pc, n.repeat); break;
+            case Op::GroupEnd: groups.close(pc); break;
             case Op::End:
                 if (!cur.more()) goto done;
                 if (!f.revert_has_data) no_data_descriptor(f);
@@ -1956,21 +1924,12 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
             case Op::Skip:
             case Op::TabRight:
             case Op::TabTo:
-            case Op::TabLeft:
-                pos = tabbed_position(n, pos);
-                break;
-            case Op::Scale:
-                scale = n.w;
-                break;
+            case Op::TabLeft: pos = tabbed_position(n, pos); break;
+            case Op::Scale: scale = n.w; break;
             case Op::SignDefault:
-            case Op::SignPlus:
-                break;
-            case Op::BlankNull:
-                bz = false;
-                break;
-            case Op::BlankZero:
-                bz = true;
-                break;
+            case Op::SignPlus: break;
+            case Op::BlankNull: bz = false; break;
+            case Op::BlankZero: bz = true; break;
             case Op::Slash:
                 for (int r = 0; r < n.repeat; ++r) {
                     if (!src.next(rec)) return end_result();
@@ -1980,12 +1939,8 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
             case Op::Colon:
                 if (!cur.more()) return ReadResult{};
                 break;
-            case Op::GroupBegin:
-                groups.open(pc, n.repeat);
-                break;
-            case Op::GroupEnd:
-                groups.close(pc);
-                break;
+            case Op::GroupBegin: groups.open(pc, n.repeat); break;
+            case Op::GroupEnd: groups.close(pc); break;
             case Op::End:
                 if (!cur.more()) return ReadResult{};
                 if (!f.revert_has_data) no_data_descriptor(f);
@@ -2051,9 +2006,9 @@ ReadResult read_formatted(const CompiledFormat& f, std::span<const InItem> items
                         }
                     } else {
                         if (!assign_value(cur, field, n.d < 0 ? 0 : n.d, scale, bz))
-                            return error_result(bad_value(field, k) + " with " + op_name(n.op) +
-                                                std::to_string(n.w) + (n.d >= 0 ? "." + std::to_string(n.d) : "") +
-                                                " (item " + std::to_string(cur.number()) + ")");
+                            return error_result(bad_value(field, k) + " with " + op_name(n.op) + std::to_string(n.w) +
+                                                (n.d >= 0 ? "." + std::to_string(n.d) : "") + " (item " +
+                                                std::to_string(cur.number()) + ")");
                     }
                     cur.advance();
                 }

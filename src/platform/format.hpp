@@ -46,9 +46,9 @@ enum class ItemKind : std::uint8_t { Int32, Int64, Real32, Real64, Text, Logical
 // characters each, stored one after the other.
 struct OutItem {
     ItemKind kind = ItemKind::Int64;
-    std::size_t count = 1;       // number of elements
-    std::size_t text_len = 0;    // length of one text element
-    const void* ptr = nullptr;   // array or text data; null for inline scalars
+    std::size_t count = 1;      // number of elements
+    std::size_t text_len = 0;   // length of one text element
+    const void* ptr = nullptr;  // array or text data; null for inline scalars
     union {
         std::int64_t i;
         double d;
@@ -57,8 +57,8 @@ struct OutItem {
 
     OutItem() = default;
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-    OutItem(T v) {  // NOLINT(google-explicit-constructor)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+        OutItem(T v) {  // NOLINT(google-explicit-constructor)
         kind = ItemKind::Int64;
         value.i = static_cast<std::int64_t>(v);
     }
@@ -79,20 +79,20 @@ struct OutItem {
         ptr = s.data();
         text_len = s.size();
     }
-    OutItem(const char* s) : OutItem(std::string_view(s)) {}      // NOLINT
+    OutItem(const char* s) : OutItem(std::string_view(s)) {}         // NOLINT
     OutItem(const std::string& s) : OutItem(std::string_view(s)) {}  // NOLINT
     template <std::size_t N>
-    OutItem(const FixedStr<N>& s) : OutItem(s.view()) {}  // NOLINT
+    OutItem(const FixedStr<N>& s) : OutItem(s.view()) {}                                          // NOLINT
     OutItem(std::span<const std::int32_t> a) { set_array(ItemKind::Int32, a.data(), a.size()); }  // NOLINT
     OutItem(std::span<const std::int64_t> a) { set_array(ItemKind::Int64, a.data(), a.size()); }  // NOLINT
-    OutItem(std::span<const float> a) { set_array(ItemKind::Real32, a.data(), a.size()); }       // NOLINT
-    OutItem(std::span<const double> a) { set_array(ItemKind::Real64, a.data(), a.size()); }      // NOLINT
-    OutItem(std::span<std::int32_t> a) : OutItem(std::span<const std::int32_t>(a)) {}            // NOLINT
-    OutItem(std::span<float> a) : OutItem(std::span<const float>(a)) {}                          // NOLINT
-    OutItem(std::span<double> a) : OutItem(std::span<const double>(a)) {}                        // NOLINT
-    OutItem(const std::vector<std::int32_t>& a) : OutItem(std::span<const std::int32_t>(a)) {}   // NOLINT
-    OutItem(const std::vector<float>& a) : OutItem(std::span<const float>(a)) {}                 // NOLINT
-    OutItem(const std::vector<double>& a) : OutItem(std::span<const double>(a)) {}               // NOLINT
+    OutItem(std::span<const float> a) { set_array(ItemKind::Real32, a.data(), a.size()); }        // NOLINT
+    OutItem(std::span<const double> a) { set_array(ItemKind::Real64, a.data(), a.size()); }       // NOLINT
+    OutItem(std::span<std::int32_t> a) : OutItem(std::span<const std::int32_t>(a)) {}             // NOLINT
+    OutItem(std::span<float> a) : OutItem(std::span<const float>(a)) {}                           // NOLINT
+    OutItem(std::span<double> a) : OutItem(std::span<const double>(a)) {}                         // NOLINT
+    OutItem(const std::vector<std::int32_t>& a) : OutItem(std::span<const std::int32_t>(a)) {}    // NOLINT
+    OutItem(const std::vector<float>& a) : OutItem(std::span<const float>(a)) {}                  // NOLINT
+    OutItem(const std::vector<double>& a) : OutItem(std::span<const double>(a)) {}                // NOLINT
     template <std::size_t N>
     OutItem(std::span<const FixedStr<N>> a) {  // NOLINT
         kind = ItemKind::Text;
@@ -132,13 +132,13 @@ struct InItem {
     InItem(double& v) : kind(ItemKind::Real64), ptr(&v) {}       // NOLINT
     InItem(bool& v) : kind(ItemKind::Logical), ptr(&v) {}        // NOLINT
     template <std::size_t N>
-    InItem(FixedStr<N>& s) : kind(ItemKind::Text), ptr(s.data()), text_len(N) {}  // NOLINT
+    InItem(FixedStr<N>& s) : kind(ItemKind::Text), ptr(s.data()), text_len(N) {}                  // NOLINT
     InItem(std::span<std::int32_t> a) : kind(ItemKind::Int32), ptr(a.data()), count(a.size()) {}  // NOLINT
     InItem(std::span<float> a) : kind(ItemKind::Real32), ptr(a.data()), count(a.size()) {}        // NOLINT
     InItem(std::span<double> a) : kind(ItemKind::Real64), ptr(a.data()), count(a.size()) {}       // NOLINT
-    InItem(std::vector<std::int32_t>& a) : InItem(std::span<std::int32_t>(a)) {}                 // NOLINT
-    InItem(std::vector<float>& a) : InItem(std::span<float>(a)) {}                               // NOLINT
-    InItem(std::vector<double>& a) : InItem(std::span<double>(a)) {}                             // NOLINT
+    InItem(std::vector<std::int32_t>& a) : InItem(std::span<std::int32_t>(a)) {}                  // NOLINT
+    InItem(std::vector<float>& a) : InItem(std::span<float>(a)) {}                                // NOLINT
+    InItem(std::vector<double>& a) : InItem(std::span<double>(a)) {}                              // NOLINT
     template <std::size_t N>
     InItem(std::span<FixedStr<N>> a)  // NOLINT
         : kind(ItemKind::Text), ptr(a.data()), count(a.size()), text_len(N) {}
@@ -152,8 +152,7 @@ struct InItem {
     static InItem texts(char* data, std::size_t count, std::size_t len) { return InItem(data, len, count); }
 
 private:
-    InItem(char* data, std::size_t len, std::size_t n)
-        : kind(ItemKind::Text), ptr(data), count(n), text_len(len) {}
+    InItem(char* data, std::size_t len, std::size_t n) : kind(ItemKind::Text), ptr(data), count(n), text_len(len) {}
 };
 
 // Receives the records of one write, each without its line end.

@@ -131,9 +131,9 @@ bool next_record(std::FILE* fp, std::string& line, int unit, const std::string& 
         case RecordRead::End: return false;
         case RecordRead::TooLong: break;
     }
-    io_failure("A RECORD OF MORE THAN " + std::to_string(MAX_RECORD >> 20) +
-                   " MEGABYTES (A FILE WITHOUT LINE ENDS?) WAS READ",
-               unit, name);
+    io_failure(
+        "A RECORD OF MORE THAN " + std::to_string(MAX_RECORD >> 20) + " MEGABYTES (A FILE WITHOUT LINE ENDS?) WAS READ",
+        unit, name);
 }
 
 class StreamSource final : public fmt::RecordSource {
@@ -240,8 +240,7 @@ bool Units::exists(const std::string& path) {
 std::string Units::file_identity(const std::string& path) {
     if (path.empty()) return {};
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    if (::stat(path.c_str(), &st) == 0) return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(path, ec);
     if (ec) p = path;
@@ -264,9 +263,7 @@ OpenResult Units::open(int unit, const std::string& name, FileStatus status, Fil
             mode = "w+b";
             break;
         case FileStatus::Replace: mode = "w+b"; break;
-        case FileStatus::Unknown:
-            mode = present ? (action == FileAction::Read ? "rb" : "r+b") : "w+b";
-            break;
+        case FileStatus::Unknown: mode = present ? (action == FileAction::Read ? "rb" : "r+b") : "w+b"; break;
         case FileStatus::Scratch: mode = "w+b"; break;
     }
     std::FILE* fp = nullptr;

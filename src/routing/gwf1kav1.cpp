@@ -121,8 +121,8 @@ float channel_width(const KavState& st, int b, int i, float Q) { return st.W1[b]
 std::string channel_relations_fault(const KavState& st, int b, int i, float Q, float area, float width) {
     const auto fault = [&](const char* relation, float value, const char* exponent, float e) {
         return std::string("THE ") + relation + " = " + fmt::message_number(value) + " OF " + branch_node(b, i) +
-               " FOR THE DISCHARGE Q = " + fmt::message_number(Q) + " IS NOT A FINITE NUMBER: ITS EXPONENT " + exponent +
-               " = " + fmt::message_number(e) + " IS TOO LARGE";
+               " FOR THE DISCHARGE Q = " + fmt::message_number(Q) + " IS NOT A FINITE NUMBER: ITS EXPONENT " +
+               exponent + " = " + fmt::message_number(e) + " IS TOO LARGE";
     };
     if (!std::isfinite(area)) return fault("AREA AO + A1 x Q**A2", area, "A2", st.A2[b][i]);
     if (!std::isfinite(width)) return fault("WIDTH W1 x Q**W2", width, "W2", st.W2[b][i]);
@@ -151,10 +151,10 @@ void stop_unless_finite_flow(Units& io, int IULIST, const KavState& st, int b, i
     stop_with_message(
         io, IULIST,
         std::string("ERROR: THE ") + (discharge ? "DISCHARGE ((A - AO) / A1)**(1/A2)" : "WIDTH W1 x Q**W2") + " = " +
-            fmt::message_number(discharge ? f.Q : f.width) + " OF " + branch_node(b, i) + " FOR THE MEAN FLOW AREA A = " +
-            fmt::message_number(AREA) + " OF ROUTING STEP " + std::to_string(kav_step_number(st)) +
-            " IS NOT A FINITE NUMBER: ITS EXPONENT " + (discharge ? "A2" : "W2") + " = " +
-            fmt::message_number(discharge ? st.A2[b][i] : st.W2[b][i]) + " -- STOP EXECUTION (GWF1KAV1)");
+            fmt::message_number(discharge ? f.Q : f.width) + " OF " + branch_node(b, i) +
+            " FOR THE MEAN FLOW AREA A = " + fmt::message_number(AREA) + " OF ROUTING STEP " +
+            std::to_string(kav_step_number(st)) + " IS NOT A FINITE NUMBER: ITS EXPONENT " + (discharge ? "A2" : "W2") +
+            " = " + fmt::message_number(discharge ? st.A2[b][i] : st.W2[b][i]) + " -- STOP EXECUTION (GWF1KAV1)");
 }
 
 template <class T>
@@ -209,8 +209,8 @@ bool read_branches(KavInput& in, KavState& st) {
             const std::string item = "NODE RECORD " + std::to_string(m) + " OF " + br;
             int J = 0, out = 0;
             float pos = 0.0f, q = 0.0f, a1 = 0.0f, a2 = 0.0f, ao = 0.0f, slope = 0.0f, w1 = 0.0f, w2 = 0.0f;
-            const bool ok = m < nn ? in.record(item, J, pos, out, q, a1, a2, ao, slope, w1, w2)
-                                   : in.record(item, J, pos, out);
+            const bool ok =
+                m < nn ? in.record(item, J, pos, out, q, a1, a2, ao, slope, w1, w2) : in.record(item, J, pos, out);
             if (!ok) return false;
             if (J < 1 || J > KAV_MXND)
                 return in.invalid("NODE NUMBER " + std::to_string(J) + " OF " + item + " IS OUTSIDE 1 TO 300");
@@ -245,8 +245,9 @@ bool read_branches(KavInput& in, KavState& st) {
         }
     }
     if (!junctions_have_order(st))
-        return in.invalid("THE JUNCTIONS GIVE THE BRANCHES NO ORDER OF ROUTING (A CYCLE, OR AN INTERNAL JUNCTION "
-                          "THAT NO BRANCH ENDS AT)");
+        return in.invalid(
+            "THE JUNCTIONS GIVE THE BRANCHES NO ORDER OF ROUTING (A CYCLE, OR AN INTERNAL JUNCTION "
+            "THAT NO BRANCH ENDS AT)");
     return true;
 }
 
@@ -322,8 +323,8 @@ void STARTKAV(Units& io, KavState& st, int& IFAIL, int IOUTFLW, int INKAV, int I
         const int NN = st.NODECOUNT[b];
         st.PARCOUNT[b] = st.PARCOUNTSV[b] = NN - 1;
         io.write(IULIST,
-                 "(/,'Branch',I4,' Extends from JNCT',I3,' to JNCT',I3,' and receives',F5.2,' of flow at JNCT',I3,/)", b,
-                 st.UPJUNC[b], st.DNJUNC[b], st.JUNCFRAC[b], st.UPJUNC[b]);
+                 "(/,'Branch',I4,' Extends from JNCT',I3,' to JNCT',I3,' and receives',F5.2,' of flow at JNCT',I3,/)",
+                 b, st.UPJUNC[b], st.DNJUNC[b], st.JUNCFRAC[b], st.UPJUNC[b]);
         for (int I = 1; I <= NN - 1; ++I) {
             const float Q = st.PARFLOW[b][I];
             st.PARPOS[b][I] = st.LENFACT * st.NODEPOS[b][I];
@@ -419,7 +420,8 @@ void GWF1KAV1ALP(Simulation& sim) {
             ln.VOLSTEP[1][b][1] = st.REACHVOL[b][1];
             for (int J = 2; J <= st.NODECOUNT[b] - 1 && ok; ++J) {
                 ln.VOLSTEP[1][b][J] = st.REACHVOL[b][J];
-                const std::string item = "INTERIOR-NODE RECORD " + std::to_string(J - 1) + " OF BRANCH " + std::to_string(b);
+                const std::string item =
+                    "INTERIOR-NODE RECORD " + std::to_string(J - 1) + " OF BRANCH " + std::to_string(b);
                 int ib = 0, in_ = 0, lay = 0, row = 0, col = 0;
                 float elev = 0.0f, thick = 0.0f, hydk = 0.0f;
                 ok = in.record(item, ib, in_, elev, thick, hydk, lay, row, col);
@@ -457,7 +459,8 @@ void GWF1KAV1ALP(Simulation& sim) {
         if (ok) {
             int cbc = 0, debug = 0, back = 0;
             const fmt::InItem items[] = {fmt::InItem(cbc), fmt::InItem(debug), fmt::InItem(back)};
-            if (in.free(items) == fmt::ReadStatus::Error) ok = in.unreadable("THE LAST RECORD (KAVCBUNIT, DEBUGFLG, BACKDIFF)");
+            if (in.free(items) == fmt::ReadStatus::Error)
+                ok = in.unreadable("THE LAST RECORD (KAVCBUNIT, DEBUGFLG, BACKDIFF)");
             kav.KAVCBUNIT = cbc;
             st.DEBUGFLG = debug;
             kav.BACKDIFF = back;
@@ -471,7 +474,8 @@ void GWF1KAV1ALP(Simulation& sim) {
         } else {
             check_cbc_unit(io, kav.KAVCBUNIT, INKAVG, IULIST, "GWF1KAV1ALP");
             if (kav.KAVCBUNIT < 0) io.write(IULIST, "(A)", " CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0");
-            if (kav.KAVCBUNIT > 0) io.write(IULIST, "(A,I5)", " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT", kav.KAVCBUNIT);
+            if (kav.KAVCBUNIT > 0)
+                io.write(IULIST, "(A,I5)", " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT", kav.KAVCBUNIT);
             io.write(IULIST, "(A)", st.DEBUGFLG == 1 ? " KAV debugging is turned on" : " KAV debugging is turned off");
             io.write(IULIST, "(A)",
                      kav.BACKDIFF == 0 ? " KAVREN is using central differencing for ground-water head"
@@ -624,8 +628,8 @@ void SEEP(Simulation& sim, int k) {
             if (ln.NODELAY[b][n] <= 0) continue;
             const std::int64_t c = sim.cell(ln.NODECOL[b][n], ln.NODEROW[b][n], ln.NODELAY[b][n]);
             if (IBOUND[c] == 0) continue;
-            const float V = sim.ITERNUM == 1 ? (k == 1 ? st.REACHVOL[b][u] : ln.VOLSTEP[k - 1][b][u])
-                                             : ln.VOLSTEP[k][b][u];
+            const float V =
+                sim.ITERNUM == 1 ? (k == 1 ? st.REACHVOL[b][u] : ln.VOLSTEP[k - 1][b][u]) : ln.VOLSTEP[k][b][u];
             const float AREA = V / L;
             const float A1 = st.A1[b][u], A2 = st.A2[b][u], W1 = st.W1[b][u], W2 = st.W2[b][u];
             const ChannelFlow f = flow_of_area(st, b, u, AREA);
@@ -644,7 +648,8 @@ void SEEP(Simulation& sim, int k) {
                         // area is taken at the aquifer head.
                         if (A2 <= 2.0f * W2) {
                             WET = (2.0f * DH + W) * L;
-                            if (st.DEBUGFLG == 1) sim.io.print(sim.IULIST, "Width, Area based on GW head", 2.0f * DH + W, WET);
+                            if (st.DEBUGFLG == 1)
+                                sim.io.print(sim.IULIST, "Width, Area based on GW head", 2.0f * DH + W, WET);
                         } else {
                             const float QG = std::pow((DH + D) * W1 / A1, 1.0f / (A2 - W2));
                             WET = W1 * std::pow(QG, W2) * L;
@@ -667,8 +672,9 @@ void SEEP(Simulation& sim, int k) {
             sim.io.write(sim.IULIST, "(' For time step ',I5,', branch ',I3,' The requested Seepage =')", k, b);
             const int nint = st.NODECOUNT[b] - 2;
             if (nint > 0)
-                sim.io.write(sim.IULIST, "(10G11.4)",
-                             fmt::OutItem(std::span<const float>(ln.SEEPFLOW[b].data() + 2, static_cast<std::size_t>(nint))));
+                sim.io.write(
+                    sim.IULIST, "(10G11.4)",
+                    fmt::OutItem(std::span<const float>(ln.SEEPFLOW[b].data() + 2, static_cast<std::size_t>(nint))));
         }
     }
 }
@@ -709,8 +715,8 @@ void LIMSEEP(Simulation& sim, int i, int k, int b) {
     const std::int64_t c = sim.cell(ln.NODECOL[b][i], ln.NODEROW[b][i], ln.NODELAY[b][i]);
     const float HPREV = sim.HPREV()[c];
     ln.SEEPSUM[b][i] += ln.SEEPFLOW[b][i];
-    ln.RHSSUM[b][i] += (1.0f - F) * ln.SEEPCOND[b][i] * HPREV - ln.SEEPSTAGE[b][i] * ln.SEEPCOND[b][i] +
-                       ln.SEEPFIXED[b][i];
+    ln.RHSSUM[b][i] +=
+        (1.0f - F) * ln.SEEPCOND[b][i] * HPREV - ln.SEEPSTAGE[b][i] * ln.SEEPCOND[b][i] + ln.SEEPFIXED[b][i];
     ln.HCOFSUM[b][i] += F * ln.SEEPCOND[b][i];
     if (debug && b == 1) io.print(sim.IULIST, "Final I, SEP ", i, ln.SEEPFLOW[b][i]);
 }

@@ -33,10 +33,10 @@ namespace vld {
 struct Simulation;
 class Units;
 
-inline constexpr int KAV_MXBR = 5;    // branches, and junction numbers
-inline constexpr int KAV_MXND = 300;  // nodes per branch
-inline constexpr int KAV_NOSH = 1200; // parcels per branch
-inline constexpr int KAV_MXRS = 20;   // routing steps per ground-water step
+inline constexpr int KAV_MXBR = 5;     // branches, and junction numbers
+inline constexpr int KAV_MXND = 300;   // nodes per branch
+inline constexpr int KAV_NOSH = 1200;  // parcels per branch
+inline constexpr int KAV_MXRS = 20;    // routing steps per ground-water step
 
 template <class T>
 using KavBranches = std::array<T, KAV_MXBR + 1>;
@@ -92,8 +92,8 @@ struct KavArea {
 
 struct Gwf1Kav1 {
     std::unique_ptr<KavArea> area = std::make_unique<KavArea>();
-    int KAVCBUNIT = 0;  // cell-by-cell unit of the seepage: > 0 saved, < 0 printed
-    int BACKDIFF = 0;   // 0 central differencing of the head in time, else backward
+    int KAVCBUNIT = 0;      // cell-by-cell unit of the seepage: > 0 saved, < 0 printed
+    int BACKDIFF = 0;       // 0 central differencing of the head in time, else backward
     std::string link_file;  // name of the KAVG file, to read it again in a later pass
 };
 

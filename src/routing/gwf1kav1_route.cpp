@@ -13,7 +13,9 @@ namespace vld {
 namespace {
 
 // Cross-sectional area of discharge q in the interval starting at node j.
-float area_of(const KavBranch& br, int j, float q) { return q > 0.0f ? br.AO[j] + br.A1[j] * std::pow(q, br.A2[j]) : br.AO[j]; }
+float area_of(const KavBranch& br, int j, float q) {
+    return q > 0.0f ? br.AO[j] + br.A1[j] * std::pow(q, br.A2[j]) : br.AO[j];
+}
 
 // An event time in hundredths of a second: the value formed in floating
 // point is limited to -2 NTICK .. 2 NTICK before it becomes an integer, so a
@@ -62,9 +64,8 @@ void FTPT(int J, int N, float& Q, const float* lat, const float* nodepos, float 
 }
 
 KavBranch kav_branch(KavState& st, int b) {
-    return KavBranch{st.AO[b].data(),   st.A1[b].data(),      st.A2[b].data(),  st.BEDSLOPE[b].data(),
-                     st.W1[b].data(),   st.W2[b].data(),      st.NODEPOS[b].data(), st.TRB[b].data(),
-                     st.LATQ[b].data(), st.NODECOUNT[b]};
+    return KavBranch{st.AO[b].data(), st.A1[b].data(),      st.A2[b].data(),  st.BEDSLOPE[b].data(), st.W1[b].data(),
+                     st.W2[b].data(), st.NODEPOS[b].data(), st.TRB[b].data(), st.LATQ[b].data(),     st.NODECOUNT[b]};
 }
 
 void FVOL(const KavBranch& br, int K0, int NP, const float* F, const float* PX, const float* lat, float& vol, float XA,
@@ -275,17 +276,15 @@ void front_event(KavWork& w, const KavBranch& br, int I, int NP, const float* PX
         w.EVTIME[I] = tn;
     }
     if (I < NP) {
-        const float gap = PX[I + 1] - PX[I] +
-                          (static_cast<float>(w.MOVTIME[I]) * w.CEL[I] -
-                           static_cast<float>(w.MOVTIME[I + 1]) * w.CEL[I + 1]) *
-                              0.01f;
+        const float gap =
+            PX[I + 1] - PX[I] +
+            (static_cast<float>(w.MOVTIME[I]) * w.CEL[I] - static_cast<float>(w.MOVTIME[I + 1]) * w.CEL[I + 1]) * 0.01f;
         const float closing = w.CEL[I] - w.CEL[I + 1];
         if (closing > gap / DTSEC) {
             // Without a closing speed (the gap is then not above 0) the
             // fronts meet at once, at the later of their current times.
-            const std::int64_t tc = closing != 0.0f
-                                        ? ticks(static_cast<double>(gap * 100.0f / closing + 0.5f), NTICK)
-                                        : std::max(w.MOVTIME[I], w.MOVTIME[I + 1]);
+            const std::int64_t tc = closing != 0.0f ? ticks(static_cast<double>(gap * 100.0f / closing + 0.5f), NTICK)
+                                                    : std::max(w.MOVTIME[I], w.MOVTIME[I + 1]);
             if (tc <= w.EVTIME[I]) {
                 w.EVKIND[I] = 3;
                 w.EVTIME[I] = tc;
@@ -440,10 +439,10 @@ void ROUTE(Units& io, KavState& st, KavWork& w, const KavBranch& br, float DTSEC
         // F.7: the changed front and the front behind it.
         w.CEL[I] = FC(br, I, F, PX, TRB, FLOWTOL);
         if (I > 2) {
-            const float gap = PX[I] - PX[I - 1] +
-                              (static_cast<float>(w.MOVTIME[I - 1]) * w.CEL[I - 1] -
-                               static_cast<float>(w.MOVTIME[I]) * w.CEL[I]) *
-                                  0.01f;
+            const float gap =
+                PX[I] - PX[I - 1] +
+                (static_cast<float>(w.MOVTIME[I - 1]) * w.CEL[I - 1] - static_cast<float>(w.MOVTIME[I]) * w.CEL[I]) *
+                    0.01f;
             const float closing = w.CEL[I - 1] - w.CEL[I];
             if (closing >= gap / DTSEC) {
                 const std::int64_t tc = closing != 0.0f
@@ -475,7 +474,8 @@ void ROUTE(Units& io, KavState& st, KavWork& w, const KavBranch& br, float DTSEC
         TRB[i] = w.NODEVOL[i] / DTSEC;
     }
     if (debug) {
-        io.print(IULIST, "AFTER MOVE J,N, PX=", J, N, fmt::OutItem(std::span<const float>(PX + 1, static_cast<std::size_t>(NP))));
+        io.print(IULIST, "AFTER MOVE J,N, PX=", J, N,
+                 fmt::OutItem(std::span<const float>(PX + 1, static_cast<std::size_t>(NP))));
         print_parcels(io, IULIST, "F", NP, F);
     }
 }
@@ -565,8 +565,6 @@ void FGQ(Units& io, KavState& st, int I, int k, int IULIST, int b, float VOLSTAR
     if (st.DEBUGFLG == 1) io.print(IULIST, "VO,V(I,N,J),AQ", VOLSTART, st.REACHVOLEND[b][I], q);
 }
 
-int kav_step_number(const KavState& st) {
-    return static_cast<int>(st.RCLOCK / st.DT + 0.501f) - st.STARTSTEP + 1;
-}
+int kav_step_number(const KavState& st) { return static_cast<int>(st.RCLOCK / st.DT + 0.501f) - st.STARTSTEP + 1; }
 
 }  // namespace vld

@@ -16,9 +16,8 @@ namespace vld {
 // column's zone is none of the cluster's zone values. Clusters that cover the
 // same column each call term. Nothing while the parameter is not active.
 template <class Term>
-void for_each_active_instance_column(const ParameterTables& par, int IP, int NUMCOL, int NUMROW,
-                                     const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
-                                     Term&& term) {
+void for_each_active_instance_column(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, const float* MULTARR,
+                                     const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, Term&& term) {
     const int k = par.PARSTATE[IP];
     if (k < 1) return;
     const InstanceBlock b = instance_block(par, IP, k);
@@ -40,18 +39,17 @@ void for_each_active_instance_column(const ParameterTables& par, int IP, int NUM
 // ic of the active instance (LAYER_INDEX under option 2), when that cell is
 // active; A is the cluster's multiplier times the cell area.
 template <class Term>
-void for_each_instance_areal_cell(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR,
-                         const float* DELC, const float* MULTARR, int OPTION, const std::int32_t* LAYER_INDEX,
-                         const std::int32_t* IBOUND, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
-                         Term&& term) {
+void for_each_instance_areal_cell(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY,
+                                  const float* DELR, const float* DELC, const float* MULTARR, int OPTION,
+                                  const std::int32_t* LAYER_INDEX, const std::int32_t* IBOUND,
+                                  const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, Term&& term) {
     const std::int64_t ncr = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    for_each_active_instance_column(par, IP, NUMCOL, NUMROW, MULTARR, ZONEARR, NMULTARR, NZONEARR,
-                                    [&](std::int64_t ic, float m) {
-                                        const std::int64_t cell =
-                                            areal_cell(OPTION, LAYER_INDEX, IBOUND, ic, ncr, NUMLAY);
-                                        if (cell < 0) return;
-                                        term(cell, m * DELR[ic % NUMCOL] * DELC[ic / NUMCOL], ic);
-                                    });
+    for_each_active_instance_column(
+        par, IP, NUMCOL, NUMROW, MULTARR, ZONEARR, NMULTARR, NZONEARR, [&](std::int64_t ic, float m) {
+            const std::int64_t cell = areal_cell(OPTION, LAYER_INDEX, IBOUND, ic, ncr, NUMLAY);
+            if (cell < 0) return;
+            term(cell, m * DELR[ic % NUMCOL] * DELC[ic / NUMCOL], ic);
+        });
 }
 
 // The terms of an evapotranspiration parameter: with h the head of the
@@ -59,23 +57,23 @@ void for_each_instance_areal_cell(const ParameterTables& par, int IP, int NUMCOL
 // above the surface S, by partial(A, h, S, X, D, ic) when h lies within the
 // extinction depth X below it (D = S - h < X), and by nothing deeper.
 template <class Partial>
-void evapotranspiration_terms(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY,
-                              const float* DELR, const float* DELC, const float* MULTARR, int OPTION,
-                              const std::int32_t* LAYER_INDEX, const std::int32_t* IBOUND, float* RIGHTSIDE,
-                              const float* SURF, const float* EXDP, const double* HNEW,
-                              const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, Partial&& partial) {
-    for_each_instance_areal_cell(par, IP, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, OPTION, LAYER_INDEX, IBOUND, ZONEARR,
-                        NMULTARR, NZONEARR, [&](std::int64_t cell, float A, std::int64_t ic) {
-                            const float h = static_cast<float>(HNEW[cell]);
-                            const float S = SURF[ic], X = EXDP[ic];
-                            if (h >= S) {
-                                RIGHTSIDE[cell] += A;
-                                return;
-                            }
-                            const float D = S - h;
-                            if (X <= D) return;
-                            RIGHTSIDE[cell] += partial(A, h, S, X, D, ic);
-                        });
+void evapotranspiration_terms(const ParameterTables& par, int IP, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR,
+                              const float* DELC, const float* MULTARR, int OPTION, const std::int32_t* LAYER_INDEX,
+                              const std::int32_t* IBOUND, float* RIGHTSIDE, const float* SURF, const float* EXDP,
+                              const double* HNEW, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
+                              Partial&& partial) {
+    for_each_instance_areal_cell(par, IP, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, OPTION, LAYER_INDEX, IBOUND,
+                                 ZONEARR, NMULTARR, NZONEARR, [&](std::int64_t cell, float A, std::int64_t ic) {
+                                     const float h = static_cast<float>(HNEW[cell]);
+                                     const float S = SURF[ic], X = EXDP[ic];
+                                     if (h >= S) {
+                                         RIGHTSIDE[cell] += A;
+                                         return;
+                                     }
+                                     const float D = S - h;
+                                     if (X <= D) return;
+                                     RIGHTSIDE[cell] += partial(A, h, S, X, D, ic);
+                                 });
 }
 
 }  // namespace vld

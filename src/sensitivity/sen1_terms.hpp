@@ -46,17 +46,17 @@ void SEN1RIV6FM(const ParameterTables& par, int LISTMAX, const float* RIVLIST, c
 // Streams ("STR "): STRM holds 11 reals per reach, ISTRM 5 integers per
 // reach (layer, row, column, segment, reach); NSTREM reaches are active, of
 // MXSTRM in the lists.
-void SEN1STR6FM(const ParameterTables& par, int NSTREM, int MXSTRM, const float* STRM, const double* HNEW,
-                int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE,
-                const std::int32_t* ISTRM, int SENPIDX);
+void SEN1STR6FM(const ParameterTables& par, int NSTREM, int MXSTRM, const float* STRM, const double* HNEW, int NUMCOL,
+                int NUMROW, int NUMLAY, const std::int32_t* IBOUND, float* RIGHTSIDE, const std::int32_t* ISTRM,
+                int SENPIDX);
 
 // Time-variant specified heads ("CHD "): HSENS at each cell of the entries
 // is the start factor interpolated to the end factor at TPER of PERLEN. A
 // period of zero length with different factors writes a warning to IULIST
 // and the error file IUERRF and sets IFAIL to -1 when it is 0.
-void SEN1CHD6FM(Units& io, const ParameterTables& par, int LISTMAX, const float* CHDLIST, double* HSENS,
-                float PERLEN, float TPER, int NUMCOL, int NUMROW, int NUMLAY, int RECLEN, int IULIST, int SENPIDX,
-                int& IFAIL, int IUERRF);
+void SEN1CHD6FM(Units& io, const ParameterTables& par, int LISTMAX, const float* CHDLIST, double* HSENS, float PERLEN,
+                float TPER, int NUMCOL, int NUMROW, int NUMLAY, int RECLEN, int IULIST, int SENPIDX, int& IFAIL,
+                int IUERRF);
 
 // --- areal packages ---------------------------------------------------------------
 
@@ -69,16 +69,16 @@ void SEN1RCH6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, 
 // fraction of the maximum rate at the cell's depth below the surface.
 void SEN1EVT6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC,
                 const float* MULTARR, int EVTOPT, const std::int32_t* IEVT, const std::int32_t* IBOUND,
-                float* RIGHTSIDE, const float* SURF, const float* EXDP, const double* HNEW,
-                const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX);
+                float* RIGHTSIDE, const float* SURF, const float* EXDP, const double* HNEW, const std::int32_t* ZONEARR,
+                int NMULTARR, int NZONEARR, int SENPIDX);
 // Segmented evapotranspiration ("ETS "): as EVT with the rate function of
 // ETSNSEG segments whose inner ends PXDP and PETM give (NSEGPLANES planes of
 // NUMCOL x NUMROW each, at least ETSNSEG - 1).
 void SEN1ETS1FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC,
                 const float* MULTARR, int ETSOPT, const std::int32_t* IETS, const std::int32_t* IBOUND,
-                float* RIGHTSIDE, const float* ETSS, const float* ETSX, const double* HNEW,
-                const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX, int ETSNSEG, const float* PXDP,
-                const float* PETM, int NSEGPLANES);
+                float* RIGHTSIDE, const float* ETSS, const float* ETSX, const double* HNEW, const std::int32_t* ZONEARR,
+                int NMULTARR, int NZONEARR, int SENPIDX, int ETSNSEG, const float* PXDP, const float* PETM,
+                int NSEGPLANES);
 
 // --- the packages of this build, from the simulation -----------------------------
 

@@ -33,7 +33,7 @@ int message_unit(const Simulation& sim) { return sim.IUGLOB > 0 && sim.io.is_ope
 // sensitivities of a parameter of another type would leave out its own
 // terms, so such a parameter is refused when its sensitivities are wanted.
 constexpr const char* DIFFERENTIATED_TYPES[] = {"Q",   "DRN", "DRT", "GHB", "RIV", "STR",
-                                                 "CHD", "RCH", "EVT", "ETS", "HFB"};
+                                                "CHD", "RCH", "EVT", "ETS", "HFB"};
 constexpr const char* LPF_TYPES[] = {"HK", "HANI", "VK", "VANI", "VKCB", "SS", "SY"};
 
 bool one_of(const FixedStr<4>& type, std::span<const char* const> names) {
@@ -70,8 +70,8 @@ void read_line1(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
     try {
         URDCOM(sim.io, IN, out_unit, line);
     } catch (const StopRun&) {
-        sim.io.write(message_unit(sim), "(1X,'-- LOOKING FOR ',A,' OF THE SEN FILE ON UNIT',I4,' (',A,')')", LINE1,
-                     IN, sim.io.name_of(IN));
+        sim.io.write(message_unit(sim), "(1X,'-- LOOKING FOR ',A,' OF THE SEN FILE ON UNIT',I4,' (',A,')')", LINE1, IN,
+                     sim.io.name_of(IN));
         throw;
     }
 }
@@ -85,10 +85,12 @@ bool flow_property_type(std::string_view t) {
 
 SensitivityArrays sensitivity_arrays(Simulation& sim) {
     const Sen1Bas6::Locations& l = sim.sen.loc;
+    // clang-format off
     return SensitivityArrays{sim.HSENS(),          sim.X.ptr(l.HSENSOLD),  sim.IX.ptr(sim.drv.LN),
                              sim.X.ptr(l.PARSTART), sim.IX.ptr(l.ISENS),    sim.X.ptr(l.BUPPER),
                              sim.X.ptr(l.BLOWER),   sim.X.ptr(l.BSCAL),     sim.X.ptr(l.HCLOSEPAR),
                              sim.X.ptr(l.RCLOSEPAR), sim.X.ptr(l.SENDISCR), sim.X.ptr(l.SENDISCRWK)};
+    // clang-format on
 }
 
 std::span<const std::int32_t> sensitivity_flags(const Simulation& sim) {
@@ -203,7 +205,8 @@ void SEN1BAS6AL(Simulation& sim) {
         io.write(out_unit,
                  "(1X,/,1X,'ERROR READING ',A,' OF THE SEN FILE ON UNIT',I4,' (',A,'): ',A,/,1X,"
                  "'-- STOP EXECUTION (SEN1BAS6AL)')",
-                 LINE2, IN, io.name_of(IN), r2.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r2.message);
+                 LINE2, IN, io.name_of(IN),
+                 r2.status == fmt::ReadStatus::End ? std::string("END OF FILE") : r2.message);
         USTOP(" ");
     }
 
@@ -262,8 +265,8 @@ void SEN1BAS6AL(Simulation& sim) {
             // A unit that is connected already (the reserved units always
             // are) or that no file can be opened on ends the loop.
             const int unit = static_cast<int>(std::min<std::int64_t>(u, MAX_UNIT + 1));
-            const bool opened = unit <= MAX_UNIT && !io.is_open(unit) &&
-                                io.open(unit, "", FileStatus::Scratch, FileForm::Binary).ok;
+            const bool opened =
+                unit <= MAX_UNIT && !io.is_open(unit) && io.open(unit, "", FileStatus::Scratch, FileForm::Binary).ok;
             if (opened) continue;
             io.write(out_unit,
                      "(' ERROR IN OPENING SCRATCH FILE',I5,/,' MAKE SURE THAT THE',I5,"
@@ -298,19 +301,20 @@ void SEN1BAS6RP(Simulation& sim) {
     d.NPE = 0;
     std::fill(a.LN, a.LN + NPLIST, 0);
 
-    io.write(out_unit, "(/,' INFORMATION ON PARAMETERS LISTED IN SEN FILE',/,41X,'LOWER',9X,'UPPER',7X,'ALTERNATE',/,"
-                   "24X,'VALUE IN SEN   REASONABLE    REASONABLE     SCALING',/,"
-                   "'    NAME     ISENS  LN   INPUT FILE      LIMIT  ','       LIMIT         FACTOR',/,"
-                   "' ----------  -----  --  ------------  ------------','  ------------  ------------')");
+    io.write(out_unit,
+             "(/,' INFORMATION ON PARAMETERS LISTED IN SEN FILE',/,41X,'LOWER',9X,'UPPER',7X,'ALTERNATE',/,"
+             "24X,'VALUE IN SEN   REASONABLE    REASONABLE     SCALING',/,"
+             "'    NAME     ISENS  LN   INPUT FILE      LIMIT  ','       LIMIT         FACTOR',/,"
+             "' ----------  -----  --  ------------  ------------','  ------------  ------------')");
     bool error = false;
     bool read_error = false;
     for (int i = 1; i <= NPLIST; ++i) {
         FixedStr<10>& name = par.PARNAM[i];
-        const fmt::ReadResult r =
-            io.read_list(IN, name, a.ISENS[i - 1], a.LN[i - 1], par.PARVALUE[i], a.BLOWER[i - 1], a.BUPPER[i - 1],
-                         a.BSCAL[i - 1]);
+        const fmt::ReadResult r = io.read_list(IN, name, a.ISENS[i - 1], a.LN[i - 1], par.PARVALUE[i], a.BLOWER[i - 1],
+                                               a.BUPPER[i - 1], a.BSCAL[i - 1]);
         if (!r.ok()) {
-            io.write(out_unit, "(' ERROR ENCOUNTERED IN READING SEN PROCESS INPUT FILE',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
+            io.write(out_unit,
+                     "(' ERROR ENCOUNTERED IN READING SEN PROCESS INPUT FILE',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
             error = read_error = true;
             break;
         }
@@ -361,7 +365,8 @@ void SEN1BAS6RP(Simulation& sim) {
 
     par.NPARDEF = d.NPLIST;
     if (sim.ISENALL >= 0 && d.NPE == 0) {
-        io.write(out_unit, "(/,' SEN FILE CONTAINS NO PARAMETERS FOR',' WHICH ISENS > 0',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
+        io.write(out_unit,
+                 "(/,' SEN FILE CONTAINS NO PARAMETERS FOR',' WHICH ISENS > 0',/,' -- STOP EXECUTION (SEN1BAS6RP)')");
         error = true;
     }
     if (d.MXSEN < d.NPE) {
@@ -372,8 +377,9 @@ void SEN1BAS6RP(Simulation& sim) {
         error = true;
     }
     if (error) {
-        io.write(out_unit, "(/,' ERROR FOUND IN SENSITIVITY PROCESS INPUT FILE.  SEARCH ABOVE',/,"
-                       "' FOR \"STOP EXECUTION\" (SEN1BAS6RP)')");
+        io.write(out_unit,
+                 "(/,' ERROR FOUND IN SENSITIVITY PROCESS INPUT FILE.  SEARCH ABOVE',/,"
+                 "' FOR \"STOP EXECUTION\" (SEN1BAS6RP)')");
         USTOP(" ");
     }
     io.close(IN);
@@ -429,12 +435,14 @@ void SEN1BAS6CP(Simulation& sim) {
         if (!io.is_open(ISENSU)) {
             io.write(out_unit, "(/,' *** WARNING: ISENSU>0, BUT UNIT ISENSU NOT OPENED IN',' THE NAME FILE ***',/)");
         } else if (io.form_of(ISENSU) == FileForm::Formatted && binary_format) {
-            io.write(out_unit, "(/,' *** ERROR: BINARY OUTPUT SPECIFIED FOR A FORMATTED FILE.',/,"
-                           "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
+            io.write(out_unit,
+                     "(/,' *** ERROR: BINARY OUTPUT SPECIFIED FOR A FORMATTED FILE.',/,"
+                     "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
             USTOP(" ");
         } else if (io.form_of(ISENSU) != FileForm::Formatted && !binary_format) {
-            io.write(out_unit, "(/,' *** ERROR: TEXT OUTPUT SPECIFIED FOR A BINARY FILE.',/,"
-                           "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
+            io.write(out_unit,
+                     "(/,' *** ERROR: TEXT OUTPUT SPECIFIED FOR A BINARY FILE.',/,"
+                     "'  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION',' (SEN1BAS6CP)')");
             USTOP(" ");
         }
     }

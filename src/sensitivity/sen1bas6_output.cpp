@@ -65,8 +65,7 @@ bool SSEN1BAS6OT(Simulation& sim, float S) {
     for (int K = 1; K <= NUMLAY; ++K) {
         if (!every_step && !flag(K, 1) && !flag(K, 3)) continue;
         for (std::int64_t n = (K - 1) * nrc; n < K * nrc; ++n)
-            BUFF[n] = IBOUND[n] == 0 ? sim.HEADINACT
-                                     : static_cast<float>(static_cast<double>(S) * a.HSENS[n] / 100.0);
+            BUFF[n] = IBOUND[n] == 0 ? sim.HEADINACT : static_cast<float>(static_cast<double>(S) * a.HSENS[n] / 100.0);
     }
 
     bool printed = false;
@@ -87,8 +86,7 @@ bool SSEN1BAS6OT(Simulation& sim, float S) {
     // A save unit that the name file does not open has been reported when
     // the parameters were checked; nothing is saved on it.
     if (s.ISENSU > 0 && io.is_open(s.ISENSU)) {
-        const char* message =
-            "(1X,/,1X,A,' WILL BE SAVED ON UNIT',I4,' AT END OF TIME STEP',I3,', STRESS PERIOD',I3)";
+        const char* message = "(1X,/,1X,A,' WILL BE SAVED ON UNIT',I4,' AT END OF TIME STEP',I3,', STRESS PERIOD',I3)";
         if (!section) {
             bool announced = false;
             for (int K = 1; K <= NUMLAY; ++K) {

@@ -75,9 +75,10 @@ void stop_unless_finite_criterion(Simulation& sim, const char* name, float flow,
     const std::string scaled = factor == 1.0f ? "" : " x " + fmt::message_number(factor);
     stop_with_message(sim.io, sim.IUGLOB,
                       "ERROR: THE SENSITIVITY CLOSURE CRITERION " + std::string(name) + "/(|B| x 100)" + scaled +
-                          " OF PARAMETER \"" + std::string(sim.par.PARNAM[ip].trimmed()) + "\" IS " + fmt::message_number(value) +
-                          ", NOT A FINITE NUMBER: " + name + " = " + fmt::message_number(flow) + " AND B = " +
-                          fmt::message_number(sim.par.PARVALUE[ip]) + " -- STOP EXECUTION (" + routine + ")");
+                          " OF PARAMETER \"" + std::string(sim.par.PARNAM[ip].trimmed()) + "\" IS " +
+                          fmt::message_number(value) + ", NOT A FINITE NUMBER: " + name + " = " +
+                          fmt::message_number(flow) + " AND B = " + fmt::message_number(sim.par.PARVALUE[ip]) +
+                          " -- STOP EXECUTION (" + routine + ")");
 }
 
 }  // namespace
@@ -89,8 +90,9 @@ void SEN1BAS6CM(Simulation& sim) {
     const SensitivityArrays a = sensitivity_arrays(sim);
     const int out_unit = sim.IUGLOB;
     if (sim.IFAIL > 0) {
-        io.write(out_unit, "(//,' EXECUTION TERMINATED DUE TO ERRORS IN',' INPUT FILE(S).',/,"
-                       "' SEARCH ABOVE FOR THE PHRASE \"STOP EXECUTION\" TO FIND',' ERROR MESSAGES (SEN1BAS6MS)')");
+        io.write(out_unit,
+                 "(//,' EXECUTION TERMINATED DUE TO ERRORS IN',' INPUT FILE(S).',/,"
+                 "' SEARCH ABOVE FOR THE PHRASE \"STOP EXECUTION\" TO FIND',' ERROR MESSAGES (SEN1BAS6MS)')");
         PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
     }
     const int NPLIST = std::min(d.NPLIST, MXPAR);
@@ -146,9 +148,9 @@ void shorten_to_last_observation(Simulation& sim) {
     float T = 0.0f;
     for (int k = 1; k <= sim.NPER && period == 0; ++k) {
         T = 0.0f;
-        float D = sim.TSMULT[k] == 1.0f ? sim.PERLEN[k] / static_cast<float>(sim.NTSTEP[k])
-                                        : (1.0f - sim.TSMULT[k]) * sim.PERLEN[k] /
-                                              (1.0f - int_power(sim.TSMULT[k], sim.NTSTEP[k]));
+        float D = sim.TSMULT[k] == 1.0f
+                      ? sim.PERLEN[k] / static_cast<float>(sim.NTSTEP[k])
+                      : (1.0f - sim.TSMULT[k]) * sim.PERLEN[k] / (1.0f - int_power(sim.TSMULT[k], sim.NTSTEP[k]));
         for (int s = 1; s <= sim.NTSTEP[k]; ++s) {
             ++n;
             T += D;
@@ -161,8 +163,9 @@ void shorten_to_last_observation(Simulation& sim) {
         }
     }
     if (period == 0) {
-        sim.io.write(out_unit, "(' ERROR: AN OBSERVATION TIME IS LATER THAN THE END OF THE',/,"
-                           "' FINAL TIME STEP -- STOP EXECUTION (SEN1BAS6MS)')");
+        sim.io.write(out_unit,
+                     "(' ERROR: AN OBSERVATION TIME IS LATER THAN THE END OF THE',/,"
+                     "' FINAL TIME STEP -- STOP EXECUTION (SEN1BAS6MS)')");
         USTOP(" ");
     }
     if (period == sim.NPER && step == sim.NTSTEP[sim.NPER]) return;

@@ -5,9 +5,9 @@
 
 namespace vld {
 
-void SEN1CHD6FM(Units& io, const ParameterTables& par, int LISTMAX, const float* CHDLIST, double* HSENS,
-                float PERLEN, float TPER, int NUMCOL, int NUMROW, int /*NUMLAY*/, int RECLEN, int IULIST, int SENPIDX,
-                int& IFAIL, int IUERRF) {
+void SEN1CHD6FM(Units& io, const ParameterTables& par, int LISTMAX, const float* CHDLIST, double* HSENS, float PERLEN,
+                float TPER, int NUMCOL, int NUMROW, int /*NUMLAY*/, int RECLEN, int IULIST, int SENPIDX, int& IFAIL,
+                int IUERRF) {
     const float FRAC = chd_period_fraction(PERLEN, TPER);
     for_each_active_instance_record(par, SENPIDX, LISTMAX, [&](int L) {
         const float* rec = CHDLIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN;

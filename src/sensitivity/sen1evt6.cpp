@@ -7,8 +7,8 @@ namespace vld {
 
 void SEN1EVT6FM(const ParameterTables& par, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC,
                 const float* MULTARR, int EVTOPT, const std::int32_t* IEVT, const std::int32_t* IBOUND,
-                float* RIGHTSIDE, const float* SURF, const float* EXDP, const double* HNEW,
-                const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, int SENPIDX) {
+                float* RIGHTSIDE, const float* SURF, const float* EXDP, const double* HNEW, const std::int32_t* ZONEARR,
+                int NMULTARR, int NZONEARR, int SENPIDX) {
     evapotranspiration_terms(par, SENPIDX, NUMCOL, NUMROW, NUMLAY, DELR, DELC, MULTARR, EVTOPT, IEVT, IBOUND, RIGHTSIDE,
                              SURF, EXDP, HNEW, ZONEARR, NMULTARR, NZONEARR,
                              [](float A, float h, float S, float X, float, std::int64_t) {

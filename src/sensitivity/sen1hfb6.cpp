@@ -74,8 +74,8 @@ void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MA
 }
 
 float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
-                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
-                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX) {
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW, const int* LAYHDEP,
+                                     const std::int32_t* IBOUND, const int* BOTIDX) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const Face f = face_of(DEF);
     const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
@@ -113,8 +113,8 @@ void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* D
     const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
     for (int P = first; P <= last; ++P) {
         const float* def = record(BARLIST, P);
-        const float DC = barrier_conductance_derivative(def, value, BOTELEV, DELC, DELR, HNEW, NUMCOL, NUMROW,
-                                                        LAYHDEP, IBOUND, BOTIDX);
+        const float DC = barrier_conductance_derivative(def, value, BOTELEV, DELC, DELR, HNEW, NUMCOL, NUMROW, LAYHDEP,
+                                                        IBOUND, BOTIDX);
         if (DC == 0.0f) continue;
         const Face f = face_of(def);
         const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;

@@ -60,16 +60,15 @@ inline void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const flo
 // field 7 of the first active parameter record on the same face holds
 // (records NBARNOPAR+1..MAXBARACT, compared field by field); a definition
 // without one keeps its field 7.
-void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST,
-                 int NBARNOPAR);
+void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int NBARNOPAR);
 
 // The derivative, with respect to its parameter's value VALUE, of the
 // conductance of the face that barrier definition record DEF lies on (field
 // 7 the face conductance without the barrier, as SSEN1HFB6FC leaves it):
 // C0^2 G W / S^2 as below; 0 when either cell is inactive or S = 0.
 float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
-                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW,
-                                     const int* LAYHDEP, const std::int32_t* IBOUND, const int* BOTIDX);
+                                     const float* DELR, const double* HNEW, int NUMCOL, int NUMROW, const int* LAYHDEP,
+                                     const std::int32_t* IBOUND, const int* BOTIDX);
 
 // The terms of barrier parameter SENPIDX: for each of its definition records
 // whose two cells are not inactive, the derivative C0^2 G W / S^2 of the

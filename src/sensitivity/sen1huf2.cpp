@@ -36,8 +36,8 @@ float unit_sum(Units& io, UnitScratch& work, UnitParType type, int NUMCOL, int N
 }  // namespace
 
 void SSEN1HUF2PGET(Units& io, float& HKU, float& HANIU, float& KDEPU, int NUMCOL, int NUMROW, int NHGU, int I, int J,
-                   const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR,
-                   int NMULTARR, int u, int out_unit, const HufTables& T) {
+                   const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
+                   int u, int out_unit, const HufTables& T) {
     static UnitScratch work{};
     auto sum = [&](UnitParType t) {
         return unit_sum(io, work, t, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
@@ -199,8 +199,8 @@ VerticalInterval vertical_interval(const UnitGrid& g, int J, int I, int K, int u
     // Above the water table of a convertible layer below, the interval ends
     // at the bottom of layer K, as the property pass takes it.
     if (col.convertible(K + 1) && g.HNEW[col.n(K + 1)] < col.bot(K)) ZB = col.bot(K);
-    UHUF2THK(ZT, ZB, unit_top(g.UNITGEOM, g.NRC, u, col.c), unit_thickness(g.UNITGEOM, g.NRC, u, col.c), v.thk,
-             v.top, v.bot);
+    UHUF2THK(ZT, ZB, unit_top(g.UNITGEOM, g.NRC, u, col.c), unit_thickness(g.UNITGEOM, g.NRC, u, col.c), v.thk, v.top,
+             v.bot);
     return v;
 }
 
@@ -212,17 +212,17 @@ float vertical_derivative(const UnitGrid& g, std::string_view parameter_type, in
     int IBDABOVE = 0;
     float DC = 0.0f;
     const std::int64_t c = std::int64_t{I - 1} * g.NUMCOL + (J - 1);
-    SSEN1HUF2CV(g.io, parameter_type, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC, J, I, K,
-                g.IBOUND, u, g.ZONEARR, g.NZONEARR, f, g.MULTARR, g.NMULTARR, g.out_unit, g.UNITGEOM, g.NHGU, v.top,
-                v.bot, g.GRNDSURF[c], g.T);
+    SSEN1HUF2CV(g.io, parameter_type, DC, v.thk, IBDBELOW, IBDABOVE, g.NUMCOL, g.NUMROW, g.NUMLAY, g.CV, g.DELR, g.DELC,
+                J, I, K, g.IBOUND, u, g.ZONEARR, g.NZONEARR, f, g.MULTARR, g.NMULTARR, g.out_unit, g.UNITGEOM, g.NHGU,
+                v.top, v.bot, g.GRNDSURF[c], g.T);
     return DC;
 }
 
 }  // namespace huf_faces
 
-void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
-                 int NUMROW, int /*NUMLAY*/, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
-                 const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE,
+                 int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* CV, const float* DELR, const float* DELC, int J,
+                 int I, int K, const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
                  const float* MULTARR, int NMULTARR, int out_unit, const float* UNITGEOM, int NHGU, float TOPU,
                  float BOTU, float G, const HufTables& T) {
     static UnitScratch work{};
@@ -256,8 +256,8 @@ void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float TH
     }
     if (parameter_type != "VANI" && parameter_type != "HK  " && parameter_type != "KDEP") return;
     float HKU = 0.0f, HANIU = 0.0f, gamma = 0.0f;
-    SSEN1HUF2PGET(io, HKU, HANIU, gamma, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR,
-                  u, out_unit, T);
+    SSEN1HUF2PGET(io, HKU, HANIU, gamma, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, u,
+                  out_unit, T);
     const double M = decay_multiplier(gamma, TOPU, BOTU, G);
     const double hk = HKU;
     if (hk == 0.0 || M == 0.0) return;

@@ -25,8 +25,8 @@ class Units;
 // The raw "HK  ", "HANI" (or UNITHANI(u) where the sum is 0 and the setting
 // above 0) and "KDEP" sums of unit u at cell (J,I) of row I.
 void SSEN1HUF2PGET(Units& io, float& HKU, float& HANIU, float& KDEPU, int NUMCOL, int NUMROW, int NHGU, int I, int J,
-                   const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR,
-                   int NMULTARR, int u, int out_unit, const HufTables& T);
+                   const float* UNITGEOM, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
+                   int u, int out_unit, const HufTables& T);
 // The unit's conductivity along rows (HK sum times the depth-decay
 // multiplier of its part of TOPLIM..BOTLIM) and along columns (times its
 // HANI) at cell (J,I); G the ground surface there.
@@ -52,9 +52,9 @@ void SEN1HUF2SC2(float TOPL, float BOTL, float& TOPU, float& BOTU, float HN, flo
 // is F and whose part of the node-to-node interval is THK thick, from TOPU
 // down to BOTU; G the ground surface. IBDBELOW and IBDABOVE receive IBOUND
 // of the cells below and above (0 above the top layer).
-void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE, int NUMCOL,
-                 int NUMROW, int NUMLAY, const float* CV, const float* DELR, const float* DELC, int J, int I, int K,
-                 const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
+void SSEN1HUF2CV(Units& io, std::string_view parameter_type, float& DC, float THK, int& IBDBELOW, int& IBDABOVE,
+                 int NUMCOL, int NUMROW, int NUMLAY, const float* CV, const float* DELR, const float* DELC, int J,
+                 int I, int K, const std::int32_t* IBOUND, int u, const std::int32_t* ZONEARR, int NZONEARR, float F,
                  const float* MULTARR, int NMULTARR, int out_unit, const float* UNITGEOM, int NHGU, float TOPU,
                  float BOTU, float G, const HufTables& T);
 

@@ -63,10 +63,14 @@ bool is_type(std::string_view t, const char* name) { return t == name; }
 
 // The horizontal form of a type, false for the types without one.
 bool horizontal_type(std::string_view t, HorizontalType& type) {
-    if (is_type(t, "HK  ")) type = HorizontalType::HK;
-    else if (is_type(t, "HANI")) type = HorizontalType::HANI;
-    else if (is_type(t, "KDEP")) type = HorizontalType::KDEP;
-    else return false;
+    if (is_type(t, "HK  "))
+        type = HorizontalType::HK;
+    else if (is_type(t, "HANI"))
+        type = HorizontalType::HANI;
+    else if (is_type(t, "KDEP"))
+        type = HorizontalType::KDEP;
+    else
+        return false;
     return true;
 }
 
@@ -92,8 +96,8 @@ float face_term(const UnitGrid& g, HorizontalType type, Face face, int I, int J,
     if (THK1 == 0.0f && THK2 == 0.0f) return 0.0f;
     FaceDerivative d = horizontal_derivative(g, type, face, I, J, K, cl, f1, THK1, THK2);
     if (d.DC != 0.0f && g.BARLIST != nullptr)
-        SSEN1HFB6MD(d.C, face == Face::CR ? "CR" : "CC", d.DC, g.DELC, g.DELR, g.BARLIST, *g.FACES, I, J, K,
-                    g.NBARACT, d.THKL1, d.THKL2);
+        SSEN1HFB6MD(d.C, face == Face::CR ? "CR" : "CC", d.DC, g.DELC, g.DELR, g.BARLIST, *g.FACES, I, J, K, g.NBARACT,
+                    d.THKL1, d.THKL2);
     return d.DC;
 }
 
@@ -119,7 +123,8 @@ void SEN1HUF2FM(Simulation& sim) {
     const std::int32_t* IBOUND = g.IBOUND;
     HorizontalType htype = HorizontalType::HK;
     const bool horizontal = horizontal_type(parameter_type, htype);
-    const bool storage_type = is_type(parameter_type, "SS  ") || is_type(parameter_type, "SY  ") || is_type(parameter_type, "SYTP");
+    const bool storage_type =
+        is_type(parameter_type, "SS  ") || is_type(parameter_type, "SY  ") || is_type(parameter_type, "SYTP");
     const bool transient = sim.SSFLAG[sim.PERNUM] == 0;
     bool any_convertible = false;
     for (int K = 1; K <= NUMLAY; ++K) any_convertible = any_convertible || T.LTHUF[K] != 0;
@@ -178,7 +183,8 @@ void SEN1HUF2FM(Simulation& sim) {
 
         // Storage of the step.
         if (storage_type && transient) {
-            const bool ss = is_type(parameter_type, "SS  "), sy = is_type(parameter_type, "SY  "), sytp = is_type(parameter_type, "SYTP");
+            const bool ss = is_type(parameter_type, "SS  "), sy = is_type(parameter_type, "SY  "),
+                       sytp = is_type(parameter_type, "SYTP");
             // The top-layer coefficient exists only where no layer is
             // convertible, and replaces the storage of the uppermost cell of
             // each column.
@@ -218,8 +224,8 @@ void SEN1HUF2FM(Simulation& sim) {
                         const bool convertible = col.convertible(K);
                         if (ss) {
                             if (top_storage && K == uppermost) continue;
-                            const float thick =
-                                unit_storage_thickness(NUMCOL, NUMROW, g.BOTELEV, I, J, K, TOP0, TOP0 - THK0, KT, KB, T);
+                            const float thick = unit_storage_thickness(NUMCOL, NUMROW, g.BOTELEV, I, J, K, TOP0,
+                                                                       TOP0 - THK0, KT, KB, T);
                             if (thick == 0.0f) continue;
                             if (convertible) {
                                 // Only the part of the head change above the top.
@@ -249,17 +255,19 @@ void SSEN1HUF2CO(Units& io, float* DCON, int ISKIP, int I, int J, int K, int IP,
                  int NUMROW, int NUMLAY, std::string_view parameter_type, const float* HK, const float* HKCOL,
                  const float* DELR, const float* DELC, const std::int32_t* IBOUND, const float* CV,
                  const float* BOTELEV, int /*NBOTELEV*/, const float* UNITGEOM, int NHGU, const std::int32_t* ZONEARR,
-                 int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST,
-                 int MAXBARACT, int NBARACT, int out_unit, const float* GRNDSURF, const HufTables& T) {
+                 int NZONEARR, const float* MULTARR, int NMULTARR, int IUHFB, const float* BARLIST, int MAXBARACT,
+                 int NBARACT, int out_unit, const float* GRNDSURF, const HufTables& T) {
     const bool barriers = IUHFB > 0 && BARLIST != nullptr;
     BarrierFaceIndex faces;
     if (barriers) index_barrier_faces(faces, BARLIST, NBARACT, NUMCOL, NUMROW, NUMLAY);
+    // clang-format off
     const UnitGrid g{io,      T,     NUMCOL,   NUMROW,   NUMLAY,  NHGU,    out_unit,
                      HNEW,    IBOUND, HK,      HKCOL,    CV,      DELR,    DELC,
                      BOTELEV, UNITGEOM, GRNDSURF, ZONEARR, NZONEARR, MULTARR, NMULTARR,
                      std::int64_t{NUMCOL} * NUMROW,
                      barriers ? BARLIST : nullptr, barriers ? MAXBARACT : 0, barriers ? NBARACT : 0,
                      barriers ? &faces : nullptr};
+    // clang-format on
     const ParameterTables& par = T.params.par;
     HorizontalType htype = HorizontalType::HK;
     const bool horizontal = ISKIP == 0 && horizontal_type(parameter_type, htype);
@@ -306,8 +314,7 @@ void SSEN1HUF2CO(Simulation& sim, float* DCON, int ISKIP, int I, int J, int K, i
                 sim.par.PARTYP[IP].view(), sim.X.ptr(huf.HK), sim.X.ptr(huf.HKCOL), sim.DELR(), sim.DELC(),
                 sim.IBOUND(), sim.CV(), sim.BOTELEV(), sim.NBOTELEV, sim.X.ptr(huf.UNITGEOM), huf.NHGU, sim.ZONEARR(),
                 sim.NZONEARR, sim.MULTARR(), sim.NMULTARR, IUHFB, BARLIST, sim.hfb.MXBARACT, sim.hfb.NBARACT,
-                sim.IULIST,
-                sim.X.ptr(huf.GRNDSURF), T);
+                sim.IULIST, sim.X.ptr(huf.GRNDSURF), T);
 }
 
 // --- terms of every solve ----------------------------------------------------------------
@@ -345,8 +352,8 @@ double moving_resistance(const UnitGrid& g, int J, int I, int K, float M) {
     entry = 0.0f;
     UHUF2POP(g.io, work.data(), UnitParType::VK, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
              g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
-    UHUF2POP(g.io, work.data(), UnitParType::VANI, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR,
-             g.NZONEARR, g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
+    UHUF2POP(g.io, work.data(), UnitParType::VANI, g.NUMCOL, g.NUMROW, g.NHGU, I, J, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
+             g.MULTARR, g.NMULTARR, N, g.out_unit, g.T.params);
     const double v = entry;
     if (g.T.UNITVANI[N] == 0.0f) return v != 0.0 ? 1.0 / v : 0.0;
     const double a = v != 0.0 ? v : g.T.UNITVANI[N];
@@ -534,9 +541,9 @@ void SEN1HUF2UN(Simulation& sim) {
                     SC = 0.0f;
                     float unused = 0.0f;
                     SGWF1HUF2SC2(sim.io, 2, J, I, K, top, col.bot(K), 0.0, HPREV[n], 1.0f, unused, SC,
-                                 sim.X.ptr(sim.huf.UNITGEOM), NUMCOL, NUMROW, sim.huf.NHGU, sim.ZONEARR(),
-                                 sim.NZONEARR, sim.MULTARR(), sim.NMULTARR,
-                                 sim.DELR()[J - 1] * sim.DELC()[I - 1], sim.IULIST, T.params);
+                                 sim.X.ptr(sim.huf.UNITGEOM), NUMCOL, NUMROW, sim.huf.NHGU, sim.ZONEARR(), sim.NZONEARR,
+                                 sim.MULTARR(), sim.NMULTARR, sim.DELR()[J - 1] * sim.DELC()[I - 1], sim.IULIST,
+                                 T.params);
                 }
                 RIGHTSIDE[n] -= SC * HSENSOLD[n] / DELT;
             }

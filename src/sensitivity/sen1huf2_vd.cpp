@@ -40,7 +40,9 @@ std::int64_t cell_index(int NUMCOL, int NUMROW, int J, int I, int K) {
 void solve_corner(int corner, const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY,
                   int I, int J, int K, float BIG, CornerSolution& s, float T[3]) {
     switch (corner) {
-        case 1: SGWF1HUF2VDA1(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, s.hx, s.hy, T[0], T[1], T[2]); break;
+        case 1:
+            SGWF1HUF2VDA1(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, s.hx, s.hy, T[0], T[1], T[2]);
+            break;
         case 2: SGWF1HUF2VDA2(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, s.hx, s.hy); break;
         case 3: SGWF1HUF2VDA3(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, s.hx, s.hy); break;
         default: SGWF1HUF2VDA4(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, s.hx, s.hy); break;
@@ -50,7 +52,8 @@ void solve_corner(int corner, const std::int32_t* IBOUND, const float* TENSOR, i
 // Corner CORNER and, for a tensor-changing type, its derivative.
 void corner_with_derivative(int corner, const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP,
                             float DELTA, int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG,
-                            std::string_view parameter_type, CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]) {
+                            std::string_view parameter_type, CornerSolution& A, CornerSolution& DA, float T[3],
+                            float TP[3]) {
     DA = CornerSolution{};
     TP[0] = TP[1] = TP[2] = 0.0f;
     if (!sensitivity_changes_tensor(parameter_type)) {
@@ -72,7 +75,9 @@ void corner_with_derivative(int corner, const std::int32_t* IBOUND, const float*
 
 }  // namespace
 
-bool sensitivity_changes_tensor(std::string_view parameter_type) { return parameter_type == "LVDA" || parameter_type == "HK  " || parameter_type == "HANI"; }
+bool sensitivity_changes_tensor(std::string_view parameter_type) {
+    return parameter_type == "LVDA" || parameter_type == "HK  " || parameter_type == "HANI";
+}
 
 // --- the perturbed tensor -----------------------------------------------------------
 
@@ -103,20 +108,20 @@ void SSEN1HUF2DA(Simulation& sim, float& DELTA) {
 
 // --- nine-point derivative flows ------------------------------------------------------
 
-void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
+void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL,
+                   int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]) {
-    corner_with_derivative(1, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, parameter_type, A, DA, T,
-                           TP);
+    corner_with_derivative(1, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, parameter_type,
+                           A, DA, T, TP);
 }
 
-#define VLD_CORNER_DERIVATIVE(NAME, CORNER)                                                                        \
+#define VLD_CORNER_DERIVATIVE(NAME, CORNER)                                                                       \
     void NAME(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL, \
-              int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type, CornerSolution& A,   \
-              CornerSolution& DA) {                                                                              \
-        float T[3], TP[3];                                                                                       \
-        corner_with_derivative(CORNER, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG, \
-                               parameter_type, A, DA, T, TP);                                                              \
+              int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,            \
+              CornerSolution& A, CornerSolution& DA) {                                                            \
+        float T[3], TP[3];                                                                                        \
+        corner_with_derivative(CORNER, IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, BIG,  \
+                               parameter_type, A, DA, T, TP);                                                     \
     }
 VLD_CORNER_DERIVATIVE(SSEN1HUF2VDA2, 2)
 VLD_CORNER_DERIVATIVE(SSEN1HUF2VDA3, 3)
@@ -160,19 +165,19 @@ double nine_point_face_derivative(const FacePairing& f, const CellCorners& A, co
     return F;
 }
 
-void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   const double* HNEW, const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
-                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view parameter_type) {
+void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA, const double* HNEW,
+                   const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW, int NUMCOL, double& FL,
+                   double& FR, double& FT, double& FB, std::string_view parameter_type) {
     CellCorners A{}, DA{};
     float TB[3] = {0.0f, 0.0f, 0.0f}, TP[3] = {0.0f, 0.0f, 0.0f};
-    SSEN1HUF2VDA1(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[0],
-                  DA[0], TB, TP);
-    SSEN1HUF2VDA2(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[1],
-                  DA[1]);
-    SSEN1HUF2VDA3(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[2],
-                  DA[2]);
-    SSEN1HUF2VDA4(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type, A[3],
-                  DA[3]);
+    SSEN1HUF2VDA1(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type,
+                  A[0], DA[0], TB, TP);
+    SSEN1HUF2VDA2(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type,
+                  A[1], DA[1]);
+    SSEN1HUF2VDA3(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type,
+                  A[2], DA[2]);
+    SSEN1HUF2VDA4(IBOUND, VDTENSOR, VDTENSORP, DELTA, NUMCOL, NUMROW, NUMLAY, I, J, K, CORNER_DIVISOR, parameter_type,
+                  A[3], DA[3]);
     BlockHeads h{}, s{};
     BlockActivity m{};
     SSEN1HUF2VDHGET(IBOUND, HNEW, HSENS, J, I, K, NUMCOL, NUMROW, NUMLAY, h, s, m);
@@ -226,9 +231,9 @@ void SSEN1HUF2VDDCV(const UnitGrid& g, float& DCVU, float& DCVD, int I, int J, i
     }
 }
 
-void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP,
-                   float DELTA, const double* HSENS, const float* CR, const float* CC, double& FL5, double& FR5,
-                   double& FT5, double& FB5, std::string_view parameter_type, float& DCV, int SENPIDX) {
+void SSEN1HUF2VDF5(const UnitGrid& g, int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
+                   const double* HSENS, const float* CR, const float* CC, double& FL5, double& FR5, double& FT5,
+                   double& FB5, std::string_view parameter_type, float& DCV, int SENPIDX) {
     const int NUMCOL = g.NUMCOL, NUMROW = g.NUMROW, NUMLAY = g.NUMLAY;
     const std::int64_t n = cell_index(NUMCOL, NUMROW, J, I, K);
     const double h0 = g.HNEW[n], s0 = HSENS[n];
@@ -291,8 +296,8 @@ void SEN1HUF2VDFM(Simulation& sim, float relative_step) {
                 const double D9 = FL - FR + FT - FB;
                 double FL5 = 0.0, FR5 = 0.0, FT5 = 0.0, FB5 = 0.0;
                 float DCV = 0.0f;
-                SSEN1HUF2VDF5(g, I, J, K, VDTENSOR, VDTENSORP, DELTA, HSENS, CR, CC, FL5, FR5, FT5, FB5, parameter_type, DCV,
-                              IP);
+                SSEN1HUF2VDF5(g, I, J, K, VDTENSOR, VDTENSORP, DELTA, HSENS, CR, CC, FL5, FR5, FT5, FB5, parameter_type,
+                              DCV, IP);
                 const double D5 = FL5 + FR5 + FT5 + FB5;
                 RIGHTSIDE[n] = static_cast<float>(RIGHTSIDE[n] - (D9 - D5) - static_cast<double>(DCV));
             }

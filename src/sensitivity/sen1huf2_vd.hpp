@@ -33,17 +33,17 @@ void SSEN1HUF2DA(Simulation& sim, float& DELTA);
 // tensor-changing type, the derivative DA of its weights (perturbed - base)
 // over DELTA, else DA zero. SSEN1HUF2VDA1 also gives the cell's own base
 // tensor T and perturbed tensor TP (TP zero for the other types).
-void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
+void SSEN1HUF2VDA1(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL,
+                   int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA, float T[3], float TP[3]);
-void SSEN1HUF2VDA2(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
+void SSEN1HUF2VDA2(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL,
+                   int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
-void SSEN1HUF2VDA3(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
+void SSEN1HUF2VDA3(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL,
+                   int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
-void SSEN1HUF2VDA4(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   int NUMCOL, int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
+void SSEN1HUF2VDA4(const std::int32_t* IBOUND, const float* VDTENSOR, const float* VDTENSORP, float DELTA, int NUMCOL,
+                   int NUMROW, int NUMLAY, int I, int J, int K, float BIG, std::string_view parameter_type,
                    CornerSolution& A, CornerSolution& DA);
 // The heads H and sensitivity heads S of the 3 x 3 block around (J,I,K), 0
 // outside the grid and where IBOUND is 0, with the activity flags M.
@@ -81,9 +81,9 @@ inline double SSEN1HUF2VDDFB(const CellCorners& A, const CellCorners& DA, const 
 // VDTENSORP and absolute step DELTA; the head derivatives are HSENS. For a
 // type that does not change the tensor these are the nine-point face flows
 // of HSENS.
-void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA,
-                   const double* HNEW, const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
-                   int NUMCOL, double& FL, double& FR, double& FT, double& FB, std::string_view parameter_type);
+void SSEN1HUF2VDF9(int I, int J, int K, const float* VDTENSOR, const float* VDTENSORP, float DELTA, const double* HNEW,
+                   const double* HSENS, const std::int32_t* IBOUND, int NUMLAY, int NUMROW, int NUMCOL, double& FL,
+                   double& FR, double& FT, double& FB, std::string_view parameter_type);
 
 // The derivative DC of the harmonic-mean conductance of component C (1
 // between columns, 3 between rows) of the tensors of (J1,I1,K) and

@@ -34,8 +34,8 @@ bool harmonic_derivative(double T1, double T2, double dT1, double dT2, double D1
 // The cluster's planes are the caller's when it passes them (KNOWN), else
 // found here.
 float neighbour_factor(const ParameterTables& par, int LAYCL, int ICL, int IMULT, int IZONE, float BASE,
-                       const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR,
-                       std::int64_t NRC, std::int64_t N2, std::string_view routine, const ClusterPlanes* known) {
+                       const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR, std::int64_t NRC,
+                       std::int64_t N2, std::string_view routine, const ClusterPlanes* known) {
     if (LAYCL <= 0) return 1.0f;
     if (known != nullptr) return cluster_factor(BASE, par.CLUSTAB[ICL], *known, N2);
     const ClusterPlanes planes = cluster_planes(IMULT, IZONE, MULTARR, ZONEARR, NMULTARR, NZONEARR, NRC, routine);
@@ -50,10 +50,10 @@ namespace {
 // next column (ALONG_ROW) or row, once the cluster factors F1 of the cell
 // and F2 of its neighbour are known; DC and HN2 are 0 on entry.
 template <bool ALONG_ROW>
-inline void hk_face_derivative(float& DC, float& THK2, double& HN2, float& C, int I, int J, int K, float F1,
-                               float F2, int LAYTYP, const float* HK, int NUMCOL, std::int64_t NRC,
-                               const float* DELC, const float* DELR, const double* HNEW, float THK1,
-                               const float* BOTTOM, const float* TOP, const float* HANI, const LpfTables& T) {
+inline void hk_face_derivative(float& DC, float& THK2, double& HN2, float& C, int I, int J, int K, float F1, float F2,
+                               int LAYTYP, const float* HK, int NUMCOL, std::int64_t NRC, const float* DELC,
+                               const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP,
+                               const float* HANI, const LpfTables& T) {
     const std::int64_t n1 = static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
     const std::int64_t n2 = ALONG_ROW ? n1 + 1 : n1 + NUMCOL;
     const std::int64_t layer = (K - 1) * NRC;
@@ -82,9 +82,9 @@ inline void hk_face_derivative(float& DC, float& THK2, double& HN2, float& C, in
 void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::string_view SELECTOR, int LAYCL,
                  int IMULT, float F1, const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE,
                  int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC,
-                 const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP,
-                 int NMULTARR, int NZONEARR, int ICL, float& C, const float* HANI, const ParameterTables& par,
-                 const LpfTables& T, const ClusterPlanes* PLANES) {
+                 const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR,
+                 int NZONEARR, int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                 const ClusterPlanes* PLANES) {
     DC = 0.0f;
     HN2 = 0.0;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -104,11 +104,10 @@ void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::
 }
 
 void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int LAYCL, int IMULT, float F1,
-                  const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP,
-                  const float* HK, int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC, const float* DELR,
-                  const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR,
-                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
-                  const ClusterPlanes* PLANES) {
+                  const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP, const float* HK,
+                  int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* DELC, const float* DELR, const double* HNEW,
+                  float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR, int ICL, float& C,
+                  const float* HANI, const ParameterTables& par, const LpfTables& T, const ClusterPlanes* PLANES) {
     DC = 0.0f;
     HN2 = 0.0;
     // A constant anisotropy does not come from the HANI array.
@@ -132,8 +131,8 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
 void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view parameter_type, int LAYCL, float BASE,
                  const float* MULTARR, int IMULT, int NUMCOL, int NUMROW, int IZONE, const float* CV,
                  const float* VKCBLAY, int NUMLAY, const float* DELR, const float* DELC, int J, int I, int K,
-                 const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR,
-                 int NZONEARR, int ICL, const float* BOTELEV, int /*NBOTELEV*/, const float* VKA, const double* HNEW,
+                 const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR, int NZONEARR,
+                 int ICL, const float* BOTELEV, int /*NBOTELEV*/, const float* VKA, const double* HNEW,
                  const ParameterTables& par, const LpfTables& T) {
     DCVD = DCVU = 0.0f;
     IBD = IBU = 0;
@@ -175,7 +174,7 @@ void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view 
     } else if (VKA[n] != 0.0f) {
         kv = static_cast<double>(HK[n]) / static_cast<double>(VKA[n]);
         dkv = parameter_type == "HK  " ? F / static_cast<double>(VKA[n])
-                              : -static_cast<double>(HK[n]) * F / (static_cast<double>(VKA[n]) * VKA[n]);
+                                       : -static_cast<double>(HK[n]) * F / (static_cast<double>(VKA[n]) * VKA[n]);
     }
     if (kv == 0.0 || dkv == 0.0) return;
     // A half cell of thickness Z has resistance Z / (2 kv) per unit area; a
@@ -252,8 +251,8 @@ void SEN1LPF1FM(const float* MULTARR, const double* HNEW, int NUMCOL, int NUMROW
                 const std::int32_t* IBOUND, float DELT, float* RIGHTSIDE, const float* HPREV,
                 const std::int32_t* ZONEARR, const float* CV, const float* VKCBLAY, int NMULTARR, int NZONEARR,
                 int SENPIDX, const float* BOTELEV, int NBOTELEV, const float* VKA, int IUHFB, const float* BARLIST,
-                int /*MAXBARACT*/, int NBARACT, const float* HANI, const ParameterTables& par,
-                const LpfTables& T, const BarrierFaceIndex* FACES) {
+                int /*MAXBARACT*/, int NBARACT, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                const BarrierFaceIndex* FACES) {
     const FixedStr<4> type(SENPTYP);
     const bool hk = type == "HK  ", hani = type == "HANI", ss = type == "SS  ", sy = type == "SY  ";
     const bool vertical_type = type == "VKCB" || type == "VK  " || type == "VANI";

@@ -43,20 +43,20 @@ struct ClusterPlanes;
 // finds them itself. The result is the same either way.
 void SSEN1LPF1CH(float& DC, float& THK2, double& HN2, int I, int J, int K, std::string_view SELECTOR, int LAYCL,
                  int IMULT, float F1, const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE,
-                 int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int NUMLAY, const float* DELC,
-                 const float* DELR, const double* HNEW, float THK1, const float* BOTTOM, const float* TOP,
-                 int NMULTARR, int NZONEARR, int ICL, float& C, const float* HANI, const ParameterTables& par,
-                 const LpfTables& T, const ClusterPlanes* PLANES = nullptr);
+                 int LAYTYP, const float* HK, int NUMCOL, int NUMROW, int NUMLAY, const float* DELC, const float* DELR,
+                 const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR,
+                 int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                 const ClusterPlanes* PLANES = nullptr);
 
 // The same for the face to the next row (CC) and an "HANI" parameter, which
 // scales the horizontal anisotropy of the layer's plane of HANI. A layer of
 // constant anisotropy (CHANI > 0) does not depend on such a parameter.
 // PLANES as for SSEN1LPF1CH.
 void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int LAYCL, int IMULT, float F1,
-                  const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP,
-                  const float* HK, int NUMCOL, int NUMROW, int NUMLAY, const float* DELC, const float* DELR,
-                  const double* HNEW, float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR,
-                  int ICL, float& C, const float* HANI, const ParameterTables& par, const LpfTables& T,
+                  const float* MULTARR, int IZONE, const std::int32_t* ZONEARR, float BASE, int LAYTYP, const float* HK,
+                  int NUMCOL, int NUMROW, int NUMLAY, const float* DELC, const float* DELR, const double* HNEW,
+                  float THK1, const float* BOTTOM, const float* TOP, int NMULTARR, int NZONEARR, int ICL, float& C,
+                  const float* HANI, const ParameterTables& par, const LpfTables& T,
                   const ClusterPlanes* PLANES = nullptr);
 
 // Derivatives of the vertical conductances below cell (J, I, K) (DCVD, of
@@ -74,8 +74,8 @@ void SSEN1LPF1CHN(float& DC, float& THK2, double& HN2, int I, int J, int K, int 
 void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view parameter_type, int LAYCL, float BASE,
                  const float* MULTARR, int IMULT, int NUMCOL, int NUMROW, int IZONE, const float* CV,
                  const float* VKCBLAY, int NUMLAY, const float* DELR, const float* DELC, int J, int I, int K,
-                 const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR,
-                 int NZONEARR, int ICL, const float* BOTELEV, int NBOTELEV, const float* VKA, const double* HNEW,
+                 const float* HK, const std::int32_t* ZONEARR, const std::int32_t* IBOUND, int NMULTARR, int NZONEARR,
+                 int ICL, const float* BOTELEV, int NBOTELEV, const float* VKA, const double* HNEW,
                  const ParameterTables& par, const LpfTables& T);
 
 // The confining-bed conductivity VKCBLAY (NUMCOL x NUMROW x (NUMLAY - 1),
@@ -83,8 +83,8 @@ void SSEN1LPF1CV(float& DCVD, float& DCVU, int& IBD, int& IBU, std::string_view 
 // parameter substitution builds the package's own bed array: in stress
 // period 1 the planes are cleared and every "VKCB" parameter of the table
 // adds its clusters at its current value; later periods keep the array.
-void SEN1LPF1SV(const std::int32_t* ZONEARR, int PERNUM, int NUMCOL, int NUMLAY, int NMULTARR, int NPLIST,
-                int NUMROW, int NZONEARR, const float* MULTARR, float* VKCBLAY, const ParameterTables& par);
+void SEN1LPF1SV(const std::int32_t* ZONEARR, int PERNUM, int NUMCOL, int NUMLAY, int NMULTARR, int NPLIST, int NUMROW,
+                int NZONEARR, const float* MULTARR, float* VKCBLAY, const ParameterTables& par);
 void SEN1LPF1SV(Simulation& sim);
 // Adds the clusters of the "VKCB" parameter in slot IP, of value B, to
 // VKCBLAY (only in stress period 1); a cluster in the bottom layer, which

@@ -11,8 +11,8 @@
 namespace vld {
 
 void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
-                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
-                            int NUMLAY, const FlowLayers& layers) {
+                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY,
+                            const FlowLayers& layers) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     int q = 0;  // planes of STOSEC: one per convertible layer
     for (int K = 1; K <= NUMLAY; ++K) {
@@ -186,8 +186,8 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
     const std::int64_t layer = (K - 1) * NRC;
     const float* top = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K] - 1) * NRC;
     const float* bottom = BOTELEV + static_cast<std::int64_t>(T.BOTIDX[K]) * NRC;
-    horizontal_thickness_terms(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, IBOUND, RIGHTSIDE, top, bottom, CR, CC, DELR,
-                               DELC, K, lpf_thickness_faces(HK, HANI, T, K, NRC), BARLIST, NBARACT, FACES);
+    horizontal_thickness_terms(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, IBOUND, RIGHTSIDE, top, bottom, CR, CC, DELR, DELC,
+                               K, lpf_thickness_faces(HK, HANI, T, K, NRC), BARLIST, NBARACT, FACES);
     auto below_top = [&](std::int64_t n2d) { return HNEW[layer + n2d] < static_cast<double>(top[n2d]); };
     // Vertically: the half-cell resistance of the upper cell, through its
     // saturated thickness, times the head difference the flow takes. Into a
@@ -216,12 +216,12 @@ void SSEN1LPF1NL(const double* HNEW, const double* HSENS, int NUMCOL, int NUMROW
     }
 }
 
-void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD,
-                const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
-                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
-                int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
-                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
-                const float* BARLIST, int NBARACT, const BarrierFaceIndex* FACES) {
+void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD, const double* HNEW,
+                const double* HSENS, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
+                const float* STOPRIM, const float* CR, const float* CC, int ITERNUM, const float* STOSEC,
+                const float* HK, const float* BOTELEV, int NBOTELEV, const float* HPREV, const float* CV,
+                const float* HANI, const float* VKA, const LpfTables& T, const float* BARLIST, int NBARACT,
+                const BarrierFaceIndex* FACES) {
     const FlowLayers layers = lpf_layers(T);
     if (ITERNUM > 1) {
         BarrierFaceIndex own;
@@ -231,8 +231,8 @@ void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, cons
         }
         for (int K = 1; K <= NUMLAY; ++K) {
             if (T.LAYTYP[K] == 0) continue;
-            SSEN1LPF1NL(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, HK, VKA, DELR, DELC, IBOUND, RIGHTSIDE, BOTELEV,
-                        NBOTELEV, CR, CC, CV, K, HANI, T, BARLIST, NBARACT, FACES);
+            SSEN1LPF1NL(HNEW, HSENS, NUMCOL, NUMROW, NUMLAY, HK, VKA, DELR, DELC, IBOUND, RIGHTSIDE, BOTELEV, NBOTELEV,
+                        CR, CC, CV, K, HANI, T, BARLIST, NBARACT, FACES);
             partly_saturated_inflow_terms(RIGHTSIDE, HNEW, HSENS, IBOUND, CV, BOTELEV, NUMCOL, NUMROW, NUMLAY, layers,
                                           K);
         }
@@ -281,8 +281,8 @@ void bcf_sensitivity_terms(Simulation& sim) {
                                        sim.RIGHTSIDE(), layers.top(sim.BOTELEV(), NRC, K),
                                        sim.BOTELEV() + static_cast<std::int64_t>(sim.BOTIDX[K]) * NRC, sim.CR(),
                                        sim.CC(), sim.DELR(), sim.DELC(), K, bcf_thickness_faces(sim, K),
-                                       barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr,
-                                       barriers ? sim.hfb.NBARACT : 0, barriers ? &sim.hfb.faces : nullptr);
+                                       barriers ? sim.RX.ptr(sim.hfb.HFBLIST) : nullptr, barriers ? sim.hfb.NBARACT : 0,
+                                       barriers ? &sim.hfb.faces : nullptr);
         }
         for (int K = 2; K <= sim.NUMLAY; ++K)
             if (layers.convertible(K))
@@ -291,8 +291,8 @@ void bcf_sensitivity_terms(Simulation& sim) {
     }
     if (sim.SSFLAG[sim.PERNUM] == 0)
         previous_storage_terms(sim.RIGHTSIDE(), a.HSENSOLD, sim.HPREV(), sim.RX.ptr(bcf.loc.STOPRIM),
-                               sim.RX.ptr(bcf.loc.STOSEC), sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW,
-                               sim.NUMLAY, layers);
+                               sim.RX.ptr(bcf.loc.STOSEC), sim.BOTELEV(), sim.DELT, sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
+                               layers);
 }
 
 }  // namespace vld

@@ -25,8 +25,8 @@ struct LpfTables;
 // not above the top, as the flow formulation switches the capacity of the
 // head at the start of the step.
 void previous_storage_terms(float* RIGHTSIDE, const float* HSENSOLD, const float* HPREV, const float* STOPRIM,
-                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW,
-                            int NUMLAY, const FlowLayers& layers);
+                            const float* STOSEC, const float* BOTELEV, float DELT, int NUMCOL, int NUMROW, int NUMLAY,
+                            const FlowLayers& layers);
 
 // The flow from above into a cell of convertible layer K > 1 whose head is
 // below its top does not depend on that head: where both cells are not
@@ -40,12 +40,12 @@ void partly_saturated_inflow_terms(float* RIGHTSIDE, const double* HNEW, const d
 // type: from the second iteration on, the thickness terms and the
 // partly-saturated inflow of every convertible layer; in a transient period
 // the storage of HSENSOLD.
-void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD,
-                const double* HNEW, const double* HSENS, const float* DELR, const float* DELC,
-                const std::int32_t* IBOUND, float* RIGHTSIDE, const float* STOPRIM, const float* CR, const float* CC,
-                int ITERNUM, const float* STOSEC, const float* HK, const float* BOTELEV, int NBOTELEV,
-                const float* HPREV, const float* CV, const float* HANI, const float* VKA, const LpfTables& T,
-                const float* BARLIST = nullptr, int NBARACT = 0, const BarrierFaceIndex* FACES = nullptr);
+void SEN1LPF1UN(int SSFLAG, float DELT, int NUMCOL, int NUMROW, int NUMLAY, const float* HSENSOLD, const double* HNEW,
+                const double* HSENS, const float* DELR, const float* DELC, const std::int32_t* IBOUND, float* RIGHTSIDE,
+                const float* STOPRIM, const float* CR, const float* CC, int ITERNUM, const float* STOSEC,
+                const float* HK, const float* BOTELEV, int NBOTELEV, const float* HPREV, const float* CV,
+                const float* HANI, const float* VKA, const LpfTables& T, const float* BARLIST = nullptr,
+                int NBARACT = 0, const BarrierFaceIndex* FACES = nullptr);
 void SEN1LPF1UN(Simulation& sim);
 
 // The horizontal conductances of a layer whose transmissivity follows the

@@ -10,9 +10,9 @@ constexpr int STREAM_REALS = 11;  // reals per reach
 constexpr int STREAM_INTS = 5;    // integers per reach: layer, row, column, segment, reach
 }  // namespace
 
-void SEN1STR6FM(const ParameterTables& par, int NSTREM, int MXSTRM, const float* STRM, const double* HNEW,
-                int NUMCOL, int NUMROW, int /*NUMLAY*/, const std::int32_t* IBOUND, float* RIGHTSIDE,
-                const std::int32_t* ISTRM, int SENPIDX) {
+void SEN1STR6FM(const ParameterTables& par, int NSTREM, int MXSTRM, const float* STRM, const double* HNEW, int NUMCOL,
+                int NUMROW, int /*NUMLAY*/, const std::int32_t* IBOUND, float* RIGHTSIDE, const std::int32_t* ISTRM,
+                int SENPIDX) {
     const int active = NSTREM < MXSTRM ? NSTREM : MXSTRM;
     for_each_active_instance_record(par, SENPIDX, MXSTRM, [&](int L) {
         const float* entry = STRM + static_cast<std::ptrdiff_t>(L - 1) * STREAM_REALS;

@@ -132,8 +132,8 @@ void DE45RPG(GlobalState& sim, De45& D) {
                  D.IFREQ);
 }
 
-void SDE45N(std::int32_t* D4EQN, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, int D4ORDER,
-            int& NUP, int& NLOW, int& NEQ) {
+void SDE45N(std::int32_t* D4EQN, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, int D4ORDER, int& NUP,
+            int& NLOW, int& NEQ) {
     // Dimensions: 0 column, 1 row, 2 layer. Outer, middle and third index of
     // each ordering code.
     static constexpr int roles[6][3] = {{2, 1, 0}, {2, 0, 1}, {1, 2, 0}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2}};
@@ -250,7 +250,8 @@ int SDE45S(float* UPPERCOEF, float* AL, std::int32_t* UPPERNBR, float* D4VEC, in
     return 0;
 }
 
-void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL, int NUMROW) {
+void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL,
+            int NUMROW) {
     std::vector<fmt::OutItem> items;
     items.reserve(static_cast<std::size_t>(4 * std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
@@ -289,8 +290,8 @@ bool active_cells_changed(const std::int32_t* D4EQN, const std::int32_t* IB, std
     return false;
 }
 
-void report_iterations(GlobalState& sim, const De45& D, const char* word, int count, int print_flag,
-                       const float* hmax, const std::int32_t* max_change_cells) {
+void report_iterations(GlobalState& sim, const De45& D, const char* word, int count, int print_flag, const float* hmax,
+                       const std::int32_t* max_change_cells) {
     Units& io = sim.io;
     if (print_flag < 2) {
         if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X)");
@@ -412,9 +413,8 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
             // Without couplings the reduced matrix is its diagonal.
             D.BANDWIDTH = coupled ? largest - smallest + 1 : 1;
             if (D.NUP != D.printed_up || D.NLOW != D.printed_low || D.BANDWIDTH != D.printed_bw) {
-                sim.io.write(sim.IULIST,
-                             "(1X/1X,I7,' UPPER PART EQS.',I10,' LOWER PART EQS.    BAND WIDTH + 1 =',I5)", D.NUP,
-                             D.NLOW, D.BANDWIDTH);
+                sim.io.write(sim.IULIST, "(1X/1X,I7,' UPPER PART EQS.',I10,' LOWER PART EQS.    BAND WIDTH + 1 =',I5)",
+                             D.NUP, D.NLOW, D.BANDWIDTH);
                 D.printed_up = D.NUP;
                 D.printed_low = D.NLOW;
                 D.printed_bw = D.BANDWIDTH;

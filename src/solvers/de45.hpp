@@ -31,11 +31,11 @@ struct De45 {
     int D4ORDER = 1;  // ordering code 1..6
     int D4WIDTH = 7;  // coefficient slots per upper-part equation
     // From item 2 (read phase).
-    int IFREQ = 1;          // 1 linear, 2 linear with elimination at every period start, 3 non-linear
-    int D4PRFLG = 0;        // print flag of the flow loop
-    float D4ACCEL = 1.0f;   // relaxation-acceleration parameter
-    int D4PRINT = 999;      // head-change table interval in time steps
-    int D4INNER = 1;        // iterations inside one solve call
+    int IFREQ = 1;         // 1 linear, 2 linear with elimination at every period start, 3 non-linear
+    int D4PRFLG = 0;       // print flag of the flow loop
+    float D4ACCEL = 1.0f;  // relaxation-acceleration parameter
+    int D4PRINT = 999;     // head-change table interval in time steps
+    int D4INNER = 1;       // iterations inside one solve call
 
     // Locations in X (single).
     std::int32_t UPPERCOEF = 1, AL = 1, D4VEC = 1, D4HMAX = 1;
@@ -70,8 +70,8 @@ int d4_ordering(int NUMCOL, int NUMROW, int NUMLAY, int& default_MXBW);
 
 // Numbers the active cells (IBOUND > 0) of the odd planes, then of the even
 // planes, in the order of the ordering code; other cells get 0.
-void SDE45N(std::int32_t* D4EQN, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, int D4ORDER,
-            int& NUP, int& NLOW, int& NEQ);
+void SDE45N(std::int32_t* D4EQN, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, int D4ORDER, int& NUP,
+            int& NLOW, int& NEQ);
 
 // Elimination (unless REUSE is 1) and solution of the numbered system;
 // D4VEC holds the residuals on entry and the solution on return. Returns 0,
@@ -81,6 +81,7 @@ int SDE45S(float* UPPERCOEF, float* AL, std::int32_t* UPPERNBR, float* D4VEC, in
            int BANDWIDTH, int REUSE, int D4WIDTH);
 
 // The head-change history of iterations 1 .. count.
-void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL, int NUMROW);
+void SDE45P(Units& io, const float* D4HMAX, const std::int32_t* D4HLOC, int count, int out_unit, int NUMCOL,
+            int NUMROW);
 
 }  // namespace vld

@@ -115,8 +115,9 @@ double adapted_damping(double largest, double previous, double damping, float DA
         if (located)
             sim.io.write(unit, "(1X,'FIRST CELL WITH A NON-FINITE HEAD CHANGE (COL,ROW,LAY): (',I6,',',I6,',',I6,')')",
                          col, row, lay);
-        sim.io.write(unit, "(1X,'CHECK THE CONDUCTANCES, STORAGE TERMS AND STRESSES OF THE MODEL.',"
-                           "'  -- STOP EXECUTION (GMG1AP)')");
+        sim.io.write(unit,
+                     "(1X,'CHECK THE CONDUCTANCES, STORAGE TERMS AND STRESSES OF THE MODEL.',"
+                     "'  -- STOP EXECUTION (GMG1AP)')");
     };
     report(sim.IULIST > 0 && sim.io.is_open(sim.IULIST) ? sim.IULIST : CONSOLE);
     if (sim.io.is_open(sim.run.IUERRF)) report(sim.run.IUERRF);
@@ -216,8 +217,7 @@ void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, floa
         sim.io.write(out, ITERATION_BLOCK, iterations, g.damping, final_norm, std::fabs(largest), col, row, lay);
         if (sim.CONVFLG == 1) {
             g.total_iterations += g.step_iterations;
-            sim.io.write(out, STEP_BLOCK, sim.STEPNUM, sim.PERNUM, sim.ITERNUM, g.step_iterations,
-                         g.total_iterations);
+            sim.io.write(out, STEP_BLOCK, sim.STEPNUM, sim.PERNUM, sim.ITERNUM, g.step_iterations, g.total_iterations);
             g.step_iterations = 0;
         }
     }

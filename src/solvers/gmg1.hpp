@@ -32,13 +32,13 @@ struct GmgLibrary;
 
 struct Gmg1 {
     // Settings read by GMG1ALG (MXITER, RCLOSE and HCLOSE go to the global state).
-    int IITER = 0;      // inner (conjugate-gradient) iteration limit per outer iteration
-    float DAMP = 1.0f;  // damping factor, in (0, 1]
-    int IADAMP = 0;     // nonzero: Cooley's adaptive damping
-    int IOUTGMG = 0;    // output control
-    int ISM = 0;        // smoother: 0 incomplete Cholesky, 1 symmetric Gauss-Seidel
-    int ISC = 0;        // coarsening: 0 full, 1 columns and rows, 2 rows and layers, 3 columns and layers, 4 none
-    double RELAX = 0.0; // relaxation of the coarsest level's modified incomplete Cholesky factorization
+    int IITER = 0;       // inner (conjugate-gradient) iteration limit per outer iteration
+    float DAMP = 1.0f;   // damping factor, in (0, 1]
+    int IADAMP = 0;      // nonzero: Cooley's adaptive damping
+    int IOUTGMG = 0;     // output control
+    int ISM = 0;         // smoother: 0 incomplete Cholesky, 1 symmetric Gauss-Seidel
+    int ISC = 0;         // coarsening: 0 full, 1 columns and rows, 2 rows and layers, 3 columns and layers, 4 none
+    double RELAX = 0.0;  // relaxation of the coarsest level's modified incomplete Cholesky factorization
 
     // State kept from call to call of GMG1AP, shared by the flow and the
     // sensitivity solves.
@@ -73,8 +73,7 @@ void GMG1ALG(GlobalState& sim, Gmg1& g);
 // changes nothing here. A head change or residual that is not a finite
 // number is written to the listing and error files and ends the run through
 // the error stop; it never passes closure.
-void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion,
-            SolvePass pass);
+void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 // Releases the library instance (batch mode, end of each simulation).
 void GMGFREE(Gmg1& g);

@@ -147,8 +147,8 @@ constexpr PolynomialRow polynomial_rows[16] = {
 }  // namespace
 
 void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOEF*/, const float* CR, const float* CC,
-            const float* CV, const double* W, double* OUT, float C, int /*ISCALE*/, int NUMCOL, int NUMROW,
-            int NUMLAY, std::int64_t /*NUMCELL*/) {
+            const float* CV, const double* W, double* OUT, float C, int /*ISCALE*/, int NUMCOL, int NUMROW, int NUMLAY,
+            std::int64_t /*NUMCELL*/) {
     // The solve routine always scales, so the diagonal of the scaled matrix
     // is -1 and HEADCOEF does not enter.
     const std::int64_t NC = NUMCOL;
@@ -158,8 +158,8 @@ void SPCG2E(const std::int32_t* IBOUND, const float* RES, const float* /*HEADCOE
             const std::int64_t b = (static_cast<std::int64_t>(k) * NUMROW + i) * NC;
             const int which = (i > 0 ? 1 : 0) | (i < NUMROW - 1 ? 2 : 0) | (k > 0 ? 4 : 0) | (k < NUMLAY - 1 ? 8 : 0);
             // Pointers of a neighbour row or layer are formed only where it exists.
-            polynomial_rows[which](IBOUND + b, RES + b, CR + b, CC + b, (which & 12) != 0 ? CV + b : CV, W + b,
-                                   OUT + b, C, NC, NRC);
+            polynomial_rows[which](IBOUND + b, RES + b, CR + b, CC + b, (which & 12) != 0 ? CV + b : CV, W + b, OUT + b,
+                                   C, NC, NRC);
         }
     }
 }
@@ -242,7 +242,7 @@ struct PcgCall {
     float *PCGDIAG, *PCGHCSAVE;
 
     RowFrame row(int k, int i) const {
-        return {(static_cast<std::int64_t>(k) * NR + i) * NC, i > 0, i < NR - 1, k > 0, k < NL - 1};
+        return {(static_cast<std::int64_t>(k) * NR + i) * NC, i > 0, i<NR - 1, k> 0, k < NL - 1};
     }
     // Pivot of the scaling: the square root of the negated full diagonal.
     float scale_of(std::int64_t n) const { return std::sqrt(-HC[n]); }
@@ -765,11 +765,11 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                      "(I6,' CALLS TO PCG ROUTINE FOR TIME STEP',I4,' IN STRESS PERIOD ',I4/I6,' TOTAL ITERATIONS')",
                      sim.ITERNUM, sim.STEPNUM, sim.PERNUM, P.PCGITOT);
             if (limitation <= 0 && solver::table_due(sim, P.PCGPRINT))
-                SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST,
-                       P.PCGPREC, P.B, first_hist, limitation, c.NC, c.NR);
+                SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC,
+                       P.B, first_hist, limitation, c.NC, c.NR);
         } else if (limitation == 3 && sim.CONVFLG == 0) {
-            SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC,
-                   P.B, first_hist, 0, c.NC, c.NR);
+            SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC, P.B,
+                   first_hist, 0, c.NC, c.NR);
         }
         P.PCGITOT = 0;
     }

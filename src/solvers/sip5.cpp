@@ -65,8 +65,7 @@ void SIP5RPG(GlobalState& sim, Sip5& S) {
     const int out_unit = sim.IUGLOB;
     const InputItem at{"SIP", 2, "SIP5RPG", IN, out_unit};
     float hclose = 0.0f;
-    solver::read_second_item(sim, at, "(2F10.0,I10,F10.0,I10)", S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED,
-                             S.SIPPRINT);
+    solver::read_second_item(sim, at, "(2F10.0,I10,F10.0,I10)", S.SIPACCEL, hclose, S.SIPSEEDOPT, S.WSEED, S.SIPPRINT);
     sim.HCLOSE = hclose;
     if (S.SIPACCEL == 0.0f) S.SIPACCEL = 1.0f;
     if (S.SIPPRINT < 1) S.SIPPRINT = 999;
@@ -201,8 +200,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
                 const double cbp = beta * elR, cfp = beta * glR;
                 const double cc = gamma * flC, cdp = gamma * glC;
                 const double hc = HC[n];
-                const double D =
-                    e + hc + w * (ca + ce + cbp + cc + cfp + cdp) - alpha * glL - beta * flR - gamma * elC;
+                const double D = e + hc + w * (ca + ce + cbp + cc + cfp + cdp) - alpha * glL - beta * flR - gamma * elC;
                 if (D == 0.0) {
                     const solver::CellLocation at = solver::locate(n, NC, NR);
                     solver::write_failure(sim,

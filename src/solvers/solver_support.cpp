@@ -15,8 +15,8 @@ namespace vld::solver {
 void stop_on_read_error(GlobalState& sim, const InputItem& at, const fmt::ReadResult& r, std::string_view line) {
     const int out = at.out > 0 ? at.out : CONSOLE;
     const std::string file = sim.io.name_of(at.unit);
-    const std::string_view what = r.status == fmt::ReadStatus::End ? std::string_view("END OF FILE")
-                                                                    : std::string_view(r.message);
+    const std::string_view what =
+        r.status == fmt::ReadStatus::End ? std::string_view("END OF FILE") : std::string_view(r.message);
     sim.io.write(out, "(1X,/,1X,'ERROR READING ITEM ',I1,' OF THE ',A,' FILE ON UNIT ',I4,' (FILE \"',A,'\"): ',A)",
                  at.item, at.package, at.unit, file, what);
     if (!line.empty()) sim.io.write(out, "(1X,'THE LINE READ WAS:',/,1X,A)", line);
@@ -99,9 +99,10 @@ void EmptySoilEquations::report(std::string_view solver) {
         const CellLocation c = locate(n, sim_.NUMCOL, sim_.NUMROW);
         line += " (" + std::to_string(c.layer) + "," + std::to_string(c.row) + "," + std::to_string(c.column) + ")";
     }
-    line += " ALL FELL TO 0 AND THEY HAVE NO HEAD COEFFICIENT: THEIR EQUATIONS ARE EMPTY, THEY STAY ACTIVE AND"
-            " THE SOLUTION OF OUTER ITERATION " +
-            std::to_string(sim_.ITERNUM) + " DOES NOT CONVERGE";
+    line +=
+        " ALL FELL TO 0 AND THEY HAVE NO HEAD COEFFICIENT: THEIR EQUATIONS ARE EMPTY, THEY STAY ACTIVE AND"
+        " THE SOLUTION OF OUTER ITERATION " +
+        std::to_string(sim_.ITERNUM) + " DOES NOT CONVERGE";
     sim_.io.write(sim_.IULIST, "(1X,A)", line);
     sim_.CONVFLG = 0;
     sim_.empty_soil_cells = static_cast<int>(cells_.size());
@@ -118,10 +119,11 @@ float history_value(double v) {
     return static_cast<float>(v);
 }
 
-void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
-                     int print_interval, float* HMAX, std::int32_t* max_change_cells) {
+void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode, int print_interval,
+                     float* HMAX, std::int32_t* max_change_cells) {
     const int iter = std::max(sim.ITERNUM, 1);
-    if (iter <= sim.MXITER) record_change(HMAX, max_change_cells, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
+    if (iter <= sim.MXITER)
+        record_change(HMAX, max_change_cells, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
     sim.CONVFLG = largest.big <= hclose ? 1 : 0;
     if (sim.CONVFLG == 0 && iter != sim.MXITER) return;
     if (print_mode < 2) {
@@ -133,7 +135,8 @@ void close_iteration(GlobalState& sim, const LargestChange& largest, float hclos
         write_head_change_table(sim.io, sim.IULIST, HMAX, max_change_cells, std::min(iter, sim.MXITER));
 }
 
-void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells, int count) {
+void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells,
+                             int count) {
     io.write(out_unit,
              "(1X/1X,'MAXIMUM HEAD CHANGE FOR EACH ITERATION:'/1X/1X,5('   HEAD CHANGE')/1X,"
              "5(' LAYER,ROW,COL')/1X,70('-'))");

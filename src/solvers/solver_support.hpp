@@ -93,10 +93,12 @@ struct Equations {
     std::int64_t NRC, N;
     std::int32_t* IB;
     float *CR, *CC, *CV, *HC, *RIGHTSIDE;
+    // clang-format off
     explicit Equations(GlobalState& sim)
         : NC(sim.NUMCOL), NR(sim.NUMROW), NL(sim.NUMLAY),
           NRC(static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW), N(NRC * sim.NUMLAY), IB(sim.IBOUND()),
           CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HC(sim.HEADCOEF()), RIGHTSIDE(sim.RIGHTSIDE()) {}
+    // clang-format on
 };
 
 // Layer, row and column of a 0-based cell index.
@@ -143,7 +145,8 @@ struct LargestChange {
 
 // Entry ENTRY (1-based) of a head-change history: the change in HMAX, its
 // layer, row and column in max_change_cells.
-inline void record_change(float* HMAX, std::int32_t* max_change_cells, int entry, float change, const CellLocation& at) {
+inline void record_change(float* HMAX, std::int32_t* max_change_cells, int entry, float change,
+                          const CellLocation& at) {
     HMAX[entry - 1] = change;
     max_change_cells[3 * (entry - 1)] = at.layer;
     max_change_cells[3 * (entry - 1) + 1] = at.row;
@@ -210,12 +213,13 @@ inline bool table_due(const GlobalState& sim, int print_interval) {
 // iteration the report follows the print mode: mode 0 writes the iterations
 // of the time step and, when due, the head-change table of HMAX and max_change_cells;
 // mode 3 writes the table only when the solution has not converged.
-void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode,
-                     int print_interval, float* HMAX, std::int32_t* max_change_cells);
+void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode, int print_interval,
+                     float* HMAX, std::int32_t* max_change_cells);
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.
-void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells, int count);
+void write_head_change_table(Units& io, int out_unit, const float* HMAX, const std::int32_t* max_change_cells,
+                             int count);
 
 // The settings of the SIP and SOR solvers as the listing file shows them:
 // the title (43 characters), the iteration limit, the acceleration

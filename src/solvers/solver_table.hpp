@@ -36,12 +36,12 @@
 #include "solvers/sor5.hpp"
 
 // In the order the driver tries them and its messages name them.
-#define VLD_SOLVER_TABLE(VLD_SOLVER)        \
-    VLD_SOLVER(SIP, SIP5, Sip5, sip, 1, 1)  \
-    VLD_SOLVER(DE4, DE45, De45, de4, 1, 1)  \
-    VLD_SOLVER(SOR, SOR5, Sor5, sor, 1, 1)  \
-    VLD_SOLVER(PCG, PCG2, Pcg2, pcg, 1, 1)  \
-    VLD_SOLVER(LMG, LMG1, Lmg1, lmg, 1, 0)  \
+#define VLD_SOLVER_TABLE(VLD_SOLVER)       \
+    VLD_SOLVER(SIP, SIP5, Sip5, sip, 1, 1) \
+    VLD_SOLVER(DE4, DE45, De45, de4, 1, 1) \
+    VLD_SOLVER(SOR, SOR5, Sor5, sor, 1, 1) \
+    VLD_SOLVER(PCG, PCG2, Pcg2, pcg, 1, 1) \
+    VLD_SOLVER(LMG, LMG1, Lmg1, lmg, 1, 0) \
     VLD_SOLVER(GMG, GMG1, Gmg1, gmg, 0, 1)
 
 namespace vld {

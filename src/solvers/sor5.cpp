@@ -60,9 +60,7 @@ void SOR5RPG(GlobalState& sim, Sor5& S) {
 int SSOR5B(float* A, float* B, int NEQ, std::int64_t /*LENGTH*/, int SLICEBW) {
     const int w = SLICEBW - 1;
     // a(m, i): entry m of equation i, both 1-based.
-    auto a = [A, SLICEBW](int m, int i) -> float& {
-        return A[static_cast<std::int64_t>(i - 1) * SLICEBW + (m - 1)];
-    };
+    auto a = [A, SLICEBW](int m, int i) -> float& { return A[static_cast<std::int64_t>(i - 1) * SLICEBW + (m - 1)]; };
     for (int i = 1; i <= NEQ - 1; ++i) {
         if (a(1, i) == 0.0f) return i;
         const float p = 1.0f / a(1, i);

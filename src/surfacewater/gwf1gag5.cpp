@@ -83,8 +83,8 @@ constexpr std::array<const char*, 6> STREAM_LINE2 = {
 };
 
 // Heading line 2 of a lake gage by output type 0 to 3.
-#define LAKE_BUDGET_LABELS                                                                                        \
-    "5X,'Precip.',5X,'Evap.',5X,'Runoff',4X,'GW-Inflw',3X,'GW-Outflw',2X,'SW-Inflw',3X,'SW-Outflw',1X,"            \
+#define LAKE_BUDGET_LABELS                                                                              \
+    "5X,'Precip.',5X,'Evap.',5X,'Runoff',4X,'GW-Inflw',3X,'GW-Outflw',2X,'SW-Inflw',3X,'SW-Outflw',1X," \
     "'Withdrawal',1X,'Lake-Inflx',1X,'Total-Cond',"
 constexpr std::array<const char*, 4> LAKE_LINE2 = {
     "(1X,'\"DATA:  Time',6X,'Stage(H)',4X,'Volume',1X,'\"')",
@@ -106,9 +106,8 @@ constexpr std::array<const char*, 4> LAKE_ROW = {
     "(4X,1P,E11.3,0P,F11.3,1P,15E11.3)",
 };
 constexpr std::array<const char*, 6> STREAM_ROW = {
-    "(4X,1P,E11.3,2(1X,E11.3))", "(4X,1P,E11.3,5(1X,E11.3))",
-    "(4X,1P,E11.3,5(1X,E11.3))", "(4X,1P,E11.3,2(1X,E11.3))",
-    "(4X,1P,E11.3,8(1X,E11.3))", "(4X,1P,E11.3,1X,E11.3,3(2X,E11.3))",
+    "(4X,1P,E11.3,2(1X,E11.3))", "(4X,1P,E11.3,5(1X,E11.3))", "(4X,1P,E11.3,5(1X,E11.3))",
+    "(4X,1P,E11.3,2(1X,E11.3))", "(4X,1P,E11.3,8(1X,E11.3))", "(4X,1P,E11.3,1X,E11.3,3(2X,E11.3))",
 };
 
 // The lake values a lake row shows, by lake number.
@@ -180,8 +179,9 @@ void GWF1GAG5ALP(Simulation& sim) {
         g.NUMGAGE = 0;
     };
     if (!sfr && !lake) {
-        io.write(out_unit, "(1X,'GAGE PACKAGE ACTIVE EVEN THOUGH SFR AND LAK3 ','PACKAGES ARE INACTIVE: ',"
-                       "'GAGE PACKAGE IS BEING TURNED OFF')");
+        io.write(out_unit,
+                 "(1X,'GAGE PACKAGE ACTIVE EVEN THOUGH SFR AND LAK3 ','PACKAGES ARE INACTIVE: ',"
+                 "'GAGE PACKAGE IS BEING TURNED OFF')");
         turn_off();
         return;
     }
@@ -226,14 +226,16 @@ void GWF1GAG5RPP(Simulation& sim) {
     constexpr std::string_view ROUTINE = "GWF1GAG5RPP";
 
     if (N == 1)
-        io.write(out_unit, "(///,I4,' GAGING STATION WAS SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
-                       "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILE REPRESENTED BY ',"
-                       "'FOLLOWING UNIT NUMBER:')",
+        io.write(out_unit,
+                 "(///,I4,' GAGING STATION WAS SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
+                 "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILE REPRESENTED BY ',"
+                 "'FOLLOWING UNIT NUMBER:')",
                  N);
     else
-        io.write(out_unit, "(///,I4,' GAGING STATIONS WERE SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
-                       "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILES REPRESENTED BY ',"
-                       "'FOLLOWING UNIT NUMBERS:',/)",
+        io.write(out_unit,
+                 "(///,I4,' GAGING STATIONS WERE SPECIFIED.',/5X,'(Lakes are ','identified by a negative value "
+                 "of the Lake Number)',/5X,'RECORDS',' WILL BE WRITTEN TO SEPARATE OUTPUT FILES REPRESENTED BY ',"
+                 "'FOLLOWING UNIT NUMBERS:',/)",
                  N);
 
     g.placed.assign(static_cast<std::size_t>(N), 0);
@@ -244,7 +246,8 @@ void GWF1GAG5RPP(Simulation& sim) {
         read_values(sim, what, ROUTINE, a.f[0]);
         io.backspace(IN);
         if (a.f[0] == 0) {
-            io.write(out_unit, "(/,'*** ERROR *** Expected non-zero value for segment no.',/,25X,'EXECUTION STOPPING')");
+            io.write(out_unit,
+                     "(/,'*** ERROR *** Expected non-zero value for segment no.',/,25X,'EXECUTION STOPPING')");
             USTOP(" ");
         }
         if (a.is_lake()) {
@@ -259,9 +262,8 @@ void GWF1GAG5RPP(Simulation& sim) {
                 // A line that held only the lake number would be read again
                 // from the line after it, and give other values.
                 if (a.f[0] != lake || a.f[2] != unit)
-                    gage_input_error(sim,
-                                     "GAGE " + std::to_string(n) + ": ITS LAKE NUMBER AND UNIT ARE NOT ON ONE LINE",
-                                     ROUTINE);
+                    gage_input_error(
+                        sim, "GAGE " + std::to_string(n) + ": ITS LAKE NUMBER AND UNIT ARE NOT ON ONE LINE", ROUTINE);
             } else {
                 a.f[3] = 0;
             }
@@ -325,8 +327,9 @@ void GWF1GAG5I(Simulation& sim) {
     g.placed.assign(static_cast<std::size_t>(g.NUMGAGE), 0);
 
     const auto not_located = [&](int n, int unit, std::string_view where) {
-        io.write(out_unit, "(/,2X,'*** WARNING ***   GAGE ',I3,' NOT LOCATED ON ACTIVE',A,/,10X,"
-                       "'NO DATA WILL BE WRITTEN TO UNIT ',I3,/)",
+        io.write(out_unit,
+                 "(/,2X,'*** WARNING ***   GAGE ',I3,' NOT LOCATED ON ACTIVE',A,/,10X,"
+                 "'NO DATA WILL BE WRITTEN TO UNIT ',I3,/)",
                  n, where, unit);
     };
 
@@ -366,8 +369,9 @@ void GWF1GAG5I(Simulation& sim) {
             const int up = t.link(divlink::SOURCE, seg), IPRIOR = t.link(divlink::IPRIOR, seg);
             if (up > 0 && IPRIOR < 1) {
                 if (t.rloc(rchloc::REACH, l) == 1) {
-                    io.write(unit, "(/,2X,'STREAM SEGMENT ',I3,' IS DIVERTED FROM SEGMENT ',I3,"
-                                   "' DIVERSION TYPE IS IPRIOR OF ',I3)",
+                    io.write(unit,
+                             "(/,2X,'STREAM SEGMENT ',I3,' IS DIVERTED FROM SEGMENT ',I3,"
+                             "' DIVERSION TYPE IS IPRIOR OF ',I3)",
                              seg, up, IPRIOR);
                 } else {
                     io.write(unit,
@@ -378,9 +382,10 @@ void GWF1GAG5I(Simulation& sim) {
                     a.outtype() = 0;
                 }
             } else {
-                io.write(unit, "(/,2X,'*** WARNING ***  GAGE ',I3,' ON STREAM SEGMENT ',I3,"
-                               "' NOT A DIVERSION AS THERE IS NO UPSTREAM SEGMENT OR ',' DIVERSION TYPE (IPRIOR)',/,"
-                               "10X,' RESETTING OUTTYPE FROM 5 TO 0')",
+                io.write(unit,
+                         "(/,2X,'*** WARNING ***  GAGE ',I3,' ON STREAM SEGMENT ',I3,"
+                         "' NOT A DIVERSION AS THERE IS NO UPSTREAM SEGMENT OR ',' DIVERSION TYPE (IPRIOR)',/,"
+                         "10X,' RESETTING OUTTYPE FROM 5 TO 0')",
                          n, seg);
                 a.outtype() = 0;
             }

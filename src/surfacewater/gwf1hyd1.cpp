@@ -27,7 +27,7 @@ int hyd_unit(const Simulation& sim) { return sim.TYPEUNIT[slot::HYD]; }
 // it (the package word, array code and interpolation word upper-cased).
 struct PointRecord {
     Record line;
-    FixedStr<2> code;  // first two characters of the array code
+    FixedStr<2> code;               // first two characters of the array code
     char interpolation_word = ' ';  // first character of the interpolation word
     int layer = 0;
     float x = 0.0f, y = 0.0f;
@@ -102,8 +102,7 @@ std::int64_t plane(const Simulation& sim) { return static_cast<std::int64_t>(sim
 
 // 0-based offset of the cell (row I, column J) of slice K of a grid array.
 std::int64_t offset(const Simulation& sim, int K, int I, int J) {
-    return (static_cast<std::int64_t>(K) - 1) * plane(sim) + (static_cast<std::int64_t>(I) - 1) * sim.NUMCOL +
-           (J - 1);
+    return (static_cast<std::int64_t>(K) - 1) * plane(sim) + (static_cast<std::int64_t>(I) - 1) * sim.NUMCOL + (J - 1);
 }
 
 // The value nodes of a cell value or an interpolated point at (x, y) in
@@ -243,8 +242,8 @@ float SHYD1WTAVG(const Simulation& sim, const float* f, const Gwf1Hyd1::Elements
 
 // --- locating a point ------------------------------------------------------------------
 
-void SGWF1HYD1GRDLOC(float x, float y, const float* DELR, const float* DELC, int NUMROW, int NUMCOL, int& NR1,
-                     int& NC1, int& NR2, int& NC2, float& X1, float& X2, float& Y1, float& Y2) {
+void SGWF1HYD1GRDLOC(float x, float y, const float* DELR, const float* DELC, int NUMROW, int NUMCOL, int& NR1, int& NC1,
+                     int& NR2, int& NC2, float& X1, float& X2, float& Y1, float& Y2) {
     X1 = X2 = Y1 = Y2 = 0.0f;
     // Columns, from the left edge of column 1.
     if (x < 0.0f) {
@@ -366,8 +365,8 @@ void GWF1HYD1RPP(Simulation& sim) {
             const float* STRT = sim.STRT();
             float ref = 0.0f;
             for (int n = 0; n < p.nodes; ++n)
-                ref = ref + p.weight[static_cast<std::size_t>(n)] *
-                                STRT[p.value[static_cast<std::size_t>(n)] - sim.loc.HNEW];
+                ref = ref +
+                      p.weight[static_cast<std::size_t>(n)] * STRT[p.value[static_cast<std::size_t>(n)] - sim.loc.HNEW];
             p.reference = ref;
         }
         return within_arrays(sim, rec, p);
@@ -411,9 +410,7 @@ void GWF1HYD1STR6RPS(Simulation& sim) {
     const Gwf1Str6& s = sim.str;
     read_points(sim, "STR", "STR arrays", [&](const PointRecord& rec, Point& p, std::string& label) {
         // Segment and reach: the whole parts of x and y.
-        const auto whole = [](float v) {
-            return std::fabs(v) < 2.0e9f ? static_cast<int>(v) : -1;
-        };
+        const auto whole = [](float v) { return std::fabs(v) < 2.0e9f ? static_cast<int>(v) : -1; };
         const int seg = whole(rec.x), reach = whole(rec.y);
         label = std::string(rec.code.view()) + three_digits(seg) + three_digits(reach) +
                 label_text(rec.line, rec.label_start, 12);

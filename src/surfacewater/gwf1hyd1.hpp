@@ -34,11 +34,11 @@ namespace vld {
 struct Simulation;
 
 struct Gwf1Hyd1 {
-    int NGRAF = 0;             // most points
-    int HYDUNIT = 0;           // unit of the hydrograph file
-    float HYDDRYVAL = 0.0f;    // value of a point with a dry or inactive cell
-    int HYDPTCNT = 0;          // points defined so far
-    std::int32_t HYDPOINT = 1; // location of the point table in RX
+    int NGRAF = 0;              // most points
+    int HYDUNIT = 0;            // unit of the hydrograph file
+    float HYDDRYVAL = 0.0f;     // value of a point with a dry or inactive cell
+    int HYDPTCNT = 0;           // points defined so far
+    std::int32_t HYDPOINT = 1;  // location of the point table in RX
 
     std::vector<FixedStr<20>> PTSLBL;  // label of each point
     // The exact element numbers of each point: value nodes and IBOUND
@@ -78,8 +78,8 @@ void GWF1HYD1OT(Simulation& sim, float time);
 // 1): the cell (NR1, NC1) that holds it and the lower left node (NR2, NC2)
 // of the four cell centres around it, with the centre coordinates X1, X2
 // (columns NC2, NC2 + 1) and Y1, Y2 (rows NR2, NR2 - 1).
-void SGWF1HYD1GRDLOC(float x, float y, const float* DELR, const float* DELC, int NUMROW, int NUMCOL, int& NR1,
-                     int& NC1, int& NR2, int& NC2, float& X1, float& X2, float& Y1, float& Y2);
+void SGWF1HYD1GRDLOC(float x, float y, const float* DELR, const float* DELC, int NUMROW, int NUMCOL, int& NR1, int& NC1,
+                     int& NR2, int& NC2, float& X1, float& X2, float& Y1, float& Y2);
 // Bilinear weights of the nodes lower left, lower right, upper right and
 // upper left at (x, y).
 void SGWF1HYD1MW(float x, float y, float X1, float X2, float Y1, float Y2, float& WT1, float& WT2, float& WT3,

@@ -128,8 +128,8 @@ void unreadable(Simulation& sim, const RecordPlace& where, std::string_view prob
     USTOP(" ");
 }
 
-bool read_record(Simulation& sim, const RecordPlace& where, std::string_view layout,
-                 std::span<const fmt::InItem> items, bool end_allowed) {
+bool read_record(Simulation& sim, const RecordPlace& where, std::string_view layout, std::span<const fmt::InItem> items,
+                 bool end_allowed) {
     RecordLines src(sim.io, sim.TYPEUNIT[slot::LAK]);
     const fmt::ReadResult rr =
         sim.FREEFLG == 0 ? fmt::read_formatted(fmt::compile(layout), items, src) : fmt::read_list(items, src);
@@ -209,8 +209,7 @@ void GWF1LAK3ALP(Simulation& sim) {
         if (k.SSLKTOL == 0.0f) k.SSLKTOL = 0.01f;
         const char* title = sim.SIMCLASS == 0 ? "STEADY-STATE SOLUTION FOR LAKES."
                                               : "COMBINED STEADY-STATE/TRANSIENT SOLUTION FOR LAKES.";
-        io.write(out_unit,
-                 "(/1X,A,/1X,'MAXIMUM NUMBER OF ITERATIONS = ',I4,3X,'CONVERGENCE CRITERION = ',1P,E9.2)",
+        io.write(out_unit, "(/1X,A,/1X,'MAXIMUM NUMBER OF ITERATIONS = ',I4,3X,'CONVERGENCE CRITERION = ',1P,E9.2)",
                  std::string_view(title), k.NSSLKITER, k.SSLKTOL);
     }
 

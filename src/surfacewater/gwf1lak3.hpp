@@ -33,20 +33,20 @@ struct Simulation;
 
 struct Gwf1Lak3 {
     // --- counts and settings -------------------------------------------------------
-    int NLAKES = 0;     // lakes; 0 turns the package off
-    int NLAKEDIM = 1;   // NLAKES when the package is on, else 1
-    int MXLKND = 0;     // capacity of the interface list (cells of the grid)
-    int NLKIFACE = 0;   // interfaces of the active configuration; 0 when none is active
-    int LAKCBUNIT = 0;  // > 0 cell-by-cell seepage saved there; < 0 listed; 0 neither
-    float THETA = 0.0f;      // weight of the end-of-step stage in the transient update
-    int NSSLKITER = 0;       // iteration limit of the steady stage solution
-    float SSLKTOL = 0.0f;    // its convergence criterion (length)
-    int LKPRTFLG = 0;        // lake tables printed when below 1 (and output control saves budgets)
-    int MXLKINSEG = 0;       // most stream segments entering one lake
-    int MXLKOUTSEG = 0;      // most stream segments leaving one lake
-    int NLKSYS = 0;          // sublake systems of the configuration
-    int MXSYSLAKES = 0;      // most lakes of one system
-    int NLKSETS = 0;         // connected lake sets levelled in the step
+    int NLAKES = 0;        // lakes; 0 turns the package off
+    int NLAKEDIM = 1;      // NLAKES when the package is on, else 1
+    int MXLKND = 0;        // capacity of the interface list (cells of the grid)
+    int NLKIFACE = 0;      // interfaces of the active configuration; 0 when none is active
+    int LAKCBUNIT = 0;     // > 0 cell-by-cell seepage saved there; < 0 listed; 0 neither
+    float THETA = 0.0f;    // weight of the end-of-step stage in the transient update
+    int NSSLKITER = 0;     // iteration limit of the steady stage solution
+    float SSLKTOL = 0.0f;  // its convergence criterion (length)
+    int LKPRTFLG = 0;      // lake tables printed when below 1 (and output control saves budgets)
+    int MXLKINSEG = 0;     // most stream segments entering one lake
+    int MXLKOUTSEG = 0;    // most stream segments leaving one lake
+    int NLKSYS = 0;        // sublake systems of the configuration
+    int MXSYSLAKES = 0;    // most lakes of one system
+    int NLKSETS = 0;       // connected lake sets levelled in the step
 
     // Whether this pass has read a configuration and rates that a later
     // period may reuse.

@@ -137,8 +137,7 @@ void stages_into_heads(Simulation& sim, const Tables& t, const Grid& g) {
         const float S = t.LKSTAGE(f.L);
         const int lowest = lake::names_lake_cell(t, g, f) ? f.K : f.K - 1;
         if (S > g.bottom(f.J, f.I, lowest)) HNEW[g.cell(f.J, f.I, lowest)] = S;
-        for (int m = 1; m < lowest; ++m)
-            HNEW[g.cell(f.J, f.I, m)] = S > g.bottom(f.J, f.I, m) ? S : sim.HEADINACT;
+        for (int m = 1; m < lowest; ++m) HNEW[g.cell(f.J, f.I, m)] = S > g.bottom(f.J, f.I, m) ? S : sim.HEADINACT;
     }
 }
 
@@ -162,8 +161,8 @@ void GWF1LAK3BD(Simulation& sim) {
     const int M = k.LAKCBUNIT > 0 ? sim.ICBCFL : 0;
     const int naux = sim.bas.oc.AUXSAVFLG != 0 ? 1 : 0;
     if (M == 2)
-        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, g.NUMLAY, k.NLKIFACE,
-               out_unit, DELT, sim.TPER, sim.TSIM, IBOUND);
+        UBDSV4(io, sim.STEPNUM, sim.PERNUM, LABEL, naux, IFACE_NAME, k.LAKCBUNIT, g.NUMCOL, g.NUMROW, g.NUMLAY,
+               k.NLKIFACE, out_unit, DELT, sim.TPER, sim.TSIM, IBOUND);
     if (k.NLKIFACE == 0) {
         add_budget_term(sim, LABEL, 0.0f, 0.0f);
         return;
@@ -187,8 +186,8 @@ void GWF1LAK3BD(Simulation& sim) {
         }
     }
     for (int L = 1; L <= NL; ++L)
-        t.LKCONDSUM(L) = t.LKCHSUM(L) = t.LKEVAPQ(L) = t.LKPRECQ(L) = t.LKSEEPSUM(L) = t.LKVOLUME(L) =
-            t.LKSURFAREA(L) = t.LKGWIN(L) = t.LKGWOUT(L) = 0.0f;
+        t.LKCONDSUM(L) = t.LKCHSUM(L) = t.LKEVAPQ(L) = t.LKPRECQ(L) = t.LKSEEPSUM(L) = t.LKVOLUME(L) = t.LKSURFAREA(L) =
+            t.LKGWIN(L) = t.LKGWOUT(L) = 0.0f;
 
     const bool listing = sim.ICBCFL != 0 && k.LAKCBUNIT < 0;
     if (listing) io.write(out_unit, "(//)");

@@ -289,7 +289,8 @@ void close_transient_stages(Simulation& sim, const Tables& t, const Grid& g, boo
     double sum = 0.0;
     for (int L = 1; L <= NL; ++L) sum += t.LKCONNQ(L);
     if (sum >= V / 1.0e6)
-        io.write(out_unit, "(/10X,'WARNING -- SUM OF INTERLAKE FLUXES ',F10.0,' EXCEEDS10**6 OF THE TOTAL VOLUME',/)", sum);
+        io.write(out_unit, "(/10X,'WARNING -- SUM OF INTERLAKE FLUXES ',F10.0,' EXCEEDS10**6 OF THE TOTAL VOLUME',/)",
+                 sum);
 }
 
 }  // namespace vld::lake

@@ -76,10 +76,10 @@ void transient_update(Simulation& sim, const Tables& t) {
         if (!(t.LKSURFAREA(L) > 0.0f)) continue;
         const float R = lake::runoff_rate(t, L);
         const float D = sim.DELT / t.LKSURFAREA(L);
-        t.LKSTAGE(L) = (t.LKSTGPREV(L) + D * (t.LKPRECQ(L) - t.LKEVAPQ(L) + R - t.LKWITHDR(L) + t.LKSWIN(L) -
-                                               t.LKSWOUT(L) - (1.0f - theta) * t.LKSTGPREV(L) * t.LKCONDSUM(L) +
-                                               t.LKCHSUM(L))) /
-                       (1.0f + D * theta * t.LKCONDSUM(L));
+        t.LKSTAGE(L) =
+            (t.LKSTGPREV(L) + D * (t.LKPRECQ(L) - t.LKEVAPQ(L) + R - t.LKWITHDR(L) + t.LKSWIN(L) - t.LKSWOUT(L) -
+                                   (1.0f - theta) * t.LKSTGPREV(L) * t.LKCONDSUM(L) + t.LKCHSUM(L))) /
+            (1.0f + D * theta * t.LKCONDSUM(L));
     }
 }
 
@@ -107,8 +107,8 @@ void newton_update(Simulation& sim, const Tables& t) {
                          t.LKSTGPREV(L));
             t.LKBNDCNT(L) += 1;
             if (t.LKBNDCNT(L) >= 10) {
-                sim.io.write(sim.IULIST, "(1X,'LAKE',I3,3X,'STAGE REPEATEDLY EXCEEDS ITS BOUNDS -- STOPPING EXECUTION')",
-                             L);
+                sim.io.write(sim.IULIST,
+                             "(1X,'LAKE',I3,3X,'STAGE REPEATEDLY EXCEEDS ITS BOUNDS -- STOPPING EXECUTION')", L);
                 USTOP(" ");
             }
             t.LKSTGPREV(L) = (t.LKSSMIN(L) + t.LKSSMAX(L)) / 2.0f;

@@ -48,8 +48,8 @@ struct RecordPlace {
 // stops the run with a message naming the lake file, the record, the lake or
 // system and the line. With END_ALLOWED the end of the file before the
 // record's first line is no error and the result is false.
-bool read_record(Simulation& sim, const RecordPlace& where, std::string_view layout,
-                 std::span<const fmt::InItem> items, bool end_allowed = false);
+bool read_record(Simulation& sim, const RecordPlace& where, std::string_view layout, std::span<const fmt::InItem> items,
+                 bool end_allowed = false);
 
 // The message of read_record for an unreadable record and the stop.
 [[noreturn]] void unreadable(Simulation& sim, const RecordPlace& where, std::string_view problem,

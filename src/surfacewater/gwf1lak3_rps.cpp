@@ -21,8 +21,8 @@ using lake::Grid;
 using lake::RecordPlace;
 using lake::Tables;
 
-constexpr std::string_view LKARR_NAME = "           LAKE ID ARRAY";      // 24 characters
-constexpr std::string_view LEAK_NAME = "  LAKEBED LEAKANCE ARRAY";      // 24 characters
+constexpr std::string_view LKARR_NAME = "           LAKE ID ARRAY";  // 24 characters
+constexpr std::string_view LEAK_NAME = "  LAKEBED LEAKANCE ARRAY";   // 24 characters
 constexpr float NO_BOTTOM = 999999.0f;
 
 std::string lake_text(int L) { return "LAKE " + std::to_string(L); }
@@ -203,8 +203,8 @@ void read_sublake_systems(Simulation& sim, const Tables& t) {
     // fit (nor does a lake in two systems' centres more often than lakes).
     if (count > N)
         lake::unreadable(sim, {"7", ""},
-                         "THE NUMBER OF SUBLAKE SYSTEMS " + std::to_string(count) +
-                             " EXCEEDS THE NUMBER OF LAKES " + std::to_string(N),
+                         "THE NUMBER OF SUBLAKE SYSTEMS " + std::to_string(count) + " EXCEEDS THE NUMBER OF LAKES " +
+                             std::to_string(N),
                          "");
     int read = 0;
     std::vector<std::int32_t> lakes(static_cast<std::size_t>(N) + 1);
@@ -231,7 +231,8 @@ void read_sublake_systems(Simulation& sim, const Tables& t) {
                              first.last());
         lake::RecordLines src(io, sim.TYPEUNIT[slot::LAK]);
         src.replay(first.last());
-        const fmt::InItem items[] = {fmt::InItem(std::span<std::int32_t>(lakes.data(), static_cast<std::size_t>(n) + 1))};
+        const fmt::InItem items[] = {
+            fmt::InItem(std::span<std::int32_t>(lakes.data(), static_cast<std::size_t>(n) + 1))};
         const fmt::ReadResult rr =
             sim.FREEFLG == 0 ? fmt::read_formatted(fmt::compile("(16I5)"), items, src) : fmt::read_list(items, src);
         if (!rr.ok()) {

@@ -81,8 +81,8 @@ struct Tables {
     Vec<std::int32_t> LKSETFLG, LKSETLIST, LKSETDONE, LKSETN;
     Mat<std::int32_t> LKSETS;  // (NLAKES, NLAKES): member, set
     Vec<std::int32_t> SYSNLAKE;
-    Mat<std::int32_t> SYSLAKES, SYSFLG;  // (NLAKES, NLAKES): system, member
-    Mat<float> SYSSILL;                  // (NLAKES, NLAKES): system, member - 1
+    Mat<std::int32_t> SYSLAKES, SYSFLG;   // (NLAKES, NLAKES): system, member
+    Mat<float> SYSSILL;                   // (NLAKES, NLAKES): system, member - 1
     Mat<std::int32_t> LKINSEG, LKOUTSEG;  // (NLAKES, segments)
     Vec<std::int32_t> LKCONVFLG, LKBNDCNT;
     Vec<float> LAKQIN, LAKQOUT, LAKQDRV;  // per segment
@@ -90,9 +90,11 @@ struct Tables {
 
 // The cells of the grid as the lake routines address them.
 struct Grid {
+    // clang-format off
     explicit Grid(Simulation& sim)
         : NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW), NUMLAY(sim.NUMLAY), BOTELEV(sim.BOTELEV()), DELR(sim.DELR()),
           DELC(sim.DELC()), BOTIDX(sim.BOTIDX.data()) {}
+    // clang-format on
     int NUMCOL, NUMROW, NUMLAY;
     const float* BOTELEV;
     const float* DELR;
@@ -165,11 +167,11 @@ inline Geometry geometry_of(const Tables& t, const Grid& g, const Interface& f) 
 // The seepage of one interface at weighted stage Sw, positive from the lake
 // into the aquifer.
 struct Seepage {
-    double Q = 0.0;          // the seepage
-    double C = 0.0;          // the conductance that drives it (scaled by thickness when horizontal)
-    double m = 0.0;          // the head that drives it
-    std::int64_t recv = -1;  // the cell that receives it (0-based); -1 when none is active
-    bool seeps = false;      // the stage stands above the lakebed (or cell bottom) and C > 0
+    double Q = 0.0;               // the seepage
+    double C = 0.0;               // the conductance that drives it (scaled by thickness when horizontal)
+    double m = 0.0;               // the head that drives it
+    std::int64_t recv = -1;       // the cell that receives it (0-based); -1 when none is active
+    bool seeps = false;           // the stage stands above the lakebed (or cell bottom) and C > 0
     bool head_dependent = false;  // the aquifer head takes part (else the seepage is fixed)
     bool skipped = false;         // horizontal interface of a cell that is not active
 };

@@ -65,8 +65,8 @@ void GWF1SFR1ALP(Simulation& sim) {
     Units& io = sim.io;
     const int IN = sim.TYPEUNIT[slot::SFR];
     const int out_unit = sim.IULIST;
-    io.write(out_unit, "(/,'SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1',', 8/15/2003',/,9X,'INPUT READ FROM UNIT',I4)",
-             IN);
+    io.write(out_unit,
+             "(/,'SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1',', 8/15/2003',/,9X,'INPUT READ FROM UNIT',I4)", IN);
 
     // Items 0 and 1.
     FixedStr<200> line;
@@ -100,8 +100,7 @@ void GWF1SFR1ALP(Simulation& sim) {
     if (s.IUSFRCB > 0)
         io.write(out_unit, "('FLOW TO AND FROM GROUND WATER FOR EACH STREAM REACH ','WILL BE SAVED ON UNIT ',I4)",
                  s.IUSFRCB);
-    if (s.IUSFRQOUT > 0)
-        io.write(out_unit, "('STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT ',I4)", s.IUSFRQOUT);
+    if (s.IUSFRQOUT > 0) io.write(out_unit, "('STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT ',I4)", s.IUSFRQOUT);
 
     const auto switch_off = [&] {
         sim.TYPEUNIT[slot::SFR] = 0;
@@ -109,13 +108,15 @@ void GWF1SFR1ALP(Simulation& sim) {
         s.NSTRM = 0;
     };
     if (s.NSTRM < 1 || s.NSS < 1) {
-        io.write(out_unit, "(/,'NO STREAM REACHES (NSTRM) AND/OR SEGMENTS (NSS)--',/,' SFR PACKAGE BEING TURNED OFF',/)");
+        io.write(out_unit,
+                 "(/,'NO STREAM REACHES (NSTRM) AND/OR SEGMENTS (NSS)--',/,' SFR PACKAGE BEING TURNED OFF',/)");
         switch_off();
         return;
     }
     if (s.NPARSEG < 1 && s.NSFRPAR > 0) {
-        io.write(out_unit, "(/,'NO STREAM SEGMENTS DEFINED BY PARAMETERS--','NSFRPAR GT ZERO AND NPARSEG LE ZERO',/,"
-                       "' SFR PACKAGE BEING TURNED OFF',/)");
+        io.write(out_unit,
+                 "(/,'NO STREAM SEGMENTS DEFINED BY PARAMETERS--','NSFRPAR GT ZERO AND NPARSEG LE ZERO',/,"
+                 "' SFR PACKAGE BEING TURNED OFF',/)");
         switch_off();
         return;
     }
@@ -216,8 +217,9 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
     std::fill_n(t.SECTPTS, static_cast<std::ptrdiff_t>(SFR_SECTPTS) * s.NSEGALL, 0.0f);
     std::fill_n(t.RATETAB, static_cast<std::ptrdiff_t>(s.NTABMAX) * s.NSEGALL, 0.0f);
 
-    io.write(out_unit, "(//,'   STREAM NETWORK DESCRIPTION: ',//,'   LAYER    ROW    COL   SEGMENT   REACH     LENGTH',/,"
-                   "26X,'NUMBER   NUMBER    IN CELL',/,3X,50('-'))");
+    io.write(out_unit,
+             "(//,'   STREAM NETWORK DESCRIPTION: ',//,'   LAYER    ROW    COL   SEGMENT   REACH     LENGTH',/,"
+             "26X,'NUMBER   NUMBER    IN CELL',/,3X,50('-'))");
 
     // Item 2: the reach lines.
     SfrItemReader reader(sim, IN, out_unit, "GWF1SFR1RPP");
@@ -257,7 +259,8 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         }
         ++counter;
         if (IRCH != counter) {
-            io.write(out_unit, "('EACH SEGMENT MUST START WITH REACH 1, AND',/,'REACHES MUST BE NUMBERED CONSECUTIVELY')");
+            io.write(out_unit,
+                     "('EACH SEGMENT MUST START WITH REACH 1, AND',/,'REACHES MUST BE NUMBERED CONSECUTIVELY')");
             USTOP(" ");
         }
         t.rloc(rchloc::LAYER, l) = K;
@@ -295,9 +298,10 @@ void GWF1SFR1RPP(Simulation& sim, int IPASS) {
         }
     }
     if (inactive == 1) {
-        io.write(out_unit, "('*** WARNING *** ONLY 1 STREAM REACH WAS ','ASSIGNED TO A CELL WHERE THE IBOUND ARRAY ',"
-                       "'WAS ZERO.',/,'PROGRAM SEARCHES FOR UPPERMOST ','ACTIVE CELL IN VERTICAL COLUMN,IF ALL CELLS ',"
-                       "'ARE INACTIVE, STREAM LEAKAGE WILL NOT BE ','ALLOWED. ')");
+        io.write(out_unit,
+                 "('*** WARNING *** ONLY 1 STREAM REACH WAS ','ASSIGNED TO A CELL WHERE THE IBOUND ARRAY ',"
+                 "'WAS ZERO.',/,'PROGRAM SEARCHES FOR UPPERMOST ','ACTIVE CELL IN VERTICAL COLUMN,IF ALL CELLS ',"
+                 "'ARE INACTIVE, STREAM LEAKAGE WILL NOT BE ','ALLOWED. ')");
     } else if (inactive > 1) {
         io.write(out_unit,
                  "('*** WARNING *** A TOTAL OF ',I5,'STREAM REACHES ','WERE ASSIGNED TO CELLS WHERE THE IBOUND ARRAY ',"

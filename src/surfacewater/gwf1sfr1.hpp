@@ -64,15 +64,15 @@ inline constexpr int SFR_SOLUTE_SLOTS = 11;
 
 struct Gwf1Sfr1 {
     // --- counts and settings of item 1 --------------------------------------
-    int NSTRM = 0;     // reaches; 0 when the package is off
-    int NSS = 0;       // segments; 0 when off
-    int NSFRPAR = 0;   // streamflow-routing parameters
-    int NPARSEG = 0;   // segment rows for the parameters' entries
-    int NSEGALL = 0;   // NSS + NPARSEG: rows of the segment tables
+    int NSTRM = 0;          // reaches; 0 when the package is off
+    int NSS = 0;            // segments; 0 when off
+    int NSFRPAR = 0;        // streamflow-routing parameters
+    int NPARSEG = 0;        // segment rows for the parameters' entries
+    int NSEGALL = 0;        // NSS + NPARSEG: rows of the segment tables
     float MANCONST = 0.0f;  // constant of Manning's equation
     float HDIFFTOL = 0.0f;  // closure of the stream depth between iterations of a reach
-    int IUSFRCB = 0;   // > 0 unit of the leakage records; < 0 print the reach table
-    int IUSFRQOUT = 0; // > 0 unit of the streamflow-out table
+    int IUSFRCB = 0;        // > 0 unit of the leakage records; < 0 print the reach table
+    int IUSFRQOUT = 0;      // > 0 unit of the streamflow-out table
     int NTABMAX = SFR_NTABMAX;
     // Dimensions the lake and gage packages take: NSTRM and NSS when the
     // package is on, otherwise the 1 they preset.
@@ -150,12 +150,13 @@ void GWF1SFR1BD(Simulation& sim);
 
 // Flow, wetted perimeter and top width of water standing at HEIGHT in the
 // section, by Manning's equation over the left bank, channel and right bank.
-void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double SLOPE,
-                 double& WETPERM, double& FLOW, double& TOPWDTH);
+void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS,
+                 double SLOPE, double& WETPERM, double& FLOW, double& TOPWDTH);
 // Depth above the section's lowest point that carries FLOW, by a bracketed
 // secant search; writes a message on out_unit when 100 passes do not settle it.
-void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float CHANNEL_ROUGHNESS,
-                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int out_unit);
+void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH,
+                  float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR,
+                  double& TOPWDTH, Units& io, int out_unit);
 // Depth and top width of FLOW from the rating table.
 void GWF1SFR1TBD(double FLOW, const float* TABLE, double& DEPTH, double& TOPWDTH, int TABLE_POINTS);
 // Flow and top width of DEPTH from the rating table.

@@ -10,8 +10,8 @@
 
 namespace vld {
 
-void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double SLOPE,
-                 double& WETPERM, double& FLOW, double& TOPWDTH) {
+void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS,
+                 double SLOPE, double& WETPERM, double& FLOW, double& TOPWDTH) {
     const float* X = XSEC;
     const float* Z = XSEC + 8;
     const double E = HEIGHT;
@@ -34,7 +34,8 @@ void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL
         if (dl + dr > 0.0) {
             const double span = std::fabs(xr - xl);
             area[k] += static_cast<double>(static_cast<float>((dl + dr) / 2.0 * span));
-            perim[k] += static_cast<double>(static_cast<float>(std::sqrt((xl - xr) * (xl - xr) + (zl - zr) * (zl - zr))));
+            perim[k] +=
+                static_cast<double>(static_cast<float>(std::sqrt((xl - xr) * (xl - xr) + (zl - zr) * (zl - zr))));
             width[k] += span;
         }
         // Points 3, 6 and 8 close the left bank, the channel and the right bank.
@@ -52,8 +53,9 @@ void GWF1SFR1FLW(double HEIGHT, const float* XSEC, float MANCONST, float CHANNEL
     TOPWDTH = width[0] + width[1] + width[2];
 }
 
-void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH, float CHANNEL_ROUGHNESS,
-                  float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR, double& TOPWDTH, Units& io, int out_unit) {
+void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, int NSEG, int NREACH,
+                  float CHANNEL_ROUGHNESS, float BANK_ROUGHNESS, double& WETPERM, double& DEPTH, int& ITSTR,
+                  double& TOPWDTH, Units& io, int out_unit) {
     const float* Z = XSEC + 8;
     const double B = static_cast<double>(*std::min_element(Z, Z + 8));
     TOPWDTH = 0.0;
@@ -98,8 +100,7 @@ void GWF1SFR1DPTH(double FLOW, const float* XSEC, double SLOPE, float MANCONST, 
         ITSTR = 1;
         while (IFLG > 0) {
             step();
-            if (ITSTR > 2 && (std::fabs(DEPTH3 - DEPTH2) < SFR_1EM6 || std::fabs(DEPTH3 - DEPTH1) < SFR_1EM6))
-                IFLG = 0;
+            if (ITSTR > 2 && (std::fabs(DEPTH3 - DEPTH2) < SFR_1EM6 || std::fabs(DEPTH3 - DEPTH1) < SFR_1EM6)) IFLG = 0;
             if (std::fabs(F2 - F1) < SFR_1EM4 && ITSTR > 2) IFLG = 0;
             const double F3 = residual(DEPTH3);
             // Keep a pair that brackets the root when there is one; else keep

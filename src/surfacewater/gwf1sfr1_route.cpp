@@ -116,12 +116,14 @@ struct Network {
         }
         if (specified < 0.0f) {
             if (phase == Phase::Formulate)
-                io.write(sim.IULIST, "(/,5X,'*** WARNING *** NEGATIVE LAKE OUTFLOW ','NOT ALLOWED; SEG = ',I6,/,10X,"
-                                     "'CODE WILL ASSUME FLOW = 0.0',/)",
+                io.write(sim.IULIST,
+                         "(/,5X,'*** WARNING *** NEGATIVE LAKE OUTFLOW ','NOT ALLOWED; SEG = ',I6,/,10X,"
+                         "'CODE WILL ASSUME FLOW = 0.0',/)",
                          n);
             else
-                io.write(sim.IULIST, "(/,5X,'*** WARNING *** NEGATIVE LAKE DIVERSION ','NOT ALLOWED; SEG = ',I6,/,10X,"
-                                     "'SFR1BD CODE WILL ASSUME FLOW = 0.0',/)",
+                io.write(sim.IULIST,
+                         "(/,5X,'*** WARNING *** NEGATIVE LAKE DIVERSION ','NOT ALLOWED; SEG = ',I6,/,10X,"
+                         "'SFR1BD CODE WILL ASSUME FLOW = 0.0',/)",
                          n);
             specified = 0.0f;
             qout = 0.0f;
@@ -142,19 +144,18 @@ struct Network {
             double q = 0.0, w = 0.0, p = 0.0;
             switch (ICALC) {
                 case 1:
-                    q = static_cast<double>(s.MANCONST / t.seg(segdata::CHANNEL_ROUGHNESS, n) * t.seg(segdata::WIDTH_UP, n)) *
+                    q = static_cast<double>(s.MANCONST / t.seg(segdata::CHANNEL_ROUGHNESS, n) *
+                                            t.seg(segdata::WIDTH_UP, n)) *
                         std::pow(head, SFR_FIVE_THIRDS) * std::sqrt(S);
                     break;
                 case 2:
-                    GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(segdata::CHANNEL_ROUGHNESS, n), t.seg(segdata::BANK_ROUGHNESS, n),
-                                S, p, q, w);
+                    GWF1SFR1FLW(head, t.section(n), s.MANCONST, t.seg(segdata::CHANNEL_ROUGHNESS, n),
+                                t.seg(segdata::BANK_ROUGHNESS, n), S, p, q, w);
                     break;
                 case 3:
                     q = std::pow(head / t.seg(segdata::CDPTH, n), 1.0 / static_cast<double>(t.seg(segdata::FDPTH, n)));
                     break;
-                default:
-                    GWF1SFR1TBF(q, t.table(n), head, w, t.code(segcode::TABLE_POINTS, n));
-                    break;
+                default: GWF1SFR1TBF(q, t.table(n), head, w, t.code(segcode::TABLE_POINTS, n)); break;
             }
             return q;
         };
@@ -277,7 +278,8 @@ struct Channel {
                 break;
             case 2: {
                 int ITSTR = 0;
-                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, r.P, r.d, ITSTR, r.w, *io, out_unit);
+                GWF1SFR1DPTH(Q, XSEC, S, MANCONST, seg, reach, CHANNEL_ROUGHNESS, BANK_ROUGHNESS, r.P, r.d, ITSTR, r.w,
+                             *io, out_unit);
                 break;
             }
             case 3:
@@ -336,8 +338,9 @@ void channel_of(Channel& c, const Network& net, int l, int n, double S) {
     c.BANK_ROUGHNESS = t.seg(segdata::BANK_ROUGHNESS, n);
     c.S = S;
     c.width = t.rch(rchdata::WIDTH, l);
-    c.Kc = c.ICALC == 1 ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.CHANNEL_ROUGHNESS))
-                        : 0.0;
+    c.Kc = c.ICALC == 1
+               ? static_cast<double>(static_cast<float>(std::sqrt(S) * c.width * c.MANCONST / c.CHANNEL_ROUGHNESS))
+               : 0.0;
     c.CDPTH = t.seg(segdata::CDPTH, n);
     c.FDPTH = t.seg(segdata::FDPTH, n);
     c.AWDTH = t.seg(segdata::AWDTH, n);
@@ -357,12 +360,11 @@ struct Reach {
 // the leakage, gives the depth itself: Newton steps inside a bracket,
 // bisection when they fail, at most 100 passes. Kept out of the routing
 // loop, which most reaches go through without it.
-[[gnu::noinline]] void solve_reach_depth(Reach& r, const Channel& ch, double DELTA, double HDIFFTOL,
-                                         float* rchflow4, Simulation& sim, int seg, int reach,
-                                         std::int64_t& passes) {
+[[gnu::noinline]] void solve_reach_depth(Reach& r, const Channel& ch, double DELTA, double HDIFFTOL, float* rchflow4,
+                                         Simulation& sim, int seg, int reach, std::int64_t& passes) {
     const int ICALC = ch.ICALC;
-    const double FLOWIN = r.FLOWIN, L = r.L, top = r.top, bot = r.bot, K = r.K, m = r.m, R = r.R, et = r.et,
-                 pp = r.pp, h = r.h;
+    const double FLOWIN = r.FLOWIN, L = r.L, top = r.top, bot = r.bot, K = r.K, m = r.m, R = r.R, et = r.et, pp = r.pp,
+                 h = r.h;
     double &Qav = r.Qav, &Qm = r.Qm, &d = r.d, &w = r.w, &P = r.P, &C = r.C, &QL = r.QL, &stage = r.stage;
     const auto conductance = [&](double perimeter) { return perimeter * K * L / m; };
     const auto leak = [&](double x, double c) { return c * (top + x - std::max(h, bot)); };
@@ -449,7 +451,7 @@ struct Reach {
             QL1 = leak(D1 + dD, conductance(a1.Pa));
             const double QL2 = leak(D2 + dD, conductance(a2.Pa));
             const double E = a1.at.w > 0.0 ? static_cast<double>(static_cast<float>(PE1))
-                                            : std::max(static_cast<float>(pp - et), 0.0f);
+                                           : std::max(static_cast<float>(pp - et), 0.0f);
             if (Qav + E < QL1) {
                 bisection = true;
                 DNEW = midpoint();
@@ -605,7 +607,8 @@ void GWF1SFR1FM(Simulation& sim) {
                 t.flow(rchflow::WIDTH, l) = static_cast<float>(w);
                 Qav = std::max(FLOWIN + R - et + pp, 0.0);
                 Qm = std::max(FLOWIN + (R - et + pp) / 2.0, 0.0);
-                d = std::max(std::pow(Qm * static_cast<double>(ch.CHANNEL_ROUGHNESS) / (std::sqrt(S) * w * ch.MANCONST), SFR_0_6),
+                d = std::max(std::pow(Qm * static_cast<double>(ch.CHANNEL_ROUGHNESS) / (std::sqrt(S) * w * ch.MANCONST),
+                                      SFR_0_6),
                              0.0);
                 C = w * K * L / m;
             } else {
@@ -721,8 +724,8 @@ void GWF1SFR1BD(Simulation& sim) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const double* HNEW = sim.HNEW();
     if (IBD == 2)
-        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NUMCOL, NUMROW, NUMLAY, s.NSTRM, out_unit, sim.DELT, sim.TPER,
-               sim.TSIM, IBOUND);
+        UBDSV2(io, sim.STEPNUM, sim.PERNUM, LEAKAGE, s.IUSFRCB, NUMCOL, NUMROW, NUMLAY, s.NSTRM, out_unit, sim.DELT,
+               sim.TPER, sim.TSIM, IBOUND);
     float* BUFF = sim.BUFF();
     std::fill_n(BUFF, sim.NUMCELL, 0.0f);
     if (net.lake) {

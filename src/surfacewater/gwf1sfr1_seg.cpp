@@ -97,7 +97,8 @@ void SGWF1SFR1RDSEG(Simulation& sim, int NENTRIES, int FIRSTROW, int IN, int out
         if (again_seg != NSEG || again_icalc != ICALC || t.link(divlink::SOURCE, row) != upstream_segment)
             sfr_input_error(sim, IN, out_unit,
                             "ENTRY " + std::to_string(k) + " OF " + item +
-                                "A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE: " + reader.last_line(),
+                                "A MUST GIVE NSEG, ICALC, SEGDEST AND THE UPSTREAM SEGMENT ON ITS FIRST LINE: " +
+                                reader.last_line(),
                             "SGWF1SFR1RDSEG");
         t.code(segcode::ICALC, row) = ICALC;
 
@@ -152,18 +153,20 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int out_unit) {
         return std::span<const float>(&t.seg(field, row), static_cast<std::size_t>(n));
     };
 
-    io.write(out_unit, "(//,20X,'INPUT DATA FOR EACH STREAM SEGMENT',/,1X,93('-'),//,"
-                   "'SEGMENT    SEG.     INFLOW   OVERLAND   ','STREAM    STREAM   ICALC  OUTFLOW  DIVERSION PRIORITY',"
-                   "/,4X,'NO.    LENGTH     RATE     RUNOFF      ','ET       PPT.    METH.  TO SEG.  FROM SEG.    NO.',/)");
+    io.write(out_unit,
+             "(//,20X,'INPUT DATA FOR EACH STREAM SEGMENT',/,1X,93('-'),//,"
+             "'SEGMENT    SEG.     INFLOW   OVERLAND   ','STREAM    STREAM   ICALC  OUTFLOW  DIVERSION PRIORITY',"
+             "/,4X,'NO.    LENGTH     RATE     RUNOFF      ','ET       PPT.    METH.  TO SEG.  FROM SEG.    NO.',/)");
     for (int row = FIRSTROW; row <= last; ++row)
         io.write(out_unit, "(1X,I6,1X,5E10.3,2X,I3,3X,I6,3X,I6,4X,I5)", number_of(row), values(row, segdata::LENGTH, 5),
                  t.code(segcode::ICALC, row), t.SEGDEST[row - 1], t.link(divlink::SOURCE, row),
                  t.link(divlink::IPRIOR, row));
 
-    io.write(out_unit, "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
-                   "'BED THICKNESS     ELEV.-TOP OF BED     WIDTH OF ','STREAM     DEPTH OF STREAM    STREAM ROUGHNESS',"
-                   "/,'   No.     UPPER     LOWER     UPPER     ','LOWER     UPPER     LOWER     UPPER     LOWER     ',"
-                   "'UPPER     LOWER   CHANNEL      BANK',/)",
+    io.write(out_unit,
+             "(//,9X,'STREAMBED PROPERTIES AND STREAM ','DIMENSIONS',//,A,"
+             "'BED THICKNESS     ELEV.-TOP OF BED     WIDTH OF ','STREAM     DEPTH OF STREAM    STREAM ROUGHNESS',"
+             "/,'   No.     UPPER     LOWER     UPPER     ','LOWER     UPPER     LOWER     UPPER     LOWER     ',"
+             "'UPPER     LOWER   CHANNEL      BANK',/)",
              period ? "SEGMENT     BED HYD. COND.      " : "SEGMENT  BED HYD. COND. FACTOR  ");
     for (int row = FIRSTROW; row <= last; ++row) {
         const int ICALC = t.code(segcode::ICALC, row);
@@ -214,8 +217,8 @@ void SGWF1SFR1PRSEG(Simulation& sim, int NROWS, int FIRSTROW, int out_unit) {
             "'STREAMFLOW RELATION WITH WIDTH IS ','BASED ON EQUATION Q = AWDTH*(WIDTH)**BWDTH',//,"
             "'SEGMENT NO.      CDPTH     FDPTH    ','AWDTH     BWDTH',/)",
             [&](int row) {
-                io.write(out_unit, "(5X,I6,4E10.3)", number_of(row), t.seg(segdata::CDPTH, row), t.seg(segdata::FDPTH, row),
-                         t.seg(segdata::AWDTH, row), t.seg(segdata::BWDTH, row));
+                io.write(out_unit, "(5X,I6,4E10.3)", number_of(row), t.seg(segdata::CDPTH, row),
+                         t.seg(segdata::FDPTH, row), t.seg(segdata::AWDTH, row), t.seg(segdata::BWDTH, row));
             });
     rows_of(4,
             "(/,'STREAMFLOW RELATION WITH DEPTH ','AND WIDTH IS BASED ON TABULATED VALUES',//,2X,"
@@ -260,9 +263,7 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int out_unit) {
         if (t.link(divlink::SOURCE, row) > 0) t.link(divlink::IPRIOR, target) = t.link(divlink::IPRIOR, row);
         for (int f = segdata::INFLOW; f <= segdata::PRECIP_RATE; ++f) t.seg(f, target) = t.seg(f, row);
         switch (ICALC) {
-            case 1:
-                t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
-                break;
+            case 1: t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row); break;
             case 2:
                 t.seg(segdata::CHANNEL_ROUGHNESS, target) = t.seg(segdata::CHANNEL_ROUGHNESS, row);
                 t.seg(segdata::BANK_ROUGHNESS, target) = t.seg(segdata::BANK_ROUGHNESS, row);
@@ -271,9 +272,7 @@ void SGWF1SFR1PARMOV(Simulation& sim, int IN, int out_unit) {
                 for (int f : {segdata::CDPTH, segdata::FDPTH, segdata::AWDTH, segdata::BWDTH})
                     t.seg(f, target) = t.seg(f, row);
                 break;
-            case 4:
-                t.code(segcode::TABLE_POINTS, target) = t.code(segcode::TABLE_POINTS, row);
-                break;
+            case 4: t.code(segcode::TABLE_POINTS, target) = t.code(segcode::TABLE_POINTS, row); break;
             default: break;
         }
         const int nend = ICALC <= 0 ? 5 : ICALC == 1 ? 4 : 3;
@@ -310,27 +309,31 @@ void check_segments(Simulation& sim, const SfrTables& t, const std::vector<int>&
                                     " REACHES BUT NO DATA IN STRESS PERIOD 1",
                                 "GWF1SFR1RPS");
         } else if (defined > 1) {
-            io.write(out_unit, "('*** ERROR ***  DATA FOR SEGMENT',I6,' WERE DEFINED ',I2,' TIMES (INSTEAD OF ONCE)')", n,
-                     defined);
+            io.write(out_unit, "('*** ERROR ***  DATA FOR SEGMENT',I6,' WERE DEFINED ',I2,' TIMES (INSTEAD OF ONCE)')",
+                     n, defined);
             USTOP(" ");
         }
         if (t.seg(segdata::BED_TOP_UP, n) < t.seg(segdata::BED_TOP_DOWN, n))
-            io.write(out_unit, "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
+            io.write(out_unit,
+                     "('*** WARNING *** UPSTREAM ELEVATION IS ','LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No. ',I6)",
                      n);
         std::int32_t& IPRIOR = t.link(divlink::IPRIOR, n);
         if (IPRIOR > 0) {
-            io.write(out_unit, "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
-                           "'ASSUME IPRIOR = 0')",
+            io.write(out_unit,
+                     "('*** WARNING *** IPRIOR > 0 FOR NSEG = ',I6,/,10X,'THIS OPTION NOT YET AVAILABLE; CODE WILL ',"
+                     "'ASSUME IPRIOR = 0')",
                      n);
             IPRIOR = 0;
         } else if (IPRIOR < -3) {
-            io.write(out_unit, "('*** WARNING *** IPRIOR < -3 FOR NSEG = ',I6,/,10X,'THIS VALUE IS OUT OF RANGE; CODE WILL ',"
-                           "'ASSUME IPRIOR = 0')",
+            io.write(out_unit,
+                     "('*** WARNING *** IPRIOR < -3 FOR NSEG = ',I6,/,10X,'THIS VALUE IS OUT OF RANGE; CODE WILL ',"
+                     "'ASSUME IPRIOR = 0')",
                      n);
             IPRIOR = 0;
         } else if (IPRIOR == -2 && (t.seg(segdata::INFLOW, n) < 0.0f || t.seg(segdata::INFLOW, n) > 1.0f)) {
-            io.write(out_unit, "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
-                           "10X,'ASSUME NO DIVERSION OF FLOW')",
+            io.write(out_unit,
+                     "('*** WARNING *** IPRIOR = -2 FOR NSEG = ',I6,' & FLOW VALUE IS OUT OF RANGE (.0 - 1.);',/,"
+                     "10X,'ASSUME NO DIVERSION OF FLOW')",
                      n);
             t.seg(segdata::INFLOW, n) = 0.0f;
         }
@@ -382,7 +385,8 @@ void classify_segments(Simulation& sim, const SfrTables& t) {
 
     int headwater = 0, diversion = 0, receiving = 0;
     for (int n = 1; n <= NSS; ++n) {
-        const bool receives = k.tributary_first[static_cast<std::size_t>(n) + 1] > k.tributary_first[static_cast<std::size_t>(n)];
+        const bool receives =
+            k.tributary_first[static_cast<std::size_t>(n) + 1] > k.tributary_first[static_cast<std::size_t>(n)];
         int& cls = t.code(segcode::CLASS, n);
         if (t.link(divlink::SOURCE, n) != 0) {
             cls = SFR_DIVERSION;
@@ -412,7 +416,9 @@ void reach_properties(Simulation& sim, const SfrTables& t) {
         if (l > s.NSTRM || t.rloc(rchloc::SEGMENT, l) != n) continue;  // a segment without reaches
         const int ICALC = t.code(segcode::ICALC, n);
         const float L = t.seg(segdata::LENGTH, n);
-        if (!(L > 0.0f)) undefined_term(sim, n, 0, "THE SEGMENT LENGTH (THE SUM OF ITS REACH LENGTHS)", L, "IT MUST BE GREATER THAN 0");
+        if (!(L > 0.0f))
+            undefined_term(sim, n, 0, "THE SEGMENT LENGTH (THE SUM OF ITS REACH LENGTHS)", L,
+                           "IT MUST BE GREATER THAN 0");
         if ((ICALC == 1 || ICALC == 2) && !(s.MANCONST > 0.0f))
             undefined_term(sim, n, 0, "THE CONSTANT FOR MANNINGS EQUATION OF ITEM 1", s.MANCONST,
                            "IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2");
@@ -467,7 +473,8 @@ void reach_properties(Simulation& sim, const SfrTables& t) {
             if ((ICALC == 1 || ICALC == 2) && !(t.rch(rchdata::SLOPE, l) > 0.0f))
                 undefined_term(sim, n, reach, "THE STREAMBED SLOPE", t.rch(rchdata::SLOPE, l),
                                "IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2 (UPSTREAM ABOVE DOWNSTREAM TOP OF BED)");
-            if (!(thick > 0.0f)) undefined_term(sim, n, reach, "THE STREAMBED THICKNESS", thick, "IT MUST BE GREATER THAN 0");
+            if (!(thick > 0.0f))
+                undefined_term(sim, n, reach, "THE STREAMBED THICKNESS", thick, "IT MUST BE GREATER THAN 0");
             if (!(K >= 0.0f))
                 undefined_term(sim, n, reach, "THE STREAMBED HYDRAULIC CONDUCTIVITY", K, "IT MUST NOT BE NEGATIVE");
             if (ICALC == 1 && !(t.rch(rchdata::WIDTH, l) > 0.0f))
@@ -489,35 +496,39 @@ void check_channels(Simulation& sim, const SfrTables& t) {
         if (t.code(segcode::ICALC, n) != 2) continue;
         const float* sec = t.section(n);
         if (sec[0] != 0.0f) {
-            io.write(out_unit, "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
-                           "'ZERO FOR FIRST VALUE -- PROGRAM STOPPING')",
+            io.write(out_unit,
+                     "('*** ERROR *** EIGHT POINT CROSS SECTION ','FOR STREAM SEGMENT ',I6,' DOES NOT BEGIN WITH ',"
+                     "'ZERO FOR FIRST VALUE -- PROGRAM STOPPING')",
                      n);
             USTOP(" ");
         }
         for (int j = 1; j <= 8; ++j) {
             if (sec[j - 1] < 0.0f) {
-                io.write(out_unit,
-                         "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE X DISTANCE FOR POINT ',I5,"
-                         "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE WITH ','FIRST X VALUE STARTING AT EXTREME LEFT ',"
-                         "'EDGE OF SECTION LOOKING DOWNSTREAM ','PROGRAM STOPPING')",
-                         n, j, sec[j - 1]);
+                io.write(
+                    out_unit,
+                    "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE X DISTANCE FOR POINT ',I5,"
+                    "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE WITH ','FIRST X VALUE STARTING AT EXTREME LEFT ',"
+                    "'EDGE OF SECTION LOOKING DOWNSTREAM ','PROGRAM STOPPING')",
+                    n, j, sec[j - 1]);
                 USTOP(" ");
             }
             if (sec[j + 7] < 0.0f) {
-                io.write(out_unit,
-                         "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE Z DISTANCE FOR POINT ',I5,"
-                         "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE RELATIVE ','TO STREAMBED ELEVATION ')",
-                         n, j + 8, sec[j + 7]);
+                io.write(
+                    out_unit,
+                    "('*** ERROR *** STREAM SEGMENT ',I6,' HAS A NEGATIVE Z DISTANCE FOR POINT ',I5,"
+                    "' INPUT VALUE IS ',E10.3,/,'ALL VALUES MUST BE POSITIVE RELATIVE ','TO STREAMBED ELEVATION ')",
+                    n, j + 8, sec[j + 7]);
                 USTOP(" ");
             }
         }
         const float lowest = *std::min_element(sec + 8, sec + 16);
         if (lowest != 0.0f)
-            io.write(out_unit,
-                     "(/,1X,'*** WARNING *** THE LOWEST POINT OF THE EIGHT POINT CROSS SECTION OF STREAM SEGMENT ',I6,"
-                     "' LIES',1P,E10.3,' ABOVE THE STREAMBED:',/,1X,'DEPTHS FOUND FROM FLOWS ARE MEASURED FROM THAT POINT,',"
-                     "' FLOWS FOUND FROM DEPTHS FROM THE STREAMBED')",
-                     n, lowest);
+            io.write(
+                out_unit,
+                "(/,1X,'*** WARNING *** THE LOWEST POINT OF THE EIGHT POINT CROSS SECTION OF STREAM SEGMENT ',I6,"
+                "' LIES',1P,E10.3,' ABOVE THE STREAMBED:',/,1X,'DEPTHS FOUND FROM FLOWS ARE MEASURED FROM THAT POINT,',"
+                "' FLOWS FOUND FROM DEPTHS FROM THE STREAMBED')",
+                n, lowest);
     }
     const auto roughness = [&](std::string_view layout, float value) {
         if (value > 0.0f) return;
@@ -629,7 +640,8 @@ void GWF1SFR1RPS(Simulation& sim) {
 
     if (number_of_segment_entries < 0) {
         if (sim.PERNUM == 1) {
-            io.write(out_unit, "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
+            io.write(out_unit,
+                     "(' ***  STREAM SEGMENTS MUST BE DEFINED FOR ','FIRST STRESS PERIOD; CODE STOPPING ***')");
             USTOP(" ");
         }
         io.write(out_unit, "('REUSING STREAM SEGMENT DATA FROM LAST STRESS PERIOD')");
@@ -644,7 +656,8 @@ void GWF1SFR1RPS(Simulation& sim) {
         std::fill_n(t.SEGNDEF, s.NSS, 0);
     }
 
-    if (number_of_segment_entries > 0) SGWF1SFR1RDSEG(sim, number_of_segment_entries, 1, IN, out_unit, SfrEntryMode::Period);
+    if (number_of_segment_entries > 0)
+        SGWF1SFR1RDSEG(sim, number_of_segment_entries, 1, IN, out_unit, SfrEntryMode::Period);
     PRESET(sim, "SFR");
     for (int p = 1; p <= NP; ++p)
         naming_the_item(sim, IN, out_unit, "ITEM 7 (STRESS PERIOD " + std::to_string(sim.PERNUM) + ")",
@@ -669,9 +682,10 @@ void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISEN
     int errors = 0;
     for (int row = 1; row <= s.NSEGALL; ++row) {
         if (t.code(segcode::ICALC, row) > 1) {
-            sim.io.write(out_unit, "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
-                               "' Sensitivity Process when ICALC for any segment has a value',' other than 0 or 1',/,"
-                               "' -- STOP EXECUTION (GWF1SFR1SEN)')");
+            sim.io.write(out_unit,
+                         "(/,1X,'ERROR: The current version of the SFR Package is ','incompatible with the',/,"
+                         "' Sensitivity Process when ICALC for any segment has a value',' other than 0 or 1',/,"
+                         "' -- STOP EXECUTION (GWF1SFR1SEN)')");
             ++errors;
             break;
         }
@@ -679,9 +693,10 @@ void GWF1SFR1SEN(Simulation& sim, int NPLIST, std::span<const std::int32_t> ISEN
     const int n = std::min({NPLIST, static_cast<int>(ISENS.size()), MXPAR});
     for (int ip = 1; ip <= n; ++ip) {
         if (sim.par.PARTYP[ip] == "SFR" && ISENS[static_cast<std::size_t>(ip - 1)] > 0) {
-            sim.io.write(out_unit, "(/,1X,'ERROR: The current version of VELDRAN does not',' support calculation of',/,"
-                               "' sensitivities for parameters defined in the SFR Package',/,"
-                               "' -- STOP EXECUTION (GWF1SFR1SEN)')");
+            sim.io.write(out_unit,
+                         "(/,1X,'ERROR: The current version of VELDRAN does not',' support calculation of',/,"
+                         "' sensitivities for parameters defined in the SFR Package',/,"
+                         "' -- STOP EXECUTION (GWF1SFR1SEN)')");
             ++errors;
             break;
         }

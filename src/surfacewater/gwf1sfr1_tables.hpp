@@ -77,14 +77,14 @@ inline constexpr int PRECIP_RATE = 5;  // precipitation rate on the stream surfa
 inline constexpr int BED_K_UP = 6, BED_THICKNESS_UP = 7, BED_TOP_UP = 8, WIDTH_UP = 9, DEPTH_UP = 10;
 inline constexpr int BED_K_DOWN = 11, BED_THICKNESS_DOWN = 12, BED_TOP_DOWN = 13, WIDTH_DOWN = 14, DEPTH_DOWN = 15;
 inline constexpr int UP_TO_DOWN = BED_K_DOWN - BED_K_UP;  // from an upstream field to its downstream one
-inline constexpr int CHANNEL_ROUGHNESS = 16;                        // Manning roughness of the channel (ICALC 1 and 2)
-inline constexpr int BANK_ROUGHNESS = 17;                        // roughness of the banks (ICALC 2)
+inline constexpr int CHANNEL_ROUGHNESS = 16;              // Manning roughness of the channel (ICALC 1 and 2)
+inline constexpr int BANK_ROUGHNESS = 17;                 // roughness of the banks (ICALC 2)
 // Under ICALC 3 the width and depth fields hold the power functions of flow.
 inline constexpr int CDPTH = WIDTH_UP, FDPTH = DEPTH_UP, AWDTH = WIDTH_DOWN, BWDTH = DEPTH_DOWN;
 }  // namespace segdata
-namespace segcode {              // SEGCODE
-inline constexpr int ICALC = 1;  // method of computing the depth, 0 to 4
-inline constexpr int TABLE_POINTS = 2;   // points of the rating table (ICALC 4)
+namespace segcode {                     // SEGCODE
+inline constexpr int ICALC = 1;         // method of computing the depth, 0 to 4
+inline constexpr int TABLE_POINTS = 2;  // points of the rating table (ICALC 4)
 // Segment rows: the class by source of inflow (SFR_HEADWATER,
 // SFR_DIVERSION, SFR_TRIBUTARY); parameter rows: the segment defined.
 inline constexpr int CLASS = 3, TARGET = 3;
@@ -185,7 +185,8 @@ void naming_the_item(Simulation& sim, int IN, int out_unit, std::string_view ite
 }
 
 // Stops the run after a message on out_unit that names the SFR file on unit IN.
-[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int out_unit, std::string_view what, std::string_view routine);
+[[noreturn]] void sfr_input_error(Simulation& sim, int IN, int out_unit, std::string_view what,
+                                  std::string_view routine);
 
 // Segment-entry reader and printer, and the activation of one parameter.
 enum class SfrEntryMode { Definition = 0, Period = 1 };

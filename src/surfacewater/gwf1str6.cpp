@@ -36,8 +36,8 @@ std::int32_t* reach_cell(Simulation& sim, int L) {
 // Reads the next line of the STR file and its items through LAYOUT; a
 // missing line or a field that does not hold its item stops the run naming
 // the file, ITEM and the line.
-void read_str_line(Simulation& sim, int out_unit, Line& line, std::string_view layout, std::span<const fmt::InItem> items,
-                   const std::string& item, std::string_view routine) {
+void read_str_line(Simulation& sim, int out_unit, Line& line, std::string_view layout,
+                   std::span<const fmt::InItem> items, const std::string& item, std::string_view routine) {
     const int IN = str_unit(sim);
     const std::string what = item + " OF THE STR FILE";
     read_input_line(sim.io, IN, out_unit, line, what, routine);
@@ -48,8 +48,8 @@ void read_str_line(Simulation& sim, int out_unit, Line& line, std::string_view l
 // and the line, then the stop.
 [[noreturn]] void unusable_value(Simulation& sim, int out_unit, const std::string& problem, const Line& line,
                                  std::string_view routine) {
-    sim.io.write(stress_message_unit(sim.io, out_unit), "(1X,/,1X,A,/,1X,'LINE: ',A,/,1X,'-- STOP EXECUTION (',A,')')", problem,
-                 line.trimmed(), routine);
+    sim.io.write(stress_message_unit(sim.io, out_unit), "(1X,/,1X,A,/,1X,'LINE: ',A,/,1X,'-- STOP EXECUTION (',A,')')",
+                 problem, line.trimmed(), routine);
     USTOP(" ");
 }
 
@@ -301,8 +301,8 @@ void GWF1STR6ALP(Simulation& sim) {
     UPARLSTAL(sim, IN, out_unit, line, s.NSTRPAR, parameter_reaches);
 
     std::int32_t MXACTS = 0;
-    const fmt::InItem items[] = {MXACTS,      s.NSTRSEG,   s.NSTRTRIB, s.STRDIVFLG,
-                                 s.STRICALC,  s.STRMANCONST, s.STRCBUNIT, s.STRQUNIT};
+    const fmt::InItem items[] = {MXACTS,     s.NSTRSEG,     s.NSTRTRIB,  s.STRDIVFLG,
+                                 s.STRICALC, s.STRMANCONST, s.STRCBUNIT, s.STRQUNIT};
     read_fixed_fields(sim, line, "(5I10,F10.0,2I10)", items, IN, out_unit, "ITEM 2 OF THE STR FILE", "GWF1STR6ALP");
     // Counts below 0 would make the reservations run backward.
     MXACTS = std::max(MXACTS, 0);

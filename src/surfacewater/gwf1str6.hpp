@@ -50,17 +50,17 @@ struct Simulation;
 
 struct Gwf1Str6 {
     // --- counts and settings (item 2, PARAMETER line, allocate phase) ---------------
-    int NSTRPAR = 0;    // stream parameters (type "STR")
-    int NSTRSLOT = 1;   // reach slots: MXACTS + the parameter reaches (1 before the allocate phase)
-    int STRPARBEG = 1;  // first slot of the parameter area, MXACTS + 1
-    int NSTRACT = 0;    // active reaches of the period, slots 1 to NSTRACT
-    int NSTRSEG = 0;    // segments
-    int NSTRTRIB = 0;   // most tributaries of one segment
-    int STRDIVFLG = 0;  // > 0: diversion segments are read every period
-    int STRICALC = 0;   // > 0: stages from the Manning depth; width, slope, roughness read
+    int NSTRPAR = 0;           // stream parameters (type "STR")
+    int NSTRSLOT = 1;          // reach slots: MXACTS + the parameter reaches (1 before the allocate phase)
+    int STRPARBEG = 1;         // first slot of the parameter area, MXACTS + 1
+    int NSTRACT = 0;           // active reaches of the period, slots 1 to NSTRACT
+    int NSTRSEG = 0;           // segments
+    int NSTRTRIB = 0;          // most tributaries of one segment
+    int STRDIVFLG = 0;         // > 0: diversion segments are read every period
+    int STRICALC = 0;          // > 0: stages from the Manning depth; width, slope, roughness read
     float STRMANCONST = 0.0f;  // constant of the Manning formula
-    int STRCBUNIT = 0;  // > 0 the leakage saved there; < 0 the reach table printed
-    int STRQUNIT = 0;   // > 0 the flow out of every reach saved there
+    int STRCBUNIT = 0;         // > 0 the leakage saved there; < 0 the reach table printed
+    int STRQUNIT = 0;          // > 0 the flow out of every reach saved there
 
     // Locations in RX (STRRCHDAT, STRSEGQOUT) and IR (the others).
     std::int32_t STRRCHDAT = 1, STRSEGQOUT = 1;

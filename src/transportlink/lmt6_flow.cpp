@@ -34,10 +34,12 @@ struct FlowGrid {
     int NUMCOL, NUMROW, NUMLAY;
     std::int64_t NRC, NCELL;
 
+    // clang-format off
     explicit FlowGrid(Simulation& sim)
         : HNEW(sim.HNEW()), IBOUND(sim.IBOUND()), CR(sim.CR()), CC(sim.CC()), CV(sim.CV()), HPREV(sim.HPREV()),
           BOTELEV(sim.BOTELEV()), BUFF(sim.BUFF()), NUMCOL(sim.NUMCOL), NUMROW(sim.NUMROW), NUMLAY(sim.NUMLAY),
           NRC(std::int64_t{sim.NUMCOL} * sim.NUMROW), NCELL(NRC * sim.NUMLAY) {}
+    // clang-format on
 };
 
 // A conductance times a head difference, formed in double precision and
@@ -112,8 +114,8 @@ void face_records(LinkRecords& out, const LinkClock& c, const FlowGrid& g, const
 // active cell, storage(n, n2d, K, convertible_index, R, top, bottom), with
 // the index 0 in a layer that is not convertible.
 template <class Storage>
-void storage_record(Simulation& sim, LinkRecords& out, const LinkClock& c, const FlowGrid& g,
-                    const LinkLayerRules& r, Storage&& storage) {
+void storage_record(Simulation& sim, LinkRecords& out, const LinkClock& c, const FlowGrid& g, const LinkLayerRules& r,
+                    Storage&& storage) {
     if (sim.drv.ALLSTEADY != 0) return;
     for (std::int64_t n = 0; n < g.NCELL; ++n) g.BUFF[n] = 0.0f;
     if (sim.SSFLAG[sim.PERNUM] == 0) {
@@ -245,8 +247,10 @@ void LMT6HUF2(Simulation& sim) {
         const double h = g.HNEW[n];
         if (convertible_index == 0 || (HO > top && h > top)) return static_cast<float>((HO - h) * P);
         float value = 0.0f;
-        if (HO > top) value = (HO - top) * P;
-        else if (h > top) value = static_cast<float>((top - h) * P);
+        if (HO > top)
+            value = (HO - top) * P;
+        else if (h > top)
+            value = static_cast<float>((top - h) * P);
         const int J = static_cast<int>(n2d % g.NUMCOL) + 1, I = static_cast<int>(n2d / g.NUMCOL) + 1;
         float coefficient = 0.0f;
         SGWF1HUF2SC2(sim.io, 1, J, I, K, top, bot, h, HO, R, coefficient, value, UNITGEOM, g.NUMCOL, g.NUMROW,

@@ -136,16 +136,16 @@ void LMT6DRT1(Simulation& sim) {
             drained = f.Q;
             // Only an active recipient takes the returned water, as in the
             // package's own equations and budget; elsewhere it is written as 0.
-            if (has_recipient(rec) && IBOUND[sim.cell(static_cast<int>(rec[7]), static_cast<int>(rec[6]),
-                                                      static_cast<int>(rec[5]))] > 0) {
+            if (has_recipient(rec) &&
+                IBOUND[sim.cell(static_cast<int>(rec[7]), static_cast<int>(rec[6]), static_cast<int>(rec[5]))] > 0) {
                 returned = drain_return_share(rec, f);
             }
         }
         out.entry(c.K, c.I, c.J, drained, 0, 0.0f);
         if (has_recipient(rec)) {
             const int drain_cell = (c.K - 1) * NRC + (c.I - 1) * sim.NUMCOL + c.J;
-            out.entry(static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]), returned, drain_cell,
-                      0.0f);
+            out.entry(static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]), returned,
+                      drain_cell, 0.0f);
         }
     });
     out.finish();

@@ -28,9 +28,7 @@ std::string link_label(std::string_view label) {
     return s;
 }
 
-LinkClock link_clock(const Simulation& sim) {
-    return {sim.PERNUM, sim.STEPNUM, sim.NUMCOL, sim.NUMROW, sim.NUMLAY};
-}
+LinkClock link_clock(const Simulation& sim) { return {sim.PERNUM, sim.STEPNUM, sim.NUMCOL, sim.NUMROW, sim.NUMLAY}; }
 
 LinkRecords::LinkRecords(Units& io, int LINKUNIT, int LINKFORM)
     : io_(io), unit_(LINKUNIT), binary_(LINKFORM == 0), bin_(io, LINKUNIT) {}
@@ -61,8 +59,10 @@ void LinkRecords::label_group(std::string_view label, const int* count) {
         if (count != nullptr) bin_.i32(*count);
         return;
     }
-    if (count != nullptr) io_.print(unit_, quoted(padded), *count);
-    else io_.print(unit_, quoted(padded));
+    if (count != nullptr)
+        io_.print(unit_, quoted(padded), *count);
+    else
+        io_.print(unit_, quoted(padded));
 }
 
 template <class T>
@@ -79,8 +79,10 @@ void LinkRecords::values_text(const T* v, std::int64_t n, bool ones) {
 void LinkRecords::array(const LinkClock& c, std::string_view label, const float* values, std::int64_t n) {
     clock_group(c);
     label_group(label, nullptr);
-    if (binary_) bin_.f32_array(values, static_cast<std::size_t>(n));
-    else values_text(values, n);
+    if (binary_)
+        bin_.f32_array(values, static_cast<std::size_t>(n));
+    else
+        values_text(values, n);
 }
 
 void LinkRecords::list_header(const LinkClock& c, std::string_view label, int count) {

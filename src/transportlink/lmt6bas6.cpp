@@ -17,9 +17,12 @@ namespace {
 
 // The name-file types whose units the link file needs, in the order of the
 // header fields they fill.
+// clang-format off
 enum LinkType { LMT6T, WELT, DRNT, RCHT, EVTT, RIVT, STRT, GHBT, REST, FHBT, DRTT, ETST, IBST, LAKT, MNW1T, NLINKTYPES };
-constexpr std::array<std::string_view, NLINKTYPES> LINK_TYPE_NAMES = {
-    "LMT6", "WEL ", "DRN ", "RCH ", "EVT ", "RIV ", "STR ", "GHB ", "RES ", "FHB ", "DRT ", "ETS ", "IBS ", "LAK ", "MNW1"};
+// clang-format on
+constexpr std::array<std::string_view, NLINKTYPES> LINK_TYPE_NAMES = {"LMT6", "WEL ", "DRN ", "RCH ", "EVT ",
+                                                                      "RIV ", "STR ", "GHB ", "RES ", "FHB ",
+                                                                      "DRT ", "ETS ", "IBS ", "LAK ", "MNW1"};
 
 std::array<int, NLINKTYPES> link_type_units(const Simulation& sim) {
     std::array<int, NLINKTYPES> units{};
@@ -98,8 +101,10 @@ void LMT6BAS6(Simulation& sim) {
         } else if (keyword == "OUTPUT_FILE_UNIT") {
             N = 0;
             URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 2, N, R, sim.IULIST, IN);
-            if (N > 0) LINKUNIT = N;
-            else if (N < 0) keyword_error(sim, "'INVALID OUTPUT FILE UNIT: ',I5", N);
+            if (N > 0)
+                LINKUNIT = N;
+            else if (N < 0)
+                keyword_error(sim, "'INVALID OUTPUT FILE UNIT: ',I5", N);
         } else if (keyword == "OUTPUT_FILE_HEADER") {
             URWORD(io, LINE, COLNEXT, WORDFIRST, WORDLAST, 1, N, R, sim.IULIST, IN);
             const std::string_view word = word_at(LINE, WORDFIRST, WORDLAST);
@@ -121,9 +126,9 @@ void LMT6BAS6(Simulation& sim) {
     // of the run holds is refused rather than written over.
     if (io.is_open(LINKUNIT)) {
         if (LINKUNIT != lmt.opened_unit) {
-            const std::string msg = "LINK-MT3DMS OUTPUT FILE UNIT " + std::to_string(LINKUNIT) +
-                                    " (LMT6 FILE \"" + io.name_of(IN) + "\") IS ALREADY IN USE BY FILE \"" +
-                                    io.name_of(LINKUNIT) + "\": GIVE OUTPUT_FILE_UNIT A UNIT NO OTHER FILE USES";
+            const std::string msg = "LINK-MT3DMS OUTPUT FILE UNIT " + std::to_string(LINKUNIT) + " (LMT6 FILE \"" +
+                                    io.name_of(IN) + "\") IS ALREADY IN USE BY FILE \"" + io.name_of(LINKUNIT) +
+                                    "\": GIVE OUTPUT_FILE_UNIT A UNIT NO OTHER FILE USES";
             sim.io.write(sim.IULIST, "(/,1X,A)", msg);
             USTOP(msg);
         }
@@ -134,8 +139,7 @@ void LMT6BAS6(Simulation& sim) {
                                      LINKFORM == 0 ? FileForm::Binary : FileForm::Formatted, FileAction::ReadWrite);
         if (!r.ok) {
             const std::string msg = "CANNOT OPEN LINK-MT3DMS OUTPUT FILE \"" + file + "\" ON UNIT " +
-                                    std::to_string(LINKUNIT) + " (LMT6 FILE \"" + io.name_of(IN) + "\"): " +
-                                    r.message;
+                                    std::to_string(LINKUNIT) + " (LMT6 FILE \"" + io.name_of(IN) + "\"): " + r.message;
             sim.io.write(sim.IULIST, "(/,1X,A)", msg);
             USTOP(msg);
         }
@@ -161,12 +165,15 @@ void LMT6BAS6(Simulation& sim) {
     const auto in_use = [&](LinkType t) { return unit[t] > 0; };
     if (LINKHEAD == 0) {
         constexpr std::string_view extended = "The Link-MT3DMS file must be saved with EXTENDED header.";
-        if (in_use(RIVT) && in_use(STRT)) combination_error(sim, "Both RIV and STR packages are used in flow model;", extended);
-        const std::pair<LinkType, std::string_view> refused[] = {
-            {FHBT, "The FHB Pacakge is used in flow simulation;"}, {REST, "The RES Pacakge is used in flow simulation;"},
-            {IBST, "The IBS Pacakge is used in flow simulation;"}, {LAKT, "The LAK Pacakge is used in flow simulation;"},
-            {MNW1T, "The MNW Pacakge is used in flow simulation;"}, {DRTT, "The DRT Pacakge is used in flow simulation;"},
-            {ETST, "The ETS Pacakge is used in flow simulation;"}};
+        if (in_use(RIVT) && in_use(STRT))
+            combination_error(sim, "Both RIV and STR packages are used in flow model;", extended);
+        const std::pair<LinkType, std::string_view> refused[] = {{FHBT, "The FHB Pacakge is used in flow simulation;"},
+                                                                 {REST, "The RES Pacakge is used in flow simulation;"},
+                                                                 {IBST, "The IBS Pacakge is used in flow simulation;"},
+                                                                 {LAKT, "The LAK Pacakge is used in flow simulation;"},
+                                                                 {MNW1T, "The MNW Pacakge is used in flow simulation;"},
+                                                                 {DRTT, "The DRT Pacakge is used in flow simulation;"},
+                                                                 {ETST, "The ETS Pacakge is used in flow simulation;"}};
         for (const auto& [t, text] : refused) {
             if (in_use(t)) combination_error(sim, text, extended);
         }
@@ -179,13 +186,14 @@ void LMT6BAS6(Simulation& sim) {
     LinkRecords out(sim);
     if (LINKHEAD == 0) {
         const int river = unit[STRT] > unit[RIVT] ? unit[STRT] : unit[RIVT];
-        const std::int32_t fields[] = {unit[WELT], unit[DRNT], unit[RCHT], unit[EVTT], river, unit[GHBT],
-                                       specified_heads, d.ALLSTEADY, sim.NPER};
+        const std::int32_t fields[] = {unit[WELT], unit[DRNT],      unit[RCHT],  unit[EVTT], river,
+                                       unit[GHBT], specified_heads, d.ALLSTEADY, sim.NPER};
         out.header("MT3D3.00.99", fields, 9);
     } else {
-        const std::int32_t fields[] = {unit[WELT], unit[DRNT], unit[RCHT], unit[EVTT], unit[RIVT], unit[GHBT],
-                                       specified_heads, d.ALLSTEADY, sim.NPER, unit[STRT], unit[REST], unit[FHBT],
-                                       unit[DRTT], unit[ETST], 0, unit[IBST], unit[LAKT], unit[MNW1T], 0, 0, 0};
+        const std::int32_t fields[] = {
+            unit[WELT],  unit[DRNT], unit[RCHT], unit[EVTT],  unit[RIVT], unit[GHBT], specified_heads,
+            d.ALLSTEADY, sim.NPER,   unit[STRT], unit[REST],  unit[FHBT], unit[DRTT], unit[ETST],
+            0,           unit[IBST], unit[LAKT], unit[MNW1T], 0,          0,          0};
         out.header("MT3D4.00.00", fields, 21);
     }
     out.finish();

@@ -57,8 +57,9 @@ void GWF1HUF2ALG(Simulation& sim) {
     const int out_unit = sim.IUGLOB;
     const int NUMLAY = sim.NUMLAY;
 
-    io.write(out_unit, "(/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE, VERSION 2.0, 07/02/2003',/,1X,"
-                   "'INPUT READ FROM UNIT',I3,/)",
+    io.write(out_unit,
+             "(/,1X,'HUF2 -- HYDROGEOLOGIC-UNIT FLOW PACKAGE, VERSION 2.0, 07/02/2003',/,1X,"
+             "'INPUT READ FROM UNIT',I3,/)",
              IN);
     // The file is read once per simulation: later estimation passes never
     // rewind it.
@@ -87,9 +88,8 @@ void GWF1HUF2ALG(Simulation& sim) {
     // The per-unit tables hold 999 units.
     if (huf.NHGU < 0 || huf.NHGU > MXHGU) {
         stop_with_message(io, out_unit,
-                          "NUMBER OF HYDROGEOLOGIC UNITS (NHGU) " + std::to_string(huf.NHGU) +
-                              " IN THE FILE ON UNIT " + std::to_string(IN) +
-                              " IS OUTSIDE 0 TO 999 -- STOP EXECUTION (GWF1HUF2ALG)");
+                          "NUMBER OF HYDROGEOLOGIC UNITS (NHGU) " + std::to_string(huf.NHGU) + " IN THE FILE ON UNIT " +
+                              std::to_string(IN) + " IS OUTSIDE 0 TO 999 -- STOP EXECUTION (GWF1HUF2ALG)");
     }
     if (huf.NHGU > 0)
         io.write(out_unit, "(1X,'Hydrogeologic-Unit Flow Package Active with ',I3,' units and ',I3,' parameters')",
@@ -110,16 +110,20 @@ void GWF1HUF2ALG(Simulation& sim) {
     int steady = 0, transient = 0;
     for (int k = 1; k <= sim.NPER; ++k) (sim.SSFLAG[k] != 0 ? steady : transient) += 1;
     sim.SIMCLASS = steady == 0 ? 1 : transient == 0 ? 0 : -1;
-    if (sim.SIMCLASS == 1) io.write(out_unit, "(1X,'TRANSIENT SIMULATION')");
-    else if (sim.SIMCLASS == 0) io.write(out_unit, "(1X,'STEADY-STATE SIMULATION')");
-    else io.write(out_unit, "(1X,'COMBINED STEADY-STATE AND TRANSIENT SIMULATION')");
+    if (sim.SIMCLASS == 1)
+        io.write(out_unit, "(1X,'TRANSIENT SIMULATION')");
+    else if (sim.SIMCLASS == 0)
+        io.write(out_unit, "(1X,'STEADY-STATE SIMULATION')");
+    else
+        io.write(out_unit, "(1X,'COMBINED STEADY-STATE AND TRANSIENT SIMULATION')");
 
     // Items 2 and 3, renumbered: the rank among the convertible and among
     // the wettable layers.
     read_layer_flags(sim, IN, huf.LTHUF, "LTHUF");
     read_layer_flags(sim, IN, huf.LAYWT, "LAYWT");
-    io.write(out_unit, "(/,1X,'  INTERPRETATION OF LAYER FLAGS:',/,1X,'LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY',"
-                   "/,1X,75('-'))");
+    io.write(out_unit,
+             "(/,1X,'  INTERPRETATION OF LAYER FLAGS:',/,1X,'LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY',"
+             "/,1X,75('-'))");
     int convertible = 0, wettable = 0;
     for (int K = 1; K <= NUMLAY; ++K) {
         if (huf.LTHUF[K] != 0) huf.LTHUF[K] = ++convertible;
@@ -165,8 +169,10 @@ void SGWF1HUF2GEOMRP(Units& io, int IN, int NUMCOL, int NUMROW, int out_unit, in
         URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
         UNITNAM[u] = word_at(line, wordfirst, wordlast);
         const std::string name(UNITNAM[u].view());
-        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 2) * NRC, " TOP ELEVATN: " + name, NUMROW, NUMCOL, 0, IN, out_unit);
-        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 1) * NRC, "   THICKNESS: " + name, NUMROW, NUMCOL, 0, IN, out_unit);
+        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 2) * NRC, " TOP ELEVATN: " + name, NUMROW, NUMCOL, 0, IN,
+               out_unit);
+        U2DREL(io, UNITGEOM + (2 * std::int64_t{u} - 1) * NRC, "   THICKNESS: " + name, NUMROW, NUMCOL, 0, IN,
+               out_unit);
     }
 }
 
@@ -230,10 +236,11 @@ void GWF1HUF2RPGD(Simulation& sim) {
         huf.UNITHANI[u] = next_real(io, line, colnext, out_unit, IN);
         huf.UNITVANI[u] = next_real(io, line, colnext, out_unit, IN);
     }
-    io.write(out_unit, "(/,/,'   INTERPRETATION OF UNIT FLAGS:',/,'     UNIT      HANI           VK/VANI',/,1X,75('-'))");
+    io.write(out_unit,
+             "(/,/,'   INTERPRETATION OF UNIT FLAGS:',/,'     UNIT      HANI           VK/VANI',/,1X,75('-'))");
     for (int u = 1; u <= huf.NHGU; ++u) {
-        const std::string hani = huf.UNITHANI[u] <= 0.0f ? std::string("      VARIABLE")
-                                                         : fmt::sprint("(G14.7)", huf.UNITHANI[u]);
+        const std::string hani =
+            huf.UNITHANI[u] <= 0.0f ? std::string("      VARIABLE") : fmt::sprint("(G14.7)", huf.UNITHANI[u]);
         io.write(out_unit, "(1X,A10,A,A)", huf.UNITNAM[u], hani,
                  huf.UNITVANI[u] == 0.0f ? "    VERTICAL K" : "    ANISOTROPY");
     }
@@ -244,7 +251,8 @@ void GWF1HUF2RPGD(Simulation& sim) {
         int IP = 0;
         FixedStr<4> parameter_type;
         UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, huf.NHGU, huf.UNITNAM);
-        if (!(parameter_type == "HK" || parameter_type == "HANI" || parameter_type == "VK" || parameter_type == "VANI" || parameter_type == "SS" || parameter_type == "SY" ||
+        if (!(parameter_type == "HK" || parameter_type == "HANI" || parameter_type == "VK" ||
+              parameter_type == "VANI" || parameter_type == "SS" || parameter_type == "SY" ||
               parameter_type == "SYTP")) {
             io.print(out_unit, " Invalid parameter type for HUF Package");
             USTOP(" ");
@@ -262,25 +270,30 @@ void GWF1HUF2RPGD(Simulation& sim) {
         if (stop) USTOP(" ");
     };
     if (transient && !sy && !ss)
-        storage_message("   Simulation is transient and no storage parameters are defined in the HUF Package "
-                        "(STOP GWF1HUF2RPGD)",
-                        true);
+        storage_message(
+            "   Simulation is transient and no storage parameters are defined in the HUF Package "
+            "(STOP GWF1HUF2RPGD)",
+            true);
     if ((ss || sy) && sim.SIMCLASS == 0)
-        storage_message("   Simulation is steady state and storage parameters are defined in the HUF Package "
-                        "(STOP GWF1HUF2RPGD)",
-                        true);
+        storage_message(
+            "   Simulation is steady state and storage parameters are defined in the HUF Package "
+            "(STOP GWF1HUF2RPGD)",
+            true);
     if (convertible && transient && (!sy || !ss))
-        storage_message("   Simulation is transient and has convertible layers and only one storage parameter is "
-                        "defined in the HUF Package (STOP GWF1HUF2RPGD)",
-                        true);
+        storage_message(
+            "   Simulation is transient and has convertible layers and only one storage parameter is "
+            "defined in the HUF Package (STOP GWF1HUF2RPGD)",
+            true);
     if (convertible && sytp)
-        storage_message("   Simulation has SYTP parameter(s) defined but has a convertible layer.  SYTP will be "
-                        "disregarded (GWF1HUF2RPGD)",
-                        false);
+        storage_message(
+            "   Simulation has SYTP parameter(s) defined but has a convertible layer.  SYTP will be "
+            "disregarded (GWF1HUF2RPGD)",
+            false);
     if (sytp && sim.SIMCLASS == 0)
-        storage_message("   Simulation is steady state and SYTP parameter(s) are defined in the HUF Package "
-                        "(STOP GWF1HUF2RPGD)",
-                        true);
+        storage_message(
+            "   Simulation is steady state and SYTP parameter(s) are defined in the HUF Package "
+            "(STOP GWF1HUF2RPGD)",
+            true);
 
     // PRINT lines up to the end of the file.
     std::int32_t* UNITPRINT = sim.IX.ptr(huf.UNITPRINT);
@@ -312,11 +325,16 @@ void GWF1HUF2RPGD(Simulation& sim) {
             URWORD(io, line, colnext, wordfirst, wordlast, 1, unused, rr, out_unit, IN);
             if (wordfirst == LL) break;  // the end of the line
             const std::string_view w = word_at(line, wordfirst, wordlast);
-            if (w == "HK") codes[0] = code;
-            else if (w == "HANI") codes[1] = code;
-            else if (w == "VK") codes[2] = code;
-            else if (w == "SS" && transient) codes[3] = code;
-            else if (w == "SY" && transient) codes[4] = code;
+            if (w == "HK")
+                codes[0] = code;
+            else if (w == "HANI")
+                codes[1] = code;
+            else if (w == "VK")
+                codes[2] = code;
+            else if (w == "SS" && transient)
+                codes[3] = code;
+            else if (w == "SY" && transient)
+                codes[4] = code;
             else if (w == "ALL") {
                 codes[0] = codes[1] = codes[2] = code;
                 if (transient) codes[3] = codes[4] = code;
@@ -328,7 +346,8 @@ void GWF1HUF2RPGD(Simulation& sim) {
             for (int p = 0; p < 5; ++p) UNITPRINT[5 * (u - 1) + p] = codes[p];
         }
     }
-    io.write(out_unit, "(/,/,'PRINTCODE FLAGS ARE SET AS FOLLOWS',/,'   UNIT       HK   HANI   VK    SS    SY',/,42('-'))");
+    io.write(out_unit,
+             "(/,/,'PRINTCODE FLAGS ARE SET AS FOLLOWS',/,'   UNIT       HK   HANI   VK    SS    SY',/,42('-'))");
     for (int u = 1; u <= huf.NHGU; ++u)
         io.write(out_unit, "(A10,5I6)", huf.UNITNAM[u], std::span<const std::int32_t>(UNITPRINT + 5 * (u - 1), 5));
 }

@@ -110,7 +110,9 @@ HufTables huf_tables(Simulation& sim);
 // A layer is convertible when its (renumbered) LTHUF is not 0.
 inline bool huf_convertible(int LTHUF) { return LTHUF != 0; }
 // The layers as the routines shared with the other flow packages see them.
-inline FlowLayers huf_layers(const HufTables& T) { return FlowLayers{T.LTHUF.data(), huf_convertible, T.BOTIDX.data()}; }
+inline FlowLayers huf_layers(const HufTables& T) {
+    return FlowLayers{T.LTHUF.data(), huf_convertible, T.BOTIDX.data()};
+}
 
 // The head given to a cell taken out of the model for lack of thickness or
 // conductivity.
@@ -170,15 +172,15 @@ void SGWF1HUF2KDEP(float GAMMA, float TOP, float BOT, float GS, float& MULTKDEP)
 // Layer search: the first and last layers KT, KB that a unit from TOPU down
 // to BOTU occupies at cell (J,I), with TOPU and BOTU clipped to them; IFLG 1
 // when it occupies no active layer.
-void SGWF1HUF2HSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int NBOTELEV, int I, int J,
-                    float& TOPU, float& BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB,
-                    int& IFLG, const HufTables& T);
+void SGWF1HUF2HSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int NBOTELEV, int I, int J, float& TOPU,
+                    float& BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB, int& IFLG,
+                    const HufTables& T);
 // Interval search: the first and last node intervals KT, KB (interval K
 // from the node of layer K to that of K+1; KB = NUMLAY below the lowest node)
 // that the unit crosses; IFLG 1 when it crosses none.
-void SGWF1HUF2VSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int NBOTELEV, int I, int J,
-                    float TOPU, float BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB,
-                    int& IFLG, const HufTables& T);
+void SGWF1HUF2VSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int NBOTELEV, int I, int J, float TOPU,
+                    float BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB, int& IFLG,
+                    const HufTables& T);
 // Adds unit NU's pieces in layers KT..KB to HK and HKCOL (conductivity times
 // depth-decay multiplier times thickness); CELLHK and CELLHANI hold the
 // cell's unit values (unit u at [u-1]), RMLTKDEP the unit's decay coefficient.
@@ -199,13 +201,12 @@ void SGWF1HUF2SC1(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int 
 // in layers KT..KB of cell (J,I), gives the primary storage of layer K: the
 // unit's top and bottom are not clipped to the layers it ends in; 0 outside
 // KT..KB and for a piece thinner than 1e-4 in a unit of several layers.
-float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU,
-                             float BOTU, int KT, int KB, const HufTables& T);
+float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU, float BOTU,
+                             int KT, int KB, const HufTables& T);
 // The storage coefficient of the "SYTP" parameters in the uppermost active
 // cell of each column.
 void SGWF1HUF2SYTP(float* STOPRIM, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY,
-                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-                   const HufTables& T);
+                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, const HufTables& T);
 // The vertical resistance of the units between the top of every cell and
 // its node (the length of each unit's part there over its vertical
 // conductivity, summed), NUMCELL values into UPPERRES: the aquifer part of
@@ -226,10 +227,9 @@ void SGWF1HUF2N(Units& io, double* HNEW, std::int32_t* IBOUND, const float* HK, 
 void SGWF1HUF2VCND(const std::int32_t* IBOUND, float* CV, const float* VKA, const float* DELR, const float* DELC,
                    int NUMCOL, int NUMROW, int NUMLAY);
 // Equivalent conductivities and the row and column conductances, layer by layer.
-void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK,
-                   const float* DELR, const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM,
-                   const HufTables& T);
+void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK, const float* DELR,
+                   const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* BOTELEV,
+                   int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM, const HufTables& T);
 // CR and CC of layer K from HK, HKCOL and the saturated thicknesses in CC.
 void SGWF1HUF2HHARM(float* CR, float* CC, const float* HK, const std::int32_t* IBOUND, const float* DELR,
                     const float* DELC, int K, int NUMCOL, int NUMROW, int NUMLAY, const float* HKCOL);
@@ -241,11 +241,10 @@ void SGWF1HUF2HHARM(float* CR, float* CC, const float* HK, const std::int32_t* I
 // thicknesses afterwards).
 void SGWF1HUF2WETCHK(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int NBOTELEV,
                      int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                     const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY,
-                     const HufTables& T);
+                     const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY, const HufTables& T);
 // One rewetting sweep over wettable layer K.
-void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K,
-                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
+void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int NBOTELEV, int K, int ITERNUM,
+                  int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
                   float WETFACTOR, int IHDWET, ConversionList& conversions, const HufTables& T);
 // The dry check of layer K before its conductances, then SGWF1HUF2HHARM.
 void SGWF1HUF2HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
@@ -277,11 +276,11 @@ void SGWF1HUF2SC2(Units& io, int MODE, int J, int I, int K, float TOP, float BOT
 
 // Storage term, budget row "         STORAGE".
 void SGWF1HUF2S(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDTERM, const double* HNEW,
-                const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV,
-                float DELT, int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int IUHUFCB,
-                int ICBCFL, float* BUFF, int IULIST, float TPER, float TSIM, int NBOTELEV, const float* UNITGEOM,
-                int NHGU, const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-                const float* DELR, const float* DELC, const HufTables& T);
+                const std::int32_t* IBOUND, const float* HPREV, const float* STOPRIM, const float* BOTELEV, float DELT,
+                int SSFLAG, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, int IUHUFCB, int ICBCFL,
+                float* BUFF, int IULIST, float TPER, float TSIM, int NBOTELEV, const float* UNITGEOM, int NHGU,
+                const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, const float* DELR,
+                const float* DELC, const HufTables& T);
 // Flow to and from constant-head cells, budget row "   CONSTANT HEAD".
 // With an LVDA unit ILVDA above 0 the horizontal face flows are the
 // nine-point flows of the tensors VDTENSOR, otherwise they come from CR and
@@ -298,15 +297,15 @@ void SGWF1HUF2F(Units& io, BudgetNames& BUDNAM, BudgetValues& BUDVAL, int& NBUDT
 void SGWF1HUF2B(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
                 const float* CV, const float* BOTELEV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
                 int IUHUFCB, float* BUFF, int IULIST, int ICBCFL, float DELT, float TPER, float TSIM, int FACESEL,
-                int FLOWRET, int CHTOCHFLG, int COL1, int COL2, int ROW1, int ROW2, int LAY1, int LAY2,
-                int NBOTELEV, int ILVDA, const float* VDTENSOR, const HufTables& T);
+                int FLOWRET, int CHTOCHFLG, int COL1, int COL2, int ROW1, int ROW2, int LAY1, int LAY2, int NBOTELEV,
+                int ILVDA, const float* VDTENSOR, const HufTables& T);
 
 // --- heads and flows by unit ------------------------------------------------------------------
 
 // Heads at the middle of every unit in every column into UNITHEAD.
-void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                   int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                   const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                   int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                   const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                    const std::int32_t* ZONEARR, int NZONEARR, float HEADINACT, int IULIST, const float* GRNDSURF,
                    const HufTables& T);
 // The unit numbers 1..NHGU in ascending order of their top at cell (J,I).
@@ -314,14 +313,14 @@ void SGWF1HUF2IND(int NUMCOL, int NUMROW, int NHGU, const float* UNITGEOM, int J
 // Flows out of the specified-head cells of every unit, and the flows of
 // every unit across the right, front and lower faces, into UNITHEAD and the
 // flows-by-unit file.
-void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                     int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                     const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                     int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                     const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                      const std::int32_t* ZONEARR, int NZONEARR, int IULIST, const float* GRNDSURF, int IOHUFFLWS,
                      int ICBCFL, int STEPNUM, int PERNUM, int CHTOCHFLG, const HufTables& T);
-void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                   int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                   const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                   int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                   const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                    const std::int32_t* ZONEARR, int NZONEARR, int IULIST, const float* GRNDSURF, int IOHUFFLWS,
                    int ICBCFL, int STEPNUM, int PERNUM, float DELT, float TPER, float TSIM, int CHTOCHFLG,
                    const HufTables& T);

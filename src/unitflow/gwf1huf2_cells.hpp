@@ -16,8 +16,8 @@ struct Column {
     std::int64_t c;  // the cell's place in a layer
     const HufTables& T;
 
-    Column(const float* botelev, const double* hnew, const std::int32_t* ibound, int NUMCOL, int NUMROW, int J,
-           int I, const HufTables& tables)
+    Column(const float* botelev, const double* hnew, const std::int32_t* ibound, int NUMCOL, int NUMROW, int J, int I,
+           const HufTables& tables)
         : BOTELEV(botelev),
           HNEW(hnew),
           IBOUND(ibound),

@@ -34,8 +34,9 @@ void SGWF1HUF2N(Units& io, double* HNEW, std::int32_t* IBOUND, const float* HK, 
                 const std::int64_t n = col.n(K);
                 if (IBOUND[n] <= 0 || col.top(K) - col.bot(K) > 0.0f) continue;
                 eliminate(n, col.c, K, true);
-                io.write(IULIST, "(1X,'Converting cell to no flow due to 0 thickness (Layer,row,col)',I4,',',I4,',',I4)",
-                         K, I, J);
+                io.write(IULIST,
+                         "(1X,'Converting cell to no flow due to 0 thickness (Layer,row,col)',I4,',',I4,',',I4)", K, I,
+                         J);
             }
 
     // 2. Cells without horizontal conductivity; outside wettable layers a
@@ -60,11 +61,12 @@ void SGWF1HUF2N(Units& io, double* HNEW, std::int32_t* IBOUND, const float* HK, 
             }
     }
     if (explain)
-        io.write(IULIST,
-                 "(/,1X,'Nodes are often elminated for the following reasons:',/,/,"
-                 "'1) Hydrogeologic units are not continuous throughout the ','model domain and gaps are present, or',/,"
-                 "'2) The parameters do not define the hydraulic properties ','for the entire active model domain.',/,/,"
-                 "'Check the HGU and parameter definition to make sure there ','are not problems.',/,/)");
+        io.write(
+            IULIST,
+            "(/,1X,'Nodes are often elminated for the following reasons:',/,/,"
+            "'1) Hydrogeologic units are not continuous throughout the ','model domain and gaps are present, or',/,"
+            "'2) The parameters do not define the hydraulic properties ','for the entire active model domain.',/,/,"
+            "'Check the HGU and parameter definition to make sure there ','are not problems.',/,/)");
 }
 
 void SGWF1HUF2VCND(const std::int32_t* IBOUND, float* CV, const float* VKA, const float* DELR, const float* DELC,
@@ -77,9 +79,9 @@ void SGWF1HUF2VCND(const std::int32_t* IBOUND, float* CV, const float* VKA, cons
             }
 }
 
-void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK,
-                   const float* DELR, const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                   const float* BOTELEV, int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM,
+void SGWF1HUF2HCND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, float* HK, const float* DELR,
+                   const float* DELC, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* BOTELEV,
+                   int NBOTELEV, float* HKCOL, float HEADDRY, int ITERNUM, int STEPNUM, int PERNUM,
                    const HufTables& T) {
     for (int K = 1; K <= NUMLAY; ++K) {
         // Transmissivity sums over the saturated thickness.
@@ -183,8 +185,8 @@ void dry_check(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const f
 }  // namespace
 
 void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BOTELEV, int /*NBOTELEV*/, int K,
-                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST, const float* WETDRY,
-                  float WETFACTOR, int IHDWET, ConversionList& conversions, const HufTables& T) {
+                  int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
+                  const float* WETDRY, float WETFACTOR, int IHDWET, ConversionList& conversions, const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     const float* wetdry = WETDRY + (T.LAYWT[K] - 1) * NRC;
     for (int I = 1; I <= NUMROW; ++I)
@@ -207,14 +209,14 @@ void SGWF1HUF2WET(Units& io, double* HNEW, std::int32_t* IBOUND, const float* BO
 
 void SGWF1HUF2WETCHK(Units& io, double* HNEW, std::int32_t* IBOUND, float* CC, const float* BOTELEV, int NBOTELEV,
                      int K, int ITERNUM, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW, int NUMLAY, int IULIST,
-                     const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY,
-                     const HufTables& T) {
+                     const float* WETDRY, float WETFACTOR, int WETITER, int IHDWET, float HEADDRY, const HufTables& T) {
     ConversionList conversions;
     conversions.start();
     if (T.LAYWT[K] != 0 && WETITER > 0 && ITERNUM % WETITER == 0)
-        SGWF1HUF2WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY,
-                     WETFACTOR, IHDWET, conversions, T);
-    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
+        SGWF1HUF2WET(io, HNEW, IBOUND, BOTELEV, NBOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, NUMLAY, IULIST,
+                     WETDRY, WETFACTOR, IHDWET, conversions, T);
+    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions,
+              T);
 }
 
 void SGWF1HUF2HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, float* CC, const float* HK,
@@ -223,7 +225,8 @@ void SGWF1HUF2HCOND(Units& io, double* HNEW, std::int32_t* IBOUND, float* CR, fl
                     const float* HKCOL, const HufTables& T) {
     ConversionList conversions;
     conversions.start();
-    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions, T);
+    dry_check(io, HNEW, IBOUND, CC, BOTELEV, K, ITERNUM, STEPNUM, PERNUM, NUMCOL, NUMROW, IULIST, HEADDRY, conversions,
+              T);
     SGWF1HUF2HHARM(CR, CC, HK, IBOUND, DELR, DELC, K, NUMCOL, NUMROW, NUMLAY, HKCOL);
 }
 
@@ -243,8 +246,8 @@ void GWF1HUF2AD(const std::int32_t* IBOUND, float* HPREV, const float* BOTELEV, 
 }
 
 void GWF1HUF2AD(Simulation& sim) {
-    GWF1HUF2AD(sim.IBOUND(), sim.HPREV(), sim.BOTELEV(), sim.X.ptr(sim.huf.WETDRY), sim.SSFLAG[sim.PERNUM],
-               sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.NBOTELEV, huf_tables(sim));
+    GWF1HUF2AD(sim.IBOUND(), sim.HPREV(), sim.BOTELEV(), sim.X.ptr(sim.huf.WETDRY), sim.SSFLAG[sim.PERNUM], sim.NUMCOL,
+               sim.NUMROW, sim.NUMLAY, sim.NBOTELEV, huf_tables(sim));
 }
 
 }  // namespace vld

@@ -94,8 +94,8 @@ void GWF1HUF2FM(Simulation& sim) {
         const float* UNITGEOM = sim.X.ptr(huf.UNITGEOM);
         const float* DELR = sim.DELR();
         const float* DELC = sim.DELC();
-        storage_terms(sim.HEADCOEF(), sim.RIGHTSIDE(), HPREV, STOPRIM, IBOUND, sim.DELT, NUMCOL, NUMROW, NUMLAY,
-                      layers, [&](std::int64_t n, std::int64_t n2d, int K, int, float TLED, float& coef, float& rightside) {
+        storage_terms(sim.HEADCOEF(), sim.RIGHTSIDE(), HPREV, STOPRIM, IBOUND, sim.DELT, NUMCOL, NUMROW, NUMLAY, layers,
+                      [&](std::int64_t n, std::int64_t n2d, int K, int, float TLED, float& coef, float& rightside) {
                           const int J = static_cast<int>(n2d % NUMCOL) + 1, I = static_cast<int>(n2d / NUMCOL) + 1;
                           const float top = BOTELEV[(T.BOTIDX[K] - 1) * NRC + n2d];
                           const float bot = BOTELEV[T.BOTIDX[K] * NRC + n2d];
@@ -118,8 +118,8 @@ void GWF1HUF2FM(Simulation& sim) {
                           }
                           if (units)
                               SGWF1HUF2SC2(sim.io, 0, J, I, K, top, bot, HN, HO, TLED, CHCOF, CRHS, UNITGEOM, NUMCOL,
-                                           NUMROW, huf.NHGU, sim.ZONEARR(), sim.NZONEARR, sim.MULTARR(),
-                                           sim.NMULTARR, DELR[J - 1] * DELC[I - 1], sim.IULIST, T.params);
+                                           NUMROW, huf.NHGU, sim.ZONEARR(), sim.NZONEARR, sim.MULTARR(), sim.NMULTARR,
+                                           DELR[J - 1] * DELC[I - 1], sim.IULIST, T.params);
                           coef -= CHCOF;
                           rightside -= CRHS;
                       });

@@ -23,8 +23,9 @@ void GWF1HUF2KDEP1ALG(Simulation& sim) {
         huf.KDEPGSOPT = 0;
         return;
     }
-    io.write(out_unit, "(/,1X,'KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003',/,1X,"
-                   "'INPUT READ FROM UNIT',I3,/)",
+    io.write(out_unit,
+             "(/,1X,'KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003',/,1X,"
+             "'INPUT READ FROM UNIT',I3,/)",
              IN);
     sim.TYPEREW[slot::KDEP] = 0;
     FixedStr<200> LINE;

@@ -43,7 +43,8 @@ void GWF1HUF2LVDA1ALG(Simulation& sim) {
     huf.VDTENSOR = sim.X.reserve(3 * NCELL);
     huf.VDTENSORP = sim.X.reserve(3 * NCELL);
     huf.VDSTENCIL = sim.X.reserve(5 * NCELL);
-    io.write(out_unit, "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LVDA',/,1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LVDA')",
+    io.write(out_unit,
+             "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED BY LVDA',/,1X,I10,' ELEMENTS IN IX ARRAY ARE USED BY LVDA')",
              sim.X.next() - first_x, 0);
 }
 
@@ -52,14 +53,15 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
     Gwf1Huf2& huf = sim.huf;
     const int IN = sim.TYPEUNIT[slot::LVDA];
     const int out_unit = sim.IUGLOB;
-    const std::string where = "THE ANISOTROPY-DIRECTION FILE (LVDA) ON UNIT " + std::to_string(IN) + " (" +
-                              io.name_of(IN) + ")";
+    const std::string where =
+        "THE ANISOTROPY-DIRECTION FILE (LVDA) ON UNIT " + std::to_string(IN) + " (" + io.name_of(IN) + ")";
     // The angles turn the conductivities of hydrogeologic units; without the
     // unit-flow file there is nothing to turn.
     if (sim.TYPEUNIT[slot::HUF2] <= 0)
         stop_with_message(io, out_unit,
-                          where + " NEEDS THE HYDROGEOLOGIC-UNIT FLOW FILE (HUF2) IN THE NAME FILE -- STOP EXECUTION "
-                                  "(GWF1HUF2LVDA1RPGD)");
+                          where +
+                              " NEEDS THE HYDROGEOLOGIC-UNIT FLOW FILE (HUF2) IN THE NAME FILE -- STOP EXECUTION "
+                              "(GWF1HUF2LVDA1RPGD)");
     // The formulation rewrites CR and CC from the tensors in every outer
     // iteration and corrects with the unreduced five-point flow, so a
     // barrier would be lost or act on part of the flow only.
@@ -86,8 +88,9 @@ void GWF1HUF2LVDA1RPGD(Simulation& sim) {
             const int K = par.CLUSTAB[ic][1];
             if (K >= 1 && K <= sim.NUMLAY) continue;
             stop_with_message(io, out_unit,
-                              "LAYER " + std::to_string(K) + " OF CLUSTER " + std::to_string(ic - par.PARSPAN[IP][1] + 1) +
-                                  " OF PARAMETER \"" + std::string(par.PARNAM[IP].trimmed()) + "\" IN " + where +
+                              "LAYER " + std::to_string(K) + " OF CLUSTER " +
+                                  std::to_string(ic - par.PARSPAN[IP][1] + 1) + " OF PARAMETER \"" +
+                                  std::string(par.PARNAM[IP].trimmed()) + "\" IN " + where +
                                   " IS NOT A LAYER OF THE GRID (1 TO " + std::to_string(sim.NUMLAY) +
                                   ") -- STOP EXECUTION (GWF1HUF2LVDA1RPGD)");
         }
@@ -143,8 +146,8 @@ void SGWF1HUF2VDHHV(Units& io, const std::int32_t* IBOUND, float* HK, float* HKC
     }
 }
 
-void SGWF1HUF2VDHT(const std::int32_t* IBOUND, const float* HK, const float* HKCOL, const float* VDANGLE,
-                   float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC) {
+void SGWF1HUF2VDHT(const std::int32_t* IBOUND, const float* HK, const float* HKCOL, const float* VDANGLE, float* TENSOR,
+                   int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC) {
     constexpr float PI = 3.14159274f;
     const std::int64_t NCELL = std::int64_t{NUMCOL} * NUMROW * NUMLAY;
     float* XX = TENSOR;

@@ -75,8 +75,8 @@ void each_unit_in_each_column(float* UNITHEAD, const float* UNITGEOM, int NHGU, 
 void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CONJP1, float& CONIM1, float& CONIP1,
                 float& THK0, float& THKJM1, float& THKJP1, float& THKIM1, float& THKIP1, const double* HNEW,
                 const float* DELR, const float* DELC, const float* BOTELEV, int NUMCOL, int NUMROW, int /*NUMLAY*/,
-                int IULIST, int NHGU, int /*NBOTELEV*/, const float* MULTARR, const std::int32_t* ZONEARR,
-                int NMULTARR, int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T,
+                int IULIST, int NHGU, int /*NBOTELEV*/, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR,
+                int NZONEARR, const float* UNITGEOM, const float* GRNDSURF, const HufTables& T,
                 UnitFaceTransmissivities* TX) {
     CONJM1 = CONJP1 = CONIM1 = CONIP1 = 0.0f;
     if (TX != nullptr) *TX = UnitFaceTransmissivities{};
@@ -114,8 +114,8 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
         float t = 0.0f, pt = 0.0f, pb = 0.0f;
         UHUF2THK(ltop, lbot, top_of(NU, x.c), thk_of(NU, x.c), t, pt, pb);
         if (std::fabs(t) >= THIN) {
-            const UnitValues v = unit_values(io, NU, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR,
-                                             MULTARR, NMULTARR, IULIST, T, list);
+            const UnitValues v = unit_values(io, NU, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR, MULTARR,
+                                             NMULTARR, IULIST, T, list);
             TXn = t * v.hk * huf_cells::decay_multiplier(v.kdep, pt, pb, GRNDSURF[x.c]);
             TYn = TXn * v.hani;
             THKN = t;
@@ -135,8 +135,8 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
             float piece = 0.0f, top = 0.0f, bot = 0.0f;
             UHUF2THK(rtop, rbot, top_of(U, x.c), thk_of(U, x.c), piece, top, bot);
             if (!(std::fabs(piece) > THIN)) continue;
-            const UnitValues v = unit_values(io, U, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR,
-                                             MULTARR, NMULTARR, IULIST, T, list);
+            const UnitValues v = unit_values(io, U, JN, IN, NUMCOL, NUMROW, NHGU, UNITGEOM, ZONEARR, NZONEARR, MULTARR,
+                                             NMULTARR, IULIST, T, list);
             const float m = huf_cells::decay_multiplier(v.kdep, top, bot, GRNDSURF[x.c]);
             if (piece > THK0) piece = THK0;
             TXn += piece * v.hk * m;
@@ -179,9 +179,9 @@ void SGWF1HUF2C(Units& io, int I, int J, int K, int NU, float& CONJM1, float& CO
     }
 }
 
-void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                     int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                     const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                     int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                     const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                      const std::int32_t* ZONEARR, int NZONEARR, int IULIST, const float* GRNDSURF, int IOHUFFLWS,
                      int ICBCFL, int STEPNUM, int PERNUM, int CHTOCHFLG, const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
@@ -220,57 +220,56 @@ void SGWF1HUF2CHFLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::
             }
             value = RATE;
         });
-    if (ICBCFL == 1)
-        UBUDSV(io, STEPNUM, PERNUM, "   CONSTANT HEAD", IOHUFFLWS, UNITHEAD, NUMCOL, NUMROW, NHGU, IULIST);
+    if (ICBCFL == 1) UBUDSV(io, STEPNUM, PERNUM, "   CONSTANT HEAD", IOHUFFLWS, UNITHEAD, NUMCOL, NUMROW, NHGU, IULIST);
 }
 
-void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                   int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                   const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                   int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                   const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                    const std::int32_t* ZONEARR, int NZONEARR, int IULIST, const float* GRNDSURF, int IOHUFFLWS,
                    int ICBCFL, int STEPNUM, int PERNUM, float DELT, float TPER, float TSIM, int CHTOCHFLG,
                    const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     for (int dir = 1; dir <= 3; ++dir) {
         if (dir == 3 && NUMLAY == 1) break;
-        each_unit_in_each_column(
-            UNITHEAD, UNITGEOM, NHGU, NUMCOL, NUMROW, BOTELEV, HNEW, IBOUND, T,
-            [&](float& value, const Column& col, int I, int J, int u, float TOPU, float BOTU) {
-                int KT = 0, KB = 0, IFLG = 1;
-                if (dir == 3) {
-                    // The whole vertical flow of the interval that holds the
-                    // unit's bottom, positive upward.
-                    SGWF1HUF2VSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB,
-                                   IFLG, T);
-                    if (IFLG == 1 || KB >= NUMLAY) return;
-                    const std::int64_t a = col.n(KB), b = col.n(KB + 1);
-                    const bool flows =
-                        CHTOCHFLG == 0 ? !(IBOUND[a] <= 0 && IBOUND[b] <= 0) : IBOUND[a] != 0 && IBOUND[b] != 0;
-                    if (flows) value = face_flow(HNEW[b], HNEW[a], CV[a]);
-                    return;
-                }
-                SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW, IBOUND, KT, KB, IFLG,
-                               T);
-                if (IFLG == 1 || (dir == 1 && J == NUMCOL) || (dir == 2 && I == NUMROW)) return;
-                float FLOW = 0.0f;
-                for (int K = KT; K <= KB; ++K) {
-                    const std::int64_t n = col.n(K), m = dir == 1 ? n + 1 : n + NUMCOL;
-                    if (IBOUND[n] == 0 || IBOUND[m] == 0) continue;
-                    if (CHTOCHFLG == 0 && IBOUND[n] < 0 && IBOUND[m] < 0) continue;
-                    float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
-                    SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW, DELR, DELC,
-                               BOTELEV, NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV, MULTARR, ZONEARR, NMULTARR,
-                               NZONEARR, UNITGEOM, GRNDSURF, T);
-                    FLOW += face_flow(HNEW[n], HNEW[m], dir == 1 ? CJP1 : CIP1);
-                }
-                value = FLOW;
-            });
+        each_unit_in_each_column(UNITHEAD, UNITGEOM, NHGU, NUMCOL, NUMROW, BOTELEV, HNEW, IBOUND, T,
+                                 [&](float& value, const Column& col, int I, int J, int u, float TOPU, float BOTU) {
+                                     int KT = 0, KB = 0, IFLG = 1;
+                                     if (dir == 3) {
+                                         // The whole vertical flow of the interval that holds the
+                                         // unit's bottom, positive upward.
+                                         SGWF1HUF2VSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU,
+                                                        HNEW, IBOUND, KT, KB, IFLG, T);
+                                         if (IFLG == 1 || KB >= NUMLAY) return;
+                                         const std::int64_t a = col.n(KB), b = col.n(KB + 1);
+                                         const bool flows = CHTOCHFLG == 0 ? !(IBOUND[a] <= 0 && IBOUND[b] <= 0)
+                                                                           : IBOUND[a] != 0 && IBOUND[b] != 0;
+                                         if (flows) value = face_flow(HNEW[b], HNEW[a], CV[a]);
+                                         return;
+                                     }
+                                     SGWF1HUF2HSRCH(NUMCOL, NUMROW, NUMLAY, BOTELEV, NBOTELEV, I, J, TOPU, BOTU, HNEW,
+                                                    IBOUND, KT, KB, IFLG, T);
+                                     if (IFLG == 1 || (dir == 1 && J == NUMCOL) || (dir == 2 && I == NUMROW)) return;
+                                     float FLOW = 0.0f;
+                                     for (int K = KT; K <= KB; ++K) {
+                                         const std::int64_t n = col.n(K), m = dir == 1 ? n + 1 : n + NUMCOL;
+                                         if (IBOUND[n] == 0 || IBOUND[m] == 0) continue;
+                                         if (CHTOCHFLG == 0 && IBOUND[n] < 0 && IBOUND[m] < 0) continue;
+                                         float CJM1, CJP1, CIM1, CIP1, THK0 = 0.0f, T1, T2, T3, T4;
+                                         SGWF1HUF2C(io, I, J, K, u, CJM1, CJP1, CIM1, CIP1, THK0, T1, T2, T3, T4, HNEW,
+                                                    DELR, DELC, BOTELEV, NUMCOL, NUMROW, NUMLAY, IULIST, NHGU, NBOTELEV,
+                                                    MULTARR, ZONEARR, NMULTARR, NZONEARR, UNITGEOM, GRNDSURF, T);
+                                         FLOW += face_flow(HNEW[n], HNEW[m], dir == 1 ? CJP1 : CIP1);
+                                     }
+                                     value = FLOW;
+                                 });
         const std::string_view label = FACE_LABELS[dir - 1];
         if (ICBCFL == 1) {
             UBUDSV(io, STEPNUM, PERNUM, label, IOHUFFLWS, UNITHEAD, NUMCOL, NUMROW, NHGU, IULIST);
         } else if (ICBCFL == 2) {
             if (IULIST > 0)
-                io.write(IULIST, "(1X,'SGWF1HUF2FLOT SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I3)",
+                io.write(IULIST,
+                         "(1X,'SGWF1HUF2FLOT SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I3)",
                          label, IOHUFFLWS, STEPNUM, PERNUM);
             // A compact record of the whole buffer; its unit count is positive.
             io.write_i32(IOHUFFLWS, STEPNUM);
@@ -353,9 +352,9 @@ void SGWF1HUF2IND(int NUMCOL, int NUMROW, int NHGU, const float* UNITGEOM, int J
     }
 }
 
-void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU,
-                   int NUMCOL, int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV,
-                   const float* CV, const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
+void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::int32_t* IBOUND, int NHGU, int NUMCOL,
+                   int NUMROW, int NUMLAY, const float* UNITGEOM, const float* BOTELEV, int NBOTELEV, const float* CV,
+                   const float* DELR, const float* DELC, const float* MULTARR, int NMULTARR,
                    const std::int32_t* ZONEARR, int NZONEARR, float HEADINACT, int IULIST, const float* GRNDSURF,
                    const HufTables& T) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
@@ -409,8 +408,10 @@ void SGWF1HUF2HDOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
                 const int v = N > 1 ? order[static_cast<std::size_t>(N - 2)] : 0;
                 const float TOP = top_of(u, c), THK = thk_of(u, c);
                 if (THK == 0.0f) {
-                    if (!first) head(u) = HEADINACT;
-                    else if (v != 0) head(v) = head(u);
+                    if (!first)
+                        head(u) = HEADINACT;
+                    else if (v != 0)
+                        head(v) = head(u);
                     continue;
                 }
                 const float BOT = TOP - THK, MID = TOP - 0.5f * THK;
@@ -468,8 +469,9 @@ void GWF1HUF2OT(Simulation& sim) {
     Gwf1Huf2& huf = sim.huf;
     const int IULIST = sim.IULIST;
     if (sim.SOLVEFLG == 0)
-        io.write(IULIST, "(1X,/,11X,'NO FLOW EQUATION TO SOLVE IN TIME STEP',I3,' OF STRESS PERIOD',I3,/,1X,"
-                         "'ALL HEADS ARE 0.0')",
+        io.write(IULIST,
+                 "(1X,/,11X,'NO FLOW EQUATION TO SOLVE IN TIME STEP',I3,' OF STRESS PERIOD',I3,/,1X,"
+                 "'ALL HEADS ARE 0.0')",
                  sim.STEPNUM, sim.PERNUM);
     if (sim.CONVFLG == 0)
         io.write(IULIST, "(1X,/,11X,'****FAILED TO CONVERGE IN TIME STEP',I3,' OF STRESS PERIOD',I3,'****')",
@@ -489,16 +491,18 @@ void GWF1HUF2OT(Simulation& sim) {
                       sim.NZONEARR, sim.HEADINACT, IULIST, GRNDSURF, T);
         for (int u = 1; u <= NHGU; ++u) {
             const float* plane = UNITHEAD + (u - 1) * NRC;
-            io.write(IULIST, "('1',/,2X,'HEAD AT END OF TIME STEP',I3,' IN STRESS PERIOD',I3,/,2X,"
-                             "'IN HYDROGEOLOGIC UNIT',I3,' WITH NAME ',A10,/,2X,71('-'))",
+            io.write(IULIST,
+                     "('1',/,2X,'HEAD AT END OF TIME STEP',I3,' IN STRESS PERIOD',I3,/,2X,"
+                     "'IN HYDROGEOLOGIC UNIT',I3,' WITH NAME ',A10,/,2X,71('-'))",
                      sim.STEPNUM, sim.PERNUM, u, huf.UNITNAM[u]);
             if (oc.HEADPRTFMT < 0)
                 ULAPRS(io, plane, HEAD_LABEL, sim.STEPNUM, sim.PERNUM, NUMCOL, NUMROW, 0, -oc.HEADPRTFMT, IULIST);
             else
                 ULAPRW(io, plane, HEAD_LABEL, sim.STEPNUM, sim.PERNUM, NUMCOL, NUMROW, 0, oc.HEADPRTFMT, IULIST);
             if (u == 1)
-                io.write(IULIST, "(1X,/,1X,'HEAD IN HYDROGEOLOGIC UNITS WILL BE SAVED ','ON UNIT ',I4,"
-                                 "' AT END OF TIME STEP',I3,', STRESS PERIOD',I3)",
+                io.write(IULIST,
+                         "(1X,/,1X,'HEAD IN HYDROGEOLOGIC UNITS WILL BE SAVED ','ON UNIT ',I4,"
+                         "' AT END OF TIME STEP',I3,', STRESS PERIOD',I3)",
                          huf.IOHUFHEADS, sim.STEPNUM, sim.PERNUM);
             if (oc.CHEDFM.is_blank())
                 ULASAV(io, plane, HEAD_LABEL, sim.STEPNUM, sim.PERNUM, sim.TPER, sim.TSIM, NUMCOL, NUMROW, u,
@@ -513,9 +517,9 @@ void GWF1HUF2OT(Simulation& sim) {
     if (huf.IOHUFFLWS > 0 && (sim.ICBCFL == 1 || sim.ICBCFL == 2)) {
         if (sim.ICBCFL == 1)
             SGWF1HUF2CHFLOT(io, UNITHEAD, sim.HNEW(), sim.IBOUND(), NHGU, NUMCOL, NUMROW, NUMLAY, UNITGEOM,
-                            sim.BOTELEV(), sim.NBOTELEV, sim.CV(), sim.DELR(), sim.DELC(), sim.MULTARR(),
-                            sim.NMULTARR, sim.ZONEARR(), sim.NZONEARR, IULIST, GRNDSURF, huf.IOHUFFLWS, sim.ICBCFL,
-                            sim.STEPNUM, sim.PERNUM, sim.bas.CHTOCHFLG, T);
+                            sim.BOTELEV(), sim.NBOTELEV, sim.CV(), sim.DELR(), sim.DELC(), sim.MULTARR(), sim.NMULTARR,
+                            sim.ZONEARR(), sim.NZONEARR, IULIST, GRNDSURF, huf.IOHUFFLWS, sim.ICBCFL, sim.STEPNUM,
+                            sim.PERNUM, sim.bas.CHTOCHFLG, T);
         SGWF1HUF2FLOT(io, UNITHEAD, sim.HNEW(), sim.IBOUND(), NHGU, NUMCOL, NUMROW, NUMLAY, UNITGEOM, sim.BOTELEV(),
                       sim.NBOTELEV, sim.CV(), sim.DELR(), sim.DELC(), sim.MULTARR(), sim.NMULTARR, sim.ZONEARR(),
                       sim.NZONEARR, IULIST, GRNDSURF, huf.IOHUFFLWS, sim.ICBCFL, sim.STEPNUM, sim.PERNUM, sim.DELT,

@@ -90,8 +90,8 @@ void SGWF1HUF2HSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, in
 }
 
 void SGWF1HUF2VSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, int /*NBOTELEV*/, int I, int J,
-                    float TOPU, float BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB,
-                    int& IFLG, const HufTables& T) {
+                    float TOPU, float BOTU, const double* HNEW, const std::int32_t* IBOUND, int& KT, int& KB, int& IFLG,
+                    const HufTables& T) {
     const Column col(BOTELEV, HNEW, IBOUND, NUMCOL, NUMROW, J, I, T);
     IFLG = 1;
     KT = 0;
@@ -130,9 +130,9 @@ void SGWF1HUF2VSRCH(int NUMCOL, int NUMROW, int NUMLAY, const float* BOTELEV, in
     }
 }
 
-void SGWF1HUF2HK(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, int /*NBOTELEV*/, int I, int J, float TOPU,
-                 float BOTU, int KT, int KB, float* HK, float* HKCOL, const float* CELLHK, const float* CELLHANI,
-                 float RMLTKDEP, int /*NHGU*/, int NU, const double* HNEW, const float* GRNDSURF,
+void SGWF1HUF2HK(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, int /*NBOTELEV*/, int I, int J,
+                 float TOPU, float BOTU, int KT, int KB, float* HK, float* HKCOL, const float* CELLHK,
+                 const float* CELLHANI, float RMLTKDEP, int /*NHGU*/, int NU, const double* HNEW, const float* GRNDSURF,
                  const HufTables& T) {
     const Column col(BOTELEV, HNEW, nullptr, NUMCOL, NUMROW, J, I, T);
     const float hk = CELLHK[NU - 1], hani = CELLHANI[NU - 1];
@@ -198,8 +198,8 @@ void SGWF1HUF2SC1(int NUMCOL, int NUMROW, int /*NUMLAY*/, const float* BOTELEV, 
     }
 }
 
-float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU,
-                             float BOTU, int KT, int KB, const HufTables& T) {
+float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I, int J, int K, float TOPU, float BOTU,
+                             int KT, int KB, const HufTables& T) {
     if (K < KT || K > KB) return 0.0f;
     if (KT == KB) return TOPU - BOTU;
     const Column col(BOTELEV, nullptr, nullptr, NUMCOL, NUMROW, J, I, T);
@@ -208,8 +208,7 @@ float unit_storage_thickness(int NUMCOL, int NUMROW, const float* BOTELEV, int I
 }
 
 void SGWF1HUF2SYTP(float* STOPRIM, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY,
-                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR,
-                   const HufTables& T) {
+                   const std::int32_t* ZONEARR, int NZONEARR, const float* MULTARR, int NMULTARR, const HufTables& T) {
     const ParameterTables& par = T.params.par;
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW;
     // The uppermost active cell of column c, -1 for none.
@@ -441,8 +440,8 @@ void GWF1HUF2SP(Simulation& sim, int ITERNUM, int STEPNUM, int PERNUM) {
     SGWF1HUF2N(io, HNEW, IBOUND, HK, VKA, NUMCOL, NUMROW, NUMLAY, IULIST, WETDRY, BOTELEV, sim.NBOTELEV, T);
     SGWF1HUF2VCND(IBOUND, sim.CV(), VKA, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY);
     if (sim.TYPEUNIT[slot::LVDA] <= 0) {
-        SGWF1HUF2HCND(io, HNEW, IBOUND, sim.CR(), sim.CC(), HK, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY,
-                      IULIST, BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, ITERNUM, STEPNUM, PERNUM, T);
+        SGWF1HUF2HCND(io, HNEW, IBOUND, sim.CR(), sim.CC(), HK, sim.DELR(), sim.DELC(), NUMCOL, NUMROW, NUMLAY, IULIST,
+                      BOTELEV, sim.NBOTELEV, HKCOL, huf.HEADDRY, ITERNUM, STEPNUM, PERNUM, T);
     } else {
         float* VDANGLE = sim.X.ptr(huf.VDANGLE);
         float* VDTENSOR = sim.X.ptr(huf.VDTENSOR);

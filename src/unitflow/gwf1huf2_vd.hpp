@@ -73,8 +73,8 @@ void SGWF1HUF2VDHHV(Units& io, const std::int32_t* IBOUND, float* HK, float* HKC
                     const float* GRNDSURF, int out_unit, const HufTables& T);
 // The scaled tensor of every cell into TENSOR from HK, HKCOL and VDANGLE;
 // zero where IBOUND is 0.
-void SGWF1HUF2VDHT(const std::int32_t* IBOUND, const float* HK, const float* HKCOL, const float* VDANGLE,
-                   float* TENSOR, int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC);
+void SGWF1HUF2VDHT(const std::int32_t* IBOUND, const float* HK, const float* HKCOL, const float* VDANGLE, float* TENSOR,
+                   int NUMCOL, int NUMROW, int NUMLAY, const float* DELR, const float* DELC);
 
 // --- corner solution -------------------------------------------------------------------
 
@@ -154,8 +154,8 @@ inline double half_face_head(const CornerWeights& w, const Heads& h, const std::
 // The heads of the 3 x 3 block around cell (J,I) of layer K, 0 (and
 // activity 0) outside the grid and where IBOUND is 0; the activity of a
 // neighbour is |IBOUND|.
-inline void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int J, int I, int K, int NUMROW,
-                            int NUMCOL, int /*NUMLAY*/, BlockHeads& H, BlockActivity& M) {
+inline void SGWF1HUF2VDHGET(const std::int32_t* IBOUND, const double* HNEW, int J, int I, int K, int NUMROW, int NUMCOL,
+                            int /*NUMLAY*/, BlockHeads& H, BlockActivity& M) {
     static constexpr int DJ[9] = {0, 1, 1, 0, -1, -1, -1, 0, 1};
     static constexpr int DI[9] = {0, 0, 1, 1, 1, 0, -1, -1, -1};
     const std::int64_t layer = std::int64_t{K - 1} * NUMCOL * NUMROW;
@@ -188,8 +188,8 @@ inline float tensor_harmonic_mean(float a, float b) {
 // CR and CC of cell n = (J,I,K) from the diagonal components XX and YY of
 // the tensors: 0 in the last column or row, toward a neighbour with IBOUND 0
 // and at a cell with IBOUND 0, for which it returns false.
-inline bool five_point_conductances(const std::int32_t* IBOUND, const float* XX, const float* YY, float* CR,
-                                    float* CC, std::int64_t n, int I, int J, int NUMCOL, int NUMROW) {
+inline bool five_point_conductances(const std::int32_t* IBOUND, const float* XX, const float* YY, float* CR, float* CC,
+                                    std::int64_t n, int I, int J, int NUMCOL, int NUMROW) {
     if (IBOUND[n] == 0) {
         CR[n] = 0.0f;
         CC[n] = 0.0f;
@@ -233,8 +233,8 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
 // face toward the previous column (QL, into the cell), the next column (QR,
 // out of it), the previous row (QT, into it) and the next row (QB, out of
 // it), each positive toward increasing column or row.
-void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW, const std::int32_t* IBOUND,
-                   int NUMLAY, int NUMROW, int NUMCOL, double& QL, double& QR, double& QT, double& QB);
+void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW, const std::int32_t* IBOUND, int NUMLAY,
+                   int NUMROW, int NUMCOL, double& QL, double& QR, double& QT, double& QB);
 
 // The nine-point face flows of the cells of a tensor array, in the form the
 // shared budget routines and the constant-head flow observations take them.

@@ -89,10 +89,10 @@ void SGWF1HUF2VDCOFD(double& D, float A1, float B1, float C1, float A2, float B2
 }
 
 // The sixteen weights, each a routine of its own.
-#define VLD_WEIGHT_ROUTINE(NAME, FACE, CELL)                                                                     \
-    void NAME(double& WEIGHT, float A1, float B1, float C1, float A2, float B2, float C2, float A3, float B3, float C3, \
-              float A4, float B4, float C4, double D) {                                                        \
-        WEIGHT = Group(A1, B1, C1, A2, B2, C2, A3, B3, C3, A4, B4, C4).weight(FACE, CELL - 1, D);                 \
+#define VLD_WEIGHT_ROUTINE(NAME, FACE, CELL)                                                                  \
+    void NAME(double& WEIGHT, float A1, float B1, float C1, float A2, float B2, float C2, float A3, float B3, \
+              float C3, float A4, float B4, float C4, double D) {                                             \
+        WEIGHT = Group(A1, B1, C1, A2, B2, C2, A3, B3, C3, A4, B4, C4).weight(FACE, CELL - 1, D);             \
     }
 VLD_WEIGHT_ROUTINE(SGWF1HUF2VDCOFAS1, S, 1)
 VLD_WEIGHT_ROUTINE(SGWF1HUF2VDCOFAS2, S, 2)

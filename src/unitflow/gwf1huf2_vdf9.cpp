@@ -35,8 +35,7 @@ void cell_corners(const std::int32_t* IBOUND, const float* TENSOR, int NUMCOL, i
 void SGWF1HUF2VDA9(const float* VDTENSOR, float* VDSTENCIL, const std::int32_t* IBOUND, int NUMLAY, int NUMROW,
                    int NUMCOL) {
     const std::int64_t NRC = std::int64_t{NUMCOL} * NUMROW, NCELL = NRC * NUMLAY;
-    float* ST[5] = {VDSTENCIL, VDSTENCIL + NCELL, VDSTENCIL + 2 * NCELL, VDSTENCIL + 3 * NCELL,
-                    VDSTENCIL + 4 * NCELL};
+    float* ST[5] = {VDSTENCIL, VDSTENCIL + NCELL, VDSTENCIL + 2 * NCELL, VDSTENCIL + 3 * NCELL, VDSTENCIL + 4 * NCELL};
     std::int64_t n = 0;
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
@@ -59,14 +58,14 @@ void SGWF1HUF2VDA9(const float* VDTENSOR, float* VDSTENCIL, const std::int32_t* 
                 ST[0][n] = static_cast<float>(A);
                 // The links to the neighbours that follow the cell in the layer.
                 if (J < NUMCOL && IBOUND[n + 1] != 0)
-                    ST[1][n] = static_cast<float>((xx + xy) * c.k[0].hx[1] + (yy + xy) * c.k[0].hy[1] + (xx - xy) * c.k[3].hx[2] +
-                                                  (yy - xy) * c.k[3].hy[2]);
+                    ST[1][n] = static_cast<float>((xx + xy) * c.k[0].hx[1] + (yy + xy) * c.k[0].hy[1] +
+                                                  (xx - xy) * c.k[3].hx[2] + (yy - xy) * c.k[3].hy[2]);
                 if (I < NUMROW) {
                     if (J > 1 && IBOUND[n + NUMCOL - 1] != 0)
                         ST[2][n] = static_cast<float>((xx - xy) * c.k[1].hx[3] + (yy - xy) * c.k[1].hy[3]);
                     if (IBOUND[n + NUMCOL] != 0)
-                        ST[3][n] = static_cast<float>((xx + xy) * c.k[0].hx[3] + (yy + xy) * c.k[0].hy[3] + (xx - xy) * c.k[1].hx[2] +
-                                                      (yy - xy) * c.k[1].hy[2]);
+                        ST[3][n] = static_cast<float>((xx + xy) * c.k[0].hx[3] + (yy + xy) * c.k[0].hy[3] +
+                                                      (xx - xy) * c.k[1].hx[2] + (yy - xy) * c.k[1].hy[2]);
                     if (J < NUMCOL && IBOUND[n + NUMCOL + 1] != 0)
                         ST[4][n] = static_cast<float>((xx + xy) * c.k[0].hx[2] + (yy + xy) * c.k[0].hy[2]);
                 }
@@ -114,8 +113,7 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
     for (int K = 1; K <= NUMLAY; ++K)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J, ++n) {
-                if (!five_point_conductances(IBOUND, XX, YY, CR, CC, n, I, J, NUMCOL, NUMROW))
-                    continue;
+                if (!five_point_conductances(IBOUND, XX, YY, CR, CC, n, I, J, NUMCOL, NUMROW)) continue;
                 // F9 as SGWF1HUF2VDA9F9 gives it, in the same order; away
                 // from the edge of the grid without its bounds tests.
                 double F9 = 0.0;
@@ -149,8 +147,8 @@ void GWF1HUF2VDFM(const double* HNEW, const std::int32_t* IBOUND, float* CR, flo
             }
 }
 
-void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW, const std::int32_t* IBOUND,
-                   int NUMLAY, int NUMROW, int NUMCOL, double& QL, double& QR, double& QT, double& QB) {
+void SGWF1HUF2VDF9(int I, int J, int K, const float* TENSOR, const double* HNEW, const std::int32_t* IBOUND, int NUMLAY,
+                   int NUMROW, int NUMCOL, double& QL, double& QR, double& QT, double& QB) {
     const Corners c(IBOUND, TENSOR, NUMCOL, NUMROW, NUMLAY, I, J, K);
     BlockHeads h{};
     BlockActivity m{};

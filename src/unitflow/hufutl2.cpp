@@ -13,7 +13,7 @@ namespace vld {
 
 namespace {
 
-constexpr std::string_view TYPE_NAMES[UNIT_PARTYPE_COUNT] = {"HK", "HANI", "VK", "VANI", "SS", "SY",
+constexpr std::string_view TYPE_NAMES[UNIT_PARTYPE_COUNT] = {"HK",   "HANI", "VK",   "VANI", "SS",  "SY",
                                                              "SYTP", "KDEP", "LVDA", "PRST", "PRCB"};
 
 // Stepping through the words of one line with URWORD.
@@ -142,7 +142,8 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
     }
     par.PARSTATE[IP] = 0;
 
-    io.write(out_unit, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, parameter_type, number_of_clusters);
+    io.write(out_unit, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4,' UNITS:',I4)", PN, parameter_type,
+             number_of_clusters);
     io.write(out_unit, "(1X,'The parameter value from the package file is:',G13.5)", value);
     if (value != par.PARVALUE[IP]) {
         if (IPASS == 1)
@@ -250,8 +251,8 @@ void UHUF2POP(Units& io, float* LIST, std::string_view parameter_type, int NUMCO
               int IUNIT, int out_unit, const UnitParameters& P) {
     UnitParType type;
     if (!unit_parameter_type(parameter_type, type)) return;
-    UHUF2POP(io, LIST, type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, IUNIT, out_unit,
-             P);
+    UHUF2POP(io, LIST, type, NUMCOL, NUMROW, NHGU, I, J, UNITGEOM, ZONEARR, NZONEARR, MULTARR, NMULTARR, IUNIT,
+             out_unit, P);
 }
 
 void UHUF2POP(Units& io, float* LIST, UnitParType type, int NUMCOL, int NUMROW, int NHGU, int I, int J,

@@ -59,9 +59,9 @@ void ATS1AL(Simulation& sim) {
     // a positive minimum and a divisor above 1 it would be solved again
     // without end.
     if (!(ats.ATSMINDT > 0.0f))
-        stop_with_message(io, out_unit,
-                          "ATSMINDT = " + real_text(ats.ATSMINDT) + ": THE SMALLEST STEP LENGTH MUST BE POSITIVE" +
-                              where);
+        stop_with_message(
+            io, out_unit,
+            "ATSMINDT = " + real_text(ats.ATSMINDT) + ": THE SMALLEST STEP LENGTH MUST BE POSITIVE" + where);
     if (!(ats.ATSMAXDT >= ats.ATSMINDT))
         stop_with_message(io, out_unit,
                           "ATSMAXDT = " + real_text(ats.ATSMAXDT) + " AND ATSMINDT = " + real_text(ats.ATSMINDT) +
@@ -77,8 +77,10 @@ void ATS1ADV(double PCLOCK, int& STEPNUM, float DTUNIF) {
     // Step numbers stay within what a step counter holds.
     constexpr double largest = static_cast<double>(std::numeric_limits<int>::max() - 1);
     int N = 0;
-    if (ratio >= largest) N = static_cast<int>(largest);
-    else if (ratio > 0.0) N = static_cast<int>(ratio);
+    if (ratio >= largest)
+        N = static_cast<int>(largest);
+    else if (ratio > 0.0)
+        N = static_cast<int>(ratio);
     const float R = static_cast<float>(ratio);
     const float F = R - static_cast<float>(N);
     STEPNUM = F > 0.9999f ? N + 1 : N;
@@ -87,8 +89,8 @@ void ATS1ADV(double PCLOCK, int& STEPNUM, float DTUNIF) {
 
 void ATS1ADV(Simulation& sim) { ATS1ADV(sim.PCLOCK, sim.STEPNUM, sim.DTUNIF); }
 
-void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CONVFLG, float* ATSSTEPS,
-             int NSTPLIM, int STEPNUM, int ATSTIMUNIT, float& TPER, float& TSIM, double& PCLOCK) {
+void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CONVFLG, float* ATSSTEPS, int NSTPLIM,
+             int STEPNUM, int ATSTIMUNIT, float& TPER, float& TSIM, double& PCLOCK) {
     REDOFLG = 0;
     if (CONVFLG == 1) {
         // A number beyond the table (a table smaller than a period's number
@@ -115,8 +117,8 @@ void restart_from_step_start(double* HNEW, const float* HPREV, const std::int32_
 
 void ATS1RST(Simulation& sim) {
     const Ats1& ats = sim.ats;
-    ATS1RST(sim.DELT, ats.ATSMINDT, ats.ATSSHRINK, sim.REDOFLG, sim.CONVFLG, sim.RX.ptr(ats.loc.ATSSTEPS),
-            sim.NSTPLIM, sim.STEPNUM, ats.ATSTIMUNIT, sim.TPER, sim.TSIM, sim.PCLOCK);
+    ATS1RST(sim.DELT, ats.ATSMINDT, ats.ATSSHRINK, sim.REDOFLG, sim.CONVFLG, sim.RX.ptr(ats.loc.ATSSTEPS), sim.NSTPLIM,
+            sim.STEPNUM, ats.ATSTIMUNIT, sim.TPER, sim.TSIM, sim.PCLOCK);
     if (sim.REDOFLG == 1) restart_from_step_start(sim.HNEW(), sim.HPREV(), sim.IBOUND(), sim.NUMCELL);
 }
 
@@ -167,9 +169,9 @@ void ATS1ADJ(Units& io, float& DELT, float ATSMAXDT, float ATSMINDT, float ATSGR
 void ATS1ADJ(Simulation& sim) {
     const Ats1& ats = sim.ats;
     const int P = sim.PERNUM;
-    ATS1ADJ(sim.io, sim.DELT, ats.ATSMAXDT, ats.ATSMINDT, ats.ATSGROW, ats.ATSSHRINK, sim.ITERNUM, sim.MXITER,
-            sim.TPER, sim.PCLOCK, sim.PERLEN[P], sim.drv.ATSENDPER, P, sim.STEPNUM, sim.RX.ptr(ats.loc.ATSSTEPS),
-            sim.NSTPLIM, ats.ATSTIMUNIT, sim.bas.oc.OCSTEP, sim.bas.oc.OCPERIOD, sim.NTSTEP[P]);
+    ATS1ADJ(sim.io, sim.DELT, ats.ATSMAXDT, ats.ATSMINDT, ats.ATSGROW, ats.ATSSHRINK, sim.ITERNUM, sim.MXITER, sim.TPER,
+            sim.PCLOCK, sim.PERLEN[P], sim.drv.ATSENDPER, P, sim.STEPNUM, sim.RX.ptr(ats.loc.ATSSTEPS), sim.NSTPLIM,
+            ats.ATSTIMUNIT, sim.bas.oc.OCSTEP, sim.bas.oc.OCPERIOD, sim.NTSTEP[P]);
 }
 
 }  // namespace vld

@@ -21,7 +21,7 @@ struct Simulation;
 class Units;
 
 struct Ats1 {
-    int ATSTIMUNIT = 0;  // IUTIM, the unit of the step-length file; less than 1: none, and no step-length table
+    int ATSTIMUNIT = 0;      // IUTIM, the unit of the step-length file; less than 1: none, and no step-length table
     float ATSMAXDT = 0.0f;   // largest step length
     float ATSMINDT = 0.0f;   // smallest step length
     float ATSGROW = 1.0f;    // factor that lengthens the next step
@@ -62,8 +62,8 @@ void ATS1ADV(double PCLOCK, int& STEPNUM, float DTUNIF);
 // its length is taken back off TPER, TSIM and PCLOCK, DELT is divided by
 // ATSSHRINK (not below ATSMINDT), the new length is added to the clocks and
 // REDOFLG is set to 1.
-void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CONVFLG, float* ATSSTEPS,
-             int NSTPLIM, int STEPNUM, int ATSTIMUNIT, float& TPER, float& TSIM, double& PCLOCK);
+void ATS1RST(float& DELT, float ATSMINDT, float ATSSHRINK, int& REDOFLG, int CONVFLG, float* ATSSTEPS, int NSTPLIM,
+             int STEPNUM, int ATSTIMUNIT, float& TPER, float& TSIM, double& PCLOCK);
 
 // The start of a step solved again after a failure: every variable-head cell
 // takes its head at the start of the step, HPREV, again. The iterate that

@@ -59,8 +59,8 @@ void UNZ1PND1RP(Simulation& sim) {
     const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1PND1RP";
 
-    read_output_lists(io, IN, out_unit, pnd.NPNDTIM, sim.RX.ptr(pnd.loc.PNDTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "PND",
-                      ROUTINE);
+    read_output_lists(io, IN, out_unit, pnd.NPNDTIM, sim.RX.ptr(pnd.loc.PNDTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW,
+                      "PND", ROUTINE);
     U2DREL(io, sim.RX.ptr(pnd.loc.PNDDEPTH), "SURFACE PONDING DEPTH   ", sim.NUMROW, sim.NUMCOL, 1, IN, out_unit);
     // Only a top cell that is an ordinary active cell (IBOUND exactly 1) can
     // pond.
@@ -72,8 +72,7 @@ void UNZ1PND1RP(Simulation& sim) {
         open_output_file(io, pnd.IUPND, derived_file_name(sim.run.NAMEFILE, ".PDO"), out_unit, "PONDING", ROUTINE);
 }
 
-void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPNDFLG, int& PNDREDOCNT,
-                bool FIRSTSTEP) {
+void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPNDFLG, int& PNDREDOCNT, bool FIRSTSTEP) {
     PNDREDOCNT = 1;
     if (!FIRSTSTEP) return;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
@@ -89,10 +88,9 @@ void UNZ1PND1FL(Simulation& sim) {
                sim.drv.period_steps_begun == 1);
 }
 
-void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW,
-                 int NUMLAY, const float* PNDDEPTH, const float* CR, const float* CC, const float* CV,
-                 const float* CVSAV, const float* RECH, std::int32_t* IBOUND, int& REDOFLG, std::int32_t* IPNDFLG,
-                 int& PNDREDOCNT) {
+void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW, int NUMLAY,
+                 const float* PNDDEPTH, const float* CR, const float* CC, const float* CV, const float* CVSAV,
+                 const float* RECH, std::int32_t* IBOUND, int& REDOFLG, std::int32_t* IPNDFLG, int& PNDREDOCNT) {
     REDOFLG = 0;
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const float* top1 = layer_top(BOTELEV, BOTIDX, NRC, 1);
@@ -101,7 +99,7 @@ void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTID
     // second layer where there is no third, half of the one layer where
     // there is no second).
     const float* top2 = NUMLAY >= 2 ? layer_top(BOTELEV, BOTIDX, NRC, 2) : layer_bottom(BOTELEV, BOTIDX, NRC, 1);
-    const float* top3 = NUMLAY >= 3 ? layer_top(BOTELEV, BOTIDX, NRC, 3)
+    const float* top3 = NUMLAY >= 3   ? layer_top(BOTELEV, BOTIDX, NRC, 3)
                         : NUMLAY == 2 ? layer_bottom(BOTELEV, BOTIDX, NRC, 2)
                                       : nullptr;
     for (int I = 1; I <= NUMROW; ++I)
@@ -148,9 +146,9 @@ void UNZ1PND1RST(Simulation& sim) {
 }
 
 void UNZ1PND1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                const float* CV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
-                float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG,
-                const std::int32_t* IPNDFLG, int IUPND, int NPNDTIM, const float* PNDTIM) {
+                const float* CV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF,
+                int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG, const std::int32_t* IPNDFLG, int IUPND,
+                int NPNDTIM, const float* PNDTIM) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
     int NPOND = 0;

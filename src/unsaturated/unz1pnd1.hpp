@@ -21,9 +21,9 @@ struct Simulation;
 class Units;
 
 struct Unz1Pnd1 {
-    int IUPND = 0;    // output: 0 none; > 0 text on that unit; < 0 byte stream on -IUPND
-    int NPNDTIM = 0;  // entries of the output-time list; <= 0 output at every time step
-    int NOPNDRECH = 0;  // 1: no recharge package; the recharge of every column is taken as 0
+    int IUPND = 0;       // output: 0 none; > 0 text on that unit; < 0 byte stream on -IUPND
+    int NPNDTIM = 0;     // entries of the output-time list; <= 0 output at every time step
+    int NOPNDRECH = 0;   // 1: no recharge package; the recharge of every column is taken as 0
     int PNDREDOCNT = 0;  // 1 at the start of every time step, raised by every redo request
     struct Locations {
         std::int32_t PNDTIM = 1;    // RX (NPNDTIM, 2): stress period, time or minus a step number
@@ -50,8 +50,7 @@ void UNZ1PND1BD(Simulation& sim);
 
 // PNDREDOCNT 1; with FIRSTSTEP (the first step of a stress period) every
 // pondable column gets flag 1 and its top cell IBOUND 1.
-void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPNDFLG, int& PNDREDOCNT,
-                bool FIRSTSTEP);
+void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPNDFLG, int& PNDREDOCNT, bool FIRSTSTEP);
 
 // The switches of one converged solution, column by column in row order. RECH
 // is the recharge of each column (null: none, 0 everywhere), CVSAV the
@@ -59,16 +58,15 @@ void UNZ1PND1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, std::int32_t* IPND
 // soil cells scaled them. REDOFLG is 1 when a cell switched; the twentieth
 // request of one time step writes its message to the screen and stops the
 // run.
-void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW,
-                 int NUMLAY, const float* PNDDEPTH, const float* CR, const float* CC, const float* CV,
-                 const float* CVSAV, const float* RECH, std::int32_t* IBOUND, int& REDOFLG, std::int32_t* IPNDFLG,
-                 int& PNDREDOCNT);
+void UNZ1PND1RST(Units& io, double* HNEW, const float* BOTELEV, const int* BOTIDX, int NUMCOL, int NUMROW, int NUMLAY,
+                 const float* PNDDEPTH, const float* CR, const float* CC, const float* CV, const float* CVSAV,
+                 const float* RECH, std::int32_t* IBOUND, int& REDOFLG, std::int32_t* IPNDFLG, int& PNDREDOCNT);
 
 // BUFF receives the flow of every ponded cell (layer 1, positive for water
 // leaving the pond into the aquifer), 0 elsewhere.
 void UNZ1PND1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                const float* CV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM,
-                float* BUFF, int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG,
-                const std::int32_t* IPNDFLG, int IUPND, int NPNDTIM, const float* PNDTIM);
+                const float* CV, float DELT, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF,
+                int IULIST, int ICBCFL, float TPER, float TSIM, int CHTOCHFLG, const std::int32_t* IPNDFLG, int IUPND,
+                int NPNDTIM, const float* PNDTIM);
 
 }  // namespace vld

@@ -63,7 +63,8 @@ void UNZ1REF1AL(Simulation& sim) {
     }
     const std::string where = " IN THE REF FILE ON UNIT " + std::to_string(IN) + " -- STOP EXECUTION (UNZ1REF1AL)";
     if (ref.NSOIL < 1)
-        stop_with_message(io, out_unit, "NSOIL = " + std::to_string(ref.NSOIL) + ": AT LEAST ONE SOIL TYPE IS NEEDED" + where);
+        stop_with_message(io, out_unit,
+                          "NSOIL = " + std::to_string(ref.NSOIL) + ": AT LEAST ONE SOIL TYPE IS NEEDED" + where);
     if (ref.NTAB < 2)
         stop_with_message(io, out_unit,
                           "NTAB = " + std::to_string(ref.NTAB) + ": A SOIL TABLE NEEDS AT LEAST TWO ENTRIES" + where);

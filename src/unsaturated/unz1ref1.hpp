@@ -26,7 +26,7 @@ struct Unz1Ref1 {
     int NSOIL = 0;    // soil types
     int NTAB = 0;     // entries of each soil table
     // Read-and-prepare phase.
-    int IKRAVG = 1;   // averaging of relative conductivity: 1 geometric, 2 arithmetic, 3 upstream
+    int IKRAVG = 1;  // averaging of relative conductivity: 1 geometric, 2 arithmetic, 3 upstream
     // The spacing of the tables in log10 of suction: log10(-HTAB(1)) and
     // the step between entries.
     float LOGHTAB1 = 0.0f;
@@ -36,13 +36,13 @@ struct Unz1Ref1 {
     int CONDSAVED = 0;
     // Segments in RX, then IR.
     struct Locations {
-        std::int32_t CVSAV = 1;   // NUMCELL: CV as the flow package formed it for the pass
-        std::int32_t SATTIM = 1;  // (NSATTIM, 2): stress period, time or minus a step number
-        std::int32_t HTAB = 1;    // NTAB pressure heads, HTAB(1) nearest zero
+        std::int32_t CVSAV = 1;                          // NUMCELL: CV as the flow package formed it for the pass
+        std::int32_t SATTIM = 1;                         // (NSATTIM, 2): stress period, time or minus a step number
+        std::int32_t HTAB = 1;                           // NTAB pressure heads, HTAB(1) nearest zero
         std::int32_t KRTAB = 1, SATTAB = 1, CAPTAB = 1;  // (NTAB, NSOIL) each
-        std::int32_t SOILPA = 1, SOILPB = 1;  // (NSOIL, 2): column 1 conductivity pair, 2 retention pair
-        std::int32_t SATRES = 1, POROS = 1;   // NSOIL each
-        std::int32_t KRCELL = 1;  // NUMCELL: relative conductivity of each cell in the last formulation
+        std::int32_t SOILPA = 1, SOILPB = 1;             // (NSOIL, 2): column 1 conductivity pair, 2 retention pair
+        std::int32_t SATRES = 1, POROS = 1;              // NSOIL each
+        std::int32_t KRCELL = 1;    // NUMCELL: relative conductivity of each cell in the last formulation
         std::int32_t SOLDCELL = 1;  // NUMCELL: saturation of each soil cell at the start of the step
         // CR and CC of the pass, one plane per layer whose conductances do not
         // depend on head (LAYHDEP not positive), in layer order.
@@ -105,9 +105,9 @@ void UNZ1REF1FM(Units& io, const std::int32_t* IBOUND, int NUMCOL, int NUMROW, i
 // each rate array in turn.
 void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* BOTELEV, const int* BOTIDX,
                 const float* SATTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, int NSATTIM, int ISATOPT,
-                int STEPNUM, int PERNUM, const float* DELR, const float* DELC, float TPER, float TSIM,
-                int& NBUDTERM, BudgetValues& BUDVAL, BudgetNames& BUDNAM, float DELT, const float* HPREV,
-                int ICBCFL, int IULPFCB, int IUBCFCB, const SoilTables& soils, const std::int32_t* SOILTYP,
-                const float* STOPRIM, float* BUFF, int IULIST);
+                int STEPNUM, int PERNUM, const float* DELR, const float* DELC, float TPER, float TSIM, int& NBUDTERM,
+                BudgetValues& BUDVAL, BudgetNames& BUDNAM, float DELT, const float* HPREV, int ICBCFL, int IULPFCB,
+                int IUBCFCB, const SoilTables& soils, const std::int32_t* SOILTYP, const float* STOPRIM, float* BUFF,
+                int IULIST);
 
 }  // namespace vld

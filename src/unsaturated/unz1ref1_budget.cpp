@@ -23,18 +23,20 @@ constexpr std::string_view MOISTURE_LABEL = "   SOIL MOISTURE";
 constexpr std::string_view STORAGE_LABEL = "   UNSAT STORAGE";
 
 inline void accumulate(float q, double& IN, double& OUT) {
-    if (q > 0.0f) IN += q;
-    else if (q < 0.0f) OUT -= q;
+    if (q > 0.0f)
+        IN += q;
+    else if (q < 0.0f)
+        OUT -= q;
 }
 
 }  // namespace
 
 void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* BOTELEV, const int* BOTIDX,
                 const float* SATTIM, int NUMCOL, int NUMROW, int NUMLAY, int IUSAT, int NSATTIM, int ISATOPT,
-                int STEPNUM, int PERNUM, const float* DELR, const float* DELC, float TPER, float TSIM,
-                int& NBUDTERM, BudgetValues& BUDVAL, BudgetNames& BUDNAM, float DELT, const float* HPREV,
-                int ICBCFL, int IULPFCB, int IUBCFCB, const SoilTables& soils, const std::int32_t* SOILTYP,
-                const float* STOPRIM, float* BUFF, int IULIST) {
+                int STEPNUM, int PERNUM, const float* DELR, const float* DELC, float TPER, float TSIM, int& NBUDTERM,
+                BudgetValues& BUDVAL, BudgetNames& BUDNAM, float DELT, const float* HPREV, int ICBCFL, int IULPFCB,
+                int IUBCFCB, const SoilTables& soils, const std::int32_t* SOILTYP, const float* STOPRIM, float* BUFF,
+                int IULIST) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t NIJK = NRC * NUMLAY;
 
@@ -88,18 +90,18 @@ void UNZ1REF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
                          DELT, TPER, TSIM, IBOUND);
         return std::pair<float, float>(static_cast<float>(IN), static_cast<float>(OUT));
     };
-    const auto moisture = term(MOISTURE_LABEL, [&](std::int64_t, int j, int J, int I, float thick, float, float,
-                                                   float sold, float snew) {
-        return ((((soils.POROS[j - 1] * DELR[J - 1]) * DELC[I - 1]) * thick) * (sold - snew)) * rdt;
-    });
-    const auto storage = term(STORAGE_LABEL, [&](std::int64_t n, int, int, int, float, float zc, float h, float sold,
-                                                 float snew) {
-        const float sp = STOPRIM != nullptr ? STOPRIM[n] : 0.0f;
-        const float dh = HPREV[n] - h;
-        const float A = HPREV[n] >= zc ? rdt * sp : (rdt * sp) * sold;
-        const float B = h >= zc ? rdt * sp : (rdt * sp) * snew;
-        return ((A + B) * dh) / 2.0f;
-    });
+    const auto moisture =
+        term(MOISTURE_LABEL, [&](std::int64_t, int j, int J, int I, float thick, float, float, float sold, float snew) {
+            return ((((soils.POROS[j - 1] * DELR[J - 1]) * DELC[I - 1]) * thick) * (sold - snew)) * rdt;
+        });
+    const auto storage =
+        term(STORAGE_LABEL, [&](std::int64_t n, int, int, int, float, float zc, float h, float sold, float snew) {
+            const float sp = STOPRIM != nullptr ? STOPRIM[n] : 0.0f;
+            const float dh = HPREV[n] - h;
+            const float A = HPREV[n] >= zc ? rdt * sp : (rdt * sp) * sold;
+            const float B = h >= zc ? rdt * sp : (rdt * sp) * snew;
+            return ((A + B) * dh) / 2.0f;
+        });
     add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, MOISTURE_LABEL, moisture.first, moisture.second, IULIST);
     add_budget_term(io, BUDVAL, BUDNAM, NBUDTERM, DELT, STORAGE_LABEL, storage.first, storage.second, IULIST);
 }
@@ -109,9 +111,9 @@ void UNZ1REF1BD(Simulation& sim) {
     const float* STOPRIM = soil_primary_storage(sim);
     UNZ1REF1BD(sim.io, sim.HNEW(), sim.IBOUND(), sim.BOTELEV(), sim.BOTIDX.data(), sim.RX.ptr(ref.loc.SATTIM),
                sim.NUMCOL, sim.NUMROW, sim.NUMLAY, ref.IUSAT, ref.NSATTIM, ref.ISATOPT, sim.STEPNUM, sim.PERNUM,
-               sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.NBUDTERM, sim.BUDVAL, sim.BUDNAM, sim.DELT,
-               sim.HPREV(), sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, soil_tables(sim),
-               sim.IR.ptr(ref.loc.SOILTYP), STOPRIM, sim.BUFF(), sim.IULIST);
+               sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.NBUDTERM, sim.BUDVAL, sim.BUDNAM, sim.DELT, sim.HPREV(),
+               sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, soil_tables(sim), sim.IR.ptr(ref.loc.SOILTYP), STOPRIM,
+               sim.BUFF(), sim.IULIST);
 }
 
 }  // namespace vld

@@ -157,9 +157,9 @@ void UNZ1REF1RP(Simulation& sim) {
         POROS[j - 1] = line.real("POROS" + soil);
         // A porosity is the share of a cell's volume that holds water.
         if (!(POROS[j - 1] >= 0.0f && POROS[j - 1] <= 1.0f))
-            stop_with_message(io, out_unit,
-                              "POROS = " + real_text(POROS[j - 1]) + soil +
-                                  ": A POROSITY LIES BETWEEN 0 AND 1" + where);
+            stop_with_message(
+                io, out_unit,
+                "POROS = " + real_text(POROS[j - 1]) + soil + ": A POROSITY LIES BETWEEN 0 AND 1" + where);
     }
 
     // 6. Initial saturations.
@@ -176,10 +176,10 @@ void UNZ1REF1RP(Simulation& sim) {
             for (int J = 1; J <= NUMCOL; ++J) {
                 const int t = SOILTYP[sim.cell(J, I, K)];
                 if (t < 0 || t > NSOIL)
-                    stop_with_message(io, out_unit,
-                                      "SOIL TYPE " + std::to_string(t) + " AT " + cell_text(K, I, J) +
-                                          ": A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = " +
-                                          std::to_string(NSOIL) + where);
+                    stop_with_message(
+                        io, out_unit,
+                        "SOIL TYPE " + std::to_string(t) + " AT " + cell_text(K, I, J) +
+                            ": A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = " + std::to_string(NSOIL) + where);
             }
     // The solvers never cut a soil cell out of the equations.
     sim.soil_types_loc = ref.loc.SOILTYP;

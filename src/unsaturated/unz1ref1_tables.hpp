@@ -32,13 +32,13 @@ struct SoilTables {
     const float* KRSLOPE = nullptr;
     const float* SATSLOPE = nullptr;
     const float* CAPSLOPE = nullptr;
-    const float* SOILPA = nullptr;  // (NSOIL, 2): column 1 conductivity pair, column 2 retention pair
-    const float* SOILPB = nullptr;  // (NSOIL, 2)
-    const float* SATRES = nullptr;  // NSOIL
-    const float* POROS = nullptr;   // NSOIL
+    const float* SOILPA = nullptr;      // (NSOIL, 2): column 1 conductivity pair, column 2 retention pair
+    const float* SOILPB = nullptr;      // (NSOIL, 2)
+    const float* SATRES = nullptr;      // NSOIL
+    const float* POROS = nullptr;       // NSOIL
     const std::int32_t* ISC = nullptr;  // NSOIL
-    float LOGHTAB1 = 0.0f;  // log10(-HTAB(1))
-    float DLOGHTAB = 0.0f;  // (log10(-HTAB(NTAB)) - log10(-HTAB(1))) / (NTAB - 1)
+    float LOGHTAB1 = 0.0f;              // log10(-HTAB(1))
+    float DLOGHTAB = 0.0f;              // (log10(-HTAB(NTAB)) - log10(-HTAB(1))) / (NTAB - 1)
 
     // First and second parameter of pair PAIR (1 conductivity, 2 retention)
     // of soil J.

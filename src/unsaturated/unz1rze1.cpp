@@ -203,8 +203,8 @@ void UNZ1RZE1RPP(Simulation& sim) {
     const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1RZE1RPP";
     if (rze.IURZE == 0) return;
-    read_output_lists(io, IN, out_unit, rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL, sim.IR.ptr(rze.loc.RZECEL),
-                      sim.NUMCOL, sim.NUMROW, "RZE", ROUTINE);
+    read_output_lists(io, IN, out_unit, rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL,
+                      sim.IR.ptr(rze.loc.RZECEL), sim.NUMCOL, sim.NUMROW, "RZE", ROUTINE);
     open_output_file(io, rze.IURZE, derived_file_name(sim.run.NAMEFILE, ".RZO"), out_unit, "ROOT ZONE", ROUTINE);
 }
 
@@ -224,10 +224,14 @@ void UNZ1RZE1RP(Simulation& sim) {
         // A positive flag gives rates per unit area.
         if (arrays.flag(0) > 0) multiply_by_cell_area(PET, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
-    if (arrays.anew(1)) U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, out_unit);
-    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
-    if (arrays.anew(3)) U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
-    if (arrays.anew(4)) U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(1))
+        U2DREL(io, sim.RX.ptr(rze.loc.RDPTH), "              ROOT DEPTH", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(2))
+        U2DREL(io, sim.RX.ptr(rze.loc.RTBOT), "    ROOT BOTTOM ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(3))
+        U2DREL(io, sim.RX.ptr(rze.loc.RTTOP), "       ROOT TOP ACTIVITY", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(4))
+        U2DREL(io, sim.RX.ptr(rze.loc.HROOT), "           ROOT PRESSURE", NUMROW, NUMCOL, 0, IN, out_unit);
     if (arrays.anew(5)) {
         std::int32_t* RZL = sim.IR.ptr(rze.loc.RZL);
         U2DINT(io, RZL, "           RZE TOP LAYER", NUMROW, NUMCOL, 0, IN, out_unit);
@@ -237,12 +241,12 @@ void UNZ1RZE1RP(Simulation& sim) {
 }
 
 void UNZ1RZE1FM(const float* PET, const float* RDPTH, const float* RTTOP, const float* RTBOT, const float* HROOT,
-                const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX,
-                float* RIGHTSIDE, const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC,
-                const float* DELR, int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils,
-                const std::int32_t* SOILTYP, RootZoneColumns& COLUMNS, int* KHMISSING) {
-    const RootZone zone{PET,  RDPTH,  RTTOP,  RTBOT,  HROOT, RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
-                        DELC, DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
+                const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX, float* RIGHTSIDE,
+                const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC, const float* DELR,
+                int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils, const std::int32_t* SOILTYP,
+                RootZoneColumns& COLUMNS, int* KHMISSING) {
+    const RootZone zone{PET,  RDPTH, RTTOP,  RTBOT,  HROOT,  RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
+                        DELC, DELR,  NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
     zone.offers();
     zone.scale();
     const std::int64_t N = zone.NRC() * NUMLAY;
@@ -255,11 +259,11 @@ void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOU
                 int STEPNUM, int PERNUM, float* BUFF, int IULIST, const float* DELR, const float* DELC, float TPER,
                 float TSIM, const float* BOTELEV, const int* BOTIDX, const float* RDPTH, const float* RTTOP,
                 const float* RTBOT, const float* HROOT, const std::int32_t* RZL, const SoilTables& soils,
-                const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM,
-                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB,
-                RootZoneColumns& COLUMNS, int* KHMISSING) {
-    const RootZone zone{PET,  RDPTH,  RTTOP,  RTBOT,  HROOT, RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
-                        DELC, DELR,   NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
+                const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM, int NRZECEL,
+                const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB, RootZoneColumns& COLUMNS,
+                int* KHMISSING) {
+    const RootZone zone{PET,  RDPTH, RTTOP,  RTBOT,  HROOT,  RZL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,   KH,
+                        DELC, DELR,  NUMCOL, NUMROW, NUMLAY, BUFF, soils, SOILTYP, COLUMNS, KHMISSING};
     const std::int64_t NRC = zone.NRC();
     zone.offers();
     zone.scale();
@@ -307,27 +311,24 @@ LayerConductivity rze_conductivity(Simulation& sim) {
 
 void UNZ1RZE1FM(Simulation& sim) {
     Unz1Rze1& rze = sim.rze;
-    UNZ1RZE1FM(sim.RX.ptr(rze.loc.PET), sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP),
-               sim.RX.ptr(rze.loc.RTBOT), sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), sim.HNEW(),
-               sim.BOTELEV(), sim.BOTIDX.data(), sim.RIGHTSIDE(), sim.IBOUND(), rze_conductivity(sim), sim.DELC(),
-               sim.DELR(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY, sim.BUFF(), soil_tables(sim),
-               sim.IR.ptr(sim.ref.loc.SOILTYP), rze.columns, rze.KHMISSING.data());
-    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
-                                     "ROOT-ZONE UPTAKE");
+    UNZ1RZE1FM(sim.RX.ptr(rze.loc.PET), sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP), sim.RX.ptr(rze.loc.RTBOT),
+               sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), sim.HNEW(), sim.BOTELEV(), sim.BOTIDX.data(),
+               sim.RIGHTSIDE(), sim.IBOUND(), rze_conductivity(sim), sim.DELC(), sim.DELR(), sim.NUMCOL, sim.NUMROW,
+               sim.NUMLAY, sim.BUFF(), soil_tables(sim), sim.IR.ptr(sim.ref.loc.SOILTYP), rze.columns,
+               rze.KHMISSING.data());
+    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE", "ROOT-ZONE UPTAKE");
 }
 
 void UNZ1RZE1BD(Simulation& sim) {
     Unz1Rze1& rze = sim.rze;
-    UNZ1RZE1BD(sim.io, rze.IURZE, sim.RX.ptr(rze.loc.PET), sim.IBOUND(), sim.HNEW(), sim.NUMCOL, sim.NUMROW,
-               sim.NUMLAY, sim.DELT, sim.BUDVAL, sim.BUDNAM, sim.NBUDTERM, sim.STEPNUM, sim.PERNUM, sim.BUFF(),
-               sim.IULIST, sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.BOTELEV(), sim.BOTIDX.data(),
-               sim.RX.ptr(rze.loc.RDPTH), sim.RX.ptr(rze.loc.RTTOP), sim.RX.ptr(rze.loc.RTBOT),
-               sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL), soil_tables(sim), sim.IR.ptr(sim.ref.loc.SOILTYP),
-               rze_conductivity(sim), rze.NRZETIM, sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL,
-               sim.IR.ptr(rze.loc.RZECEL), sim.ICBCFL, sim.lpf.LPFCBUNIT, sim.bcf.BCFCBUNIT, rze.columns,
-               rze.KHMISSING.data());
-    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE",
-                                     "ROOT-ZONE UPTAKE");
+    UNZ1RZE1BD(sim.io, rze.IURZE, sim.RX.ptr(rze.loc.PET), sim.IBOUND(), sim.HNEW(), sim.NUMCOL, sim.NUMROW, sim.NUMLAY,
+               sim.DELT, sim.BUDVAL, sim.BUDNAM, sim.NBUDTERM, sim.STEPNUM, sim.PERNUM, sim.BUFF(), sim.IULIST,
+               sim.DELR(), sim.DELC(), sim.TPER, sim.TSIM, sim.BOTELEV(), sim.BOTIDX.data(), sim.RX.ptr(rze.loc.RDPTH),
+               sim.RX.ptr(rze.loc.RTTOP), sim.RX.ptr(rze.loc.RTBOT), sim.RX.ptr(rze.loc.HROOT), sim.IR.ptr(rze.loc.RZL),
+               soil_tables(sim), sim.IR.ptr(sim.ref.loc.SOILTYP), rze_conductivity(sim), rze.NRZETIM,
+               sim.RX.ptr(rze.loc.RZETIM), rze.NRZECEL, sim.IR.ptr(rze.loc.RZECEL), sim.ICBCFL, sim.lpf.LPFCBUNIT,
+               sim.bcf.BCFCBUNIT, rze.columns, rze.KHMISSING.data());
+    warn_layers_without_conductivity(sim.io, sim.IULIST, sim.NUMLAY, rze.KHMISSING.data(), "RZE", "ROOT-ZONE UPTAKE");
 }
 
 }  // namespace vld

@@ -89,10 +89,10 @@ double UNZRDF(float A, float B, float C, float D, float E);
 // layer without it is marked in KHMISSING when an active cell of it lies
 // within the roots.
 void UNZ1RZE1FM(const float* PET, const float* RDPTH, const float* RTTOP, const float* RTBOT, const float* HROOT,
-                const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX,
-                float* RIGHTSIDE, const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC,
-                const float* DELR, int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils,
-                const std::int32_t* SOILTYP, RootZoneColumns& COLUMNS, int* KHMISSING);
+                const std::int32_t* RZL, const double* HNEW, const float* BOTELEV, const int* BOTIDX, float* RIGHTSIDE,
+                const std::int32_t* IBOUND, const LayerConductivity& KH, const float* DELC, const float* DELR,
+                int NUMCOL, int NUMROW, int NUMLAY, float* BUFF, const SoilTables& soils, const std::int32_t* SOILTYP,
+                RootZoneColumns& COLUMNS, int* KHMISSING);
 
 // The budget term "    ROOT ZONE ET" of a time step (the uptakes in BUFF,
 // positive for water taken out), its cell-by-cell record and the output
@@ -102,8 +102,8 @@ void UNZ1RZE1BD(Units& io, int IURZE, const float* PET, const std::int32_t* IBOU
                 int STEPNUM, int PERNUM, float* BUFF, int IULIST, const float* DELR, const float* DELC, float TPER,
                 float TSIM, const float* BOTELEV, const int* BOTIDX, const float* RDPTH, const float* RTTOP,
                 const float* RTBOT, const float* HROOT, const std::int32_t* RZL, const SoilTables& soils,
-                const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM,
-                int NRZECEL, const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB,
-                RootZoneColumns& COLUMNS, int* KHMISSING);
+                const std::int32_t* SOILTYP, const LayerConductivity& KH, int NRZETIM, const float* RZETIM, int NRZECEL,
+                const std::int32_t* RZECEL, int ICBCFL, int IULPFCB, int IUBCFCB, RootZoneColumns& COLUMNS,
+                int* KHMISSING);
 
 }  // namespace vld

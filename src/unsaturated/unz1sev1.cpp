@@ -136,8 +136,8 @@ void UNZ1SEV1RPP(Simulation& sim) {
     const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SEV1RPP";
     if (sev.IUSEV == 0) return;
-    read_output_lists(io, IN, out_unit, sev.NSEVTIM, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVCEL, sim.IR.ptr(sev.loc.SEVCEL),
-                      sim.NUMCOL, sim.NUMROW, "SEV", ROUTINE);
+    read_output_lists(io, IN, out_unit, sev.NSEVTIM, sim.RX.ptr(sev.loc.SEVTIM), sev.NSEVCEL,
+                      sim.IR.ptr(sev.loc.SEVCEL), sim.NUMCOL, sim.NUMROW, "SEV", ROUTINE);
     open_output_file(io, sev.IUSEV, derived_file_name(sim.run.NAMEFILE, ".SEO"), out_unit, "SOIL EVAPORATION", ROUTINE);
 }
 
@@ -158,7 +158,8 @@ void UNZ1SEV1RP(Simulation& sim) {
         if (arrays.flag(0) > 0) multiply_by_cell_area(PEV, sim.DELR(), sim.DELC(), NUMCOL, NUMROW);
     }
     if (arrays.anew(1)) sev.HA = ItemLine(io, IN, out_unit, "SEV", ROUTINE, false).real("HA");
-    if (arrays.anew(2)) U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, out_unit);
+    if (arrays.anew(2))
+        U2DREL(io, sim.RX.ptr(sev.loc.SRES), "       SURFACE RESISTANC", NUMROW, NUMCOL, 0, IN, out_unit);
     if (arrays.anew(3)) {
         std::int32_t* SEL = sim.IR.ptr(sev.loc.SEL);
         U2DINT(io, SEL, "            SEV TOP LAYE", NUMROW, NUMCOL, 0, IN, out_unit);
@@ -171,8 +172,8 @@ void UNZ1SEV1FM(const float* PEV, float HA, const float* SRES, const std::int32_
                 const float* BOTELEV, const int* BOTIDX, float* RIGHTSIDE, const std::int32_t* IBOUND, int NUMCOL,
                 int NUMROW, int, const LayerConductivity& KH, const float* DELR, const float* DELC,
                 const SoilTables& soils, const std::int32_t* SOILTYP, int* KHMISSING) {
-    const Columns columns{PEV,    HA,     SRES, SEL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,
-                          NUMCOL, NUMROW, KH,   DELR, DELC,  soils,   SOILTYP, KHMISSING};
+    const Columns columns{PEV,    HA,     SRES, SEL,  HNEW, BOTELEV, BOTIDX,  IBOUND,
+                          NUMCOL, NUMROW, KH,   DELR, DELC, soils,   SOILTYP, KHMISSING};
     columns.rates([&](std::int64_t n, float E) {
         if (E != 0.0f) RIGHTSIDE[n] += E;
     });
@@ -183,10 +184,10 @@ void UNZ1SEV1BD(Units& io, int IUSEV, const float* PEV, float HA, const float* S
                 BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, int STEPNUM, int PERNUM, float* BUFF,
                 int IULIST, float TPER, float TSIM, const float* BOTELEV, const int* BOTIDX, int NSEVTIM,
                 const float* SEVTIM, int NSEVCEL, const std::int32_t* SEVCEL, const LayerConductivity& KH,
-                const float* DELR, const float* DELC, const SoilTables& soils, const std::int32_t* SOILTYP,
-                int ICBCFL, int IULPFCB, int IUBCFCB, int* KHMISSING) {
-    const Columns columns{PEV,    HA,     SRES, SEL,  HNEW,  BOTELEV, BOTIDX,  IBOUND,
-                          NUMCOL, NUMROW, KH,   DELR, DELC,  soils,   SOILTYP, KHMISSING};
+                const float* DELR, const float* DELC, const SoilTables& soils, const std::int32_t* SOILTYP, int ICBCFL,
+                int IULPFCB, int IUBCFCB, int* KHMISSING) {
+    const Columns columns{PEV,    HA,     SRES, SEL,  HNEW, BOTELEV, BOTIDX,  IBOUND,
+                          NUMCOL, NUMROW, KH,   DELR, DELC, soils,   SOILTYP, KHMISSING};
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     for (std::int64_t n = 0; n < NRC * NUMLAY; ++n) BUFF[n] = 0.0f;
     double total = 0.0;

@@ -73,7 +73,7 @@ void UNZ1SEV1BD(Units& io, int IUSEV, const float* PEV, float HA, const float* S
                 BudgetValues& BUDVAL, BudgetNames& BUDNAM, int& NBUDTERM, int STEPNUM, int PERNUM, float* BUFF,
                 int IULIST, float TPER, float TSIM, const float* BOTELEV, const int* BOTIDX, int NSEVTIM,
                 const float* SEVTIM, int NSEVCEL, const std::int32_t* SEVCEL, const LayerConductivity& KH,
-                const float* DELR, const float* DELC, const SoilTables& soils, const std::int32_t* SOILTYP,
-                int ICBCFL, int IULPFCB, int IUBCFCB, int* KHMISSING);
+                const float* DELR, const float* DELC, const SoilTables& soils, const std::int32_t* SOILTYP, int ICBCFL,
+                int IULPFCB, int IUBCFCB, int* KHMISSING);
 
 }  // namespace vld

@@ -50,8 +50,8 @@ void UNZ1SPF1RP(Simulation& sim) {
     const int out_unit = sim.IULIST;
     constexpr std::string_view ROUTINE = "UNZ1SPF1RP";
 
-    read_output_lists(io, IN, out_unit, spf.NSPFTIM, sim.RX.ptr(spf.loc.SPFTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW, "SPF",
-                      ROUTINE);
+    read_output_lists(io, IN, out_unit, spf.NSPFTIM, sim.RX.ptr(spf.loc.SPFTIM), 0, nullptr, sim.NUMCOL, sim.NUMROW,
+                      "SPF", ROUTINE);
     std::int32_t* ISPFFLG = sim.IR.ptr(spf.loc.ISPFFLG);
     const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
     for (int K = 1; K <= sim.NUMLAY; ++K)
@@ -65,8 +65,7 @@ void UNZ1SPF1RP(Simulation& sim) {
         open_output_file(io, spf.IUSPF, derived_file_name(sim.run.NAMEFILE, ".SFO"), out_unit, "SEEPAGE FACE", ROUTINE);
 }
 
-void UNZ1SPF1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* ISPFFLG,
-                bool FIRSTSTEP) {
+void UNZ1SPF1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* ISPFFLG, bool FIRSTSTEP) {
     if (!FIRSTSTEP) return;
     const std::int64_t N = static_cast<std::int64_t>(NUMCOL) * NUMROW * NUMLAY;
     for (std::int64_t n = 0; n < N; ++n)
@@ -91,8 +90,7 @@ void UNZ1SPF1FM(double* HNEW, const float* BOTELEV, const int* BOTIDX, std::int3
                 const std::int64_t n = base + c;
                 if (ISPFFLG[n] <= 0) continue;
                 if (IBOUND[n] == -1) {
-                    const float Q =
-                        cell_face_outflow(HNEW, IBOUND, CR, CC, CV, NUMCOL, NUMROW, NUMLAY, J, I, K, false);
+                    const float Q = cell_face_outflow(HNEW, IBOUND, CR, CC, CV, NUMCOL, NUMROW, NUMLAY, J, I, K, false);
                     if (Q > 0.0f) IBOUND[n] = 1;
                     continue;
                 }
@@ -112,9 +110,9 @@ void UNZ1SPF1FM(Simulation& sim) {
 }
 
 void UNZ1SPF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF,
-                int IULIST, int ICBCFL, float TSIM, int CHTOCHFLG, const std::int32_t* ISPFFLG, int NSPFTIM,
-                int IUSPF, const float* SPFTIM) {
+                const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF, int IULIST,
+                int ICBCFL, float TSIM, int CHTOCHFLG, const std::int32_t* ISPFFLG, int NSPFTIM, int IUSPF,
+                const float* SPFTIM) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     const std::int64_t N = NRC * NUMLAY;
     for (std::int64_t n = 0; n < N; ++n) BUFF[n] = 0.0f;
@@ -131,8 +129,8 @@ void UNZ1SPF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const
             for (int J = 1; J <= NUMCOL; ++J) {
                 const std::int64_t n = (K - 1) * NRC + static_cast<std::int64_t>(I - 1) * NUMCOL + (J - 1);
                 if (seeping(n))
-                    BUFF[n] = cell_face_outflow(HNEW, IBOUND, CR, CC, CV, NUMCOL, NUMROW, NUMLAY, J, I, K,
-                                                CHTOCHFLG != 0);
+                    BUFF[n] =
+                        cell_face_outflow(HNEW, IBOUND, CR, CC, CV, NUMCOL, NUMROW, NUMLAY, J, I, K, CHTOCHFLG != 0);
             }
     if (!output_time_due(SPFTIM, NSPFTIM, PERNUM, STEPNUM, TSIM, 0.0f)) return;
     if (IUSPF < 0) {

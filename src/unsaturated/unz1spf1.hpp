@@ -44,8 +44,7 @@ void UNZ1SPF1BD(Simulation& sim);
 
 // With FIRSTSTEP (the first step of a stress period) every candidate gets
 // IBOUND 1.
-void UNZ1SPF1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* ISPFFLG,
-                bool FIRSTSTEP);
+void UNZ1SPF1FL(std::int32_t* IBOUND, int NUMCOL, int NUMROW, int NUMLAY, const std::int32_t* ISPFFLG, bool FIRSTSTEP);
 
 // The switches of one outer iteration, cell by cell in cell order (a switch
 // is seen by the cells after it): a seepage cell (IBOUND -1) whose net
@@ -58,8 +57,8 @@ void UNZ1SPF1FM(double* HNEW, const float* BOTELEV, const int* BOTIDX, std::int3
 // BUFF receives the flow of every seepage cell (negative for water that
 // seeps out of the aquifer), 0 elsewhere.
 void UNZ1SPF1BD(Units& io, const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF,
-                int IULIST, int ICBCFL, float TSIM, int CHTOCHFLG, const std::int32_t* ISPFFLG, int NSPFTIM,
-                int IUSPF, const float* SPFTIM);
+                const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int STEPNUM, int PERNUM, float* BUFF, int IULIST,
+                int ICBCFL, float TSIM, int CHTOCHFLG, const std::int32_t* ISPFFLG, int NSPFTIM, int IUSPF,
+                const float* SPFTIM);
 
 }  // namespace vld

@@ -6,8 +6,7 @@
 namespace vld {
 
 float cell_face_outflow(const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                        const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int J, int I, int K,
-                        bool TO_FIXED_HEADS) {
+                        const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int J, int I, int K, bool TO_FIXED_HEADS) {
     const std::int64_t NC = NUMCOL, NRC = NC * NUMROW;
     const std::int64_t n = (K - 1) * NRC + (I - 1) * NC + (J - 1);
     float Q = 0.0f;

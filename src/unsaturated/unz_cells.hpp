@@ -30,8 +30,7 @@ inline const float* layer_bottom(const float* BOTELEV, const int* BOTIDX, std::i
 // neighbour (IBOUND > 0) always counts, a fixed-head one (IBOUND < 0) only
 // with TO_FIXED_HEADS.
 float cell_face_outflow(const double* HNEW, const std::int32_t* IBOUND, const float* CR, const float* CC,
-                        const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int J, int I, int K,
-                        bool TO_FIXED_HEADS);
+                        const float* CV, int NUMCOL, int NUMROW, int NUMLAY, int J, int I, int K, bool TO_FIXED_HEADS);
 
 // The horizontal hydraulic conductivity of the cells of each layer in the
 // flow package's array KH: layer K in plane KHPLANE[K-1] of NRC values, or,

@@ -37,8 +37,8 @@ ItemLine::ItemLine(Units& io, int IN, int out_unit, std::string_view package, st
         if (!io_.read_line(IN_, line).ok())
             stop_with_message(io_, out_unit_,
                               "END OF THE " + input_file(io_, IN_, package_) +
-                                  " WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (" +
-                                  std::string(routine_) + ")");
+                                  " WHILE LOOKING FOR THE NEXT INPUT LINE -- STOP EXECUTION (" + std::string(routine_) +
+                                  ")");
         if (line.empty() || line[0] != '#') break;
     }
     LINE_ = line;
@@ -52,9 +52,9 @@ void ItemLine::next(std::string_view item, int code, int& N, float& R) {
     URWORD(io_, LINE_, COLNEXT_, WORDFIRST, WORDLAST, 0, N, R, out_unit_, IN_);
     if (WORDLAST < WORDFIRST || word_at(LINE_, WORDFIRST, WORDLAST).find_first_not_of(' ') == std::string_view::npos)
         stop_with_message(io_, out_unit_,
-                          "ITEM " + std::string(item) + " IS MISSING FROM THE LINE \"" +
-                              std::string(LINE_.trimmed()) + "\" OF THE " + input_file(io_, IN_, package_) +
-                              " -- STOP EXECUTION (" + std::string(routine_) + ")");
+                          "ITEM " + std::string(item) + " IS MISSING FROM THE LINE \"" + std::string(LINE_.trimmed()) +
+                              "\" OF THE " + input_file(io_, IN_, package_) + " -- STOP EXECUTION (" +
+                              std::string(routine_) + ")");
     COLNEXT_ = at;
     URWORD(io_, LINE_, COLNEXT_, WORDFIRST, WORDLAST, code, N, R, out_unit_, IN_);
 }

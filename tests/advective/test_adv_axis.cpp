@@ -92,8 +92,8 @@ TEST(AdvectiveAxis, NoExitBetweenInflowFacesOrWithoutVelocity) {
     };
     // Water enters across both faces (V1 >= 0 >= V2), or the particle barely
     // moves.
-    for (const Case& c : {Case{1.0f, -1.0f, 0.2f}, Case{0.0f, -2.0f, -1.0f}, Case{1.0f, 0.0f, 0.5f},
-                          Case{1.0f, 1.0f, 5.0e-9f}}) {
+    for (const Case& c :
+         {Case{1.0f, -1.0f, 0.2f}, Case{0.0f, -2.0f, -1.0f}, Case{1.0f, 0.0f, 0.5f}, Case{1.0f, 1.0f, 5.0e-9f}}) {
         float t = -1.0f;
         int noexit = 0;
         SOBS1ADV2DT(c.v1, c.v2, c.vp, (c.v2 - c.v1) / 10.0f, 1.0f, 10.0f, 5.0f, t, noexit);

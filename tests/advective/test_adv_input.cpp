@@ -151,17 +151,18 @@ TEST(AdvectiveInput, OneLayerTracksTwoCoordinatesAndReadsTheEighthWordLeniently)
 
 TEST(AdvectiveInput, CovarianceMatrixReplacesTheStatistics) {
     AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
-    w.setup("1 2 0 1 1 0.0 0.0\n"
-            "CONSTANT 0.2\n"
-            "2 1 1 1 0.0 0.0 0.0\n"
-            "A 1 2 3 0.0 0.0 0.0 0.1 2 5.0 1 0.0 0 10.0 1\n"
-            "B 1 2 3 0.0 0.0 0.0 0.1 2 5.0 1 0.0 0 20.0 1\n"
-            "1\n"
-            "(4F6.0) 0\n"
-            "   -4.    1.    0.    0.\n"
-            "   99.    2.    0.    0.\n"
-            "   99.   99.    3.   -1.\n"
-            "   99.   99.   99.    5.\n");
+    w.setup(
+        "1 2 0 1 1 0.0 0.0\n"
+        "CONSTANT 0.2\n"
+        "2 1 1 1 0.0 0.0 0.0\n"
+        "A 1 2 3 0.0 0.0 0.0 0.1 2 5.0 1 0.0 0 10.0 1\n"
+        "B 1 2 3 0.0 0.0 0.0 0.1 2 5.0 1 0.0 0 20.0 1\n"
+        "1\n"
+        "(4F6.0) 0\n"
+        "   -4.    1.    0.    0.\n"
+        "   99.    2.    0.    0.\n"
+        "   99.   99.    3.   -1.\n"
+        "   99.   99.   99.    5.\n");
     EXPECT_EQ(w.sim.obs.IFULLCOV, 1);
     EXPECT_FLOAT_EQ(w.flowwt(1, 1), 4.0f);  // negative diagonal counts as positive
     EXPECT_FLOAT_EQ(w.flowwt(1, 2), 1.0f);
@@ -173,16 +174,17 @@ TEST(AdvectiveInput, CovarianceMatrixReplacesTheStatistics) {
 
 TEST(AdvectiveInput, PorosityParametersBuildThePorosity) {
     AdvWorld w = layered();
-    w.setup("1 1 0 1 1 0.0 0.0\n"
-            "parameters 2 -1\n"
-            "PL PRST 0.2 2\n"
-            "1 NONE ALL\n"
-            "2 NONE ALL\n"
-            "PB PRCB 0.01 1\n"
-            "1 NONE ALL\n"
-            "1 1 1 1 0.0 0.0 0.0\n"
-            "A 1 2 3 0.0 0.0 0.0 1.0 0 1.0 0 1.0 0 10.0 1\n"
-            "0\n");
+    w.setup(
+        "1 1 0 1 1 0.0 0.0\n"
+        "parameters 2 -1\n"
+        "PL PRST 0.2 2\n"
+        "1 NONE ALL\n"
+        "2 NONE ALL\n"
+        "PB PRCB 0.01 1\n"
+        "1 NONE ALL\n"
+        "1 1 1 1 0.0 0.0 0.0\n"
+        "A 1 2 3 0.0 0.0 0.0 1.0 0 1.0 0 1.0 0 10.0 1\n"
+        "0\n");
     EXPECT_EQ(w.sim.adv.NPPOR, 2);
     EXPECT_EQ(w.sim.par.PARSTATE[1], -1);
     EXPECT_EQ(w.sim.par.PARSTATE[2], -1);
@@ -236,7 +238,8 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
          "THE STATISTIC TYPE OF Y OF POINT A (PATH     1, POINT     1) MUST BE 0, 1 OR 2"},
         {"variance", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 0 1 1 0 1 0 10 1\n0\n",
          "THE VARIANCE OF X OF POINT A (PATH     1, POINT     1) IS NOT ABOVE 0"},
-        {"variance too small", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1.0E-20 1 1 0 10 1\n0\n",
+        {"variance too small",
+         "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1.0E-20 1 1 0 10 1\n0\n",
          "THE VARIANCE OF Y OF POINT A (PATH     1, POINT     1) IS TOO SMALL: ITS WEIGHT IS NOT A FINITE NUMBER"},
         {"bad point", "1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 x 0 0 0 1 0 1 0 1 0 10 1\n0\n",
          "ERROR READING ITEM 4 OF THE ADV2 FILE ON UNIT   31"},
@@ -265,9 +268,8 @@ TEST(AdvectiveInput, NoSteadyPeriodStops) {
     // With times of 0 the period-length check passes, but no tracking
     // would ever run.
     AdvWorld w(3, 2, 1, {Period{50.0f, 1, 0}});
-    const std::string lst = w.stops([&] {
-        w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 0.0 1\n0\n");
-    });
+    const std::string lst = w.stops(
+        [&] { w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 0.0 1\n0\n"); });
     EXPECT_NE(lst.find("THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD"), std::string::npos) << lst;
 }
 

@@ -30,9 +30,7 @@ std::string plane(int numcol, int numrow, F value, bool integer = false) {
 }
 
 // The observation point line of NAME at time T (statistics 1, type 0).
-std::string point(const std::string& name, double t) {
-    return name + " 1 1 1 0 0 0 1 0 1 0 1 0 " + number(t) + " 1\n";
-}
+std::string point(const std::string& name, double t) { return name + " 1 1 1 0 0 0 1 0 1 0 1 0 " + number(t) + " 1\n"; }
 
 // The text of the model's file of TYPE.
 std::string file_of(const Model& m, const std::string& type) {
@@ -103,19 +101,24 @@ RunOutput expect_position_sensitivities(const Model& m, double tol, double round
 // z = -2.5, and are observed at two times each.
 Model uniform_slab() {
     Model m;
-    m.set("DIS", "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -10.0\n3000.0 1 1.0 SS\n");
-    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    m.set("DIS",
+          "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -10.0\n3000.0 1 1.0 SS\n");
+    const std::string ib = plane(
+        12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
     const std::string h = plane(12, 3, [](int J, int) { return 5.0 - (J - 1) * 10.0 / 11.0; });
     m.set("BAS6", "FREE\n" + ib + ib + "-999.0\n" + h + h);
-    m.set("LPF", "0 -1.0E30 1\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\nHK_A HK 10.0 2\n1 NONE ALL\n2 NONE ALL\n"
-                 "0\nCONSTANT 10.0\n0\nCONSTANT 10.0\n");
+    m.set("LPF",
+          "0 -1.0E30 1\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\nHK_A HK 10.0 2\n1 NONE ALL\n2 NONE ALL\n"
+          "0\nCONSTANT 10.0\n0\nCONSTANT 10.0\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg_input());
     m.set("OBS", "m 0\n");
-    m.set("ADV2", "2 4 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
-                  "2 1 2 3 0.0 0.0 0.0\n" + point("A1", 1000.0) + point("A2", 2000.0) +
-                  "2 2 2 4 0.25 0.0 0.0\n" + point("B1", 500.0) + point("B2", 1500.0) + "0\n");
+    m.set("ADV2",
+          "2 4 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
+          "2 1 2 3 0.0 0.0 0.0\n" +
+              point("A1", 1000.0) + point("A2", 2000.0) + "2 2 2 4 0.25 0.0 0.0\n" + point("B1", 500.0) +
+              point("B2", 1500.0) + "0\n");
     m.params = {{"HK_A", 10.0f}};
     return m;
 }
@@ -154,19 +157,23 @@ namespace {
 // they leave their cells, where the velocity field is smooth.
 Model boundaries_and_properties() {
     Model m;
-    m.set("DIS", "3 6 8 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -10.0\nCONSTANT -20.0\n200.0 1 1.0 SS\n");
-    const std::string ib = plane(8, 6, [](int J, int) { return J == 1 ? -1.0 : 1.0; }, true);
+    m.set("DIS",
+          "3 6 8 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -10.0\nCONSTANT -20.0\n200.0 1 1.0 SS\n");
+    const std::string ib = plane(
+        8, 6, [](int J, int) { return J == 1 ? -1.0 : 1.0; }, true);
     m.set("BAS6", "FREE\n" + ib + ib + ib + "-999.0\nCONSTANT 2.0\nCONSTANT 2.0\nCONSTANT 2.0\n");
-    m.set("LPF", "0 -1.0E30 4\n0 0 0\n0 0 0\n-1 -1 -1\n0 0 0\n0 0 0\n"
-                 "HK_1 HK 5.0 1\n1 NONE ALL\n"
-                 "HK_23 HK 10.0 2\n2 NONE ALL\n3 NONE ALL\n"
-                 "HANI_A HANI 0.8 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
-                 "VK_A VK 0.5 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
-                 "0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+    m.set("LPF",
+          "0 -1.0E30 4\n0 0 0\n0 0 0\n-1 -1 -1\n0 0 0\n0 0 0\n"
+          "HK_1 HK 5.0 1\n1 NONE ALL\n"
+          "HK_23 HK 10.0 2\n2 NONE ALL\n3 NONE ALL\n"
+          "HANI_A HANI 0.8 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
+          "VK_A VK 0.5 3\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
+          "0\n0\n0\n0\n0\n0\n0\n0\n0\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.002 1\nNONE ALL\n1\nRCH_A\n");
-    m.set("GHB", "PARAMETER 2 4\n4 0\nG_B GHB 2.0 3\n3 2 8 -3.0 10.0\n3 3 8 -3.0 10.0\n3 4 8 -3.0 10.0\n"
-                 "G_T GHB 1.0 1\n1 5 6 -1.0 5.0\n0 2\nG_B\nG_T\n");
+    m.set("GHB",
+          "PARAMETER 2 4\n4 0\nG_B GHB 2.0 3\n3 2 8 -3.0 10.0\n3 3 8 -3.0 10.0\n3 4 8 -3.0 10.0\n"
+          "G_T GHB 1.0 1\n1 5 6 -1.0 5.0\n0 2\nG_B\nG_T\n");
     m.set("RIV", "PARAMETER 1 2\n2 0\nR_1 RIV 1.0 2\n1 3 4 1.0 20.0 -1.0\n1 3 5 1.0 20.0 -1.0\n0 1\nR_1\n");
     m.set("DRN", "PARAMETER 1 1\n1 0\nD_1 DRN 1.0 1\n1 5 3 -1.0 30.0\n0 1\nD_1\n");
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -500.0 1\n3 4 6 1.0\n0 1\nQ_W\n");
@@ -204,7 +211,8 @@ namespace {
 // one in layer 2; the particle of layer 1 runs from zone 1 into zone 2.
 Model slab_with_porosity_parameter() {
     Model m = uniform_slab();
-    m.set("ZONE", "1\nZ1\n" + plane(12, 3, [](int J, int) { return J <= 6 ? 1.0 : 2.0; }, true));
+    m.set("ZONE", "1\nZ1\n" + plane(
+                                  12, 3, [](int J, int) { return J <= 6 ? 1.0 : 2.0; }, true));
     m.set("ADV2", replaced(file_of(m, "ADV2"), "CONSTANT 0.25\nCONSTANT 0.25\n",
                            "PARAMETER 1 0\nPOR_Z PRST 0.25 3\n1 NONE Z1 1\n1 NONE Z1 2\n2 NONE ALL\n"));
     m.params.push_back({"POR_Z", 0.25f});
@@ -236,8 +244,9 @@ namespace {
 // in the bottom cell, with the output control, solver and observation
 // files of every model here.
 void hold_column_ends(Model& m) {
-    m.set("BAS6", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                  "CONSTANT 0.0\nCONSTANT -10.0\n");
+    m.set("BAS6",
+          "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT 0.0\nCONSTANT -10.0\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg_input());
     m.set("OBS", "m 0\n");
@@ -252,15 +261,19 @@ void hold_column_ends(Model& m) {
 // in layer 3: observed at 12 (z = 12.5) and 14 (z = 10.5).
 Model column_with_bed() {
     Model m;
-    m.set("DIS", "4 1 1 1 4 2\n0 1 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
-                 "CONSTANT 15.0\nCONSTANT 5.0\nCONSTANT -5.0\n20.0 1 1.0 SS\n");
+    m.set("DIS",
+          "4 1 1 1 4 2\n0 1 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
+          "CONSTANT 15.0\nCONSTANT 5.0\nCONSTANT -5.0\n20.0 1 1.0 SS\n");
     hold_column_ends(m);
-    m.set("LPF", "0 -1.0E30 2\n0 0 0 0\n0 0 0 0\n1.0 1.0 1.0 1.0\n0 0 0 0\n0 0 0 0\n"
-                 "VK_A VK 1.0 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n4 NONE ALL\nVKCB_2 VKCB 0.1 1\n2 NONE ALL\n"
-                 "CONSTANT 1.0\n0\nCONSTANT 1.0\n0\n0\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\n");
-    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nPARAMETER 2 0\nPOR_L PRST 0.25 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
-                  "4 NONE ALL\nPOR_B PRCB 0.1 1\n2 NONE ALL\n"
-                  "2 2 1 1 0.25 0.0 0.0\n" + point("C1", 12.0) + point("C2", 14.0) + "0\n");
+    m.set("LPF",
+          "0 -1.0E30 2\n0 0 0 0\n0 0 0 0\n1.0 1.0 1.0 1.0\n0 0 0 0\n0 0 0 0\n"
+          "VK_A VK 1.0 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n4 NONE ALL\nVKCB_2 VKCB 0.1 1\n2 NONE ALL\n"
+          "CONSTANT 1.0\n0\nCONSTANT 1.0\n0\n0\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\n");
+    m.set("ADV2",
+          "1 2 0 1 1 0.0 0.0\nPARAMETER 2 0\nPOR_L PRST 0.25 4\n1 NONE ALL\n2 NONE ALL\n3 NONE ALL\n"
+          "4 NONE ALL\nPOR_B PRCB 0.1 1\n2 NONE ALL\n"
+          "2 2 1 1 0.25 0.0 0.0\n" +
+              point("C1", 12.0) + point("C2", 14.0) + "0\n");
     m.params = {{"VK_A", 1.0f}, {"VKCB_2", 0.1f}, {"POR_L", 0.25f}, {"POR_B", 0.1f}};
     return m;
 }
@@ -314,7 +327,7 @@ TEST(AdvectiveSensitivity, StoredAndPrintedScalesOfTheSensitivities) {
         int ln;
         float bscal;
         int iscalopt;
-        const char* statistic;  // of X, type 0: the variance
+        const char* statistic;   // of X, type 0: the variance
         double stored, printed;  // of dx/dK
         const char* header;
     };
@@ -378,7 +391,8 @@ namespace {
 Model convertible_layer() {
     Model m;
     m.set("DIS", "1 3 12 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 0.0\nCONSTANT -20.0\n200.0 1 1.0 SS\n");
-    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    const std::string ib = plane(
+        12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
     m.set("BAS6", "FREE\n" + ib + "-999.0\n" + plane(12, 3, [](int J, int) { return 4.0 - (J - 1) * 10.0 / 11.0; }));
     m.set("LPF", "0 -1.0E30 1\n1\n0\n1.0\n0\n0\nHK_A HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n");
@@ -408,17 +422,21 @@ Model convertible_layer() {
 // head.
 Model convertible_column_with_drain() {
     Model m;
-    m.set("DIS", "3 1 1 1 4 2\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\n"
-                 "CONSTANT -20.0\n100.0 1 1.0 SS\n");
+    m.set("DIS",
+          "3 1 1 1 4 2\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\n"
+          "CONSTANT -20.0\n100.0 1 1.0 SS\n");
     m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 5.0\nCONSTANT 5.0\nCONSTANT 8.0\n");
-    m.set("LPF", "0 -1.0E30 1\n1 0 0\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\nVK_A VK 0.1 3\n1 NONE ALL\n2 NONE ALL\n"
-                 "3 NONE ALL\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\n");
+    m.set("LPF",
+          "0 -1.0E30 1\n1 0 0\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\nVK_A VK 0.1 3\n1 NONE ALL\n2 NONE ALL\n"
+          "3 NONE ALL\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\nCONSTANT 1.0\n0\n");
     m.set("DRN", "PARAMETER 1 1\n1 0\nD_1 DRN 0.05 1\n1 1 1 3.0 1.0\n0 1\nD_1\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg_input());
     m.set("OBS", "m 0\n");
-    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
-                  "2 1 1 1 -0.4 0.0 0.0\n" + point("W1", 5.0) + point("W2", 20.0) + "0\n");
+    m.set("ADV2",
+          "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
+          "2 1 1 1 -0.4 0.0 0.0\n" +
+              point("W1", 5.0) + point("W2", 20.0) + "0\n");
     m.params = {{"VK_A", 0.1f}, {"D_1", 0.05f}};
     m.sensitivity_solver = {"PCG", "200 60 1\n1.0E-6 1.0E-4 1.0 2 0 0 1.0\n"};
     return m;
@@ -446,8 +464,8 @@ TEST(AdvectiveSensitivity, ConvertibleLayerUnderTheLogarithmicMeans) {
     for (const char* layavg : {"1", "2"}) {
         SCOPED_TRACE(std::string("LAYAVG ") + layavg);
         Model m = convertible_layer();
-        m.set("LPF", replaced(file_of(m, "LPF"), "0 -1.0E30 1\n1\n0\n",
-                              std::string("0 -1.0E30 1\n1\n") + layavg + "\n"));
+        m.set("LPF",
+              replaced(file_of(m, "LPF"), "0 -1.0E30 1\n1\n0\n", std::string("0 -1.0E30 1\n1\n") + layavg + "\n"));
         m.params[0].isens = 0;
         // The single-precision logarithmic means leave the heads cycling
         // within a few 1e-7 m: closure at 1e-6.
@@ -486,12 +504,13 @@ Model unit_slab(int IADVHUF) {
     Model m = uniform_slab();
     m.files.erase(std::remove_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }),
                   m.files.end());
-    m.set("HUF2", "0 -1E30 2 2 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 15\n"
-                  "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    m.set("HUF2",
+          "0 -1E30 2 2 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 15\n"
+          "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
     // The faster particle of layer 1 is observed before it reaches the
     // last column.
-    const std::string adv = replaced(file_of(m, "ADV2"), "2 4 0 1 1 0.0 0.0\n",
-                                     "2 4 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n");
+    const std::string adv =
+        replaced(file_of(m, "ADV2"), "2 4 0 1 1 0.0 0.0\n", "2 4 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n");
     m.set("ADV2", replaced(adv, point("A2", 2000.0), point("A2", 1500.0)));
     m.params = {{"K1", 20.0f}, {"K2", 5.0f}};
     return m;
@@ -541,16 +560,16 @@ namespace {
 Model rotated_anisotropy() {
     Model m;
     m.set("DIS", "1 12 12 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n1000.0 1 1.0 SS\n");
-    const std::string ib =
-        plane(12, 12, [](int J, int I) { return (J == 1 || J == 12 || I == 1 || I == 12) ? -1.0 : 1.0; }, true);
+    const std::string ib = plane(
+        12, 12, [](int J, int I) { return (J == 1 || J == 12 || I == 1 || I == 12) ? -1.0 : 1.0; }, true);
     m.set("BAS6", "FREE\n" + ib + "-999.0\n" + plane(12, 12, [](int J, int) { return 5.5 - (J - 0.5); }));
     m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0.25 1.0\nK HK 10.0 1\nAQ NONE ALL\n");
     m.set("LVDA", "1\nANG LVDA 30.0 1\n1 NONE ALL\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg_input());
     m.set("OBS", "m 0\n");
-    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.2\n2 1 4 3 0.0 0.0 0.0\n" + point("A", 500.0) +
-                      point("B", 1000.0) + "0\n");
+    m.set("ADV2",
+          "1 2 0 1 1 0.0 0.0\nCONSTANT 0.2\n2 1 4 3 0.0 0.0 0.0\n" + point("A", 500.0) + point("B", 1000.0) + "0\n");
     m.params = {{"K", 10.0f}, {"ANG", 30.0f}};
     return m;
 }
@@ -597,8 +616,9 @@ TEST(AdvectiveSensitivity, StreamConductanceMatchesCentralDifferences) {
                       static_cast<double>(flow), 2.5, 10.0, -2.0, 1.0);
         return std::string(b);
     };
-    std::string str = "PARAMETER 1 4\n         4         1         0         0         0    1.0000         0         0\n"
-                      "S_1 STR 1.0 4\n";
+    std::string str =
+        "PARAMETER 1 4\n         4         1         0         0         0    1.0000         0         0\n"
+        "S_1 STR 1.0 4\n";
     for (int r = 1; r <= 4; ++r) str += reach(2 + r, r, r == 1 ? 500.0f : 0.0f);
     m.set("STR", str + "         1         0         0\nS_1\n");
     for (SenParameter& p : m.params) p.isens = 0;
@@ -637,8 +657,8 @@ TEST(AdvectiveSensitivity, PathRecordsOfASensitivityTrackingCarryTheSensitivitie
         // (I5,'-',I5,1X,A12,3I5,1X, then 8 values E16.8 each and a blank.
         const auto value = [&](int k) { return std::stod(pth[l].substr(40 + 17 * k, 16)); };
         EXPECT_NEAR(value(0), 250.0 + dx * 10.0, 1e-3);  // x
-        EXPECT_NEAR(value(4), 1000.0, 1e-3);              // time
-        EXPECT_NEAR(value(5), dx, 1e-5 * dx);             // dx/dK
+        EXPECT_NEAR(value(4), 1000.0, 1e-3);             // time
+        EXPECT_NEAR(value(5), dx, 1e-5 * dx);            // dx/dK
         EXPECT_NEAR(value(6), 0.0, 1e-6 * dx);
         found = true;
     }
@@ -668,13 +688,17 @@ namespace {
 // crosses into layer 3.
 Model unit_column() {
     Model m;
-    m.set("DIS", "4 1 1 1 4 2\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
-                 "CONSTANT 10.0\nCONSTANT 0.0\n200.0 1 1.0 SS\n");
+    m.set("DIS",
+          "4 1 1 1 4 2\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 40.0\nCONSTANT 30.0\nCONSTANT 20.0\n"
+          "CONSTANT 10.0\nCONSTANT 0.0\n200.0 1 1.0 SS\n");
     hold_column_ends(m);
-    m.set("HUF2", "0 -1E30 1 2 0 0\n0 0 0 0\n0 0 0 0\nAQ\nCONSTANT 40\nCONSTANT 40\nALL 1.0 0.0\nK HK 1.0 1\n"
-                  "AQ NONE ALL\nV VK 0.5 1\nAQ NONE ALL\n");
-    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
-                  "2 2 1 1 0.25 0.0 0.0\n" + point("U1", 5.0) + point("U2", 10.0) + "0\n");
+    m.set("HUF2",
+          "0 -1E30 1 2 0 0\n0 0 0 0\n0 0 0 0\nAQ\nCONSTANT 40\nCONSTANT 40\nALL 1.0 0.0\nK HK 1.0 1\n"
+          "AQ NONE ALL\nV VK 0.5 1\nAQ NONE ALL\n");
+    m.set("ADV2",
+          "1 2 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\nCONSTANT 0.25\n"
+          "2 2 1 1 0.25 0.0 0.0\n" +
+              point("U1", 5.0) + point("U2", 10.0) + "0\n");
     m.params = {{"V", 0.5f}};
     return m;
 }
@@ -785,8 +809,8 @@ std::pair<std::string, std::string> sensitivity_pcg() { return {"PCG", fine_pcg(
 Model column_observed_in_bed() {
     Model m = column_with_bed();
     m.set("PCG", fine_pcg());
-    m.set("ADV2", replaced(file_of(m, "ADV2"), point("C1", 12.0) + point("C2", 14.0),
-                           point("C1", 8.5) + point("C2", 12.0)));
+    m.set("ADV2",
+          replaced(file_of(m, "ADV2"), point("C1", 12.0) + point("C2", 14.0), point("C1", 8.5) + point("C2", 12.0)));
     return m;
 }
 
@@ -797,13 +821,16 @@ Model column_observed_in_bed() {
 // / R = 5: observed at 25, inside the bed, and at 30, beyond it.
 Model recharged_column_with_bed() {
     Model m = column_with_bed();
-    m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
-                  "CONSTANT 0.0\nCONSTANT 0.0\n");
+    m.set("BAS6",
+          "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
+          "CONSTANT 0.0\nCONSTANT 0.0\n");
     m.set("PCG", fine_pcg());
     m.set("DIS", replaced(file_of(m, "DIS"), "20.0 1 1.0 SS", "40.0 1 1.0 SS"));
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_C RCH 0.1 1\nNONE ALL\n1\nRCH_C\n");
-    m.set("ADV2", "1 2 0 1 1 0.0 0.0\nCONSTANT 0.3\nCONSTANT 0.3\nCONSTANT 0.1\nCONSTANT 0.3\nCONSTANT 0.3\n"
-                  "2 2 1 1 0.25 0.0 0.0\n" + point("R1", 25.0) + point("R2", 30.0) + "0\n");
+    m.set("ADV2",
+          "1 2 0 1 1 0.0 0.0\nCONSTANT 0.3\nCONSTANT 0.3\nCONSTANT 0.1\nCONSTANT 0.3\nCONSTANT 0.3\n"
+          "2 2 1 1 0.25 0.0 0.0\n" +
+              point("R1", 25.0) + point("R2", 30.0) + "0\n");
     m.params = {{"VK_A", 1.0f, 0}, {"VKCB_2", 0.1f, 0}, {"RCH_C", 0.1f}};
     return m;
 }
@@ -821,20 +848,22 @@ Model recharged_column_with_bed() {
 // one starts in layer 2, and each is observed before it leaves its cell.
 Model convertible_units(int IADVHUF) {
     Model m;
-    m.set("DIS", "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 4.0\nCONSTANT -8.0\n"
-                 "CONSTANT -18.0\n1000.0 1 1.0 SS\n");
-    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    m.set("DIS",
+          "2 3 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 4.0\nCONSTANT -8.0\n"
+          "CONSTANT -18.0\n1000.0 1 1.0 SS\n");
+    const std::string ib = plane(
+        12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
     const std::string h = plane(12, 3, [](int J, int) { return 0.5 - (J - 1) / 11.0; });
     m.set("BAS6", "FREE\n" + ib + ib + "-999.0\n" + h + h);
-    m.set("HUF2", "0 -1E30 2 2 0 0\n1 0\n0 0\nU1\nCONSTANT 4\nCONSTANT 6\nU2\nCONSTANT -2\nCONSTANT 16\n"
-                  "U1 1.0 1.0\nU2 1.0 10.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    m.set("HUF2",
+          "0 -1E30 2 2 0 0\n1 0\n0 0\nU1\nCONSTANT 4\nCONSTANT 6\nU2\nCONSTANT -2\nCONSTANT 16\n"
+          "U1 1.0 1.0\nU2 1.0 10.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_U RCH 1.0E-3 1\nNONE ALL\n1\nRCH_U\n");
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_U Q -4.0 1\n1 2 8 1.0\n0 1\nQ_U\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", fine_pcg());
     m.set("OBS", "m 0\n");
-    const char* starts[] = {"1 2 3 0.3 0.1 0.4", "1 1 4 -0.2 0.0 0.4", "1 3 8 0.35 0.0 -0.4",
-                            "2 2 4 0.0 0.0 0.0"};
+    const char* starts[] = {"1 2 3 0.3 0.1 0.4", "1 1 4 -0.2 0.0 0.4", "1 3 8 0.35 0.0 -0.4", "2 2 4 0.0 0.0 0.0"};
     std::string adv = "4 8 0 1 1 0.0 0.0 " + std::to_string(IADVHUF) + "\n";
     adv += "CONSTANT 0.25\nCONSTANT 0.2\n";  // by layer the two layers, by unit U1 and U2
     for (int p = 0; p < 4; ++p) {
@@ -859,10 +888,12 @@ Model convertible_units(int IADVHUF) {
 Model block_centred_row(int type = 1) {
     Model m;
     m.set("DIS", std::string("1 1 12 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\n") +
-                     (type == 1 ? "CONSTANT 5.0\n" : "CONSTANT 0.0\n") + "CONSTANT -20.0\n"
+                     (type == 1 ? "CONSTANT 5.0\n" : "CONSTANT 0.0\n") +
+                     "CONSTANT -20.0\n"
                      "1000.0 1 1.0 SS\n40.0 4 1.5 TR\n");
-    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1 1 1 1 1 -1\n-999.0\n"
-                  "INTERNAL 1.0 (FREE) 0\n1 0.8 0.6 0.4 0.2 0 0 -0.2 -0.4 -0.6 -0.8 -1\n");
+    m.set("BAS6",
+          "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1 1 1 1 1 -1\n-999.0\n"
+          "INTERNAL 1.0 (FREE) 0\n1 0.8 0.6 0.4 0.2 0 0 -0.2 -0.4 -0.6 -0.8 -1\n");
     m.set("BCF6", type == 1 ? "0 -1.0E30 0 1.0 1 0\n1\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 10.0\n"
                             : "0 -1.0E30 0 1.0 1 0\n3\nCONSTANT 1.0\nCONSTANT 1.0E-4\nCONSTANT 10.0\nCONSTANT 0.1\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_B RCH 5.0E-4 1\nNONE ALL\n1\nRCH_B\n-1\n");
@@ -873,9 +904,11 @@ Model block_centred_row(int type = 1) {
     // A head at the end keeps the sensitivity run from ending with the
     // tracking period.
     m.set("HOB", "1 0 0\n1.0 1.0\nEND 1 1 7 2 39.9 0.0 0.0 0.0 1.0 1 1\n");
-    m.set("ADV2", "2 4 0 1 1 0.0 0.0\nCONSTANT 0.25\n"
-                  "2 1 1 3 0.0 0.0 0.0\n" + point("B1", 300.0) + point("B2", 700.0) +
-                  "2 1 1 10 0.0 0.0 0.2\n" + point("B3", 300.0) + point("B4", 700.0) + "0\n");
+    m.set("ADV2",
+          "2 4 0 1 1 0.0 0.0\nCONSTANT 0.25\n"
+          "2 1 1 3 0.0 0.0 0.0\n" +
+              point("B1", 300.0) + point("B2", 700.0) + "2 1 1 10 0.0 0.0 0.2\n" + point("B3", 300.0) +
+              point("B4", 700.0) + "0\n");
     m.params = {{"RCH_B", 5.0e-4f}, {"Q_B", -100.0f}};
     m.sensitivity_solver = sensitivity_pcg();
     return m;
@@ -887,12 +920,15 @@ Model block_centred_row(int type = 1) {
 // above the top in the first columns and below it in the others.
 Model contrasting_convertible_layer() {
     Model m = convertible_layer();
-    const std::string ib = plane(12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
+    const std::string ib = plane(
+        12, 3, [](int J, int) { return J == 1 || J == 12 ? -1.0 : 1.0; }, true);
     m.set("BAS6", "FREE\n" + ib + "-999.0\n" + plane(12, 3, [](int J, int) { return 1.0 - (J - 1) * 2.0 / 11.0; }));
     m.set("PCG", fine_pcg());
-    m.set("ZONE", "1\nZA\n" + plane(12, 3, [](int J, int) { return J % 2 == 1 ? 1.0 : 2.0; }, true));
-    m.set("LPF", "0 -1.0E30 2\n1\n0\n1.0\n0\n0\nHK_10 HK 10.0 1\n1 NONE ZA 1\nHK_100 HK 100.0 1\n1 NONE ZA 2\n"
-                 "0\nCONSTANT 1.0\n");
+    m.set("ZONE", "1\nZA\n" + plane(
+                                  12, 3, [](int J, int) { return J % 2 == 1 ? 1.0 : 2.0; }, true));
+    m.set("LPF",
+          "0 -1.0E30 2\n1\n0\n1.0\n0\n0\nHK_10 HK 10.0 1\n1 NONE ZA 1\nHK_100 HK 100.0 1\n1 NONE ZA 2\n"
+          "0\nCONSTANT 1.0\n");
     m.params = {{"HK_10", 10.0f}, {"HK_100", 100.0f}, {"RCH_A", 0.001f}, {"Q_W", -300.0f}};
     return m;
 }
@@ -907,11 +943,11 @@ TEST(AdvectiveSensitivity, SavedSensitivitiesEqualCentralDifferencesCaseByCase) 
     std::vector<DifferenceCase> cases;
     // Inside the bed z = 20 - (q / nB)(t - 7.5 nL / q): dz/dnL = 7.5 / nB =
     // 75 and dz/dnB = q (t - 7.5) / nB^2 = 25 at t = 8.5.
-    cases.push_back({"a particle observed inside a confining bed", column_observed_in_bed(), true, false,
-                     [](const RunOutput& r) {
-                         EXPECT_NEAR(r.obssens[4 * 2 + 2], 75.0, 75.0 * 1e-4);
-                         EXPECT_NEAR(r.obssens[4 * 2 + 3], 25.0, 25.0 * 1e-4);
-                     }});
+    cases.push_back(
+        {"a particle observed inside a confining bed", column_observed_in_bed(), true, false, [](const RunOutput& r) {
+             EXPECT_NEAR(r.obssens[4 * 2 + 2], 75.0, 75.0 * 1e-4);
+             EXPECT_NEAR(r.obssens[4 * 2 + 3], 25.0, 25.0 * 1e-4);
+         }});
     // Inside the bed under recharge z = 20 - R t / nB + 7.5 nL / nB:
     // dz/dR = -t / nB = -250 at t = 25.
     cases.push_back({"a particle observed inside a confining bed under recharge", recharged_column_with_bed(), true,
@@ -920,7 +956,7 @@ TEST(AdvectiveSensitivity, SavedSensitivitiesEqualCentralDifferencesCaseByCase) 
     cases.push_back({"a block-centred layer of type 1, steady then transient", block_centred_row(), true, true});
     cases.push_back({"a block-centred layer of type 3, its top among the heads", block_centred_row(3), true, true});
     cases.push_back({"tracking by layer under unit flow with a convertible layer", convertible_units(0)});
-    cases.push_back({"a convertible layer of HK 10 and 100 in alternating columns", contrasting_convertible_layer(),
-                     true, true});
+    cases.push_back(
+        {"a convertible layer of HK 10 and 100 in alternating columns", contrasting_convertible_layer(), true, true});
     for (const DifferenceCase& c : cases) expect_central_differences(c);
 }

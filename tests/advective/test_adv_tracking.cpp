@@ -48,7 +48,8 @@ constexpr double kVelocity = Slab::K * Slab::gradient / Slab::n;
 TEST(AdvectiveTracking, UniformSlabForwardMatchesTheTravelTimeForEveryTimeStepOption) {
     for (const char* option : {"1 1 0.0", "2 1 120.0", "3 1 120.0"}) {
         Slab s;
-        s.w.setup(std::string("1 3 0 ") + option + " 0.0\n"
+        s.w.setup(std::string("1 3 0 ") + option +
+                  " 0.0\n"
                   "CONSTANT 0.25\n"
                   "3 1 1 2 0.0 0.0 0.0\n"
                   "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
@@ -74,11 +75,14 @@ TEST(AdvectiveTracking, UniformSlabBackwardReturnsToTheStart) {
     // Released at the centre of column 8 (x = 750) and tracked backward for
     // the time the water needs to come from the centre of column 4.
     const double t = 400.0 / kVelocity;
-    s.w.setup("1 1 0 1 -1 0.0 0.0\n"
-              "CONSTANT 0.25\n"
-              "1 1 1 8 0.0 0.0 0.0\n"
-              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 " + std::to_string(t) + " 1\n"
-              "0\n");
+    s.w.setup(
+        "1 1 0 1 -1 0.0 0.0\n"
+        "CONSTANT 0.25\n"
+        "1 1 1 8 0.0 0.0 0.0\n"
+        "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 " +
+        std::to_string(t) +
+        " 1\n"
+        "0\n");
     s.track();
     EXPECT_NEAR(s.w.obssim(1), 350.0, 1e-5 * 350.0);
 }
@@ -88,12 +92,13 @@ TEST(AdvectiveTracking, StagnationProjectsTheRemainingPoints) {
     // The outer face of the last column carries no flow: the particle
     // stagnates there, and the later point is projected along its last
     // velocity.
-    s.w.setup("1 2 0 1 1 0.0 0.0\n"
-              "CONSTANT 0.25\n"
-              "2 1 1 2 0.0 0.0 0.0\n"
-              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 2000.0 1\n"
-              "0\n");
+    s.w.setup(
+        "1 2 0 1 1 0.0 0.0\n"
+        "CONSTANT 0.25\n"
+        "2 1 1 2 0.0 0.0 0.0\n"
+        "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 2000.0 1\n"
+        "0\n");
     s.track();
     const double x = 150.0 + kVelocity * 500.0;
     EXPECT_NEAR(s.w.obssim(1), x, 1e-5 * x);
@@ -107,13 +112,14 @@ TEST(AdvectiveTracking, StagnationProjectsTheRemainingPoints) {
 TEST(AdvectiveTracking, InactiveStartCellOmitsThePathsPoints) {
     Slab s;
     s.w.ibound(1, 1, 2) = 0;
-    s.w.setup("2 2 0 1 1 0.0 0.0\n"
-              "CONSTANT 0.25\n"
-              "1 1 1 2 0.0 0.0 0.0\n"
-              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "1 1 1 5 0.0 0.0 0.0\n"
-              "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "0\n");
+    s.w.setup(
+        "2 2 0 1 1 0.0 0.0\n"
+        "CONSTANT 0.25\n"
+        "1 1 1 2 0.0 0.0 0.0\n"
+        "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "1 1 1 5 0.0 0.0 0.0\n"
+        "B 1 1 9 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "0\n");
     s.track();
     // The first path's entries get a negative weight for the pass; the
     // second path is tracked on its own entries.
@@ -129,13 +135,14 @@ TEST(AdvectiveTracking, InactiveStartCellOmitsThePathsPoints) {
 
 TEST(AdvectiveTracking, PointAtTheTimeOfThePreviousOneTakesTheSamePosition) {
     Slab s;
-    s.w.setup("1 3 0 1 1 0.0 0.0\n"
-              "CONSTANT 0.25\n"
-              "3 1 1 2 0.0 0.0 0.0\n"
-              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 0.0 1\n"
-              "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "C 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "0\n");
+    s.w.setup(
+        "1 3 0 1 1 0.0 0.0\n"
+        "CONSTANT 0.25\n"
+        "3 1 1 2 0.0 0.0 0.0\n"
+        "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 0.0 1\n"
+        "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "C 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "0\n");
     s.track();
     EXPECT_NEAR(s.w.obssim(1), 150.0, 1e-5 * 150.0);
     const double x = 150.0 + kVelocity * 500.0;
@@ -152,13 +159,14 @@ TEST(AdvectiveTracking, PointAtTheTimeOfThePreviousOneTakesTheSamePosition) {
 // put it at 150 + 900 v, where the water is not.
 TEST(AdvectiveTracking, PointsAtOneTimeLeaveTheLaterPointToTheTracking) {
     Slab s;
-    s.w.setup("1 3 0 1 1 0.0 0.0\n"
-              "INTERNAL 1.0 (FREE) 0\n0.25 0.25 0.25 0.25 0.25 0.05 0.05 0.05 0.05 0.05\n"
-              "3 1 1 2 0.0 0.0 0.0\n"
-              "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
-              "C 1 1 8 0.0 0.0 0.0 1 0 1 0 1 0 900.0 1\n"
-              "0\n");
+    s.w.setup(
+        "1 3 0 1 1 0.0 0.0\n"
+        "INTERNAL 1.0 (FREE) 0\n0.25 0.25 0.25 0.25 0.25 0.05 0.05 0.05 0.05 0.05\n"
+        "3 1 1 2 0.0 0.0 0.0\n"
+        "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "B 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
+        "C 1 1 8 0.0 0.0 0.0 1 0 1 0 1 0 900.0 1\n"
+        "0\n");
     s.track();
     const double x = 150.0 + kVelocity * 500.0;
     EXPECT_NEAR(s.w.obssim(1), x, 1e-5 * x);
@@ -191,8 +199,9 @@ TEST(AdvectiveTracking, ConfiningBedCrossingTakesItsClosedFormTime) {
     // The bed: thickness 10 at the bed velocity v nL / nB.
     const double tbed = 10.0 * 0.05 / (v * 0.25);
     const double times[3] = {t1 + 0.5 * tbed, t1 + 0.75 * tbed, t1 + tbed + 100.0};
-    std::string file = "1 3 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.05\nCONSTANT 0.25\nCONSTANT 0.25\n"
-                       "3 1 1 1 0.0 0.0 0.0\n";
+    std::string file =
+        "1 3 0 1 1 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.05\nCONSTANT 0.25\nCONSTANT 0.25\n"
+        "3 1 1 1 0.0 0.0 0.0\n";
     for (double t : times) file += "P 1 1 1 0.0 0.0 0.0 1 0 1 0 1 0 " + std::to_string(t) + " 1\n";
     w.setup(file + "0\n");
     w.sim.PERNUM = 1;
@@ -238,7 +247,9 @@ TEST(AdvectiveResiduals, DiagonalWeightsGiveTheSumOfSquaredWeightedResiduals) {
     EXPECT_NEAR(s.w.sim.obs.SSWROBS, 3.25, 1e-3);
     const std::string lst = s.w.listing();
     EXPECT_NE(lst.find(" ADVECTIVE-TRANSPORT OBSERVATIONS \n"), std::string::npos) << lst;
-    EXPECT_NE(lst.find("     1 A            X =    375.       372.       3.00      0.500       1.50"), std::string::npos) << lst;
+    EXPECT_NE(lst.find("     1 A            X =    375.       372.       3.00      0.500       1.50"),
+              std::string::npos)
+        << lst;
     EXPECT_NE(lst.find(" STATISTICS FOR ADVECTIVE-TRANSPORT RESIDUALS :"), std::string::npos) << lst;
     EXPECT_NE(lst.find(" NUMBER OF RUNS  :    1  IN    4 OBSERVATIONS"), std::string::npos) << lst;
 }
@@ -248,8 +259,8 @@ TEST(AdvectiveResiduals, CovarianceMatrixWeightsTheResidualsAsTheRegressionDoes)
     // One point with residuals (rx, ry) and covariance [[4, 1], [1, 2]]:
     // the sum of squares is r' C^-1 r = (2 rx^2 - 2 rx ry + 4 ry^2) / 7.
     const double x1 = 150.0 + kVelocity * 500.0;
-    s.w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.25\n1 1 1 2 0.0 0.0 0.0\n" +
-              std::string("A 1 1 4 0.0 -0.49 ") + std::to_string((x1 + 2.0 - 300.0) / 100.0 - 0.5) +
+    s.w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.25\n1 1 1 2 0.0 0.0 0.0\n" + std::string("A 1 1 4 0.0 -0.49 ") +
+              std::to_string((x1 + 2.0 - 300.0) / 100.0 - 0.5) +
               " 1 0 1 0 1 0 500.0 1\n1\n(2F6.0) -1\n    4.    1.\n    0.    2.\n");
     OBS1BAS6QM(s.w.sim);
     s.track();
@@ -303,12 +314,19 @@ TEST(AdvectiveTracking, RadialFlowToAWellMatchesTheTravelTime) {
         std::snprintf(item1, sizeof item1, "2 3 0 1 1 0.0 %g\n", fsnk);
         // The eastern particle is observed again after it has reached the
         // well's cell, where the weak-sink option decides its fate.
-        w.setup(std::string(item1) + "CONSTANT 0.25\n"
+        w.setup(std::string(item1) +
+                "CONSTANT 0.25\n"
                 "2 1 21 36 0.0 0.0 0.0\n"
-                "E 1 21 36 0 0 0 1 0 1 0 1 0 " + ts + " 1\n"
-                "E2 1 21 36 0 0 0 1 0 1 0 1 0 " + std::to_string(3.0 * t) + " 1\n"
+                "E 1 21 36 0 0 0 1 0 1 0 1 0 " +
+                ts +
+                " 1\n"
+                "E2 1 21 36 0 0 0 1 0 1 0 1 0 " +
+                std::to_string(3.0 * t) +
+                " 1\n"
                 "1 1 21 6 0.0 0.0 0.0\n"
-                "W 1 21 6 0 0 0 1 0 1 0 1 0 " + ts + " 1\n"
+                "W 1 21 6 0 0 0 1 0 1 0 1 0 " +
+                ts +
+                " 1\n"
                 "0\n");
         w.sim.RX.reserve(4);
         w.sim.RX.allocate(w.sim.RX.used());
@@ -334,11 +352,10 @@ TEST(AdvectiveTracking, RadialFlowToAWellMatchesTheTravelTime) {
         // discharge the particle there, 0 lets it on (it stagnates in the
         // cell, whose faces all carry water in).
         const std::string lst = w.listing();
-        const bool discharged = lst.find(" PARTICLE DISCHARGED AT WEAK SINK, CELL (L,R,C) (   1  21  21)") !=
-                                std::string::npos;
+        const bool discharged =
+            lst.find(" PARTICLE DISCHARGED AT WEAK SINK, CELL (L,R,C) (   1  21  21)") != std::string::npos;
         EXPECT_EQ(discharged, fsnk != 0.0f) << fsnk << lst;
-        EXPECT_EQ(lst.find("PARTICLE STAGNANT IN CELL (ROW,COL)   21   21") != std::string::npos, fsnk == 0.0f)
-            << fsnk;
+        EXPECT_EQ(lst.find("PARTICLE STAGNANT IN CELL (ROW,COL)   21   21") != std::string::npos, fsnk == 0.0f) << fsnk;
     }
 }
 
@@ -353,7 +370,8 @@ TEST(AdvectiveTracking, PathRecordsFollowTheTimeStepOption) {
     for (const Case& c : {Case{"1 1 0.0", 2}, Case{"2 1 200.0", 2}, Case{"3 1 200.0", 4}}) {
         Slab s;
         ASSERT_TRUE(s.w.io.open(60, s.w.box.path("run.pth"), FileStatus::Replace, FileForm::Formatted).ok);
-        s.w.setup(std::string("1 1 60 ") + c.option + " 0.0\n"
+        s.w.setup(std::string("1 1 60 ") + c.option +
+                  " 0.0\n"
                   "CONSTANT 0.25\n"
                   "1 1 1 2 0.0 0.0 0.0\n"
                   "A 1 1 4 0.0 0.0 0.0 1 0 1 0 1 0 500.0 1\n"
@@ -391,8 +409,8 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
         // (layer 2, or a layer number that is no cell's) add none.
         {"two drains in the cell among others",
          slot::DRN,
-         {1, 1, 1, 45.0f, 10.0f, 0.0f, 2, 1, 1, 45.0f, 10.0f, 0.0f, 1.5f, 1, 1, 45.0f, 10.0f, 0.0f, 1, 1, 1, 40.0f,
-          5.0f, 0.0f},
+         {1,    1, 1, 45.0f, 10.0f, 0.0f, 2, 1, 1, 45.0f, 10.0f, 0.0f,
+          1.5f, 1, 1, 45.0f, 10.0f, 0.0f, 1, 1, 1, 40.0f, 5.0f,  0.0f},
          ((50.0f - 45.0f) * 10.0f + (50.0f - 40.0f) * 5.0f) / 2500.0f},
     };
     for (const Case& c : cases) {
@@ -401,14 +419,17 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
             w.sim.LAYHDEP[1] = w.sim.LAYHDEP[2] = 0;
             w.head(1, 1, 1) = 50.0;
             w.head(2, 1, 1) = 50.0;
-            w.setup("1 1 0 1 " + std::to_string(rev) + " 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
+            w.setup("1 1 0 1 " + std::to_string(rev) +
+                    " 0.0 0.0\nCONSTANT 0.25\nCONSTANT 0.25\n"
                     "1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 10 1\n0\n");
             const int reclen = c.slot == slot::GHB ? 5 : 6;
             const int size = static_cast<int>(c.record.size());
             const std::int32_t loc = w.sim.RX.reserve(size);
             w.sim.RX.allocate(w.sim.RX.used());
             for (int k = 0; k < size; ++k) w.sim.RX.ptr(loc)[k] = c.record[static_cast<std::size_t>(k)];
-            ListPackage& l = c.slot == slot::GHB ? w.sim.ghb.list : c.slot == slot::RIV ? w.sim.riv.list : w.sim.drn.list;
+            ListPackage& l = c.slot == slot::GHB   ? w.sim.ghb.list
+                             : c.slot == slot::RIV ? w.sim.riv.list
+                                                   : w.sim.drn.list;
             l.LIST = loc;
             l.RECLEN = reclen;
             l.NACT = size / reclen;

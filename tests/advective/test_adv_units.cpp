@@ -76,13 +76,15 @@ TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
     // per layer).
     vtest::Sandbox box;
     box.write("m.nam", kNam);
-    box.write("m.dis", "2 1 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                       "CONSTANT -10.0\n1000.0 1 1.0 SS\n");
+    box.write("m.dis",
+              "2 1 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+              "CONSTANT -10.0\n1000.0 1 1.0 SS\n");
     const std::string ib = "INTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1 1 1 1 1 -1\n";
     auto head = [](int J, int) { return 100.0 - (J - 0.5); };
     box.write("m.bas", "FREE\n" + ib + ib + "-999.0\n" + plane(12, 1, head) + plane(12, 1, head));
-    box.write("m.huf", "0 -1E30 2 2 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 15\n"
-                       "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
+    box.write("m.huf",
+              "0 -1E30 2 2 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 15\n"
+              "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
     box.write("m.pcg", kPcg);
     box.write("m.obs", "m 0\n");
     // Particles from the centre of column 2 (x = 150): in U1 at z = 7.5, in
@@ -123,19 +125,23 @@ TEST(AdvectiveUnits, AParticleCrossesAUnitBoundaryAtElevationZeroWithTheNextUnit
     // 4 x 0.25 = 1.0, then moves at 1 / 0.1 = 10 in UB.
     vtest::Sandbox box;
     box.write("m.nam", kNam);
-    box.write("m.dis", "3 1 1 1 4 2\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 15.0\nCONSTANT 5.0\n"
-                       "CONSTANT -5.0\nCONSTANT -15.0\n10.0 1 1.0 SS\n");
-    box.write("m.bas", "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                       "CONSTANT -10.0\n");
-    box.write("m.huf", "0 -1E30 2 1 0 0\n0 0 0\n0 0 0\nUA\nCONSTANT 15\nCONSTANT 15\nUB\nCONSTANT 0\n"
-                       "CONSTANT 15\nALL 1.0 1.0\nK HK 1.0 2\nUA NONE ALL\nUB NONE ALL\n");
+    box.write("m.dis",
+              "3 1 1 1 4 2\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 15.0\nCONSTANT 5.0\n"
+              "CONSTANT -5.0\nCONSTANT -15.0\n10.0 1 1.0 SS\n");
+    box.write("m.bas",
+              "FREE\nCONSTANT -1\nCONSTANT 1\nCONSTANT -1\n-999.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+              "CONSTANT -10.0\n");
+    box.write("m.huf",
+              "0 -1E30 2 1 0 0\n0 0 0\n0 0 0\nUA\nCONSTANT 15\nCONSTANT 15\nUB\nCONSTANT 0\n"
+              "CONSTANT 15\nALL 1.0 1.0\nK HK 1.0 2\nUA NONE ALL\nUB NONE ALL\n");
     box.write("m.pcg", kPcg);
     box.write("m.obs", "m 0\n");
-    box.write("m.adv", "1 3 60 1 1 0.0 0.0 1\nCONSTANT 0.25\nCONSTANT 0.1\n"
-                       "3 2 1 1 0.4 0.0 0.0\n"
-                       "A 2 1 1 0 0 0 1 0 1 0 1 0 0.5 1\n"
-                       "B 2 1 1 0 0 0 1 0 1 0 1 0 1.2 1\n"
-                       "C 2 1 1 0 0 0 1 0 1 0 1 0 1.4 1\n0\n");
+    box.write("m.adv",
+              "1 3 60 1 1 0.0 0.0 1\nCONSTANT 0.25\nCONSTANT 0.1\n"
+              "3 2 1 1 0.4 0.0 0.0\n"
+              "A 2 1 1 0 0 0 1 0 1 0 1 0 0.5 1\n"
+              "B 2 1 1 0 0 0 1 0 1 0 1 0 1.2 1\n"
+              "C 2 1 1 0 0 0 1 0 1 0 1 0 1.4 1\n0\n");
     const vtest::RunResult r = box.run({"m.nam"});
     ASSERT_EQ(r.status, 0) << r.screen << box.read("m.lst");
     const std::vector<std::string> pth = box.lines("m.pth");
@@ -163,18 +169,21 @@ TEST(AdvectiveUnits, RotatedAnisotropyTurnsTheParticlePathByTheConductivityTenso
     // = 8.125 and Kxy = 7.5 sin cos.
     vtest::Sandbox box;
     box.write("m.nam", std::string(kNam) + "LVDA 14 m.lvda\n");
-    box.write("m.dis", "1 12 12 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                       "1000.0 1 1.0 SS\n");
+    box.write("m.dis",
+              "1 12 12 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+              "1000.0 1 1.0 SS\n");
     auto ib = [](int J, int I) { return (J == 1 || J == 12 || I == 1 || I == 12) ? -1.0 : 1.0; };
     auto head = [](int J, int) { return 100.0 - (J - 0.5); };
     box.write("m.bas", "FREE\n" + plane(12, 12, ib, true) + "-999.0\n" + plane(12, 12, head));
-    box.write("m.huf", "0 -1E30 1 1 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0.25 1.0\nK HK 10.0 1\n"
-                       "AQ NONE ALL\n");
+    box.write("m.huf",
+              "0 -1E30 1 1 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0.25 1.0\nK HK 10.0 1\n"
+              "AQ NONE ALL\n");
     box.write("m.lvda", "1\nANG LVDA 30.0 1\n1 NONE ALL\n");
     box.write("m.pcg", kPcg);
     box.write("m.obs", "m 0\n");
-    box.write("m.adv", "1 2 60 1 1 0.0 0.0\nCONSTANT 0.2\n2 1 4 3 0.0 0.0 0.0\n"
-                       "A 1 4 5 0 0 0 1 0 1 0 1 0 500.0 1\nB 1 5 7 0 0 0 1 0 1 0 1 0 1000.0 1\n0\n");
+    box.write("m.adv",
+              "1 2 60 1 1 0.0 0.0\nCONSTANT 0.2\n2 1 4 3 0.0 0.0 0.0\n"
+              "A 1 4 5 0 0 0 1 0 1 0 1 0 500.0 1\nB 1 5 7 0 0 0 1 0 1 0 1 0 1000.0 1\n0\n");
     const vtest::RunResult r = box.run({"m.nam"});
     ASSERT_EQ(r.status, 0) << r.screen << box.read("m.lst");
     const double pi = std::acos(-1.0), c = std::cos(pi / 6.0), s = std::sin(pi / 6.0);

@@ -18,22 +18,22 @@ struct ListPhases {
     void (*ALP)(Simulation&);
     void (*RPPD)(Simulation&, int);
     void (*RPSS)(Simulation&);
-    void (*FM)(Simulation&);       // nullptr for the specified heads
-    void (*BD)(Simulation&);       // nullptr for the specified heads
+    void (*FM)(Simulation&);  // nullptr for the specified heads
+    void (*BD)(Simulation&);  // nullptr for the specified heads
     ListPackage& (*state)(Simulation&);
 };
 
 inline const ListPhases& phases(int type_slot) {
-    static const ListPhases wel{GWF1WEL6ALP, GWF1WEL6RPPD, GWF1WEL6RPSS, GWF1WEL6FM, GWF1WEL6BD,
-                                [](Simulation& s) -> ListPackage& { return s.wel.list; }};
-    static const ListPhases drn{GWF1DRN6ALP, GWF1DRN6RPPD, GWF1DRN6RPSS, GWF1DRN6FM, GWF1DRN6BD,
-                                [](Simulation& s) -> ListPackage& { return s.drn.list; }};
-    static const ListPhases riv{GWF1RIV6ALP, GWF1RIV6RPPD, GWF1RIV6RPSS, GWF1RIV6FM, GWF1RIV6BD,
-                                [](Simulation& s) -> ListPackage& { return s.riv.list; }};
-    static const ListPhases ghb{GWF1GHB6ALP, GWF1GHB6RPPD, GWF1GHB6RPSS, GWF1GHB6FM, GWF1GHB6BD,
-                                [](Simulation& s) -> ListPackage& { return s.ghb.list; }};
-    static const ListPhases chd{GWF1CHD6ALP, GWF1CHD6RPPD, GWF1CHD6RPSS, nullptr, nullptr,
-                                [](Simulation& s) -> ListPackage& { return s.chd.list; }};
+    static const ListPhases wel{GWF1WEL6ALP, GWF1WEL6RPPD, GWF1WEL6RPSS,
+                                GWF1WEL6FM,  GWF1WEL6BD,   [](Simulation& s) -> ListPackage& { return s.wel.list; }};
+    static const ListPhases drn{GWF1DRN6ALP, GWF1DRN6RPPD, GWF1DRN6RPSS,
+                                GWF1DRN6FM,  GWF1DRN6BD,   [](Simulation& s) -> ListPackage& { return s.drn.list; }};
+    static const ListPhases riv{GWF1RIV6ALP, GWF1RIV6RPPD, GWF1RIV6RPSS,
+                                GWF1RIV6FM,  GWF1RIV6BD,   [](Simulation& s) -> ListPackage& { return s.riv.list; }};
+    static const ListPhases ghb{GWF1GHB6ALP, GWF1GHB6RPPD, GWF1GHB6RPSS,
+                                GWF1GHB6FM,  GWF1GHB6BD,   [](Simulation& s) -> ListPackage& { return s.ghb.list; }};
+    static const ListPhases chd{GWF1CHD6ALP, GWF1CHD6RPPD, GWF1CHD6RPSS,
+                                nullptr,     nullptr,      [](Simulation& s) -> ListPackage& { return s.chd.list; }};
     switch (type_slot) {
         case slot::WEL: return wel;
         case slot::DRN: return drn;

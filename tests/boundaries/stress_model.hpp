@@ -38,17 +38,17 @@ struct Model {
     vtest::Sandbox box;
     std::string dis, bas, bcf, oc;
     std::vector<std::pair<std::string, std::string>> packages;
-    std::string more_files;  // further name-file lines (data files, for example)
-    std::string gmg = GMG;   // the solver's input
+    std::string more_files;     // further name-file lines (data files, for example)
+    std::string gmg = GMG;      // the solver's input
     std::string flow = "BCF6";  // the name-file type of the flow package, whose input is bcf
     std::string listing;
 
     // Writes the files and runs the executable on them; the listing is read back.
     vtest::RunResult start() {
-        std::string nam =
-            "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\n" + flow + " 13 m.bcf\nOC 14 m.oc\nGMG 15 m.gmg\n"
-            "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n" +
-            more_files;
+        std::string nam = "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\n" + flow +
+                          " 13 m.bcf\nOC 14 m.oc\nGMG 15 m.gmg\n"
+                          "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n" +
+                          more_files;
         int unit = 20;
         for (const auto& [type, text] : packages) {
             const std::string name = "m." + type;

@@ -36,8 +36,8 @@ std::string words(const std::vector<double>& v) {
 // period (the first number after its label on the IN side).
 double cumulative_in(const std::string& listing, int step, int period, const std::string& label) {
     char heading[96];
-    std::snprintf(heading, sizeof heading, "VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP%3d IN STRESS PERIOD%4d",
-                  step, period);
+    std::snprintf(heading, sizeof heading,
+                  "VOLUMETRIC BUDGET FOR ENTIRE MODEL AT END OF TIME STEP%3d IN STRESS PERIOD%4d", step, period);
     const std::size_t table = listing.find(heading);
     if (table == std::string::npos) return -1.0;
     const std::size_t at = listing.find(label + " =", table);
@@ -125,15 +125,17 @@ TEST(SpecifiedFlowRuns, StripDrivenByTimeSeries) {
     for (const bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "compact records" : "full records");
         Model m;
-        m.dis = "1 1 11 4 4 2\n0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                "5.0 1 1.0 SS\n5.0 1 1.0 SS\n5.0 1 1.0 SS\n5.0 1 1.0 SS\n";
+        m.dis =
+            "1 1 11 4 4 2\n0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+            "5.0 1 1.0 SS\n5.0 1 1.0 SS\n5.0 1 1.0 SS\n5.0 1 1.0 SS\n";
         m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 1 1 1 1 1 -1\n-999.0\nCONSTANT 0.0\n";
         m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 100.0\n";
         m.oc = compact ? "HEAD SAVE UNIT 30\nCOMPACT BUDGET\n" : "HEAD SAVE UNIT 30\n";
         for (int p = 1; p <= 4; ++p)
             m.oc += "PERIOD " + std::to_string(p) + " STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
-        m.packages = {{"FHB", "3 1 1 1 40 0 0\n20 1.0 0\n0 10 20\n20 1.0 0\n1 1 6 0 0.0 4.0 0.0\n"
-                              "20 1.0 0\n1 1 1 0 10.0 20.0 10.0\n"}};
+        m.packages = {{"FHB",
+                       "3 1 1 1 40 0 0\n20 1.0 0\n0 10 20\n20 1.0 0\n1 1 6 0 0.0 4.0 0.0\n"
+                       "20 1.0 0\n1 1 1 0 10.0 20.0 10.0\n"}};
         m.run();
 
         const double h1[] = {15.0, 20.0, 15.0, 10.0}, Q[] = {1.0, 3.0, 3.0, 1.0};
@@ -242,15 +244,17 @@ TEST(InterbedRuns, TheisDrawdownWithTheStorageOfTheInterbeds) {
 // flags ask for; a steady period 3 stops the run at its start.
 TEST(InterbedRuns, SteadyFirstPeriodThenTransientAndASteadyThirdPeriodStops) {
     Model m;
-    m.dis = "1 1 5 3 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 20.0\nCONSTANT 0.0\n"
-            "1.0 1 1.0 SS\n1.0 1 1.0 TR\n1.0 1 1.0 SS\n";
+    m.dis =
+        "1 1 5 3 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 20.0\nCONSTANT 0.0\n"
+        "1.0 1 1.0 SS\n1.0 1 1.0 TR\n1.0 1 1.0 SS\n";
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-999.0\nINTERNAL 1.0 (FREE) 0\n10 10 10 10 0\n";
     m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-4\nCONSTANT 100.0\n";
     m.oc = "PERIOD 1 STEP 1\n  PRINT BUDGET\nPERIOD 2 STEP 1\n  PRINT BUDGET\n";
     m.more_files = "DATA(BINARY) 50 m.ibs REPLACE\n";
-    m.packages = {{"IBS", "         0         1\n 1\nCONSTANT 6.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
-                          "         0         0         0         0        50        50\n"
-                          "         1         0         0         0         1         1\n"}};
+    m.packages = {{"IBS",
+                   "         0         1\n 1\nCONSTANT 6.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
+                   "         0         0         0         0        50        50\n"
+                   "         1         0         0         0         1         1\n"}};
     const vtest::RunResult r = m.start();
     EXPECT_NE(r.status, 0);
     EXPECT_NE(m.listing.find(" INTERBED STORAGE INAPPROPRIATE FOR A STEADY-STATE\n"

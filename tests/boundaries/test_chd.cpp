@@ -91,8 +91,7 @@ TEST(SpecifiedHeads, NoFlowCellCannotBeConverted) {
     BoundaryWorld w(3, 1, 1);
     w.sim.FREEFLG = 1;
     w.ibound(1, 1, 2) = 0;
-    const std::string text =
-        w.stops([&] { start_package(w, slot::CHD, IN, "3\n2\n1 1 1 1.0 1.0\n1 1 2 1.0 1.0\n"); });
+    const std::string text = w.stops([&] { start_package(w, slot::CHD, IN, "3\n2\n1 1 1 1.0 1.0\n1 1 2 1.0 1.0\n"); });
     EXPECT_NE(text.find(" CELL (  1,    1,    2) IS NO FLOW (IBOUND=0)\n"
                         " NO-FLOW CELLS CANNOT BE CONVERTED TO SPECIFIED HEAD\n"),
               std::string::npos)

@@ -50,6 +50,7 @@ struct ItemCase {
 // Item 1 holds the maximum, the unit, the parameter count and the entries
 // reserved for parameters; options follow from column 41 in fixed form.
 TEST(DrainReturn, ItemOneAndItsOptionsLayTheListOut) {
+    // clang-format off
     const std::vector<ItemCase> cases = {
         {false, "         3        40         0         0 returnflow CBC AUX iface",
          {" ", " DRT1 -- DRAIN RETURN PACKAGE, VERSION 1, 5/2/2000", " INPUT READ FROM UNIT   27", " # drains",
@@ -65,10 +66,10 @@ TEST(DrainReturn, ItemOneAndItsOptionsLayTheListOut) {
           " MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS", " LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED",
           "         42 ELEMENTS IN RX ARRAY ARE USED BY DRT"},
          6, 7, 1, 0},
+        // clang-format on
         // Without RETURNFLOW the fields after the conductance are auxiliary values.
         {true, "2 0 0 0 AUX a RETURNFLOW", {"         20 ELEMENTS IN RX ARRAY ARE USED BY DRT"}, 10, 2, 0, 4},
-        {true, "2 0 -1 -5", {" No named parameters", "         10 ELEMENTS IN RX ARRAY ARE USED BY DRT"}, 5, 2, 0,
-         0},
+        {true, "2 0 -1 -5", {" No named parameters", "         10 ELEMENTS IN RX ARRAY ARE USED BY DRT"}, 5, 2, 0, 0},
     };
     for (const ItemCase& c : cases) {
         SCOPED_TRACE(c.item1);
@@ -171,29 +172,37 @@ struct ErrorCase {
 TEST(DrainReturn, BadEntriesStopNamingTheFileThePeriodAndTheEntry) {
     const std::string period = " -- IN ENTRY 2 OF STRESS PERIOD 1 OF THE DRT FILE ON UNIT  27 (";
     const std::vector<ErrorCase> cases = {
-        {"drain cell outside the grid in every direction", "2 0 0 0\n2\n1 1 1 5.0 1.0\n3 4 5 5.0 1.0\n",
+        {"drain cell outside the grid in every direction",
+         "2 0 0 0\n2\n1 1 1 5.0 1.0\n3 4 5 5.0 1.0\n",
          {"  ERROR: Layer number is outside of the grid\n  ERROR: Row number is outside of the grid\n"
           "  ERROR: Column number is outside of the grid\n",
           period}},
-        {"recipient layer below 0", "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 -1 1 1 0.5\n",
+        {"recipient layer below 0",
+         "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 -1 1 1 0.5\n",
          {"  ERROR: Layer number is outside of the grid\n", period}},
         {"recipient row and column outside the grid",
          "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 2 0 5 0.5\n",
          {"  ERROR: Row number is outside of the grid\n  ERROR: Column number is outside of the grid\n", period}},
-        {"proportion above 1", "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 1 1 1 1.01\n",
+        {"proportion above 1",
+         "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 1 1 1 1.01\n",
          {"  ERROR: Proportion must be between 0.0 and 1.0\n", period}},
-        {"proportion below 0", "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 1 1 1 -0.5\n",
+        {"proportion below 0",
+         "2 0 0 0 RETURNFLOW\n2\n1 1 1 5.0 1.0 1 1 2 0.5\n1 1 2 5.0 1.0 1 1 1 -0.5\n",
          {"  ERROR: Proportion must be between 0.0 and 1.0\n", period}},
-        {"more drains than the maximum", "1 0 0 0\n2\n1 1 1 5.0 1.0\n1 1 2 5.0 1.0\n",
+        {"more drains than the maximum",
+         "1 0 0 0\n2\n1 1 1 5.0 1.0\n1 1 2 5.0 1.0\n",
          {" THE NUMBER OF ACTIVE DRT DRAINS (     2) IS GREATER THAN MXADRT(     1)\n",
           " -- IN STRESS PERIOD 1 OF THE DRT FILE ON UNIT  27 ("}},
-        {"parameter activated twice", "1 0 1 1\nP DRT 1.0 1\n1 1 1 5.0 1.0\n0 2\nP\np\n",
+        {"parameter activated twice",
+         "1 0 1 1\nP DRT 1.0 1\n1 1 1 5.0 1.0\n0 2\nP\np\n",
          {" *** ERROR: PARAMETER \"P         \" HAS ALREADY BEEN ACTIVATED THIS STRESS PERIOD\n"
           " -- STOP EXECUTION (SGWF1DRT1LS)\n",
           " -- IN STRESS PERIOD 1 OF THE DRT FILE ON UNIT  27 ("}},
-        {"parameter entries beyond the maximum", "1 0 1 2\nP DRT 1.0 2\n1 1 1 5.0 1.0\n1 1 2 5.0 1.0\n0 1\nP\n",
+        {"parameter entries beyond the maximum",
+         "1 0 1 2\nP DRT 1.0 2\n1 1 1 5.0 1.0\n1 1 2 5.0 1.0\n0 1\nP\n",
          {" THE NUMBER OF ACTIVE LIST ENTRIES (     2)\n IS GREATER THAN THE MAXIMUM ALLOWED (     1)\n"}},
-        {"parameter of another type", "1 0 1 1\nP DRN 1.0 1\n1 1 1 5.0 1.0\n",
+        {"parameter of another type",
+         "1 0 1 1\nP DRN 1.0 1\n1 1 1 5.0 1.0\n",
          {" Parameter type must be:DRT in the DRT Package\n",
           " -- IN THE PARAMETER DEFINITIONS OF THE DRT FILE ON UNIT  27 ("}},
     };
@@ -297,10 +306,10 @@ TEST(DrainReturn, ReturnsGoOnTheRightSideOfVariableHeadRecipientsOnly) {
     EXPECT_EQ(w.rightside(1, 1, 1), -16.0f);
     EXPECT_EQ(w.headcoef(1, 1, 2), 0.0f);  // head at the elevation
     EXPECT_EQ(w.rightside(1, 1, 2), 0.0f);
-    EXPECT_EQ(w.rightside(1, 3, 3), -2.0f);   // the return, without a head coefficient
+    EXPECT_EQ(w.rightside(1, 3, 3), -2.0f);  // the return, without a head coefficient
     EXPECT_EQ(w.headcoef(1, 3, 3), 0.0f);
-    EXPECT_EQ(w.rightside(1, 3, 1), 0.0f);    // the specified-head recipient takes nothing
-    EXPECT_EQ(w.rightside(1, 2, 2), 0.0f);    // nor does the inactive one
+    EXPECT_EQ(w.rightside(1, 3, 1), 0.0f);  // the specified-head recipient takes nothing
+    EXPECT_EQ(w.rightside(1, 2, 2), 0.0f);  // nor does the inactive one
     EXPECT_EQ(w.rightside(1, 2, 1), -6.0f);
     EXPECT_EQ(w.headcoef(1, 2, 1), -1.0f);
 
@@ -342,8 +351,8 @@ TEST(DrainReturn, BudgetCountsWhatTheEquationsTook) {
         int cell;
         float q, id;
     };
-    const std::vector<Entry> expected = {{1, -4, 1}, {9, 2, 1}, {2, 0, 2}, {8, 0, 2}, {5, 0, 3},
-                                         {9, 0, 3},  {3, -1, 4}, {7, 0, 4}, {4, -4, 5}, {8, -3, 6}, {5, 0, 6}};
+    const std::vector<Entry> expected = {{1, -4, 1}, {9, 2, 1}, {2, 0, 2},  {8, 0, 2},  {5, 0, 3}, {9, 0, 3},
+                                         {3, -1, 4}, {7, 0, 4}, {4, -4, 5}, {8, -3, 6}, {5, 0, 6}};
     ASSERT_EQ(list.entries.size(), expected.size());
     for (std::size_t e = 0; e < expected.size(); ++e) {
         SCOPED_TRACE(e);
@@ -370,13 +379,13 @@ TEST(DrainReturn, PrintedRatesNameTheRecipients) {
     const std::string text = w.listing();
     EXPECT_EQ(text.substr(text.rfind(" \n     DRAINS (DRT)")),
               std::string(" \n"
-                        "     DRAINS (DRT)   PERIOD    1   STEP   1\n"
-                        " DRAIN      1   LAYER   1   ROW     1   COL     1   RATE    -4.00000    \n"
-                        " DRAIN      1 RETURN:  LAYER   1   ROW     3   COL     3   RATE     2.00000    \n"
-                        " DRAIN      2   LAYER   1   ROW     1   COL     2   RATE    0.000000E+00\n"
-                        " DRAIN      4   LAYER   1   ROW     1   COL     3   RATE    -1.00000    \n"
-                        " DRAIN      5   LAYER   1   ROW     2   COL     1   RATE    -4.00000    \n"
-                        " DRAIN      6   LAYER   1   ROW     3   COL     2   RATE    -3.00000    \n"));
+                          "     DRAINS (DRT)   PERIOD    1   STEP   1\n"
+                          " DRAIN      1   LAYER   1   ROW     1   COL     1   RATE    -4.00000    \n"
+                          " DRAIN      1 RETURN:  LAYER   1   ROW     3   COL     3   RATE     2.00000    \n"
+                          " DRAIN      2   LAYER   1   ROW     1   COL     2   RATE    0.000000E+00\n"
+                          " DRAIN      4   LAYER   1   ROW     1   COL     3   RATE    -1.00000    \n"
+                          " DRAIN      5   LAYER   1   ROW     2   COL     1   RATE    -4.00000    \n"
+                          " DRAIN      6   LAYER   1   ROW     3   COL     2   RATE    -3.00000    \n"));
 }
 
 // Without RETURNFLOW the package is a drain package under its own label:
@@ -440,7 +449,8 @@ struct Aquifer : BoundaryWorld {
     // The water that leaves through the specified-head cells.
     double specified_head_outflow() {
         double q = 0.0;
-        for (int I = 1; I <= NR; ++I) q += T * (head(1, I, 2) - head(1, I, 1)) + T * (head(1, I, NC - 1) - head(1, I, NC));
+        for (int I = 1; I <= NR; ++I)
+            q += T * (head(1, I, 2) - head(1, I, 1)) + T * (head(1, I, NC - 1) - head(1, I, NC));
         return q;
     }
 };
@@ -487,7 +497,8 @@ TEST(DrainReturn, ReturnUpstreamMatchesADenseSolve) {
         // Tolerance: the equations are assembled in single precision.
         for (int I = 1; I <= Aquifer::NR; ++I)
             for (int J = 1; J <= Aquifer::NC; ++J)
-                EXPECT_NEAR(a.head(1, I, J), h[(I - 1) * Aquifer::NC + (J - 1)], 1e-4) << "row " << I << " column " << J;
+                EXPECT_NEAR(a.head(1, I, J), h[(I - 1) * Aquifer::NC + (J - 1)], 1e-4)
+                    << "row " << I << " column " << J;
         const double hd = h[2 * Aquifer::NC + 4];
         ASSERT_GT(hd, E);
         const double drained = Aquifer::C * (hd - E);

@@ -91,10 +91,12 @@ TEST(SegmentedEvapotranspiration, RateAlongTheSegments) {
         {"at the inner point", 2, {0.5f}, {0.2f}, 2.0, -0.2 * C, -(0.8 * C) / (0.5 * X)},
         // Depths that do not increase: the zero-length and backward segments
         // are passed over, and nothing divides by zero.
+        // clang-format off
         {"before points that go back", 4, {0.6f, 0.4f, 0.4f}, {0.5f, 0.3f, 0.2f}, 2.0, -(1.0 - 0.5 * (0.5 / 0.6)) * C,
          -(0.5 * C) / (0.6 * X)},
         {"after them", 4, {0.6f, 0.4f, 0.4f}, {0.5f, 0.3f, 0.2f}, 2.8, -(0.2 - 0.2 * (0.3 / 0.6)) * C,
          -(0.2 * C) / (0.6 * X)},
+        // clang-format on
         {"at points of equal depth", 3, {0.5f, 0.5f}, {0.4f, 0.1f}, 2.0, -0.4 * C, -(0.6 * C) / (0.5 * X)},
         {"below points of equal depth", 3, {0.5f, 0.5f}, {0.4f, 0.1f}, 3.0, -0.05 * C, -(0.1 * C) / (0.5 * X)},
     };
@@ -104,7 +106,8 @@ TEST(SegmentedEvapotranspiration, RateAlongTheSegments) {
         w.sim.FREEFLG = 1;
         const double h = 20.0 - c.D;
         w.head(1, 1, 1) = h;
-        std::string file = "1 40 0 " + std::to_string(c.NSEG) + "\n0 0 0 0 0\nCONSTANT 20.0\nCONSTANT 1.0\n"
+        std::string file = "1 40 0 " + std::to_string(c.NSEG) +
+                           "\n0 0 0 0 0\nCONSTANT 20.0\nCONSTANT 1.0\n"
                            "CONSTANT 4.0\n";
         for (std::size_t k = 0; k < c.pxdp.size(); ++k)
             file += "CONSTANT " + std::to_string(c.pxdp[k]) + "\nCONSTANT " + std::to_string(c.petm[k]) + "\n";
@@ -157,8 +160,9 @@ TEST(SegmentedEvapotranspiration, ItemOneAndPeriodsWithSegments) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find(" \n PXDP AND PETM ARRAYS FOR INTERSECTION    2 OF HEAD/ET RELATION:\n"), std::string::npos);
-    EXPECT_NE(text.find(" \n REUSING ETSX FROM LAST STRESS PERIOD\n \n REUSING PXDP AND PETM FROM LAST STRESS PERIOD\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(" \n REUSING ETSX FROM LAST STRESS PERIOD\n \n REUSING PXDP AND PETM FROM LAST STRESS PERIOD\n"),
+        std::string::npos)
         << text;
 
     // One segment under option 2: four flags, the layers, no proportions.

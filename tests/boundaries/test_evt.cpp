@@ -54,8 +54,7 @@ TEST(Evapotranspiration, RateIsFullAtTheSurfaceAndNothingAtTheExtinctionDepth) {
         {4.0f, 5.0, 0.0f, 0.0f, 0.0f},     // below it
         {0.0f, 10.0, -2.0f, 2.0f, 0.0f},   // no depth: full at the surface,
         {0.0f, 9.999, 0.0f, 0.0f, 0.0f},   // nothing below, and no division
-        {-1.0f, 9.0, 0.0f, 0.0f, 0.0f},
-        {-1.0f, 11.0, -2.0f, 2.0f, 0.0f},
+        {-1.0f, 9.0, 0.0f, 0.0f, 0.0f},   {-1.0f, 11.0, -2.0f, 2.0f, 0.0f},
     };
     for (const RateCase& c : cases) {
         SCOPED_TRACE("X " + std::to_string(c.X) + ", h " + std::to_string(c.h));
@@ -100,10 +99,10 @@ struct Columns : BoundaryWorld {
 
 struct OptionCase {
     int option;
-    std::string layers;          // the layer array under option 2
-    std::vector<float> buff;     // flow of each cell
-    std::vector<int> ievt;       // IEVT after the budget
-    int method;                  // of the compact record
+    std::string layers;       // the layer array under option 2
+    std::vector<float> buff;  // flow of each cell
+    std::vector<int> ievt;    // IEVT after the budget
+    int method;               // of the compact record
 };
 
 TEST(Evapotranspiration, CellOfAColumnByOption) {
@@ -154,9 +153,10 @@ TEST(Evapotranspiration, ReusedArraysAndParameters) {
     sim.ZONENAME[1] = "Z";
     const int zone[6] = {1, 1, 2, 2, 1, 1};
     for (int c = 0; c < 6; ++c) sim.ZONEARR()[c] = zone[c];
-    start(w, "PARAMETER 1\n2 0\nE1 EVT 0.5 1\nNONE Z 1\n"
-             "0 1 0 0\nCONSTANT 15.0\nE1\nCONSTANT 1.0\nCONSTANT 2\n"
-             "-1 -1 -1 -1\n");
+    start(w,
+          "PARAMETER 1\n2 0\nE1 EVT 0.5 1\nNONE Z 1\n"
+          "0 1 0 0\nCONSTANT 15.0\nE1\nCONSTANT 1.0\nCONSTANT 2\n"
+          "-1 -1 -1 -1\n");
     const float* evtr = sim.RX.ptr(sim.evt.loc.EVTR);
     const std::vector<float> first(evtr, evtr + 6);
     EXPECT_EQ(first, (std::vector<float>{3, 3, 0, 0, 3, 3}));  // 0.5 x area 6 in zone 1
@@ -200,12 +200,12 @@ TEST(Evapotranspiration, BadInputStops) {
          " THE DEPTH FLAG OF STRESS PERIOD   1 OF THE EVT FILE ON UNIT  26 IS NEGATIVE, BUT NO EXTINCTION DEPTH"},
         {"reuse of layers never read", "2 0\n0 0 0 -1\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n",
          " THE LAYER FLAG OF STRESS PERIOD   1 OF THE EVT FILE ON UNIT  26 IS NEGATIVE, BUT NO ET LAYER INDEX"},
-        {"layer below the grid", "2 0\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n"
-                                 "INTERNAL 1 (FREE) -1\n1 1 1\n1 1 3\n",
+        {"layer below the grid",
+         "2 0\n0 0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n"
+         "INTERNAL 1 (FREE) -1\n1 1 1\n1 1 3\n",
          " ET LAYER INDEX          3 AT ROW     2, COLUMN     3 IS NOT A LAYER OF THE GRID (1 TO   2)\n"
          " -- IN STRESS PERIOD   1 OF THE EVT FILE ON UNIT  26 -- STOP EXECUTION (GWF1EVT6RPSS)\n"},
-        {"flags that are not numbers", "1 0\nCONSTANT 1.0\n",
-         "ERROR READING THE FLAGS OF STRESS PERIOD 1 ON UNIT  26"},
+        {"flags that are not numbers", "1 0\nCONSTANT 1.0\n", "ERROR READING THE FLAGS OF STRESS PERIOD 1 ON UNIT  26"},
         {"a bad array control line", "1 0\n0 0 0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTNT 1.0\n",
          " -- IN THE EXTINCTION DEPTH OF STRESS PERIOD 1 OF THE EVT FILE ON UNIT  26 ("},
     };

@@ -97,12 +97,13 @@ TEST(SpecifiedFlows, StepMeanOfThePiecewiseLinearSeries) {
 TEST(SpecifiedFlows, HeadsAtTheEndOfTheStepAndAuxiliaryValuesAtTheirWeightedTimes) {
     FhbWorld w;
     w.ibound(1, 1, 3) = 0;
-    w.start("3 1 2 0 0 1 1\nCONC 0.25\nLEVEL 1.0\n"
-            "21 1.0 0\n0 10 20\n"
-            "21 1.0 0\n1 1 2 0 4 8 16\n"
-            "21 1.0 0\n0 100 200\n"
-            "21 1.0 0\n1 1 1 0 1.0 2.0 3.0\n1 1 3 0 5.0 6.0 7.0\n"
-            "21 1.0 0\n10 20 30\n40 50 60\n");
+    w.start(
+        "3 1 2 0 0 1 1\nCONC 0.25\nLEVEL 1.0\n"
+        "21 1.0 0\n0 10 20\n"
+        "21 1.0 0\n1 1 2 0 4 8 16\n"
+        "21 1.0 0\n0 100 200\n"
+        "21 1.0 0\n1 1 1 0 1.0 2.0 3.0\n1 1 3 0 5.0 6.0 7.0\n"
+        "21 1.0 0\n10 20 30\n40 50 60\n");
     // The head cell in an active cell becomes a specified-head cell; the one
     // in an inactive cell is reported and stays inactive.
     EXPECT_EQ(w.ibound(1, 1, 1), -1);
@@ -137,9 +138,11 @@ TEST(SpecifiedFlows, ConstantModeOfSteadySimulations) {
         const char* notice;
     };
     for (const Case& c :
-         {Case{0, 0, 4.0f, 1.0f, " FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE \n USED IN STEADY-STATE SIMULATIONS.\n"},
+         {Case{0, 0, 4.0f, 1.0f,
+               " FLOW, HEAD, AND AUX VARIABLES AT TIME=0 WILL BE \n USED IN STEADY-STATE SIMULATIONS.\n"},
           Case{0, 1, 6.0f, 2.0f, " FLOW, HEAD, AND AUX VARIABLES WILL BE INTERPOLATED\n IN SIMULATIONS.\n"},
-          Case{-1, 0, 6.0f, 2.0f, " FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,\n AT LEAST ONE STRESS PERIOD IS TRANSIENT.\n"}}) {
+          Case{-1, 0, 6.0f, 2.0f,
+               " FHB STEADY-STATE OPTION FLAG WILL BE IGNORED,\n AT LEAST ONE STRESS PERIOD IS TRANSIENT.\n"}}) {
         SCOPED_TRACE(c.notice);
         FhbWorld w;
         w.sim.SIMCLASS = c.SIMCLASS;
@@ -237,8 +240,9 @@ TEST(SpecifiedFlows, NoCellsCancelThePackage) {
     EXPECT_EQ(w.sim.TYPEUNIT[slot::FHB], 0);
     EXPECT_EQ(w.sim.RX.used(), 0);
     EXPECT_EQ(w.sim.IR.used(), 0);
-    EXPECT_NE(w.listing().find(" SPECIFIED FLOW AND HEAD BOUNDARY OPTION CANCELLED.\n NO BOUNDARY CELLS WERE SPECIFIED.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        w.listing().find(" SPECIFIED FLOW AND HEAD BOUNDARY OPTION CANCELLED.\n NO BOUNDARY CELLS WERE SPECIFIED.\n"),
+        std::string::npos);
 }
 
 // The times group may come from another file of the name file; the flows
@@ -253,14 +257,16 @@ TEST(SpecifiedFlows, GroupsOnOtherUnitsWithTheirOwnFactors) {
     w.step(0.0f, 10.0f);
     EXPECT_FLOAT_EQ(w.current(1, 1), 15.0f);
     const std::string list = w.listing();
-    EXPECT_NE(list.find(" TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT  31 AND\n MULTIPLIED BY   2.000    .\n"),
-              std::string::npos)
+    EXPECT_NE(
+        list.find(
+            " TIMES FOR SPECIFIED-FLOW AND HEAD VALUES WILL BE READ ON UNIT  31 AND\n MULTIPLIED BY   2.000    .\n"),
+        std::string::npos)
         << list;
     // The time table: the indices, a dash line of 12 per time, the times.
-    EXPECT_NE(list.find("    3 TIMES FOR SPECIFYING FLOWS AND HEADS:\n" + std::string(23, ' ') + "1" +
-                        std::string(11, ' ') + "2" + std::string(11, ' ') + "3\n" + std::string(17, ' ') +
-                        std::string(36, '-') + "\n"),
-              std::string::npos)
+    EXPECT_NE(
+        list.find("    3 TIMES FOR SPECIFYING FLOWS AND HEADS:\n" + std::string(23, ' ') + "1" + std::string(11, ' ') +
+                  "2" + std::string(11, ' ') + "3\n" + std::string(17, ' ') + std::string(36, '-') + "\n"),
+        std::string::npos)
         << list;
     EXPECT_NE(list.find("   10.00       20.00    \n"), std::string::npos) << list;
     EXPECT_NE(list.find("    1    1    2    7   10.00       20.00       30.00    \n"), std::string::npos) << list;
@@ -276,19 +282,27 @@ TEST(SpecifiedFlows, BadInputStopsTheRun) {
     const std::vector<Case> cases = {
         {"NegativeCount", "2 -1 1 0 0 0 0\n", {"NEGATIVE COUNT IN ITEM 1 OF THE FHB FILE ON UNIT 21"}},
         {"NoTime", "0 1 0 0 0 0 0\n", {" SIMULATION ABORTING.  NOT ENOUGH TIMES SPECIFIED FOR FHB1 PACKAGE.\n"}},
-        {"SixAuxiliaryVariables", "2 1 0 0 0 6 0\nA 0.5\n", {"  ABORTING. A MAXIMUM OF 5 AUXILIARY VARIABLES CAN BE DEFINED BY FHB.\n"}},
-        {"WeightAboveOne", "2 1 0 0 0 1 0\nA 1.5\n",
+        {"SixAuxiliaryVariables",
+         "2 1 0 0 0 6 0\nA 0.5\n",
+         {"  ABORTING. A MAXIMUM OF 5 AUXILIARY VARIABLES CAN BE DEFINED BY FHB.\n"}},
+        {"WeightAboveOne",
+         "2 1 0 0 0 1 0\nA 1.5\n",
          {"  Aborting. Weights for Auxiliary variables cannot\n  be less than 0.0 or greater than 1.0.\n"}},
-        {"DecreasingTimes", "3 1 0 0 0 0 0\n21 1.0 0\n0 10 5\n" + cell,
+        {"DecreasingTimes",
+         "3 1 0 0 0 0 0\n21 1.0 0\n0 10 5\n" + cell,
          {" TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING.\n"}},
-        {"NonzeroStartAndDecreasing", "3 1 0 0 0 0 0\n21 1.0 0\n1 10 5\n" + cell,
+        {"NonzeroStartAndDecreasing",
+         "3 1 0 0 0 0 0\n21 1.0 0\n1 10 5\n" + cell,
          {" STARTING TIME FOR SPECIFIED FLOWS AND HEADS MUST BE ZERO. ABORTING.\n"
           " TIMES FOR SPECIFIED FLOWS MUST INCREASE.  ABORTING.\n"}},
-        {"GroupOnAUnitThatIsNotOpen", "3 1 0 0 0 0 0\n77 1.0 0\n",
+        {"GroupOnAUnitThatIsNotOpen",
+         "3 1 0 0 0 0 0\n77 1.0 0\n",
          {"UNIT 77 OF THE TIMES IN THE FHB FILE ON UNIT 21", "IS NOT A TEXT FILE THAT THE NAME FILE OPENED FOR INPUT"}},
-        {"CellOutsideTheGrid", "3 1 0 0 0 0 0\n21 1.0 0\n0 10 20\n21 1.0 0\n1 2 1 0 1 2 3\n",
+        {"CellOutsideTheGrid",
+         "3 1 0 0 0 0 0\n21 1.0 0\n0 10 20\n21 1.0 0\n1 2 1 0 1 2 3\n",
          {"SPECIFIED-FLOW CELL 1 (LAYER 1, ROW 2, COLUMN 1) READ ON UNIT 21", "LIES OUTSIDE THE GRID"}},
-        {"MissingValue", "3 1 0 0 0 0 0\n21 1.0 0\n0 10 20\n21 1.0 0\n1 1 2 0 1 2\n",
+        {"MissingValue",
+         "3 1 0 0 0 0 0\n21 1.0 0\n0 10 20\n21 1.0 0\n1 1 2 0 1 2\n",
          {"ERROR READING SPECIFIED-FLOW CELL 1 (FHB FILE) FROM UNIT 21", "END OF FILE"}},
     };
     for (const Case& c : cases) {

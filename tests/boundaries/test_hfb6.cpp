@@ -93,9 +93,8 @@ TEST(Barriers, SeriesConductanceOfEachKindOfFace) {
 
 TEST(Barriers, EveryMisplacedBarrierIsReportedBeforeTheRunStops) {
     BarrierWorld w;
-    const std::string list = w.stops([&] {
-        w.start("0 0 4\n1 1 1 2 2 1.0\n1 2 2 2 2 1.0\n1 3 3 2 3 1.0\n1 1 1 1 3 1.0\n");
-    });
+    const std::string list =
+        w.stops([&] { w.start("0 0 4\n1 1 1 2 2 1.0\n1 2 2 2 2 1.0\n1 3 3 2 3 1.0\n1 1 1 1 3 1.0\n"); });
     EXPECT_NE(list.find(" ERROR DETECTED IN LOCATION DATA OF BARRIER NO.      1\n"
                         " ERROR DETECTED IN LOCATION DATA OF BARRIER NO.      2\n"
                         " ERROR DETECTED IN LOCATION DATA OF BARRIER NO.      4\n"),
@@ -120,8 +119,7 @@ TEST(Barriers, CellOutsideTheGridStopsTheRun) {
                 parameter ? "1 1 0\nFAULT HFB 1.0 1\n" + c.barrier + "\n1\nFAULT\n" : "0 0 1\n" + c.barrier + "\n";
             const std::string list = w.stops([&] { w.start(text); });
             EXPECT_NE(list.find(c.message), std::string::npos) << list;
-            EXPECT_NE(list.find(" OF THE HFB6 FILE ON UNIT  21 (" + w.box.path("pkg21.txt") + ")"),
-                      std::string::npos)
+            EXPECT_NE(list.find(" OF THE HFB6 FILE ON UNIT  21 (" + w.box.path("pkg21.txt") + ")"), std::string::npos)
                 << list;
         }
     }
@@ -168,11 +166,11 @@ TEST(Barriers, ParameterEntriesAreScaledByTheListFactorAndTheParameterValue) {
         const std::string list = w.listing();
         EXPECT_NE(list.find("\n      3 HFB BARRIERS\n"), std::string::npos);
         EXPECT_NE(list.find("    1 PARAMETERS DEFINE A MAXIMUM OF      2 HORIZONTAL FLOW BARRIERS"), std::string::npos);
-        const bool lists = list.find("OPENING FILE ON UNIT   99:") != std::string::npos &&
-                           list.find("LIST SCALING FACTOR=   2.0000") != std::string::npos &&
-                           list.find(" BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2     FACTOR   \n") !=
-                               std::string::npos &&
-                           list.find("      1      1      3      1      3      2   0.10000") != std::string::npos;
+        const bool lists =
+            list.find("OPENING FILE ON UNIT   99:") != std::string::npos &&
+            list.find("LIST SCALING FACTOR=   2.0000") != std::string::npos &&
+            list.find(" BARRIER  LAYER  IROW1  ICOL1  IROW2  ICOL2     FACTOR   \n") != std::string::npos &&
+            list.find("      1      1      3      1      3      2   0.10000") != std::string::npos;
         EXPECT_EQ(lists, !noprint) << list;
         EXPECT_EQ(list.find("LISTS OF HORIZONTAL FLOW BARRIER CELLS WILL NOT BE PRINTED") != std::string::npos,
                   noprint);
@@ -193,8 +191,8 @@ TEST(Barriers, HeadDependentLayerTakesTheSaturatedThicknessOfEachIteration) {
         double h1, h2;
         float thk;
     };
-    for (const Iteration& it : {Iteration{15.0, 25.0, 17.5f}, Iteration{5.0, 10.0, 7.5f},
-                                Iteration{30.0, 40.0, 20.0f}, Iteration{-2.0, 10.0, 5.0f}}) {
+    for (const Iteration& it : {Iteration{15.0, 25.0, 17.5f}, Iteration{5.0, 10.0, 7.5f}, Iteration{30.0, 40.0, 20.0f},
+                                Iteration{-2.0, 10.0, 5.0f}}) {
         SCOPED_TRACE(it.h1);
         w.cr(1, 2, 2) = 3.0f;  // the flow package forms the face again
         w.head(1, 2, 2) = it.h1;

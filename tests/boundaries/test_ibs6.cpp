@@ -38,7 +38,8 @@ struct InterbedWorld : BoundaryWorld {
 };
 
 // HC 8, elastic factor 1e-3, inelastic 2e-2 (0.2 and 4 over a cell's area).
-const std::string kOneLayer = "         0         0\n 1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n";
+const std::string kOneLayer =
+    "         0         0\n 1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n";
 
 // Cell 2 stands at 10 over interbeds whose preconsolidation head is 8; the
 // neighbour (cell 1, specified head, conductance C = 5 between them) falls
@@ -94,8 +95,7 @@ TEST(InterbedStorage, DeclineBelowTheCriticalHeadAndRecovery) {
     EXPECT_EQ(w.HC(1), static_cast<float>(hmin));  // a rise leaves the critical head
     // The recovery is elastic: the interbeds swell by Se (h1 - hmin) / area.
     EXPECT_NEAR(w.COMPACT(1) - after_decline, -Se * (h1 - hmin) / area, 1e-5 * Se * (h1 - hmin) / area);
-    EXPECT_NEAR(w.COMPACT(1), (Se * (10.0 - 8.0) + Sv * (8.0 - hmin) - Se * (h1 - hmin)) / area,
-                1e-6 * w.COMPACT(1));
+    EXPECT_NEAR(w.COMPACT(1), (Se * (10.0 - 8.0) + Sv * (8.0 - hmin) - Se * (h1 - hmin)) / area, 1e-6 * w.COMPACT(1));
     // The specified-head cell has no interbed storage: its critical head and
     // compaction stay as read.
     EXPECT_EQ(w.HC(0), 8.0f);
@@ -157,9 +157,10 @@ TEST(InterbedStorage, OutputOfSubsidenceCompactionAndCriticalHead) {
     InterbedWorld w(2, 2);
     for (int J = 1; J <= 2; ++J) w.head(2, 1, J) = w.sim.HPREV()[w.cell(2, 1, J)] = 10.0;
     // Formats -1 (strips), 1 and 2; everything saved on the budget file (unit 40).
-    w.start("        40         1\n 0 1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.25\n"
-            "        -1         1         2        40        40        40\n"
-            "         1         1         1         1         1         1\n");
+    w.start(
+        "        40         1\n 0 1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.25\n"
+        "        -1         1         2        40        40        40\n"
+        "         1         1         1         1         1         1\n");
     EXPECT_EQ(w.sim.ibs.NIBS, 1);
     w.sim.SSFLAG[1] = 0;
     w.sim.NTSTEP[1] = 3;
@@ -178,8 +179,8 @@ TEST(InterbedStorage, OutputOfSubsidenceCompactionAndCriticalHead) {
     EXPECT_NE(list.find("0    SUBSIDENCE PRINT FORMAT IS NUMBER  -1\n     COMPACTION PRINT FORMAT IS NUMBER   1\n"
                         "  CRITICAL HEAD PRINT FORMAT IS NUMBER   2\n"),
               std::string::npos);
-    for (const char* heading : {"      SUBSIDENCE IN LAYER   1", "      COMPACTION IN LAYER   2",
-                                "   CRITICAL HEAD IN LAYER   2"})
+    for (const char* heading :
+         {"      SUBSIDENCE IN LAYER   1", "      COMPACTION IN LAYER   2", "   CRITICAL HEAD IN LAYER   2"})
         EXPECT_NE(list.find(heading), std::string::npos) << heading;
 
     // The budget record first, then the three layer records.
@@ -239,15 +240,23 @@ TEST(InterbedStorage, BadInputStopsTheRun) {
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
-        {"TogetherWithSubsidence", kOneLayer, 30,
+        {"TogetherWithSubsidence",
+         kOneLayer,
+         30,
          {"0***ERROR*** THE IBS AND SUB PACKAGE SHOULD NOT BOTH BE USED IN \n"
           "THE SAME SIMULATION. ********STOPPING******** \n"}},
-        {"UnreadableLayerFlag", "         0         0\n x\n", 0,
+        {"UnreadableLayerFlag",
+         "         0         0\n x\n",
+         0,
          {"ERROR READING ITEM 2 (LAYIBS OF LAYERS 1 ON) OF THE IBS FILE ON UNIT  21", "\n  x\n"}},
-        {"SaveUnitThatIsNotABinaryFile", "         0         1\n 1\nCONSTANT 8.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
-                                         "CONSTANT 0.0\n         0         0         0        41         0         0\n",
-         0, {"SUBSIDENCE SAVE UNIT 41 GIVEN IN THE FILE ON UNIT 21", "IS NOT A DATA(BINARY) FILE"}},
-        {"MissingArray", "         0         0\n 1\nCONSTANT 8.0\n", 0,
+        {"SaveUnitThatIsNotABinaryFile",
+         "         0         1\n 1\nCONSTANT 8.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
+         "CONSTANT 0.0\n         0         0         0        41         0         0\n",
+         0,
+         {"SUBSIDENCE SAVE UNIT 41 GIVEN IN THE FILE ON UNIT 21", "IS NOT A DATA(BINARY) FILE"}},
+        {"MissingArray",
+         "         0         0\n 1\nCONSTANT 8.0\n",
+         0,
          {"-- IN THE ARRAYS OF LAYER 1 OF THE IBS FILE ON UNIT  21"}},
     };
     for (const Case& c : cases) {
@@ -259,9 +268,10 @@ TEST(InterbedStorage, BadInputStopsTheRun) {
     }
     // A save flag needs a save unit.
     InterbedWorld w(2);
-    w.start("         0         1\n 1\nCONSTANT 8.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
-            "         0         0         0         0         0         0\n"
-            "         0         0         0         1         0         0\n");
+    w.start(
+        "         0         1\n 1\nCONSTANT 8.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 0.0\n"
+        "         0         0         0         0         0         0\n"
+        "         0         0         0         1         0         0\n");
     w.sim.SSFLAG[1] = 0;
     const std::string list = w.stops([&] { GWF1IBS6OT(w.sim); });
     EXPECT_NE(list.find("SAVE SUBSIDENCE, BUT ITEM 4 GIVES NO UNIT TO SAVE IT ON"), std::string::npos) << list;
@@ -279,8 +289,9 @@ TEST(InterbedStorage, NoInterbedLayers) {
     GWF1IBS6BD(w.sim);
     EXPECT_EQ(w.label(1), "INTERBED STORAGE");
     EXPECT_EQ(w.rate_in(1), 0.0f);
-    EXPECT_NE(w.listing().find(" INTERBED STORAGE IN LAYER(S) \n        8 ELEMENTS OF X ARRAY USED FOR INTERBED STORAGE\n"),
-              std::string::npos)
+    EXPECT_NE(
+        w.listing().find(" INTERBED STORAGE IN LAYER(S) \n        8 ELEMENTS OF X ARRAY USED FOR INTERBED STORAGE\n"),
+        std::string::npos)
         << w.listing();
 }
 

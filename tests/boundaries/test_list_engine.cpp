@@ -30,34 +30,37 @@ struct AllocateCase {
 
 TEST(ListEngine, ItemsZeroToTwoOfEveryPackage) {
     const std::vector<AllocateCase> cases = {
-        {slot::WEL, "         3        40 CBC AUX iface NOPRINT",
+        {slot::WEL,
+         "         3        40 CBC AUX iface NOPRINT",
          {" ", " WEL6 -- WELL PACKAGE, VERSION 6, 1/11/2000 INPUT READ FROM UNIT   21", " # comment line",
-          " No named parameters",
-          " MAXIMUM OF      3 ACTIVE WELLS AT ONE TIME", " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT   40",
-          " MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS", " AUXILIARY WELL VARIABLE: IFACE           ",
-          " LISTS OF WELL CELLS WILL NOT BE PRINTED", "         18 ELEMENTS IN RX ARRAY ARE USED BY WEL"},
+          " No named parameters", " MAXIMUM OF      3 ACTIVE WELLS AT ONE TIME",
+          " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT   40", " MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS",
+          " AUXILIARY WELL VARIABLE: IFACE           ", " LISTS OF WELL CELLS WILL NOT BE PRINTED",
+          "         18 ELEMENTS IN RX ARRAY ARE USED BY WEL"},
          6},
-        {slot::RIV, "         3        -1 AUX iface",
+        {slot::RIV,
+         "         3        -1 AUX iface",
          {" RIV6 -- RIVER PACKAGE, VERSION 6, 1/11/2000 INPUT READ FROM UNIT   21", " # comment line",
-          " No named parameters",
-          " MAXIMUM OF      3 ACTIVE RIVER REACHES AT ONE TIME", " CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0",
-          " AUXILIARY RIVER VARIABLE: IFACE           ", "         21 ELEMENTS IN RX ARRAY ARE USED BY RIV"},
+          " No named parameters", " MAXIMUM OF      3 ACTIVE RIVER REACHES AT ONE TIME",
+          " CELL-BY-CELL FLOWS WILL BE PRINTED WHEN ICBCFL NOT 0", " AUXILIARY RIVER VARIABLE: IFACE           ",
+          "         21 ELEMENTS IN RX ARRAY ARE USED BY RIV"},
          7},
-        {slot::DRN, "         3         0 NOPRINT",
+        {slot::DRN,
+         "         3         0 NOPRINT",
          {" DRN6 -- DRAIN PACKAGE, VERSION 6, 1/11/2000 INPUT READ FROM UNIT   21", " # comment line",
-          " No named parameters",
-          " MAXIMUM OF      3 ACTIVE DRAINS AT ONE TIME", " LISTS OF DRAIN CELLS WILL NOT BE PRINTED",
-          "         15 ELEMENTS IN RX ARRAY ARE USED BY DRN"},
+          " No named parameters", " MAXIMUM OF      3 ACTIVE DRAINS AT ONE TIME",
+          " LISTS OF DRAIN CELLS WILL NOT BE PRINTED", "         15 ELEMENTS IN RX ARRAY ARE USED BY DRN"},
          5},
-        {slot::GHB, "         3        40 NOPRINT CBC",
+        {slot::GHB,
+         "         3        40 NOPRINT CBC",
          {" GHB6 -- GHB PACKAGE, VERSION 6, 1/11/2000 INPUT READ FROM UNIT   21", " # comment line",
-          " No named parameters",
-          " MAXIMUM OF      3 ACTIVE GHB CELLS AT ONE TIME", " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT   40",
-          " LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE PRINTED",
+          " No named parameters", " MAXIMUM OF      3 ACTIVE GHB CELLS AT ONE TIME",
+          " CELL-BY-CELL FLOWS WILL BE SAVED ON UNIT   40", " LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE PRINTED",
           " MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS", "         18 ELEMENTS IN RX ARRAY ARE USED BY GHB"},
          6},
         // No cell-by-cell unit: options from column 11, and CBC is not one of them.
-        {slot::CHD, "         3 AUX iface NOPRINT CBC AUX ignored",
+        {slot::CHD,
+         "         3 AUX iface NOPRINT CBC AUX ignored",
          {" CHD6 -- TIME-VARIANT SPECIFIED-HEAD PACKAGE, VERSION 6, 1/11/2000", " INPUT READ FROM UNIT   21",
           " # comment line", " No named parameters", " MAXIMUM OF      3 TIME-VARIANT SPECIFIED-HEAD CELLS AT ONE TIME",
           " AUXILIARY CHD VARIABLE: IFACE           ",
@@ -102,8 +105,8 @@ TEST(ListEngine, APackagesOwnOptionWordIsOneLineOfItsTable) {
     // CBCALLOCATE, takes the second column; a word not in the table ends
     // the options.
     ListPackageTraits t = wel_traits();
-    t.options.push_back(ListOption{"OWNFIELDS", "OWN", "(1X,'TWO FIELDS OF OUR OWN')", 2, &ListPackage::NEXTRA,
-                                   false, true});
+    t.options.push_back(
+        ListOption{"OWNFIELDS", "OWN", "(1X,'TWO FIELDS OF OUR OWN')", 2, &ListPackage::NEXTRA, false, true});
     for (const std::string word : {"OWNFIELDS", "own"}) {
         SCOPED_TRACE(word);
         BoundaryWorld w(4, 3, 2);
@@ -116,8 +119,7 @@ TEST(ListEngine, APackagesOwnOptionWordIsOneLineOfItsTable) {
         EXPECT_EQ(p.NOPRINT, 1);
         EXPECT_EQ(p.RECLEN, 4 + 2 + 2);
         const std::string listing = w.listing();
-        EXPECT_NE(listing.find(" TWO FIELDS OF OUR OWN\n LISTS OF WELL CELLS WILL NOT BE PRINTED\n"),
-                  std::string::npos)
+        EXPECT_NE(listing.find(" TWO FIELDS OF OUR OWN\n LISTS OF WELL CELLS WILL NOT BE PRINTED\n"), std::string::npos)
             << listing;
         // RETURNFLOW is none of the well's words: the options end there.
         EXPECT_EQ(listing.find("RETURN FLOW"), std::string::npos);
@@ -238,7 +240,9 @@ struct ScaleCase {
 TEST(ListEngine, ScaleFactorAndParameterValueScaleThePackagesOwnFields) {
     const std::vector<ScaleCase> cases = {
         {slot::WEL, "3 0", "Q", "3.0", {30}, {60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 4)\n"},
+        // clang-format off
         {slot::RIV, "3 0", "RIV", "3.0 3.0 3.0", {3, 30, 3}, {3, 60, 3}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
+        // clang-format on
         {slot::DRN, "3 0", "DRN", "3.0 3.0", {3, 30}, {3, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
         {slot::GHB, "3 0", "GHB", "3.0 3.0", {3, 30}, {3, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELD 5)\n"},
         {slot::CHD, "3", "CHD", "3.0 3.0", {30, 30}, {60, 60}, " (THE SCALE FACTOR WAS APPLIED TO FIELDS 4- 5)\n"},
@@ -328,15 +332,19 @@ struct ErrorCase {
 TEST(ListEngine, BadInputStopsNamingThePackageAndPeriod) {
     const std::string where = " -- IN STRESS PERIOD 1 OF THE WEL FILE ON UNIT  21 (";
     const std::vector<ErrorCase> cases = {
-        {"more wells than the maximum", "2 0\n3\n1 1 1 -1\n1 1 2 -1\n1 1 3 -1\n",
+        {"more wells than the maximum",
+         "2 0\n3\n1 1 1 -1\n1 1 2 -1\n1 1 3 -1\n",
          {" THE NUMBER OF ACTIVE WELLS (     3) IS GREATER THAN MXACTW(     2)\n", where}},
         {"row outside the grid", "2 0\n1\n1 4 1 -1\n", {" Row number in list is outside of the grid\n", where}},
         {"layer outside the grid", "2 0\n1\n0 1 1 -1\n", {" Layer number in list is outside of the grid\n", where}},
-        {"parameter entries beyond the maximum", "PARAMETER 1 2\n1 0\nP Q 1.0 2\n1 1 1 -1\n1 1 2 -1\n0 1\nP\n",
+        {"parameter entries beyond the maximum",
+         "PARAMETER 1 2\n1 0\nP Q 1.0 2\n1 1 1 -1\n1 1 2 -1\n0 1\nP\n",
          {"IS GREATER THAN THE MAXIMUM ALLOWED (     1)", where}},
-        {"undefined parameter", "PARAMETER 1 1\n1 0\nP Q 1.0 1\n1 1 1 -1\n0 1\nR\n",
+        {"undefined parameter",
+         "PARAMETER 1 1\n1 0\nP Q 1.0 1\n1 1 1 -1\n0 1\nR\n",
          {"specifies an undefined parameter", where}},
-        {"more instances than an integer holds", "PARAMETER 1 1\n1 0\nP Q 1.0 1 INSTANCES 2147483647\n",
+        {"more instances than an integer holds",
+         "PARAMETER 1 1\n1 0\nP Q 1.0 1 INSTANCES 2147483647\n",
          {" EXCEEDED THE MAXIMUM NUMBER OF LIST ENTRIES:\n",
           " -- IN THE PARAMETER DEFINITIONS OF THE WEL FILE ON UNIT  21 ("}},
         {"count that is not a number", "2 0\nmany\n", {"ERROR READING THE COUNTS OF STRESS PERIOD 1 ON UNIT  21"}},

@@ -35,23 +35,31 @@ struct FlowCase {
 };
 
 std::vector<FlowCase> flow_cases() {
+    // clang-format off
     return {
         {"wells: withdrawal, injection, zero rate, inactive cell", slot::WEL, {0, 0, 0, 0, 0},
          "1 1 1 -5.0 11\n1 1 2 4.0 12\n1 1 3 0.0 13\n1 1 4 -2.5 14\n1 1 5 -7.0 15\n",
          {0, 0, 0, 0, 0}, {5, -4, 0, 2.5f, 0}, {-5, 4, 0, -2.5f, 0}, 4, 7.5f},
+        // clang-format on
         // stage, conductance, bottom
+        // clang-format off
         {"river: above the bottom, at it, below it, stage below the bottom", slot::RIV, {5, 2, 1, 0, 9},
          "1 1 1 6.0 10.0 2.0 11\n1 1 2 6.0 10.0 2.0 12\n1 1 3 6.0 10.0 2.0 13\n1 1 4 1.0 10.0 2.0 14\n"
          "1 1 5 6.0 10.0 2.0 15\n",
          {-10, 0, 0, 0, 0}, {-60, -40, -40, 10, 0}, {10, 40, 40, -10, 0}, 90, 10},
+        // clang-format on
         // elevation, conductance
+        // clang-format off
         {"drains: head above, at and below the elevation", slot::DRN, {5, 3, 2, 7, 9},
          "1 1 1 3.0 2.0 11\n1 1 2 3.0 2.0 12\n1 1 3 3.0 2.0 13\n1 1 4 4.5 0.5 14\n1 1 5 3.0 2.0 15\n",
          {-2, 0, 0, -0.5f, 0}, {-6, 0, 0, -2.25f, 0}, {-4, 0, 0, -1.25f, 0}, 0, 5.25f},
+        // clang-format on
         // boundary head, conductance
+        // clang-format off
         {"general heads: inflow, outflow, none", slot::GHB, {5, 10, 8, 0, 9},
          "1 1 1 8.0 3.0 11\n1 1 2 8.0 3.0 12\n1 1 3 8.0 3.0 13\n1 1 4 1.0 0.25 14\n1 1 5 8.0 3.0 15\n",
          {-3, -3, -3, -0.25f, 0}, {-24, -24, -24, -0.25f, 0}, {9, -6, 0, 0.25f, 0}, 9.25f, 6},
+        // clang-format on
     };
 }
 
@@ -247,12 +255,12 @@ TEST(ListPackages, ProductOfConductanceAndFieldInTheFlow) {
         w.sim.FREEFLG = 1;
         w.head(1, 1, 1) = c.h;
         start_package(w, c.type_slot, IN, "1 40\n1\n" + c.entry + "\n");
-        const double CF = c.exact_product ? static_cast<double>(C) * static_cast<double>(F)
-                                          : static_cast<double>(C * F);
+        const double CF =
+            c.exact_product ? static_cast<double>(C) * static_cast<double>(F) : static_cast<double>(C * F);
         const double D = CF - static_cast<double>(C) * c.h;
-        const double other = (c.exact_product ? static_cast<double>(C * F)
-                                              : static_cast<double>(C) * static_cast<double>(F)) -
-                             static_cast<double>(C) * c.h;
+        const double other =
+            (c.exact_product ? static_cast<double>(C * F) : static_cast<double>(C) * static_cast<double>(F)) -
+            static_cast<double>(C) * c.h;
         ASSERT_NE(static_cast<float>(D), static_cast<float>(other));  // the case tells the two forms apart
         w.sim.ICBCFL = 1;
         phases(c.type_slot).BD(w.sim);

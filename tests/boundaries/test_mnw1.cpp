@@ -86,15 +86,16 @@ TEST(Mnw1Input, HeaderItemsAndDefaults) {
 
 TEST(Mnw1Input, EntryGrammarIntoTheTable) {
     MnwWorld w;
-    w.start("10 0 0\nLINEAR: 2\nPREFIX: run\n"
-            "6\n"
-            "1 5 5 -100 SITE:wellA\n"                                   // 1 defaults
-            "1 1 1 -50 0.5 0.1 2.0 30 45 QCUT: -10 -20 DEFAULT CP: 0.3\n"  // 2 all items
-            "1 2 2 -40 -1 0.1 0 5 DD\n"                                 // 3 drawdown limit, cuts by default
-            "1 3 3 -30 -1 0.2 %CUT: 10 \n"                              // 4 percentage cuts
-            "2 3 3 -70 -1 0.2 MN SITE: deep\n"                          // 5 continues 4
-            "3 9 9 -5\n");                                              // rejected
-    w.sim.HNEW()[w.cell(1, 1, 1)] = 48.0;  // reference head of cell (1,1,1) differs
+    w.start(
+        "10 0 0\nLINEAR: 2\nPREFIX: run\n"
+        "6\n"
+        "1 5 5 -100 SITE:wellA\n"                                      // 1 defaults
+        "1 1 1 -50 0.5 0.1 2.0 30 45 QCUT: -10 -20 DEFAULT CP: 0.3\n"  // 2 all items
+        "1 2 2 -40 -1 0.1 0 5 DD\n"                                    // 3 drawdown limit, cuts by default
+        "1 3 3 -30 -1 0.2 %CUT: 10 \n"                                 // 4 percentage cuts
+        "2 3 3 -70 -1 0.2 MN SITE: deep\n"                             // 5 continues 4
+        "3 9 9 -5\n");                                                 // rejected
+    w.sim.HNEW()[w.cell(1, 1, 1)] = 48.0;                              // reference head of cell (1,1,1) differs
     GWF1MNW1RP(w.sim);
     ASSERT_EQ(w.sim.mnw.NWELL2, 5);
     // 1: a single-node well with every default.
@@ -153,8 +154,8 @@ TEST(Mnw1Input, EntryGrammarIntoTheTable) {
 }
 
 TEST(Mnw1Input, StopsNamingTheLine) {
-    for (const char* deck : {"1\nx\n2\n1 1 1 -1\n1 2 2 -1\n",     // more nodes than MXWEL2
-                             "4\nx\n2\n1 1 1 -1\n",                // the file ends in the list
+    for (const char* deck : {"1\nx\n2\n1 1 1 -1\n1 2 2 -1\n",                       // more nodes than MXWEL2
+                             "4\nx\n2\n1 1 1 -1\n",                                 // the file ends in the list
                              "4\nx\n2\n1 1 1 -1 0 0.1\n1 2 3 -1 0 0.1 MULTI\n"}) {  // steps miss the cell
         SCOPED_TRACE(deck);
         MnwWorld w;
@@ -275,8 +276,9 @@ TEST(Mnw1Formulation, ConductancesFollowTheHeadsAndRatesOfEveryIteration) {
     for (int c = 0; c < 50; ++c) w.sim.X.ptr(w.sim.lpf.HK)[c] = c < 25 ? 1.0f : 2.0f;
     w.sim.LAYHDEP[1] = 1;  // the upper layer convertible, its heads within it
     for (int c = 0; c < 25; ++c) w.sim.HNEW()[c] = 90.0;
-    w.start("6\nLINEAR: 2\n5\n1 3 3 -400 0 0.1 0.5 CP: 0.01\n2 3 3 -400 0 0.1 0.5 MN\n"
-            "1 2 2 -100 0 0.1 0.2\n2 4 4 -300 0 0.1 0.3 CP: 0.02\n2 2 4 -50 0 0.1 0.1\n");
+    w.start(
+        "6\nLINEAR: 2\n5\n1 3 3 -400 0 0.1 0.5 CP: 0.01\n2 3 3 -400 0 0.1 0.5 MN\n"
+        "1 2 2 -100 0 0.1 0.2\n2 4 4 -300 0 0.1 0.3 CP: 0.02\n2 2 4 -50 0 0.1 0.1\n");
     GWF1MNW1RP(w.sim);
     ASSERT_EQ(w.sim.mnw.NWELL2, 5);
     GWF1MNW1AD(w.sim);

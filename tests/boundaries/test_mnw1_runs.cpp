@@ -17,8 +17,10 @@ namespace {
 std::vector<std::string> split_tabs(const std::string& s) {
     std::vector<std::string> out(1);
     for (char c : s) {
-        if (c == '\t') out.emplace_back();
-        else out.back() += c;
+        if (c == '\t')
+            out.emplace_back();
+        else
+            out.back() += c;
     }
     return out;
 }
@@ -27,17 +29,20 @@ std::vector<std::string> split_tabs(const std::string& s) {
 // the outer columns fixed: a two-layer well "pair" (-800 at cell 13 and 38)
 // and a single-node well "one" (-100 at cell 8), every file at every step.
 void two_wells(btest::Model& m) {
-    m.dis = "2 5 5 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n"
-            "2.0 2 1.0 SS\n";
-    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
-            "INTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
-            "-999.0\nCONSTANT 60.0\nCONSTANT 60.0\n";
+    m.dis =
+        "2 5 5 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n"
+        "2.0 2 1.0 SS\n";
+    m.bas =
+        "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
+        "INTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
+        "-999.0\nCONSTANT 60.0\nCONSTANT 60.0\n";
     m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 100.0\nCONSTANT 1.0\nCONSTANT 300.0\n";
     m.oc = "HEAD SAVE UNIT 30\n";
     for (int s = 1; s <= 2; ++s) m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  PRINT BUDGET\n";
-    m.packages = {{"MNW1", "4 0 0 3\nLINEAR\nPREFIX: site\n"
-                           "FILE:w.wel WEL1 31\nFILE:n.txt BYNODE 32 ALLTIME\nFILE:q.txt QSUM 33 ALLTIME\n"
-                           "3\n1 3 3 -400 0 0.1 SITE:pair\n2 3 3 -400 0 0.1 MN\n1 2 3 -100 0 0.1 SITE:one\n"}};
+    m.packages = {{"MNW1",
+                   "4 0 0 3\nLINEAR\nPREFIX: site\n"
+                   "FILE:w.wel WEL1 31\nFILE:n.txt BYNODE 32 ALLTIME\nFILE:q.txt QSUM 33 ALLTIME\n"
+                   "3\n1 3 3 -400 0 0.1 SITE:pair\n2 3 3 -400 0 0.1 MN\n1 2 3 -100 0 0.1 SITE:one\n"}};
 }
 
 TEST(Mnw1Runs, TwoWellsWithSiteFiles) {
@@ -135,19 +140,23 @@ TEST(Mnw1Runs, FileLinesFollowTheirLayouts) {
     // WEL1: layer, row, column, Q, 0, Qdes, HW, HNEW, DD, Href, QWAVG.
     const auto wel = m.box.lines("w.wel");
     ASSERT_EQ(wel.size(), 5u);
+    // clang-format off
     const std::vector<double> w = expect_fields(
         wel[4], {{"        1         2         3"}, {" -100.0    "}, {"         0"}, {"  "}, {" -100.0    "},
                  {" "}, {"", 10}, {" "}, {"", 10}, {" "}, {"", 10}, {"  60.00    "}, {" "}, {"", 10}});
+    // clang-format on
     ASSERT_EQ(w.size(), 4u);
-    EXPECT_LT(w[0], w[1]);                             // well head below the cell head
-    EXPECT_NEAR(w[2], w[0] - 60.0, 1e-2);              // drawdown from the reference head 60
-    EXPECT_EQ(w[3], 0.0);                              // water quality 0 throughout
+    EXPECT_LT(w[0], w[1]);                 // well head below the cell head
+    EXPECT_NEAR(w[2], w[0] - 60.0, 1e-2);  // drawdown from the reference head 60
+    EXPECT_EQ(w[3], 0.0);                  // water quality 0 throughout
 
     // BYNODE: site, entry, cell, TSIM, Q, HW, HNEW, QWAVG.
     const std::string byn = first_starting(m.box.lines("n.txt"), one + "        3       8  2.0");
+    // clang-format off
     const std::vector<double> b = expect_fields(byn, {{one}, {" "}, {"       3       8"}, {" "}, {g14_time}, {" "},
                                                       {"-100.00000    "}, {" "}, {"", 14}, {" "}, {"", 14}, {" "},
                                                       {"", 14}});
+    // clang-format on
     ASSERT_EQ(b.size(), 3u);
     EXPECT_NEAR(b[0], w[0], 1e-2);
     EXPECT_NEAR(b[1], w[1], 1e-2);
@@ -155,9 +164,11 @@ TEST(Mnw1Runs, FileLinesFollowTheirLayouts) {
 
     // QSUM: site, first-last entry, TSIM, QIN, QOUT, QTOT, HW, QWAVG.
     const std::string qs = first_starting(m.box.lines("q.txt"), pair + " 00001-00002  2.0");
+    // clang-format off
     const std::vector<double> q = expect_fields(qs, {{pair}, {" 00001-00002"}, {" "}, {g14_time}, {" "}, {"", 14},
                                                      {" "}, {g14_zero}, {" "}, {"", 14}, {" "}, {"", 14}, {" "},
                                                      {"", 14}});
+    // clang-format on
     ASSERT_EQ(q.size(), 4u);
     EXPECT_NEAR(q[0], -800.0, 0.01);  // all inflow to the well, none out
     EXPECT_EQ(q[1], q[0]);

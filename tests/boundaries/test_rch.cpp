@@ -54,11 +54,11 @@ const std::string FLUX = "INTERNAL 1.0 (FREE) -1\n0.1 0.2 0.3\n0.4 -0.5 0.6\n";
 
 struct OptionCase {
     int option;
-    std::string period;  // item 4 onward
+    std::string period;       // item 4 onward
     std::vector<float> buff;  // recharge received by each cell
     std::vector<int> irch;    // IRCH after the budget phase
     float in, out;
-    int method;               // compact record
+    int method;  // compact record
 };
 
 TEST(Recharge, ThreeOptionsOnInactiveAndSpecifiedHeadTopCells) {
@@ -66,8 +66,10 @@ TEST(Recharge, ThreeOptionsOnInactiveAndSpecifiedHeadTopCells) {
         // Top layer only: the inactive and specified-head top cells lose their recharge.
         {1, "1\n" + FLUX, {0, 1.2f, 0, 0, 0, 3.6f, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 4.8f, 0, 4},
         // The layer of each column from IRCH; the inactive cell of layer 2 loses its recharge.
+        // clang-format off
         {2, "1 1\n" + FLUX + "INTERNAL 1 (FREE) -1\n2 2 2\n2 2 1\n",
          {0, 0, 0, 0, 0, 3.6f, 0.6f, 1.2f, 1.8f, 0, -3.0f, 0}, {2, 2, 2, 2, 2, 1}, 7.2f, 3.0f, 3},
+        // clang-format on
         // The highest cell that is not inactive: a specified-head cell blocks
         // its column, a column without such a cell gets nothing (IRCH 1).
         {3, "1\n" + FLUX, {0, 1.2f, 0, 0, 0, 3.6f, 0.6f, 0, 0, 0, -3.0f, 0}, {2, 1, 1, 1, 2, 1}, 5.4f, 3.0f, 3},
@@ -142,11 +144,12 @@ TEST(Recharge, ArrayBuiltFromParametersOverZonesAndMultipliers) {
         sim.MULTARR()[c] = mult[c];
         sim.ZONEARR()[c] = zone[c];
     }
-    w.start("PARAMETER 2\n3 0\n"
-            "R1 RCH 1.0E-3 1\nM1 Z1 1 2\n"
-            "R2 rch 2.0E-3 1\nNONE Z1 2\n"
-            "2\nR1\nR2\n"
-            "0\n");
+    w.start(
+        "PARAMETER 2\n3 0\n"
+        "R1 RCH 1.0E-3 1\nM1 Z1 1 2\n"
+        "R2 rch 2.0E-3 1\nNONE Z1 2\n"
+        "2\nR1\nR2\n"
+        "0\n");
     // Zone 0 is in neither parameter: no recharge there.
     const float expected[6] = {1e-3f, 4e-3f, 0, 4e-3f, 0, 8e-3f};
     for (int c = 0; c < 6; ++c) EXPECT_NEAR(w.rech()[static_cast<std::size_t>(c)], 6.0f * expected[c], 1e-7f);

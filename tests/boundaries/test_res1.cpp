@@ -76,17 +76,19 @@ TEST(Reservoir, StageVolumeAreaTableAndListing) {
                            " OPTION 1 -- RESERVOIR CONNECTED TO TOP LAYER\n"),
                   std::string::npos)
             << alp;
-        EXPECT_NE(alp.find(points > 0 ? "    4 points will be used in constructing table of reservoir areas and volumes.\n"
-                                      : "  Table of reservoir areas and volumes will not be calculated.\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            alp.find(points > 0 ? "    4 points will be used in constructing table of reservoir areas and volumes.\n"
+                                : "  Table of reservoir areas and volumes will not be calculated.\n"),
+            std::string::npos);
         EXPECT_NE(alp.find("       30 ELEMENTS IN RX ARRAY ARE USED FOR RESERVOIRS\n"
                            "       18 ELEMENTS IN IR ARRAY ARE USED FOR RESERVOIRS\n"),
                   std::string::npos);
     }
     ReservoirWorld w(3, 3, 1, 10.0f, 20.0f);
     w.input(slot::RES, RES,
-            fields({1, 0, 1, 0, 4}) + "CONSTANT 1\nINTERNAL 1.0 (FREE) 0\n1 2 3\n4 5 6\n7 8 9\nCONSTANT 1.0\n"
-                                      "CONSTANT 1.0\n       1.0       2.0\n");
+            fields({1, 0, 1, 0, 4}) +
+                "CONSTANT 1\nINTERNAL 1.0 (FREE) 0\n1 2 3\n4 5 6\n7 8 9\nCONSTANT 1.0\n"
+                "CONSTANT 1.0\n       1.0       2.0\n");
     GWF1RES1ALP(w.sim);
     w.allocate_lists();
     w.period(1);
@@ -104,8 +106,9 @@ TEST(Reservoir, StageVolumeAreaTableAndListing) {
         << w.listing();
 
     ReservoirWorld none(3, 3, 1, 10.0f, 20.0f);
-    none.input(slot::RES, RES,
-               fields({1, 0, 1, 0, 0}) + "CONSTANT 1\nCONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0\n       1.0       2.0\n");
+    none.input(
+        slot::RES, RES,
+        fields({1, 0, 1, 0, 0}) + "CONSTANT 1\nCONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0\n       1.0       2.0\n");
     GWF1RES1ALP(none.sim);
     none.allocate_lists();
     none.period(1);
@@ -152,7 +155,8 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReservoirWorld w(2, 1, 2, 10.0f, 10.0f);
-        std::string text = fields({1, 40, c.option, 0, 0}) + "INTERNAL 1 (FREE) 0\n1 " + std::to_string(c.reservoir) + "\n";
+        std::string text =
+            fields({1, 40, c.option, 0, 0}) + "INTERNAL 1 (FREE) 0\n1 " + std::to_string(c.reservoir) + "\n";
         if (c.option == 2) text += "INTERNAL 1 (FREE) 0\n2 " + std::to_string(c.reslayer) + "\n";
         text += "INTERNAL 1.0 (FREE) 0\n30.0 10.0\nCONSTANT 0.5\nCONSTANT 2.0\n" + real_fields({0.0, c.stage});
         w.start(text);
@@ -207,8 +211,9 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
 // end stage with the last. The next period starts from its own start stage.
 TEST(Reservoir, StageThroughAPeriodOfGrowingSteps) {
     ReservoirWorld w(2, 1, 1, 10.0f, 10.0f);
-    w.start(fields({1, 0, 1, 1, 0}) + "CONSTANT 1\nINTERNAL 1.0 (FREE) 0\n4.0 6.0\nCONSTANT 1.0\nCONSTANT 1.0\n"
-                                      "       2.0       8.0\n      10.0      10.0\n");
+    w.start(fields({1, 0, 1, 1, 0}) +
+            "CONSTANT 1\nINTERNAL 1.0 (FREE) 0\n4.0 6.0\nCONSTANT 1.0\nCONSTANT 1.0\n"
+            "       2.0       8.0\n      10.0      10.0\n");
     const float tsmult = 1.5f;
     w.sim.NTSTEP[1] = 4;
     w.sim.TSMULT[1] = tsmult;
@@ -277,7 +282,8 @@ TEST(Reservoir, InputThePackageCannotUseStops) {
         {"NoReservoir", fields({0, 0, 1, 0, 0}), " ABORTING, NUMBER OF RESERVOIRS LESS THAN 1...\n"},
         {"Option4", fields({1, 0, 4, 0, 0}), " ILLEGAL OPTION CODE. SIMULATION ABORTING\n"},
         {"UnreadableItem1", "         1       abc\n", "ERROR READING ITEM 1 OF THE RES FILE FROM UNIT 22"},
-        {"BudgetUnitThatIsNotBinary", fields({1, 41, 1, 0, 0}), "CELL-BY-CELL BUDGET UNIT 41 GIVEN IN THE FILE ON UNIT 22"},
+        {"BudgetUnitThatIsNotBinary", fields({1, 41, 1, 0, 0}),
+         "CELL-BY-CELL BUDGET UNIT 41 GIVEN IN THE FILE ON UNIT 22"},
         {"NoActiveColumn", item1 + "INTERNAL 1 (FREE) 0\n0 1\n",
          " NO ACTIVE CELLS FOUND FOR RESERVOIR  1.  ABORTING...\n", 2},
         {"NoActiveColumnOfTheSecond", fields({2, 0, 1, 0, 0}) + "INTERNAL 1 (FREE) 0\n1 2\n",
@@ -285,7 +291,8 @@ TEST(Reservoir, InputThePackageCannotUseStops) {
         {"LayerOutsideTheGrid", item1 + "CONSTANT 1\nINTERNAL 1 (FREE) 0\n1 3\n",
          " RESERVOIR   1 AT ROW    1, COLUMN    2: RESERVOIR LAYER INDEX 3 IS NOT A LAYER OF THE GRID (1 TO 2)\n"
          " -- IN ITEM 3 OF THE RES FILE ON UNIT  22"},
-        {"BedWithoutThickness", item1 + "CONSTANT 1\nCONSTANT 1\nCONSTANT 10.0\nCONSTANT 0.5\nINTERNAL 1.0 (FREE) 0\n2.0 0.0\n",
+        {"BedWithoutThickness",
+         item1 + "CONSTANT 1\nCONSTANT 1\nCONSTANT 10.0\nCONSTANT 0.5\nINTERNAL 1.0 (FREE) 0\n2.0 0.0\n",
          " RESERVOIR   1 AT ROW    1, COLUMN    2: THE BED THICKNESS IS NOT GREATER THAN 0\n"},
         {"NegativeBedConductivity", item1 + "CONSTANT 1\nCONSTANT 1\nCONSTANT 10.0\nCONSTANT -0.5\nCONSTANT 2.0\n",
          " RESERVOIR   1 AT ROW    1, COLUMN    1: THE BED'S VERTICAL HYDRAULIC CONDUCTIVITY IS NEGATIVE\n"},

@@ -102,9 +102,10 @@ TEST(DelayBedRuns, CompactionFollowsTerzaghisConsolidation) {
     Model m;
     pinned_cell(m, std::to_string(tend) + " 100 1.06");
     m.oc = "PERIOD 1 STEP 100\n  PRINT BUDGET\n";
-    m.packages = {{"SUB", "0 1 0 1 1 20 0.0 1.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 1.0E-4 1.0E-4\n"
-                          "CONSTANT 10.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"
-                          "0 0 0 0 0 50 0 0 0 0 0 0\n1 1 1 100 0 0 0 0 0 1 0 0 0 0 0 0 0\n"}};
+    m.packages = {{"SUB",
+                   "0 1 0 1 1 20 0.0 1.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 1.0E-4 1.0E-4\n"
+                   "CONSTANT 10.0\nCONSTANT 0.0\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"
+                   "0 0 0 0 0 50 0 0 0 0 0 0\n1 1 1 100 0 0 0 0 0 1 0 0 0 0 0 0 0\n"}};
     m.run();
     expect_budgets_close(printed_budgets(m.listing), 1);
 
@@ -112,7 +113,8 @@ TEST(DelayBedRuns, CompactionFollowsTerzaghisConsolidation) {
         double s = 0.0;
         for (int k = 0; k < 100; ++k) {
             const double n = 2 * k + 1;
-            s += 8.0 / (n * n * std::numbers::pi * std::numbers::pi) * std::exp(-n * n * std::numbers::pi * std::numbers::pi * T / 4.0);
+            s += 8.0 / (n * n * std::numbers::pi * std::numbers::pi) *
+                 std::exp(-n * n * std::numbers::pi * std::numbers::pi * T / 4.0);
         }
         return 1.0 - s;
     };
@@ -238,15 +240,16 @@ TEST(DelayBedRuns, ARunSplitAtAPeriodEndContinuesFromItsRestartRecords) {
     EXPECT_LT(saved1[2].values[4], 9.9f);  // the well drew the head past it
 
     Model second;
-    common(second, {4}, "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1\n-999.0\nINTERNAL 1.0 (FREE) 0\n" + exact_words(heads1[0]),
-           period2);
+    common(second, {4},
+           "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1\n-999.0\nINTERNAL 1.0 (FREE) 0\n" + exact_words(heads1[0]), period2);
     std::filesystem::copy_file(first.box.path("m.rst"), second.box.path("m.rst"));
     second.more_files = "DATA(BINARY) 50 m.rst OLD\nDATA(BINARY) 51 m.sav REPLACE\n";
     const std::string nd_continued = "INTERNAL 1.0 (FREE) 0\n" + exact_words(saved1[2].values) +
                                      "CONSTANT 1.0E-3\nCONSTANT 1.0E-2\nINTERNAL 1.0 (FREE) 0\n" +
                                      exact_words(saved1[0].values);
-    second.packages = {{"WEL", "1 0\n" + wel2},
-                       {"SUB", sub("0 50", nd_continued, "", "INTERNAL 1.0 (FREE) 0\n" + exact_words(saved1[1].values), {4})}};
+    second.packages = {
+        {"WEL", "1 0\n" + wel2},
+        {"SUB", sub("0 50", nd_continued, "", "INTERNAL 1.0 (FREE) 0\n" + exact_words(saved1[1].values), {4})}};
     second.run();
     EXPECT_NE(second.listing.find(" HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ARE BEING READ FROM RESTART RECORDS"),
               std::string::npos);
@@ -284,9 +287,11 @@ TEST(ReservoirRuns, LeakageAtTheStageOfEachStep) {
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 -1\n-999.0\nINTERNAL 1.0 (FREE) 0\n3 3 3 3 3 0\n";
     m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 10.0\n";
     m.oc = "HEAD SAVE UNIT 30\nCOMPACT BUDGET\n";
-    for (int s = 1; s <= 5; ++s) m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
-    m.packages = {{"RES", "         1        40         1         0         2\nINTERNAL 1 (FREE) 0\n1 1 1 0 0 0\n"
-                          "INTERNAL 1.0 (FREE) 0\n5 6 7 0 0 0\nCONSTANT 0.001\nCONSTANT 1.0\n       4.0       8.0\n"}};
+    for (int s = 1; s <= 5; ++s)
+        m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
+    m.packages = {{"RES",
+                   "         1        40         1         0         2\nINTERNAL 1 (FREE) 0\n1 1 1 0 0 0\n"
+                   "INTERNAL 1.0 (FREE) 0\n5 6 7 0 0 0\nCONSTANT 0.001\nCONSTANT 1.0\n       4.0       8.0\n"}};
     m.run();
     const auto tables = printed_budgets(m.listing);
     expect_budgets_close(tables, 5);

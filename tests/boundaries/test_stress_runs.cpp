@@ -21,8 +21,8 @@ namespace {
 
 using btest::expect_budgets_close;
 using btest::Model;
-using btest::PrintedBudget;
 using btest::printed_budgets;
+using btest::PrintedBudget;
 
 // A budget term: the label of its records, the label the listing prints and
 // whether it is a list package's (whose compact records are lists).
@@ -40,9 +40,8 @@ const std::vector<Term> STRESS_TERMS = {{"           WELLS", "WELLS", true},
 // Each term's printed rates, period by period, equal the sums of the
 // inflows and of the outflows in the record it wrote at that step; list
 // records are of the given method (0 for full records).
-void expect_terms_equal_records(const std::vector<PrintedBudget>& tables,
-                                const std::vector<vtest::BudgetRecord>& recs, int list_method,
-                                const std::vector<Term>& terms = STRESS_TERMS) {
+void expect_terms_equal_records(const std::vector<PrintedBudget>& tables, const std::vector<vtest::BudgetRecord>& recs,
+                                int list_method, const std::vector<Term>& terms = STRESS_TERMS) {
     for (const Term& term : terms) {
         SCOPED_TRACE(term.printed);
         std::size_t step = 0;
@@ -76,13 +75,15 @@ void expect_terms_equal_records(const std::vector<PrintedBudget>& tables,
 // river leaks at the limited rate C (s - b) = 5 and h1 = 5.
 TEST(StressRuns, RiverLeakageToAFixedHead) {
     Model m;
-    m.dis = "1 1 11 2 4 2\n0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -50.0\n"
-            "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+    m.dis =
+        "1 1 11 2 4 2\n0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -50.0\n"
+        "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 1 1 1 1 1 -1\n-999.0\nCONSTANT 0.0\n";
     m.bcf = "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 100.0\n";
-    m.oc = "HEAD SAVE UNIT 30\nCOMPACT BUDGET AUXILIARY\n"
-           "PERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
-           "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
+    m.oc =
+        "HEAD SAVE UNIT 30\nCOMPACT BUDGET AUXILIARY\n"
+        "PERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
+        "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
     m.packages = {{"RIV", "1 40 AUX reach\n1\n1 1 1 10.0 5.0 0.0 7\n1\n1 1 1 10.0 5.0 9.0 7\n"}};
     m.run();
 
@@ -165,10 +166,12 @@ TEST(StressRuns, ThreeRechargeOptionsWithInactiveTopCells) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         Model m;
-        m.dis = "2 3 3 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\nCONSTANT -20.0\n"
-                "1.0 1 1.0 SS\n";
-        m.bas = "FREE\nINTERNAL 1 (FREE) 0\n0 0 1\n0 1 1\n1 1 1\nINTERNAL 1 (FREE) 0\n1 1 1\n1 1 1\n1 1 -1\n"
-                "-999.0\nCONSTANT 5.0\nCONSTANT 5.0\n";
+        m.dis =
+            "2 3 3 1 4 2\n0 0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\nCONSTANT -20.0\n"
+            "1.0 1 1.0 SS\n";
+        m.bas =
+            "FREE\nINTERNAL 1 (FREE) 0\n0 0 1\n0 1 1\n1 1 1\nINTERNAL 1 (FREE) 0\n1 1 1\n1 1 1\n1 1 -1\n"
+            "-999.0\nCONSTANT 5.0\nCONSTANT 5.0\n";
         m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 100.0\nCONSTANT 0.1\nCONSTANT 100.0\n";
         m.oc = "COMPACT BUDGET\nPERIOD 1 STEP 1\n  PRINT BUDGET\n  SAVE BUDGET\n";
         m.packages = {{"RCH", std::to_string(c.option) + " 40\n" + c.period}};
@@ -200,25 +203,29 @@ TEST(StressRuns, EveryPackageTermEqualsItsRecords) {
     for (const bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "compact records with auxiliary values" : "full records");
         Model m;
-        m.dis = "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
-                "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+        m.dis =
+            "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
+            "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
         m.bas = "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
         m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 500.0\nCONSTANT 0.001\nCONSTANT 800.0\n";
         m.oc = std::string(compact ? "COMPACT BUDGET AUXILIARY\n" : "") +
                "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
                "PERIOD 2 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
         m.packages = {
-            {"WEL", "PARAMETER 1 1\n3 40 AUX id\nPUMP Q -300.0 1\n2 3 3 1.0 9\n"
-                    "2 0\n1 2 5 -150.0 1\n2 4 2 50.0 2\n"
-                    "-1 1\nPUMP\n"},
+            {"WEL",
+             "PARAMETER 1 1\n3 40 AUX id\nPUMP Q -300.0 1\n2 3 3 1.0 9\n"
+             "2 0\n1 2 5 -150.0 1\n2 4 2 50.0 2\n"
+             "-1 1\nPUMP\n"},
             {"DRN", "2 40 AUX id CBC\n2\n1 1 1 19.0 40.0 3\n1 5 1 21.0 40.0 4\n-1\n"},
-            {"RIV", "3 40\n3\n1 1 6 22.0 60.0 18.0\n1 2 6 21.0 60.0 18.0\n1 3 6 20.0 60.0 18.0\n"
-                    "2\n1 1 6 25.0 60.0 24.0\n1 2 6 24.0 60.0 23.5\n"},
+            {"RIV",
+             "3 40\n3\n1 1 6 22.0 60.0 18.0\n1 2 6 21.0 60.0 18.0\n1 3 6 20.0 60.0 18.0\n"
+             "2\n1 1 6 25.0 60.0 24.0\n1 2 6 24.0 60.0 23.5\n"},
             {"GHB", "1 40\n1\n2 5 4 15.0 30.0\n-1\n"},
             {"RCH", "1 40\n1\nCONSTANT 0.002\n-1\n"},
-            {"CHD", "5\n5\n1 1 3 20.0 20.0\n1 2 3 20.0 20.0\n1 3 3 20.0 20.0\n1 4 3 20.0 20.0\n"
-                    "1 5 3 20.0 20.0\n5\n1 1 3 18.0 18.0\n1 2 3 18.0 18.0\n1 3 3 18.0 18.0\n1 4 3 18.0 18.0\n"
-                    "1 5 3 18.0 18.0\n"},
+            {"CHD",
+             "5\n5\n1 1 3 20.0 20.0\n1 2 3 20.0 20.0\n1 3 3 20.0 20.0\n1 4 3 20.0 20.0\n"
+             "1 5 3 20.0 20.0\n5\n1 1 3 18.0 18.0\n1 2 3 18.0 18.0\n1 3 3 18.0 18.0\n1 4 3 18.0 18.0\n"
+             "1 5 3 18.0 18.0\n"},
         };
         m.run();
         const auto tables = printed_budgets(m.listing);
@@ -249,10 +256,12 @@ TEST(StressRuns, EvapotranspirationAndDrainReturnTermsEqualTheirRecords) {
     for (const bool compact : {false, true}) {
         SCOPED_TRACE(compact ? "compact records with auxiliary values" : "full records");
         Model m;
-        m.dis = "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
-                "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
-        m.bas = "FREE\nINTERNAL 1 (FREE) 0\n0 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n"
-                "CONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
+        m.dis =
+            "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
+            "1.0 1 1.0 SS\n1.0 1 1.0 SS\n";
+        m.bas =
+            "FREE\nINTERNAL 1 (FREE) 0\n0 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n"
+            "CONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
         m.bcf = "40 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\nCONSTANT 500.0\nCONSTANT 0.001\nCONSTANT 800.0\n";
         m.oc = std::string(compact ? "COMPACT BUDGET AUXILIARY\n" : "") +
                "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n"
@@ -262,20 +271,20 @@ TEST(StressRuns, EvapotranspirationAndDrainReturnTermsEqualTheirRecords) {
             {"EVT", "3 40\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"},
             {"GHB", "1 40\n1\n2 5 4 15.0 30.0\n-1\n"},
             {"RCH", "3 40\n1\nCONSTANT 0.002\n1\nCONSTANT 0.003\n"},
-            {"ETS", "1 40 0 2\n0 0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\nCONSTANT 0.5\n"
-                    "CONSTANT 0.3\n-1 -1 -1 -1 -1\n"},
-            {"DRT", "3 40 1 1 RETURNFLOW CBC AUX id\nR DRT 2.0 1\n1 4 1 18.0 20.0 2 4 6 1.0 5\n"
-                    "2 0\n1 2 1 18.5 40.0 2 3 3 0.5 3\n1 5 1 18.8 40.0 0 0 0 0.0 4\n-1 1\nR\n"},
+            {"ETS",
+             "1 40 0 2\n0 0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\nCONSTANT 0.5\n"
+             "CONSTANT 0.3\n-1 -1 -1 -1 -1\n"},
+            {"DRT",
+             "3 40 1 1 RETURNFLOW CBC AUX id\nR DRT 2.0 1\n1 4 1 18.0 20.0 2 4 6 1.0 5\n"
+             "2 0\n1 2 1 18.5 40.0 2 3 3 0.5 3\n1 5 1 18.8 40.0 0 0 0 0.0 4\n-1 1\nR\n"},
         };
         m.run();
         const auto tables = printed_budgets(m.listing);
         expect_budgets_close(tables, 2);
-        const std::vector<Term> terms = {{"   RIVER LEAKAGE", "RIVER LEAKAGE", true},
-                                         {"              ET", "ET", false},
-                                         {" HEAD DEP BOUNDS", "HEAD DEP BOUNDS", true},
-                                         {"        RECHARGE", "RECHARGE", false},
-                                         {"     ET SEGMENTS", "ET SEGMENTS", false},
-                                         {"    DRAINS (DRT)", "DRAINS (DRT)", true}};
+        const std::vector<Term> terms = {
+            {"   RIVER LEAKAGE", "RIVER LEAKAGE", true},   {"              ET", "ET", false},
+            {" HEAD DEP BOUNDS", "HEAD DEP BOUNDS", true}, {"        RECHARGE", "RECHARGE", false},
+            {"     ET SEGMENTS", "ET SEGMENTS", false},    {"    DRAINS (DRT)", "DRAINS (DRT)", true}};
         expect_terms_equal_records(tables, m.records(), compact ? 5 : 0, terms);
         for (const PrintedBudget& t : tables) {
             for (const char* term : {"ET", "ET SEGMENTS", "DRAINS (DRT)"}) EXPECT_GT(t.out.at(term), 0.0) << term;

@@ -26,7 +26,8 @@ constexpr int SUB = 23;
 
 // NPER periods of NTSTEP steps each, transient unless a test says otherwise.
 struct SubsidenceWorld : BoundaryWorld {
-    SubsidenceWorld(int numcol, int numrow, int numlay, float delr = 10.0f, float delc = 20.0f, int nper = 1, int ntstep = 1)
+    SubsidenceWorld(int numcol, int numrow, int numlay, float delr = 10.0f, float delc = 20.0f, int nper = 1,
+                    int ntstep = 1)
         : BoundaryWorld(numcol, numrow, numlay, delr, delc) {
         sim.NPER = nper;
         for (int k = 1; k <= nper; ++k) {
@@ -128,7 +129,8 @@ TEST(DelayBedString, FormulationOfADelayCell) {
         for (int J = 1; J <= 2; ++J) w.head(1, 1, J) = 10.0;
         char item1[96];
         std::snprintf(item1, sizeof item1, "40 0 0 1 1 3 %g %g %d 0 0\n", c.HPREDFAC, c.DHRELAX, c.MINITDLY);
-        w.start(std::string(item1) + "1\nCONSTANT 2.0\n1.0E-3 1.0E-4 1.0E-3\n"
+        w.start(std::string(item1) +
+                "1\nCONSTANT 2.0\n1.0E-3 1.0E-4 1.0E-3\n"
                 "CONSTANT 10.0\nCONSTANT 9.5\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n");
         ASSERT_EQ(w.p().NDNODES, 6);
         w.ibound(1, 1, 1) = 0;
@@ -189,10 +191,11 @@ TEST(DelayBedString, EveryStringOfAFormulateAsIfSolvedAlone) {
     const int N = 11;
     SubsidenceWorld w(N, 1, 1);
     for (int J = 1; J <= N; ++J) w.head(1, 1, J) = 10.0;
-    w.start("40 0 0 2 2 4 0.0 1.0 0 0 0\n1 1\nCONSTANT 1.0\nCONSTANT 2.0\n"
-            "1.0E-3 1.0E-4 1.0E-3\n5.0E-4 2.0E-4 3.0E-3\n"
-            "CONSTANT 10.0\nCONSTANT 9.7\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"
-            "CONSTANT 10.0\nCONSTANT 9.9\nCONSTANT 0.0\nCONSTANT 1.5\nCONSTANT 2\n");
+    w.start(
+        "40 0 0 2 2 4 0.0 1.0 0 0 0\n1 1\nCONSTANT 1.0\nCONSTANT 2.0\n"
+        "1.0E-3 1.0E-4 1.0E-3\n5.0E-4 2.0E-4 3.0E-3\n"
+        "CONSTANT 10.0\nCONSTANT 9.7\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"
+        "CONSTANT 10.0\nCONSTANT 9.9\nCONSTANT 0.0\nCONSTANT 1.5\nCONSTANT 2\n");
     for (int J = 1; J <= N; ++J) w.head(1, 1, J) = 9.0 + 0.08 * J;  // all below the start
     const std::vector<float> before = w.p().DLYHEAD;
     w.clear_equations();
@@ -239,9 +242,9 @@ TEST(NoDelayInterbeds, TermsOfEachCase) {
     };
     const float se = 0.5f * 0.2f, sv = 0.5f * 4.0f;  // over the step length 2
     const std::vector<Case> cases = {
-        {"AboveTheCriticalHead", 1, 9.0, false, -se},  {"AtTheCriticalHead", 1, 8.0, false, -se},
-        {"BelowTheCriticalHead", 1, 7.0, false, -sv},  {"Inactive", 0, 7.0, false, 0.0f},
-        {"SpecifiedHead", -1, 7.0, false, 0.0f},       {"SteadyPeriod", 1, 7.0, true, 0.0f},
+        {"AboveTheCriticalHead", 1, 9.0, false, -se}, {"AtTheCriticalHead", 1, 8.0, false, -se},
+        {"BelowTheCriticalHead", 1, 7.0, false, -sv}, {"Inactive", 0, 7.0, false, 0.0f},
+        {"SpecifiedHead", -1, 7.0, false, 0.0f},      {"SteadyPeriod", 1, 7.0, true, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,8 +359,9 @@ TEST(Subsidence, InterbedsTakeUpTheHeadsOfASteadyFirstPeriod) {
                         "  SYSTEM   1 OF DELAY BEDS:\n"),
               std::string::npos)
         << list;
-    EXPECT_NE(list.find("\n  SYSTEM   1 OF NO-DELAY BEDS:\n \n    PRECONSOLIDATION HEAD =   9.00000     FOR LAYER   1\n"),
-              std::string::npos);
+    EXPECT_NE(
+        list.find("\n  SYSTEM   1 OF NO-DELAY BEDS:\n \n    PRECONSOLIDATION HEAD =   9.00000     FOR LAYER   1\n"),
+        std::string::npos);
     EXPECT_NE(list.find("\n MATERIAL PROPERTIES OF INTERBEDS WITH DELAY PROPERTIES\n\n"
                         "   ZONE        HYDRAULIC           ELASTIC            INELASTIC       \n"
                         "  NUMBER      CONDUCTIVITY     SPECIFIC STORAGE    SPECIFIC STORAGE   \n"
@@ -438,8 +442,9 @@ TEST(Subsidence, RestartRecordsReadBackBitForBit) {
             GWF1SUB1RPP(w.sim);
             EXPECT_EQ(w.p().DLYHEAD.data(), arrays);
         }
-        EXPECT_NE(w.listing().find(" HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ARE BEING READ FROM RESTART RECORDS\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            w.listing().find(" HEAD AND PRECONSOLIDATION HEAD FOR DELAY BEDS ARE BEING READ FROM RESTART RECORDS\n"),
+            std::string::npos);
     }
     // Strings of 4 nodes: 8, not the 6 the records hold.
     SubsidenceWorld w(3, 1, 2);
@@ -477,8 +482,10 @@ TEST(Subsidence, ArraysLiveFromTheFirstPassToTheRelease) {
     }());
     w.io.rewind(SUB);
     const std::string list = w.stops([&] { GWF1SUB1ALP(w.sim); });
-    EXPECT_NE(list.find("THE NUMBER OF NODES IN EACH STRING IS 5 IN THIS ESTIMATION PASS BUT WAS 3 WHEN THE ARRAYS WERE MADE"),
-              std::string::npos)
+    EXPECT_NE(
+        list.find(
+            "THE NUMBER OF NODES IN EACH STRING IS 5 IN THIS ESTIMATION PASS BUT WAS 3 WHEN THE ARRAYS WERE MADE"),
+        std::string::npos)
         << list;
 }
 
@@ -497,13 +504,14 @@ TEST(Subsidence, OutputOfOneStep) {
     for (int K = 1; K <= 3; ++K)
         for (int J = 1; J <= 2; ++J) w.head(K, 1, J) = 10.0;
     const std::string unit = "40";
-    w.start("0 1 2 1 1 2 0.0 0.0 0 0 0\n1 1\n2\nCONSTANT 1.0\n"
-            "CONSTANT 7.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.1\n"
-            "CONSTANT 6.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.2\n"
-            "1.0E-3 1.0E-4 1.0E-3\n"
-            "CONSTANT 10.0\nCONSTANT 9.0\nCONSTANT 0.4\nCONSTANT 2.0\nCONSTANT 1\n"
-            "-1 40 0 40 0 40 0 40 0 40 0 40\n"
-            "1 1 1 2 1 1 1 1 1 1 1 1 1 1 1 1 0\n");
+    w.start(
+        "0 1 2 1 1 2 0.0 0.0 0 0 0\n1 1\n2\nCONSTANT 1.0\n"
+        "CONSTANT 7.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.1\n"
+        "CONSTANT 6.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.2\n"
+        "1.0E-3 1.0E-4 1.0E-3\n"
+        "CONSTANT 10.0\nCONSTANT 9.0\nCONSTANT 0.4\nCONSTANT 2.0\nCONSTANT 1\n"
+        "-1 40 0 40 0 40 0 40 0 40 0 40\n"
+        "1 1 1 2 1 1 1 1 1 1 1 1 1 1 1 1 0\n");
     w.p().DLYPCHEAD = {8.0f, 8.5f, 8.25f, 8.75f};  // strings of 2: centre nodes 8.5 and 8.75
     w.sim.STEPNUM = 1;
     w.sim.TPER = w.sim.TSIM = 1.0f;
@@ -517,10 +525,10 @@ TEST(Subsidence, OutputOfOneStep) {
     EXPECT_NE(list.find("        UNIT FOR SAVING DELAY CRITICAL HEAD IS  40\n"), std::string::npos);
     EXPECT_EQ(list.find("VOLUMETRIC BUDGET FOR SYSTEMS OF DELAY INTERBEDS"), std::string::npos);
     EXPECT_NE(list.find("\n  SYSTEM OR SYSTEMS OF NO-DELAY BEDS:  1  2\n"), std::string::npos) << list;
-    for (const char* heading : {"      SUBSIDENCE IN LAYER   1", "LAYER COMPACTION IN LAYER   1",
-                                "LAYER COMPACTION IN LAYER   2", "  Z DISPLACEMENT IN LAYER   3",
-                                "NDSYS COMPACTION IN LAYER   1", " DSYS COMPACTION IN LAYER   2",
-                                "ND CRITICAL HEAD IN LAYER   1", " D CRITICAL HEAD IN LAYER   2"})
+    for (const char* heading :
+         {"      SUBSIDENCE IN LAYER   1", "LAYER COMPACTION IN LAYER   1", "LAYER COMPACTION IN LAYER   2",
+          "  Z DISPLACEMENT IN LAYER   3", "NDSYS COMPACTION IN LAYER   1", " DSYS COMPACTION IN LAYER   2",
+          "ND CRITICAL HEAD IN LAYER   1", " D CRITICAL HEAD IN LAYER   2"})
         EXPECT_NE(list.find(heading), std::string::npos) << heading;
     EXPECT_EQ(list.find("LAYER COMPACTION IN LAYER   3"), std::string::npos);
     EXPECT_NE(list.find("\n  SYSTEM   2 OF NO-DELAY BEDS:\n"), std::string::npos);
@@ -530,12 +538,14 @@ TEST(Subsidence, OutputOfOneStep) {
         int field;
         float value;
     };
+    // clang-format off
     const std::vector<Saved> expected = {
         {"      SUBSIDENCE", 1, 0.7f},       {"NDSYS COMPACTION", 1, 0.1f}, {"NDSYS COMPACTION", 2, 0.2f},
         {" DSYS COMPACTION", 1, 0.4f},       {"LAYER COMPACTION", 1, 0.1f + 0.2f},
         {"LAYER COMPACTION", 2, 0.4f},       {"  Z DISPLACEMENT", 1, 0.1f + 0.2f + 0.4f},
         {"  Z DISPLACEMENT", 2, 0.4f},       {"  Z DISPLACEMENT", 3, 0.0f},
         {"ND CRITICAL HEAD", 1, 7.0f},       {" D CRITICAL HEAD", 1, 8.5f},
+        // clang-format on
     };
     vtest::ByteReader b = vtest::ByteReader::from_file(w.box.path("run.cbc"));
     for (const Saved& s : expected) {
@@ -558,11 +568,12 @@ TEST(Subsidence, OutputOfOneStep) {
     w.sim.STEPNUM = 2;
     GWF1SUB1OT(w.sim);
     const std::string more = w.listing().substr(list.size());
-    EXPECT_NE(more.find("\n                               VOLUMETRIC BUDGET FOR SYSTEMS OF DELAY INTERBEDS\n"
-                        "                                          AT END OF TIME STEP  2 IN STRESS PERIOD  1\n\n"
-                        "          |   C U M U L A T I V E   V O L U M E S   L**3           | R A T E S   F O R  T H I S"
-                        "  T I M E  S T E P   L**3/T  |\n"),
-              std::string::npos)
+    EXPECT_NE(
+        more.find("\n                               VOLUMETRIC BUDGET FOR SYSTEMS OF DELAY INTERBEDS\n"
+                  "                                          AT END OF TIME STEP  2 IN STRESS PERIOD  1\n\n"
+                  "          |   C U M U L A T I V E   V O L U M E S   L**3           | R A T E S   F O R  T H I S"
+                  "  T I M E  S T E P   L**3/T  |\n"),
+        std::string::npos)
         << more;
     EXPECT_NE(more.find("\n      1    0.00000E+00    0.00000E+00    0.00000E+00    0.00000E+00    0.00000E+00"),
               std::string::npos);
@@ -574,12 +585,13 @@ TEST(Subsidence, OutputOfOneStep) {
 // earlier ones where they set or clear a flag, -1 leaving it.
 TEST(Subsidence, OutputControlRecords) {
     SubsidenceWorld w(1, 1, 1, 10.0f, 20.0f, 3, 2);
-    w.start("0 4 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
-            "0 40 0 0 0 0 0 0 0 0 0 0\n"
-            "0 9 1 9 1 0 0 0 0 0 0 0 0 0 0 0 0\n"     // every step: flag 1
-            "3 2 2 7 0 0 0 0 0 0 0 0 0 0 0 0 1\n"     // period 2 (after 3), step 2: flag 1 cleared, 13 set
-            "1 1 -4 1 -1 1 0 0 0 0 0 0 0 0 0 0 0\n"   // period 1 step 1: flag 1 left, flag 2 set
-            "2 2 2 1 1 0 0 0 0 0 0 0 0 0 0 0 0\n");   // period 2: step 2 clamped, then first := last
+    w.start(
+        "0 4 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
+        "0 40 0 0 0 0 0 0 0 0 0 0\n"
+        "0 9 1 9 1 0 0 0 0 0 0 0 0 0 0 0 0\n"    // every step: flag 1
+        "3 2 2 7 0 0 0 0 0 0 0 0 0 0 0 0 1\n"    // period 2 (after 3), step 2: flag 1 cleared, 13 set
+        "1 1 -4 1 -1 1 0 0 0 0 0 0 0 0 0 0 0\n"  // period 1 step 1: flag 1 left, flag 2 set
+        "2 2 2 1 1 0 0 0 0 0 0 0 0 0 0 0 0\n");  // period 2: step 2 clamped, then first := last
     auto flag = [&](int period, int step, int m) {
         return w.p().SUBOCFLAG[13 * (w.p().STEPOFFSET[period - 1] + step - 1) + m - 1] != 0;
     };
@@ -596,11 +608,13 @@ TEST(Subsidence, OutputControlRecords) {
 
     // Fewer records than item 1 announces: those read hold, and one line says so.
     SubsidenceWorld s(1, 1, 1, 10.0f, 20.0f, 1, 2);
-    s.start("0 3 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
-            "0 0 0 0 0 0 0 0 0 0 0 0\n1 1 2 2 1 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    s.start(
+        "0 3 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n"
+        "0 0 0 0 0 0 0 0 0 0 0 0\n1 1 2 2 1 0 0 0 0 0 0 0 0 0 0 0 0\n");
     EXPECT_TRUE(s.p().SUBOCFLAG[13 + 0]);
     EXPECT_NE(s.listing().find(" WARNING: THE SUB FILE ON UNIT  23 ("), std::string::npos);
-    EXPECT_NE(s.listing().find(") ENDS AFTER     1 OF ITS     3 OUTPUT-CONTROL RECORDS"), std::string::npos) << s.listing();
+    EXPECT_NE(s.listing().find(") ENDS AFTER     1 OF ITS     3 OUTPUT-CONTROL RECORDS"), std::string::npos)
+        << s.listing();
 }
 
 // --- bad input -----------------------------------------------------------------------------------------------
@@ -643,18 +657,21 @@ TEST(Subsidence, InputThePackageCannotUseStops) {
         {"BudgetUnitNotBinary", "41 0 1 0 0 0 0.0 0.0 0 0 0\n" + nd, "CELL-BY-CELL BUDGET UNIT 41 GIVEN IN THE FILE"},
         {"MissingArray", "0 0 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\n",
          "-- IN ITEM 5 OF NO-DELAY SYSTEM 1 OF THE SUB FILE ON UNIT  23"},
-        {"BedWithoutThickness", "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 1.0E-4 1.0E-3\n" + delay_head +
-                                    "CONSTANT 0.0\nCONSTANT 1\n",
+        {"BedWithoutThickness",
+         "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 1.0E-4 1.0E-3\n" + delay_head +
+             "CONSTANT 0.0\nCONSTANT 1\n",
          " A VALUE OF ZERO WAS FOUND IN THE DZ ARRAY WHERE DELAY INTERBEDS OCCUR.\n MAKE SURE THAT DZ IS GREATER THAN "
          "0.0 AT ALL CELLS WHERE RNB \n IS 1.0 OR MORE. SIMULATION ABORTING\n"},
-        {"ZoneOutsideTheTable", "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nINTERNAL 1.0 (FREE) 0\n0.0 1.0\n1.0E-3 1.0E-4 1.0E-3\n" +
-                                    delay_head + "CONSTANT 2.0\nINTERNAL 1 (FREE) 0\n7 2\n",
+        {"ZoneOutsideTheTable",
+         "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nINTERNAL 1.0 (FREE) 0\n0.0 1.0\n1.0E-3 1.0E-4 1.0E-3\n" + delay_head +
+             "CONSTANT 2.0\nINTERNAL 1 (FREE) 0\n7 2\n",
          "MATERIAL ZONE 2 OF DELAY SYSTEM 1 AT ROW 1, COLUMN 2 IS NOT A ZONE OF ITEM 6 (1 TO 1)"},
-        {"NegativeStorage", "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 -1.0E-4 1.0E-3\n" + delay_head +
-                                "CONSTANT 2.0\nCONSTANT 1\n",
+        {"NegativeStorage",
+         "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 -1.0E-4 1.0E-3\n" + delay_head +
+             "CONSTANT 2.0\nCONSTANT 1\n",
          "MATERIAL ZONE 1 OF THE DELAY INTERBEDS HAS A NEGATIVE PROPERTY"},
-        {"ZeroPivot", "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n0.0 1.0E-4 0.0\n" + delay_head +
-                          "CONSTANT 2.0\nCONSTANT 1\n",
+        {"ZeroPivot",
+         "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n0.0 1.0E-4 0.0\n" + delay_head + "CONSTANT 2.0\nCONSTANT 1\n",
          "MATERIAL ZONE 1 OF THE DELAY INTERBEDS HAS A HYDRAULIC CONDUCTIVITY OF 0 AND A SPECIFIC STORAGE OF 0"},
         {"ZoneEndsEarly", "0 0 0 1 1 2 0.0 0.0 0 0 0\n1\nCONSTANT 1.0\n1.0E-3 1.0E-4\n",
          "ERROR READING ITEM 6 (PROPERTIES OF MATERIAL ZONE 1) OF THE SUB FILE FROM UNIT 23"},

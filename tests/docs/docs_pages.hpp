@@ -80,7 +80,8 @@ inline std::string trimmed(const std::string& s) {
 }
 
 inline PageExamples page_examples(const std::string& text) {
-    const std::string opening = "```veldran", case_open = "<!-- example-case:", case_close = "<!-- end-example-case -->";
+    const std::string opening = "```veldran",
+                      case_open = "<!-- example-case:", case_close = "<!-- end-example-case -->";
     PageExamples out;
     bool inside = false, in_case = false;
     Block cur;

@@ -20,8 +20,10 @@ inline constexpr int MODEL_NUMCOL = 5, MODEL_NUMROW = 5, MODEL_NUMLAY = 2;
 // The discretization with the given stress-period lines.
 inline std::string model_dis(const std::string& periods = "1.0 1 1.0 SS\n10.0 5 1.2 TR\n") {
     const int nper = static_cast<int>(std::count(periods.begin(), periods.end(), '\n'));
-    return "2 5 5 " + std::to_string(nper) + " 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\n"
-           "CONSTANT 10.0\nCONSTANT 0.0\n" + periods;
+    return "2 5 5 " + std::to_string(nper) +
+           " 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\n"
+           "CONSTANT 10.0\nCONSTANT 0.0\n" +
+           periods;
 }
 
 inline std::string model_bas() {

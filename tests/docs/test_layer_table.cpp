@@ -141,8 +141,10 @@ LayerTable layer_table() {
             for (std::string item; std::getline(items, item, ',');) {
                 item = item.substr(item.find_first_not_of(' '));
                 if (item.rfind("and ", 0) == 0) item = item.substr(4);
-                if (item == "everything") r.everything = true;
-                else if (item != "the standard library only") r.may_include.insert(item);
+                if (item == "everything")
+                    r.everything = true;
+                else if (item != "the standard library only")
+                    r.may_include.insert(item);
             }
             t.layers.push_back(r);
         } else {

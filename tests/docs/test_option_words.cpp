@@ -37,9 +37,9 @@ std::set<std::string> words_of(const vld::ListPackageTraits& t) {
 // Name-file type -> the option words its reader accepts.
 std::map<std::string, std::set<std::string>> option_words_the_program_reads() {
     std::map<std::string, std::set<std::string>> words = {
-        {"WEL", words_of(vld::wel_traits())}, {"DRN", words_of(vld::drn_traits())},
-        {"RIV", words_of(vld::riv_traits())}, {"GHB", words_of(vld::ghb_traits())},
-        {"CHD", words_of(vld::chd_traits())}, {"DRT", words_of(vld::drt_traits())},
+        {"WEL", words_of(vld::wel_traits())},      {"DRN", words_of(vld::drn_traits())},
+        {"RIV", words_of(vld::riv_traits())},      {"GHB", words_of(vld::ghb_traits())},
+        {"CHD", words_of(vld::chd_traits())},      {"DRT", words_of(vld::drt_traits())},
         {"HFB6", {std::string(vld::HFB_NOPRINT)}},
     };
     for (const vld::BasicOptionWord& w : vld::BASIC_OPTION_WORDS) words["BAS6"].insert(std::string(w.word));

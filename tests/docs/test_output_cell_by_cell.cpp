@@ -29,7 +29,7 @@ struct BudgetRecord {
     int stepnum = 0, pernum = 0;
     std::string text;
     int numcol = 0, numrow = 0, numlay = 0;  // numlay as written
-    int budget_method_code = 0;                     // 0 for a full record
+    int budget_method_code = 0;              // 0 for a full record
     float delt = 0, tper = 0, tsim = 0;
     std::vector<float> values;  // full, budget method code 1, 3 (at the indicated layer) and 4
     std::vector<int> layers;    // budget method code 3
@@ -109,12 +109,15 @@ std::vector<float> grid_of(const BudgetRecord& r) {
 }
 
 void write_model(const vtest::Sandbox& s, bool compact) {
-    s.write("m.dis", "2 4 3 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\nCONSTANT 10.0\n"
-                     "CONSTANT 0.0\n1.0 1 1.0 SS\n10.0 2 1.0 TR\n");
-    s.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1\n-1 1 1\n-1 1 1\n-1 1 1\nCONSTANT 1\n-999.0\n"
-                     "CONSTANT 10.0\nCONSTANT 10.0\n");
-    s.write("m.lpf", "40 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                     "CONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\n");
+    s.write("m.dis",
+            "2 4 3 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\nCONSTANT 10.0\n"
+            "CONSTANT 0.0\n1.0 1 1.0 SS\n10.0 2 1.0 TR\n");
+    s.write("m.bas",
+            "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1\n-1 1 1\n-1 1 1\n-1 1 1\nCONSTANT 1\n-999.0\n"
+            "CONSTANT 10.0\nCONSTANT 10.0\n");
+    s.write("m.lpf",
+            "40 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+            "CONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\n");
     // A well in layer 2, row 3, column 2 pumping 100 m3/d, with WELLID 7.
     s.write("m.wel", "1 40 AUX WELLID\n1\n2 3 2 -100.0 7\n-1\n");
     // 1 mm/d of recharge to the highest active cell.
@@ -124,8 +127,9 @@ void write_model(const vtest::Sandbox& s, bool compact) {
     s.write("m.pcg", "50 30 1\n1.0E-6 1.0E-5 1.0 2 1 0 1.0\n");
     s.write("m.oc", std::string(compact ? "COMPACT BUDGET AUXILIARY\n" : "") +
                         "PERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 2 STEP 2\n  SAVE BUDGET\n");
-    s.write("m.nam", "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nLPF 12 m.lpf\nPCG 13 m.pcg\nOC 14 m.oc\n"
-                     "WEL 15 m.wel\nRCH 16 m.rch\nEVT 17 m.evt\nDATA(BINARY) 40 m.cbc REPLACE\n");
+    s.write("m.nam",
+            "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nLPF 12 m.lpf\nPCG 13 m.pcg\nOC 14 m.oc\n"
+            "WEL 15 m.wel\nRCH 16 m.rch\nEVT 17 m.evt\nDATA(BINARY) 40 m.cbc REPLACE\n");
 }
 
 std::vector<BudgetRecord> run_model(bool compact) {
@@ -160,8 +164,8 @@ TEST(CellByCellFilesOnThePage, CompactRecordsOfEveryTypeHoldTheTermsOfEachSavedS
     EXPECT_EQ(file[3].text, LOWER);
     EXPECT_EQ(file[7].text, STORAGE);
 
-    const std::map<std::string, int> budget_method_code = {{STORAGE, 1}, {CONSTANT_HEAD, 2}, {RIGHT, 1}, {FRONT, 1},
-                                              {LOWER, 1},   {WELLS, 5},         {RECHARGE, 3}, {ET, 4}};
+    const std::map<std::string, int> budget_method_code = {{STORAGE, 1}, {CONSTANT_HEAD, 2}, {RIGHT, 1},    {FRONT, 1},
+                                                           {LOWER, 1},   {WELLS, 5},         {RECHARGE, 3}, {ET, 4}};
     struct Step {
         int pernum, stepnum;
         float delt, tper, tsim;
@@ -183,7 +187,8 @@ TEST(CellByCellFilesOnThePage, CompactRecordsOfEveryTypeHoldTheTermsOfEachSavedS
         // Every specified-head cell, in cell order.
         const BudgetRecord& ch = *terms.at(CONSTANT_HEAD);
         ASSERT_EQ(ch.entries.size(), 4u);
-        for (int row = 1; row <= 4; ++row) EXPECT_EQ(ch.entries[static_cast<std::size_t>(row - 1)].cell, cell(1, row, 1));
+        for (int row = 1; row <= 4; ++row)
+            EXPECT_EQ(ch.entries[static_cast<std::size_t>(row - 1)].cell, cell(1, row, 1));
         // The well with its auxiliary value.
         const BudgetRecord& w = *terms.at(WELLS);
         ASSERT_EQ(w.aux_names.size(), 1u);

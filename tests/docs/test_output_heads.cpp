@@ -24,7 +24,8 @@ float linear_head(int col) { return 15.0f - static_cast<float>(col - 1); }  // c
 
 void write_model(const vtest::Sandbox& s, bool cross_section) {
     const int numrow = cross_section ? 1 : 4;
-    std::string dis = "2 " + std::to_string(numrow) + " 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\n"
+    std::string dis = "2 " + std::to_string(numrow) +
+                      " 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\n"
                       "CONSTANT 20.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n10.0 2 1.0 TR\n";
     std::string bas = cross_section ? "XSECTION FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n"
                                       "-999.0\nINTERNAL 1.0 (FREE) 0\n15 13 13 13 11\n15 13 13 13 11\n"
@@ -37,14 +38,17 @@ void write_model(const vtest::Sandbox& s, bool cross_section) {
                                       "15 13 13 13 11\n";
     s.write("m.dis", dis);
     s.write("m.bas", bas);
-    s.write("m.lpf", "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                     "CONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\n");
+    s.write("m.lpf",
+            "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+            "CONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 1.0E-5\n");
     s.write("m.pcg", "50 30 1\n1.0E-6 1.0E-4 1.0 2 1 0 1.0\n");
-    s.write("m.oc", "HEAD SAVE UNIT 30\nDRAWDOWN SAVE UNIT 31\n"
-                    "PERIOD 1 STEP 1\n  SAVE HEAD\n  SAVE DRAWDOWN\n"
-                    "PERIOD 2 STEP 2\n  SAVE HEAD\n  SAVE DRAWDOWN\n");
-    s.write("m.nam", "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nLPF 12 m.lpf\nPCG 13 m.pcg\nOC 14 m.oc\n"
-                     "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 31 m.ddn REPLACE\n");
+    s.write("m.oc",
+            "HEAD SAVE UNIT 30\nDRAWDOWN SAVE UNIT 31\n"
+            "PERIOD 1 STEP 1\n  SAVE HEAD\n  SAVE DRAWDOWN\n"
+            "PERIOD 2 STEP 2\n  SAVE HEAD\n  SAVE DRAWDOWN\n");
+    s.write("m.nam",
+            "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nLPF 12 m.lpf\nPCG 13 m.pcg\nOC 14 m.oc\n"
+            "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 31 m.ddn REPLACE\n");
 }
 
 // The record header of each save: the step, the period and the times.

@@ -61,23 +61,26 @@ std::vector<FlowRecord> read_flow_file(const std::string& path, bool compact) {
 }
 
 void write_model(const vtest::Sandbox& s, bool compact) {
-    s.write("m.dis", "2 4 5 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\nCONSTANT 10.0\n"
-                     "CONSTANT 0.0\n2.0 2 1.0 SS\n");
+    s.write("m.dis",
+            "2 4 5 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 20.0\nCONSTANT 10.0\n"
+            "CONSTANT 0.0\n2.0 2 1.0 SS\n");
     const std::string ibound = "INTERNAL 1 (FREE) 0\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n-1 1 1 1 -1\n";
     const std::string strt = "INTERNAL 1.0 (FREE) 0\n15 13 13 13 11\n15 13 13 13 11\n15 13 13 13 11\n15 13 13 13 11\n";
     s.write("m.bas", "FREE\n" + ibound + ibound + "-999.0\n" + strt + strt);
-    s.write("m.huf", "0 -1.0E30 3 2 30 31\n0 0\n0 0\n"
-                     "A\nCONSTANT 20.0\nCONSTANT 6.0\n"
-                     "B\nCONSTANT 14.0\nCONSTANT 8.0\n"
-                     "C\nCONSTANT 6.0\nCONSTANT 6.0\n"
-                     "ALL 1.0 0.0\n"
-                     "HK HK 10.0 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\n"
-                     "VK VK 1.0 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\n");
+    s.write("m.huf",
+            "0 -1.0E30 3 2 30 31\n0 0\n0 0\n"
+            "A\nCONSTANT 20.0\nCONSTANT 6.0\n"
+            "B\nCONSTANT 14.0\nCONSTANT 8.0\n"
+            "C\nCONSTANT 6.0\nCONSTANT 6.0\n"
+            "ALL 1.0 0.0\n"
+            "HK HK 10.0 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\n"
+            "VK VK 1.0 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\n");
     s.write("m.pcg", "50 30 1\n1.0E-6 1.0E-5 1.0 2 1 0 1.0\n");
     s.write("m.oc", std::string(compact ? "COMPACT BUDGET\n" : "") +
                         "PERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 1 STEP 2\n  SAVE BUDGET\n");
-    s.write("m.nam", "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nHUF2 12 m.huf\nPCG 13 m.pcg\nOC 14 m.oc\n"
-                     "DATA(BINARY) 30 m.uhd REPLACE\nDATA(BINARY) 31 m.ufl REPLACE\n");
+    s.write("m.nam",
+            "LIST 7 m.lst\nDIS 10 m.dis\nBAS6 11 m.bas\nHUF2 12 m.huf\nPCG 13 m.pcg\nOC 14 m.oc\n"
+            "DATA(BINARY) 30 m.uhd REPLACE\nDATA(BINARY) 31 m.ufl REPLACE\n");
 }
 
 float linear_head(int col) { return 15.0f - static_cast<float>(col - 1); }

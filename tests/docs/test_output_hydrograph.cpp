@@ -60,16 +60,13 @@ TEST(OutputHydrographFile, HeaderLabelsAndOneRecordPerOutputTimeHoldTheValuesThe
         "STR SI C 1 1 1 inflow\n"                // the specified inflow of reach 1
         "STR ST C 1 1 2 stage\n";                // the given stage of reach 2
     dtest::write_model(s, m,
-                       {{"STR 20 model.str", STREAM},
-                        {"HYD 21 model.hyd", hyd},
-                        {"DATA(BINARY) 60 model.hyo", ""}});
+                       {{"STR 20 model.str", STREAM}, {"HYD 21 model.hyd", hyd}, {"DATA(BINARY) 60 model.hyo", ""}});
     ASSERT_EQ(s.run({"model.nam"}).status, 0) << s.read("model.lst");
 
     const Hydrographs h = read_hydrographs(vtest::ByteReader::from_file(s.path("model.hyo")));
     EXPECT_EQ(h.timecode, 4);  // days
-    const std::vector<std::string> labels{"HDC001fixed-head     ", "DDC001fixed-dd       ",
-                                          "HDI001between-fixed  ", "HDC002inactive       ",
-                                          "SI001001inflow      ", "ST001002stage       "};
+    const std::vector<std::string> labels{"HDC001fixed-head     ", "DDC001fixed-dd       ", "HDI001between-fixed  ",
+                                          "HDC002inactive       ", "SI001001inflow      ",  "ST001002stage       "};
     ASSERT_EQ(h.labels.size(), labels.size());
     for (std::size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(h.labels[i], labels[i].substr(0, 20)) << i;
 

@@ -230,8 +230,8 @@ TEST(OutputLinkFile, BinaryStandardHeaderAndRecordsReadAsThePageLaysThemOut) {
 
 TEST(OutputLinkFile, FormattedExtendedHeaderAndTheDefaultNameReadAsThePageLaysThemOut) {
     // No name given: the input's name up to its first period, then ".FTL".
-    const LinkFile f = run_and_read("# formatted, extended\noutput_file_format formatted\nOUTPUT_FILE_HEADER EXTENDED\n",
-                                    "model.FTL", false, 21);
+    const LinkFile f = run_and_read(
+        "# formatted, extended\noutput_file_format formatted\nOUTPUT_FILE_HEADER EXTENDED\n", "model.FTL", false, 21);
     EXPECT_EQ(f.id, "MT3D4.00.00");
     std::vector<int> expected(21, 0);
     expected[0] = 20;  // WEL

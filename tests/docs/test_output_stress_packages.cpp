@@ -49,8 +49,9 @@ std::vector<Model> models() {
     Model lists{"list, areal and compaction packages",
                 {{"model.wel", "2 50\n1\n2 2 2 -100.0\n-1\n"},
                  {"model.drn", "3 50\n3\n1 3 2 13.0 200.0\n1 3 3 13.0 200.0\n1 3 4 13.0 200.0\n-1\n"},
-                 {"model.riv", "5 50\n5\n1 1 3 14.0 100.0 12.5\n1 2 3 14.0 100.0 12.5\n1 3 3 14.0 100.0 12.5\n"
-                               "1 4 3 14.0 100.0 12.5\n1 5 3 14.0 100.0 12.5\n-1\n"},
+                 {"model.riv",
+                  "5 50\n5\n1 1 3 14.0 100.0 12.5\n1 2 3 14.0 100.0 12.5\n1 3 3 14.0 100.0 12.5\n"
+                  "1 4 3 14.0 100.0 12.5\n1 5 3 14.0 100.0 12.5\n-1\n"},
                  {"model.ghb", "2 50\n2\n2 1 3 16.0 20.0\n2 5 3 16.0 20.0\n-1\n"},
                  {"model.rch", "3 50\n1\nCONSTANT 0.001\n-1\n"},
                  {"model.evt", "1 50\n0 0 0\nCONSTANT 15.0\nCONSTANT 0.0005\nCONSTANT 3.0\n-1 -1 -1\n"},
@@ -58,8 +59,9 @@ std::vector<Model> models() {
                  {"model.fhb", "2 1 0 0 50 0 0\n27 1.0 0\n0.0 11.0\n27 1.0 0\n2 5 4 0 -50.0 -150.0\n"},
                  {"model.res", res_file()},
                  {"model.mnw", "2 50 0\nSKIN\n2\n1 4 2 -100.0 -1 0.1 0.0 10.0\n2 4 2 0.0 -1 0.1 0.0 MN\n-1\n"},
-                 {"model.ibs", "        50         0\n 0 1\nCONSTANT 13.5\nCONSTANT 1.0E-4\nCONSTANT 5.0E-3\n"
-                               "CONSTANT 0.0\n"}},
+                 {"model.ibs",
+                  "        50         0\n 0 1\nCONSTANT 13.5\nCONSTANT 1.0E-4\nCONSTANT 5.0E-3\n"
+                  "CONSTANT 0.0\n"}},
                 "WEL 20 model.wel\nDRN 21 model.drn\nRIV 22 model.riv\nGHB 23 model.ghb\nRCH 24 model.rch\n"
                 "EVT 25 model.evt\nDRT 26 model.drt\nFHB 27 model.fhb\nRES 28 model.res\nMNW1 29 model.mnw\n"
                 "IBS 30 model.ibs\nDATA(BINARY) 50 model.cbc\n",
@@ -75,25 +77,30 @@ std::vector<Model> models() {
                  {" RESERV. LEAKAGE", 0},
                  {"             MNW", 5},
                  {"INTERBED STORAGE", 0}}};
-    Model segments{"segmented ET and subsidence",
-                   {{"model.ets", "2 50 0 2\n0 0 0 0 0\nCONSTANT 15.0\nCONSTANT 0.0005\nCONSTANT 3.0\nCONSTANT 1\n"
-                                  "CONSTANT 0.3\nCONSTANT 0.2\n-1 -1 -1 -1 -1\n"},
-                    {"model.sub", "50 0 1 1 1 10 0.0 1.0 0 0 0\n2\n2\nCONSTANT 2.0\nCONSTANT 13.5\nCONSTANT 1.0E-4\n"
-                                  "CONSTANT 5.0E-3\nCONSTANT 0.0\n1.0E-5 2.0E-5 2.0E-3\nCONSTANT 14.0\nCONSTANT 13.5\n"
-                                  "CONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"},
-                    {"model.wel", "1 50\n0\n1\n2 3 3 -500.0\n"}},
-                   "ETS 20 model.ets\nSUB 21 model.sub\nWEL 22 model.wel\nDATA(BINARY) 50 model.cbc\n",
-                   "0 -1.0E30 0",
-                   {{"     ET SEGMENTS", 3}, {"INST. IB STORAGE", 0}, {"DELAY IB STORAGE", 0}, {"           WELLS", 5}}};
+    Model segments{
+        "segmented ET and subsidence",
+        {{"model.ets",
+          "2 50 0 2\n0 0 0 0 0\nCONSTANT 15.0\nCONSTANT 0.0005\nCONSTANT 3.0\nCONSTANT 1\n"
+          "CONSTANT 0.3\nCONSTANT 0.2\n-1 -1 -1 -1 -1\n"},
+         {"model.sub",
+          "50 0 1 1 1 10 0.0 1.0 0 0 0\n2\n2\nCONSTANT 2.0\nCONSTANT 13.5\nCONSTANT 1.0E-4\n"
+          "CONSTANT 5.0E-3\nCONSTANT 0.0\n1.0E-5 2.0E-5 2.0E-3\nCONSTANT 14.0\nCONSTANT 13.5\n"
+          "CONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"},
+         {"model.wel", "1 50\n0\n1\n2 3 3 -500.0\n"}},
+        "ETS 20 model.ets\nSUB 21 model.sub\nWEL 22 model.wel\nDATA(BINARY) 50 model.cbc\n",
+        "0 -1.0E30 0",
+        {{"     ET SEGMENTS", 3}, {"INST. IB STORAGE", 0}, {"DELAY IB STORAGE", 0}, {"           WELLS", 5}}};
     // The soil packages save on the flow package's unit (LPFCBUNIT 50).
-    Model soil{"soil packages",
-               {{"model.ref", "0\n1 200\n2 0 1\n-0.001 -100.0\n1\n2.0 2.0\n0.1 0.35\nCONSTANT 1\nCONSTANT 0\n"},
-                {"model.sev", "0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
-                {"model.rze", "0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
-                              "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
-               "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\nDATA(BINARY) 50 model.cbc\n",
-               "50 -1.0E30 0",
-               {{"   SOIL MOISTURE", 1}, {"   UNSAT STORAGE", 1}, {"SOIL EVAPORATION", 1}, {"    ROOT ZONE ET", 1, -1}}};
+    Model soil{
+        "soil packages",
+        {{"model.ref", "0\n1 200\n2 0 1\n-0.001 -100.0\n1\n2.0 2.0\n0.1 0.35\nCONSTANT 1\nCONSTANT 0\n"},
+         {"model.sev", "0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
+         {"model.rze",
+          "0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
+          "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
+        "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\nDATA(BINARY) 50 model.cbc\n",
+        "50 -1.0E30 0",
+        {{"   SOIL MOISTURE", 1}, {"   UNSAT STORAGE", 1}, {"SOIL EVAPORATION", 1}, {"    ROOT ZONE ET", 1, -1}}};
     return {lists, segments, soil};
 }
 

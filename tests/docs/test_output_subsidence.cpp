@@ -123,8 +123,9 @@ TEST(OutputSubsidence, SubsidenceArraysAndDelayBedRestartRecords) {
     vdocs::write_small_model(s, vdocs::oc_every_step());
     s.write("model.sub", sub_file(53, 0, true));
     s.write("model.wel", WELL);
-    ASSERT_EQ(vdocs::run_small_model(s, "SUB 20 model.sub\nWEL 21 model.wel\nDATA(BINARY) 51 model.sbo\n"
-                                        "DATA(BINARY) 53 model.rst\n"),
+    ASSERT_EQ(vdocs::run_small_model(s,
+                                     "SUB 20 model.sub\nWEL 21 model.wel\nDATA(BINARY) 51 model.sbo\n"
+                                     "DATA(BINARY) 53 model.rst\n"),
               0);
 
     // Per step: the subsidence (layer 1), then the compaction of layer 2,
@@ -142,8 +143,7 @@ TEST(OutputSubsidence, SubsidenceArraysAndDelayBedRestartRecords) {
     }
     std::vector<LayerRecord> subsidence;
     for (std::size_t n = 0; n < r.size(); n += 2) subsidence.push_back(r[n]);
-    const double released =
-        released_volume(s.read("model.lst"), {"INST. IB STORAGE", "DELAY IB STORAGE"}, subsidence);
+    const double released = released_volume(s.read("model.lst"), {"INST. IB STORAGE", "DELAY IB STORAGE"}, subsidence);
     EXPECT_GT(released, 10.0);
     EXPECT_NEAR(total(subsidence.back()) * CELL_AREA, released, 1e-3 * released);
 
@@ -175,8 +175,9 @@ TEST(OutputSubsidence, SubsidenceArraysAndDelayBedRestartRecords) {
     t.write("model.oc", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     t.write("model.sub", sub_file(55, 54, false));
     t.write("start.rst", rst);
-    ASSERT_EQ(vdocs::run_small_model(t, "SUB 20 model.sub\nDATA(BINARY) 54 start.rst OLD\n"
-                                        "DATA(BINARY) 55 model.rst\n"),
+    ASSERT_EQ(vdocs::run_small_model(t,
+                                     "SUB 20 model.sub\nDATA(BINARY) 54 start.rst OLD\n"
+                                     "DATA(BINARY) 55 model.rst\n"),
               0);
     EXPECT_NE(t.read("model.lst").find("BEING READ FROM RESTART RECORDS"), std::string::npos);
     EXPECT_EQ(t.read("model.rst"), rst);

@@ -32,7 +32,7 @@ struct ModelRun {
     vtest::Sandbox s;
     int status = -1;
     ModelRun(const std::string& oc, const std::vector<std::pair<std::string, std::string>>& files,
-        const std::string& nam) {
+             const std::string& nam) {
         vdocs::write_small_model(s, oc);
         for (const auto& [name, text] : files) s.write(name, text);
         status = vdocs::run_small_model(s, nam);
@@ -122,10 +122,10 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
     // from each pond into the aquifer positive.
     {
         ModelRun r(OC_END,
-              {{"model.ref", ref_file(0)},
-               {"model.rch", "3 0\n1\nCONSTANT 0.001\n1\nCONSTANT 0.5\n"},
-               {"model.pnd", "-41\n0\nCONSTANT 0.05\n"}},
-              "REF 20 model.ref\nRCH 21 model.rch\nPND 22 model.pnd\n");
+                   {{"model.ref", ref_file(0)},
+                    {"model.rch", "3 0\n1\nCONSTANT 0.001\n1\nCONSTANT 0.5\n"},
+                    {"model.pnd", "-41\n0\nCONSTANT 0.05\n"}},
+                   "REF 20 model.ref\nRCH 21 model.rch\nPND 22 model.pnd\n");
         ASSERT_EQ(r.status, 0);
         const auto b = records(r.s, "model.PDO", "PONDED FLOW     ");
         ASSERT_EQ(b.size(), 6u);  // every step
@@ -150,7 +150,8 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
     // Seepage face: a gallery in layer 2, row 3, column 3 seeps from the
     // start; full records, only that cell nonzero, water leaving (negative).
     {
-        std::string spf = "-43\n0\nCONSTANT 0\nINTERNAL 1 (FREE) 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 1 0 0\n0 0 0 0 0\n0 0 0 0 0\n";
+        std::string spf =
+            "-43\n0\nCONSTANT 0\nINTERNAL 1 (FREE) 0\n0 0 0 0 0\n0 0 0 0 0\n0 0 1 0 0\n0 0 0 0 0\n0 0 0 0 0\n";
         ModelRun r(OC_END, {{"model.ref", ref_file(0)}, {"model.spf", spf}}, "REF 20 model.ref\nSPF 21 model.spf\n");
         ASSERT_EQ(r.status, 0);
         const auto b = records(r.s, "model.SFO", "SEEPAGE FACE    ");
@@ -173,11 +174,12 @@ TEST(OutputUnsaturated, BinaryPondingSeepageEvaporationAndRootZoneRecords) {
     // compact layer-1 records, negative; root uptake: full records, positive.
     {
         ModelRun r(OC_END,
-              {{"model.ref", ref_file(0)},
-               {"model.sev", "-44\n0 0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
-               {"model.rze", "-45\n0 0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
-                             "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
-              "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\n");
+                   {{"model.ref", ref_file(0)},
+                    {"model.sev", "-44\n0 0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
+                    {"model.rze",
+                     "-45\n0 0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
+                     "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
+                   "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\n");
         ASSERT_EQ(r.status, 0);
         const auto sev = records(r.s, "model.SEO", "SOIL EVAPORATION");
         const auto rze = records(r.s, "model.RZO", "    ROOT ZONE ET");

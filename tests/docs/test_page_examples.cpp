@@ -136,8 +136,8 @@ Composition compose(const std::vector<dtest::Block>& blocks) {
             if (flow.contains(t)) dropped.insert("LPF");
             if (solvers.contains(t)) dropped.insert("PCG");
             const int n = ++seen[t];
-            const std::string file = "example" + (n == 1 ? std::string() : std::to_string(n)) + "." +
-                                     lower_without_parentheses(t);
+            const std::string file =
+                "example" + (n == 1 ? std::string() : std::to_string(n)) + "." + lower_without_parentheses(t);
             c.files[file] = b.body;
             entries += name_file_line(t, unit++, file);
         }
@@ -190,8 +190,8 @@ TEST_P(PageExample, RunsOnTheSharedModel) {
     if (const std::optional<std::string> stop = expected_stop(text)) {
         const std::string& expected = *stop;
         EXPECT_EQ(r.status, 1) << page << ": the example should stop\n" << tail(r.screen, 1500);
-        EXPECT_NE(lst.find(expected), std::string::npos)
-            << page << ": the listing lacks \"" << expected << "\"\n" << tail(lst, 2500);
+        EXPECT_NE(lst.find(expected), std::string::npos) << page << ": the listing lacks \"" << expected << "\"\n"
+                                                         << tail(lst, 2500);
     } else {
         EXPECT_EQ(r.status, 0) << page << ": the example did not run to its end\n"
                                << c.files.at("example.nam") << "\n"

@@ -177,8 +177,7 @@ TEST(DocsPageNames, TablesAndPageExamplesUseTheProgramsNames) {
         Checked c;
         read_page(dtest::read_text(p), c);
         const std::string strange = strange_words(c);
-        if (!strange.empty())
-            failures += fs::relative(p, VELDRAN_SOURCE_DIR).string() + ":\n" + strange;
+        if (!strange.empty()) failures += fs::relative(p, VELDRAN_SOURCE_DIR).string() + ":\n" + strange;
     }
     EXPECT_TRUE(failures.empty()) << "words in capitals the program does not use:\n" << failures;
 }
@@ -191,8 +190,7 @@ TEST(DocsPageNames, CommentLinesOfTheExamplesUseTheProgramsNames) {
         for (const auto& e : fs::directory_iterator(dir.path()))
             if (e.is_regular_file()) read_example_file(e.path(), c);
         const std::string strange = strange_words(c);
-        if (!strange.empty())
-            failures += fs::relative(dir.path(), VELDRAN_SOURCE_DIR).string() + ":\n" + strange;
+        if (!strange.empty()) failures += fs::relative(dir.path(), VELDRAN_SOURCE_DIR).string() + ":\n" + strange;
     }
     EXPECT_TRUE(failures.empty()) << "words in capitals the program does not use:\n" << failures;
 }

@@ -143,9 +143,9 @@ protected:
     // do pass by pass.
     std::vector<std::string> pass_trace() const {
         static const char* const step_routines[] = {
-            "PCG2AP",     "PES1BAS6WB",  "OBS1BAS6HFM", "OBS1BAS6SS", "SEN1BAS6FM",     "SEN1LPF1FM",
-            "SEN1LPF1UN", "SEN1BAS6CS",  "OBS1BAS6HDR", "SEN1BAS6TM", "SEN1LPF1SV",     "GLO1BAS6CK",
-            "SEN1BAS6CP", "LMT6",        "GWF1BAS6",    "GWF1LPF1",   "SGWF1LPF1",      "parameter_name"};
+            "PCG2AP",     "PES1BAS6WB", "OBS1BAS6HFM", "OBS1BAS6SS", "SEN1BAS6FM", "SEN1LPF1FM",
+            "SEN1LPF1UN", "SEN1BAS6CS", "OBS1BAS6HDR", "SEN1BAS6TM", "SEN1LPF1SV", "GLO1BAS6CK",
+            "SEN1BAS6CP", "LMT6",       "GWF1BAS6",    "GWF1LPF1",   "SGWF1LPF1",  "parameter_name"};
         std::vector<std::string> out;
         for (const auto& t : svc.trace) {
             bool step = false;

@@ -11,11 +11,10 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
-const Trace kGlobal = {"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GWF1SFR1DF", "GWF1LAK3DF",
-                       "GWF1GAG5DF", "GWF1MNW1DF", "GLO1BAS6AL", "GLO1BAS6RP",
-                       "PCG2ALG",    "SEN1BAS6AL", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL", "OBS1BAS6AC",
-                       "SEN1BAS6RP", "PES1BAS6RP", "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK", "OBS1BAS6QM",
-                       "PCG2RPG",    "SEN1BAS6CM"};
+const Trace kGlobal = {"GLO1BAS6DF", "OBS1BAS6DF",  "SEN1BAS6DF",  "PES1BAS6DF", "GWF1SFR1DF", "GWF1LAK3DF",
+                       "GWF1GAG5DF", "GWF1MNW1DF",  "GLO1BAS6AL",  "GLO1BAS6RP", "PCG2ALG",    "SEN1BAS6AL",
+                       "PES1BAS6AL", "OBS1BAS6AL",  "OBS1BAS6HAL", "OBS1BAS6AC", "SEN1BAS6RP", "PES1BAS6RP",
+                       "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK",  "OBS1BAS6QM", "PCG2RPG",    "SEN1BAS6CM"};
 
 // One pass of an estimation iteration that does not converge, not the last.
 const Trace kPlainIteration = {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
@@ -45,14 +44,16 @@ TEST_F(EstimationPasses, ConvergenceByTolRunsOneFinalPassWithTheEstimatedValues)
     });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(pass_trace(),
-              concat({kGlobal, first(kPlainIteration), kPlainIteration,
+              concat({kGlobal,
+                      first(kPlainIteration),
+                      kPlainIteration,
                       // iteration 3: the update converges, the same iteration gets another pass
-                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
-                       "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP"},
+                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC", "SEN1BAS6PD",
+                       "OBS1BAS6OT", "PES1GAU1AP"},
                       // the final pass: no sensitivities, no observation statistics, but
                       // the sensitivity arrays and discrepancies start from zero again
-                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "PES1BAS6CK", "PES1GAU1AP", "OBS1BAS6PR1", "OBS1BAS6HPR",
-                       "OBS1BAS6PR2", "PES1BAS6OT", "PES1BAS6RS", "OBS1BAS6RE", "PES1BAS6FO"}}));
+                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "PES1BAS6CK", "PES1GAU1AP", "OBS1BAS6PR1",
+                       "OBS1BAS6HPR", "OBS1BAS6PR2", "PES1BAS6OT", "PES1BAS6RS", "OBS1BAS6RE", "PES1BAS6FO"}}));
     EXPECT_EQ(sim->drv.IPASS, 4);
     EXPECT_EQ(sim->drv.ITERFINAL, 3);
     EXPECT_EQ(sim->drv.PESITER, 3);
@@ -81,11 +82,12 @@ TEST_F(EstimationPasses, ConvergenceBySoscEndsTheIterationsAfterThatPass) {
         if (s.drv.PESCONV == 0 && s.drv.PESITER > 2) s.drv.PESCONV = 2;
     });
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(pass_trace(),
-              concat({kGlobal, first(kPlainIteration), kPlainIteration,
-                      {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
-                       "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP", "OBS1BAS6PR1", "OBS1BAS6HPR", "OBS1BAS6PR2",
-                       "PES1BAS6OT", "PES1BAS6RS", "OBS1BAS6RE", "PES1BAS6FO"}}));
+    EXPECT_EQ(pass_trace(), concat({kGlobal,
+                                    first(kPlainIteration),
+                                    kPlainIteration,
+                                    {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
+                                     "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP", "OBS1BAS6PR1", "OBS1BAS6HPR",
+                                     "OBS1BAS6PR2", "PES1BAS6OT", "PES1BAS6RS", "OBS1BAS6RE", "PES1BAS6FO"}}));
     EXPECT_EQ(sim->drv.IPASS, 3);
     EXPECT_EQ(sim->drv.ITERFINAL, 3);
 }
@@ -94,10 +96,11 @@ TEST_F(EstimationPasses, IterationLimitEndsTheSimulationWithoutFinalReports) {
     with_estimation(2);
     model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(pass_trace(), concat({kGlobal, first(kPlainIteration),
-                                    {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK",
-                                     "SEN1BAS6CC", "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP", "OBS1BAS6OH",
-                                     "OBS1BAS6NC", "OBS1BAS6PR1", "OBS1BAS6HPR", "OBS1BAS6PR2", "PES1BAS6OT"}}));
+    EXPECT_EQ(pass_trace(), concat({kGlobal,
+                                    first(kPlainIteration),
+                                    {"SEN1BAS6ZS", "PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
+                                     "SEN1BAS6PD", "OBS1BAS6OT", "PES1GAU1AP", "OBS1BAS6OH", "OBS1BAS6NC",
+                                     "OBS1BAS6PR1", "OBS1BAS6HPR", "OBS1BAS6PR2", "PES1BAS6OT"}}));
     EXPECT_EQ(sim->drv.ITERFINAL, 0);
 }
 
@@ -123,16 +126,16 @@ TEST_F(EstimationPasses, OnePassPerParameterSetWhileTheLinearityInputHasMore) {
     svc.on("PES1BAS6BE", [](vld::Simulation& s) { s.drv.BEMORE = s.drv.IPASS < 3 ? 1 : 0; });
     EXPECT_EQ(simulate(), 0);
     const Trace pass = {"PES1BAS6RW", "OBS1BAS6FM", "OBS1BAS6OT", "PES1BAS6BE"};
-    EXPECT_EQ(pass_trace(), concat({{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GWF1SFR1DF",
-                                     "GWF1LAK3DF", "GWF1GAG5DF", "GWF1MNW1DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL",
-                                     "OBS1BAS6AC",
-                                     // the sensitivity and estimation readers still run in this mode
-                                     "SEN1BAS6RP", "PES1BAS6RP", "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK",
-                                     "OBS1BAS6QM", "PCG2RPG"},
-                                    {"OBS1BAS6FM", "OBS1BAS6OT", "PES1BAS6BE"},
-                                    pass,
-                                    pass,
-                                    {"OBS1BAS6RE"}}));
+    EXPECT_EQ(pass_trace(),
+              concat({{"GLO1BAS6DF", "OBS1BAS6DF", "SEN1BAS6DF", "PES1BAS6DF", "GWF1SFR1DF", "GWF1LAK3DF", "GWF1GAG5DF",
+                       "GWF1MNW1DF", "GLO1BAS6AL", "GLO1BAS6RP", "PCG2ALG", "PES1BAS6AL", "OBS1BAS6AL", "OBS1BAS6HAL",
+                       "OBS1BAS6AC",
+                       // the sensitivity and estimation readers still run in this mode
+                       "SEN1BAS6RP", "PES1BAS6RP", "OBS1BAS6RP", "OBS1BAS6HRP", "OBS1BAS6CK", "OBS1BAS6QM", "PCG2RPG"},
+                      {"OBS1BAS6FM", "OBS1BAS6OT", "PES1BAS6BE"},
+                      pass,
+                      pass,
+                      {"OBS1BAS6RE"}}));
     EXPECT_EQ(svc.count("SEN1BAS6CP"), 1);  // first pass only, although SENFLG is 0
     EXPECT_EQ(sim->drv.IPASS, 3);
     EXPECT_EQ(sim->drv.PESITER, 1);
@@ -184,8 +187,8 @@ TEST_F(EstimationPasses, ConfidenceIntervalRunMakesOnePassWithoutUpdate) {
     svc.on("PES1BAS6AL", [](vld::Simulation& s) { s.drv.IYCFLG = 1; });
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(pass_trace(), concat({kGlobal,
-                                    {"SEN1BAS6ZS", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC",
-                                     "SEN1BAS6PD", "OBS1BAS6OT", "PES1BAS6YC", "OBS1BAS6RE"}}));
+                                    {"SEN1BAS6ZS", "OBS1BAS6FM", "OBS1BAS6DR", "PES1BAS6CK", "SEN1BAS6CC", "SEN1BAS6PD",
+                                     "OBS1BAS6OT", "PES1BAS6YC", "OBS1BAS6RE"}}));
 }
 
 TEST_F(EstimationPasses, AnErrorOfThePostProcessorInputEndsTheRunAtTheLoopControl) {
@@ -215,9 +218,8 @@ TEST_F(EstimationPasses, ForwardRunWithObservationsMakesOnePassAndTheResidualAna
     EXPECT_EQ(simulate(), 0);
     const auto& t = svc.trace;
     const auto pass = std::find(t.begin(), t.end(), "GLO1BAS6CK");
-    EXPECT_EQ(Trace(pass, t.end()),
-              (Trace{"GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s1 i1", "GWF1BAS6FM",
-                     "PCG2AP p1 s1 i2", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT", "OBS1BAS6HFM", "OBS1BAS6SS",
-                     "OBS1BAS6OT", "OBS1BAS6RE"}));
+    EXPECT_EQ(Trace(pass, t.end()), (Trace{"GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "PCG2AP p1 s1 i1",
+                                           "GWF1BAS6FM", "PCG2AP p1 s1 i2", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT",
+                                           "OBS1BAS6HFM", "OBS1BAS6SS", "OBS1BAS6OT", "OBS1BAS6RE"}));
     EXPECT_EQ(svc.count("PES1BAS6RW"), 0);
 }

@@ -75,11 +75,11 @@ struct HostileCase {
     bool in_listing = true;       // the message is in the listing file (else on the screen)
     const char* extra_file = "";  // a file the case writes first
     std::string extra_text = {};
-    std::vector<Edit> more_edits = {};                                // further changes, after the first
+    std::vector<Edit> more_edits = {};                                 // further changes, after the first
     std::vector<std::pair<std::string, std::string>> more_files = {};  // further files the case writes
-    const char* signal_after = "";  // SIGTERM goes to the run once its listing holds this text
+    const char* signal_after = "";        // SIGTERM goes to the run once its listing holds this text
     const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
-    int status = 1;                 // exit status; a run that ends with 0 writes no number that is not finite
+    int status = 1;                       // exit status; a run that ends with 0 writes no number that is not finite
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -345,13 +345,15 @@ const std::vector<Edit> kSteadyColumn = {{"column.dis", "20 1 1 2 4 2", "20 1 1 
                                          {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
                                          {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1"}};
 
-const std::string kValleyEntries = "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
+const std::string kValleyEntries =
+    "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
 
 // Layer-property flow for the two layers of the valley aquifer, beside its
 // block-centred flow.
-const std::string kValleyLpf = "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                               "CONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\n";
+const std::string kValleyLpf =
+    "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+    "CONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
@@ -361,8 +363,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"NanAnisotropy", "layered_parameters", "layered.lpf", "\n1.0 0.0\n", "\n1.0 nan\n",
                     "ERROR READING CHANI OF THE LPF FILE FROM UNIT 13 (layered.lpf): cannot read 'nan' as a real "
                     "number: it is not a finite number (item 2"},
-        HostileCase{"InfiniteConstant", "layered_parameters", "layered.lpf", "0\nCONSTANT 0.5\n",
-                    "0\nCONSTANT inf\n", "ERROR CONVERTING \"inf\" TO A REAL NUMBER"},
+        HostileCase{"InfiniteConstant", "layered_parameters", "layered.lpf", "0\nCONSTANT 0.5\n", "0\nCONSTANT inf\n",
+                    "ERROR CONVERTING \"inf\" TO A REAL NUMBER"},
         HostileCase{"InfiniteCellWidth", "wells_and_river", "wells.dis", "CONSTANT 200.0\nCONSTANT 200.0",
                     "CONSTANT 200.0\nCONSTANT Infinity", "ERROR CONVERTING \"Infinity\" TO A REAL NUMBER"},
         HostileCase{"BeyondSinglePrecision", "wells_and_river", "wells.riv", "      30.0    2000.0",
@@ -371,11 +373,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "PUMPING Q -1e400 2", "ERROR CONVERTING \"-1e400\" TO A REAL NUMBER"},
         HostileCase{"NanPeriodLength", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "nan 1 1.0 SS",
                     "ERROR CONVERTING \"nan\" TO A REAL NUMBER"},
-        HostileCase{"NanClosureCriterion", "wells_and_river", "wells.gmg", "0.001 30 0.0001 100",
-                    "nan 30 0.0001 100", "cannot read 'nan' as a real number: it is not a finite number"},
+        HostileCase{"NanClosureCriterion", "wells_and_river", "wells.gmg", "0.001 30 0.0001 100", "nan 30 0.0001 100",
+                    "cannot read 'nan' as a real number: it is not a finite number"},
         HostileCase{"NanInABinaryArray", "wells_and_river", "wells.dis", "CONSTANT 50.0",
-                    "OPEN/CLOSE top.bin 1.0 (BINARY) 0", "ROW 4, COLUMN 1: THE VALUE NaN IS NOT A FINITE NUMBER",
-                    true, "top.bin", top_with_nan()},
+                    "OPEN/CLOSE top.bin 1.0 (BINARY) 0", "ROW 4, COLUMN 1: THE VALUE NaN IS NOT A FINITE NUMBER", true,
+                    "top.bin", top_with_nan()},
         HostileCase{"ProductOverflows", "wells_and_river", "wells.dis", "CONSTANT 200.0\nCONSTANT 200.0",
                     "CONSTANT 200.0\nINTERNAL 1.0E30 (FREE) 0\n200 200 200 200 200 200 200 200 200 1e10",
                     "ROW 1, COLUMN 10: THE VALUE Infinity IS NOT A FINITE NUMBER"},
@@ -398,8 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Output on a device that is full: the run stops saying so.
         HostileCase{"ListingOnAFullDevice", "wells_and_river", "wells.nam", "LIST         10  wells.lst",
                     "LIST         10  /dev/full",
-                    "ERROR WRITING ON UNIT 10 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION",
-                    false},
+                    "ERROR WRITING ON UNIT 10 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION", false},
         HostileCase{"HeadsOnAFullDevice", "wells_and_river", "wells.nam", "wells.hds", "/dev/full",
                     "ERROR WRITING ON UNIT 50 (FILE \"/dev/full\"): No space left on device -- STOP EXECUTION"},
         HostileCase{"BudgetOnAFullDevice", "wells_and_river", "wells.nam", "wells.cbc", "/dev/full",
@@ -432,37 +433,46 @@ INSTANTIATE_TEST_SUITE_P(
                     " ERROR: MAX-ITER OF ITEM 1 OF THE PES FILE ON UNIT  23 (est.pes) IS 2147483647:"},
         // A Marquardt parameter that never passes 1 with a search direction
         // never accepted looped for ever: refused at input.
+        // clang-format off
         HostileCase{"MarquardtLoopWithoutEnd", "parameter_estimation", "est.pes", "0 -1 0 0 0 0.0 0.001 1.5 0",
                     "0 -1 0 0 0 0.0 0.001 0.5 0",
                     " MARQUARDT PARAMETER, RAISED AS RMARM x AMP + RMAR FROM 0, DOES NOT EXCEED 1.0\n WITHIN 10000 RAISES",
                     true, "", "", {{"est.pes", "\n0.08 0.0 0\n", "\n1.0 0.0 0\n"}}},
+        // clang-format on
         // A stage-volume table of 147483647 points printed for minutes and
         // went on after SIGTERM.
+        // clang-format off
         HostileCase{"TerminationSignalInALongTable", "reservoir_subsidence", "basin.res",
                     "         1        51         1         1         5", "         1        51         1         1 147483647",
                     " RUN INTERRUPTED BY SIGTERM WHILE PRINTING THE STAGE-VOLUME TABLES OF THE RES FILE -- STOP EXECUTION",
                     true, "", "", {}, {}, "STAGE-VOLUME TABLE FOR RESERVOIR"},
+        // clang-format on
         // Finite input whose residuals, sensitivities, budgets or cell areas
         // are not: the tables held Infinity and NaN and the run ended normally.
         HostileCase{"ObservedHeadTooLarge", "parameter_estimation", "est.hob", " 31.39 0.01 1 1", " 1e20 0.01 1 1",
                     "OF \"W1-2\" (ENTRY 1 OF THE OBSERVATIONS AND PRIOR INFORMATION) TAKES THE SUM OF SQUARED WEIGHTED"
                     " RESIDUALS BEYOND THE LARGEST NUMBER -- STOP EXECUTION (SOBS1BAS6OH)"},
         HostileCase{"RowOffsetTooLarge", "observed_sensitivities", "obsens.hob", "N1     1  2  3  1  1.0  0.0",
-                    "N1     1  2  3  1  1.0  1e31", "OF \"N1\" (ENTRY 1 OF THE OBSERVATIONS AND PRIOR INFORMATION) TAKES"},
-        HostileCase{"ScaleOfSensitivitiesTooLarge", "observed_sensitivities", "obsens.sen", "0.005  0.0001", "0.005  1e20",
-                    "ERROR: THE COMPOSITE SCALED SENSITIVITY OF PARAMETER \"RECHARGE\" IS Infinity, NOT A FINITE NUMBER: "
-                    "ITS SENSITIVITIES ARE SCALED BY B = 1.00000E+20"},
-        HostileCase{"CellAreaNotFinite", "steady_valley", "valley.dis", "60 50 50 50\n", "60 50 50 3e38\n",
-                    " DELR OF COLUMN    20 AND DELC OF ROW     1 ARE  3.000000E+38 AND   250.000    : THE AREA OF THEIR "
-                    "CELL IS NOT A FINITE NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
+                    "N1     1  2  3  1  1.0  1e31",
+                    "OF \"N1\" (ENTRY 1 OF THE OBSERVATIONS AND PRIOR INFORMATION) TAKES"},
+        HostileCase{
+            "ScaleOfSensitivitiesTooLarge", "observed_sensitivities", "obsens.sen", "0.005  0.0001", "0.005  1e20",
+            "ERROR: THE COMPOSITE SCALED SENSITIVITY OF PARAMETER \"RECHARGE\" IS Infinity, NOT A FINITE NUMBER: "
+            "ITS SENSITIVITIES ARE SCALED BY B = 1.00000E+20"},
+        HostileCase{
+            "CellAreaNotFinite", "steady_valley", "valley.dis", "60 50 50 50\n", "60 50 50 3e38\n",
+            " DELR OF COLUMN    20 AND DELC OF ROW     1 ARE  3.000000E+38 AND   250.000    : THE AREA OF THEIR "
+            "CELL IS NOT A FINITE NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
         HostileCase{"SumOfCellWidthsNotFinite", "steady_valley", "valley.dis", "60 50 50 50\n", "60 50 2e38 2e38\n",
                     " DELR OF COLUMNS    19 AND    20 ARE  2.000000E+38 AND  2.000000E+38: THEIR SUM IS NOT A FINITE "
                     "NUMBER -- STOP EXECUTION (GLO1BAS6RP)"},
-        HostileCase{"CumulativeBudgetNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "1.0E38 1 1.0 SS",
-                    " THE VOLUMETRIC BUDGET TERM \"CONSTANT HEAD\" IS NOT A FINITE NUMBER: RATE IN 0.00000E+00, RATE OUT"},
-        HostileCase{"BudgetTotalsNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "3.2E34 1 1.0 SS",
-                    " THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP 1 IN STRESS PERIOD 1 ARE NOT FINITE NUMBERS FROM "
-                    "THE TERM \"RIVER LEAKAGE\" ON -- STOP EXECUTION"},
+        HostileCase{
+            "CumulativeBudgetNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "1.0E38 1 1.0 SS",
+            " THE VOLUMETRIC BUDGET TERM \"CONSTANT HEAD\" IS NOT A FINITE NUMBER: RATE IN 0.00000E+00, RATE OUT"},
+        HostileCase{
+            "BudgetTotalsNotFinite", "wells_and_river", "wells.dis", "3650.0 1 1.0 SS", "3.2E34 1 1.0 SS",
+            " THE TOTALS OF THE VOLUMETRIC BUDGET OF TIME STEP 1 IN STRESS PERIOD 1 ARE NOT FINITE NUMBERS FROM "
+            "THE TERM \"RIVER LEAKAGE\" ON -- STOP EXECUTION"},
         // Values no model can hold.
         HostileCase{"ReachWithoutLength", "stream_network", "stream.sfr", "1 6 1 1 1 200.0", "1 6 1 1 1 0.0",
                     "REACH LINE 1 OF ITEM 2 GIVES THE LENGTH 0.00000E+00 FOR REACH 1 OF SEGMENT 1: A REACH LENGTH MUST "
@@ -472,11 +482,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"TrackingPorosityAboveOne", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
                     kValleyEntries, "A POROSITY CANNOT EXCEED 1 -- STOP EXECUTION (OBS1ADV2P)", true, "", "",
                     kValleyPeriod, valley_tracking("1.5")},
-        HostileCase{"TrackingPorosityTooSmall", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
-                    kValleyEntries,
-                    " ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"P1\" (OBS #     1) REACHES A POSITION OR "
-                    "TIME\n THAT IS NOT A FINITE NUMBER",
-                    true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
+        HostileCase{
+            "TrackingPorosityTooSmall", "steady_valley", "valley.nam", "PCG          19  valley.pcg", kValleyEntries,
+            " ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"P1\" (OBS #     1) REACHES A POSITION OR "
+            "TIME\n THAT IS NOT A FINITE NUMBER",
+            true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
         HostileCase{"StepLengthsInTheWrongOrder", "earth_dam", "dam.ats", "5.0 0.001 1.5 2.0", "0.001 5.0 1.5 2.0",
                     "ATSMAXDT = 1.000000E-03 AND ATSMINDT = 5.00000: THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN "
                     "THE SMALLEST IN THE ATS FILE ON UNIT"},
@@ -518,8 +528,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "UNIT 9 (FILE \"channel.kavg\"), IS THE LIST ENTRY OF FILE \"channel.lst\", NOT A DATA ENTRY OF "
                     "ITS OWN -- STOP EXECUTION (GWF1KAV1ALP)"},
         // Counts of multilayer head observations that reserved gigabytes.
-        HostileCase{"MostLayersBeyondTheGrid", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
-                    "\n8 1 400000000\n",
+        HostileCase{"MostLayersBeyondTheGrid", "observed_sensitivities", "obsens.hob", "\n8 1 2\n", "\n8 1 400000000\n",
                     " MAXM (THE MOST LAYERS OF A MULTILAYER OBSERVATION, ITEM 1 OF THE HOB FILE ON UNIT   31, FILE "
                     "\"obsens.hob\") IS 400000000, MORE THAN THE 2 LAYERS OF THE GRID -- STOP EXECUTION (OBS1BAS6HAL)"},
         HostileCase{"MultilayerObservationsBeyondTheHeads", "observed_sensitivities", "obsens.hob", "\n8 1 2\n",
@@ -536,45 +545,53 @@ INSTANTIATE_TEST_SUITE_P(
                     "-2147483647 TO 2147483647 -- STOP EXECUTION (GWF1BAS6RPP)"},
         // A screen closed long after the name file was read: the stop named
         // the name file, which the end of the run reads again.
+        // clang-format off
         HostileCase{"ScreenClosedDuringTheTimeSteps", "steady_valley", "valley.dis", "1.0 1 1.0 SS",
                     "1.0 20000 1.0 SS",
                     " RUN INTERRUPTED BY SIGPIPE (THE SCREEN OUTPUT WAS CLOSED) AT THE END OF THE SIMULATION -- STOP "
                     "EXECUTION",
                     true, "", "", {{"valley.pcg", "1.0 2 1 0 1.0", "1.0 2 1 2 1.0"}}, {}, "", "Run start date"},
+        // clang-format on
         // Fourth round: the last non-finite results of normal runs, from
         // the channel table, the sensitivity closure, the estimation
         // update, cell widths and areas and a calculated multiplier array;
         // an exact fit, whose correlations were a table of NaN; and soil
         // cells the solver cut out of the equations, the run ending
         // normally without their recharge.
-        HostileCase{"ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n",
-                    "0.001 20. 100001\n",
-                    " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
-                    "A FINITE NUMBER: ITS EXPONENT W2 = 1.00001E+05 IS TOO LARGE\n -- IN THE KAV FILE ON UNIT  20 "
-                    "(channel.kav), LINE    12"},
-        HostileCase{"ChannelAreaExponentTooLarge", "channel_seepage", "channel.kav", "100. 10. 0.6 0.0", "100. 10. 1e10 0.0",
-                    "THE AREA AO + A1 x Q**A2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT A FINITE "
-                    "NUMBER: ITS EXPONENT A2 = 1.00000E+10 IS TOO LARGE"},
-        HostileCase{"SensitivityClosureNotFinite", "sensitivities", "sens.pcg", "\n0.00001 0.01", "\n1e38 0.01",
-                    "ERROR: THE SENSITIVITY CLOSURE CRITERION HCLOSE/(|B| x 100) OF PARAMETER \"RECHARGE\" IS Infinity, "
-                    "NOT A FINITE NUMBER: HCLOSE = 1.00000E+38 AND B = 4.00000E-04 -- STOP EXECUTION (SEN1BAS6CM)"},
+        HostileCase{
+            "ChannelWidthExponentTooLarge", "channel_seepage", "channel.kav", "0.001 20. 0.3\n", "0.001 20. 100001\n",
+            " *** ERROR *** THE WIDTH W1 x Q**W2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT "
+            "A FINITE NUMBER: ITS EXPONENT W2 = 1.00001E+05 IS TOO LARGE\n -- IN THE KAV FILE ON UNIT  20 "
+            "(channel.kav), LINE    12"},
+        HostileCase{
+            "ChannelAreaExponentTooLarge", "channel_seepage", "channel.kav", "100. 10. 0.6 0.0", "100. 10. 1e10 0.0",
+            "THE AREA AO + A1 x Q**A2 = Infinity OF BRANCH 1 NODE 1 FOR THE DISCHARGE Q = 100.00 IS NOT A FINITE "
+            "NUMBER: ITS EXPONENT A2 = 1.00000E+10 IS TOO LARGE"},
+        HostileCase{
+            "SensitivityClosureNotFinite", "sensitivities", "sens.pcg", "\n0.00001 0.01", "\n1e38 0.01",
+            "ERROR: THE SENSITIVITY CLOSURE CRITERION HCLOSE/(|B| x 100) OF PARAMETER \"RECHARGE\" IS Infinity, "
+            "NOT A FINITE NUMBER: HCLOSE = 1.00000E+38 AND B = 4.00000E-04 -- STOP EXECUTION (SEN1BAS6CM)"},
         HostileCase{"EstimationStartingValueTooSmall", "parameter_estimation", "est.sen", "RCH_WEST 1 0   0.0006",
                     "RCH_WEST 1 0   1e-45",
                     "IS 7.11611E+41 FOR PARAMETER \"RCH_WEST\" OF VALUE B = 1.40130E-45: BEYOND THE LARGEST "
                     "SINGLE-PRECISION NUMBER -- STOP EXECUTION (PES1GAU1AP)"},
-        HostileCase{"EstimationChangeBeyondSinglePrecision", "parameter_estimation", "est.dis", "CONSTANT 10.0",
-                    "CONSTANT 46341",
-                    "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
-                    "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
-        HostileCase{"CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
-                    " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
-                    "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
-        HostileCase{"CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
-                    "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
-                    "100 100 100 1e-25 100 100 100 100",
-                    " DELR OF COLUMN     6 AND DELC OF ROW     4 ARE  1.000000E-25 AND  1.000000E-25: THE AREA OF THEIR "
-                    "CELL IS BELOW  1.175494E-38, THE SMALLEST NORMAL SINGLE-PRECISION NUMBER -- STOP EXECUTION "
-                    "(GLO1BAS6RP)"},
+        HostileCase{
+            "EstimationChangeBeyondSinglePrecision", "parameter_estimation", "est.dis", "CONSTANT 10.0",
+            "CONSTANT 46341",
+            "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
+            "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
+        HostileCase{
+            "CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
+            " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
+            "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{
+            "CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
+            "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
+            "100 100 100 1e-25 100 100 100 100",
+            " DELR OF COLUMN     6 AND DELC OF ROW     4 ARE  1.000000E-25 AND  1.000000E-25: THE AREA OF THEIR "
+            "CELL IS BELOW  1.175494E-38, THE SMALLEST NORMAL SINGLE-PRECISION NUMBER -- STOP EXECUTION "
+            "(GLO1BAS6RP)"},
+        // clang-format off
         HostileCase{"MultiplierDividedByAZeroArray", "layered_parameters", "layered.nam", "ZONE 16 layered.zon",
                     "ZONE 16 layered.zon\nMULT 17 layered.mlt",
                     " CALCULATED MULTIPLIER ARRAY RATIO: THE TERM / ARRAY ZERO LEAVES THE VALUE Infinity AT ROW     1, "
@@ -586,6 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "INFORMATION EXACTLY, THE STANDARD DEVIATIONS OF THE\n PARAMETERS ARE 0 AND THEIR CORRELATIONS ARE "
                     "UNDEFINED",
                     true, "", "", exact_observations(), {}, "", "", 0},
+        // clang-format on
         HostileCase{"SoilCellsWithEmptyEquationsStayActive", "infiltration_column", "column.nam",
                     "BCF6         11  column.bcf", "LPF          11  column.lpf",
                     " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
@@ -610,8 +628,9 @@ TEST(HostileOutput, FileSizeLimitStopsWithAMessage) {
 // step (a record of 44 + 4 x 4 bytes), with the options OPTIONS of the
 // basic package.
 void write_long_model(const Sandbox& s, int steps, const std::string& options) {
-    s.write("s.nam", "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nBCF6 13 s.bcf\nOC 14 s.oc\nPCG 15 s.pcg\n"
-                     "DATA(BINARY) 50 s.hds REPLACE\n");
+    s.write("s.nam",
+            "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nBCF6 13 s.bcf\nOC 14 s.oc\nPCG 15 s.pcg\n"
+            "DATA(BINARY) 50 s.hds REPLACE\n");
     s.write("s.bas", options + "\nINTERNAL 1 (FREE) 0\n-1 1\n1 1\n-999.0\nCONSTANT 0.0\n");
     s.write("s.dis", "1 2 2 1 4 2\n0\nCONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 0.0\nCONSTANT -10.0\n" +
                          std::to_string(steps) + ".0 " + std::to_string(steps) + " 1.0 TR\n");

@@ -103,7 +103,6 @@ std::string without_start_time(std::string screen) {
     return screen;
 }
 
-
 // The usage lines of the process work arrays (global file) and of the list
 // work arrays (listing file) of the one-cell simulation of a.dis, and the
 // listing of its one time step.
@@ -222,9 +221,10 @@ TEST(NameFileRun, ListFirstCombinesGlobalAndListing) {
                                  "\n This model run combines GLOBAL and LIST output into this single file.\n\n"
                                  " GLOBAL LISTING FILE: out.lst\n"
                                  "                         UNIT   11\n" +
-                                 "# echoed comment" + std::string(184, ' ') + "\n" + open_log("a.bas", "BAS6", 12, "OLD") +
-                                 open_log("a.dis", "DIS", 13, "OLD") +
-                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + kGlobalInput + kGlobalUsage + kListUsage;
+                                 "# echoed comment" + std::string(184, ' ') + "\n" +
+                                 open_log("a.bas", "BAS6", 12, "OLD") + open_log("a.dis", "DIS", 13, "OLD") +
+                                 open_log("heads.bin", "DATA(BINARY)", 30, "REPLACE", "BINARY") + kGlobalInput +
+                                 kGlobalUsage + kListUsage;
     EXPECT_EQ(s.read("out.lst"), expected);
     EXPECT_TRUE(s.exists("heads.bin"));
     EXPECT_FALSE(s.exists("vldnerr.p00"));  // deleted at a normal end
@@ -237,14 +237,16 @@ TEST(NameFileRun, GlobalThenListGivesTwoFilesEachWithBanner) {
     const auto r = s.run({"b"});  // the ".nam" retry
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + using_line("b.nam") + " Normal termination of VELDRAN\n");
-    EXPECT_EQ(s.read("b.glo"), kBanner +
-                                   "\n This model run produced both GLOBAL and LIST files.  This is the GLOBAL file.\n\n"
-                                   " GLOBAL LISTING FILE: b.glo\n"
-                                   "                         UNIT   10\n" +
-                                   open_log("b.lst", "LIST", 11, "REPLACE") + open_log("a.bas", "BAS6", 12, "OLD") +
-                                   open_log("a.dis", "DIS", 13, "OLD") + kGlobalInput + kGlobalUsage);
-    EXPECT_EQ(s.read("b.lst"),
-              kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n" + kListUsage);
+    EXPECT_EQ(s.read("b.glo"),
+              kBanner +
+                  "\n This model run produced both GLOBAL and LIST files.  This is the GLOBAL file.\n\n"
+                  " GLOBAL LISTING FILE: b.glo\n"
+                  "                         UNIT   10\n" +
+                  open_log("b.lst", "LIST", 11, "REPLACE") + open_log("a.bas", "BAS6", 12, "OLD") +
+                  open_log("a.dis", "DIS", 13, "OLD") + kGlobalInput + kGlobalUsage);
+    EXPECT_EQ(
+        s.read("b.lst"),
+        kBanner + "\n This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n" + kListUsage);
 }
 
 TEST(NameFileRun, ListThirdGetsNoBannerAndGlobalCarriesSingleFileNotice) {
@@ -264,8 +266,8 @@ const char* const kPointsToListing = " Run stopped: the message is in file \"x.l
 struct FailingCase {
     const char* name;
     const char* namefile;
-    const char* screen_tail;   // what the screen ends with after the Using line
-    const char* global_tail;   // what the global file ends with ("" when no global file is expected)
+    const char* screen_tail;  // what the screen ends with after the Using line
+    const char* global_tail;  // what the global file ends with ("" when no global file is expected)
     friend void PrintTo(const FailingCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -325,19 +327,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "DIS 1x a.dis                                                                         "
                     "                                                                                     "
                     "                              \n"},
-        FailingCase{"ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
-                    "\n *** ERROR: NAME-FILE ENTRY \"DATA 97 z.dat\"\n"
-                    "       UNIT 97 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{
+            "ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
+            "\n *** ERROR: NAME-FILE ENTRY \"DATA 97 z.dat\"\n"
+            "       UNIT 97 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS 96 TO 99\n"
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
         // A unit beyond what a file can be opened on: refused before anything
         // is reserved for it (the global file is not open yet).
-        FailingCase{"UnitTooLarge", "LIST 2000000000 x.lst\nBAS6 12 a.bas\n",
-                    "\n *** ERROR: NAME-FILE ENTRY \"LIST 2000000000 x.lst\"\n"
-                    "       UNIT 2000000000 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS "
-                    "96 TO 99\n"
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    ""},
+        FailingCase{
+            "UnitTooLarge", "LIST 2000000000 x.lst\nBAS6 12 a.bas\n",
+            "\n *** ERROR: NAME-FILE ENTRY \"LIST 2000000000 x.lst\"\n"
+            "       UNIT 2000000000 IS NOT ALLOWED: A UNIT MUST BE FROM 1 TO 99999 AND OUTSIDE THE RESERVED UNITS "
+            "96 TO 99\n"
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+            ""},
         // Reusing the unit of an output file would close it under the run.
         FailingCase{"UnitOfTheListingFile", "GLOBAL 10 x.glo\nLIST 11 x.lst\nBAS6 12 a.bas\nDIS 11 a.dis\n",
                     "\n *** ERROR: NAME-FILE ENTRY \"DIS 11 a.dis\"\n"
@@ -359,20 +363,22 @@ INSTANTIATE_TEST_SUITE_P(
         // Two entries on one unit: the second would close the first file
         // under the package that reads the unit (a river file on the wells'
         // unit was read as wells), or swap one output file for another.
-        FailingCase{"RiverFileOnTheWellsUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nWEL 20 a.dis\nRIV 20 a.riv\n",
-                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
-                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
-                    "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
-        FailingCase{"TwoDataFilesOnOneUnit",
-                    "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 30 'one file.dat' REPLACE\nDATA(BINARY) 30 two.bin REPLACE\n",
-                    "\n *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 30 two.bin REPLACE\"\n"
-                    "       UNIT 30 IS ALREADY THE UNIT OF THE ENTRY \"DATA 30 'one file.dat' REPLACE\": TWO ENTRIES MAY "
-                    "NOT SHARE A UNIT\n"
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
-                    "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{
+            "RiverFileOnTheWellsUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nWEL 20 a.dis\nRIV 20 a.riv\n",
+            "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+            "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+            "\n *** ERROR: NAME-FILE ENTRY \"RIV 20 a.riv\"\n"
+            "       UNIT 20 IS ALREADY THE UNIT OF THE ENTRY \"WEL 20 a.dis\": TWO ENTRIES MAY NOT SHARE A UNIT\n"
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
+        FailingCase{
+            "TwoDataFilesOnOneUnit",
+            "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 30 'one file.dat' REPLACE\nDATA(BINARY) 30 two.bin REPLACE\n",
+            "\n *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 30 two.bin REPLACE\"\n"
+            "       UNIT 30 IS ALREADY THE UNIT OF THE ENTRY \"DATA 30 'one file.dat' REPLACE\": TWO ENTRIES MAY "
+            "NOT SHARE A UNIT\n"
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n",
+            "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
         // An empty type word matches none of the blank slots of the table.
         FailingCase{"EmptyType", "LIST 11 x.lst\nBAS6 12 a.bas\n'' 14 a.dis\n", kPointsToListing,
                     " ILLEGAL FILE TYPE IN NAME FILE:  \n"}),
@@ -405,16 +411,18 @@ TEST(NameFileRun, ATypeNamedAgainTakesTheLaterEntry) {
     Sandbox s;
     write_inputs(s);
     s.write("b.dis", "");
-    s.write("x.nam", "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 b.dis\nDATA 30 'one file.dat' REPLACE\n"
-                     "DATA(BINARY) 31 two.bin REPLACE\nDIS 14 a.dis\n");
+    s.write("x.nam",
+            "LIST 11 x.lst\nBAS6 12 a.bas REPLACE\nDIS 13 b.dis\nDATA 30 'one file.dat' REPLACE\n"
+            "DATA(BINARY) 31 two.bin REPLACE\nDIS 14 a.dis\n");
     EXPECT_EQ(s.run({"x.nam"}).status, 0);
     EXPECT_TRUE(s.exists("one file.dat"));
     EXPECT_TRUE(s.exists("two.bin"));
     const std::string lst = s.read("x.lst");
-    EXPECT_NE(lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("b.dis", "DIS", 13, "OLD") +
-                       open_log("one file.dat", "DATA", 30, "REPLACE") +
-                       open_log("two.bin", "DATA(BINARY)", 31, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
-              std::string::npos);
+    EXPECT_NE(
+        lst.find(open_log("a.bas", "BAS6", 12, "OLD") + open_log("b.dis", "DIS", 13, "OLD") +
+                 open_log("one file.dat", "DATA", 30, "REPLACE") +
+                 open_log("two.bin", "DATA(BINARY)", 31, "REPLACE", "BINARY") + open_log("a.dis", "DIS", 14, "OLD")),
+        std::string::npos);
     EXPECT_NE(lst.find(" DISCRETIZATION INPUT DATA READ FROM UNIT   14\n"), std::string::npos);
 }
 
@@ -474,8 +482,8 @@ TEST(NameFileRun, PromptTakesFirstWordAndBlankAnswerEndsTheRun) {
     s.write("p.nam", "LIST 11 p.lst\nBAS6 12 a.bas\nDIS 13 a.dis\n");
     auto r = s.run({}, "p.nam other words\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + "  Enter the name of the NAME FILE: \n" + using_line("p.nam") +
-                            " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_run_times(r.screen, 1), kScreenBanner + "  Enter the name of the NAME FILE: \n" +
+                                                  using_line("p.nam") + " Normal termination of VELDRAN\n");
     r = s.run({}, "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.screen, kScreenBanner + "  Enter the name of the NAME FILE: \n Normal termination of VELDRAN\n");
@@ -499,8 +507,8 @@ TEST(NameFileRun, BatchListRunsEachNameAndReportsMissingOnes) {
     EXPECT_TRUE(s.exists("one.lst"));
     EXPECT_TRUE(s.exists("three.lst"));
     EXPECT_TRUE(s.exists("vldnerr.p00"));  // batch runs keep the error file
-    EXPECT_EQ(without_run_times(r.screen, 2), kScreenBanner + using_line("one.nam") + using_line("three.nam") +
-                            " Normal termination of VELDRAN\n");
+    EXPECT_EQ(without_run_times(r.screen, 2),
+              kScreenBanner + using_line("one.nam") + using_line("three.nam") + " Normal termination of VELDRAN\n");
 }
 
 // A simulation of the batch that stops ends the batch there with a non-zero

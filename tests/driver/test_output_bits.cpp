@@ -44,7 +44,8 @@ struct SolverRun {
 };
 
 const SolverRun kSolverRuns[] = {
-    {"PCG", "PCG", "        50        30         1\n   1.0E-04   1.0E-02       1.0         2         0         0       1.0\n"},
+    {"PCG", "PCG",
+     "        50        30         1\n   1.0E-04   1.0E-02       1.0         2         0         0       1.0\n"},
     {"SIP", "SIP", "       400         5\n       1.0    1.0E-4         0     0.001         1\n"},
     {"SOR", "SOR", "       600\n       1.6    1.0E-4         1\n"},
     {"DE4", "DE4", "1 0 0 0\n1 0 1.0 1.0E-4 1\n"},
@@ -108,7 +109,8 @@ std::string with_solver(const std::string& text, const SolverRun& s) {
         std::istringstream words(line);
         std::string type, unit;
         words >> type >> unit;
-        if (!type.empty() && type[0] != '#' && is_solver_type(type)) line = std::string(s.type) + " " + unit + " bits.slv";
+        if (!type.empty() && type[0] != '#' && is_solver_type(type))
+            line = std::string(s.type) + " " + unit + " bits.slv";
         out += line + "\n";
     }
     return out;

@@ -55,9 +55,9 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
 TEST_F(PhaseSequence, ModelWithNothingToSolveMakesOneFormulationPerStepAndNoSolve) {
     model.first_head = 0.0;
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(svc.trace, concat(kDefineToFirstPass, {"GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC", "LMT6BAS6",
-                                                     "GWF1BAS6OT", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC",
-                                                     "GWF1BAS6OT"}));
+    EXPECT_EQ(svc.trace,
+              concat(kDefineToFirstPass, {"GWF1BAS6ST", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC", "LMT6BAS6",
+                                          "GWF1BAS6OT", "GWF1BAS6AD", "GWF1BAS6FM", "GWF1BAS6OC", "GWF1BAS6OT"}));
     EXPECT_EQ(sim->CONVFLG, 1);
     EXPECT_EQ(sim->ITERNUM, 1);
     EXPECT_EQ(sim->SOLVEFLG, 0);
@@ -92,7 +92,8 @@ TEST_F(PhaseSequence, AdaptiveTimeSteppingRepeatsAFailedStepWithAShorterLength) 
     EXPECT_EQ(sim->TSMULT[1], 1.0f);
     // The redo goes back to the formulation, without the advance phase.
     Trace first_attempt = {"ATS1ADV", "GWF1BAS6AD"};
-    for (int i = 1; i <= 5; ++i) first_attempt = concat(first_attempt, {"GWF1BAS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+    for (int i = 1; i <= 5; ++i)
+        first_attempt = concat(first_attempt, {"GWF1BAS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
     EXPECT_EQ(svc.trace,
               concat(concat(concat(kGlobalPhases, {"GWF1BAS6ALP", "ATS1AL", "GWF1BAS6RPP", "GLO1BAS6CK", "GWF1BAS6ST"}),
                             first_attempt),
@@ -157,12 +158,12 @@ TEST_F(PhaseSequence, RichardsEquationWithBlockCentredFlow) {
     model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
-              concat(kGlobalPhases,
-                     {"GWF1BAS6ALP", "GWF1BCF6ALP", "UNZ1REF1AL", "GWF1BAS6RPP", "UNZ1REF1RP", "GWF1BCF6RPP",
-                      "GLO1BAS6CK", "GWF1BAS6ST", "GWF1BAS6AD", "GWF1BCF6AD", "GWF1BAS6FM", "UNZ1BCF6FM", "UNZ1REF1FM",
-                      "PCG2AP p1 s1 i1", "GWF1BAS6FM", "UNZ1BCF6FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2", "GWF1BAS6OC",
-                      "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)", "UNZ1REF1BD",
-                      "LMT6BAS6", "GWF1BAS6OT"}));
+              concat(kGlobalPhases, {"GWF1BAS6ALP", "GWF1BCF6ALP",   "UNZ1REF1AL",      "GWF1BAS6RPP",     "UNZ1REF1RP",
+                                     "GWF1BCF6RPP", "GLO1BAS6CK",    "GWF1BAS6ST",      "GWF1BAS6AD",      "GWF1BCF6AD",
+                                     "GWF1BAS6FM",  "UNZ1BCF6FM",    "UNZ1REF1FM",      "PCG2AP p1 s1 i1", "GWF1BAS6FM",
+                                     "UNZ1BCF6FM",  "UNZ1REF1FM",    "PCG2AP p1 s1 i2", "GWF1BAS6OC",      "SUNZ1BCF6S",
+                                     "SUNZ1BCF6F",  "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)",   "SUNZ1BCF6B(3)",   "UNZ1REF1BD",
+                                     "LMT6BAS6",    "GWF1BAS6OT"}));
 }
 
 TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
@@ -174,12 +175,13 @@ TEST_F(PhaseSequence, RichardsEquationWithLayerPropertyFlow) {
     model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     EXPECT_EQ(svc.trace,
-              concat(kDefine, {"GLO1BAS6AL", "GLO1BAS6RP", "GWF1LPF1ALG", "PCG2ALG", "PCG2RPG", "GWF1LPF1RPGD",
-                               "GWF1BAS6ALP", "UNZ1REF1AL", "GWF1BAS6RPP", "UNZ1REF1RP", "UNZ1LPF1SP", "GLO1BAS6CK",
-                               "GWF1BAS6ST", "GWF1BAS6AD", "GWF1LPF1AD", "GWF1BAS6FM", "UNZ1LPF1FM", "UNZ1REF1FM",
-                               "PCG2AP p1 s1 i1", "GWF1BAS6FM", "UNZ1LPF1FM", "UNZ1REF1FM", "PCG2AP p1 s1 i2",
-                               "GWF1BAS6OC", "SUNZ1LPF1S", "SUNZ1LPF1F", "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)",
-                               "SUNZ1LPF1B(3)", "UNZ1REF1BD", "LMT6BAS6", "GWF1BAS6OT"}));
+              concat(kDefine, {"GLO1BAS6AL",   "GLO1BAS6RP",    "GWF1LPF1ALG",     "PCG2ALG",         "PCG2RPG",
+                               "GWF1LPF1RPGD", "GWF1BAS6ALP",   "UNZ1REF1AL",      "GWF1BAS6RPP",     "UNZ1REF1RP",
+                               "UNZ1LPF1SP",   "GLO1BAS6CK",    "GWF1BAS6ST",      "GWF1BAS6AD",      "GWF1LPF1AD",
+                               "GWF1BAS6FM",   "UNZ1LPF1FM",    "UNZ1REF1FM",      "PCG2AP p1 s1 i1", "GWF1BAS6FM",
+                               "UNZ1LPF1FM",   "UNZ1REF1FM",    "PCG2AP p1 s1 i2", "GWF1BAS6OC",      "SUNZ1LPF1S",
+                               "SUNZ1LPF1F",   "SUNZ1LPF1B(1)", "SUNZ1LPF1B(2)",   "SUNZ1LPF1B(3)",   "UNZ1REF1BD",
+                               "LMT6BAS6",     "GWF1BAS6OT"}));
 }
 
 TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow) {
@@ -197,13 +199,13 @@ TEST_F(PhaseSequence, SeepageFacesSoilEvaporationAndRootZoneWithBlockCentredFlow
     model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
     const Trace iteration = {"UNZ1BCF6FM", "UNZ1REF1FM", "UNZ1SPF1FM", "UNZ1SEV1FM", "UNZ1RZE1FM"};
-    Trace expected = {"UNZ1REF1AL",  "UNZ1PND1AL",  "UNZ1SPF1AL", "UNZ1SEV1AL", "UNZ1RZE1AL", "UNZ1REF1RP",
-                      "UNZ1PND1RP",  "UNZ1SPF1RP",  "UNZ1SEV1RPP", "UNZ1RZE1RPP", "UNZ1SEV1RP", "UNZ1RZE1RP",
-                      "UNZ1PND1FL",  "UNZ1SPF1FL"};
+    Trace expected = {"UNZ1REF1AL", "UNZ1PND1AL", "UNZ1SPF1AL", "UNZ1SEV1AL",  "UNZ1RZE1AL",
+                      "UNZ1REF1RP", "UNZ1PND1RP", "UNZ1SPF1RP", "UNZ1SEV1RPP", "UNZ1RZE1RPP",
+                      "UNZ1SEV1RP", "UNZ1RZE1RP", "UNZ1PND1FL", "UNZ1SPF1FL"};
     expected = concat(concat(expected, iteration), iteration);
-    expected = concat(expected, {"UNZ1PND1RST", "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)",
-                                 "SUNZ1BCF6B(3)", "UNZ1SEV1BD", "UNZ1RZE1BD", "UNZ1SPF1BD", "UNZ1PND1BD",
-                                 "UNZ1REF1BD"});
+    expected =
+        concat(expected, {"UNZ1PND1RST", "SUNZ1BCF6S", "SUNZ1BCF6F", "SUNZ1BCF6B(1)", "SUNZ1BCF6B(2)", "SUNZ1BCF6B(3)",
+                          "UNZ1SEV1BD", "UNZ1RZE1BD", "UNZ1SPF1BD", "UNZ1PND1BD", "UNZ1REF1BD"});
     Trace seen;
     for (const std::string& t : svc.trace)
         if (t.rfind("UNZ", 0) == 0 || t.rfind("SUNZ", 0) == 0) seen.push_back(t);
@@ -263,9 +265,9 @@ TEST_F(PhaseSequence, BarrierSpecifiedFlowAndInterbedPhasesInTheirPlaces) {
         step = concat(step, {"GWF1HFB6FM", "GWF1FHB1FM", "GWF1IBS6FM", "PCG2AP p1 s1 i" + std::to_string(i)});
     step = concat(step, {"GWF1FHB1BD", "GWF1IBS6BD", "GWF1IBS6OT"});
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(package_and_solver_calls(svc.trace, {"GWF1FHB1", "GWF1IBS6", "GWF1HFB6"}),
-              concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1HFB6ALP", "GWF1FHB1RPP", "GWF1IBS6RPP", "GWF1HFB6RPPA"},
-                     step));
+    EXPECT_EQ(
+        package_and_solver_calls(svc.trace, {"GWF1FHB1", "GWF1IBS6", "GWF1HFB6"}),
+        concat({"GWF1FHB1ALP", "GWF1IBS6ALP", "GWF1HFB6ALP", "GWF1FHB1RPP", "GWF1IBS6RPP", "GWF1HFB6RPPA"}, step));
 }
 
 // The reservoir and subsidence phases in their places, beside the
@@ -284,7 +286,8 @@ TEST_F(PhaseSequence, ReservoirAndSubsidencePhasesInTheirPlaces) {
     run.IBATCH = 1;
     Trace step = {"GWF1IBS6ST", "GWF1SUB1ST", "GWF1RES1RPS", "GWF1FHB1AD", "GWF1RES1AD"};
     for (int i = 1; i <= 2; ++i)
-        step = concat(step, {"GWF1FHB1FM", "GWF1RES1FM", "GWF1IBS6FM", "GWF1SUB1FM", "PCG2AP p1 s1 i" + std::to_string(i)});
+        step = concat(step,
+                      {"GWF1FHB1FM", "GWF1RES1FM", "GWF1IBS6FM", "GWF1SUB1FM", "PCG2AP p1 s1 i" + std::to_string(i)});
     step = concat(step, {"GWF1FHB1BD", "GWF1RES1BD", "GWF1IBS6BD", "GWF1SUB1BD", "GWF1IBS6OT", "GWF1SUB1OT",
                          "GWF1SUB1SV", "GWF1SUB1DA"});
     EXPECT_EQ(simulate(), 0);
@@ -312,8 +315,8 @@ TEST_P(StreamHydrographSequence, PhasesInTheirPlaces) {
     model.ssflag = {0, 0};
     svc.on("GWF1STR6FM", [](vld::Simulation& s) { s.TSIM = static_cast<float>(s.PERNUM); });
     EXPECT_EQ(simulate(), 0);
-    Trace expected = interbeds ? Trace{"GWF1STR6ALP", "GWF1IBS6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1IBS6RPP",
-                                       "GWF1HYD1RPP", "GWF1HYD1IBS2RPP"}
+    Trace expected = interbeds ? Trace{"GWF1STR6ALP", "GWF1IBS6ALP", "GWF1HYD1ALP",    "GWF1STR6RPPD",
+                                       "GWF1IBS6RPP", "GWF1HYD1RPP", "GWF1HYD1IBS2RPP"}
                                : Trace{"GWF1STR6ALP", "GWF1HYD1ALP", "GWF1STR6RPPD", "GWF1HYD1RPP"};
     for (int p = 1; p <= 2; ++p) {
         if (interbeds) expected.push_back("GWF1IBS6ST");
@@ -353,8 +356,8 @@ TEST_F(PhaseSequence, WithoutProcessesAFailedStepIsWrittenThenEndsTheRunWithTheE
     model.ntstep = {3};
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 0; };
     EXPECT_EQ(simulate(), 1);
-    EXPECT_EQ(svc.calls_of("PCG2AP"), (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3",
-                                             "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5"}));
+    EXPECT_EQ(svc.calls_of("PCG2AP"),
+              (Trace{"PCG2AP p1 s1 i1", "PCG2AP p1 s1 i2", "PCG2AP p1 s1 i3", "PCG2AP p1 s1 i4", "PCG2AP p1 s1 i5"}));
     // The step's budgets, the link set-up and its output are made first.
     EXPECT_EQ(Trace(svc.trace.end() - 4, svc.trace.end()),
               (Trace{"GWF1BAS6OC", "UNZ1PND1BD", "LMT6BAS6", "GWF1BAS6OT"}));
@@ -401,7 +404,7 @@ TEST_P(FailedStepWithoutEstimation, IsReportedAndEndsTheRunBeforeItsOutput) {
 
 INSTANTIATE_TEST_SUITE_P(ProcessModes, FailedStepWithoutEstimation, ::testing::Values(-2, -1, 0),
                          [](const ::testing::TestParamInfo<int>& i) {
-                             return std::string(i.param == -2 ? "SensitivitiesOnly"
+                             return std::string(i.param == -2   ? "SensitivitiesOnly"
                                                 : i.param == -1 ? "ObservationsOnly"
                                                                 : "ObservationsAndSensitivities");
                          });
@@ -414,9 +417,8 @@ TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn
     };
     EXPECT_EQ(simulate(), 1);  // the tolerated non-convergence ends the run through the error stop
     // The step's budgets and output follow, then its observations.
-    const Trace step1 = {"UNOCONV(0)",    "PES1BAS6NC",    "GWF1BAS6OC",    "SGWF1LPF1S", "SGWF1LPF1F",
-                         "SGWF1LPF1B(1)", "SGWF1LPF1B(2)", "SGWF1LPF1B(3)", "LMT6BAS6",   "GWF1BAS6OT",
-                         "PES1BAS6WB",    "OBS1BAS6HFM"};
+    const Trace step1 = {"UNOCONV(0)",    "PES1BAS6NC",    "GWF1BAS6OC", "SGWF1LPF1S", "SGWF1LPF1F", "SGWF1LPF1B(1)",
+                         "SGWF1LPF1B(2)", "SGWF1LPF1B(3)", "LMT6BAS6",   "GWF1BAS6OT", "PES1BAS6WB", "OBS1BAS6HFM"};
     auto& t = svc.trace;
     const auto at = std::search(t.begin(), t.end(), step1.begin(), step1.end());
     EXPECT_NE(at, t.end());
@@ -555,9 +557,9 @@ Trace unit_flow_calls(const Trace& trace) {
     return out;
 }
 
-const Trace kUnitFlowStep = {"GWF1HUF2SP", "GWF1HUF2AD", "GWF1HUF2FM", "PCG2AP p1 s1 i1", "GWF1HUF2FM",
-                             "PCG2AP p1 s1 i2", "SGWF1HUF2S", "SGWF1HUF2F", "SGWF1HUF2B(1)", "SGWF1HUF2B(2)",
-                             "SGWF1HUF2B(3)"};
+const Trace kUnitFlowStep = {"GWF1HUF2SP",    "GWF1HUF2AD",      "GWF1HUF2FM",   "PCG2AP p1 s1 i1",
+                             "GWF1HUF2FM",    "PCG2AP p1 s1 i2", "SGWF1HUF2S",   "SGWF1HUF2F",
+                             "SGWF1HUF2B(1)", "SGWF1HUF2B(2)",   "SGWF1HUF2B(3)"};
 
 }  // namespace
 
@@ -581,7 +583,7 @@ TEST_F(PhaseSequence, HydrogeologicUnitFlowWithoutDepthDecayOrUnitOutputSkipsThe
     model.units[slot::HUF2] = 30;
     model.ntstep = {1};
     EXPECT_EQ(simulate(), 0);
-    EXPECT_EQ(unit_flow_calls(svc.trace), concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG",
-                                                  "PCG2RPG", "GWF1HUF2RPGD"},
-                                                 kUnitFlowStep));
+    EXPECT_EQ(unit_flow_calls(svc.trace),
+              concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD"},
+                     kUnitFlowStep));
 }

@@ -84,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"HkWithBcf", "HK  ", {slot::BCF6}, {"bcf_sensitivity_terms"}},
         DispatchCase{"GhbWithDrainReturns", "GHB ", {slot::DRT}, {"SEN1GHB6FM", "drain_return_sensitivity_terms"}},
         DispatchCase{"QFollowedByMore", "QX  ", {slot::LPF}, {"SEN1LPF1UN"}},
-        DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}},
-        DispatchCase{"Porosity", "PRST", {}, {}}),
+        DispatchCase{"LowerCase", "hk  ", {slot::LPF}, {"SEN1LPF1UN"}}, DispatchCase{"Porosity", "PRST", {}, {}}),
     [](const ::testing::TestParamInfo<DispatchCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SensitivitySolves, RechargeToTheHighestActiveCellSeesTheLakeCellsAsTheFlowFormulationDid) {
@@ -102,8 +101,8 @@ TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNe
     derivatives_have_terms();
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest&) { return 1; };
     EXPECT_EQ(simulate(), 0);
-    const Trace position = {"SEN1BAS6FM", "SEN1GHB6FM", "PCG2AP p1 s1 i1 sens", "SEN1BAS6CS", "SEN1BAS6OT",
-                            "SEN1BAS6TM"};
+    const Trace position = {"SEN1BAS6FM", "SEN1GHB6FM", "PCG2AP p1 s1 i1 sens",
+                            "SEN1BAS6CS", "SEN1BAS6OT", "SEN1BAS6TM"};
     // After the step's budgets and output, each position starts with its
     // parameter's name for the listing file.
     Trace expected = {"PCG2AP p1 s1 i1", "GWF1BAS6OC", "LMT6BAS6", "GWF1BAS6OT", "SEN1BAS6CC", "parameter_name(11)"};
@@ -250,8 +249,8 @@ TEST_P(FlowObservationGates, DerivativesFollowTheGatesOfTheSimulatedEquivalents)
     EXPECT_EQ(simulate(), 0);
     Trace calls;
     for (const auto& t : svc.trace) {
-        const bool step_routine = t.size() > 2 && (t.ends_with("FM") || t.ends_with("DR")) &&
-                                  t != "OBS1BAS6FM" && t != "OBS1BAS6DR";
+        const bool step_routine =
+            t.size() > 2 && (t.ends_with("FM") || t.ends_with("DR")) && t != "OBS1BAS6FM" && t != "OBS1BAS6DR";
         if (t.rfind("OBS1", 0) == 0 && (step_routine || t == "OBS1BAS6IQ")) calls.push_back(t);
     }
     EXPECT_EQ(calls, c.calls);
@@ -260,20 +259,19 @@ TEST_P(FlowObservationGates, DerivativesFollowTheGatesOfTheSimulatedEquivalents)
 INSTANTIATE_TEST_SUITE_P(
     Types, FlowObservationGates,
     ::testing::Values(
-        FlowObservationCase{"DrainPackage", {{slot::DROB, 61}, {slot::DRN, 60}},
-                            {"OBS1DRN6FM", "OBS1BAS6IQ", "OBS1DRN6DR"}},
+        FlowObservationCase{
+            "DrainPackage", {{slot::DROB, 61}, {slot::DRN, 60}}, {"OBS1DRN6FM", "OBS1BAS6IQ", "OBS1DRN6DR"}},
         // Drain observations without the drain package have nothing to observe.
         FlowObservationCase{"DrainObservationsOnly", {{slot::DROB, 61}}, {"OBS1BAS6IQ"}},
         // Constant-head observations depend on their own type only.
         FlowObservationCase{"ConstantHead", {{slot::CHOB, 62}}, {"OBS1BAS6FFM", "OBS1BAS6IQ", "OBS1BAS6FDR"}},
         // A type counts as listed when its unit is not zero.
         FlowObservationCase{"UnitNotZero", {{slot::DRN, -3}}, {"OBS1DRN6FM", "OBS1BAS6IQ", "OBS1DRN6DR"}},
-        FlowObservationCase{"EveryType",
-                            {{slot::DRN, 60}, {slot::RIV, 63}, {slot::GHB, 64}, {slot::STR, 65}, {slot::CHOB, 62},
-                             {slot::DRT, 66}},
-                            {"OBS1DRN6FM", "OBS1RIV6FM", "OBS1GHB6FM", "OBS1STR6FM", "OBS1BAS6FFM", "OBS1DRT1FM",
-                             "OBS1BAS6IQ", "OBS1DRN6DR", "OBS1RIV6DR", "OBS1GHB6DR", "OBS1STR6DR", "OBS1BAS6FDR",
-                             "OBS1DRT1DR"}}),
+        FlowObservationCase{
+            "EveryType",
+            {{slot::DRN, 60}, {slot::RIV, 63}, {slot::GHB, 64}, {slot::STR, 65}, {slot::CHOB, 62}, {slot::DRT, 66}},
+            {"OBS1DRN6FM", "OBS1RIV6FM", "OBS1GHB6FM", "OBS1STR6FM", "OBS1BAS6FFM", "OBS1DRT1FM", "OBS1BAS6IQ",
+             "OBS1DRN6DR", "OBS1RIV6DR", "OBS1GHB6DR", "OBS1STR6DR", "OBS1BAS6FDR", "OBS1DRT1DR"}}),
     [](const ::testing::TestParamInfo<FlowObservationCase>& i) { return std::string(i.param.name); });
 
 TEST(SensitivityParameterName, TheBuildNamesThePositionByItsParameterTableEntry) {

@@ -30,8 +30,8 @@ const std::vector<std::string>& listed_routines() {
 
 // The parameter types whose derivative terms the sensitivity solves form,
 // one per position.
-const char* const kParameterTypes[] = {"GHB ", "DRN ", "RIV ", "STR ", "Q   ", "HK  ", "HFB ",
-                                       "RCH ", "EVT ", "CHD ", "ETS ", "DRT "};
+const char* const kParameterTypes[] = {"GHB ", "DRN ", "RIV ", "STR ", "Q   ", "HK  ",
+                                       "HFB ", "RCH ", "EVT ", "CHD ", "ETS ", "DRT "};
 
 }  // namespace
 
@@ -50,11 +50,11 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     // marks and adaptive time stepping, in batch mode with the multigrid
     // solver.
     const auto every_package = [this] {
-        model.units = {{slot::GMG, 20}, {slot::BCF6, 21}, {slot::WEL, 22}, {slot::DRN, 23}, {slot::RIV, 24},
-                       {slot::EVT, 25}, {slot::GHB, 26}, {slot::RCH, 27}, {slot::FHB, 28}, {slot::STR, 29},
-                       {slot::IBS, 30}, {slot::SUB, 31}, {slot::CHD, 32}, {slot::RES, 33}, {slot::HFB6, 34},
-                       {slot::SFR, 35}, {slot::LAK, 36}, {slot::GAGE, 37}, {slot::ETS, 38}, {slot::DRT, 39},
-                       {slot::HYD, 40}, {slot::KAV, 41}, {slot::MNW1, 42}, {slot::ATS, 43}};
+        model.units = {{slot::GMG, 20}, {slot::BCF6, 21}, {slot::WEL, 22},  {slot::DRN, 23}, {slot::RIV, 24},
+                       {slot::EVT, 25}, {slot::GHB, 26},  {slot::RCH, 27},  {slot::FHB, 28}, {slot::STR, 29},
+                       {slot::IBS, 30}, {slot::SUB, 31},  {slot::CHD, 32},  {slot::RES, 33}, {slot::HFB6, 34},
+                       {slot::SFR, 35}, {slot::LAK, 36},  {slot::GAGE, 37}, {slot::ETS, 38}, {slot::DRT, 39},
+                       {slot::HYD, 40}, {slot::KAV, 41},  {slot::MNW1, 42}, {slot::ATS, 43}};
         model.perlen = {10.0f};
         model.ntstep = {2};
         model.tsmult = {1.2f};
@@ -69,7 +69,7 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     // Soil cells under block-centred flow with every soil-water package.
     const auto soil_cells_bcf = [this] {
         model.units = {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::REF, 22}, {slot::PND, 23},
-                       {slot::SPF, 24}, {slot::SEV, 25}, {slot::RZE, 26}};
+                       {slot::SPF, 24}, {slot::SEV, 25},  {slot::RZE, 26}};
     };
     // Soil cells under layer-property flow, with lakes and the link file.
     const auto soil_cells_lpf = [this] {
@@ -80,16 +80,16 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     // file and sensitivities of a unit property.
     const auto units_with_lakes = [this] {
         with_estimation(1);
-        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::KDEP, 22}, {slot::LAK, 23}, {slot::OBS, 32},
-                       {slot::SEN, 33}, {slot::PES, 34}, {slot::HOB, 30}};
+        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::KDEP, 22}, {slot::LAK, 23},
+                       {slot::OBS, 32}, {slot::SEN, 33},  {slot::PES, 34},  {slot::HOB, 30}};
         svc.on("GWF1HUF2ALG", [](vld::Simulation& s) { s.huf.IOHUFHEADS = 40; });
         svc.on("LMT6BAS6", [](vld::Simulation& s) { s.drv.IULINK = 333; });
     };
     // Rotated anisotropy, whose sensitivities take the nine-point
     // correction, with observations and sensitivities but no estimation.
     const auto rotated_anisotropy = [this] {
-        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::LVDA, 22}, {slot::OBS, 32}, {slot::SEN, 33},
-                       {slot::HOB, 30}};
+        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::LVDA, 22},
+                       {slot::OBS, 32}, {slot::SEN, 33},  {slot::HOB, 30}};
         svc.on("OBS1BAS6DF", [](vld::Simulation& s) { s.OBSFLG = 1; });
         svc.on("SEN1BAS6DF", [](vld::Simulation& s) { s.SENFLG = 1; });
         svc.on("GLO1BAS6AL", [](vld::Simulation& s) { s.PROCMODE = 0; });
@@ -105,10 +105,10 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     // parameter type.
     const auto estimation = [this] {
         with_estimation(3);
-        model.units = {{slot::PCG, 20},  {slot::BCF6, 22}, {slot::DRN, 23}, {slot::RIV, 24},
-                       {slot::GHB, 25},  {slot::STR, 26},  {slot::DRT, 27},  {slot::OBS, 32}, {slot::SEN, 33},
-                       {slot::PES, 34},  {slot::HOB, 30},  {slot::DROB, 35}, {slot::RVOB, 36}, {slot::GBOB, 37},
-                       {slot::STOB, 38}, {slot::CHOB, 39}, {slot::DTOB, 40}, {slot::ADV2, 41}, {slot::SFR, 42}};
+        model.units = {{slot::PCG, 20},  {slot::BCF6, 22}, {slot::DRN, 23},  {slot::RIV, 24},  {slot::GHB, 25},
+                       {slot::STR, 26},  {slot::DRT, 27},  {slot::OBS, 32},  {slot::SEN, 33},  {slot::PES, 34},
+                       {slot::HOB, 30},  {slot::DROB, 35}, {slot::RVOB, 36}, {slot::GBOB, 37}, {slot::STOB, 38},
+                       {slot::CHOB, 39}, {slot::DTOB, 40}, {slot::ADV2, 41}, {slot::SFR, 42}};
         const int positions = static_cast<int>(std::size(kParameterTypes));
         svc.on("OBS1BAS6AC", [](vld::Simulation& s) {
             s.drv.ND = 9;
@@ -184,9 +184,9 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
 // marks around the highest-cell packages).
 TEST_F(ServiceList, FormulateOrderOfAnOuterIteration) {
     model.units = {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::WEL, 22}, {slot::DRN, 23}, {slot::RIV, 24},
-                   {slot::EVT, 25}, {slot::GHB, 26}, {slot::RCH, 27}, {slot::FHB, 28}, {slot::STR, 29},
-                   {slot::IBS, 30}, {slot::SUB, 31}, {slot::CHD, 32}, {slot::RES, 33}, {slot::HFB6, 34},
-                   {slot::SFR, 35}, {slot::LAK, 36}, {slot::ETS, 38}, {slot::DRT, 39}, {slot::KAV, 41},
+                   {slot::EVT, 25}, {slot::GHB, 26},  {slot::RCH, 27}, {slot::FHB, 28}, {slot::STR, 29},
+                   {slot::IBS, 30}, {slot::SUB, 31},  {slot::CHD, 32}, {slot::RES, 33}, {slot::HFB6, 34},
+                   {slot::SFR, 35}, {slot::LAK, 36},  {slot::ETS, 38}, {slot::DRT, 39}, {slot::KAV, 41},
                    {slot::MNW1, 42}};
     model.ntstep = {1};
     svc.on("GWF1EVT6ALP", [](vld::Simulation& s) { s.evt.EVTOPT = 3; });
@@ -197,10 +197,10 @@ TEST_F(ServiceList, FormulateOrderOfAnOuterIteration) {
     const auto solve = std::find(first, t.end(), "PCG2AP p1 s1 i1");
     ASSERT_NE(solve, t.end());
     EXPECT_EQ(Trace(first, solve),
-              (Trace{"GWF1BAS6FM", "GWF1BCF6FM", "GWF1HFB6FM", "GWF1WEL6FM", "GWF1DRN6FM", "GWF1RIV6FM",
+              (Trace{"GWF1BAS6FM",    "GWF1BCF6FM", "GWF1HFB6FM",    "GWF1WEL6FM", "GWF1DRN6FM",    "GWF1RIV6FM",
                      "GWF1LAK3ST(0)", "GWF1EVT6FM", "GWF1LAK3ST(1)", "GWF1GHB6FM", "GWF1LAK3ST(0)", "GWF1RCH6FM",
-                     "GWF1LAK3ST(1)", "GWF1FHB1FM", "GWF1RES1FM", "GWF1STR6FM", "GWF1IBS6FM", "GWF1SUB1FM",
-                     "GWF1SFR1FM", "GWF1LAK3FM", "GWF1ETS1FM", "GWF1DRT1FM", "GWF1KAV1FM", "GWF1MNW1FM"}));
+                     "GWF1LAK3ST(1)", "GWF1FHB1FM", "GWF1RES1FM",    "GWF1STR6FM", "GWF1IBS6FM",    "GWF1SUB1FM",
+                     "GWF1SFR1FM",    "GWF1LAK3FM", "GWF1ETS1FM",    "GWF1DRT1FM", "GWF1KAV1FM",    "GWF1MNW1FM"}));
 }
 
 namespace {
@@ -237,18 +237,18 @@ TEST_F(ServiceList, StressPeriodReadOrder) {
         std::vector<Trace> periods;
         int status;
     };
-    const Trace every_list = {"GWF1BAS6ST",   "GWF1IBS6ST",   "GWF1SUB1ST",   "GWF1WEL6RPSS",    "GWF1DRN6RPSS",
-                              "GWF1RIV6RPSS", "GWF1EVT6RPSS", "GWF1GHB6RPSS", "GWF1RCH6RPSS",    "GWF1RES1RPS",
-                              "GWF1STR6RPSS", "GWF1CHD6RPSS", "GWF1SFR1RPS",  "GWF1LAK3RPS",     "GWF1LAK3BCF6RPS",
-                              "GWF1LAK3SFR1RPS"};
+    const Trace every_list = {"GWF1BAS6ST",   "GWF1IBS6ST",   "GWF1SUB1ST",      "GWF1WEL6RPSS",
+                              "GWF1DRN6RPSS", "GWF1RIV6RPSS", "GWF1EVT6RPSS",    "GWF1GHB6RPSS",
+                              "GWF1RCH6RPSS", "GWF1RES1RPS",  "GWF1STR6RPSS",    "GWF1CHD6RPSS",
+                              "GWF1SFR1RPS",  "GWF1LAK3RPS",  "GWF1LAK3BCF6RPS", "GWF1LAK3SFR1RPS"};
     const Trace every_list_end = {"GWF1ETS1RPSS", "GWF1DRT1RPSS"};
     const Trace soil_water = {"GWF1MNW1RP", "UNZ1SEV1RP", "UNZ1RZE1RP"};
     const std::vector<Case> cases = {
         {"block-centred flow with every package that reads period input",
-         {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::IBS, 22}, {slot::SUB, 23}, {slot::WEL, 24}, {slot::DRN, 25},
-          {slot::RIV, 26}, {slot::EVT, 27}, {slot::GHB, 28}, {slot::RCH, 29}, {slot::RES, 30}, {slot::STR, 31},
-          {slot::CHD, 32}, {slot::SFR, 34}, {slot::LAK, 35}, {slot::GAGE, 36}, {slot::ETS, 37}, {slot::DRT, 38},
-          {slot::HYD, 39}, {slot::MNW1, 40}, {slot::REF, 41}, {slot::SEV, 42}, {slot::RZE, 43}},
+         {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::IBS, 22}, {slot::SUB, 23},  {slot::WEL, 24}, {slot::DRN, 25},
+          {slot::RIV, 26}, {slot::EVT, 27},  {slot::GHB, 28}, {slot::RCH, 29},  {slot::RES, 30}, {slot::STR, 31},
+          {slot::CHD, 32}, {slot::SFR, 34},  {slot::LAK, 35}, {slot::GAGE, 36}, {slot::ETS, 37}, {slot::DRT, 38},
+          {slot::HYD, 39}, {slot::MNW1, 40}, {slot::REF, 41}, {slot::SEV, 42},  {slot::RZE, 43}},
          false,
          {concat(concat(concat(every_list, {"GWF1GAG5I"}), every_list_end),
                  concat({"GWF1HYD1STR6RPS", "GWF1HYD1OT t=0"}, soil_water)),
@@ -287,7 +287,8 @@ TEST_F(ServiceList, StressPeriodReadOrder) {
         for (int p = 1; p <= periods; ++p) {
             const Trace read = stretch(rest, "GWF1BAS6ST", "GWF1BAS6AD");
             EXPECT_EQ(read, c.periods[static_cast<std::size_t>(p - 1)]) << "period " << p;
-            rest = Trace(std::find(rest.begin(), rest.end(), "GWF1BAS6ST") + static_cast<long>(read.size()), rest.end());
+            rest =
+                Trace(std::find(rest.begin(), rest.end(), "GWF1BAS6ST") + static_cast<long>(read.size()), rest.end());
         }
     }
     EXPECT_NE(listing().find("\n LAK Package requires BCF, LPF, or HUF\n"), std::string::npos);
@@ -306,8 +307,10 @@ TEST_F(ServiceList, AdvanceOrderOfATimeStep) {
     };
     const std::vector<Case> cases = {
         {"block-centred flow with every package that advances, ponding and seepage faces",
+         // clang-format off
          {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::CHD, 22}, {slot::FHB, 23}, {slot::RES, 24}, {slot::LAK, 25},
           {slot::KAV, 26}, {slot::MNW1, 27}, {slot::REF, 28}, {slot::PND, 29}, {slot::SPF, 30}},
+         // clang-format on
          {"GWF1BAS6AD", "GWF1CHD6AD", "GWF1BCF6AD", "GWF1FHB1AD", "GWF1RES1AD", "GWF1LAK3AD", "GWF1KAV1AD",
           "GWF1MNW1AD", "UNZ1PND1FL", "UNZ1SPF1FL"}},
         {"layer-property flow", {{slot::PCG, 20}, {slot::LPF, 21}}, {"GWF1BAS6AD", "GWF1LPF1AD"}},

@@ -86,10 +86,8 @@ TEST_F(StepOutput, ProgressLineOfALaterPassOfAOnePeriodModelStartsOnAFreshLine) 
     svc.on("GLO1BAS6DF", [](vld::Simulation& s) { s.PROGFLG = -1; });
     simulate();
     const std::string out = screen();
-    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn."),
-              1);
-    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     2    Ground-Water Flow Eqn."),
-              1);
+    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     1    Ground-Water Flow Eqn."), 1);
+    EXPECT_EQ(occurrences(out, " \nSolving:  Stress period:     1    Time step:     2    Ground-Water Flow Eqn."), 1);
 }
 
 TEST_F(StepOutput, WithoutProgressDisplayTheScreenGetsOnlyTheEndOfRunTimes) {
@@ -108,14 +106,15 @@ TEST_P(LinkWriterOrder, WritersInTheirOrderUnderTheirGates) {
     const int header = GetParam();
     model.ntstep = {2};
     model.units = {{slot::PCG, 20}, {slot::BCF6, 21}, {slot::WEL, 22}, {slot::DRN, 23}, {slot::RCH, 24},
-                   {slot::EVT, 25}, {slot::RIV, 26}, {slot::STR, 27}, {slot::GHB, 28}, {slot::FHB, 29},
+                   {slot::EVT, 25}, {slot::RIV, 26},  {slot::STR, 27}, {slot::GHB, 28}, {slot::FHB, 29},
                    {slot::DRT, 30}, {slot::MNW1, 31}, {slot::RES, 32}, {slot::ETS, 33}};
     svc.on("LMT6BAS6", [header](vld::Simulation& s) {
         s.drv.IULINK = 333;
         s.drv.LINKHDRFLG = header;
     });
     EXPECT_EQ(simulate(), 0);
-    std::vector<std::string> step = {"LMT6BCF6", "LMT6WEL6", "LMT6DRN6", "LMT6RCH6", "LMT6EVT6", "LMT6ETS1", "LMT6RIV6"};
+    std::vector<std::string> step = {"LMT6BCF6", "LMT6WEL6", "LMT6DRN6", "LMT6RCH6",
+                                     "LMT6EVT6", "LMT6ETS1", "LMT6RIV6"};
     if (header == 0) step.push_back("LMT6STR6");
     step.push_back("LMT6GHB6");
     if (header == 1) step.push_back("LMT6STR6");

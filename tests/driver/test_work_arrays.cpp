@@ -46,8 +46,7 @@ TEST_F(WorkArrays, UsageLinesReportTheCountedLengths) {
                                     std::string("\n"), usage("X", 50, 50), usage("Z", 200, 200), usage("IX", 7, 7),
                                     usage("XHS", 600, 600), std::string("\n"), usage("RX", 0, 1), usage("IR", 0, 1)})
         expected += line;
-    EXPECT_NE(lst.find(expected), std::string::npos)
-        << lst;
+    EXPECT_NE(lst.find(expected), std::string::npos) << lst;
     EXPECT_EQ(sim->GX.length(), 400);
     EXPECT_EQ(sim->XHS.length(), 600);
 }
@@ -108,8 +107,9 @@ TEST_F(WorkArrays, LaterPassNeedingMoreListSpaceStopsWithTheShortageInTheErrorFi
     model.units[slot::PND] = 42;
     svc.on("UNZ1PND1AL", [](vld::Simulation& s) { s.RX.reserve(s.drv.IPASS == 1 ? 7 : 9); });
     EXPECT_EQ(simulate(), 1);
-    EXPECT_NE(listing().find(usage("RX", 9, 7) + usage("IR", 0, 1) + "\n 1 ARRAY(S) NEED(S) TO BE DIMENSIONED LARGER\n"),
-              std::string::npos);
+    EXPECT_NE(
+        listing().find(usage("RX", 9, 7) + usage("IR", 0, 1) + "\n 1 ARRAY(S) NEED(S) TO BE DIMENSIONED LARGER\n"),
+        std::string::npos);
     EXPECT_NE(box.read("vldnerr.p00").find(" 1 ARRAY(S) NEED(S) TO BE DIMENSIONED LARGER\n"), std::string::npos);
     EXPECT_EQ(svc.count("UNZ1PND1RP"), 1);  // the second pass stopped before reading
 }

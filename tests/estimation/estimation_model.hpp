@@ -34,7 +34,7 @@ inline const std::vector<Parameter> kTrue = {
     {"RCH_W", 0.001, 0}, {"RCH_E", 0.0005, 0}, {"Q_WELL", -100.0, 0}, {"C_EDGE", 2.0, 1}};
 
 inline const int kObserved[][2] = {{1, 2}, {1, 5}, {1, 8}, {2, 3}, {2, 6}, {3, 2}, {3, 4}, {3, 6},
-                            {3, 8}, {4, 5}, {4, 7}, {5, 3}, {5, 9}, {6, 2}, {6, 6}};
+                                   {3, 8}, {4, 5}, {4, 7}, {5, 3}, {5, 9}, {6, 2}, {6, 6}};
 
 inline std::string repeat_rows(const std::string& row, int n) {
     std::string t;
@@ -44,11 +44,13 @@ inline std::string repeat_rows(const std::string& row, int n) {
 
 inline void write_aquifer(const Sandbox& box) {
     box.write("m.dis", "1 6 10 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
-    box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + repeat_rows("1 1 1 1 1 1 1 1 1 -1", 6) + "-999.0\nCONSTANT 20.0\n");
+    box.write("m.bas",
+              "FREE\nINTERNAL 1 (FREE) 0\n" + repeat_rows("1 1 1 1 1 1 1 1 1 -1", 6) + "-999.0\nCONSTANT 20.0\n");
     box.write("m.lpf", "51 -1.0E30 0\n0\n0\n1.0\n0\n0\nCONSTANT 5.0\nCONSTANT 5.0\n");
     box.write("m.zon", "1\nRZONES\nINTERNAL 1 (FREE) 0\n" + repeat_rows("1 1 1 1 1 2 2 2 2 2", 6));
-    box.write("m.rch", "PARAMETER 2\n1 0\nRCH_W RCH 0.001 1\nNONE RZONES 1\nRCH_E RCH 0.0005 1\nNONE RZONES 2\n"
-                       "2\nRCH_W\nRCH_E\n");
+    box.write("m.rch",
+              "PARAMETER 2\n1 0\nRCH_W RCH 0.001 1\nNONE RZONES 1\nRCH_E RCH 0.0005 1\nNONE RZONES 2\n"
+              "2\nRCH_W\nRCH_E\n");
     box.write("m.wel", "PARAMETER 1 1\n1 0\nQ_WELL Q -100.0 1\n1 3 7 1.0\n0 1\nQ_WELL\n");
     std::string ghb = "PARAMETER 1 6\n6 0\nC_EDGE GHB 2.0 6\n";
     for (int r = 1; r <= 6; ++r) ghb += "1 " + std::to_string(r) + " 1 35.0 1.0\n";
@@ -86,9 +88,10 @@ inline void write_hob(const Sandbox& box, const std::vector<std::string>& observ
 // The name file; LISTING holds its output-file entries (one listing file by
 // default).
 inline void write_nam(const Sandbox& box, bool estimate, const std::string& listing = "LIST 10 m.lst\n") {
-    std::string t = listing + "BAS6 11 m.bas\nDIS 12 m.dis\nLPF 13 m.lpf\nZONE 14 m.zon\nRCH 15 m.rch\n"
-                              "WEL 16 m.wel\nGHB 17 m.ghb\nOC 18 m.oc\nPCG 19 m.pcg\nOBS 20 m.obs\nHOB 21 m.hob\n"
-                              "SEN 22 m.sen\nDATA(BINARY) 50 m.hds REPLACE\nDATAGLO(BINARY) 51 m.cbc REPLACE\n";
+    std::string t = listing +
+                    "BAS6 11 m.bas\nDIS 12 m.dis\nLPF 13 m.lpf\nZONE 14 m.zon\nRCH 15 m.rch\n"
+                    "WEL 16 m.wel\nGHB 17 m.ghb\nOC 18 m.oc\nPCG 19 m.pcg\nOBS 20 m.obs\nHOB 21 m.hob\n"
+                    "SEN 22 m.sen\nDATA(BINARY) 50 m.hds REPLACE\nDATAGLO(BINARY) 51 m.cbc REPLACE\n";
     if (estimate) t += "PES 23 m.pes\n";
     box.write("m.nam", t);
 }

@@ -30,6 +30,7 @@ struct Regression {
     vld::Units io;
     std::FILE* screen = std::tmpfile();
 
+    // clang-format off
     Regression(int nd, int npe)
         : ND(nd), NPE(npe), sens(nd * npe), obs(nd), sim(nd), wt(nd, 1.0f), sensold(nd * npe), value(npe, 1.0f),
           start(npe, 1.0f), ln(npe, 0), order(npe), names(npe), types(npe, vld::FixedStr<4>("Q")), nemat(npe * npe),
@@ -42,6 +43,7 @@ struct Regression {
         }
         io.set_console(screen, nullptr);
     }
+    // clang-format on
     ~Regression() { std::fclose(screen); }
 
     vld::RegressionProblem problem() {
@@ -64,9 +66,9 @@ struct Regression {
         return p;
     }
     vld::UpdateWork work() {
-        return vld::UpdateWork{nemat.data(), negrad.data(), scale.data(),   step.data(),    qn.data(),
-                          qngrad.data(), qnwork.data(), qns.data(),   histchg.data(), histpar.data(),
-                          histamp.data(), histmax.data(), histdamp.data()};
+        return vld::UpdateWork{nemat.data(),   negrad.data(),  scale.data(),   step.data(),    qn.data(),
+                               qngrad.data(),  qnwork.data(),  qns.data(),     histchg.data(), histpar.data(),
+                               histamp.data(), histmax.data(), histdamp.data()};
     }
 };
 

@@ -107,7 +107,8 @@ void expect_matches_jacobi(const Matrix& a, int n, double tol, const std::string
         if (j + 1 < n) gap = std::min(gap, ref.values[j + 1] - ref.values[j]);
         const double vtol = std::max(tol, 1e-13 * scale / gap);
         for (int k = 0; k < n; ++k)
-            EXPECT_NEAR(got.vectors[k + j * n], sign * ref.vectors[k + j * n], vtol) << "vector " << j << " entry " << k;
+            EXPECT_NEAR(got.vectors[k + j * n], sign * ref.vectors[k + j * n], vtol)
+                << "vector " << j << " entry " << k;
         for (int i = 0; i < n; ++i) {
             double av = 0.0, vv = 0.0;
             for (int k = 0; k < n; ++k) {
@@ -125,7 +126,9 @@ void expect_matches_jacobi(const Matrix& a, int n, double tol, const std::string
 TEST(EigenAnalysis, TwoByTwoMatchesClosedForm) {
     // [[a, b], [b, c]]: lambda = (a+c)/2 -+ sqrt(((a-c)/2)^2 + b^2), vector of
     // the smaller (b, lambda1 - a) normalised.
-    struct Case { double a, b, c; };
+    struct Case {
+        double a, b, c;
+    };
     for (const Case k : {Case{4.0, 1.0, 2.0}, Case{1.0, -3.0, 1.0}, Case{2.5e-3, 1.0e-4, 7.0e-3}}) {
         vtest::TextUnit out(8);
         const Eigen r = analyse({k.a, k.b, k.b, k.c}, 2, out.io, out.unit);
@@ -233,6 +236,7 @@ struct Analysis {
     std::vector<vld::FixedStr<4>> partyp;
     std::vector<std::int32_t> senorder;
     std::vector<float> parstart, parvalue;
+    // clang-format off
     explicit Analysis(int n)
         : npe(n), nemat(n * n, 0.0), eigvec(n * n), eigval(n), eigwork(n), parnam(n + 1), partyp(n + 1),
           senorder(n), parstart(n + 1, 1.0f), parvalue(n + 1, 1.0f) {
@@ -244,10 +248,11 @@ struct Analysis {
             partyp[i + 1] = i % 2 == 0 ? "RCH" : "Q";
         }
     }
+    // clang-format on
     std::vector<std::string> run(int iterconv) {
         vtest::TextUnit out(7);
-        vld::SPES1BAS6EV(out.io, nemat.data(), eigvec.data(), eigwork.data(), npe, eigval.data(), out.unit,
-                         parstart, parvalue, iterconv, 12, vld::ParameterNames{parnam, senorder}, partyp);
+        vld::SPES1BAS6EV(out.io, nemat.data(), eigvec.data(), eigwork.data(), npe, eigval.data(), out.unit, parstart,
+                         parvalue, iterconv, 12, vld::ParameterNames{parnam, senorder}, partyp);
         return out.lines();
     }
 };
@@ -261,7 +266,10 @@ std::size_t index_of(const std::vector<std::string>& lines, const std::string& t
 TEST(EigenAnalysisReport, OneParameterScalesByStartOrCurrentValueAndLeavesTheMatrix) {
     // Variance 0.5, starting value 2, current value 4: the scaled matrix is
     // 0.125 until the second iteration, 0.03125 from then on.
-    struct Case { int iterconv; double scaled; };
+    struct Case {
+        int iterconv;
+        double scaled;
+    };
     for (const Case c : {Case{0, 0.125}, Case{1, 0.125}, Case{2, 0.03125}, Case{5, 0.03125}}) {
         SCOPED_TRACE(c.iterconv);
         Analysis an(1);
@@ -328,7 +336,10 @@ TEST(EigenAnalysisReport, NineParametersContinueOnASecondLineAndRatiosAreTheEige
 TEST(EigenAnalysisReport, ZeroOrUnderflowingScaleSkipsTheAnalysisWithAWarning) {
     // A zero scale value, and one so small that the single-precision product
     // of two of them is zero: the scaled matrix would not be finite.
-    struct Case { float scale; std::vector<std::string> expected; };
+    struct Case {
+        float scale;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {0.0f,
          {"", " WARNING: THE SCALE VALUE OF PARAMETER \"P2        \" IS ZERO:",

@@ -99,12 +99,13 @@ TEST(EstimationRuns, LaterPassesRewindWhatTheyRewrite) {
 
     EXPECT_EQ(occurrences(lst, "1.15.00 08/06/2004"), 1);  // one banner
     for (int k = 2; k <= passes; ++k) {
-        const std::string header = "\n\n\n                -------------------------------------------\n"
-                                   "                ITERATION " +
-                                   std::string(k < 10 ? "   " : "  ") + std::to_string(k) +
-                                   " OF PARAMETER-ESTIMATION LOOP\n"
-                                   "                -------------------------------------------\n\n"
-                                   " CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:\n";
+        const std::string header =
+            "\n\n\n                -------------------------------------------\n"
+            "                ITERATION " +
+            std::string(k < 10 ? "   " : "  ") + std::to_string(k) +
+            " OF PARAMETER-ESTIMATION LOOP\n"
+            "                -------------------------------------------\n\n"
+            " CURRENT VALUES OF PARAMETERS LISTED IN THE SEN FILE:\n";
         EXPECT_EQ(occurrences(lst, header), 1) << k;
     }
     EXPECT_EQ(occurrences(lst, "\n REWOUND m.hds\n FILE TYPE:DATA(BINARY)   UNIT   50\n"), passes - 1);
@@ -116,7 +117,6 @@ TEST(EstimationRuns, LaterPassesRewindWhatTheyRewrite) {
     EXPECT_EQ(lst.find("REWOUND m.cbc"), std::string::npos);
     EXPECT_EQ(lst.find("REWOUND m.lst"), std::string::npos);
 }
-
 
 // With separate GLOBAL and LIST files the listing is rewound before every
 // later pass: it starts afresh with the banner, says which pass it belongs
@@ -162,8 +162,9 @@ TEST(EstimationRuns, SeparateListingFileHoldsTheLastPassOnly) {
     // final one with the estimated values.
     std::size_t at = 0;
     for (int k = 1; k < passes; ++k) {
-        const std::string report = std::string("MODIFIED GAUSS-NEWTON PROCEDURE FOR PARAMETER-ESTIMATION ITERATION NO. =") +
-                                   (k < 10 ? "     " : "    ") + std::to_string(k) + "\n";
+        const std::string report =
+            std::string("MODIFIED GAUSS-NEWTON PROCEDURE FOR PARAMETER-ESTIMATION ITERATION NO. =") +
+            (k < 10 ? "     " : "    ") + std::to_string(k) + "\n";
         at = glo.find(report, at);
         ASSERT_NE(at, std::string::npos) << k;
     }

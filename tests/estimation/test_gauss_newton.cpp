@@ -108,7 +108,8 @@ TEST(GaussNewton, StopSignalEndsTheMarquardtLoop) {
     }
     const int left = pending_stop_signal();
     for (int k = 0; k < 5; ++k) sigaction(signals[k], &saved[k], nullptr);
-    EXPECT_EQ(message, "RUN INTERRUPTED BY SIGTERM IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION 1 -- STOP EXECUTION");
+    EXPECT_EQ(message,
+              "RUN INTERRUPTED BY SIGTERM IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION 1 -- STOP EXECUTION");
     EXPECT_EQ(left, 0);
     EXPECT_FLOAT_EQ(s.AMP, 0.0f);  // stopped before the first raise
 }
@@ -317,7 +318,8 @@ TEST(GaussNewton, MarquardtLoopRaisesTheParameterOnAnIllConditionedMatrix) {
     EXPECT_EQ(sing, 0);
     EXPECT_GT(amp, 0.0f);
     const double s1 = step[0] * grad[0] + step[1] * grad[1];
-    const double cosine = s1 / std::sqrt((step[0] * step[0] + step[1] * step[1]) * (grad[0] * grad[0] + grad[1] * grad[1]));
+    const double cosine =
+        s1 / std::sqrt((step[0] * step[0] + step[1] * step[1]) * (grad[0] * grad[0] + grad[1] * grad[1]));
     EXPECT_GT(cosine, 0.8);
 }
 
@@ -369,9 +371,10 @@ TEST(CriticalValues, TabulatedRowsAndInterpolation) {
         int d1, d2;
         float f;
     };
-    const F table[] = {{1, 1, 161.4f},   {15, 1, 245.9f},  {10, 5, 4.74f},   {24, 23, 2.01f},  {12, 25, 2.16f},
-                       {6, 120, 2.17f},  {4, 2, 19.25f},   {120, 10, 2.58f}, {10, 30, 2.16f},  {24, 120, 1.61f},
-                       {1, 100000, 3.84f}, {100000, 2, 19.50f}, {100000, 100000, 1.0f}};
+    const F table[] = {{1, 1, 161.4f},        {15, 1, 245.9f},  {10, 5, 4.74f},     {24, 23, 2.01f},
+                       {12, 25, 2.16f},       {6, 120, 2.17f},  {4, 2, 19.25f},     {120, 10, 2.58f},
+                       {10, 30, 2.16f},       {24, 120, 1.61f}, {1, 100000, 3.84f}, {100000, 2, 19.50f},
+                       {100000, 100000, 1.0f}};
     for (const F& k : table) EXPECT_FLOAT_EQ(SPES1BAS6FS(io, 0, k.d1, k.d2), k.f) << k.d1 << "," << k.d2;
     // Halfway between rows 30 and 40 of column 12.
     EXPECT_NEAR(SPES1BAS6FS(io, 0, 12, 35), 0.5f * (2.09f + SPES1BAS6FS(io, 0, 12, 40)), 1e-6f);

@@ -134,15 +134,17 @@ INSTANTIATE_TEST_SUITE_P(EstimationInput, PesInputError, ::testing::ValuesIn(kIn
 TEST(EstimationInput, CorrelatedPriorOnAnUnestimatedParameter) {
     Sandbox box;
     write_estimation(box, kItem1 + kItems2To4 + "0 1 0\nQ_WELL -50.0 3\n0\n1.0\n");
-    box.write("m.sen", "4 0 0 4\n0 0 0 0\nRCH_W 1 0 0.002 1.0E-6 1.0E4 0.0001\nRCH_E 1 0 0.00025 1.0E-6 1.0E4 0.0001\n"
-                       "Q_WELL 0 0 -50.0 -1000.0 0.0 1.0\nC_EDGE 1 1 0.5 1.0E-6 1.0E4 1.0\n");
+    box.write("m.sen",
+              "4 0 0 4\n0 0 0 0\nRCH_W 1 0 0.002 1.0E-6 1.0E4 0.0001\nRCH_E 1 0 0.00025 1.0E-6 1.0E4 0.0001\n"
+              "Q_WELL 0 0 -50.0 -1000.0 0.0 1.0\nC_EDGE 1 1 0.5 1.0E-6 1.0E4 1.0\n");
     const vtest::RunResult r = box.run({"m.nam"});
     const std::string lst = box.read("m.lst");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(lst.find("\n CAN NOT USE AN UNESTIMATED PARAMETER    3 -- STOP EXECUTION (SPES1BAS6WR)\n"),
               std::string::npos)
         << tail_of(lst);
-    EXPECT_NE(lst.find("\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (PES1BAS6RP)\n"), std::string::npos);
+    EXPECT_NE(lst.find("\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (PES1BAS6RP)\n"),
+              std::string::npos);
 }
 
 // MAX-ITER 0 makes one iteration that converges at once, with a change of
@@ -264,8 +266,9 @@ TEST(EstimationInput, PriorEquationsAsReadAndWeighted) {
 // its end, where the warning flag is reported.
 TEST(EstimationInput, ParameterInTwoEquationsIsAWarning) {
     Sandbox box;
-    const vtest::RunResult r = run_with_pes(
-        box, "0 0.5 0.0001 0.0\n" + kItems2To4 + "0 0 2\nP1 0.001 = RCH_W STAT 0.1 2 5\nP2 0.001 = RCH_W STAT 0.1 2 5\n");
+    const vtest::RunResult r =
+        run_with_pes(box, "0 0.5 0.0001 0.0\n" + kItems2To4 +
+                              "0 0 2\nP1 0.001 = RCH_W STAT 0.1 2 5\nP2 0.001 = RCH_W STAT 0.1 2 5\n");
     const std::string lst = box.read("m.lst");
     EXPECT_NE(lst.find("\n ************************************************\n"
                        " *  WARNING: PARAMETER \"RCH_W     \" IS USED IN  *\n"
@@ -301,8 +304,8 @@ TEST(EstimationInput, FactorOnTheSensitivityCriteria) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fconv);
         Sandbox box;
-        run_with_pes(box, "1 0.5 0.0001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 " + std::string(c.fconv) +
-                              " 0\n0 0 0\n");
+        run_with_pes(
+            box, "1 0.5 0.0001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n0 0 0\n0.08 " + std::string(c.fconv) + " 0\n0 0 0\n");
         const std::string lst = box.read("m.lst");
         const std::size_t at = lst.find(" CONVERGENCE CRITERIA INCREASED BY FACTOR OF");
         ASSERT_NE(at, std::string::npos) << tail_of(lst);

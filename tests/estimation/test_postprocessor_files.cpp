@@ -445,8 +445,10 @@ TEST(PostProcessorFiles, NoFreeUnitOrFailedOpen) {
         }
         const std::string be = no_unit ? " ERROR FINDING AVAILABLE FILE UNIT -- STOP EXECUTION (PES1BAS6BE)\n"
                                        : " ERROR OPENING FILE ON UNIT     3 FOR KORBEL INPUT\n"
-                                         " TRYING TO OPEN FILE: \"" + base + "._b1\"\n"
-                                         " -- STOP EXECUTION (PES1BAS6BE)\n";
+                                         " TRYING TO OPEN FILE: \"" +
+                                             base +
+                                             "._b1\"\n"
+                                             " -- STOP EXECUTION (PES1BAS6BE)\n";
         const std::string lst = f.text("run.lst");
         EXPECT_EQ(lst, yc + be + be);
         EXPECT_EQ(f.text("error.txt"), lst);

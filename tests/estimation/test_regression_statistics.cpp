@@ -263,16 +263,16 @@ TEST(RegressionStatistics, LogTransformedParameterHasPhysicalLimitsTenToTheRegre
         EXPECT_NEAR(stat(r, 2, 1, 7), std::pow(10.0f, stat(r, 2, 1, 6)), 1e-6f * stat(r, 2, 1, 7));
         if (k.capped) {
             EXPECT_EQ(stat(r, 2, 1, 5), 0.99E29f);
-            EXPECT_TRUE(contains(r.listing,
-                                 " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)"));
+            EXPECT_TRUE(
+                contains(r.listing, " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)"));
             const std::size_t physical =
                 index_of(r.listing, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
             ASSERT_LT(physical + 6, r.listing.size());
             EXPECT_EQ(r.listing[physical + 6].substr(0, 28), " UPPER 95% C.I.     9.90E+28");
         } else {
             EXPECT_NEAR(stat(r, 2, 1, 5), std::pow(10.0f, stat(r, 2, 1, 4)), 1e-6f * stat(r, 2, 1, 5));
-            EXPECT_FALSE(contains(r.listing,
-                                  " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)"));
+            EXPECT_FALSE(
+                contains(r.listing, " *** WARNING: ONE OR MORE CONFIDENCE LIMIT(S) FOR LOG-TRANSFORMED PARAMETER(S)"));
         }
         // The native parameter's physical columns are its own.
         EXPECT_EQ(stat(r, 2, 2, 2), 2.5f);
@@ -281,8 +281,8 @@ TEST(RegressionStatistics, LogTransformedParameterHasPhysicalLimitsTenToTheRegre
         EXPECT_FLOAT_EQ(p.value[0], std::log(3.0e-4f));
         EXPECT_EQ(p.value[1], 2.5f);
         // Both tables; the range rows only in the physical one.
-        const std::size_t regression = index_of(
-            r.listing, " PARAMETER VALUES IN \"REGRESSION\" SPACE --- LOG TRANSFORMED AS APPLICABLE");
+        const std::size_t regression =
+            index_of(r.listing, " PARAMETER VALUES IN \"REGRESSION\" SPACE --- LOG TRANSFORMED AS APPLICABLE");
         const std::size_t physical =
             index_of(r.listing, " PHYSICAL PARAMETER VALUES --- EXP10 OF LOG TRANSFORMED PARAMETERS");
         const std::size_t range = index_of(r.listing, "     REASONABLE");
@@ -303,7 +303,7 @@ TEST(RegressionStatistics, NoDegreeOfFreedomLeftStopsWithTheCounts) {
         {5, 0, 0, 0, 4, false},  // one degree of freedom
         {5, 1, 0, 0, 4, true},   // an omitted observation leaves none for the error variance
         {5, 2, 1, 1, 4, false},
-        {3, 0, 0, 2, 4, true},   // the correlated prior does not count for t
+        {3, 0, 0, 2, 4, true},  // the correlated prior does not count for t
     };
     for (const Case& k : cases) {
         vtest::TextUnit out(GLOBAL_UNIT);
@@ -339,8 +339,8 @@ TEST(RegressionStatistics, SummaryFlagsRangesAndListsCorrelatedPairs) {
     p.upper = {9.0f, 4.0f, 10.0f};
     const std::vector<double> nescale = {1.0, 0.5, 2.0};
     const double r12 = 0.96, r13 = 0.92, r23 = 0.87;
-    const std::vector<double> nemat = {1.0,           r12 * 0.5, r13 * 2.0, r12 * 0.5, 0.25,
-                                       r23 * 1.0,     r13 * 2.0, r23 * 1.0, 4.0};
+    const std::vector<double> nemat = {1.0,       r12 * 0.5, r13 * 2.0, r12 * 0.5, 0.25,
+                                       r23 * 1.0, r13 * 2.0, r23 * 1.0, 4.0};
     const StatisticsRun r = run_statistics(out, p, nescale, nemat, 13, out.box.path("flags"), false);
     const std::vector<std::string>& L = r.listing;
 
@@ -421,12 +421,11 @@ TEST(RegressionStatistics, AnUnwritableStatisticsFileIsSkippedWithAWarning) {
     Parameters p(2);
     p.value = {1.0f, 2.0f};
     const std::string base = out.box.path("no-such-directory/run");
-    const StatisticsRun r =
-        run_statistics(out, p, {0.1, 0.2}, {0.01, 0.0, 0.0, 0.04}, 5, base, true);
-    EXPECT_TRUE(contains(r.listing, " WARNING: ERROR IN OPENING FILE: " + base +
-                                        "._pc (SPES1BAS6WS) -- THE FILE IS NOT WRITTEN"));
-    EXPECT_TRUE(contains(r.listing, " WARNING: ERROR IN OPENING FILE: " + base +
-                                        "._mc (SPES1BAS6WS) -- THE FILE IS NOT WRITTEN"));
+    const StatisticsRun r = run_statistics(out, p, {0.1, 0.2}, {0.01, 0.0, 0.0, 0.04}, 5, base, true);
+    EXPECT_TRUE(contains(r.listing,
+                         " WARNING: ERROR IN OPENING FILE: " + base + "._pc (SPES1BAS6WS) -- THE FILE IS NOT WRITTEN"));
+    EXPECT_TRUE(contains(r.listing,
+                         " WARNING: ERROR IN OPENING FILE: " + base + "._mc (SPES1BAS6WS) -- THE FILE IS NOT WRITTEN"));
     // The rest of the output follows.
     EXPECT_TRUE(contains(r.listing, " THE CORRELATION OF THE FOLLOWING PARAMETER PAIRS >= .95"));
 }
@@ -544,11 +543,13 @@ TEST(EstimationHistory, ListingOfAConvergedRun) {
             };
             for (int k = 1; k <= 2; ++k) {
                 const auto& it = iterations[k - 1];
+                // clang-format off
                 const std::vector<std::string> block = {
                     "", RULE71, "", " PARAMETER-ESTIMATION ITERATION:    " + std::to_string(k), "",
                     " PARAMETER NAME(S) AND VALUE(S):", "", "   K3           H1        ", "", it[0], "",
                     " SUMS OF SQUARED WEIGHTED RESIDUALS:", "   OBSERVATIONS   PRIOR INFO.    TOTAL", it[1], "",
                     " PARAMETER UPDATE:", " MAX CHANGE   MAX CALC.    AMP OR", " PARAMETER     CHANGE       AGMX",
+                    // clang-format on
                     it[2]};
                 expected.insert(expected.end(), block.begin(), block.end());
             }

@@ -190,8 +190,8 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
         box.write("m.obs", "mobs 0 ALLFILES\n");
         box.write("m.pes", std::string("20 0.5 0.00001 0.0\n0 -1 1 0 0 0.0 0.001 1.5 0\n5 0 1\n0.08 0.0 0\n") +
                                (c.correlated ? "0 2 1\nRCH_E 0.0006 6\nQ_WELL -95.0 7\n0\n1.0E-8 1.5E-4\n1.5E-4 25.0\n"
-                                             : prior ? "0 0 1\n"
-                                                     : "0 0 0\n") +
+                                : prior      ? "0 0 1\n"
+                                             : "0 0 0\n") +
                                (prior ? "PRW 0.0012 = RCH_W STAT 0.0002 1 5\n" : ""));
         write_nam(box, true);
         const vtest::RunResult r = box.run({"m.nam"});
@@ -265,8 +265,8 @@ TEST(StatisticsRuns, LinearModelWithNoiseMatchesTheLeastSquaresFormulas) {
 
         // The likelihood lines: (N + P) ln 2 pi + SSWR - the logarithms of the
         // weights, and the two criteria.
-        const double mlof = (ND + MPR + IPR) * std::log(2.0 * 3.14159265358979) + sswr + sswr_prior -
-                            ND * std::log(w) - (prior ? std::log(wp) : 0.0) + (c.correlated ? std::log(detC) : 0.0);
+        const double mlof = (ND + MPR + IPR) * std::log(2.0 * 3.14159265358979) + sswr + sswr_prior - ND * std::log(w) -
+                            (prior ? std::log(wp) : 0.0) + (c.correlated ? std::log(detC) : 0.0);
         EXPECT_NEAR(value_after(lst, "  MAX LIKE OBJ FUNC = "), mlof, PRINTED_TOL * std::fabs(mlof));
         EXPECT_NEAR(value_after(lst, "  AIC STATISTIC---- = "), mlof + 2.0 * NPE, PRINTED_TOL * std::fabs(mlof));
         EXPECT_NEAR(value_after(lst, "  BIC STATISTIC---- = "), mlof + NPE * std::log(ND + MPR + IPR * 1.0),

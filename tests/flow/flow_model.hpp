@@ -136,8 +136,10 @@ inline double solve_direct(Simulation& sim) {
                     if (IB[m] == 0 || c == 0.0f) return;
                     diag -= c;
                     const int f = eq[static_cast<std::size_t>(m)];
-                    if (f < 0) rightside -= c * H[m];
-                    else if (f < e) A.at(e, f) = -static_cast<double>(c);
+                    if (f < 0)
+                        rightside -= c * H[m];
+                    else if (f < e)
+                        A.at(e, f) = -static_cast<double>(c);
                 };
                 if (J > 1) link(n - 1, CR[n - 1]);
                 if (J < sim.NUMCOL) link(n + 1, CR[n]);
@@ -195,9 +197,9 @@ struct SolverChoice {
     int pcg_preconditioner = 1;  // PCGPREC: 1 modified incomplete Cholesky, 2 polynomial
     int sip_seed_option = 0;     // SIPSEEDOPT: 0 the seed given, 1 seeds from the model
     D4Iteration d4 = D4Iteration::None;
-    int gmg_smoother = 0;        // ISM
-    int gmg_coarsening = 0;      // ISC
-    double gmg_relax = 0.0;      // RELAX (ISC 4)
+    int gmg_smoother = 0;    // ISM
+    int gmg_coarsening = 0;  // ISC
+    double gmg_relax = 0.0;  // RELAX (ISC 4)
 
     std::string name() const {
         switch (method) {
@@ -206,8 +208,9 @@ struct SolverChoice {
             case Method::SIP: return sip_seed_option == 0 ? "SIP_GivenSeed" : "SIP_ModelSeeds";
             case Method::SOR: return "SOR";
             case Method::DE4:
-                return d4 == D4Iteration::None ? "D4_NoIteration"
-                                               : d4 == D4Iteration::External ? "D4_External" : "D4_Internal";
+                return d4 == D4Iteration::None       ? "D4_NoIteration"
+                       : d4 == D4Iteration::External ? "D4_External"
+                                                     : "D4_Internal";
             case Method::GMG:
                 return "GMG_ISM" + std::to_string(gmg_smoother) + "_ISC" + std::to_string(gmg_coarsening) +
                        (gmg_relax > 0.0 ? "_MIC" : "");
@@ -255,8 +258,10 @@ inline SolverChoice gmg(int smoother, int coarsening, double relax = 0.0) {
 // D4 in its three iteration modes, and GMG with both smoothers and every
 // coarsening (and the modified factorization of the single level).
 inline std::vector<SolverChoice> every_solver() {
+    // clang-format off
     std::vector<SolverChoice> all = {band_solve(), pcg(1), pcg(2), sip(0), sip(1), sor(),
                                      d4(D4Iteration::None), d4(D4Iteration::External), d4(D4Iteration::Internal)};
+    // clang-format on
     for (int ism = 0; ism <= 1; ++ism)
         for (int isc = 0; isc <= 4; ++isc) all.push_back(gmg(ism, isc));
     all.push_back(gmg(0, 4, 0.97));
@@ -317,15 +322,14 @@ inline std::string solver_input(const SolverChoice& s, const Closure& c, const S
             // part, and the band width grows beyond that of the full grid.
             int full_band = 0;
             d4_ordering(sim.NUMCOL, sim.NUMROW, sim.NUMLAY, full_band);
-            std::snprintf(buf, sizeof buf, "%d 0 0 %d\n%d 2 1.0 %.3e 999\n", itmax, 2 * full_band, ifreq,
-                          c.hclose);
+            std::snprintf(buf, sizeof buf, "%d 0 0 %d\n%d 2 1.0 %.3e 999\n", itmax, 2 * full_band, ifreq, c.hclose);
             break;
         }
         case Method::GMG:
             std::snprintf(buf, sizeof buf, "%.3e 400 %.3e %d\n1.0 0 0\n%d %d\n", c.rclose, c.hclose, c.mxiter,
                           s.gmg_smoother, s.gmg_coarsening);
-            if (s.gmg_coarsening == 4) std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), "%.3f\n",
-                                                     s.gmg_relax);
+            if (s.gmg_coarsening == 4)
+                std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), "%.3f\n", s.gmg_relax);
             break;
         default: break;
     }

@@ -80,8 +80,9 @@ TEST(Bas6Setup, HeadingLinesAndTheOptionsLine) {
 TEST(Bas6Setup, CrossSectionNeedsOneRow) {
     FlowModel m(4, 3, 2);
     const std::string message = expect_stop([&] { m.bas("XSECTION"); });
-    EXPECT_EQ(message, "THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT 12 NEEDS A GRID OF ONE ROW, BUT THE "
-                       "GRID HAS 3 ROWS -- STOP EXECUTION (GWF1BAS6ALP)");
+    EXPECT_EQ(message,
+              "THE XSECTION OPTION OF THE BASIC PACKAGE FILE ON UNIT 12 NEEDS A GRID OF ONE ROW, BUT THE "
+              "GRID HAS 3 ROWS -- STOP EXECUTION (GWF1BAS6ALP)");
     const std::string list = m.listing();
     EXPECT_NE(list.find(" CROSS SECTION OPTION IS SPECIFIED\n " + message + "\n"), std::string::npos);
 }
@@ -98,16 +99,18 @@ TEST(Bas6Setup, MissingOptionsLineIsAReadError) {
     empty.sim.IUBASF = 12;
     ASSERT_TRUE(
         empty.sim.io.open(12, empty.box.path("bas.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
-    EXPECT_NE(expect_stop([&] { GWF1BAS6ALP(empty.sim); })
-                  .find("ERROR READING THE OPTIONS LINE OF THE BASIC PACKAGE FROM UNIT 12"),
+    EXPECT_NE(expect_stop([&] {
+                  GWF1BAS6ALP(empty.sim);
+              }).find("ERROR READING THE OPTIONS LINE OF THE BASIC PACKAGE FROM UNIT 12"),
               std::string::npos);
 }
 
 // --- the clock ------------------------------------------------------------------
 
 TEST(Bas6Clock, FirstStepLengthAndGrowingSteps) {
-    FlowModel m(1, 1, 1, {Period{100.0f, 3, 1.2f, 0}, Period{10.0f, 4, 1.0f, 0},
-                          Period{1.0f, 2, std::nextafter(1.0f, 2.0f), 0}});
+    FlowModel m(
+        1, 1, 1,
+        {Period{100.0f, 3, 1.2f, 0}, Period{10.0f, 4, 1.0f, 0}, Period{1.0f, 2, std::nextafter(1.0f, 2.0f), 0}});
     m.bas("");
     m.sim.PERNUM = 1;
     GWF1BAS6ST(m.sim);
@@ -201,15 +204,16 @@ TEST(Bas6OutputControl, DefaultPrintsHeadsAndBudgetAtPeriodEndsAndFailures) {
 }
 
 TEST(Bas6OutputControl, NumericFormFixedFields) {
-    OcModel o("# comment\n"
-              "         3        -4         0         0\n"
-              "         0         1         0         5\n"
-              "         1         0         1         0\n"
-              "        -1         1         0        -1\n"
-              "         1         0         0         0\n"
-              "         0         0         1         0\n"
-              "         1         0         1         0\n"
-              "         1         1         1         1\n");
+    OcModel o(
+        "# comment\n"
+        "         3        -4         0         0\n"
+        "         0         1         0         5\n"
+        "         1         0         1         0\n"
+        "        -1         1         0        -1\n"
+        "         1         0         0         0\n"
+        "         0         0         1         0\n"
+        "         1         0         1         0\n"
+        "         1         1         1         1\n");
     o.setup();
     EXPECT_EQ(o.oc().OCPERIOD, -1);
     EXPECT_EQ(o.oc().HEADPRTFMT, 3);
@@ -223,7 +227,7 @@ TEST(Bas6OutputControl, NumericFormFixedFields) {
     o.step(1, 2);
     EXPECT_EQ(o.m.sim.ICBCFL, 1);
     EXPECT_EQ(o.column(1), (std::vector<int>{1, 1, 1}));  // reused
-    o.step(1, 3);  // last step: the budget is printed whatever the flag says
+    o.step(1, 3);                                         // last step: the budget is printed whatever the flag says
     EXPECT_EQ(o.oc().BUDPRTFLG, 1);
     EXPECT_EQ(o.column(1), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(o.column(2), (std::vector<int>{0, 0, 1}));
@@ -251,10 +255,11 @@ TEST(Bas6OutputControl, NumericFormFreeFormatAndCrossSection) {
     EXPECT_EQ(o.ioflg(1, 1), 1);
     EXPECT_EQ(o.ioflg(1, 3), 1);
     EXPECT_EQ(o.ioflg(2, 1), 0);
-    EXPECT_NE(o.m.listing().find(" OUTPUT FLAGS FOR CROSS SECTION:\n          HEAD    DRAWDOWN  HEAD  DRAWDOWN\n"
-                                 "        PRINTOUT  PRINTOUT  SAVE    SAVE\n -----------------------------------------\n"
-                                 "            1         0       1       0\n"),
-                 std::string::npos);
+    EXPECT_NE(
+        o.m.listing().find(" OUTPUT FLAGS FOR CROSS SECTION:\n          HEAD    DRAWDOWN  HEAD  DRAWDOWN\n"
+                           "        PRINTOUT  PRINTOUT  SAVE    SAVE\n -----------------------------------------\n"
+                           "            1         0       1       0\n"),
+        std::string::npos);
 }
 
 TEST(Bas6OutputControl, BlankFirstLineIsTheNumericFormWithZeroCodes) {
@@ -274,24 +279,25 @@ TEST(Bas6OutputControl, NumericFormEndingEarlyStopsTheRun) {
 }
 
 TEST(Bas6OutputControl, KeywordFormHeaderAndBlocks) {
-    OcModel o("# keyword output control\n"
-              "HEAD PRINT FORMAT 6\n"
-              "head save unit 30\n"
-              "HEAD SAVE FORMAT (10G12.5) LABEL\n"
-              "DRAWDOWN SAVE FORMAT '(1X,10F8.2)'\n"
-              "\n"
-              "COMPACT BUDGET AUX\n"
-              "IBOUND SAVE UNIT 31\n"
-              "IBOUND SAVE FORMAT (10I3) LABEL\n"
-              "PERIOD 1 STEP 2\n"
-              "  PRINT HEAD\n"
-              "  SAVE HEAD 0 2\n"
-              "  PRINT DRAWDOWN 2 99 3\n"
-              "  SAVE IBOUND 3\n"
-              "  PRINT BUDGET\n"
-              "  SAVE BUDGET\n"
-              "PERIOD 2 STEP 1 DDREFERENCE\n"
-              "  SAVE DRAWDOWN\n");
+    OcModel o(
+        "# keyword output control\n"
+        "HEAD PRINT FORMAT 6\n"
+        "head save unit 30\n"
+        "HEAD SAVE FORMAT (10G12.5) LABEL\n"
+        "DRAWDOWN SAVE FORMAT '(1X,10F8.2)'\n"
+        "\n"
+        "COMPACT BUDGET AUX\n"
+        "IBOUND SAVE UNIT 31\n"
+        "IBOUND SAVE FORMAT (10I3) LABEL\n"
+        "PERIOD 1 STEP 2\n"
+        "  PRINT HEAD\n"
+        "  SAVE HEAD 0 2\n"
+        "  PRINT DRAWDOWN 2 99 3\n"
+        "  SAVE IBOUND 3\n"
+        "  PRINT BUDGET\n"
+        "  SAVE BUDGET\n"
+        "PERIOD 2 STEP 1 DDREFERENCE\n"
+        "  SAVE DRAWDOWN\n");
     o.setup();
     const OutputControl& oc = o.oc();
     EXPECT_EQ(oc.HEADPRTFMT, 6);
@@ -399,9 +405,9 @@ TEST(Bas6OutputControl, BlocksOutOfOrderApplyToTheCurrentStepWithAWarning) {
 }
 
 TEST(Bas6OutputControl, KeywordErrors) {
-    for (const std::string text : {"COMPACT\n", "HEAD SAVE LABEL\n", "PERIOD 1 STP 2\n", "PERIOD 1 STEP 1\nPRINT HEAT\n",
-                                   "PERIOD 1 STEP 1\nLIST BUDGET\n", "HEAD PRINT FORMAT 3\n# late comment\n",
-                                   "PERIOD 1 STEP 1\nPERIOD 1 X 2\n"}) {
+    for (const std::string text : {"COMPACT\n", "HEAD SAVE LABEL\n", "PERIOD 1 STP 2\n",
+                                   "PERIOD 1 STEP 1\nPRINT HEAT\n", "PERIOD 1 STEP 1\nLIST BUDGET\n",
+                                   "HEAD PRINT FORMAT 3\n# late comment\n", "PERIOD 1 STEP 1\nPERIOD 1 X 2\n"}) {
         SCOPED_TRACE(text);
         OcModel o(text, 3, "", {Period{1, 1, 1, 1}});
         EXPECT_EQ(expect_stop([&] {
@@ -505,10 +511,11 @@ struct OutputModel {
 }  // namespace
 
 TEST(Bas6Output, DrawdownsSavedAgainstStartingHeadsUntilDdreference) {
-    OutputModel t("HEAD SAVE UNIT 30\nDRAWDOWN SAVE UNIT 30\n"
-                  "PERIOD 1 STEP 1\nSAVE DRAWDOWN\nSAVE HEAD 2\n"
-                  "PERIOD 2 STEP 1 DDREFERENCE\nSAVE DRAWDOWN\n"
-                  "PERIOD 2 STEP 2\nSAVE DRAWDOWN 1\n");
+    OutputModel t(
+        "HEAD SAVE UNIT 30\nDRAWDOWN SAVE UNIT 30\n"
+        "PERIOD 1 STEP 1\nSAVE DRAWDOWN\nSAVE HEAD 2\n"
+        "PERIOD 2 STEP 1 DDREFERENCE\nSAVE DRAWDOWN\n"
+        "PERIOD 2 STEP 2\nSAVE DRAWDOWN 1\n");
     t.heads(7.0);
     t.output(1, 1);
     // Saving alone reports nothing, so no time summary follows.
@@ -549,9 +556,10 @@ TEST(Bas6Output, DrawdownsSavedAgainstStartingHeadsUntilDdreference) {
 }
 
 TEST(Bas6Output, FormattedSavesWithLabelsAndCrossSection) {
-    OutputModel t("HEAD SAVE UNIT 31\nHEAD SAVE FORMAT (2F6.1) LABEL\nIBOUND SAVE UNIT 31\n"
-                  "PERIOD 1 STEP 1\nSAVE HEAD 2\nSAVE IBOUND\n",
-                  "XSECTION");
+    OutputModel t(
+        "HEAD SAVE UNIT 31\nHEAD SAVE FORMAT (2F6.1) LABEL\nIBOUND SAVE UNIT 31\n"
+        "PERIOD 1 STEP 1\nSAVE HEAD 2\nSAVE IBOUND\n",
+        "XSECTION");
     t.heads(1.0);
     t.output(1, 1);
     t.o.m.sim.io.flush_all();
@@ -630,8 +638,9 @@ TEST(Bas6BudgetTable, ValueForms) {
     // In 100, out 99: 100 * 1 / 99.5.
     EXPECT_NE(budget_table({{0, 0, 100.0f, 99.0f}}).find("PERCENT DISCREPANCY =           1.01\n"), std::string::npos);
     // Nothing in or out: both discrepancies 0.00.
-    EXPECT_NE(budget_table({{0, 0, 0, 0}}).find(" PERCENT DISCREPANCY =           0.00     PERCENT DISCREPANCY =  "
-                                                "         0.00\n"),
+    EXPECT_NE(budget_table({{0, 0, 0, 0}})
+                  .find(" PERCENT DISCREPANCY =           0.00     PERCENT DISCREPANCY =  "
+                        "         0.00\n"),
               std::string::npos);
     // Totals of 2**37 (1.37E11) in fixed form; their difference in exponent form.
     const std::string t = budget_table({{0, 137438953472.0f, 0.1f, -1.0f}});

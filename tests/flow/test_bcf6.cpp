@@ -171,8 +171,8 @@ TEST(BcfAllocate, LayerCodes) {
         std::string message;
     };
     for (const Bad& b : {Bad{{-1}, "        1           -1          0 -- HARMONIC    \n INVALID LAYER TYPE:  -1\n"},
-                         Bad{{-11}, " INVALID INTERBLOCK T CODE: -10\n"}, Bad{{40}, " INVALID INTERBLOCK T CODE:  40\n"},
-                         Bad{{14}, " INVALID LAYER TYPE:   4\n"}}) {
+                         Bad{{-11}, " INVALID INTERBLOCK T CODE: -10\n"},
+                         Bad{{40}, " INVALID INTERBLOCK T CODE:  40\n"}, Bad{{14}, " INVALID LAYER TYPE:   4\n"}}) {
         FlowModel m(2, 1, 1);
         EXPECT_EQ(expect_stop([&] { m.bcf("0 0 0 0 0 0", b.codes); }), "");
         EXPECT_NE(m.listing().find(b.message), std::string::npos) << m.listing();
@@ -215,9 +215,8 @@ TEST(BcfAllocate, ReservationsByKindOfSimulation) {
         const auto& L = m.sim.bcf.loc;
         EXPECT_EQ(L.STOPRIM == L.BCFHY, c.storage_shares_hy);
         EXPECT_EQ(L.BCFCVWD == L.BCFHY, c.cvwd_shares_hy);
-        EXPECT_NE(m.listing().find(std::string(fmt::sprint("(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY BCF')",
-                                                           c.used)) +
-                                   "\n"),
+        EXPECT_NE(m.listing().find(
+                      std::string(fmt::sprint("(1X,I10,' ELEMENTS IN RX ARRAY ARE USED BY BCF')", c.used)) + "\n"),
                   std::string::npos);
         EXPECT_EQ(m.sim.bcf.BCFSTEADY, c.periods.size() == 1 && c.periods[0].steady ? 1 : 0);
     }
@@ -237,8 +236,7 @@ TEST(BcfAllocate, CellByCellUnitMustBeABinaryDataFile) {
     for (const int unit : {11, 13, 41}) {
         SCOPED_TRACE(unit);
         FlowModel m(1, 1, 1);
-        const std::string message =
-            expect_stop([&] { m.bcf(std::to_string(unit) + " 0 0 0 0 0", {0}); });
+        const std::string message = expect_stop([&] { m.bcf(std::to_string(unit) + " 0 0 0 0 0", {0}); });
         EXPECT_NE(message.find("CELL-BY-CELL BUDGET UNIT " + std::to_string(unit) + " GIVEN IN THE FILE ON UNIT 13"),
                   std::string::npos)
             << message;
@@ -338,8 +336,8 @@ struct WetRow {
     void pass(int iter) {
         Gwf1Bcf6& b = m.sim.bcf;
         SGWF1BCF6H(m.sim.io, m.sim.HNEW(), m.sim.IBOUND(), m.sim.CR(), m.sim.CC(), m.sim.CV(), m.hy(1), m.bcftrpy(),
-                   m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), m.sim.NBOTELEV, m.sim.BOTIDX.data(), 1, 1, iter, 1,
-                   1, m.sim.NUMCOL, m.sim.NUMROW, m.sim.NUMLAY, m.sim.IULIST, m.wetdry(1), b.BCFWETFLG,
+                   m.sim.DELR(), m.sim.DELC(), m.sim.BOTELEV(), m.sim.NBOTELEV, m.sim.BOTIDX.data(), 1, 1, iter, 1, 1,
+                   m.sim.NUMCOL, m.sim.NUMROW, m.sim.NUMLAY, m.sim.IULIST, m.wetdry(1), b.BCFWETFLG,
                    m.sim.RX.ptr(b.loc.BCFCVWD), b.WETFACTOR, b.WETINTERVAL, b.IHDWET, b.HEADDRY, m.sim.BUFF(),
                    b.BCFTYP[1], b.BCFAVG[1]);
     }
@@ -421,7 +419,7 @@ TEST(BcfWetting, DryingThicknessAndTheConversionList) {
     // a line with the sixth at the end.
     WetRow w(7, "0 -99 1 0.5 1 0", 3);
     for (int J = 1; J <= 6; ++J) w.m.h(J, 1, 1) = J == 3 ? 0.0 : -1.0;  // thickness exactly 0 dries
-    w.m.h(7, 1, 1) = 12.0;  // above the top: full thickness
+    w.m.h(7, 1, 1) = 12.0;                                              // above the top: full thickness
     w.pass(4);
     for (int J = 1; J <= 6; ++J) {
         EXPECT_EQ(w.m.ibound(J, 1, 1), 0);
@@ -448,8 +446,9 @@ TEST(BcfWetting, FatalConditions) {
         w.m.ibound(2, 1, 1) = -1;
         w.m.h(2, 1, 1) = -1.0;
         EXPECT_EQ(expect_stop([&] { w.pass(2); }), "");
-        EXPECT_NE(w.m.listing().find(" \n CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED\n"
-                                     " LAYER= 1   ROW=  1   COLUMN=  2   ITERATION=  2   TIME STEP=  1   STRESS PERIOD=  1\n"),
+        EXPECT_NE(w.m.listing().find(
+                      " \n CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED\n"
+                      " LAYER= 1   ROW=  1   COLUMN=  2   ITERATION=  2   TIME STEP=  1   STRESS PERIOD=  1\n"),
                   std::string::npos);
         // The pending entry was not written.
         EXPECT_EQ(w.m.listing().find("DRY(  1,  2)"), std::string::npos);
@@ -528,8 +527,9 @@ TEST(BcfFormulate, TransientStepOfZeroLengthStops) {
     m.sim.STEPNUM = 1;
     GWF1BAS6AD(m.sim);
     const std::string message = expect_stop([&] { m.formulate(); });
-    EXPECT_EQ(message, "TIME STEP 1 OF TRANSIENT STRESS PERIOD 1 HAS THE LENGTH 0: STORAGE NEEDS A POSITIVE STEP "
-                       "LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
+    EXPECT_EQ(message,
+              "TIME STEP 1 OF TRANSIENT STRESS PERIOD 1 HAS THE LENGTH 0: STORAGE NEEDS A POSITIVE STEP "
+              "LENGTH -- STOP EXECUTION (GWF1BCF6FM)");
 }
 
 // --- budget terms ---------------------------------------------------------------------------
@@ -550,9 +550,10 @@ TEST(BcfBudget, SteadyPeriodsAndConstantHeadTerms) {
     // cell 1; only the first enters the totals.
     const double h3 = m.h(3, 1, 1);
     const std::string list = m.listing();
-    EXPECT_NE(list.find(" \n    CONSTANT HEAD   PERIOD  1   STEP  1\n LAYER  1   ROW   1   COL   1   RATE    2.00000    \n"
-                        " LAYER  1   ROW   1   COL   2   RATE"),
-              std::string::npos);
+    EXPECT_NE(
+        list.find(" \n    CONSTANT HEAD   PERIOD  1   STEP  1\n LAYER  1   ROW   1   COL   1   RATE    2.00000    \n"
+                  " LAYER  1   ROW   1   COL   2   RATE"),
+        std::string::npos);
     EXPECT_NEAR(m.sim.BUDVAL[2][2], 2.0 * (2.0 - h3), 1e-5);
     EXPECT_EQ(m.sim.BUDVAL[2][3], 0.0f);
     // The steady second period: storage rates 0, cumulative volume kept.
@@ -579,14 +580,14 @@ TEST(BcfBudget, SteadyPeriodsAndConstantHeadTerms) {
 // term of either cell of the pair and in the lower-face flow.
 TEST(BcfBudget, VerticalFlowsOfAPartlySaturatedLowerCellUseItsTop) {
     struct Case {
-        int ib1, ib2;       // IBOUND of the upper and the lower cell
-        double h2;          // head of the lower cell (its top is -1)
+        int ib1, ib2;  // IBOUND of the upper and the lower cell
+        double h2;     // head of the lower cell (its top is -1)
         float rate_in, rate_out, lower_face;
     };
     // Upper head 5, CV 0.25.
     const Case cases[] = {
-        {1, -1, -1.5, 0.0f, 1.5f, 1.5f},    // constant head below its top, under an active cell
-        {-1, 1, -1.5, 1.5f, 0.0f, 1.5f},    // active cell below its top, under a constant head
+        {1, -1, -1.5, 0.0f, 1.5f, 1.5f},      // constant head below its top, under an active cell
+        {-1, 1, -1.5, 1.5f, 0.0f, 1.5f},      // active cell below its top, under a constant head
         {-1, 1, -0.5, 1.375f, 0.0f, 1.375f},  // above its top: its head counts
     };
     for (const Case& c : cases) {
@@ -806,8 +807,8 @@ TEST(Bas6Read, BoundaryArrayHeadOfInactiveCellsAndStartingHeads) {
     const Case cases[] = {
         {"", "CONSTANT 1\nINTERNAL 1 (FREE) 0\n1 0\n  -999.0   trailing\nCONSTANT 7.5\nINTERNAL 1.0 (FREE) 0\n1 2\n",
          1},
-        {"FREE", "INTERNAL 1 (FREE) 0\n1 1\nINTERNAL 1 (FREE) 0\n1 0\n-999.0\nCONSTANT 7.5\nINTERNAL 1.0 (FREE) 0\n1 2\n",
-         1},
+        {"FREE",
+         "INTERNAL 1 (FREE) 0\n1 1\nINTERNAL 1 (FREE) 0\n1 0\n-999.0\nCONSTANT 7.5\nINTERNAL 1.0 (FREE) 0\n1 2\n", 1},
         {"XSECTION", "INTERNAL 1 (FREE) 0\n1 1\n1 0\n  -999.0\nINTERNAL 1.0 (FREE) 0\n7.5 7.5\n1 2\n", 1},
     };
     for (const Case& c : cases) {
@@ -816,7 +817,8 @@ TEST(Bas6Read, BoundaryArrayHeadOfInactiveCellsAndStartingHeads) {
         m.bas(c.options);
         m.sim.io.close(12);
         m.box.write("bas.txt", c.options + "\n" + c.file);
-        ASSERT_TRUE(m.sim.io.open(12, m.box.path("bas.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+        ASSERT_TRUE(
+            m.sim.io.open(12, m.box.path("bas.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         std::string line;
         m.sim.io.read_line(12, line);
         m.sim.IR.allocate(m.sim.IR.used());

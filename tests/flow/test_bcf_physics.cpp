@@ -245,8 +245,7 @@ TEST_P(NonlinearBcf, DupuitFlowBetweenTwoConstantHeads) {
         expect_closed(m);
         for (int J = 1; J <= N; ++J) {
             const double x = (J - 1) * 50.0;
-            EXPECT_NEAR(m.h(J, 1, 1), std::sqrt(h1 * h1 - (h1 * h1 - h2 * h2) * x / L),
-                        c.tolerance + m.closure_error())
+            EXPECT_NEAR(m.h(J, 1, 1), std::sqrt(h1 * h1 - (h1 * h1 - h2 * h2) * x / L), c.tolerance + m.closure_error())
                 << J;
         }
         const double Q = K * (h1 * h1 - h2 * h2) / (2.0 * L) * 10.0;
@@ -281,8 +280,7 @@ TEST_P(LinearBcf, LeakyAquiferDecaysWithTheLeakageFactor) {
     const double Lp = (N - 1) * dx + dx / 2.0;  // from the fixed node to the no-flow end
     for (int J = 2; J <= N; J += 7) {
         const double x = (J - 1) * dx;
-        EXPECT_NEAR(m.h(J, 1, 2), std::cosh((Lp - x) / B) / std::cosh(Lp / B), 5e-4 + m.closure_error())
-            << "x = " << x;
+        EXPECT_NEAR(m.h(J, 1, 2), std::cosh((Lp - x) / B) / std::cosh(Lp / B), 5e-4 + m.closure_error()) << "x = " << x;
     }
     // The inflow from the fixed node to its neighbour, T (h(0) - h(dx)) / dx,
     // all of which leaks into the fixed-head layer.
@@ -313,8 +311,10 @@ TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
         for (int K = 1; K <= numlay; ++K) {
             m.top(1, 1, K) = 10.0f * (numlay - K);
             m.bot(1, 1, K) = 10.0f * (numlay - K - 1);
-            if (c.codes[K - 1] == 3) m.fill(m.hy(++hy_plane), 1.0f);
-            else m.fill(m.tran(K), 10.0f);
+            if (c.codes[K - 1] == 3)
+                m.fill(m.hy(++hy_plane), 1.0f);
+            else
+                m.fill(m.tran(K), 10.0f);
             m.fill(m.sf1(K), 2e-3f);
             if (K < numlay) m.fill(m.vcont(K), 0.05f);
         }
@@ -435,9 +435,7 @@ TEST_P(LinearBcf, SteadyRadialFlowFollowsThiem) {
     for (int I = 1; I <= N; ++I)
         for (int J = 1; J <= N; ++J)
             if (I == 1 || I == N || J == 1 || J == N) m.ibound(J, I, 1) = -1;
-    m.start_heads([&](int J, int I, int) {
-        return m.ibound(J, I, 1) < 0 ? thiem(Q, T, radius(J, I), R, hR) : hR;
-    });
+    m.start_heads([&](int J, int I, int) { return m.ibound(J, I, 1) < 0 ? thiem(Q, T, radius(J, I), R, hR) : hR; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-6, 1e-4});
     expect_budget_closes(m);

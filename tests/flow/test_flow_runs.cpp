@@ -36,13 +36,15 @@ struct StripRun {
         box.write("s.dis", "1 1 " + std::to_string(N) + " 1 4 2\n0\nINTERNAL 1.0 (FREE) 0\n" + numbers(dx) +
                                "CONSTANT " + std::to_string(width) + "\nCONSTANT " + std::to_string(top) +
                                "\nCONSTANT " + std::to_string(bottom) + "\n1.0 1 1.0 SS\n");
-        std::vector<double> ib(static_cast<std::size_t>(N), 1.0), strt(static_cast<std::size_t>(N), 0.5 * (h_first + h_last));
+        std::vector<double> ib(static_cast<std::size_t>(N), 1.0),
+            strt(static_cast<std::size_t>(N), 0.5 * (h_first + h_last));
         ib.front() = ib.back() = -1.0;
         strt.front() = h_first;
         strt.back() = h_last;
         std::string ibound;
         for (double v : ib) ibound += std::to_string(static_cast<int>(v)) + " ";
-        box.write("s.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nINTERNAL 1.0 (FREE) 0\n" + numbers(strt));
+        box.write("s.bas",
+                  "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nINTERNAL 1.0 (FREE) 0\n" + numbers(strt));
         box.write("s.bcf", bcf);
         box.write("s.oc", "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n");
         box.write("s.gmg", "1.0E-6 50 1.0E-7 100\n1.0 0 0\n0 0\n");
@@ -91,12 +93,12 @@ TEST(FlowRuns, ZonedConfinedStripThroughTheDriver) {
 // reached by the outer iterations re-forming the head-dependent conductances.
 TEST(FlowRuns, DupuitFlowThroughTheDriver) {
     const int N = 21;
-    StripRun s{N, std::vector<double>(N, 50.0), 10.0, "0 -1E30 0 0 0 0\n11\nCONSTANT 1.0\nCONSTANT 5.0\n", 10.0, 4.0,
-               0.0, 20.0};
+    StripRun s{
+        N,   std::vector<double>(N, 50.0), 10.0, "0 -1E30 0 0 0 0\n11\nCONSTANT 1.0\nCONSTANT 5.0\n", 10.0, 4.0, 0.0,
+        20.0};
     vtest::Sandbox box;
     std::string list;
     const std::vector<float> h = s.run(box, list);
     ASSERT_EQ(h.size(), static_cast<std::size_t>(N));
-    for (int j = 0; j < N; ++j)
-        EXPECT_NEAR(h[j], std::sqrt(100.0 - 84.0 * j / (N - 1.0)), 1e-4) << "column " << j + 1;
+    for (int j = 0; j < N; ++j) EXPECT_NEAR(h[j], std::sqrt(100.0 - 84.0 * j / (N - 1.0)), 1e-4) << "column " << j + 1;
 }

@@ -49,12 +49,12 @@ std::string bcf_layer_pass(DryAboveWet& c) {
     vtest::Sandbox box;
     Units io;
     EXPECT_TRUE(io.open(IULIST, box.path("listing.lst"), FileStatus::Replace, FileForm::Formatted).ok);
-    std::vector<float> CR(2, 0.0f), CC(2, 0.0f), CV{0.0f}, BCFHY{1.0f}, BCFTRPY{1.0f, 1.0f}, DELR{1.0f},
-        DELC{1.0f}, BCFCVWD{0.5f}, BUFF(2, 0.0f);
+    std::vector<float> CR(2, 0.0f), CC(2, 0.0f), CV{0.0f}, BCFHY{1.0f}, BCFTRPY{1.0f, 1.0f}, DELR{1.0f}, DELC{1.0f},
+        BCFCVWD{0.5f}, BUFF(2, 0.0f);
     const int BOTIDX[2] = {1, 2};
     SGWF1BCF6H(io, c.HNEW.data(), c.IBOUND.data(), CR.data(), CC.data(), CV.data(), BCFHY.data(), BCFTRPY.data(),
-               DELR.data(), DELC.data(), c.BOTELEV.data(), 3, BOTIDX, 1, 1, 1, 1, 1, 1, 1, 2, IULIST,
-               c.WETDRY.data(), 1, BCFCVWD.data(), 1.0f, 1, 0, -999.0f, BUFF.data(), 1, 0);
+               DELR.data(), DELC.data(), c.BOTELEV.data(), 3, BOTIDX, 1, 1, 1, 1, 1, 1, 1, 2, IULIST, c.WETDRY.data(),
+               1, BCFCVWD.data(), 1.0f, 1, 0, -999.0f, BUFF.data(), 1, 0);
     io.close(IULIST);
     return box.read("listing.lst");
 }
@@ -68,16 +68,17 @@ void lpf_rewetting_sweep(DryAboveWet& c) {
     int CONVHDRFLG = 0, CONVCOUNT = 0;
     ConvInts CONVROWS, CONVCOLS;
     ConvLabels CONVLABELS;
-    SGWF1LPF1WET(io, c.HNEW.data(), c.IBOUND.data(), c.BOTELEV.data(), 3, 1, 1, 1, 1, 1, 1, 2, 0, c.WETDRY.data(),
-                 1.0f, 0, CONVHDRFLG, CONVCOUNT, CONVROWS, CONVCOLS, CONVLABELS, layers.tables());
+    SGWF1LPF1WET(io, c.HNEW.data(), c.IBOUND.data(), c.BOTELEV.data(), 3, 1, 1, 1, 1, 1, 1, 2, 0, c.WETDRY.data(), 1.0f,
+                 0, CONVHDRFLG, CONVCOUNT, CONVROWS, CONVCOLS, CONVLABELS, layers.tables());
     EXPECT_EQ(CONVCOUNT, c.IBOUND[0] == REWETTED ? 1 : 0);
 }
 
 TEST(FlowSharedRoutines, BothPackagesRewetFromACellBelowAboveTheTurnOnElevation) {
     DryAboveWet bcf(1.0f), lpf(1.0f);
-    EXPECT_EQ(bcf_layer_pass(bcf), " \n"
-                                   " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
-                                   "    WET(  1,  1)   \n");
+    EXPECT_EQ(bcf_layer_pass(bcf),
+              " \n"
+              " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
+              "    WET(  1,  1)   \n");
     lpf_rewetting_sweep(lpf);
     EXPECT_EQ(bcf.IBOUND[0], 1);  // rewetted and active again after the pass
     EXPECT_EQ(bcf.HNEW[0], 5.0);  // from the neighbour's head, IHDWET 0

@@ -15,21 +15,21 @@ namespace {
 void storage(Model& m) {
     Simulation& s = m.sim;
     const Gwf1Lpf1& l = m.lpf();
-    SGWF1LPF1S(s.io, s.BUDNAM, s.BUDVAL, s.NBUDTERM, s.HNEW(), s.IBOUND(), s.HPREV(), s.X.ptr(l.STOPRIM),
-               s.BOTELEV(), s.X.ptr(l.STOSEC), s.DELT, s.SSFLAG[s.PERNUM], s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM,
-               s.PERNUM, l.LPFCBUNIT, s.ICBCFL, s.BUFF(), s.IULIST, s.TPER, s.TSIM, s.NBOTELEV, lpf_tables(s));
+    SGWF1LPF1S(s.io, s.BUDNAM, s.BUDVAL, s.NBUDTERM, s.HNEW(), s.IBOUND(), s.HPREV(), s.X.ptr(l.STOPRIM), s.BOTELEV(),
+               s.X.ptr(l.STOSEC), s.DELT, s.SSFLAG[s.PERNUM], s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM, s.PERNUM,
+               l.LPFCBUNIT, s.ICBCFL, s.BUFF(), s.IULIST, s.TPER, s.TSIM, s.NBOTELEV, lpf_tables(s));
 }
 void constant_head(Model& m, int chtoch = 0) {
     Simulation& s = m.sim;
-    SGWF1LPF1F(s.io, s.BUDNAM, s.BUDVAL, s.NBUDTERM, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.CV(), s.BOTELEV(),
-               s.DELT, s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM, s.PERNUM, m.lpf().LPFCBUNIT, s.BUFF(), s.IULIST,
-               s.ICBCFL, s.TPER, s.TSIM, s.NBOTELEV, chtoch, lpf_tables(s));
+    SGWF1LPF1F(s.io, s.BUDNAM, s.BUDVAL, s.NBUDTERM, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.CV(), s.BOTELEV(), s.DELT,
+               s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM, s.PERNUM, m.lpf().LPFCBUNIT, s.BUFF(), s.IULIST, s.ICBCFL,
+               s.TPER, s.TSIM, s.NBOTELEV, chtoch, lpf_tables(s));
 }
 void faces(Model& m, int dir, int chtoch = 0) {
     Simulation& s = m.sim;
-    SGWF1LPF1B(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.CV(), s.BOTELEV(), s.NUMCOL, s.NUMROW, s.NUMLAY,
-               s.STEPNUM, s.PERNUM, m.lpf().LPFCBUNIT, s.BUFF(), s.IULIST, s.ICBCFL, s.DELT, s.TPER, s.TSIM, dir, 0,
-               chtoch, 1, s.NUMCOL, 1, s.NUMROW, 1, s.NUMLAY, s.NBOTELEV, lpf_tables(s));
+    SGWF1LPF1B(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.CV(), s.BOTELEV(), s.NUMCOL, s.NUMROW, s.NUMLAY, s.STEPNUM,
+               s.PERNUM, m.lpf().LPFCBUNIT, s.BUFF(), s.IULIST, s.ICBCFL, s.DELT, s.TPER, s.TSIM, dir, 0, chtoch, 1,
+               s.NUMCOL, 1, s.NUMROW, 1, s.NUMLAY, s.NBOTELEV, lpf_tables(s));
 }
 void budget(Model& m, int chtoch = 0) {
     m.sim.NBUDTERM = 1;
@@ -149,8 +149,10 @@ TEST(LpfBudget, ConstantHeadExchangeCountsInCellRatesButNotInTheTotals) {
         const std::string out = m.listing();
         EXPECT_NE(out.find("\n    CONSTANT HEAD   PERIOD 1000   STEP   1\n"), std::string::npos) << out;
         const std::string rate = chtoch ? "8.00000" : "2.00000";
-        EXPECT_NE(out.find(" LAYER   1   ROW     1   COL     1   RATE     " + rate + "    \n"), std::string::npos) << out;
-        EXPECT_NE(out.find(" LAYER   1   ROW     1   COL     2   RATE    -" + rate + "    \n"), std::string::npos) << out;
+        EXPECT_NE(out.find(" LAYER   1   ROW     1   COL     1   RATE     " + rate + "    \n"), std::string::npos)
+            << out;
+        EXPECT_NE(out.find(" LAYER   1   ROW     1   COL     2   RATE    -" + rate + "    \n"), std::string::npos)
+            << out;
     }
 }
 

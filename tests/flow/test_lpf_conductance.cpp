@@ -22,16 +22,14 @@ void horizontal(Model& m, int layavg) {
     else if (layavg == 1)
         SGWF1LPF1HLOG(s.IBOUND(), s.CR(), s.CC(), HK, HANI, s.DELR(), s.DELC(), 1, s.NUMCOL, s.NUMROW, s.NUMLAY, T);
     else
-        SGWF1LPF1HUNCNF(s.IBOUND(), s.CR(), s.CC(), HK, HANI, s.DELR(), s.DELC(), 1, s.NUMCOL, s.NUMROW, s.NUMLAY,
-                        T);
+        SGWF1LPF1HUNCNF(s.IBOUND(), s.CR(), s.CC(), HK, HANI, s.DELR(), s.DELC(), 1, s.NUMCOL, s.NUMROW, s.NUMLAY, T);
 }
 
 void vertical(Model& m, int K) {
     Simulation& s = m.sim;
     auto& l = m.lpf();
-    SGWF1LPF1VCOND(s.io, s.CV(), s.X.ptr(l.HK), s.X.ptr(l.VKA), s.X.ptr(l.VKCB), s.IBOUND(), s.BOTELEV(),
-                   s.NBOTELEV, K, s.NUMCOL, s.NUMROW, s.NUMLAY, s.HNEW(), s.DELR(), s.DELC(), s.IULIST,
-                   lpf_tables(s));
+    SGWF1LPF1VCOND(s.io, s.CV(), s.X.ptr(l.HK), s.X.ptr(l.VKA), s.X.ptr(l.VKCB), s.IBOUND(), s.BOTELEV(), s.NBOTELEV, K,
+                   s.NUMCOL, s.NUMROW, s.NUMLAY, s.HNEW(), s.DELR(), s.DELC(), s.IULIST, lpf_tables(s));
 }
 
 // Two cells: HK 1 and 4, saturated thicknesses 10 and 30 (transmissivities 10

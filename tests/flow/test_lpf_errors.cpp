@@ -19,10 +19,10 @@ struct ErrorCase {
     const char* name;
     int nc, nr, nl;
     std::vector<int> beds;
-    std::string input;                       // the LPF file
-    std::function<void(Model&)> setup;       // grid, heads and IBOUND before the input is read
-    std::string message;                     // a line of the expected message
-    bool on_screen = false;                  // the stop shows the message on the screen
+    std::string input;                  // the LPF file
+    std::function<void(Model&)> setup;  // grid, heads and IBOUND before the input is read
+    std::string message;                // a line of the expected message
+    bool on_screen = false;             // the stop shows the message on the screen
 };
 
 void nothing(Model&) {}
@@ -37,6 +37,7 @@ std::string two_layers(const char* laytyp, const char* layavg, const char* chani
 const std::string kArrays2 = "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n";
 
 std::vector<ErrorCase> cases() {
+    // clang-format off
     return {
         {"wettable confined layer", 1, 1, 2, {}, two_layers("0 0", "0 0", "1 1", "0 0", "0 1"), nothing,
          " LAYWET is not 0 and LAYTYP is 0 for layer:           2\n  LAYWET must be 0 if LAYTYP is 0\n"},
@@ -101,6 +102,7 @@ std::vector<ErrorCase> cases() {
          " HORIZONTAL ANISOTROPY (HANI) IS 0 IN BOTH CELLS (LAYER,ROW,COL) 1,1,1 AND 1,2,1: THE CONDUCTANCE BETWEEN "
          "THEM IS UNDEFINED -- STOP EXECUTION (SGWF1LPF1N)\n",
          true},
+        // clang-format on
     };
 }
 
@@ -183,25 +185,31 @@ std::vector<SignCase> sign_cases() {
     return {
         {"negative HK", sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones, nothing,
          negative("HYD. COND. ALONG ROWS", "1,1,2", "-3.0000", "THE LPF FILE")},
-        {"negative HK on an inactive cell", sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones,
+        {"negative HK on an inactive cell",
+         sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones,
          [](Model& m) { m.ibound(2, 1, 1) = 0; }, ""},
         {"negative vertical conductivity", sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT -0.5\n" + ones,
          nothing, negative("VERTICAL HYD. COND.", "1,1,1", "-0.50000", "THE LPF FILE")},
         {"negative anisotropy ratio", sign_head("0 0", "1 1", "0 1") + ones + "CONSTANT 1\nCONSTANT -2\n", nothing,
          negative("HORIZ. TO VERTICAL ANI.", "2,1,1", "-2.0000", "THE LPF FILE")},
-        {"negative horizontal anisotropy", sign_head("0 0", "1 -1", "0 0") + ones + "CONSTANT 1\nCONSTANT -1\nCONSTANT 1\n",
-         nothing, negative("HORIZ. ANI. (COL./ROW)", "2,1,1", "-1.0000", "THE LPF FILE")},
-        {"negative specific storage", sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT -0.25\n" +
+        {"negative horizontal anisotropy",
+         sign_head("0 0", "1 -1", "0 0") + ones + "CONSTANT 1\nCONSTANT -1\nCONSTANT 1\n", nothing,
+         negative("HORIZ. ANI. (COL./ROW)", "2,1,1", "-1.0000", "THE LPF FILE")},
+        {"negative specific storage",
+         sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT -0.25\n" +
              "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\n",
          transient, negative("SPECIFIC STORAGE", "1,1,1", "-0.25000", "THE LPF FILE")},
-        {"negative specific yield", sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\n" +
+        {"negative specific yield",
+         sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\n" +
              "CONSTANT -0.125\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n",
          transient, negative("SPECIFIC YIELD", "1,1,1", "-0.12500", "THE LPF FILE")},
-        {"zero storage in a transient run", sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 0\n" +
+        {"zero storage in a transient run",
+         sign_head("1 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT 1\nCONSTANT 0\n" +
              "CONSTANT 0\nCONSTANT 1\nCONSTANT 1\nCONSTANT 0\n",
          transient, ""},
         {"negative HK through a parameter",
-         sign_head("0 0", "1 1", "0 0", 2) + "K HK -2.0 1\n2 NONE ALL\nK1 HK 1.0 1\n1 NONE ALL\n0\nCONSTANT 1\n0\nCONSTANT 1\n",
+         sign_head("0 0", "1 1", "0 0", 2) +
+             "K HK -2.0 1\n2 NONE ALL\nK1 HK 1.0 1\n1 NONE ALL\n0\nCONSTANT 1\n0\nCONSTANT 1\n",
          nothing, negative("HYD. COND. ALONG ROWS", "2,1,1", "-2.0000", "PARAMETER K OF THE LPF FILE")},
     };
 }

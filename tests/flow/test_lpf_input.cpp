@@ -143,8 +143,10 @@ TEST(LpfInput, ParametersOverZonesAndMultipliersGiveTheHeadsOfTheArrayGivenDirec
     EXPECT_GT(byparam.sim.HNEW()[2], 0.0);
     EXPECT_LT(byparam.sim.HNEW()[2], 10.0);
     const std::string out = byparam.listing();
-    EXPECT_TRUE(contains(out, "\n    HYD. COND. ALONG ROWS FOR LAYER   1 WILL BE DEFINED BY PARAMETERS\n (PRINT FLAG=   0)\n"));
-    EXPECT_TRUE(contains(out, "   HYD. COND. ALONG ROWS is defined by the following parameters:\n K_low     \n K_high    \n"));
+    EXPECT_TRUE(
+        contains(out, "\n    HYD. COND. ALONG ROWS FOR LAYER   1 WILL BE DEFINED BY PARAMETERS\n (PRINT FLAG=   0)\n"));
+    EXPECT_TRUE(
+        contains(out, "   HYD. COND. ALONG ROWS is defined by the following parameters:\n K_low     \n K_high    \n"));
     EXPECT_EQ(byparam.sim.par.PARSTATE[1], -1);
     EXPECT_EQ(byparam.sim.par.PARSTATE[2], -1);
 }
@@ -213,8 +215,9 @@ TEST(LpfPreparation, CellsThatNothingConnectsAreEliminated) {
     EXPECT_EQ(m.ibound(2, 1, 1), 1);
     EXPECT_EQ(m.wetdry(3, 1, 1), 0.0f);
     const std::string out = m.listing();
-    EXPECT_TRUE(contains(out, " NODE (LAYER,ROW,COL)   1     1     1 ELIMINATED BECAUSE ALL HYDRAULIC\n"
-                              " CONDUCTIVITIES TO NODE ARE 0\n"));
+    EXPECT_TRUE(contains(out,
+                         " NODE (LAYER,ROW,COL)   1     1     1 ELIMINATED BECAUSE ALL HYDRAULIC\n"
+                         " CONDUCTIVITIES TO NODE ARE 0\n"));
     EXPECT_TRUE(contains(out, " NODE (LAYER,ROW,COL)   1     1     3 ELIMINATED"));
     EXPECT_FALSE(contains(out, " NODE (LAYER,ROW,COL)   1     1     2 ELIMINATED"));
 }
@@ -227,8 +230,9 @@ TEST(LpfPreparation, ConfinedCellOfZeroThicknessDriesWithHeadZeroInIterationZero
     m.prepare();
     EXPECT_EQ(m.ibound(2, 1, 1), 0);
     EXPECT_EQ(m.head(2, 1, 1), 0.0);
-    EXPECT_TRUE(contains(m.listing(), " CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=   0   (ROW,COL)\n"
-                                      "    DRY(  1,  2)   \n"));
+    EXPECT_TRUE(contains(m.listing(),
+                         " CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=   0   (ROW,COL)\n"
+                         "    DRY(  1,  2)   \n"));
 }
 
 TEST(LpfPreparation, ZeroAnisotropyOnOneSideOfAFaceClosesItWithoutStopping) {

@@ -74,8 +74,7 @@ TEST(LpfPhysics, VerticalSeriesOfLayersAndAConfiningBed) {
     lpftest::iterate(m.sim);
 
     const double q = 1.0e4 * 100.0 / 555.0;
-    for (int K = 1; K <= 3; ++K)
-        EXPECT_NEAR(m.cv(1, 1, K) * (m.head(1, 1, K) - m.head(1, 1, K + 1)), q, 1e-6 * q) << K;
+    for (int K = 1; K <= 3; ++K) EXPECT_NEAR(m.cv(1, 1, K) * (m.head(1, 1, K) - m.head(1, 1, K + 1)), q, 1e-6 * q) << K;
 }
 
 TEST(LpfPhysics, TwoLayerLeakySystemDecaysWithTheLeakageFactor) {

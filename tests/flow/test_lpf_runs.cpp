@@ -18,13 +18,14 @@ namespace {
 struct LpfRun {
     int NC = 1, NR = 1;
     double dx = 1.0;
-    std::string lpf;           // the whole LPF file
-    std::string zone, mult;    // ZONE and MULT files, when given
+    std::string lpf;         // the whole LPF file
+    std::string zone, mult;  // ZONE and MULT files, when given
     double h_first = 1.0, h_last = 0.0;
 
     vtest::RunResult run(vtest::Sandbox& box) const {
-        std::string nam = "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nLPF 13 s.lpf\nOC 14 s.oc\nGMG 15 s.gmg\n"
-                          "DATA(BINARY) 30 s.hds REPLACE\n";
+        std::string nam =
+            "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nLPF 13 s.lpf\nOC 14 s.oc\nGMG 15 s.gmg\n"
+            "DATA(BINARY) 30 s.hds REPLACE\n";
         if (!zone.empty()) {
             nam += "ZONE 16 s.zon\n";
             box.write("s.zon", zone);
@@ -102,15 +103,17 @@ TEST(LpfRuns, ParametersOverZonesAndMultipliersGiveTheHeadsOfTheArrayGivenDirect
     byparam.h_first = 10.0;
     byparam.zone = zone;
     byparam.mult = mult;
-    byparam.lpf = "0 -1E30 2\n0\n0\n1.0\n0\n0\n"
-                  "K_low HK 2.0 1\n1 GROW ZONES 1\n"
-                  "K_high HK 5.0 2\n1 NONE ZONES 2\n1 GROW ZONES 3\n"
-                  "0\nCONSTANT 1.0\n";
+    byparam.lpf =
+        "0 -1E30 2\n0\n0\n1.0\n0\n0\n"
+        "K_low HK 2.0 1\n1 GROW ZONES 1\n"
+        "K_high HK 5.0 2\n1 NONE ZONES 2\n1 GROW ZONES 3\n"
+        "0\nCONSTANT 1.0\n";
     LpfRun direct = byparam;
     direct.zone.clear();
     direct.mult.clear();
-    direct.lpf = "0 -1E30 0\n0\n0\n1.0\n0\n0\nINTERNAL 1.0 (FREE) 0\n2 3 5 5 15 17.5\n2 5 5 12.5 15 17.5\n"
-                 "CONSTANT 1.0\n";
+    direct.lpf =
+        "0 -1E30 0\n0\n0\n1.0\n0\n0\nINTERNAL 1.0 (FREE) 0\n2 3 5 5 15 17.5\n2 5 5 12.5 15 17.5\n"
+        "CONSTANT 1.0\n";
 
     vtest::Sandbox a, b;
     const vtest::RunResult ra = byparam.run(a);
@@ -132,7 +135,8 @@ TEST(LpfRuns, AnInputErrorEndsTheRunWithAFailureStatus) {
     vtest::Sandbox box;
     const vtest::RunResult r = s.run(box);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(box.read("s.lst").find("        7 IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2\n"), std::string::npos);
+    EXPECT_NE(box.read("s.lst").find("        7 IS AN INVALID LAYAVG VALUE -- MUST BE 0, 1, or 2\n"),
+              std::string::npos);
     EXPECT_EQ(r.screen.find("Normal termination"), std::string::npos);
 }
 

@@ -34,9 +34,9 @@ struct Row {
     void pass(int it = 1) {
         Simulation& s = m.sim;
         auto& l = m.lpf();
-        SGWF1LPF1HCOND(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(l.HK), s.X.ptr(l.HANI), s.DELR(),
-                       s.DELC(), s.BOTELEV(), s.NBOTELEV, 1, it, s.STEPNUM, s.PERNUM, s.NUMCOL, s.NUMROW, s.NUMLAY,
-                       s.IULIST, s.X.ptr(l.WETDRY), l.WETFACTOR, l.WETINTERVAL, l.IHDWET, l.HEADDRY, lpf_tables(s));
+        SGWF1LPF1HCOND(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(l.HK), s.X.ptr(l.HANI), s.DELR(), s.DELC(),
+                       s.BOTELEV(), s.NBOTELEV, 1, it, s.STEPNUM, s.PERNUM, s.NUMCOL, s.NUMROW, s.NUMLAY, s.IULIST,
+                       s.X.ptr(l.WETDRY), l.WETFACTOR, l.WETINTERVAL, l.IHDWET, l.HEADDRY, lpf_tables(s));
     }
 };
 
@@ -182,10 +182,8 @@ TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {
         int numcol;
         std::string line1, line2;
     } cases[] = {
-        {999, "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   ",
-         "    WET(  1,  6)   "},
-        {1000,
-         "    DRY(    1,    1)   DRY(    1,    2)   DRY(    1,    3)   DRY(    1,    4)",
+        {999, "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   ", "    WET(  1,  6)   "},
+        {1000, "    DRY(    1,    1)   DRY(    1,    2)   DRY(    1,    3)   DRY(    1,    4)",
          "   DRY(    1,    5)\n    WET(    1,    6)"},
     };
     for (const Case& c : cases) {
@@ -197,9 +195,11 @@ TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {
         for (int J = 1; J <= 6; ++J)
             SGWF1LPF1WDMSG(m.sim.io, J < 6 ? 1 : 2, count, rows, cols, labels, header, Model::out_unit, 7, J, 1, 3, 2,
                            1000, c.numcol, 1);
-        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::out_unit, 7, 0, 0, 3, 2, 1000, c.numcol, 1);
-        const std::string expected = " \n CELL CONVERSIONS FOR ITER.=  7  LAYER=  3  STEP=  2  PERIOD=1000   (ROW,COL)\n" +
-                                     c.line1 + "\n" + c.line2 + "\n";
+        SGWF1LPF1WDMSG(m.sim.io, 0, count, rows, cols, labels, header, Model::out_unit, 7, 0, 0, 3, 2, 1000, c.numcol,
+                       1);
+        const std::string expected =
+            " \n CELL CONVERSIONS FOR ITER.=  7  LAYER=  3  STEP=  2  PERIOD=1000   (ROW,COL)\n" + c.line1 + "\n" +
+            c.line2 + "\n";
         EXPECT_EQ(m.listing(), expected);
     }
 }
@@ -227,8 +227,11 @@ TEST(LpfFormulate, StorageSwitchesBetweenCapacitiesAtTheCellTop) {
         float hprev;
         double head;
         float sold, snew;
-    } cases[] = {{12.0f, 11.0, 1.0f, 1.0f}, {12.0f, 9.0, 1.0f, 100.0f}, {9.0f, 11.0, 100.0f, 1.0f},
-                 {10.0f, 10.0, 100.0f, 100.0f}, {8.0f, 7.0, 100.0f, 100.0f}};
+    } cases[] = {{12.0f, 11.0, 1.0f, 1.0f},
+                 {12.0f, 9.0, 1.0f, 100.0f},
+                 {9.0f, 11.0, 100.0f, 1.0f},
+                 {10.0f, 10.0, 100.0f, 100.0f},
+                 {8.0f, 7.0, 100.0f, 100.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hprev);
         Model m(1, 1, 1);

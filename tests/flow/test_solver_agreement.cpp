@@ -40,8 +40,7 @@ Solution expect_every_solver_agrees(const std::vector<SolverChoice>& solvers, co
         };
         m.run();
         return Solution{std::vector<double>(m.sim.HNEW(), m.sim.HNEW() + m.sim.NUMCELL),
-                        std::vector<std::int32_t>(m.sim.IBOUND(), m.sim.IBOUND() + m.sim.NUMCELL),
-                        m.closure_error()};
+                        std::vector<std::int32_t>(m.sim.IBOUND(), m.sim.IBOUND() + m.sim.NUMCELL), m.closure_error()};
     };
     const Solution reference = solve(ftest::band_solve());
     for (const SolverChoice& s : solvers) {

@@ -29,7 +29,7 @@ struct TestListPackage {
 
     int IN = 0, out_unit = 0;
     int NP = 0, maximum_parameter_entries = 0;  // parameters and their entries
-    int MXACT = 0;         // most active entries
+    int MXACT = 0;                              // most active entries
     int NAUX = 0;
     std::array<vld::FixedStr<16>, 5> CAUX;
     int LDIM = 0, MXLIST = 0, loc = 1;
@@ -83,7 +83,8 @@ struct TestListPackage {
     }
 
     void read_parameters(vld::Simulation& sim, int ipass) {
-        vld::read_list_parameter_definitions(sim, layout(sim), IN, out_unit, NP, list(sim), MXLIST, MXACT + 1, ipass, 1);
+        vld::read_list_parameter_definitions(sim, layout(sim), IN, out_unit, NP, list(sim), MXLIST, MXACT + 1, ipass,
+                                             1);
     }
 
     void read_period(vld::Simulation& sim, int out_unit_activation) {
@@ -95,8 +96,8 @@ struct TestListPackage {
         vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, nact, r, out_unit, IN);
         if (entry_count > MXACT) vld::USTOP("TLP: MORE ENTRIES THAN MXACT");
         const vld::ListLayout l = layout(sim);
-        vld::ULSTRD(sim.io, entry_count, list(sim), 1, LDIM, MXLIST, l.IAL, IN, out_unit, LABEL, CAUX, NAUX, sim.FREEFLG,
-                    sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 5, 5, 1);
+        vld::ULSTRD(sim.io, entry_count, list(sim), 1, LDIM, MXLIST, l.IAL, IN, out_unit, LABEL, CAUX, NAUX,
+                    sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 5, 5, 1);
         NACT = std::max(entry_count, 0);
         vld::activate_list_parameters(sim, l, IN, out_unit_activation, nact, list(sim), MXLIST, MXACT, NACT);
     }

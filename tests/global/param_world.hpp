@@ -17,7 +17,7 @@
 namespace vtest {
 
 struct ParamWorld {
-    static constexpr int IN = 11;    // package input
+    static constexpr int IN = 11;        // package input
     static constexpr int out_unit = 12;  // listing
 
     Sandbox box;
@@ -39,9 +39,8 @@ struct ParamWorld {
     // Opens TEXT as file NAME on unit (the package input by default).
     void input(const std::string& text, int unit = IN, const std::string& name = "in.txt") {
         box.write(name, text);
-        ASSERT_TRUE(io.open(unit, box.path(name), vld::FileStatus::Old, vld::FileForm::Formatted,
-                            vld::FileAction::Read)
-                        .ok);
+        ASSERT_TRUE(
+            io.open(unit, box.path(name), vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read).ok);
     }
 
     // Everything written to the listing so far; with clear, the listing starts anew.

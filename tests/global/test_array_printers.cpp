@@ -78,13 +78,13 @@ TEST(ULAPRW, GCodesWrapRowsAndKeepTheScaleFactorOnContinuationLines) {
 TEST(ULAPRW, FCodeRowOf25WrapsAfter15AndHeadingsByLayer) {
     std::vector<float> a(25);
     for (int i = 0; i < 25; ++i) a[static_cast<std::size_t>(i)] = static_cast<float>(i + 1);
-    const std::string out =
-        printed([&](Units& io) { ULAPRW(io, a.data(), "HEAD", 2, 1, 25, 1, 3, 3, OUT); });
+    const std::string out = printed([&](Units& io) { ULAPRW(io, a.data(), "HEAD", 2, 1, 25, 1, 3, 3, OUT); });
     std::string first = "   1 ", second = "     ";
     for (int i = 1; i <= 15; ++i) first += (i < 10 ? "     " : "    ") + std::to_string(i) + ".0";
     for (int i = 16; i <= 25; ++i) second += "    " + std::to_string(i) + ".0";
     EXPECT_EQ(out, "1\n  HEAD             IN LAYER   3 AT END OF TIME STEP   2 IN STRESS PERIOD    1\n  " +
-                       std::string(75, '-') + "\n \n" + ruler(1, 15, 3, 8) + ruler(16, 25, 3, 8) + dots(123) + first + "\n" + second + "\n");
+                       std::string(75, '-') + "\n \n" + ruler(1, 15, 3, 8) + ruler(16, 25, 3, 8) + dots(123) + first +
+                       "\n" + second + "\n");
 
     const std::string cross = printed([&](Units& io) { ULAPRW(io, a.data(), "HEAD", 2, 1, 1, 1, -1, 3, OUT); });
     EXPECT_EQ(cross, "1\n HEAD             FOR CROSS SECTION AT END OF TIME STEP  2 IN STRESS PERIOD    1\n " +

@@ -18,9 +18,9 @@ using vtest::Sandbox;
 
 namespace {
 
-constexpr int IN = 10;    // the package file holding the control record
-constexpr int OUT = 11;   // the listing file
-constexpr int EXT = 30;   // a unit the name file would have opened
+constexpr int IN = 10;   // the package file holding the control record
+constexpr int OUT = 11;  // the listing file
+constexpr int EXT = 30;  // a unit the name file would have opened
 constexpr int NUMROW = 2, NUMCOL = 3;
 
 const std::string kName = "TEST ARRAY";
@@ -104,7 +104,8 @@ std::vector<char> text(const std::string& s) { return std::vector<char>(s.begin(
 std::string read_heading(const std::string& where, int unit, const std::string& format) {
     char u[8];
     std::snprintf(u, sizeof u, "%4d", unit);
-    return " \n\n\n           " + kName24 + where + "\n READING ON UNIT " + u + " WITH FORMAT: " + pad(format, 20) + "\n";
+    return " \n\n\n           " + kName24 + where + "\n READING ON UNIT " + u + " WITH FORMAT: " + pad(format, 20) +
+           "\n";
 }
 
 class ArrayControlRecord : public ::testing::TestWithParam<ReadCase> {};
@@ -116,8 +117,8 @@ TEST_P(ArrayControlRecord, ReadsTheValuesAndEchoesThem) {
         r.box.write_bytes(file, bytes);
         if (file.rfind("ext", 0) == 0) {
             const bool binary = file.size() > 4 && file.substr(file.size() - 4) == ".bin";
-            ASSERT_TRUE(r.io.open(EXT, r.box.path(file), FileStatus::Old, binary ? FileForm::Binary : FileForm::Formatted,
-                                  FileAction::Read)
+            ASSERT_TRUE(r.io.open(EXT, r.box.path(file), FileStatus::Old,
+                                  binary ? FileForm::Binary : FileForm::Formatted, FileAction::Read)
                             .ok);
         }
     }
@@ -145,51 +146,73 @@ const std::vector<float> k123456 = {1, 2, 3, 4, 5, 6};
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ArrayControlRecord,
+    // clang-format off
     ::testing::Values(
         ReadCase{"ConstantFillsAndReadsNoFurtherLine", Routine::REL2, 1, "CONSTANT 5.0\nNEXT\n",
                  {5, 5, 5, 5, 5, 5}, " \n " + kName24 + " =   5.00000     FOR LAYER   1\n"},
         ReadCase{"ConstantInteger", Routine::INT2, 0, "constant -7\nNEXT\n", {-7, -7, -7, -7, -7, -7},
                  " \n " + kName24 + " =             -7\n"},
+        // clang-format on
         // A row may run over several lines; what follows its last value is ignored.
         ReadCase{"InternalFreeZeroMultiplierKeepsValues", Routine::REL2, 0,
-                 "INTERNAL 0.0 (FREE) -1\n1 2\n3\n4,5 6 99\nNEXT\n", k123456,
-                 read_heading("", IN, "(FREE)")},
-        ReadCase{"InternalFreeDoubledWithCode3EchoForCrossSection", Routine::REL2, -1,
-                 "INTERNAL 2.0 (FREE) 3\n1 2 3\n4 5 6\nNEXT\n", {2, 4, 6, 8, 10, 12},
-                 read_heading(" FOR CROSS SECTION", IN, "(FREE)") +
-                     " \n"
-                     "           1       2       3\n"
-                     " ...........................\n"
-                     "   1      2.0     4.0     6.0\n"
-                     "   2      8.0    10.0    12.0\n"},
+                 "INTERNAL 0.0 (FREE) -1\n1 2\n3\n4,5 6 99\nNEXT\n", k123456, read_heading("", IN, "(FREE)")},
+        ReadCase{"InternalFreeDoubledWithCode3EchoForCrossSection",
+                 Routine::REL2,
+                 -1,
+                 "INTERNAL 2.0 (FREE) 3\n1 2 3\n4 5 6\nNEXT\n",
+                 {2, 4, 6, 8, 10, 12},
+                 read_heading(" FOR CROSS SECTION", IN, "(FREE)") + " \n"
+                                                                    "           1       2       3\n"
+                                                                    " ...........................\n"
+                                                                    "   1      2.0     4.0     6.0\n"
+                                                                    "   2      8.0    10.0    12.0\n"},
         // Fixed form: the format field is used as it stands, fields without a
         // decimal point take the descriptor's decimal places.
-        ReadCase{"FixedFormWithUserFormat", Routine::REL2, 2,
+        ReadCase{"FixedFormWithUserFormat",
+                 Routine::REL2,
+                 2,
                  "        10       1.0" + pad("(3F4.1)", 20) + "        -1\n 1.5  25 3.5\n  45 5.5  65\nNEXT\n",
                  {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f},
                  read_heading(" FOR LAYER   2", IN, "(3F4.1)")},
+        // clang-format off
         ReadCase{"FixedFormZeroLocatorIsConstant", Routine::REL2, 0, "         0      7.25\nNEXT\n",
                  {7.25f, 7.25f, 7.25f, 7.25f, 7.25f, 7.25f}, " \n " + kName24 + " =   7.25000    \n"},
+        // clang-format on
         // F8.3 on 12345 gives 12.345.
-        ReadCase{"ImpliedDecimals", Routine::REL2, 0, "INTERNAL 1.0 (3F8.3) -1\n   12345     1.5      -7\n"
-                 "       1       2       3\nNEXT\n", {12.345f, 1.5f, -0.007f, 0.001f, 0.002f, 0.003f},
+        ReadCase{"ImpliedDecimals",
+                 Routine::REL2,
+                 0,
+                 "INTERNAL 1.0 (3F8.3) -1\n   12345     1.5      -7\n"
+                 "       1       2       3\nNEXT\n",
+                 {12.345f, 1.5f, -0.007f, 0.001f, 0.002f, 0.003f},
                  read_heading("", IN, "(3F8.3)")},
         // A row that outruns one pass of the format resumes at the last
         // parenthesised group, not at the start (which would skip 2 columns).
         // Commas separate words, so such a format is quoted.
-        ReadCase{"FormatReversionResumesAtLastGroup", Routine::REL2, 0,
+        ReadCase{"FormatReversionResumesAtLastGroup",
+                 Routine::REL2,
+                 0,
                  "INTERNAL 1.0 '(2x,F4.0,(F4.0))' -1\nxx   1   2\n3000\nxx   4   5\n6000\nNEXT\n",
-                 {1, 2, 3000, 4, 5, 6000}, read_heading("", IN, "(2X,F4.0,(F4.0))")},
+                 {1, 2, 3000, 4, 5, 6000},
+                 read_heading("", IN, "(2X,F4.0,(F4.0))")},
         // 1P scales input without an exponent only; 1 without a point takes
         // the 6 implied decimals of E15.6 as well.
-        ReadCase{"ScaleFactorOnInput", Routine::REL2, 0,
+        ReadCase{"ScaleFactorOnInput",
+                 Routine::REL2,
+                 0,
                  "INTERNAL 1.0 (1P5E15.6) -1\n   1.500000E+00   2.000000E+01            2.5\n"
                  "  -1.000000E-02              1              0\nNEXT\n",
-                 {1.5f, 20.0f, 0.25f, -0.01f, 1e-7f, 0.0f}, read_heading("", IN, "(1P5E15.6)")},
-        ReadCase{"IntegerUserFormat", Routine::INT2, 0, "INTERNAL 3 (20I4) -1\n   1  -2   3\n   4   5   6\nNEXT\n",
-                 {3, -6, 9, 12, 15, 18}, read_heading("", IN, "(20I4)")},
+                 {1.5f, 20.0f, 0.25f, -0.01f, 1e-7f, 0.0f},
+                 read_heading("", IN, "(1P5E15.6)")},
+        ReadCase{"IntegerUserFormat",
+                 Routine::INT2,
+                 0,
+                 "INTERNAL 3 (20I4) -1\n   1  -2   3\n   4   5   6\nNEXT\n",
+                 {3, -6, 9, 12, 15, 18},
+                 read_heading("", IN, "(20I4)")},
         // Two arrays on one EXTERNAL unit: the second continues after the
         // first, and the unit stays open.
+        // clang-format off
         ReadCase{"ExternalUnitIsNeitherOpenedNorClosed", Routine::INT2, 1,
                  "EXTERNAL 30 1 (FREE) -1\nNEXT\n", {1, 2, 3, 4, 5, 6},
                  read_heading(" FOR LAYER   1", EXT, "(FREE)"), "NEXT", "",
@@ -198,21 +221,35 @@ INSTANTIATE_TEST_SUITE_P(
                  "open/close @DIR@/Mixed.Case 1.0 (free) -1\nNEXT\n", k123456,
                  read_heading("", 99, "(FREE)"), "NEXT", "Mixed.Case",
                  {{"Mixed.Case", text("1 2 3\n4 5 6\n")}}},
+        // clang-format on
         // A quoted name ends at its last non-blank character.
+        // clang-format off
         ReadCase{"OpenCloseQuotedNameWithTrailingBlanks", Routine::REL2, 0,
                  "OPEN/CLOSE '@DIR@/q.txt   ' 1.0 (FREE) -1\nNEXT\n", k123456, read_heading("", 99, "(FREE)"), "NEXT",
                  "q.txt", {{"q.txt", text("1 2 3\n4 5 6\n")}}},
-        ReadCase{"OpenCloseBinaryReal", Routine::REL2, 1, "OPEN/CLOSE @DIR@/a.bin 1.0 (BINARY) -1\nNEXT\n",
+        // clang-format on
+        ReadCase{"OpenCloseBinaryReal",
+                 Routine::REL2,
+                 1,
+                 "OPEN/CLOSE @DIR@/a.bin 1.0 (BINARY) -1\nNEXT\n",
                  k123456,
-                 " \n\n\n           " + kName24 + " FOR LAYER   1\n READING BINARY ON UNIT   99\n", "NEXT", "a.bin",
+                 " \n\n\n           " + kName24 + " FOR LAYER   1\n READING BINARY ON UNIT   99\n",
+                 "NEXT",
+                 "a.bin",
                  {{"a.bin", binary_record({}, k123456)}}},
         // The integer reader indents an unnamed layer's name; the real one does not.
-        ReadCase{"OpenCloseBinaryInteger", Routine::INT2, 0, "OPEN/CLOSE @DIR@/i.bin 2 (binary) -1\nNEXT\n",
+        ReadCase{"OpenCloseBinaryInteger",
+                 Routine::INT2,
+                 0,
+                 "OPEN/CLOSE @DIR@/i.bin 2 (binary) -1\nNEXT\n",
                  {2, 4, 6, 8, 10, 12},
-                 " \n\n\n           " + kName24 + "\n READING BINARY ON UNIT   99\n", "NEXT", "i.bin",
+                 " \n\n\n           " + kName24 + "\n READING BINARY ON UNIT   99\n",
+                 "NEXT",
+                 "i.bin",
                  {{"i.bin", binary_record({1, 2, 3, 4, 5, 6}, {})}}},
         // A negative locator reads a binary record; blank print-code columns
         // mean code 0, which echoes real arrays with code 12.
+        // clang-format off
         ReadCase{"FixedFormNegativeLocatorReadsBinary", Routine::REL2, 0, "       -30       2.0\nNEXT\n",
                  {2, 4, 6, 8, 10, 12},
                  " \n\n\n " + kName24 +
@@ -226,23 +263,25 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FreeFormNegativeExternalReadsBinary", Routine::INT2, 0, "EXTERNAL -30 1 (FREE) -1\nNEXT\n",
                  k123456, " \n\n\n           " + kName24 + "\n READING BINARY ON UNIT   30\n", "NEXT", "",
                  {{"ext.bin", binary_record({1, 2, 3, 4, 5, 6}, {})}}},
+        // clang-format on
         // An integer print code of 0 (or above 9) echoes with code 6.
-        ReadCase{"IntegerPrintCodeZeroIsCode6", Routine::INT2, 0, "INTERNAL 1 (FREE) 12\n1 2 3\n4 5 6\nNEXT\n",
-                 k123456,
-                 read_heading("", IN, "(FREE)") +
-                     " \n"
-                     "                1           2           3\n"
-                     " ........................................\n"
-                     "   1            1           2           3\n"
-                     "   2            4           5           6\n"},
-        ReadCase{"IntegerPrintCode3", Routine::INT2, 0, "INTERNAL 1 (FREE) 3\n1 2 3\n4 -5 600\nNEXT\n",
+        ReadCase{"IntegerPrintCodeZeroIsCode6", Routine::INT2, 0, "INTERNAL 1 (FREE) 12\n1 2 3\n4 5 6\nNEXT\n", k123456,
+                 read_heading("", IN, "(FREE)") + " \n"
+                                                  "                1           2           3\n"
+                                                  " ........................................\n"
+                                                  "   1            1           2           3\n"
+                                                  "   2            4           5           6\n"},
+        ReadCase{"IntegerPrintCode3",
+                 Routine::INT2,
+                 0,
+                 "INTERNAL 1 (FREE) 3\n1 2 3\n4 -5 600\nNEXT\n",
                  {1, 2, 3, 4, -5, 600},
-                 read_heading("", IN, "(FREE)") +
-                     " \n"
-                     "        1   2   3\n"
-                     " ................\n"
-                     "   1    1   2   3\n"
-                     "   2    4  -5 600\n"},
+                 read_heading("", IN, "(FREE)") + " \n"
+                                                  "        1   2   3\n"
+                                                  " ................\n"
+                                                  "   1    1   2   3\n"
+                                                  "   2    4  -5 600\n"},
+        // clang-format off
         ReadCase{"OneDimensionalFixedNegativeLocatorIsConstant", Routine::REL1, 0, "       -30       3.0\nNEXT\n",
                  {3, 3, 3, 3, 3}, " \n " + kName24 + " =   3.00000    \n"},
         ReadCase{"OneDimensionalTenToALineForCode0", Routine::REL1, 0, "INTERNAL 1.0 (FREE) 0\n1 2 3\n4 5\nNEXT\n",
@@ -257,6 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"OneDimensionalOpenCloseIsAlwaysText", Routine::REL1, 0,
                  "OPEN/CLOSE @DIR@/d.txt 10.0 (FREE) -1\nNEXT\n", {10, 20, 30},
                  read_heading("", 99, "(FREE)"), "NEXT", "d.txt", {{"d.txt", text("1 2 3\n")}}}),
+    // clang-format on
     [](const ::testing::TestParamInfo<ReadCase>& i) { return std::string(i.param.name); });
 
 // Bad input: the run stops, and the listing file says what and where.
@@ -323,25 +363,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "ROW    2: cannot read '1.5' as an integer"},
         BadCase{"FormattedFieldIsNotANumber", Routine::REL2, "INTERNAL 1.0 (3F4.1) 0\n 1.0 abc 3.0\n",
                 "ROW    1: cannot read ' abc' as a real number"},
-        BadCase{"BinaryRecordTooShort", Routine::REL2, "OPEN/CLOSE @DIR@/s.bin 1.0 (BINARY) 0\n",
+        BadCase{"BinaryRecordTooShort",
+                Routine::REL2,
+                "OPEN/CLOSE @DIR@/s.bin 1.0 (BINARY) 0\n",
                 "THE FILE ENDS BEFORE ALL 6 VALUES OF THE BINARY ARRAY RECORD ARE READ -- STOP EXECUTION (U2DREL)",
                 {{"s.bin", std::vector<char>(44 + 20, '\0')}}},
-        BadCase{"BinaryHeaderTooShort", Routine::INT2, "OPEN/CLOSE @DIR@/h.bin 1 (BINARY) 0\n",
+        BadCase{"BinaryHeaderTooShort",
+                Routine::INT2,
+                "OPEN/CLOSE @DIR@/h.bin 1 (BINARY) 0\n",
                 "THE FILE ENDS IN THE HEADER OF THE BINARY ARRAY RECORD -- STOP EXECUTION (U2DINT)",
                 {{"h.bin", std::vector<char>(20, '\0')}}},
         BadCase{"NoControlRecord", Routine::REL2, "",
                 "THE FILE ENDS WHERE THE ARRAY CONTROL RECORD WAS EXPECTED -- STOP EXECUTION (U2DREL)"},
         BadCase{"FixedFormFieldsDoNotRead", Routine::REL2, "      12.5\n",
-                "\n ERROR READING ARRAY CONTROL RECORD FOR " + kName24 + " FOR LAYER   1:\n " +
-                    pad("      12.5", 200) + "\n"},
+                "\n ERROR READING ARRAY CONTROL RECORD FOR " + kName24 + " FOR LAYER   1:\n " + pad("      12.5", 200) +
+                    "\n"},
         BadCase{"OneDimensionalFixedFormFieldsDoNotRead", Routine::REL1, "      12.5\n",
                 "\n ERROR READING ARRAY CONTROL RECORD FOR " + kName24 + ":\n "},
         BadCase{"FreeFormConstantIsNotANumber", Routine::REL2, "CONSTANT x\n",
                 "\n FILE UNIT   10 : ERROR CONVERTING \"x\" TO A REAL NUMBER IN LINE:\n CONSTANT x"},
         BadCase{"IntegerMultiplierIsNotAnInteger", Routine::INT2, "INTERNAL 1.0 (FREE) 0\n",
                 "ERROR CONVERTING \"1.0\" TO AN INTEGER IN LINE:"},
-        BadCase{"InvalidFormat", Routine::REL2, "INTERNAL 1.0 (3Q4.1) 0\n1 2 3\n",
-                "THE FORMAT IS NOT VALID: "},
+        BadCase{"InvalidFormat", Routine::REL2, "INTERNAL 1.0 (3Q4.1) 0\n1 2 3\n", "THE FORMAT IS NOT VALID: "},
         // "(FREE)" must start in column 21 of a fixed-form record; from
         // column 22 it is taken as a reading format, and not a valid one.
         BadCase{"FixedFormFreeOneColumnLate", Routine::REL2, "        10       1.0 (FREE)\n1 2 3\n4 5 6\n",

@@ -118,8 +118,7 @@ TEST(CellByCellBudget, CompactFileOfEveryMethodReadsBackRecordByRecord) {
     const float well2[6] = {1, 1, 2, -50.0f, 0.0f, 1.0f};
     UBDSVB(f.io, f.CBC, NC, NR, 4, 5, 2, -100.0f, well1, 6, 2, 5, ibound.data(), NL);
     UBDSVB(f.io, f.CBC, NC, NR, 2, 1, 1, -50.0f, well2, 6, 2, 5, ibound.data(), NL);
-    UBDSV4(f.io, 3, 2, "   RIVER LEAKAGE", 0, nullptr, f.CBC, NC, NR, NL, 1, f.LST, DELT, TPER, TSIM,
-           ibound.data());
+    UBDSV4(f.io, 3, 2, "   RIVER LEAKAGE", 0, nullptr, f.CBC, NC, NR, NL, 1, f.LST, DELT, TPER, TSIM, ibound.data());
     UBDSVB(f.io, f.CBC, NC, NR, 1, 2, 1, 9.5f, well1, 6, 0, 5, ibound.data(), NL);
     UBUDSV(f.io, 3, 2, "FLOW LOWER FACE ", f.CBC, grid.data(), NC, NR, NL, f.LST);
 
@@ -209,7 +208,8 @@ TEST(CellByCellBudget, ListingUnitZeroSilencesOnlyTheCompactWriters) {
     UBDSV1(f.io, 1, 1, "         STORAGE", f.CBC, flows, 2, 1, 1, 0, 1.0f, 1.0f, 1.0f, ibound);
     UBDSV2(f.io, 1, 1, "           WELLS", f.CBC, 2, 1, 1, 0, 0, 1.0f, 1.0f, 1.0f, ibound);
     UBUDSV(f.io, 1, 1, "FLOW RIGHT FACE ", f.CBC, flows, 2, 1, 1, 0);
-    EXPECT_EQ(read_text(screen), " UBUDSV SAVING \"FLOW RIGHT FACE \" ON UNIT 40 AT TIME STEP  1, STRESS PERIOD    1\n");
+    EXPECT_EQ(read_text(screen),
+              " UBUDSV SAVING \"FLOW RIGHT FACE \" ON UNIT 40 AT TIME STEP  1, STRESS PERIOD    1\n");
     f.io.set_console(nullptr, nullptr);
     std::fclose(screen);
     EXPECT_EQ(f.records().size(), 3u);

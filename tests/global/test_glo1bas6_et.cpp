@@ -53,8 +53,8 @@ TEST(ElapsedRunSeconds, WholeDaysComeFromMonthAndDayWithTheEveryFourthYearLeapDa
         float seconds;
     };
     const Case cases[] = {
-        {at(2004, 2, 28, 0, 0, 0, 0), at(2004, 3, 1, 0, 0, 0, 0), 2 * 86400.0f},    // leap day counts
-        {at(1900, 2, 28, 0, 0, 0, 0), at(1900, 3, 1, 0, 0, 0, 0), 2 * 86400.0f},    // no century rule
+        {at(2004, 2, 28, 0, 0, 0, 0), at(2004, 3, 1, 0, 0, 0, 0), 2 * 86400.0f},  // leap day counts
+        {at(1900, 2, 28, 0, 0, 0, 0), at(1900, 3, 1, 0, 0, 0, 0), 2 * 86400.0f},  // no century rule
         {at(2003, 2, 28, 0, 0, 0, 0), at(2003, 3, 1, 0, 0, 0, 0), 1 * 86400.0f},
         {at(2003, 12, 15, 0, 0, 0, 0), at(2004, 1, 10, 0, 0, 0, 0), 26 * 86400.0f},  // across the year end
         {at(2003, 5, 20, 0, 0, 0, 0), at(2004, 5, 10, 0, 0, 0, 0), 0.0f},  // same month later: end day not greater
@@ -73,7 +73,8 @@ TEST_F(EndReport, ElapsedTimeTakesTheFormOfItsLargestUnit) {
         {at(2003, 1, 31, 23, 59, 59, 900), at(2003, 2, 1, 0, 0, 0, 100), " Elapsed run time:  0.200 Seconds"},
         {at(2004, 1, 31, 23, 59, 59, 900), at(2004, 2, 1, 0, 0, 0, 100), " Elapsed run time:  0.200 Seconds"},
         {at(2003, 7, 1, 10, 0, 0, 0), at(2003, 7, 1, 10, 0, 59, 600), " Elapsed run time: 59.600 Seconds"},
-        {at(2003, 7, 1, 10, 0, 0, 0), at(2003, 7, 1, 11, 1, 40, 0), " Elapsed run time:  1 Hours,  1 Minutes, 40 Seconds"},
+        {at(2003, 7, 1, 10, 0, 0, 0), at(2003, 7, 1, 11, 1, 40, 0),
+         " Elapsed run time:  1 Hours,  1 Minutes, 40 Seconds"},
         {at(2003, 7, 1, 10, 0, 0, 0), at(2003, 7, 1, 10, 2, 5, 7), " Elapsed run time:  2 Minutes,  5.007 Seconds"},
         {at(2003, 7, 1, 10, 0, 0, 0), at(2003, 7, 3, 12, 30, 29, 500),
          " Elapsed run time:   2 Days,  2 Hours, 30 Minutes, 30 Seconds"},

@@ -33,8 +33,8 @@ struct Model {
     std::string entries;  // further name-file lines
 
     vtest::RunResult run() {
-        box.write("m.nam", "LIST 11 m.lst\nBAS6 12 m.bas\n" + std::string(dis.empty() ? "" : "DIS 13 m.dis\n") +
-                               entries);
+        box.write("m.nam",
+                  "LIST 11 m.lst\nBAS6 12 m.bas\n" + std::string(dis.empty() ? "" : "DIS 13 m.dis\n") + entries);
         std::string arrays;
         if (!bas_complete) {
             for (int k = 0; k < layers; ++k) arrays += "CONSTANT 1\n";
@@ -71,7 +71,8 @@ TEST(Discretization, ConfiningBedsAndMixedPeriodsGiveTheExpectedGlobalFile) {
         "      THREE-DIMENSIONAL FINITE-DIFFERENCE GROUND-WATER FLOW SIMULATOR\n"
         "                           VERSION 1.15.00 08/06/2004\n\n\n"
         " This model run produced both GLOBAL and LIST files.  This is the LIST file.\n\n"
-        "\n # basic package" + std::string(65, ' ') + "\n";
+        "\n # basic package" +
+        std::string(65, ' ') + "\n";
     const std::string lst = s.read("model.lst");
     EXPECT_EQ(lst.substr(0, banner.size()), banner);
     EXPECT_EQ(lst.find("DISCRETIZATION"), std::string::npos);
@@ -207,10 +208,12 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"NoRows", "1 0 5 1\n",
                  "\n THE NUMBER OF ROWS (NUMROW) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
                  " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
-        StopCase{"NegativeColumns", "1 1 -3 1\n", "COLUMNS (NUMCOL) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS"
-                                                   "          -3:\n IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
-        StopCase{"NoLayers", "0 1 1 1\n", " LAYERS (NUMLAY) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
-                                          " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
+        StopCase{"NegativeColumns", "1 1 -3 1\n",
+                 "COLUMNS (NUMCOL) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS"
+                 "          -3:\n IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
+        StopCase{"NoLayers", "0 1 1 1\n",
+                 " LAYERS (NUMLAY) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS           0:\n"
+                 " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
         StopCase{"NegativePeriods", "1 1 1 -2\n",
                  "STRESS PERIODS (NPER) IN ITEM 1 OF THE DISCRETIZATION FILE ON UNIT   13 IS          -2:\n"
                  " IT MUST BE AT LEAST 1 -- STOP EXECUTION (GLO1BAS6DF)\n"},
@@ -252,24 +255,37 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"PeriodLengthNotAReal", kOneCell + "1.0x 1 1.0 SS\n",
                  "\n FILE UNIT   13 : ERROR CONVERTING \"1.0x\" TO A REAL NUMBER IN LINE:\n 1.0x 1 1.0 SS" +
                      std::string(187, ' ') + "\n"},
-        StopCase{"TooManyZoneArrays", kOneCell + "1.0 1 1.0 SS\n",
-                 "\n ZONE OPTION, INPUT READ FROM UNIT   14\n # zones\n   501 ZONE ARRAYS\n \n THE ZONE FILE ON UNIT   14 SPECIFIES"
-                 "         501 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
-                 "ZONE 14 m.zon\n", {{"m.zon", "# zones\n501\n"}}},
-        StopCase{"TooManyMultiplierArrays", kOneCell + "1.0 1 1.0 SS\n",
-                 "\n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n 600 MULTIPLIER ARRAYS\n \n THE MULTIPLIER FILE ON UNIT"
-                 "   15 SPECIFIES         600 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
-                 "MULT 15 m.mlt\n", {{"m.mlt", "600\n"}}},
+        StopCase{
+            "TooManyZoneArrays",
+            kOneCell + "1.0 1 1.0 SS\n",
+            "\n ZONE OPTION, INPUT READ FROM UNIT   14\n # zones\n   501 ZONE ARRAYS\n \n THE ZONE FILE ON UNIT   14 SPECIFIES"
+            "         501 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
+            "ZONE 14 m.zon\n",
+            {{"m.zon", "# zones\n501\n"}}},
+        StopCase{
+            "TooManyMultiplierArrays",
+            kOneCell + "1.0 1 1.0 SS\n",
+            "\n MULTIPLIER OPTION, INPUT READ FROM UNIT   15\n 600 MULTIPLIER ARRAYS\n \n THE MULTIPLIER FILE ON UNIT"
+            "   15 SPECIFIES         600 ARRAYS:\n AT MOST 500 ARE ALLOWED -- STOP EXECUTION (SGLO1BAS6AL)\n",
+            "MULT 15 m.mlt\n",
+            {{"m.mlt", "600\n"}}},
         // Operators must stand as words of their own.
-        StopCase{"OperatorInsideAWord", kOneCell + "1.0 1 1.0 SS\n",
-                 "                         ARRAY A*B\n ARRAY OPERAND HAS NOT BEEN PREVIOUSLY DEFINED:A*B\n", "MULT 15 m.mlt\n",
+        StopCase{"OperatorInsideAWord",
+                 kOneCell + "1.0 1 1.0 SS\n",
+                 "                         ARRAY A*B\n ARRAY OPERAND HAS NOT BEEN PREVIOUSLY DEFINED:A*B\n",
+                 "MULT 15 m.mlt\n",
                  {{"m.mlt", "2\nA\nCONSTANT 1.0\nC FUNCTION\nA*B\n"}}},
-        StopCase{"MultiplierNameLineMissing", kOneCell + "1.0 1 1.0 SS\n",
-                 "\n ERROR READING THE NAME LINE OF ARRAY   2 ON UNIT   15 (FILE \"m.mlt\"):\n THE FILE ENDS BEFORE IT -- "
-                 "STOP EXECUTION (SGLO1BAS6RP)\n",
-                 "MULT 15 m.mlt\n", {{"m.mlt", "2\nA\nCONSTANT 1.0\n"}}},
-        StopCase{"ZoneArrayEndsEarly", kOneCell + "1.0 1 1.0 SS\n",
-                 "THE FILE ENDS BEFORE ROW    1 IS COMPLETE -- STOP EXECUTION (U2DINT)\n", "ZONE 14 m.zon\n",
+        StopCase{
+            "MultiplierNameLineMissing",
+            kOneCell + "1.0 1 1.0 SS\n",
+            "\n ERROR READING THE NAME LINE OF ARRAY   2 ON UNIT   15 (FILE \"m.mlt\"):\n THE FILE ENDS BEFORE IT -- "
+            "STOP EXECUTION (SGLO1BAS6RP)\n",
+            "MULT 15 m.mlt\n",
+            {{"m.mlt", "2\nA\nCONSTANT 1.0\n"}}},
+        StopCase{"ZoneArrayEndsEarly",
+                 kOneCell + "1.0 1 1.0 SS\n",
+                 "THE FILE ENDS BEFORE ROW    1 IS COMPLETE -- STOP EXECUTION (U2DINT)\n",
+                 "ZONE 14 m.zon\n",
                  {{"m.zon", "1\nZ1\nINTERNAL 1 (FREE) 0\n"}}}),
     [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
@@ -358,8 +374,7 @@ TEST(GridReservation, FlagsAsReadArePrintedAndBedsNumberedInOrder) {
     const Simulation& s = c.sim;
     EXPECT_EQ((std::vector<int>{s.CBDFLAG[1], s.CBDFLAG[2], s.CBDFLAG[3], s.CBDFLAG[4]}),
               (std::vector<int>{0, 1, 2, 0}));
-    EXPECT_EQ((std::vector<int>{s.BOTIDX[1], s.BOTIDX[2], s.BOTIDX[3], s.BOTIDX[4]}),
-              (std::vector<int>{1, 2, 4, 6}));
+    EXPECT_EQ((std::vector<int>{s.BOTIDX[1], s.BOTIDX[2], s.BOTIDX[3], s.BOTIDX[4]}), (std::vector<int>{1, 2, 4, 6}));
     EXPECT_EQ(s.NBOTELEV, 6);
     EXPECT_TRUE(ends_with(c.listing(), "   0   2   5   0\n"));
 }
@@ -404,8 +419,9 @@ TEST(RunMode, ProcessFlagsSelectTheMode) {
         {1, 1, 1, 0, 0, 1, obs_on + sen_on + " THE PARAMETER-ESTIMATION PROCESS IS ACTIVE, BUT MAX-ITER = 0\n",
          "SENSITIVITY ANALYSIS TO EVALUATE POTENTIAL FOR PARAMETER ESTIMATION"},
         {1, 1, 1, 0, 5, 1, obs_on + sen_on + " THE PARAMETER-ESTIMATION PROCESS IS ACTIVE\n", "PARAMETER ESTIMATION"},
-        {1, 1, 1, 2, 5, 1, obs_on + " THE SENSITIVITY PROCESS IS ACTIVE, AND ISENALL > 0\n"
-                               " THE PARAMETER-ESTIMATION PROCESS IS ACTIVE\n",
+        {1, 1, 1, 2, 5, 1,
+         obs_on + " THE SENSITIVITY PROCESS IS ACTIVE, AND ISENALL > 0\n"
+                  " THE PARAMETER-ESTIMATION PROCESS IS ACTIVE\n",
          "PARAMETER SENSITIVITY WITH OBSERVATIONS"},
         {1, 1, 1, -1, -1, 1, obs_on + sen_neg, "FORWARD WITH OBSERVATIONS AND PARAMETER-VALUE SUBSTITUTION"},
     };
@@ -427,8 +443,9 @@ TEST(RunMode, EstimationNeedsBothObservationsAndSensitivities) {
         Context ctx(1, 1, 1, "");
         int procmode = 0;
         EXPECT_THROW(SGLO1BAS6IPAR(ctx.run.io, 0, obs, 1, 0, 1, procmode, 11), StopRun);
-        EXPECT_EQ(ctx.listing(), obs ? "\n THE OBSERVATION PROCESS IS ACTIVE\n THE SENSITIVITY PROCESS IS INACTIVE\n" + error
-                                     : "\n THE OBSERVATION PROCESS IS INACTIVE\n" + error);
+        EXPECT_EQ(ctx.listing(),
+                  obs ? "\n THE OBSERVATION PROCESS IS ACTIVE\n THE SENSITIVITY PROCESS IS INACTIVE\n" + error
+                      : "\n THE OBSERVATION PROCESS IS INACTIVE\n" + error);
     }
 }
 
@@ -442,8 +459,11 @@ struct ZoneMult {
     std::vector<std::int32_t> zone;
     int nmult, nzone;
     ZoneMult(const std::string& zone_file, const std::string& mult_file, int nm, int nz)
-        : ctx(2, 2, 1, "", zone_file, mult_file), mult(4 * static_cast<std::size_t>(nm)),
-          zone(4 * static_cast<std::size_t>(nz)), nmult(nm), nzone(nz) {}
+        : ctx(2, 2, 1, "", zone_file, mult_file),
+          mult(4 * static_cast<std::size_t>(nm)),
+          zone(4 * static_cast<std::size_t>(nz)),
+          nmult(nm),
+          nzone(nz) {}
     void read(int mult_count, int zone_count) {
         // The count lines are read by the allocate phase; skip them here.
         std::string line;

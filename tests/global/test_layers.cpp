@@ -57,8 +57,7 @@ TEST(LayerArrayFiles, SavedLayersReadBackThroughTheBinaryArrayReader) {
     // one record in free form, one in fixed columns (a negative locator reads
     // binary), each with its multiplier.
     box.write("pkg.txt",
-              std::string("EXTERNAL 30 1.0 (BINARY) -1\n") +
-                  "       -30       2.0" + std::string(28, ' ') + "-1\n");
+              std::string("EXTERNAL 30 1.0 (BINARY) -1\n") + "       -30       2.0" + std::string(28, ' ') + "-1\n");
     ASSERT_TRUE(io.open(30, box.path("heads.bin"), FileStatus::Old, FileForm::Binary, FileAction::Read).ok);
     ASSERT_TRUE(io.open(11, box.path("pkg.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
     ASSERT_TRUE(io.open(12, box.path("pkg.lst"), FileStatus::Replace, FileForm::Formatted).ok);

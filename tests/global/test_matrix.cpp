@@ -62,8 +62,9 @@ TEST(MatrixPrinters, ParameterMatrixOfTwelveParametersWrapsEveryRowAfterElevenVa
             EXPECT_EQ(first.substr(11, 11), fmt::sprint("(1X,1P,G10.3)", a[(j - 1) * NPE]));
             EXPECT_EQ(second, std::string(11, ' ') + fmt::sprint("(1X,1P,G10.3)", a[(j - 1) * NPE + 11]));
         }
-        EXPECT_EQ(l[4], " P12          101.       102.       103.       104.       105.       106."
-                        "       107.       108.       109.       110.       111.    ");
+        EXPECT_EQ(l[4],
+                  " P12          101.       102.       103.       104.       105.       106."
+                  "       107.       108.       109.       110.       111.    ");
     }
 }
 

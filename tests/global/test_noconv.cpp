@@ -92,20 +92,19 @@ TEST(NonConvergenceReport, SensitivityBoxNamesTheParameterOfTheSensitivityOrder)
     int ifail = 0;
     f.report(1, 1, ifail);
     EXPECT_EQ(ifail, -1);
-    const std::vector<std::string> box = {
-        "",
-        "",
-        " ****************     WARNING     ****************",
-        " *                                               *",
-        " *  SOLUTION DID NOT CONVERGE FOR SENSITIVITIES  *",
-        " *    FOR PARAMETER \"VK_TOP    \" OF TYPE \"VK  \"  *",
-        " *    FOR TIME STEP   7 IN STRESS PERIOD    2    *",
-        " *    OF PARAMETER-ESTIMATION ITERATION   4      *",
-        " *  IF THIS IS NOT THE FINAL ITERATION,          *",
-        " *    THIS NONCONVERGENCE IS NOT A PROBLEM       *",
-        " *                                               *",
-        " *************************************************",
-        ""};
+    const std::vector<std::string> box = {"",
+                                          "",
+                                          " ****************     WARNING     ****************",
+                                          " *                                               *",
+                                          " *  SOLUTION DID NOT CONVERGE FOR SENSITIVITIES  *",
+                                          " *    FOR PARAMETER \"VK_TOP    \" OF TYPE \"VK  \"  *",
+                                          " *    FOR TIME STEP   7 IN STRESS PERIOD    2    *",
+                                          " *    OF PARAMETER-ESTIMATION ITERATION   4      *",
+                                          " *  IF THIS IS NOT THE FINAL ITERATION,          *",
+                                          " *    THIS NONCONVERGENCE IS NOT A PROBLEM       *",
+                                          " *                                               *",
+                                          " *************************************************",
+                                          ""};
     const std::vector<std::string> lst = f.lines("run.lst");
     EXPECT_EQ(lst, box);
     EXPECT_EQ(f.box.lines("vldnerr.p00"), box);

@@ -58,13 +58,13 @@ TEST(ObservationTimes, TheCasesOfOneTransientPeriod) {
         int s;
         float w;
     } cases[] = {
-        {equal, 3.0f, 0, 1, 0.5f},    // halfway through step 2
-        {equal, 4.0f, 0, 1, 1.0f},    // the end of step 2 belongs to step 2
-        {equal, 0.0f, 0, 0, 0.0f},    // heads: the initial condition
-        {equal, 0.0f, 1, 1, 0.0f},    // flows: the end of the first step
-        {equal, 1.0f, 1, 1, 0.0f},    // flows within the first step: its end
-        {equal, 10.0f, 0, 4, 1.0f},   // the end of the period
-        {growing, 1.0f, 0, 2, 0.025f}, // steps 10/31, 20/31, 40/31, ...
+        {equal, 3.0f, 0, 1, 0.5f},      // halfway through step 2
+        {equal, 4.0f, 0, 1, 1.0f},      // the end of step 2 belongs to step 2
+        {equal, 0.0f, 0, 0, 0.0f},      // heads: the initial condition
+        {equal, 0.0f, 1, 1, 0.0f},      // flows: the end of the first step
+        {equal, 1.0f, 1, 1, 0.0f},      // flows within the first step: its end
+        {equal, 10.0f, 0, 4, 1.0f},     // the end of the period
+        {growing, 1.0f, 0, 2, 0.025f},  // steps 10/31, 20/31, 40/31, ...
     };
     for (const auto& c : cases) {
         const ObsTime r = obstime(l.io, c.p, 1, c.offset, c.flag);
@@ -152,8 +152,7 @@ TEST(ObservationTimes, TheEndOfTheSimulationAndBeyond) {
         Listing l;
         EXPECT_THROW(obstime(l.io, p, r, 1.0f, 0), StopRun);
         const std::vector<std::string> expected = {
-            "",
-            " REFERENCE STRESS PERIOD (IREFSP) WAS SPECIFIED AS     " + std::to_string(r) + ", BUT IT MUST BE",
+            "", " REFERENCE STRESS PERIOD (IREFSP) WAS SPECIFIED AS     " + std::to_string(r) + ", BUT IT MUST BE",
             " BETWEEN 1 AND NPER (OF THE DISCRETIZATION INPUT FILE)", " -- STOP EXECUTION (UOBSTI)"};
         EXPECT_EQ(l.lines(), expected);
     }

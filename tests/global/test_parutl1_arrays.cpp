@@ -42,8 +42,8 @@ struct ArrayWorld : ParamWorld {
     // Activates NP parameters of type RCH from the input into a boundary array.
     std::vector<float> activate(int NP, int& print_code) {
         std::vector<float> a(static_cast<std::size_t>(ncell()), -1.0f);
-        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, out_unit, "RCH", "                RECHARGE", "RCH",
-                    print_code, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
+        UPARARRSUB2(sim, a.data(), sim.NUMCOL, sim.NUMROW, 0, NP, IN, out_unit, "RCH", "                RECHARGE",
+                    "RCH", print_code, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR);
         return a;
     }
 };
@@ -62,14 +62,19 @@ TEST(ArrayParameters, SubstitutionOverZonesMultipliersAndLayers) {
         {"whole layer", "HK_1 HK 5.0 1\n1 NONE ALL\n", 1, {5, 5, 5, 5, 5, 5}},
         {"multiplier on zones 1 and 3, names in any case", "HK_1 HK 2.0 1\n1 m1 zn 1 3\n", 1, {2, 0, 6, 8, 0, 12}},
         {"two parameters add; a zone listed twice adds twice",
-         "A HK 1.0 1\n1 NONE ZN 2 2\nB hk 10.0 1\n1 Twice ALL\n", 2, {20, 22, 20, 20, 22, 20}},
+         "A HK 1.0 1\n1 NONE ZN 2 2\nB hk 10.0 1\n1 Twice ALL\n",
+         2,
+         {20, 22, 20, 20, 22, 20}},
         {"the zone list ends at a zero", "A HK 1.0 1\n1 NONE ZN 3 0 1\n", 1, {0, 0, 1, 1, 0, 0}},
-        {"the zone list ends at a word that is not an integer", "A HK 1.0 1\n1 NONE ZN 3 x 1\n", 1,
-         {0, 0, 1, 1, 0, 0}},
-        {"only the first ten zone numbers count", "A HK 1.0 1\n1 NONE ZN 9 9 9 9 9 9 9 9 9 9 1\n", 1,
+        {"the zone list ends at a word that is not an integer", "A HK 1.0 1\n1 NONE ZN 3 x 1\n", 1, {0, 0, 1, 1, 0, 0}},
+        {"only the first ten zone numbers count",
+         "A HK 1.0 1\n1 NONE ZN 9 9 9 9 9 9 9 9 9 9 1\n",
+         1,
          {0, 0, 0, 0, 0, 0}},
         {"clusters of another layer are skipped", "A HK 4.0 2\n2 NONE ALL\n1 NONE Zb 5\n", 1, {4, 4, 0, 0, 4, 4}},
-        {"a parameter of another type is ignored", "A VK 4.0 1\n1 NONE ALL\nB HK 1.0 1\n1 NONE ZN 2\n", 2,
+        {"a parameter of another type is ignored",
+         "A VK 4.0 1\n1 NONE ALL\nB HK 1.0 1\n1 NONE ZN 2\n",
+         2,
          {0, 1, 0, 0, 1, 0}},
         {"ALL ignores zone values", "A HK 3.0 1\n1 Twice ALL 7\n", 1, {6, 6, 6, 6, 6, 6}},
     };
@@ -188,8 +193,8 @@ TEST(ArrayParameters, ArrayNamesArePrintedAtTheirDeclaredTwentyFourCharacters) {
     UPARARRSUB1(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, "RCH", w.out_unit, "RECHARGE", -1, w.sim.MULTARR(),
                 w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
     int print_code = 0;
-    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.out_unit, "RCH", "RECHARGE", "RCH", print_code,
-                w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
+    UPARARRSUB2(w.sim, a.data(), w.sim.NUMCOL, w.sim.NUMROW, 0, 1, w.IN, w.out_unit, "RCH", "RECHARGE", "RCH",
+                print_code, w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR);
     const std::string name = "RECHARGE" + std::string(16, ' ');
     const std::string text = w.listing();
     EXPECT_NE(text.find("\n " + name + " is defined by the following parameters:\n"), std::string::npos) << text;
@@ -239,8 +244,7 @@ TEST(ArrayParameters, InactiveParameterWithInstancesContributesNothing) {
         w.sim.par.PARSTATE[1] = state;
         Plane a(6, 9.0f);
         int icnt = -1;
-        USUB2D(w.sim, a.data(), 3, 2, 1, 0, 1, w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR,
-               icnt);
+        USUB2D(w.sim, a.data(), 3, 2, 1, 0, 1, w.sim.MULTARR(), w.sim.ZONEARR(), w.sim.NMULTARR, w.sim.NZONEARR, icnt);
         EXPECT_EQ(a, Plane(6, 0.0f));
         EXPECT_EQ(icnt, 0);
     }

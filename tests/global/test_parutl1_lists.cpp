@@ -63,15 +63,17 @@ std::vector<Form> forms(const ParamWorld& w) {
          "         1         2         2      12.0       4.0    9    90\n"
          "         2         2         3       13.        6.   10   100\n"
          "drnb TLP 10.0 1\n"
-         "OPEN/CLOSE '" + oc + "'\n"
-         "1 1\n"
-         "SFAC 3.0\n"
-         "         2         1         4      20.0       0.5    1     2\n"
-         "RIVA spring\n"
-         "2 2\n"
-         "EXTERNAL 31\n"
-         "riva FALL\n"
-         "DrnB\n",
+         "OPEN/CLOSE '" +
+             oc +
+             "'\n"
+             "1 1\n"
+             "SFAC 3.0\n"
+             "         2         1         4      20.0       0.5    1     2\n"
+             "RIVA spring\n"
+             "2 2\n"
+             "EXTERNAL 31\n"
+             "riva FALL\n"
+             "DrnB\n",
          "         2         1         1      21.0       1.0    5     6\n"
          "         1         1         2      22.0       2.0    3     4\n"
          "next period\n",
@@ -90,15 +92,17 @@ std::vector<Form> forms(const ParamWorld& w) {
          "1 2 2 12 4 9 90\n"
          "2 2 3 13 6 10 100\n"
          "drnb TLP 10.0 1\n"
-         "open/close " + oc + "\n"
-         "1 1\n"
-         "SFAC 3.0\n"
-         "2 1 4 20 .5 1 2\n"
-         "RIVA spring\n"
-         "2 2\n"
-         "external 31\n"
-         "riva FALL\n"
-         "DrnB\n",
+         "open/close " +
+             oc +
+             "\n"
+             "1 1\n"
+             "SFAC 3.0\n"
+             "2 1 4 20 .5 1 2\n"
+             "RIVA spring\n"
+             "2 2\n"
+             "external 31\n"
+             "riva FALL\n"
+             "DrnB\n",
          "2 1 1 21 1 5 6\n"
          "1\t1\t2\t22\t2\t3\t4\n"
          "next period\n",
@@ -198,7 +202,8 @@ TEST(ListParameters, ListingOfDefinitionsAndOfAPeriod) {
         "   NUMBER OF ENTRIES:      1\n"
         " \n"
         " OPENING FILE ON UNIT   99:\n"
-        " " + w.box.path("drnb.txt");
+        " " +
+        w.box.path("drnb.txt");
     EXPECT_NE(definitions.find(drnb), std::string::npos) << definitions;
 
     w.pkg.read_period(w.sim, w.out_unit);
@@ -441,15 +446,12 @@ TEST(ListReader, ListsThatDoNotFitOrDoNotRead) {
     std::vector<float> list(6 * 5, 0.0f);
     const std::array<FixedStr<16>, 1> aux{FixedStr<16>("IFACE")};
     w.input("         1         1         1       abc         1 1\n");
-    std::string text = w.stops([&] {
-        ULSTRD(w.io, 1, list, 1, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 0, 4, 3, 2, 4, 4, 0);
-    });
+    std::string text =
+        w.stops([&] { ULSTRD(w.io, 1, list, 1, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 0, 4, 3, 2, 4, 4, 0); });
     EXPECT_NE(text.find("\n ERROR READING ENTRY      1 OF A LIST ON UNIT   11 (FILE \""), std::string::npos) << text;
     w.listing(true);
     // Three entries from entry 4 of a list of five: nothing is read or written.
-    text = w.stops([&] {
-        ULSTRD(w.io, 3, list, 4, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 1, 4, 3, 2, 4, 4, 0);
-    });
+    text = w.stops([&] { ULSTRD(w.io, 3, list, 4, 6, 5, 1, w.IN, w.out_unit, "LABEL", aux, 1, 1, 4, 3, 2, 4, 4, 0); });
     EXPECT_EQ(text,
               " \n A LIST OF        3 ENTRIES FROM ENTRY        4 ON UNIT   11 DOES NOT FIT THE        5 ENTRIES "
               "RESERVED -- STOP EXECUTION (ULSTRD)\n");

@@ -204,7 +204,7 @@ TEST(SVD, IterationNoticeNeitherBlocksWithoutAKeyboardNorLoopsForever) {
 }
 
 TEST(RSTAT, CriticalValuesFollowTheTable) {
-    const int counts[29] = {35, 50, 51, 53, 55, 57, 59, 61, 63, 65, 67, 69, 71, 73, 75,
+    const int counts[29] = {35, 50, 51, 53, 55, 57, 59, 61, 63, 65, 67, 69, 71,  73, 75,
                             77, 79, 81, 83, 85, 87, 89, 91, 93, 95, 97, 99, 131, 200};
     const float c5[29] = {0.943f, 0.953f, 0.954f, 0.957f, 0.958f, 0.961f, 0.962f, 0.963f, 0.964f, 0.965f,
                           0.966f, 0.966f, 0.967f, 0.968f, 0.969f, 0.969f, 0.970f, 0.970f, 0.971f, 0.972f,
@@ -224,8 +224,8 @@ TEST(RSTAT, CriticalValuesFollowTheTable) {
         int nres;
         float crit5, crit10;
         int flag;
-    } cases[] = {{10, 0.943f, 0.952f, 0},      {0, 0.943f, 0.952f, 0},     {52, 0.9555f, 0.964f, 1},
-                 {115, 0.978f, 0.9815f, 1},    {201, 0.987f, 0.989f, 2},   {250, 0.987f, 0.989f, 2}};
+    } cases[] = {{10, 0.943f, 0.952f, 0},   {0, 0.943f, 0.952f, 0},   {52, 0.9555f, 0.964f, 1},
+                 {115, 0.978f, 0.9815f, 1}, {201, 0.987f, 0.989f, 2}, {250, 0.987f, 0.989f, 2}};
     for (const auto& c : cases) {
         RSTAT(c.nres, crit5, crit10, flag);
         EXPECT_NEAR(crit5, c.crit5, 1e-6) << c.nres;

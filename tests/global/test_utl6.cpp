@@ -69,6 +69,7 @@ TEST(URWORD, UpperCaseConversionChangesOnlyTheWord) {
 
 TEST(URWORD, NumberConversions) {
     Units io;
+    // clang-format off
     struct Case {
         const char* text;
         int code;
@@ -79,6 +80,7 @@ TEST(URWORD, NumberConversions) {
         {"", 2, false, 0, 0.0f},      {"42", 2, false, 42, 0.0f},     {"-7", 2, false, -7, 0.0f},
         {"1.5", 2, true, 0, 0.0f},    {"5", 3, false, 0, 5.0f},       {"1E3", 3, false, 0, 1000.0f},
         {"-2.5e-1", 3, false, 0, -0.25f}, {"abc", 3, true, 0, 0.0f},
+        // clang-format on
         {"1234567890123456789012345678901", 2, true, 0, 0.0f},  // 31 characters
     };
     for (const Case& c : cases) {
@@ -136,8 +138,8 @@ TEST(TextUtilities, CaseLengthAndSort) {
     SHELLSORT(names);
     std::vector<std::string> got;
     for (auto& n : names) got.emplace_back(n.trimmed());
-    EXPECT_EQ(got, (std::vector<std::string>{"0", "1", "10", "A", "B", "Zz", "a", "a", "a2", "ab", "abc", "b", "c",
-                                              "zz"}));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"0", "1", "10", "A", "B", "Zz", "a", "a", "a2", "ab", "abc", "b", "c", "zz"}));
     std::vector<FixedStr<12>> none;
     SHELLSORT(none);
 }

@@ -42,8 +42,7 @@ struct FlowDeck {
         vld::PLL1OP(run, run.IUERRF, sim->IFAIL);
         run.NAMEFILE = "d.nam";
         EXPECT_TRUE(
-            run.io.open(run.IUNAMF, "d.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read)
-                .ok);
+            run.io.open(run.IUNAMF, "d.nam", vld::FileStatus::Old, vld::FileForm::Formatted, vld::FileAction::Read).ok);
         try {
             vld::run_simulation(*sim);
         } catch (const vld::StopRun&) {

@@ -40,8 +40,8 @@ struct ObsWorld {
     Simulation sim{run};
     Units& io = sim.io;
 
-    ObsWorld(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}},
-             std::vector<float> delr = {}, std::vector<float> delc = {}) {
+    ObsWorld(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}}, std::vector<float> delr = {},
+             std::vector<float> delc = {}) {
         run.io.set_console(std::tmpfile(), nullptr);
         sim.IULIST = sim.IUGLOB = LST;
         EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);

@@ -72,8 +72,8 @@ inline ObservationDifferences observation_differences(const Model& m, const vtes
 // The stored sensitivities of SOLVED against D: within TOL of each
 // difference plus its rounding and ABSOLUTE; every parameter moves at least
 // one equivalent.
-inline void expect_stored_sensitivities_match(const Model& m, const RunOutput& solved,
-                                              const ObservationDifferences& d, double tol, double absolute = 0.0) {
+inline void expect_stored_sensitivities_match(const Model& m, const RunOutput& solved, const ObservationDifferences& d,
+                                              double tol, double absolute = 0.0) {
     ASSERT_EQ(solved.obssens.size(), d.ND * d.NPE);
     for (std::size_t p = 0; p < d.NPE; ++p) {
         int nonzero = 0;
@@ -92,7 +92,7 @@ inline void expect_stored_sensitivities_match(const Model& m, const RunOutput& s
 // differences of its forward runs (at B(1 +- PERTURBATION)). Returns the
 // solved run.
 inline RunOutput expect_observation_sensitivities_match(const Model& m, double tol, double absolute = 0.0,
-                                                       double perturbation = kObservationPerturbation) {
+                                                        double perturbation = kObservationPerturbation) {
     vtest::Sandbox box;
     const RunOutput solved = m.sensitivities(box);
     EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;

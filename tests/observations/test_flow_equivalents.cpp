@@ -44,35 +44,39 @@ void run_boundary_deck(FlowDeck& d) {
         "LIST 10 d.lst\nBAS6 11 d.bas\nDIS 12 d.dis\nBCF6 13 d.bcf\nOC 14 d.oc\nGMG 15 d.gmg\nWEL 16 d.wel\n"
         "DRN 17 d.drn\nRIV 18 d.riv\nGHB 19 d.ghb\nOBS 20 d.obs\nDROB 21 d.drob\nRVOB 22 d.rvob\nGBOB 23 d.gbob\n"
         "CHOB 24 d.chob\nDATA(BINARY) 40 d.cbc REPLACE\n";
-    d.run_files(
-        nam,
-        {{"d.dis", "1 3 7 3 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n"
-                   "1.0 1 1.0 SS\n10.0 4 1.5 TR\n5.0 2 1.0 TR\n"},
-         {"d.bas", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n-999.0\nCONSTANT 30.0\n"},
-         {"d.bcf", "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 500.0\n"},
-         {"d.oc", boundary_oc()},
-         {"d.gmg", "1.0E-6 50 1.0E-9 200\n1.0 0 0\n0 0\n"},
-         {"d.wel", "1 0\n0\n1\n1 2 5 -800.0\n-1\n"},
-         {"d.drn", "3 40\n3\n1 2 4 20.0 5.0\n1 1 6 22.0 3.0\n1 3 6 40.0 4.0\n-1\n-1\n"},
-         {"d.riv", "2 40\n2\n1 1 3 28.0 6.0 26.0\n1 3 3 29.0 6.0 28.5\n-1\n-1\n"},
-         {"d.ghb", "1 40\n1\n1 2 7 10.0 8.0\n-1\n-1\n"},
-         {"d.obs", "d 0\n"},
-         {"d.drob", "2 4 6\n1.0 1.0 0\n5 3\n"
-                    "DALL_SS  1 0.5  -10.0 1.0 0 1\n"
-                    "DALL_T1  2 0.7  -10.0 1.0 0 1\n"
-                    "DALL_MID 2 4.0  -10.0 1.0 0 1\n"
-                    "DALL_END 2 10.0 -10.0 1.0 0 1\n"
-                    "DALL_P3  3 3.7  -10.0 1.0 0 1\n"
-                    "1 2 4 1.0\n1 1 6 1.0\n1 3 6 1.0\n"
-                    "1 1\nDONE 3 5.0 -10.0 1.0 0 2\n1 2.9 4 1.0\n"},
-         {"d.rvob", "2 3 4\n1.0 1.0 0\n3 2\n"
-                    "RALL_SS 1 1.0 5.0 1.0 0 1\nRALL_T  2 5.5 5.0 1.0 0 1\nRALL_P3 3 1.0 5.0 1.0 0 1\n"
-                    "1 1 3 1.0\n1 3 3 1.0\n"
-                    "1 1\nRONE 2 2.0 5.0 1.0 0 2\n1 1 3 1.0\n"},
-         {"d.gbob", "1 1 2\n1.0 1.0 0\n2 1\nG_SS 1 0.0 -100.0 1.0 0 1\nG_T 2 8.0 -100.0 1.0 0 1\n1 2 7 0.5\n"},
-         {"d.chob", "2 4 3\n1.0 1.0 0\n2 3\nCALL_SS 1 0.0 100.0 1.0 0 1\nCALL_T 3 2.0 100.0 1.0 0 1\n"
-                    "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
-                    "1 1\nCONE 2 6.0 30.0 1.0 0 2\n1 2 1 1.0\n"}});
+    d.run_files(nam,
+                {{"d.dis",
+                  "1 3 7 3 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n"
+                  "1.0 1 1.0 SS\n10.0 4 1.5 TR\n5.0 2 1.0 TR\n"},
+                 {"d.bas",
+                  "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n-999.0\nCONSTANT 30.0\n"},
+                 {"d.bcf", "40 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 500.0\n"},
+                 {"d.oc", boundary_oc()},
+                 {"d.gmg", "1.0E-6 50 1.0E-9 200\n1.0 0 0\n0 0\n"},
+                 {"d.wel", "1 0\n0\n1\n1 2 5 -800.0\n-1\n"},
+                 {"d.drn", "3 40\n3\n1 2 4 20.0 5.0\n1 1 6 22.0 3.0\n1 3 6 40.0 4.0\n-1\n-1\n"},
+                 {"d.riv", "2 40\n2\n1 1 3 28.0 6.0 26.0\n1 3 3 29.0 6.0 28.5\n-1\n-1\n"},
+                 {"d.ghb", "1 40\n1\n1 2 7 10.0 8.0\n-1\n-1\n"},
+                 {"d.obs", "d 0\n"},
+                 {"d.drob",
+                  "2 4 6\n1.0 1.0 0\n5 3\n"
+                  "DALL_SS  1 0.5  -10.0 1.0 0 1\n"
+                  "DALL_T1  2 0.7  -10.0 1.0 0 1\n"
+                  "DALL_MID 2 4.0  -10.0 1.0 0 1\n"
+                  "DALL_END 2 10.0 -10.0 1.0 0 1\n"
+                  "DALL_P3  3 3.7  -10.0 1.0 0 1\n"
+                  "1 2 4 1.0\n1 1 6 1.0\n1 3 6 1.0\n"
+                  "1 1\nDONE 3 5.0 -10.0 1.0 0 2\n1 2.9 4 1.0\n"},
+                 {"d.rvob",
+                  "2 3 4\n1.0 1.0 0\n3 2\n"
+                  "RALL_SS 1 1.0 5.0 1.0 0 1\nRALL_T  2 5.5 5.0 1.0 0 1\nRALL_P3 3 1.0 5.0 1.0 0 1\n"
+                  "1 1 3 1.0\n1 3 3 1.0\n"
+                  "1 1\nRONE 2 2.0 5.0 1.0 0 2\n1 1 3 1.0\n"},
+                 {"d.gbob", "1 1 2\n1.0 1.0 0\n2 1\nG_SS 1 0.0 -100.0 1.0 0 1\nG_T 2 8.0 -100.0 1.0 0 1\n1 2 7 0.5\n"},
+                 {"d.chob",
+                  "2 4 3\n1.0 1.0 0\n2 3\nCALL_SS 1 0.0 100.0 1.0 0 1\nCALL_T 3 2.0 100.0 1.0 0 1\n"
+                  "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
+                  "1 1\nCONE 2 6.0 30.0 1.0 0 2\n1 2 1 1.0\n"}});
 }
 
 // The value at time T (from the start) of a quantity known at the ends of
@@ -109,20 +113,13 @@ TEST(FlowEquivalents, BoundaryObservationsEqualTheBudget) {
         std::function<double(int)> value;
     };
     const std::vector<Obs> list = {
-        {1, 1, 0.5, term("          DRAINS", 1.0)},
-        {2, 2, 0.7, term("          DRAINS", 1.0)},
-        {3, 2, 4.0, term("          DRAINS", 1.0)},
-        {4, 2, 10.0, term("          DRAINS", 1.0)},
-        {5, 3, 3.7, term("          DRAINS", 1.0)},
-        {6, 3, 5.0, cell_flow("          DRAINS", 2, 4)},
-        {7, 1, 1.0, term("   RIVER LEAKAGE", 1.0)},
-        {8, 2, 5.5, term("   RIVER LEAKAGE", 1.0)},
-        {9, 3, 1.0, term("   RIVER LEAKAGE", 1.0)},
-        {10, 2, 2.0, cell_flow("   RIVER LEAKAGE", 1, 3)},
-        {11, 1, 0.0, term(" HEAD DEP BOUNDS", 0.5)},
-        {12, 2, 8.0, term(" HEAD DEP BOUNDS", 0.5)},
-        {13, 1, 0.0, term("   CONSTANT HEAD", 1.0)},
-        {14, 3, 2.0, term("   CONSTANT HEAD", 1.0)},
+        {1, 1, 0.5, term("          DRAINS", 1.0)},        {2, 2, 0.7, term("          DRAINS", 1.0)},
+        {3, 2, 4.0, term("          DRAINS", 1.0)},        {4, 2, 10.0, term("          DRAINS", 1.0)},
+        {5, 3, 3.7, term("          DRAINS", 1.0)},        {6, 3, 5.0, cell_flow("          DRAINS", 2, 4)},
+        {7, 1, 1.0, term("   RIVER LEAKAGE", 1.0)},        {8, 2, 5.5, term("   RIVER LEAKAGE", 1.0)},
+        {9, 3, 1.0, term("   RIVER LEAKAGE", 1.0)},        {10, 2, 2.0, cell_flow("   RIVER LEAKAGE", 1, 3)},
+        {11, 1, 0.0, term(" HEAD DEP BOUNDS", 0.5)},       {12, 2, 8.0, term(" HEAD DEP BOUNDS", 0.5)},
+        {13, 1, 0.0, term("   CONSTANT HEAD", 1.0)},       {14, 3, 2.0, term("   CONSTANT HEAD", 1.0)},
         {15, 2, 6.0, cell_flow("   CONSTANT HEAD", 2, 1)},
     };
     for (const Obs& o : list) {
@@ -137,8 +134,9 @@ TEST(FlowEquivalents, BoundaryObservationsEqualTheBudget) {
     const std::string lst = d.listing();
     EXPECT_NE(lst.find("\n HEADS AT DRAIN CELLS ARE BELOW THE BOTTOM OF THE DRAIN AT THE CELLS LISTED\n"),
               std::string::npos);
-    EXPECT_NE(lst.find("\n OBS#      1, ID DALL_SS     , TIME STEP     1\n    LAYER   ROW  COLUMN\n      1      3      6\n"),
-              std::string::npos)
+    EXPECT_NE(
+        lst.find("\n OBS#      1, ID DALL_SS     , TIME STEP     1\n    LAYER   ROW  COLUMN\n      1      3      6\n"),
+        std::string::npos)
         << lst;
 }
 
@@ -160,16 +158,19 @@ struct ConstantHeadCase {
 const int kCh[6][3] = {{1, 1, 1}, {1, 2, 1}, {1, 1, 4}, {2, 1, 5}, {2, 2, 5}, {3, 1, 3}};
 
 void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
-    std::string nam = "LIST 10 d.lst\nBAS6 11 d.bas\nDIS 12 d.dis\nOC 14 d.oc\nGMG 15 d.gmg\nWEL 16 d.wel\nOBS 20 d.obs\n"
-                      "CHOB 24 d.chob\nDATA(BINARY) 40 d.cbc REPLACE\n";
+    std::string nam =
+        "LIST 10 d.lst\nBAS6 11 d.bas\nDIS 12 d.dis\nOC 14 d.oc\nGMG 15 d.gmg\nWEL 16 d.wel\nOBS 20 d.obs\n"
+        "CHOB 24 d.chob\nDATA(BINARY) 40 d.cbc REPLACE\n";
     nam += std::string(c.package) + " 13 d.flow\n";
     if (c.rotated) nam += "LVDA 17 d.lvda\n";
-    const std::string ibound = "INTERNAL 1 (FREE) 0\n-1 1 1 -1 1\n-1 1 1 1 1\n"
-                               "INTERNAL 1 (FREE) 0\n1 1 1 1 -1\n1 1 1 1 -1\n"
-                               "INTERNAL 1 (FREE) 0\n1 1 -1 1 1\n1 1 1 1 1\n";
-    const std::string strt = "INTERNAL 1.0 (FREE) 0\n90 70 70 75 70\n85 70 70 70 70\n"
-                             "INTERNAL 1.0 (FREE) 0\n50 50 50 50 40\n50 50 50 50 42\n"
-                             "INTERNAL 1.0 (FREE) 0\n30 30 20 30 30\n30 30 30 30 30\n";
+    const std::string ibound =
+        "INTERNAL 1 (FREE) 0\n-1 1 1 -1 1\n-1 1 1 1 1\n"
+        "INTERNAL 1 (FREE) 0\n1 1 1 1 -1\n1 1 1 1 -1\n"
+        "INTERNAL 1 (FREE) 0\n1 1 -1 1 1\n1 1 1 1 1\n";
+    const std::string strt =
+        "INTERNAL 1.0 (FREE) 0\n90 70 70 75 70\n85 70 70 70 70\n"
+        "INTERNAL 1.0 (FREE) 0\n50 50 50 50 40\n50 50 50 50 42\n"
+        "INTERNAL 1.0 (FREE) 0\n30 30 20 30 30\n30 30 30 30 30\n";
     // Transmissivity in layers of types 0 and 2, conductivity in 1 and 3.
     std::string bcf = "40 -1E30 0 0 0 0\n" + std::string(c.codes) + "\nCONSTANT 1.0\n";
     for (int K = 1; K <= 3; ++K) {
@@ -177,8 +178,9 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
         bcf += type == '1' || type == '3' ? "CONSTANT 10.0\n" : "CONSTANT 400.0\n";
         if (K < 3) bcf += "CONSTANT 2.0E-3\n";
     }
-    const std::string lpf = "40 -1E30 0\n" + std::string(c.codes) + "\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\n" +
-                            "CONSTANT 100.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\n";
+    const std::string lpf =
+        "40 -1E30 0\n" + std::string(c.codes) + "\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\n" +
+        "CONSTANT 100.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\nCONSTANT 10.0\nCONSTANT 0.005\n";
     // One hydrogeologic unit per layer with the layer-property deck's conductivities.
     const std::string huf = "40 -1E30 3 3 0 0\n" + std::string(c.codes) + "\n0 0 0\n" +
                             "U1\nCONSTANT 100.0\nCONSTANT 40.0\nU2\nCONSTANT 60.0\nCONSTANT 30.0\n"
@@ -190,12 +192,14 @@ void run_constant_head_deck(FlowDeck& d, const ConstantHeadCase& c) {
     const std::string& flow = package == "BCF6" ? bcf : package == "LPF" ? lpf : huf;
     // One group of all constant-head cells, then one group per cell.
     std::string chob = "7 12 7\n1.0 1.0 0\n1 6\nCALL 1 0.0 100.0 1.0 0 1\n";
-    for (const auto& ch : kCh) chob += std::to_string(ch[0]) + " " + std::to_string(ch[1]) + " " + std::to_string(ch[2]) + " 1.0\n";
+    for (const auto& ch : kCh)
+        chob += std::to_string(ch[0]) + " " + std::to_string(ch[1]) + " " + std::to_string(ch[2]) + " 1.0\n";
     for (int k = 0; k < 6; ++k)
         chob += "1 1\nC" + std::to_string(k + 1) + " 1 0.0 10.0 1.0 0 1\n" + std::to_string(kCh[k][0]) + " " +
                 std::to_string(kCh[k][1]) + " " + std::to_string(kCh[k][2]) + " 1.0\n";
-    d.run_files(nam, {{"d.dis", "3 2 5 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 100.0\n"
-                                "CONSTANT 60.0\nCONSTANT 30.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n"},
+    d.run_files(nam, {{"d.dis",
+                       "3 2 5 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 100.0\n"
+                       "CONSTANT 60.0\nCONSTANT 30.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n"},
                       {"d.bas", std::string(c.chtoch ? "FREE CHTOCH\n" : "FREE\n") + ibound + "-999.0\n" + strt},
                       {"d.flow", flow},
                       {"d.oc", "PERIOD 1 STEP 1\n  SAVE BUDGET\n"},
@@ -267,8 +271,7 @@ std::string one_observation(const std::vector<std::vector<int>>& cells, bool rea
     std::string f = "1 " + std::to_string(cells.size()) + " 1\n1.0 1.0 0\n1 " + std::to_string(cells.size()) +
                     "\nQ 1 0.0 -1.0 1.0 0 1\n";
     for (const auto& c : cells) {
-        f += std::to_string(c[0]) + " " + std::to_string(c[1]) + (reaches ? "" : " " + std::to_string(c[2])) +
-             " 1.0\n";
+        f += std::to_string(c[0]) + " " + std::to_string(c[1]) + (reaches ? "" : " " + std::to_string(c[2])) + " 1.0\n";
     }
     return f;
 }
@@ -316,10 +319,10 @@ TEST(FlowEquivalents, StreamReachesWithAndWithoutInflow) {
     // Per reach: specified flow, stage, conductance, bed bottom, bed top,
     // width, slope, roughness, outflow, inflow, leakage.
     const std::vector<float> values = {
-        0, 12, 2, 8, 9, 0, 0, 0, 95, 100, 5,  // inflow: (stage - h) x C
-        0, 12, 2, 8, 9, 0, 0, 0, 3, 0, -3,    // no inflow, gaining: (top - h) x C
-        0, 12, 2, 8, 9, 0, 0, 0, 0, 5, 5,     // limited: the inflow
-        0, 12, 2, 8, 9, 0, 0, 0, 40, 50, 10,  // head below the bed: (stage - bottom) x C
+        0, 12, 2, 8, 9, 0, 0, 0, 95, 100, 5,   // inflow: (stage - h) x C
+        0, 12, 2, 8, 9, 0, 0, 0, 3,  0,   -3,  // no inflow, gaining: (top - h) x C
+        0, 12, 2, 8, 9, 0, 0, 0, 0,  5,   5,   // limited: the inflow
+        0, 12, 2, 8, 9, 0, 0, 0, 40, 50,  10,  // head below the bed: (stage - bottom) x C
     };
     const std::vector<std::int32_t> ids = {1, 1, 1, 1, 1, 1, 1, 2, 1, 2, 1, 2, 1, 2, 1, 1, 2, 2, 2, 2};
     const StreamList reaches{values.data(), ids.data(), 4, 4};
@@ -401,8 +404,9 @@ TEST(FlowEquivalents, InactiveCellsAndOmission) {
     EXPECT_FLOAT_EQ(w.obssim(2), 0.0f);
     EXPECT_FLOAT_EQ(w.flowwt(1, 1), 0.25f);
     EXPECT_FLOAT_EQ(w.flowwt(2, 2), -0.25f);
-    const std::string omitted = " ALL CELLS INCLUDED IN THIS OBSERVATION ARE INACTIVE.  THE OBSERVATION WILL\n"
-                                " BE OMITTED FROM THIS PARAMETER-ESTIMATION ITERATION\n";
+    const std::string omitted =
+        " ALL CELLS INCLUDED IN THIS OBSERVATION ARE INACTIVE.  THE OBSERVATION WILL\n"
+        " BE OMITTED FROM THIS PARAMETER-ESTIMATION ITERATION\n";
     EXPECT_EQ(w.listing_from(before), omitted + omitted);
     // The next pass takes it again.
     OBS1BAS6FM(w.sim);
@@ -437,9 +441,10 @@ TEST(FlowEquivalents, CellNotInThePackageListStops) {
         w.head(1, 1, 1) = 15.0;
         const std::size_t before = w.listing().size();
         const std::string lst = w.stops([&] { w.flow_step(1, [&] { OBS1DRN6FM(w.sim, drn.view()); }); });
-        EXPECT_EQ(lst.substr(before), " CELL #      2 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#      1 ID=Q           \n"
-                                      " NOT FOUND IN CELLS LISTED FOR DRAIN PACKAGE\n"
-                                      " -- STOP EXECUTION (OBS1DRN6FM)\n");
+        EXPECT_EQ(lst.substr(before),
+                  " CELL #      2 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#      1 ID=Q           \n"
+                  " NOT FOUND IN CELLS LISTED FOR DRAIN PACKAGE\n"
+                  " -- STOP EXECUTION (OBS1DRN6FM)\n");
     }
     {
         FlowWorld w(3, 2, 1);
@@ -448,9 +453,10 @@ TEST(FlowEquivalents, CellNotInThePackageListStops) {
         riv.add({1, 1, 1, 10.0f, 2.0f, 5.0f});
         const std::size_t before = w.listing().size();
         const std::string lst = w.stops([&] { w.flow_step(1, [&] { OBS1RIV6FM(w.sim, riv.view(0)); }); });
-        EXPECT_EQ(lst.substr(before), " CELL OR REACH #      1 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    1 ID=Q           \n"
-                                      " NOT FOUND IN CELLS LISTED FOR RIVER PACKAGE\n"
-                                      " -- STOP EXECUTION (OBS1RIV6FM)\n");
+        EXPECT_EQ(lst.substr(before),
+                  " CELL OR REACH #      1 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    1 ID=Q           \n"
+                  " NOT FOUND IN CELLS LISTED FOR RIVER PACKAGE\n"
+                  " -- STOP EXECUTION (OBS1RIV6FM)\n");
     }
 }
 
@@ -471,9 +477,10 @@ TEST(FlowEquivalents, ConstantHeadCellsThatGiveNothingOrAreNotConstantHead) {
     w.sim.PERNUM = 3;
     const std::size_t before = w.listing().size();
     const std::string lst = w.stops([&] { w.flow_step(1, [&] { OBS1BAS6FFM(w.sim); }); });
-    EXPECT_EQ(lst.substr(before), "\n *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (  1,    1,    3),\n"
-                                  "            BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD    3\n"
-                                  "            -- STOP EXECUTION (OBS1BAS6FFM)\n");
+    EXPECT_EQ(lst.substr(before),
+              "\n *** ERROR: CONSTANT-HEAD FLOW OBSERVATION SPECIFIED FOR CELL (  1,    1,    3),\n"
+              "            BUT THIS CELL IS NOT CONSTANT-HEAD IN STRESS PERIOD    3\n"
+              "            -- STOP EXECUTION (OBS1BAS6FFM)\n");
 }
 
 // The tile drains of the irrigation example, observed: an observation of

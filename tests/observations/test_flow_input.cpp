@@ -182,10 +182,10 @@ TEST(FlowObservationInput, TimesOfFlowObservations) {
         int step;
         float frac;
     };
-    const std::vector<Case> transient = {{0.0f, 1, 0.0f}, {2.5f, 1, 0.0f}, {5.0f, 1, 0.0f},
-                                         {7.5f, 1, 0.5f}, {10.0f, 1, 1.0f}};
-    const std::vector<Case> steady = {{0.0f, 1, 0.0f}, {2.5f, 1, 0.0f}, {5.0f, 1, 0.0f},
-                                      {7.5f, 2, 0.0f}, {10.0f, 2, 0.0f}};
+    const std::vector<Case> transient = {
+        {0.0f, 1, 0.0f}, {2.5f, 1, 0.0f}, {5.0f, 1, 0.0f}, {7.5f, 1, 0.5f}, {10.0f, 1, 1.0f}};
+    const std::vector<Case> steady = {
+        {0.0f, 1, 0.0f}, {2.5f, 1, 0.0f}, {5.0f, 1, 0.0f}, {7.5f, 2, 0.0f}, {10.0f, 2, 0.0f}};
     for (const int ss : {0, 1}) {
         const std::vector<Case>& cases = ss == 0 ? transient : steady;
         for (const Case& c : cases) {
@@ -234,8 +234,9 @@ TEST(FlowObservationInput, VariancesByStatisticType) {
             w.setup_flows(w.obs_file(), "", {{slot::RVOB, file}}, {slot::RIV}, false);
             EXPECT_FLOAT_EQ(w.flowwt(1, 1), c.variance);
         } else {
-            const std::string lst =
-                w.stops([&] { w.setup_flows(w.obs_file(), "", {{slot::RVOB, file}}, {slot::RIV}, false); });
+            const std::string lst = w.stops([&] {
+                w.setup_flows(w.obs_file(), "", {{slot::RVOB, file}}, {slot::RIV}, false);
+            });
             EXPECT_NE(lst.find(c.message), std::string::npos) << lst;
             EXPECT_NE(lst.find("\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (OBS1RIV6RP)\n"),
                       std::string::npos);
@@ -258,7 +259,9 @@ TEST(FlowObservationInput, CovarianceMatrixFromItsUpperTriangle) {
             "G2 1 5.0 0.0 0.1 2 1\n"
             "G3 1 10.0 -3.0 -7.0 0 1\n"
             "1 1 1 1.0\n"
-            "'(3F8.0)' " + std::to_string(print) + "\n"
+            "'(3F8.0)' " +
+            std::to_string(print) +
+            "\n"
             "    -4.0     1.0     0.5\n"
             "    99.0     3.0    -1.0\n"
             "    99.0    99.0     2.0\n";
@@ -275,8 +278,9 @@ TEST(FlowObservationInput, CovarianceMatrixFromItsUpperTriangle) {
         EXPECT_NE(lst.find("     2 G2               1    5.000      0.0000E+00  0.0000E+00  COEF. VAR.     1\n"),
                   std::string::npos)
             << lst;
-        const std::string title = "\n\n COVARIANCE OF GERERAL-HEAD-CELL FLOW OBSERVATIONS \n"
-                                  " ------------------------------------------\n";
+        const std::string title =
+            "\n\n COVARIANCE OF GERERAL-HEAD-CELL FLOW OBSERVATIONS \n"
+            " ------------------------------------------\n";
         EXPECT_EQ(lst.find(title) != std::string::npos, print >= 0) << lst;
         if (print >= 0) {
             // The first layout: 1P with G12.3, names above the columns.
@@ -333,42 +337,65 @@ TEST(FlowObservationInput, CollectedErrorsStopAtTheEndOfTheFile) {
     };
     const std::string drn_closing = "\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (OBS1DRN6RP)\n";
     const std::vector<Case> cases = {
-        {"row 0 and column NUMCOL+1", slot::DROB,
-         "1 3 1\n1.0 1.0 0\n1 3\nD 1 5.0 -5.0 1.0 0 1\n1 0.5 1 1.0\n1 1 4.0 1.0\n1 3 3 1.0\n", {slot::DRN},
-         "\n ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1DRN6RP)\n\n", 2, drn_closing},
-        {"the drain package not in the name file", slot::DROB,
-         "1 1 2\n1.0 1.0 0\n2 1\nD1 1 5.0 -5.0 1.0 0 1\nD2 1 6.0 -5.0 1.0 0 1\n1 1 1 1.0\n", {},
-         "\n DRAIN PACKAGE IS NOT OPEN -- STOP EXECUTION (OBS1DRN6RP)\n", 2, drn_closing},
-        {"the stream package not in the name file", slot::STOB,
-         "1 1 1\n1.0 1.0 0\n1 1\nS1 1 5.0 -5.0 1.0 0 1\n7 2 1.0\n", {},
-         "\n STREAMFLOW-ROUTING PACKAGE IS NOT OPEN -- STOP EXECUTION (OBS1STR6RP)\n", 1,
+        {"row 0 and column NUMCOL+1",
+         slot::DROB,
+         "1 3 1\n1.0 1.0 0\n1 3\nD 1 5.0 -5.0 1.0 0 1\n1 0.5 1 1.0\n1 1 4.0 1.0\n1 3 3 1.0\n",
+         {slot::DRN},
+         "\n ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1DRN6RP)\n\n",
+         2,
+         drn_closing},
+        {"the drain package not in the name file",
+         slot::DROB,
+         "1 1 2\n1.0 1.0 0\n2 1\nD1 1 5.0 -5.0 1.0 0 1\nD2 1 6.0 -5.0 1.0 0 1\n1 1 1 1.0\n",
+         {},
+         "\n DRAIN PACKAGE IS NOT OPEN -- STOP EXECUTION (OBS1DRN6RP)\n",
+         2,
+         drn_closing},
+        {"the stream package not in the name file",
+         slot::STOB,
+         "1 1 1\n1.0 1.0 0\n1 1\nS1 1 5.0 -5.0 1.0 0 1\n7 2 1.0\n",
+         {},
+         "\n STREAMFLOW-ROUTING PACKAGE IS NOT OPEN -- STOP EXECUTION (OBS1STR6RP)\n",
+         1,
          "\n ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)\n -- STOP EXECUTION (OBS1STR6RP)\n"},
-        {"a constant-head layer outside the grid", slot::CHOB,
-         "1 2 1\n1.0 1.0 0\n1 2\nC 1 5.0 -5.0 1.0 0 1\n0 1 1 1.0\n2 1 1 1.0\n", {},
-         "\n ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1BAS6FRP)\n\n", 2,
+        {"a constant-head layer outside the grid",
+         slot::CHOB,
+         "1 2 1\n1.0 1.0 0\n1 2\nC 1 5.0 -5.0 1.0 0 1\n0 1 1 1.0\n2 1 1 1.0\n",
+         {},
+         "\n ROW OR COLUMN NUMBER INVALID -- STOP EXECUTION (OBS1BAS6FRP)\n\n",
+         2,
          "\n ERROR:  SEE ABOVE FOR ERROR MESSAGE AND \"STOP EXECUTION\" (OBS1BAS6FRP)\n"},
-        {"fewer flow observations than declared", slot::DROB,
-         "1 1 2\n1.0 1.0 0\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n", {slot::DRN},
+        {"fewer flow observations than declared",
+         slot::DROB,
+         "1 1 2\n1.0 1.0 0\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n",
+         {slot::DRN},
          "HOLD      1 FLOW OBSERVATIONS AND      1 CELLS,\n BUT ITEM 1 DECLARES      2 FLOW OBSERVATIONS AND      1 "
          "CELLS -- STOP EXECUTION (OBS1DRN6RP)\n",
-         1, drn_closing},
-        {"more flow observations and cells than declared", slot::DROB,
+         1,
+         drn_closing},
+        {"more flow observations and cells than declared",
+         slot::DROB,
          "1 1 1\n1.0 1.0 0\n2 2\nD1 1 5.0 -5.0 1.0 0 1\nD2 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 1.0\n",
          {slot::DRN},
          "HOLD      2 FLOW OBSERVATIONS AND      2 CELLS,\n BUT ITEM 1 DECLARES      1 FLOW OBSERVATIONS AND      1 "
          "CELLS -- STOP EXECUTION (OBS1DRN6RP)\n",
-         1, drn_closing},
-        {"a covariance matrix that is not positive definite", slot::DROB,
+         1,
+         drn_closing},
+        {"a covariance matrix that is not positive definite",
+         slot::DROB,
          "1 1 2\n1.0 1.0 1\n2 1\nD1 1 5.0 -5.0 1.0 0 1\nD2 1 5.0 -5.0 1.0 0 1\n1 1 1 1.0\n'(2F5.0)' -1\n"
          "  1.0  2.0\n  0.0  1.0\n",
-         {slot::DRN}, "IS NOT POSITIVE DEFINITE: ITS WEIGHTS CANNOT BE FORMED -- STOP EXECUTION (OBS1DRN6RP)\n", 1,
+         {slot::DRN},
+         "IS NOT POSITIVE DEFINITE: ITS WEIGHTS CANNOT BE FORMED -- STOP EXECUTION (OBS1DRN6RP)\n",
+         1,
          drn_closing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FlowWorld w(3, 3, 1, two_steps());
-        const std::string lst =
-            w.stops([&] { w.setup_flows(w.obs_file(), "", {{c.type_slot, c.file}}, c.packages, false); });
+        const std::string lst = w.stops([&] {
+            w.setup_flows(w.obs_file(), "", {{c.type_slot, c.file}}, c.packages, false);
+        });
         int n = 0;
         for (std::size_t p = lst.find(c.message); p != std::string::npos; p = lst.find(c.message, p + 1)) ++n;
         EXPECT_EQ(n, c.times) << lst;
@@ -391,14 +418,12 @@ TEST(FlowObservationInput, BadInputStopsNamingTheFileAndItem) {
     };
     const std::string one = "1 1 1\n1.0 ";
     const std::vector<Case> cases = {
-        {"a negative count in item 1", "1 -1 1\n",
-         "(ITEM 1 OF THE DROB FILE ON UNIT  32, FILE \""},
+        {"a negative count in item 1", "1 -1 1\n", "(ITEM 1 OF THE DROB FILE ON UNIT  32, FILE \""},
         {"a count in item 1 that is not an integer", "1 x 1\n", " : ERROR CONVERTING \"x\" TO AN INTEGER"},
         {"a variance multiplier of 0", one + "0.0 0\n",
          "THE VARIANCE MULTIPLIER (QVARMULT, ITEM 2) OF THE DROB FILE ON UNIT  32 (FILE \""},
         {"a file ending before item 3", one + "1.0 0\n", "ERROR READING ITEM 3 OF THE DROB FILE ON UNIT   32"},
-        {"a negative number of flow observations", one + "1.0 0\n-1 1\n",
-         "GROUP     1 OF THE DROB FILE ON UNIT  32"},
+        {"a negative number of flow observations", one + "1.0 0\n-1 1\n", "GROUP     1 OF THE DROB FILE ON UNIT  32"},
         {"a reference period that does not read", one + "1.0 0\n1 1\nD x 5.0 -5.0 1.0 0 1\n",
          "ERROR READING ITEM 4 OF THE DROB FILE ON UNIT   32"},
         {"a cell line cut short", one + "1.0 0\n1 1\nD 1 5.0 -5.0 1.0 0 1\n1 1\n",
@@ -417,8 +442,9 @@ TEST(FlowObservationInput, BadInputStopsNamingTheFileAndItem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FlowWorld w(3, 3, 1, two_steps());
-        const std::string lst =
-            w.stops([&] { w.setup_flows(w.obs_file(), "", {{slot::DROB, c.file}}, {slot::DRN}, false); });
+        const std::string lst = w.stops([&] {
+            w.setup_flows(w.obs_file(), "", {{slot::DROB, c.file}}, {slot::DRN}, false);
+        });
         EXPECT_NE(lst.find(c.message), std::string::npos) << lst;
         EXPECT_EQ(lst.find("ERROR: SEARCH ABOVE"), std::string::npos);
     }

@@ -33,18 +33,21 @@ std::string pcg() { return "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n"; }
 // its group; the third is a drain at a specified-head cell.
 Model boundary_model() {
     Model m;
-    m.set("DIS", "2 5 7 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -10.0\n10.0 2 1.0 TR\n10.0 2 1.0 TR\n");
+    m.set("DIS",
+          "2 5 7 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -10.0\n10.0 2 1.0 TR\n10.0 2 1.0 TR\n");
     m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
-    m.set("LPF", "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                 "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n"
-                 "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n");
+    m.set("LPF",
+          "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+          "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n"
+          "CONSTANT 5.0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg());
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -200.0 1\n2 3 5 1.0\n0 1\nQ_W\n0 1\nQ_W\n");
     m.set("RCH", "PARAMETER 1\n1 0\nRCH_A RCH 0.001 1\nNONE ALL\n1\nRCH_A\n1\nRCH_A\n");
-    m.set("DRN", "PARAMETER 1 4\n3 0\nD_1 DRN 1.0 2 INSTANCES 2\nA\n1 2 5 -1.0 50.0\n1 4 5 -1.0 50.0\n"
-                 "B\n1 2 5 -1.0 20.0\n1 4 5 -1.0 80.0\n1 1\n1 3 1 -0.5 40.0\nD_1 A\n1 1\n1 3 1 -0.5 40.0\nD_1 B\n");
+    m.set("DRN",
+          "PARAMETER 1 4\n3 0\nD_1 DRN 1.0 2 INSTANCES 2\nA\n1 2 5 -1.0 50.0\n1 4 5 -1.0 50.0\n"
+          "B\n1 2 5 -1.0 20.0\n1 4 5 -1.0 80.0\n1 1\n1 3 1 -0.5 40.0\nD_1 A\n1 1\n1 3 1 -0.5 40.0\nD_1 B\n");
     m.set("RIV", "PARAMETER 1 2\n2 0\nR_1 RIV 1.0 2\n1 2 3 0.0 30.0 -2.0\n1 4 3 4.0 30.0 3.0\n0 1\nR_1\n0 1\nR_1\n");
     m.set("GHB", "PARAMETER 1 2\n2 0\nG_E GHB 2.0 2\n1 1 7 -3.0 10.0\n1 5 7 -3.0 10.0\n0 1\nG_E\n0 1\nG_E\n");
     m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 3 6 -1.5 50.0 1 1 2 0.4\n0 1\nD_R\n0 1\nD_R\n");
@@ -61,10 +64,11 @@ Model boundary_model() {
                       static_cast<double>(flow), 2.0, static_cast<double>(factor), -6.0, -5.0);
         return std::string(b);
     };
-    m.set("STR", "PARAMETER 1 3\n         3         1         0         0         0    1.0000         0         0\n"
-                 "S_1 STR 1.0 3\n" +
-                     reach(2, 1, 500.0f, 10.0f) + reach(3, 2, 0.0f, 10.0f) + reach(4, 3, 0.0f, 5.0f) +
-                     "         1         0         0\nS_1\n         1         0         0\nS_1\n");
+    m.set("STR",
+          "PARAMETER 1 3\n         3         1         0         0         0    1.0000         0         0\n"
+          "S_1 STR 1.0 3\n" +
+              reach(2, 1, 500.0f, 10.0f) + reach(3, 2, 0.0f, 10.0f) + reach(4, 3, 0.0f, 5.0f) +
+              "         1         0         0\nS_1\n         1         0         0\nS_1\n");
     m.set("OBS", "NONE 0\n");
     // Observation times inside steps (2.5 and 17.5) and at the end of one.
     auto observations = [](const std::string& prefix) {
@@ -73,16 +77,17 @@ Model boundary_model() {
     };
     m.set("DROB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("DR") + "1 2 5 1.0\n1 4 5 0.5\n1 3 1 1.0\n");
     // The reach below its bed has a group of its own.
-    m.set("RVOB", "2 2 6\n1.0 1.0 0\n3 1\n" + observations("RV") + "1 2 3 1.0\n3 1\n" + observations("RB") +
-                      "1 4 3 1.0\n");
+    m.set("RVOB",
+          "2 2 6\n1.0 1.0 0\n3 1\n" + observations("RV") + "1 2 3 1.0\n3 1\n" + observations("RB") + "1 4 3 1.0\n");
     m.set("GBOB", "1 2 3\n1.0 1.0 0\n3 2\n" + observations("GB") + "1 1 7 1.0\n1 5 7 1.0\n");
     m.set("DTOB", "1 1 3\n1.0 1.0 0\n3 1\n" + observations("DT") + "1 3 6 1.0\n");
     // The stream group: segment and reach of each cell, the last at half.
     m.set("STOB", "1 3 3\n1.0 1.0 0\n3 3\n" + observations("ST") + "1 1 1.0\n1 2 1.0\n1 3 0.5\n");
-    m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") + "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
-                  "1 4 1 1.0\n1 5 1 1.0\n");
-    m.params = {{"D_1", 1.0f}, {"R_1", 1.0f},      {"G_E", 2.0f, 1, 1}, {"D_R", 1.0f},
-                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f}, {"S_1", 1.0f}};
+    m.set("CHOB", "1 5 3\n1.0 1.0 0\n3 5\n" + observations("CH") +
+                      "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n"
+                      "1 4 1 1.0\n1 5 1 1.0\n");
+    m.params = {{"D_1", 1.0f},    {"R_1", 1.0f},     {"G_E", 2.0f, 1, 1}, {"D_R", 1.0f},
+                {"Q_W", -200.0f}, {"RCH_A", 0.001f}, {"CH_W", 1.0f},      {"S_1", 1.0f}};
     return m;
 }
 
@@ -154,18 +159,19 @@ std::string rows5(const std::string& head, const std::vector<std::string>& rows)
 // on the faces of (1, 2, 1) and (1, 3, 1) toward column 2.
 Model constant_head_lpf_model() {
     Model m;
-    m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 2 1.0 TR\n");
+    m.set("DIS",
+          "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 2 1.0 TR\n");
     const std::vector<std::string> chd_column(5, "-1 1 1 1 1 1 1");
     m.set("BAS6", "FREE\n" + rows5("INTERNAL 1 (FREE) 0", chd_column) +
-                      rows5("INTERNAL 1 (FREE) 0", {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 -1 1 1 1",
-                                                     "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
+                      rows5("INTERNAL 1 (FREE) 0",
+                            {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 -1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
                       "CONSTANT 1\n-999.0\nCONSTANT 1.0\n" +
-                      rows5("INTERNAL 1.0 (FREE) 0", {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 3 1 1 1",
-                                                       "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
+                      rows5("INTERNAL 1.0 (FREE) 0",
+                            {"1 1 1 1 1 1 1", "1 1 1 1 1 1 1", "1 1 1 3 1 1 1", "1 1 1 1 1 1 1", "1 1 1 1 1 1 1"}) +
                       "CONSTANT 1.0\n");
-    m.set("ZONE", "1\n" + rows5("Z1\nINTERNAL 1 (FREE) 0", {"1 2 2 2 2 2 2", "1 2 2 2 2 2 2", "1 2 2 2 2 2 2",
-                                                               "1 1 2 2 2 2 2", "1 1 2 2 2 2 2"}));
+    m.set("ZONE", "1\n" + rows5("Z1\nINTERNAL 1 (FREE) 0",
+                                {"1 2 2 2 2 2 2", "1 2 2 2 2 2 2", "1 2 2 2 2 2 2", "1 1 2 2 2 2 2", "1 1 2 2 2 2 2"}));
     m.set("MULT", "2\n" +
                       rows5("M1\nINTERNAL 1.0 (FREE) 0", {"1.0 1.2 1.4 0.8 0.9 1.1 1.3", "0.7 1.0 1.5 1.2 0.8 1.0 1.1",
                                                           "1.1 0.9 1.0 1.3 1.2 0.6 1.0", "1.0 1.4 0.8 1.0 1.1 1.2 0.9",
@@ -173,29 +179,30 @@ Model constant_head_lpf_model() {
                       rows5("MH\nINTERNAL 1.0 (FREE) 0", {"1.0 1.5 2.0 1.5 1.0 0.8 0.6", "0.9 1.2 1.8 1.6 1.1 0.9 0.7",
                                                           "1.0 1.3 1.7 1.9 1.2 1.0 0.8", "1.1 1.4 1.6 1.5 1.3 1.1 0.9",
                                                           "1.0 1.2 1.4 1.3 1.2 1.0 1.0"}));
-    m.set("LPF", "0 -1.0E30 8\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
-                 "HK_Z HK 5.0 2\n1 NONE Z1 1\n1 M1 Z1 2\n"
-                 "HK_R HK 3.0 1\n2 M1 ALL\n"
-                 "HK_3 HK 8.0 1\n3 NONE ALL\n"
-                 "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
-                 "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
-                 "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
-                 "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
-                 "SS_A SS 1.0E-5 3\n1 NONE ALL\n2 M1 ALL\n3 NONE ALL\n"
-                 "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
-                 "0\n0\n0\n0\n"     // layer 2
-                 "0\n0\n0\n0\n");   // layer 3
-    m.set("HFB6", "1 2 2\nHFB_C HFB 0.02 2\n1 2 1 2 2 1.0\n1 3 1 3 2 0.5\n1 1 1 1 2 0.01\n2 3 4 3 5 0.02\n"
-                  "1\nHFB_C\n");
+    m.set("LPF",
+          "0 -1.0E30 8\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
+          "HK_Z HK 5.0 2\n1 NONE Z1 1\n1 M1 Z1 2\n"
+          "HK_R HK 3.0 1\n2 M1 ALL\n"
+          "HK_3 HK 8.0 1\n3 NONE ALL\n"
+          "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
+          "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
+          "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
+          "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
+          "SS_A SS 1.0E-5 3\n1 NONE ALL\n2 M1 ALL\n3 NONE ALL\n"
+          "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
+          "0\n0\n0\n0\n"     // layer 2
+          "0\n0\n0\n0\n");   // layer 3
+    m.set("HFB6",
+          "1 2 2\nHFB_C HFB 0.02 2\n1 2 1 2 2 1.0\n1 3 1 3 2 0.5\n1 1 1 1 2 0.01\n2 3 4 3 5 0.02\n"
+          "1\nHFB_C\n");
     m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
     m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
     output_solver_and_observations(m);
     m.set("CHOB", "2 6 6\n1.0 1.0 0\n3 5\n" + constant_head_observations("CL") +
                       "1 1 1 1.0\n1 2 1 1.0\n1 3 1 1.0\n1 4 1 1.0\n1 5 1 1.0\n3 1\n" +
                       constant_head_observations("CM") + "2 3 4 1.0\n");
-    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},    {"HK_3", 8.0f},   {"HANI_A", 0.6f},
-                {"VK_13", 0.5f, 1, 1}, {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_A", 1.0e-5f},
-                {"HFB_C", 0.02f}};
+    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},    {"HK_3", 8.0f},    {"HANI_A", 0.6f}, {"VK_13", 0.5f, 1, 1},
+                {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_A", 1.0e-5f}, {"HFB_C", 0.02f}};
     return m;
 }
 
@@ -208,25 +215,28 @@ Model constant_head_lpf_model() {
 // general heads in column 6.
 Model constant_head_huf_model() {
     Model m;
-    m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
-                 "CONSTANT -20.0\n30.0 2 1.0 TR\n");
-    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
-                  "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
-                  "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
-    m.set("HUF2", "0 -1.0E30 3 6 0 0\n0 0\n0 0\n"
-                  "U1\nCONSTANT 10.0\nCONSTANT 8.0\nU2\nCONSTANT 2.0\nCONSTANT 10.0\n"
-                  "U3\nCONSTANT -8.0\nCONSTANT 12.0\n"
-                  "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\n"
-                  "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
-                  "HK_B HK 2.0 1\nU3 NONE ALL\n"
-                  "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
-                  "VK_B VK 0.5 1\nU3 NONE ALL\n"
-                  "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
-                  "SS_A SS 1.0E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
+    m.set("DIS",
+          "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
+          "CONSTANT -20.0\n30.0 2 1.0 TR\n");
+    m.set("BAS6",
+          "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
+          "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
+          "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
+    m.set("HUF2",
+          "0 -1.0E30 3 6 0 0\n0 0\n0 0\n"
+          "U1\nCONSTANT 10.0\nCONSTANT 8.0\nU2\nCONSTANT 2.0\nCONSTANT 10.0\n"
+          "U3\nCONSTANT -8.0\nCONSTANT 12.0\n"
+          "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\n"
+          "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
+          "HK_B HK 2.0 1\nU3 NONE ALL\n"
+          "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
+          "VK_B VK 0.5 1\nU3 NONE ALL\n"
+          "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+          "SS_A SS 1.0E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n");
     m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 1\nU2 NONE ALL\n");
     m.set("WEL", "1 0\n1\n2 3 5 -600.0\n");
     unit_model_boundaries_and_observations(m);
-    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},     {"HANI_2", 0.7f},     {"VK_B", 0.5f},
+    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},    {"HANI_2", 0.7f},       {"VK_B", 0.5f},
                 {"VANI_2", 3.0f}, {"SS_A", 1.0e-4f}, {"KDEP_A", 0.02f, 1, 1}};
     return m;
 }
@@ -248,18 +258,21 @@ Model constant_head_huf_model() {
 // sensitivities, which solve the nine-point system like the heads.
 Model constant_head_lvda_model() {
     Model m;
-    m.set("DIS", "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 80.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
-                 "CONSTANT -20.0\n30.0 2 1.0 TR\n");
-    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
-                  "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
-                  "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
-    m.set("HUF2", "0 -1.0E30 2 6 0 0\n0 0\n0 0\n"
-                  "U1\nCONSTANT 10.0\nCONSTANT 12.0\nU2\nCONSTANT -2.0\nCONSTANT 18.0\n"
-                  "U1 0.4 0\nU2 0.4 1.0\n"
-                  "HK_1 HK 5.0 1\nU1 NONE ALL\nHK_2 HK 2.0 1\nU2 NONE ALL\n"
-                  "VK_1 VK 0.5 1\nU1 NONE ALL\nVANI_2 VANI 3.0 1\nU2 NONE ALL\n"
-                  "HANI_2 HANI 0.4 1\nU2 NONE ALL\n"
-                  "SS_A SS 1.0E-4 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.set("DIS",
+          "2 4 6 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 80.0\nCONSTANT 10.0\nCONSTANT -2.0\n"
+          "CONSTANT -20.0\n30.0 2 1.0 TR\n");
+    m.set("BAS6",
+          "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n"
+          "INTERNAL 1 (FREE) 0\n1 1 1 1 1 1\n1 1 -1 1 1 1\n1 1 1 1 1 1\n1 1 1 1 1 1\n-999.0\n"
+          "CONSTANT 7.0\nINTERNAL 1.0 (FREE) 0\n7 7 7 7 7 7\n7 7 9 7 7 7\n7 7 7 7 7 7\n7 7 7 7 7 7\n");
+    m.set("HUF2",
+          "0 -1.0E30 2 6 0 0\n0 0\n0 0\n"
+          "U1\nCONSTANT 10.0\nCONSTANT 12.0\nU2\nCONSTANT -2.0\nCONSTANT 18.0\n"
+          "U1 0.4 0\nU2 0.4 1.0\n"
+          "HK_1 HK 5.0 1\nU1 NONE ALL\nHK_2 HK 2.0 1\nU2 NONE ALL\n"
+          "VK_1 VK 0.5 1\nU1 NONE ALL\nVANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+          "HANI_2 HANI 0.4 1\nU2 NONE ALL\n"
+          "SS_A SS 1.0E-4 2\nU1 NONE ALL\nU2 NONE ALL\n");
     std::vector<double> angles;
     for (int i = 1; i <= 4; ++i)
         for (int j = 1; j <= 6; ++j) angles.push_back(10.0 + 10.0 * j + 3.0 * i);
@@ -268,8 +281,8 @@ Model constant_head_lvda_model() {
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -600.0 1\n2 3 5 1.0\n0 1\nQ_W\n");
     unit_model_boundaries_and_observations(m);
     // The parameters that do not change the corner solutions are solved.
-    m.params = {{"HK_1", 5.0f},     {"HK_2", 2.0f},       {"VK_1", 0.5f},       {"VANI_2", 3.0f},
-                {"Q_W", -600.0f},   {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
+    m.params = {{"HK_1", 5.0f},   {"HK_2", 2.0f},      {"VK_1", 0.5f},       {"VANI_2", 3.0f},
+                {"Q_W", -600.0f}, {"HANI_2", 0.4f, 0}, {"SS_A", 1.0e-4f, 0}, {"ANG", 1.0f, 0}};
     // The iterations of the nine-point correction in the sensitivity solves
     // stop changing at the single-precision resolution of the right-hand
     // side, a few 1e-6.
@@ -386,8 +399,7 @@ TEST(FlowSensitivities, ConstantHeadsUnderBlockCentredFlowStop) {
     const RunOutput r = m.sensitivities(box);
     EXPECT_NE(r.status, 0);
     const std::vector<std::string> message = {
-        "",
-        " SENSITIVITIES FOR FLOW OBSERVATIONS AT BOUNDARIES REPRESENTED AS CONSTANT-HEAD",
+        "", " SENSITIVITIES FOR FLOW OBSERVATIONS AT BOUNDARIES REPRESENTED AS CONSTANT-HEAD",
         " ARE NOT SUPPORTED FOR SELECTED FLOW PACKAGE -- STOP EXECUTION (SOBS1BAS6FFLWDR)"};
     EXPECT_TRUE(has_lines(r.listing, message)) << r.listing;
     ASSERT_TRUE(box.exists("vldnerr.p00"));
@@ -465,8 +477,9 @@ TEST(FlowSensitivities, StreamHeadTermsOfAnotherParameter) {
 TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
     otest::FlowWorld w(4, 3, 1);
     sensitivity_world(w, "DRN ");
-    const std::string drob = "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
-                             "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
+    const std::string drob =
+        "2 3 2\n1.0 1.0 0\n1 2\nD1 1 0.0 -5.0 1.0 0 1\n1 1 1 1.0\n1 1 2 2.0\n"
+        "1 1\nD2 1 0.0 -5.0 1.0 0 1\n1 3 3 1.0\n";
     w.setup_flows(w.obs_file(), "", {{slot::DROB, drob}}, {slot::DRN});
     OBS1BAS6DR(w.sim);
     // Two active entries (conductance 5 and 3), then the parameter's
@@ -484,9 +497,10 @@ TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
     w.sim.HSENS()[w.cell(1, 1, 1)] = 0.5;
     w.sim.HSENS()[w.cell(1, 1, 2)] = 0.25;
     const std::size_t before = w.listing().size();
-    ASSERT_TRUE(w.sim.io.open(w.sim.run.IUERRF, w.box.path("errors"), FileStatus::Replace, FileForm::Formatted,
-                              FileAction::Write)
-                    .ok);
+    ASSERT_TRUE(
+        w.sim.io
+            .open(w.sim.run.IUERRF, w.box.path("errors"), FileStatus::Replace, FileForm::Formatted, FileAction::Write)
+            .ok);
     w.flow_step(1, [&] {
         OBS1BAS6IQ(w.sim);
         OBS1DRN6DR(w.sim, drn.view(2));
@@ -499,11 +513,13 @@ TEST(FlowSensitivities, DrainMatchingAndACellNotFound) {
     const float second = static_cast<float>(-3.0 * 0.25);
     EXPECT_FLOAT_EQ(w.sim.X.at(w.sim.obs.loc.OBSSENS), first + 2.0f * second);
     EXPECT_EQ(w.sim.IFAIL, 1);
-    EXPECT_NE(w.listing_from(before).find(" CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2          "
-                                          " NOT FOUND IN CELLS LISTED FOR\nDRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        w.listing_from(before).find(" CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2          "
+                                    " NOT FOUND IN CELLS LISTED FOR\nDRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n"),
+        std::string::npos)
         << w.listing_from(before);
-    EXPECT_EQ(w.box.read("errors"),
-              " CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2           NOT FOUND IN CELLS LISTED FOR\n"
-              "DRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n");
+    EXPECT_EQ(
+        w.box.read("errors"),
+        " CELL #    3 OF HEAD-DEP. BOUNDARY GAIN OR LOSS OBS#    2 ID=D2           NOT FOUND IN CELLS LISTED FOR\n"
+        "DRAIN PACKAGE -- STOP EXECUTION (OBS1DRN6DR)\n");
 }

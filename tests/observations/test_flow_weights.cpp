@@ -25,8 +25,8 @@ std::string river_file(const std::vector<float>& variances, const std::string& m
     std::string f = std::string("1 1 ") + std::to_string(n) + "\n1.0 1.0 " + (matrix.empty() ? "0" : "1") + "\n" +
                     std::to_string(n) + " 1\n";
     for (int k = 0; k < n; ++k)
-        f += std::string("R") + std::to_string(k + 1) + " 1 0.0 -5.0 " + std::to_string(variances[static_cast<std::size_t>(k)]) +
-             " 0 1\n";
+        f += std::string("R") + std::to_string(k + 1) + " 1 0.0 -5.0 " +
+             std::to_string(variances[static_cast<std::size_t>(k)]) + " 0 1\n";
     f += "1 1 1 1.0\n";
     if (!matrix.empty()) f += std::string("'(3F10.0)' ") + std::to_string(print) + "\n" + matrix;
     return f;
@@ -98,8 +98,9 @@ TEST(FlowObservationWeights, CovarianceMatrixGivesItsInverseAndTheCompressedFile
             EXPECT_NEAR(std::stod(l.substr(25)), w.flowwt(r, c), 1e-6 * std::fabs(w.flowwt(r, c)));
         }
         const std::string lst = w.listing();
-        const bool printed = lst.find("\n\n      WEIGHT MATRIX FOR HEAD DEP. FLOWS\n      -----") != std::string::npos &&
-                             lst.find("\n\n      SQUARE-ROOT OF FLOW WEIGHT MATRIX\n      -----") != std::string::npos;
+        const bool printed =
+            lst.find("\n\n      WEIGHT MATRIX FOR HEAD DEP. FLOWS\n      -----") != std::string::npos &&
+            lst.find("\n\n      SQUARE-ROOT OF FLOW WEIGHT MATRIX\n      -----") != std::string::npos;
         EXPECT_EQ(printed, print >= 0) << lst;
     }
 }
@@ -162,12 +163,13 @@ TEST(FlowObservationWeights, CompressedFileRefusesCountsThatDoNotAddUp) {
     SOBS1BAS6WCM(out.io, 6, 7, 3, 1, 1, OBSWT, FLOWWT, 1);
     out.io.close(7);
     EXPECT_TRUE(out.box.lines("w._wt").empty());
-    const std::vector<std::string> expected = {"",
-                                               " *** WARNING: PROGRAMMER ERROR -- ND NOT EQUAL TO NH+NDMH IN SOBS1BAS6WCM:",
-                                               "  ND =          3",
-                                               "  NH =          1",
-                                               "NDMH =          1",
-                                               "_wt FILE NOT CORRECTLY PRODUCED ***"};
+    const std::vector<std::string> expected = {
+        "",
+        " *** WARNING: PROGRAMMER ERROR -- ND NOT EQUAL TO NH+NDMH IN SOBS1BAS6WCM:",
+        "  ND =          3",
+        "  NH =          1",
+        "NDMH =          1",
+        "_wt FILE NOT CORRECTLY PRODUCED ***"};
     EXPECT_EQ(out.lines(), expected);
 }
 

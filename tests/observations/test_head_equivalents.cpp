@@ -38,9 +38,9 @@ void write_deck(vtest::Sandbox& box) {
     box.write("t.nam",
               "LIST 10 t.lst\nBAS6 11 t.bas\nDIS 12 t.dis\nBCF6 13 t.bcf\nOC 14 t.oc\nGMG 15 t.gmg\nWEL 16 t.wel\n"
               "OBS 17 t.obs\nHOB 18 t.hob\nDATA(BINARY) 30 t.hds REPLACE\n");
-    box.write("t.dis", "2 5 6 3 4 2\n0 0\nINTERNAL 1.0 (FREE) 0\n" + join(kDelr) + "INTERNAL 1.0 (FREE) 0\n" +
-                           join(kDelc) +
-                           "CONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n10.0 4 1.5 TR\n100.0 1 1.0 SS\n5.0 3 1.2 TR\n");
+    box.write("t.dis",
+              "2 5 6 3 4 2\n0 0\nINTERNAL 1.0 (FREE) 0\n" + join(kDelr) + "INTERNAL 1.0 (FREE) 0\n" + join(kDelc) +
+                  "CONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 0.0\n10.0 4 1.5 TR\n100.0 1 1.0 SS\n5.0 3 1.2 TR\n");
     std::string ibound, strt;
     for (int I = 1; I <= NUMROW; ++I) {
         ibound += "-1 1 1 1 1 1\n";
@@ -48,8 +48,9 @@ void write_deck(vtest::Sandbox& box) {
     }
     box.write("t.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "INTERNAL 1 (FREE) 0\n" + ibound +
                            "-999.0\nINTERNAL 1.0 (FREE) 0\n" + strt + "INTERNAL 1.0 (FREE) 0\n" + strt);
-    box.write("t.bcf", "0 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\n"
-                       "CONSTANT 1.0E-3\nCONSTANT 500.0\nCONSTANT 0.05\nCONSTANT 1.0E-3\nCONSTANT 1000.0\n");
+    box.write("t.bcf",
+              "0 -1E30 0 0 0 0\n0 0\nCONSTANT 1.0\n"
+              "CONSTANT 1.0E-3\nCONSTANT 500.0\nCONSTANT 0.05\nCONSTANT 1.0E-3\nCONSTANT 1000.0\n");
     std::string oc = "HEAD SAVE UNIT 30\n";
     const int steps[] = {4, 1, 3};
     for (int p = 1; p <= 3; ++p)
@@ -94,10 +95,15 @@ double at_point(const Heads& h, int L, int I, int J, double roff, double coff) {
     const int I1 = roff < 0 ? I - 1 : I + 1, J1 = coff < 0 ? J - 1 : J + 1;
     const bool rows = std::fabs(roff) >= 0.001 && I1 >= 1 && I1 <= NUMROW;
     const bool columns = std::fabs(coff) >= 0.001 && J1 >= 1 && J1 <= NUMCOL;
-    const double u = rows ? std::fabs(roff) * kDelc[static_cast<std::size_t>(I - 1)] / std::fabs(centre(kDelc, I1) - centre(kDelc, I)) : 0.0;
-    const double t = columns ? std::fabs(coff) * kDelr[static_cast<std::size_t>(J - 1)] / std::fabs(centre(kDelr, J1) - centre(kDelr, J)) : 0.0;
+    const double u = rows ? std::fabs(roff) * kDelc[static_cast<std::size_t>(I - 1)] /
+                                std::fabs(centre(kDelc, I1) - centre(kDelc, I))
+                          : 0.0;
+    const double t = columns ? std::fabs(coff) * kDelr[static_cast<std::size_t>(J - 1)] /
+                                   std::fabs(centre(kDelr, J1) - centre(kDelr, J))
+                             : 0.0;
     const int i1 = rows ? I1 : I, j1 = columns ? J1 : J;
-    return (1 - u) * (1 - t) * h[L][I][J] + (1 - u) * t * h[L][I][j1] + u * (1 - t) * h[L][i1][J] + u * t * h[L][i1][j1];
+    return (1 - u) * (1 - t) * h[L][I][J] + (1 - u) * t * h[L][I][j1] + u * (1 - t) * h[L][i1][J] +
+           u * t * h[L][i1][j1];
 }
 
 }  // namespace
@@ -122,7 +128,8 @@ TEST(HeadEquivalents, TransientRunMatchesTheHeadFile) {
     std::filesystem::current_path(old_dir);
 
     // Heads at the end of every step, the starting heads as step 0.
-    std::vector<Heads> V(9, Heads(NUMLAY + 1, std::vector<std::vector<double>>(NUMROW + 1, std::vector<double>(NUMCOL + 1))));
+    std::vector<Heads> V(
+        9, Heads(NUMLAY + 1, std::vector<std::vector<double>>(NUMROW + 1, std::vector<double>(NUMCOL + 1))));
     for (int L = 1; L <= NUMLAY; ++L)
         for (int I = 1; I <= NUMROW; ++I)
             for (int J = 1; J <= NUMCOL; ++J) V[0][L][I][J] = J == 1 ? 19.0 + I : 30.0;
@@ -155,7 +162,8 @@ TEST(HeadEquivalents, TransientRunMatchesTheHeadFile) {
         int s = 1;
         while (tend[static_cast<std::size_t>(s)] < T - 1e-9) ++s;
         if (s == 5) return value(5);
-        const double f = (T - tend[static_cast<std::size_t>(s - 1)]) / (tend[static_cast<std::size_t>(s)] - tend[static_cast<std::size_t>(s - 1)]);
+        const double f = (T - tend[static_cast<std::size_t>(s - 1)]) /
+                         (tend[static_cast<std::size_t>(s)] - tend[static_cast<std::size_t>(s - 1)]);
         return value(s - 1) + f * (value(s) - value(s - 1));
     };
     struct Obs {
@@ -360,12 +368,13 @@ TEST(HeadEquivalents, SensitivitiesFollowTheValues) {
         w.sim.drv.ISENPOS = 1;
         w.sim.par.SENORDER[1] = 1;
         w.sim.par.PARVALUE[1] = 2.5f;
-        w.setup(w.obs_file(), "4 0 0\n1.0 1.0\n"
-                              "T0 1 2 2 1 0.0 0.25 0.25 50.0 1.0 0 1\n"
-                              "Q1 1 2 2 1 0.25 0.25 0.25 50.0 1.0 0 1\n"
-                              "S 1 2 2 -2 0.0 0.25 0.25 0.0 0.0 0 2\n2\n"
-                              "S_0 1 1.5 50.0 1.0 1.0 0 2\n"
-                              "S_1 1 3.0 49.0 1.0 1.0 0 2\n");
+        w.setup(w.obs_file(),
+                "4 0 0\n1.0 1.0\n"
+                "T0 1 2 2 1 0.0 0.25 0.25 50.0 1.0 0 1\n"
+                "Q1 1 2 2 1 0.25 0.25 0.25 50.0 1.0 0 1\n"
+                "S 1 2 2 -2 0.0 0.25 0.25 0.0 0.0 0 2\n2\n"
+                "S_0 1 1.5 50.0 1.0 1.0 0 2\n"
+                "S_1 1 3.0 49.0 1.0 1.0 0 2\n");
         w.sim.IX.at(w.sim.drv.LN) = ln;
         OBS1BAS6DR(w.sim);
         // Heads and sensitivities: uniform fields of the step (starting heads 40).

@@ -43,15 +43,18 @@ std::string rows_of(const std::string& row) {
 // Cell (2, 6) of layer 1 is inactive.
 Model head_observation_model() {
     Model m;
-    m.set("DIS", "2 5 7 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -10.0\n1.0 1 1.0 SS\n30.0 3 1.5 TR\n");
-    m.set("BAS6", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1\n-1 1 1 1 1 0 1\n-1 1 1 1 1 1 1\n"
-                  "-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n" +
-                      rows_of("-1 1 1 1 1 1 1") + "-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
-    m.set("LPF", "0 -1.0E30 1\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                 "HK_A HK 5.0 2\n1 NONE ALL\n2 NONE ALL\n"
-                 "0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n"
-                 "0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n");
+    m.set("DIS",
+          "2 5 7 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -10.0\n1.0 1 1.0 SS\n30.0 3 1.5 TR\n");
+    m.set("BAS6",
+          "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1 1\n-1 1 1 1 1 0 1\n-1 1 1 1 1 1 1\n"
+          "-1 1 1 1 1 1 1\n-1 1 1 1 1 1 1\n" +
+              rows_of("-1 1 1 1 1 1 1") + "-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("LPF",
+          "0 -1.0E30 1\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+          "HK_A HK 5.0 2\n1 NONE ALL\n2 NONE ALL\n"
+          "0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n"
+          "0\nCONSTANT 1.0\nCONSTANT 1.0E-4\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", "200 60 1\n1.0E-9 1.0E-6 1.0 2 0 0 1.0\n");
     m.set("WEL", "1 0\n0\n1\n2 3 4 -300.0\n");
@@ -67,20 +70,21 @@ Model head_observation_model() {
     // head and two head changes, one inside step 2 and one at the end of
     // the run; OMIT lies inside step 2 and its row neighbour is the inactive
     // cell, so it is omitted; END is due at the end of the run.
-    m.set("HOB", "9 2 2\n1.0 1.0\n"
-                 "RE     1 2 5 1 0.5   0.25 0.25 3.0 0.5  1 1\n"
-                 "ML    -2 4 4 1 1.0  -0.2  0.3  3.0 0.4  1 2\n"
-                 "1 0.6 2 0.4\n"
-                 "MID    2 3 3 2 10.0  0.1 -0.3  2.0 0.25 1 3\n"
-                 "MLT   -2 2 3 2 20.0  0.3  0.2  2.0 1.0  1 4\n"
-                 "1 0.5 2 0.5\n"
-                 "CHG    2 3 6 -3 0.0  0.1 -0.2  0.0 0.0  1 5\n"
-                 "2\n"
-                 "CHG_0  1 1.0  4.0 0.5 0.5 1 5\n"
-                 "CHG_1  2 5.0  3.5 0.5 0.3 1 5\n"
-                 "CHG_2  2 30.0 3.0 0.5 0.2 1 5\n"
-                 "OMIT   1 1 6 2 3.0   0.3  0.0  4.0 0.5  1 6\n"
-                 "END    1 4 6 2 30.0 -0.3  0.2  4.0 0.5  1 7\n");
+    m.set("HOB",
+          "9 2 2\n1.0 1.0\n"
+          "RE     1 2 5 1 0.5   0.25 0.25 3.0 0.5  1 1\n"
+          "ML    -2 4 4 1 1.0  -0.2  0.3  3.0 0.4  1 2\n"
+          "1 0.6 2 0.4\n"
+          "MID    2 3 3 2 10.0  0.1 -0.3  2.0 0.25 1 3\n"
+          "MLT   -2 2 3 2 20.0  0.3  0.2  2.0 1.0  1 4\n"
+          "1 0.5 2 0.5\n"
+          "CHG    2 3 6 -3 0.0  0.1 -0.2  0.0 0.0  1 5\n"
+          "2\n"
+          "CHG_0  1 1.0  4.0 0.5 0.5 1 5\n"
+          "CHG_1  2 5.0  3.5 0.5 0.3 1 5\n"
+          "CHG_2  2 30.0 3.0 0.5 0.2 1 5\n"
+          "OMIT   1 1 6 2 3.0   0.3  0.0  4.0 0.5  1 6\n"
+          "END    1 4 6 2 30.0 -0.3  0.2  4.0 0.5  1 7\n");
     m.params = {{"HK_A", 5.0f}, {"RCH_A", 0.001f}, {"G_E", 2.0f, 1, 1}};
     return m;
 }
@@ -234,8 +238,7 @@ TEST(HeadSensitivityRuns, StoredAndTabulatedSensitivitiesMatchDifferences) {
             ASSERT_EQ(v.size(), NPE + 1) << l;
             EXPECT_EQ(v[0], kObserved[n].symbol);
             for (std::size_t p = 0; p < NPE; ++p)
-                expect_value(v[p + 1], (s.*f.value)(p, n), 1e-6,
-                             std::string(names[p]) + ", " + kObserved[n].name);
+                expect_value(v[p + 1], (s.*f.value)(p, n), 1e-6, std::string(names[p]) + ", " + kObserved[n].name);
         }
     }
     ASSERT_EQ(sc.size(), NPE);

@@ -35,7 +35,7 @@ struct Case {
     int I, J;
     float roff, coff;
     std::vector<std::pair<int, int>> inactive;  // (row, column); none: the set-up at input
-    bool row_line, column_line;  // the point is moved onto its row's / column's centre line
+    bool row_line, column_line;                 // the point is moved onto its row's / column's centre line
 };
 
 }  // namespace
@@ -55,8 +55,7 @@ TEST(HeadInterpolation, EveryCaseGivesTheLinearFieldAtThePoint) {
         {"row neighbour inactive: plane", 2, 2, 0.25f, 0.3f, {{3, 2}}, false, false},
         {"diagonal inactive: plane", 2, 2, 0.25f, 0.3f, {{3, 3}}, false, false},
         {"plane towards lower neighbours", 2, 3, -0.4f, -0.2f, {{1, 2}}, false, false},
-        {"column neighbour and diagonal inactive: along the column", 2, 2, 0.25f, 0.3f, {{2, 3}, {3, 3}}, false,
-         true},
+        {"column neighbour and diagonal inactive: along the column", 2, 2, 0.25f, 0.3f, {{2, 3}, {3, 3}}, false, true},
         {"row neighbour and diagonal inactive: along the row", 2, 2, 0.25f, 0.3f, {{3, 2}, {3, 3}}, true, false},
         {"row and column neighbours inactive: the cell", 2, 2, 0.25f, 0.3f, {{3, 2}, {2, 3}}, true, true},
         {"all three inactive: the cell", 2, 2, 0.25f, 0.3f, {{3, 2}, {2, 3}, {3, 3}}, true, true},
@@ -71,7 +70,8 @@ TEST(HeadInterpolation, EveryCaseGivesTheLinearFieldAtThePoint) {
             SOBS1BAS6HIA(c.I, c.J, roff, coff, NUMCOL, NUMROW, kDelr.data(), kDelc.data(), coef, rdir, cdir);
         } else {
             std::vector<std::int32_t> ibound(NUMCOL * NUMROW, 1);
-            for (const auto& [row, column] : c.inactive) ibound[static_cast<std::size_t>((row - 1) * NUMCOL + column - 1)] = 0;
+            for (const auto& [row, column] : c.inactive)
+                ibound[static_cast<std::size_t>((row - 1) * NUMCOL + column - 1)] = 0;
             SOBS1BAS6HIB(c.I, c.J, 1, roff, coff, NUMCOL, NUMROW, kDelr.data(), kDelc.data(), ibound.data(), coef, rdir,
                          cdir);
         }
@@ -127,7 +127,9 @@ TEST(HeadInterpolation, KnownCoefficients) {
     };
     const std::vector<Known> known = {
         {"equal widths, offsets 1/4", {100, 100}, 0.25f, 0.25f, {}, {9.0f / 16, 3.0f / 16, 3.0f / 16, 1.0f / 16}},
+        // clang-format off
         {"along the row into a wider column", {100, 300}, 0.0f, 0.25f, {}, {7.0f / 16, 1.0f / 16, 7.0f / 16, 1.0f / 16}},
+        // clang-format on
         {"column neighbour inactive", {100, 100}, 0.25f, 0.25f, {1, 0, 1, 1}, {0.75f, 0.0f, 0.0f, 0.25f}},
     };
     const std::vector<float> delc = {100.0f, 100.0f};

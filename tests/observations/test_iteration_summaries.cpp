@@ -31,8 +31,9 @@ struct Estimation : ObsWorld {
     }
 };
 
-const std::string CONVERGED = "\n PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS\n"
-                              "    HAS NOT CHANGED";
+const std::string CONVERGED =
+    "\n PARAMETER ESTIMATION CONVERGED BECAUSE SUM OF SQUARED, WEIGHTED RESIDUALS\n"
+    "    HAS NOT CHANGED";
 const std::string R_MATRIX = " ADD R MATRIX OF EQUATION (51) TO EQUATION";
 const std::string SUMS = " SUMS OF SQUARED, WEIGHTED RESIDUALS:";
 const std::string TABLE = " DATA AT HEAD LOCATIONS";
@@ -76,7 +77,7 @@ TEST(IterationSummary, ConvergenceBySumOfSquaresAndTheRMatrixNotice) {
         EXPECT_EQ(o.converged_at, 4);
         EXPECT_EQ(o.r_matrix, std::vector<int>{});
         EXPECT_EQ(o.sums, (std::vector<int>{1, 2, 3}));  // none for the converged pass
-        EXPECT_EQ(o.tables, std::vector<int>{4});         // its residual output with graph files
+        EXPECT_EQ(o.tables, std::vector<int>{4});        // its residual output with graph files
         EXPECT_TRUE(e.box.exists("run._os"));
         EXPECT_GT(e.sim.drv.SOSR, 0.0f);
     }
@@ -96,7 +97,7 @@ TEST(IterationSummary, NoTestBeforeTheThirdIterationNorOnZeroSumsNorWithoutCrite
         float SOSC, SOSR;
     };
     const Case cases[] = {
-        {{10.0f, 10.0f}, 0.5f, 0.5f},             // identical sums, but only two iterations
+        {{10.0f, 10.0f}, 0.5f, 0.5f},              // identical sums, but only two iterations
         {{10.0f, 10.0f, 0.0f, 0.0f}, 0.5f, 0.5f},  // a zero total or previous total
         {{0.0f, 0.0f, 0.0f, 0.0f}, 0.5f, 0.5f},
         {{10.0f, 10.0f, 10.0f, 10.0f}, 0.0f, -0.5f},  // no criterion: no test
@@ -166,11 +167,14 @@ TEST(SumOfSquaresFile, BlocksAfterTheIterationLimitAndAfterConvergence) {
         Estimation e(3);
         const auto lines = sum_file(e, 3, {1, 2, 1, 0});
         EXPECT_EQ(e.sim.obs.NITSS, 3);
-        const std::vector<std::string> want = {
-            " ITERATION  SSWR-(HEAD OBSERVATIONS ONLY)",
-            "     1        10.00000    ", "     2        20.00000    ", "     3        30.00000    ",
-            " ITERATION  SSWR-(TOTAL FOR ALL OBSERVATIONS)",
-            "     1        11.00000    ", "     2        22.00000    ", "     3        33.00000    "};
+        const std::vector<std::string> want = {" ITERATION  SSWR-(HEAD OBSERVATIONS ONLY)",
+                                               "     1        10.00000    ",
+                                               "     2        20.00000    ",
+                                               "     3        30.00000    ",
+                                               " ITERATION  SSWR-(TOTAL FOR ALL OBSERVATIONS)",
+                                               "     1        11.00000    ",
+                                               "     2        22.00000    ",
+                                               "     3        33.00000    "};
         EXPECT_EQ(lines, want);
     }
     {
@@ -204,7 +208,8 @@ TEST(SumOfSquaresFile, NoneWritesNothingAndAFailedOpenWarns) {
         OBS1BAS6PR2(e.sim);
         EXPECT_EQ(e.sim.obs.IUSS, 0);
         const std::string text = e.listing_from(from);
-        EXPECT_NE(text.find("\n WARNING: ERROR IN OPENING FILE: " + e.box.path("missing/run") + "._ss"), std::string::npos);
+        EXPECT_NE(text.find("\n WARNING: ERROR IN OPENING FILE: " + e.box.path("missing/run") + "._ss"),
+                  std::string::npos);
         EXPECT_NE(text.find(" (OBS1BAS6PR1)\n"), std::string::npos);
     }
 }

@@ -305,9 +305,10 @@ TEST(ObservationProcessInput, ReservationsOfAHeadOnlyList) {
 
 TEST(ObservationProcessInput, DuplicateNamesAreReportedNotRefused) {
     ObsWorld w(2, 2, 1);
-    w.setup(w.obs_file(), "4 0 0\n1.0 1.0\n"
-                          "well_a 1 1 1 1 0.5 0 0 5.0 1.0 0 1\nWELL_A 1 1 2 1 0.5 0 0 5.0 1.0 0 1\n"
-                          "Well_A 1 2 1 1 0.5 0 0 5.0 1.0 0 1\nWELL_B 1 2 2 1 0.5 0 0 5.0 1.0 0 1\n");
+    w.setup(w.obs_file(),
+            "4 0 0\n1.0 1.0\n"
+            "well_a 1 1 1 1 0.5 0 0 5.0 1.0 0 1\nWELL_A 1 1 2 1 0.5 0 0 5.0 1.0 0 1\n"
+            "Well_A 1 2 1 1 0.5 0 0 5.0 1.0 0 1\nWELL_B 1 2 2 1 0.5 0 0 5.0 1.0 0 1\n");
     const std::string lst = w.listing();
     EXPECT_NE(lst.find("\n *** Duplicate OBSNAM: WELL_A      \n\n *** Duplicate OBSNAM: WELL_A      \n\n"
                        " *** WARNING:  THE OBSERVATION DATA SET CONTAINS DUPLICATE OBSERVATION NAMES.\n"

@@ -39,7 +39,8 @@ struct Problem {
         for (int i = 0; i < M; ++i)
             for (int j = 0; j < M; ++j) {
                 double s = i == j ? M : 0.0;
-                for (int k = 0; k < M; ++k) s += A[static_cast<std::size_t>(i + k * M)] * A[static_cast<std::size_t>(j + k * M)];
+                for (int k = 0; k < M; ++k)
+                    s += A[static_cast<std::size_t>(i + k * M)] * A[static_cast<std::size_t>(j + k * M)];
                 W[static_cast<std::size_t>(i + j * M)] = static_cast<float>(s);
             }
     }
@@ -64,7 +65,8 @@ Normal reference(const Problem& p, const std::vector<double>& Wp) {
         for (int b = 0; b < p.M; ++b) {
             const double w = Wp[static_cast<std::size_t>(a + b * p.M)];
             const int na = p.NH + a, nb = p.NH + b;
-            const double rb = static_cast<double>(p.val[static_cast<std::size_t>(nb)]) - p.sim[static_cast<std::size_t>(nb)];
+            const double rb =
+                static_cast<double>(p.val[static_cast<std::size_t>(nb)]) - p.sim[static_cast<std::size_t>(nb)];
             for (int i = 0; i < n; ++i) {
                 for (int k = i; k < n; ++k) {
                     const double t = p.x(k, na) * w * p.x(i, nb);
@@ -250,11 +252,10 @@ TEST(LikelihoodStatistics, ByHandWithPriorAndTheirThreeLines) {
     const std::vector<float> PRIWT = {0.5f, 0.0f};
     const float q = std::log(0.25f) + std::log(1.0f / 9.0f);
     Output out;
-    const LikelihoodStatistics s =
-        SOBS1BAS6ML(out.io, 12.0f, OBSWT, 3, 5, PRIWT, 2, Output::UNIT, 2.0f, 0, 0.0f, 3, q);
+    const LikelihoodStatistics s = SOBS1BAS6ML(out.io, 12.0f, OBSWT, 3, 5, PRIWT, 2, Output::UNIT, 2.0f, 0, 0.0f, 3, q);
     const double N = 4.0, M = 2.0;
-    const double mlof = 12.0 / 2.0 + (N + M) * 1.837877 + (N + M) * std::log(2.0) -
-                        (q + std::log(4.0) + std::log(1.0)) - std::log(0.5);
+    const double mlof =
+        12.0 / 2.0 + (N + M) * 1.837877 + (N + M) * std::log(2.0) - (q + std::log(4.0) + std::log(1.0)) - std::log(0.5);
     EXPECT_NEAR(s.MLOF, mlof, 1e-4);
     EXPECT_NEAR(s.AIC, mlof + 6.0, 1e-4);
     EXPECT_NEAR(s.BIC, mlof + 3.0 * std::log(N + M), 1e-4);
@@ -279,8 +280,10 @@ TEST(LikelihoodStatistics, CorrelatedPriorWithoutCorrelationsEqualsPlainPriorEqu
     const std::vector<float> PRIWT = {0.25f, 2.0f}, none = {0.0f};
     Output a, b;
     const float lndet = std::log(0.25f) + std::log(2.0f);
-    const LikelihoodStatistics plain = SOBS1BAS6ML(a.io, 7.5f, OBSWT, 2, 2, PRIWT, 2, Output::UNIT, 1.0f, 0, 0.0f, 2, 0.0f);
-    const LikelihoodStatistics corr = SOBS1BAS6ML(b.io, 7.5f, OBSWT, 2, 2, none, 0, Output::UNIT, 1.0f, 2, lndet, 2, 0.0f);
+    const LikelihoodStatistics plain =
+        SOBS1BAS6ML(a.io, 7.5f, OBSWT, 2, 2, PRIWT, 2, Output::UNIT, 1.0f, 0, 0.0f, 2, 0.0f);
+    const LikelihoodStatistics corr =
+        SOBS1BAS6ML(b.io, 7.5f, OBSWT, 2, 2, none, 0, Output::UNIT, 1.0f, 2, lndet, 2, 0.0f);
     EXPECT_NEAR(corr.MLOF, plain.MLOF, 1e-5);
     EXPECT_NEAR(corr.BIC, plain.BIC, 1e-5);
     // CEV 1: MLOF = SSWRTOT + (N + M) x 1.837877 - L - P.

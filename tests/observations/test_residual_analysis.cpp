@@ -59,9 +59,8 @@ TEST(ResidualAnalysis, SortKeepsTheOrderOfSelection) {
 }
 
 TEST(ResidualAnalysis, NormalDeviatesAtTheTableNodes) {
-    const double nodes[][2] = {{0.0, 0.5},         {0.15, 0.5596},    {0.5, 0.6915},      {1.0, 0.8413},
-                               {1.35, 0.91149},    {2.0, 0.9772},     {3.0, 0.9987},      {3.5, 0.99976736},
-                               {5.0, 0.9999997}};
+    const double nodes[][2] = {{0.0, 0.5},    {0.15, 0.5596}, {0.5, 0.6915},     {1.0, 0.8413},   {1.35, 0.91149},
+                               {2.0, 0.9772}, {3.0, 0.9987},  {3.5, 0.99976736}, {5.0, 0.9999997}};
     for (const auto& [z, p] : nodes) {
         const double P = static_cast<float>(p);  // the table holds single-precision values
         EXPECT_NEAR(SOBS1BAS6UN(P), z, 1e-6) << p;
@@ -90,35 +89,34 @@ TEST(ResidualAnalysis, RunsTest) {
         " # RESIDUALS >= 0. :      2\n # RESIDUALS < 0.  :      2\n";
     const std::vector<Case> cases = {
         {"runs as expected", 2, 2, 3,
-         block22 + " NUMBER OF RUNS  :    3  IN    4 OBSERVATIONS\n\n THE NUMBER OF RUNS EQUALS THE EXPECTED NUMBER OF RUNS\n"},
+         block22 +
+             " NUMBER OF RUNS  :    3  IN    4 OBSERVATIONS\n\n THE NUMBER OF RUNS EQUALS THE EXPECTED NUMBER OF RUNS\n"},
         {"too few runs", 2, 2, 2,
-         block22 +
-             " NUMBER OF RUNS  :    2  IN    4 OBSERVATIONS\n"
-             "\n INTERPRETING THE CALCULATED RUNS STATISTIC VALUE OF    -0.612    \n"
-             " NOTE: THE FOLLOWING APPLIES ONLY IF \n"
-             "        # RESIDUALS >= 0 . IS GREATER THAN 10 AND \n"
-             "        # RESIDUALS < 0.   IS GREATER THAN 10\n"
-             " THE NEGATIVE VALUE MAY INDICATE TOO FEW RUNS:\n"
-             "    IF THE VALUE IS LESS THAN -1.28, THERE IS LESS THAN A 10 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM,\n"
-             "    IF THE VALUE IS LESS THAN -1.645, THERE IS LESS THAN A 5 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM,\n"
-             "    IF THE VALUE IS LESS THAN -1.96, THERE IS LESS THAN A 2.5 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM.\n\n"},
+         block22 + " NUMBER OF RUNS  :    2  IN    4 OBSERVATIONS\n"
+                   "\n INTERPRETING THE CALCULATED RUNS STATISTIC VALUE OF    -0.612    \n"
+                   " NOTE: THE FOLLOWING APPLIES ONLY IF \n"
+                   "        # RESIDUALS >= 0 . IS GREATER THAN 10 AND \n"
+                   "        # RESIDUALS < 0.   IS GREATER THAN 10\n"
+                   " THE NEGATIVE VALUE MAY INDICATE TOO FEW RUNS:\n"
+                   "    IF THE VALUE IS LESS THAN -1.28, THERE IS LESS THAN A 10 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM,\n"
+                   "    IF THE VALUE IS LESS THAN -1.645, THERE IS LESS THAN A 5 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM,\n"
+                   "    IF THE VALUE IS LESS THAN -1.96, THERE IS LESS THAN A 2.5 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM.\n\n"},
         {"too many runs", 2, 2, 4,
-         block22 +
-             " NUMBER OF RUNS  :    4  IN    4 OBSERVATIONS\n"
-             "\n INTERPRETING THE CALCULATED RUNS STATISTIC VALUE OF     0.612    \n"
-             " NOTE: THE FOLLOWING APPLIES ONLY IF \n"
-             "        # RESIDUALS >= 0 . IS GREATER THAN 10 AND \n"
-             "        # RESIDUALS < 0.   IS GREATER THAN 10\n"
-             " THE POSITIVE VALUE MAY INDICATE TOO MANY RUNS:\n"
-             "    IF THE VALUE IS GREATER THAN 1.28, THERE IS LESS THAN A 10 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM,\n"
-             "    IF THE VALUE IS GREATER THAN 1.645, THERE IS LESS THAN A 5 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM,\n"
-             "    IF THE VALUE IS GREATER THAN 1.96, THERE IS LESS THAN A 2.5 PERCENT\n"
-             "       CHANCE THE VALUES ARE RANDOM.\n\n"},
+         block22 + " NUMBER OF RUNS  :    4  IN    4 OBSERVATIONS\n"
+                   "\n INTERPRETING THE CALCULATED RUNS STATISTIC VALUE OF     0.612    \n"
+                   " NOTE: THE FOLLOWING APPLIES ONLY IF \n"
+                   "        # RESIDUALS >= 0 . IS GREATER THAN 10 AND \n"
+                   "        # RESIDUALS < 0.   IS GREATER THAN 10\n"
+                   " THE POSITIVE VALUE MAY INDICATE TOO MANY RUNS:\n"
+                   "    IF THE VALUE IS GREATER THAN 1.28, THERE IS LESS THAN A 10 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM,\n"
+                   "    IF THE VALUE IS GREATER THAN 1.645, THERE IS LESS THAN A 5 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM,\n"
+                   "    IF THE VALUE IS GREATER THAN 1.96, THERE IS LESS THAN A 2.5 PERCENT\n"
+                   "       CHANCE THE VALUES ARE RANDOM.\n\n"},
         {"one of each sign", 1, 1, 2,
          "\n STATISTICS FOR ALL RESIDUALS :\n AVERAGE WEIGHTED RESIDUAL  : 0.500E+00\n"
          " # RESIDUALS >= 0. :      1\n # RESIDUALS < 0.  :      1\n NUMBER OF RUNS  :    2  IN    2 OBSERVATIONS\n"
@@ -162,44 +160,42 @@ TEST(ResidualAnalysis, CommentsOnTheCorrelation) {
     {
         Output out;
         SOBS1BAS6CO(out.io, OUT, 34, 0);
-        EXPECT_EQ(out.text(),
-                  head +
-                      "\n Generally, IF the reported CORRELATION is LESS than the critical value,\n"
-                      " at the selected significance level (usually 5 or 10%), the hypothesis\n"
-                      " that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED\n"
-                      " would be REJECTED.  HOWEVER, in this case, conditions are outside of\n"
-                      " the range of published critical values as discussed below.\n"
-                      "\n The sum of the number of observations and prior information items is    34\n"
-                      " which is less than 35, the minimum value for which critical values are\n"
-                      " published.  Therefore, the critical values for the 5 and 10% significance\n"
-                      " levels are less than 0.943 and 0.952, respectively.\n"
-                      "\n CORRELATIONS GREATER than these critical values indicate that, probably, the \n"
-                      " weighted residuals ARE INDEPENDENT AND NORMALLY DISTRIBUTED.\n"
-                      "\n Correlations LESS than these critical values MAY BE ACCEPTABLE, and\n"
-                      " rejection of the hypothesis is not necessarily warranted.\n"
-                      "\n The Kolmogorov-Smirnov test can be used to further evaluate the residuals.\n" +
-                      tail);
+        EXPECT_EQ(out.text(), head +
+                                  "\n Generally, IF the reported CORRELATION is LESS than the critical value,\n"
+                                  " at the selected significance level (usually 5 or 10%), the hypothesis\n"
+                                  " that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED\n"
+                                  " would be REJECTED.  HOWEVER, in this case, conditions are outside of\n"
+                                  " the range of published critical values as discussed below.\n"
+                                  "\n The sum of the number of observations and prior information items is    34\n"
+                                  " which is less than 35, the minimum value for which critical values are\n"
+                                  " published.  Therefore, the critical values for the 5 and 10% significance\n"
+                                  " levels are less than 0.943 and 0.952, respectively.\n"
+                                  "\n CORRELATIONS GREATER than these critical values indicate that, probably, the \n"
+                                  " weighted residuals ARE INDEPENDENT AND NORMALLY DISTRIBUTED.\n"
+                                  "\n Correlations LESS than these critical values MAY BE ACCEPTABLE, and\n"
+                                  " rejection of the hypothesis is not necessarily warranted.\n"
+                                  "\n The Kolmogorov-Smirnov test can be used to further evaluate the residuals.\n" +
+                                  tail);
     }
     {
         Output out;
         SOBS1BAS6CO(out.io, OUT, 201, 0);
-        EXPECT_EQ(out.text(),
-                  head +
-                      "\n Generally, IF the reported CORRELATION is GREATER than the critical value,\n"
-                      " at the selected significance level (usually 5 or 10%), the hypothesis\n"
-                      " that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED\n"
-                      " would be ACCEPTED.  HOWEVER, in this case, conditions are outside of\n"
-                      " the range of published critical values as discussed below.\n"
-                      "\n The sum of the number of observations and prior information items is   201\n"
-                      " which is greater than 200, the maximum value for which critical values are\n"
-                      " published.  Therefore, the critical values for the 5 and 10% significance\n"
-                      " levels are greater than 0.987 and 0.989, respectively.\n"
-                      "\n CORRELATIONS GREATER THAN these critical values suggest that, probably,\n"
-                      " the weighted residuals ARE INDEPENDENT AND NORMALLY DISTRIBUTED.\n"
-                      "\n Correlations LESS THAN these critical values clearly indicate that we CAN\n"
-                      " REJECT the hypothesis.\n"
-                      "\n The Kolmogorov-Smirnov test can be used to further evaluate the residuals.\n" +
-                      tail);
+        EXPECT_EQ(out.text(), head +
+                                  "\n Generally, IF the reported CORRELATION is GREATER than the critical value,\n"
+                                  " at the selected significance level (usually 5 or 10%), the hypothesis\n"
+                                  " that the weighted residuals are INDEPENDENT AND NORMALLY DISTRIBUTED\n"
+                                  " would be ACCEPTED.  HOWEVER, in this case, conditions are outside of\n"
+                                  " the range of published critical values as discussed below.\n"
+                                  "\n The sum of the number of observations and prior information items is   201\n"
+                                  " which is greater than 200, the maximum value for which critical values are\n"
+                                  " published.  Therefore, the critical values for the 5 and 10% significance\n"
+                                  " levels are greater than 0.987 and 0.989, respectively.\n"
+                                  "\n CORRELATIONS GREATER THAN these critical values suggest that, probably,\n"
+                                  " the weighted residuals ARE INDEPENDENT AND NORMALLY DISTRIBUTED.\n"
+                                  "\n Correlations LESS THAN these critical values clearly indicate that we CAN\n"
+                                  " REJECT the hypothesis.\n"
+                                  "\n The Kolmogorov-Smirnov test can be used to further evaluate the residuals.\n" +
+                                  tail);
     }
     // Inside the table: interpolated between its rows.
     for (const auto& [n, r05] : {std::pair{36, "0.944"}, std::pair{200, "0.987"}}) {
@@ -222,8 +218,7 @@ Obs1Bas6 counts_of(const Arrays& x) {
 // n heads with weighted residuals 1, -2, 3, -4, ... (weight 1).
 Arrays alternating(int n) {
     Arrays x;
-    for (int i = 1; i <= n; ++i)
-        x.add("OBS" + std::to_string(i), static_cast<float>(i % 2 ? i : -i), 0.0f, 1.0f);
+    for (int i = 1; i <= n; ++i) x.add("OBS" + std::to_string(i), static_cast<float>(i % 2 ? i : -i), 0.0f, 1.0f);
     return x;
 }
 
@@ -329,7 +324,8 @@ TEST(ResidualAnalysis, FullWeightMatrixLeavesOmittedObservationsOut) {
     Output out;
     OBS1BAS6RE(out.io, o, x.view(), PriorInformation{}, OUT, OUT, -1);
     // Q1: -2 x 0.5 + 1 x 0.2 = -0.8 (Q3's -3 x 0.7 left out); Q2: -2 x 0.1 + 1 x 2.0 = 1.8.
-    EXPECT_NE(out.text().find(" NUMBER OF RESIDUALS INCLUDED:         2\n    -0.800       1.80    \n"), std::string::npos)
+    EXPECT_NE(out.text().find(" NUMBER OF RESIDUALS INCLUDED:         2\n    -0.800       1.80    \n"),
+              std::string::npos)
         << out.text();
 }
 

@@ -38,12 +38,12 @@ Obs1Bas6 heads_only(int nh, const std::string& base = "NONE") {
 
 TEST(ResidualOutput, HeadTableSumsAndRuns) {
     Arrays x;
-    x.add("A", 10.0f, 9.0f, 4.0f);    // +2
-    x.add("B", 10.0f, 12.0f, 1.0f);   // -2
-    x.add("C", 5.0f, 5.0f, 1.0f);     //  0: no run starts or ends here
-    x.add("D", 7.0f, 6.0f, -4.0f);    // omitted
-    x.add("E", 3.0f, 2.0f, 4.0f);     // +2, equal to the largest: the first is reported
-    x.add("F", 1.0f, 2.5f, 1.0f);     // -1.5
+    x.add("A", 10.0f, 9.0f, 4.0f);   // +2
+    x.add("B", 10.0f, 12.0f, 1.0f);  // -2
+    x.add("C", 5.0f, 5.0f, 1.0f);    //  0: no run starts or ends here
+    x.add("D", 7.0f, 6.0f, -4.0f);   // omitted
+    x.add("E", 3.0f, 2.0f, 4.0f);    // +2, equal to the largest: the first is reported
+    x.add("F", 1.0f, 2.5f, 1.0f);    // -1.5
     Obs1Bas6 o = heads_only(6);
     ObservationArrays a = x.view();
     Output out;
@@ -123,8 +123,9 @@ TEST(ResidualOutput, PrintFlagZeroOnlySums) {
     s.MPR = 1;
     s.PESFLG = 1;
     SOBS1BAS6OH(prior.io, o, a, s);
-    EXPECT_EQ(prior.text(), "\n SUM OF SQUARED WEIGHTED RESIDUALS (ALL DEPENDENT VARIABLES)   4.0000    \n"
-                            " SUM OF SQUARED WEIGHTED RESIDUALS (WITH PARAMETERS)  4.0000    \n");
+    EXPECT_EQ(prior.text(),
+              "\n SUM OF SQUARED WEIGHTED RESIDUALS (ALL DEPENDENT VARIABLES)   4.0000    \n"
+              " SUM OF SQUARED WEIGHTED RESIDUALS (WITH PARAMETERS)  4.0000    \n");
     EXPECT_FLOAT_EQ(x.history[9][1], o.SSWRTOT);
     EXPECT_EQ(x.history[8][1], 0.0f);  // the prior-information history is started at 0
 }
@@ -142,19 +143,25 @@ TEST(ResidualOutput, GraphFiles) {
     Output out;
     SOBS1BAS6OH(out.io, o, a, settings(2, 0));
     const std::string stem = std::string(90, 'b');
-    EXPECT_EQ(box.read(stem + "._os"), "   9.000000        10.00000         7  A                1.000000    \n"
-                                       "   12.00000        10.00000         8  B                2.000000    \n");
-    EXPECT_EQ(box.read(stem + "._ww"), "   18.00000        20.00000         7  A           \n"
-                                       "   12.00000        10.00000         8  B           \n");
-    EXPECT_EQ(box.read(stem + "._ws"), "   18.00000        2.000000         7  A           \n"
-                                       "   12.00000       -2.000000         8  B           \n");
-    EXPECT_EQ(box.read(stem + "._r"), "   1.000000         7  A           \n"
-                                      "  -2.000000         8  B           \n");
-    EXPECT_EQ(box.read(stem + "._w"), "   2.000000         7  A           \n"
-                                      "  -2.000000         8  B           \n");
+    EXPECT_EQ(box.read(stem + "._os"),
+              "   9.000000        10.00000         7  A                1.000000    \n"
+              "   12.00000        10.00000         8  B                2.000000    \n");
+    EXPECT_EQ(box.read(stem + "._ww"),
+              "   18.00000        20.00000         7  A           \n"
+              "   12.00000        10.00000         8  B           \n");
+    EXPECT_EQ(box.read(stem + "._ws"),
+              "   18.00000        2.000000         7  A           \n"
+              "   12.00000       -2.000000         8  B           \n");
+    EXPECT_EQ(box.read(stem + "._r"),
+              "   1.000000         7  A           \n"
+              "  -2.000000         8  B           \n");
+    EXPECT_EQ(box.read(stem + "._w"),
+              "   2.000000         7  A           \n"
+              "  -2.000000         8  B           \n");
     // Ordered weighted residuals with their normal order statistics.
-    EXPECT_EQ(box.read(stem + "._nm"), "  -2.000000      -0.6746835         8  B           \n"
-                                       "   2.000000       0.6746835         7  A           \n");
+    EXPECT_EQ(box.read(stem + "._nm"),
+              "  -2.000000      -0.6746835         8  B           \n"
+              "   2.000000       0.6746835         7  A           \n");
     EXPECT_EQ(x.used[0], 2);  // the sort moved the observation numbers along
 }
 
@@ -166,8 +173,9 @@ TEST(ResidualOutput, NoGraphFilesForNoneAFailedOpenOrAnotherProcess) {
         std::string what, base;
         bool master, warning;
     };
-    for (const Case& c : {Case{"NONE", "NONE", true, false}, Case{"a failed open", box.path("no/such/dir/x"), true, true},
-                          Case{"not the master process", box.path("other"), false, false}}) {
+    for (const Case& c :
+         {Case{"NONE", "NONE", true, false}, Case{"a failed open", box.path("no/such/dir/x"), true, true},
+          Case{"not the master process", box.path("other"), false, false}}) {
         SCOPED_TRACE(c.what);
         Obs1Bas6 o = heads_only(1, c.base);
         ObservationArrays a = x.view();
@@ -202,7 +210,9 @@ struct FlowCase {
         x.add("Q2", -6.0f, -7.0f, 0.0f);
         x.add("Q3", -4.0f, -4.5f, 0.0f);
         std::vector<float> w(9, 0.0f);
-        for (int j = 0; j < 3; ++j) w[static_cast<std::size_t>(4 * j)] = wsq[static_cast<std::size_t>(4 * j)] * wsq[static_cast<std::size_t>(4 * j)];
+        for (int j = 0; j < 3; ++j)
+            w[static_cast<std::size_t>(4 * j)] =
+                wsq[static_cast<std::size_t>(4 * j)] * wsq[static_cast<std::size_t>(4 * j)];
         w[8] = -w[8];
         x.weights(3, wsq, w);
         o = heads_only(1);
@@ -299,11 +309,12 @@ TEST(ResidualOutput, EveryFlowWriterHasItsTexts) {
          " STATISTICS FOR DRAIN FLOW RESIDUALS :\n", " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n", "\n     2 Q1",
          " SUM OF SQUARED WEIGHTED RESIDUALS (DRAIN FLOWS ONLY)   5.0000    \n"},
         {FlowObservationType::River, " DATA FOR FLOWS REPRESENTED USING THE RIVER PACKAGE\n",
-         " STATISTICS FOR RIVER FLOW RESIDUALS :\n", " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n", "\n      2 Q1",
-         " SUM OF SQUARED WEIGHTED RESIDUALS (RIVER FLOWS ONLY)   5.0000    \n"},
+         " STATISTICS FOR RIVER FLOW RESIDUALS :\n", " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n",
+         "\n      2 Q1", " SUM OF SQUARED WEIGHTED RESIDUALS (RIVER FLOWS ONLY)   5.0000    \n"},
         {FlowObservationType::GeneralHead, " DATA FOR FLOWS REPRESENTED USING THE GENERAL-HEAD BOUNDARY PACKAGE\n",
-         " STATISTICS FOR GENERAL-HEAD BOUNDARY FLOW RESIDUALS :\n", " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n",
-         "\n      2 Q1", " SUM OF SQUARED WEIGHTED RESIDUALS\n   (GENERAL-HEAD BOUNDARY FLOWS ONLY)   5.0000    \n"},
+         " STATISTICS FOR GENERAL-HEAD BOUNDARY FLOW RESIDUALS :\n",
+         " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n", "\n      2 Q1",
+         " SUM OF SQUARED WEIGHTED RESIDUALS\n   (GENERAL-HEAD BOUNDARY FLOWS ONLY)   5.0000    \n"},
         {FlowObservationType::Stream, " DATA FOR FLOWS REPRESENTED USING THE STREAMFLOW ROUTING PACKAGE\n",
          " STATISTICS FOR STREAMFLOW ROUTING FLOW RESIDUALS :\n", " NUMBER OF RUNS:      2  IN      2 OBSERVATIONS\n",
          "\n      2 Q1", " SUM OF SQUARED WEIGHTED RESIDUALS (STREAMFLOW ROUTING FLOWS ONLY)   5.0000    \n"},

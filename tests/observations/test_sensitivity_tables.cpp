@@ -15,9 +15,9 @@
 #include "support/sandbox.hpp"
 
 using namespace vld;
-using otest::Output;
 using otest::numbers;
 using otest::occurrences;
+using otest::Output;
 
 namespace {
 
@@ -91,7 +91,8 @@ struct Tables {
         const int P = senorder[static_cast<std::size_t>(ip - 1)];
         const float v = parvalue[static_cast<std::size_t>(P - 1)];
         if (ln[static_cast<std::size_t>(P - 1)] > 0) return 1.0f;
-        return std::fabs(v) < bscal[static_cast<std::size_t>(P - 1)] ? bscal[static_cast<std::size_t>(P - 1)] : std::fabs(v);
+        return std::fabs(v) < bscal[static_cast<std::size_t>(P - 1)] ? bscal[static_cast<std::size_t>(P - 1)]
+                                                                     : std::fabs(v);
     }
     bool omitted(int n) const {
         const std::size_t d = static_cast<std::size_t>(o.NDMHDIM);
@@ -102,12 +103,14 @@ struct Tables {
     // Dimensionless scaled sensitivity, formed in double.
     double dss(int ip, int n) const {
         if (omitted(n)) return 0.0;
-        if (n <= o.NHTOT) return B(ip) * x(ip, n) * std::sqrt(static_cast<double>(obswt[static_cast<std::size_t>(n - 1)]));
+        if (n <= o.NHTOT)
+            return B(ip) * x(ip, n) * std::sqrt(static_cast<double>(obswt[static_cast<std::size_t>(n - 1)]));
         const std::size_t d = static_cast<std::size_t>(o.NDMHDIM), j = static_cast<std::size_t>(n - o.NHTOT - 1);
         double ws = 0.0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(o.NDMH); ++k) {
             if (!o.IFULLCOV && k != j) continue;
-            if (flowwt[k * d + k] > 0) ws += static_cast<double>(flowwtsq[k * d + j]) * x(ip, o.NHTOT + 1 + static_cast<int>(k));
+            if (flowwt[k * d + k] > 0)
+                ws += static_cast<double>(flowwtsq[k * d + j]) * x(ip, o.NHTOT + 1 + static_cast<int>(k));
         }
         return B(ip) * ws;
     }
@@ -118,8 +121,6 @@ struct Tables {
     }
 };
 
-
-
 }  // namespace
 
 TEST(SensitivityTables, FilesHoldTheScaledValuesOfEveryParameter) {
@@ -127,10 +128,10 @@ TEST(SensitivityTables, FilesHoldTheScaledValuesOfEveryParameter) {
         SCOPED_TRACE(full ? "full weights" : "diagonal weights");
         vtest::Sandbox box;
         Tables t(7, 3, 4, full);
-        t.obswt[1] = -t.obswt[1];                // head 2 omitted
+        t.obswt[1] = -t.obswt[1];                    // head 2 omitted
         t.flowwt[2 * 4 + 2] = -t.flowwt[2 * 4 + 2];  // non-head 3 (observation 6) omitted
-        t.ln[0] = 1;                             // slot 1 (position 7): log-transformed
-        t.parvalue[1] = 0.0f;                    // slot 2 (position 6): scaled by BSCAL 1.0
+        t.ln[0] = 1;                                 // slot 1 (position 7): log-transformed
+        t.parvalue[1] = 0.0f;                        // slot 2 (position 6): scaled by BSCAL 1.0
         t.o.OUTBASE = box.path("run");
         t.o.ALLFLG = -1;
         t.o.ISCALOPT = 3;
@@ -162,7 +163,8 @@ TEST(SensitivityTables, FilesHoldTheScaledValuesOfEveryParameter) {
                     double want = t.x(ip, n);
                     if (k == 0) want = t.dss(ip, n);
                     if (k == 1) want = t.omitted(n) ? 0.0 : t.B(ip) * t.x(ip, n) / 100.0;
-                    EXPECT_NEAR(v[static_cast<std::size_t>(ip)], want, 1e-6 * (std::fabs(want) + 1e-3)) << n << "," << ip;
+                    EXPECT_NEAR(v[static_cast<std::size_t>(ip)], want, 1e-6 * (std::fabs(want) + 1e-3))
+                        << n << "," << ip;
                 }
             }
         }
@@ -170,7 +172,8 @@ TEST(SensitivityTables, FilesHoldTheScaledValuesOfEveryParameter) {
         // BSCAL list twice, naming the zero-valued parameter only.
         EXPECT_EQ(occurrences(text, " DIMENSIONLESS SCALED SENSITIVITIES (SCALED BY B*(WT**.5))"), 2);
         EXPECT_EQ(occurrences(text, " ONE-PERCENT SCALED SENSITIVITIES (SCALED BY B/100.0)"), 2);
-        EXPECT_EQ(occurrences(text, "         PARAMETER:   PAR7        PAR6        PAR5        PAR4        PAR3      \n"), 2);
+        EXPECT_EQ(
+            occurrences(text, "         PARAMETER:   PAR7        PAR6        PAR5        PAR4        PAR3      \n"), 2);
         EXPECT_EQ(occurrences(text, "         PARAMETER:   PAR2        PAR1      \n"), 2);
         EXPECT_EQ(occurrences(text, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):\n     PAR2      \n"), 2);
         EXPECT_NE(text.find("\nOBSERVATION SENSITIVITY TABLE(S) FOR PARAMETER-ESTIMATION ITERATION     4\n"),
@@ -196,8 +199,10 @@ TEST(SensitivityTables, PrintedBlockRowsAndCompositeTable) {
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NEAR(v[0], t.dss(1, 1), 5e-3 * std::fabs(t.dss(1, 1)));
     EXPECT_NEAR(v[1], t.dss(2, 1), 5e-3 * std::fabs(t.dss(2, 1)));
-    EXPECT_NE(text.find("\n        COMPOSITE SCALED SENSITIVITIES ((SUM OF THE SQUARED VALUES)/ND)**.5\n"), std::string::npos);
-    const std::size_t table = text.find("  PARAMETER    COMPOSITE SCALED SENSITIVITY\n  ----------   ----------------------------\n");
+    EXPECT_NE(text.find("\n        COMPOSITE SCALED SENSITIVITIES ((SUM OF THE SQUARED VALUES)/ND)**.5\n"),
+              std::string::npos);
+    const std::size_t table =
+        text.find("  PARAMETER    COMPOSITE SCALED SENSITIVITY\n  ----------   ----------------------------\n");
     ASSERT_NE(table, std::string::npos);
     const std::string first = text.substr(table + 88, 28);
     EXPECT_EQ(first.substr(0, 16), "  PAR2          ");
@@ -214,10 +219,10 @@ TEST(SensitivityTables, EveryScalingOptionWithAndWithoutFiles) {
         int files;  // 0 none, 3 "._sc" "._sd" "._s1", 4 with "._su"
     };
     const Case cases[] = {
-        {-1, "NONE", false, false, false, true, true, 0},  {0, "NONE", true, false, false, false, false, 0},
-        {1, "NONE", false, true, false, true, true, 0},    {2, "NONE", false, false, true, false, true, 0},
-        {3, "NONE", false, true, true, true, true, 0},     {-1, "run", false, false, false, true, true, 3},
-        {0, "run", true, false, false, true, false, 3},    {2, "run", false, false, true, true, true, 3},
+        {-1, "NONE", false, false, false, true, true, 0},        {0, "NONE", true, false, false, false, false, 0},
+        {1, "NONE", false, true, false, true, true, 0},          {2, "NONE", false, false, true, false, true, 0},
+        {3, "NONE", false, true, true, true, true, 0},           {-1, "run", false, false, false, true, true, 3},
+        {0, "run", true, false, false, true, false, 3},          {2, "run", false, false, true, true, true, 3},
         {0, "run ALLFILES", true, false, false, true, false, 4}, {1, "run ALLFILES", false, true, false, true, true, 4},
     };
     for (const Case& c : cases) {

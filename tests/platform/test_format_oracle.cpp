@@ -41,6 +41,7 @@ struct SplitMix {
 // Reals that exercise rounding, ties, the G boundaries, signs, denormals,
 // overflow to infinity and random magnitudes from 1e-40 to 1e40.
 std::vector<double> real_values() {
+    // clang-format off
     std::vector<double> v = {0.0,      -0.0,     0.125,    -0.125,   2.5,      -2.5,     0.5,      1.5,
                              0.375,    0.0625,   1.25,     12.5,     0.1,      0.09999,  0.099999, 0.0999995,
                              0.09999949, 0.09999951, 9.9999, 9.99995,  99999.5,  99999.49, 99999.51, 999999.5,
@@ -51,6 +52,7 @@ std::vector<double> real_values() {
                              0.00099999, 123456.7, 12345.0, 9.96,     99.96,    -99.96,   1.2345,   -0.0001,
                              std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
                              static_cast<double>(std::numeric_limits<float>::max()), std::nan("")};
+    // clang-format on
     for (int d : {1, 3, 4, 5, 6, 7, 9, 17}) {
         for (int k = -2; k <= d + 1; ++k) {
             const double b = std::pow(10.0, k) * (1 - 0.5 * std::pow(10.0, -d));
@@ -81,8 +83,8 @@ std::vector<float> float_values(const std::vector<double>& reals) {
 }
 
 std::vector<std::int32_t> int_values() {
-    std::vector<std::int32_t> v = {0, 1, -1, 9, -9, 10, -10, 99, 999, 9999, 99999, -99999, 100000, -100000,
-                                   2147483647, -2147483647 - 1};
+    std::vector<std::int32_t> v = {0,   1,    -1,    9,      -9,     10,      -10,        99,
+                                   999, 9999, 99999, -99999, 100000, -100000, 2147483647, -2147483647 - 1};
     SplitMix rng{777};
     for (int n = 0; n < 120; ++n) {
         const int digits = 1 + rng.below(10);
@@ -93,9 +95,11 @@ std::vector<std::int32_t> int_values() {
     return v;
 }
 
+// clang-format off
 const std::vector<std::int64_t> kBigInts = {9000000000LL, -9000000000LL, 2147483648LL, -2147483649LL,
                                             std::numeric_limits<std::int64_t>::max(),
                                             std::numeric_limits<std::int64_t>::min(), 123456789012345LL};
+// clang-format on
 
 struct RealFormat {
     const char* format;
@@ -103,6 +107,7 @@ struct RealFormat {
 };
 
 // Real formats; every one is written with `items` copies of the value.
+// clang-format off
 const RealFormat kRealFormats[] = {
     {"(F6.3)", 1},         {"(F10.0)", 1},         {"(F12.4)", 1},        {"(F5.1)", 1},
     {"(F0.3)", 1},         {"(F25.17)", 1},        {"(E12.4)", 1},        {"(E10.3)", 1},
@@ -116,6 +121,7 @@ const RealFormat kRealFormats[] = {
     {"(-2PE12.4)", 1},     {"(3PE12.4)", 1},       {"(F3.0)", 1},         {"(F1.0)", 1},
     {"(E9.2)", 1},         {"(ES10.3E1)", 1},      {"(EN12.3E3)", 1},     {"(G5.1)", 1},
     {"(G6.2)", 1},         {"(F2.1)", 1},          {"(1PG10.3)", 1},      {"(-1PG14.6)", 1},
+    // clang-format on
 };
 
 // EN editing of a single-precision value one or two units in the last place
@@ -140,11 +146,14 @@ std::string zero_twin(std::string f) {
 const char* const kIntFormats[] = {"(I1)", "(I5)", "(I12)", "(I5.3)", "(I0)", "(G12.5)", "(SP,I6)", "(I12.10)"};
 
 // Field texts that gfortran reads with the input formats below.
+// clang-format off
 const char* const kFields[] = {"   12345", " 1.5E3", "1.5-3",   "1.5+3",    "1 2 3",     "",        "1.5D3",
                                "-.5",      "+5.",    "1e",      "abc",      "1.5",       "-0",      "3.4e39",
                                "0.1",      "  .1234567890123", "123456789", "1e-40",   "-7e-2",   "999999999999",
                                "2147483648", "-2147483648", "12 34", "1.5e+03", "0.3333333333333333333", "17"};
-const char* const kInFormats[] = {"(F8.3)", "(F12.0)", "(E10.2)", "(G8.2)", "(D20.5)", "(I12)", "(BZ,F8.3)", "(2PF8.3)"};
+// clang-format on
+const char* const kInFormats[] = {"(F8.3)",  "(F12.0)", "(E10.2)",   "(G8.2)",
+                                  "(D20.5)", "(I12)",   "(BZ,F8.3)", "(2PF8.3)"};
 
 std::string fortran_string(std::string_view s) {
     std::string q = "'";

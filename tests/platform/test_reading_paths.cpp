@@ -96,7 +96,8 @@ TEST(ReadingPaths, DecimalsReadAsTheirCorrectlyRoundedValues) {
         std::string digits;
         for (int d = 0; d < ndig; ++d) digits += static_cast<char>('0' + static_cast<int>(rng.uniform() * 10));
         const int point = static_cast<int>(rng.uniform() * (ndig + 2)) - 1;  // -1: no point
-        std::string v = point < 0 ? digits : digits.substr(0, std::min(point, ndig)) + "." + digits.substr(std::min(point, ndig));
+        std::string v =
+            point < 0 ? digits : digits.substr(0, std::min(point, ndig)) + "." + digits.substr(std::min(point, ndig));
         if (rng.uniform() < 0.2) {
             v += rng.uniform() < 0.5 ? 'E' : 'e';
             v += std::to_string(static_cast<int>(rng.uniform() * 40) - 20);
@@ -176,8 +177,7 @@ TEST(ReadingPaths, RunsOfPlainNumbersEndWhereTheGeneralReadingTakesOver) {
             std::vector<float> f(4, -7.0f);
             std::vector<double> g(4, -7.0);
             std::vector<std::int32_t> n(2, -7);
-            const vld::fmt::InItem items[] = {single ? vld::fmt::InItem(f) : vld::fmt::InItem(g),
-                                              vld::fmt::InItem(n)};
+            const vld::fmt::InItem items[] = {single ? vld::fmt::InItem(f) : vld::fmt::InItem(g), vld::fmt::InItem(n)};
             Lines src(c.text);
             const vld::fmt::ReadResult r = c.format == nullptr
                                                ? vld::fmt::read_list(items, src)

@@ -50,8 +50,8 @@ struct KavText {
     std::string text() const {
         std::string s = "A test channel\n" + header_line("NUMBRANCH", numbranch) + header_line("NUMJUNC", numjunc) +
                         header_line("RUNSTEPS", "10") + header_line("STARTSTEP", startstep) +
-                        header_line("OUTEVERY", outevery) + header_line("UNITCODE", unitcode) +
-                        header_line("DT", dt) + header_line("TOL", tol) + branch + "node mi out q a1 a2 ao s w1 w2\n";
+                        header_line("OUTEVERY", outevery) + header_line("UNITCODE", unitcode) + header_line("DT", dt) +
+                        header_line("TOL", tol) + branch + "node mi out q a1 a2 ao s w1 w2\n";
         for (std::string n : nodes) {
             const auto p = n.find('Q');
             if (p != std::string::npos) n.replace(p, 1, q0);
@@ -119,7 +119,8 @@ TEST(KavInput, TheNetworkIsListedAndItsInitialRecordsWritten) {
     EXPECT_FLOAT_EQ(w.st().REACHVOL[1][2], area * 5280.0f);
     const std::string l = w.listing();
     for (const char* text :
-         {" A test channel", " The  1 Branch Model with  0 Internal Junctions is run   10 Time Steps each 0.50 hours long.",
+         {" A test channel",
+          " The  1 Branch Model with  0 Internal Junctions is run   10 Time Steps each 0.50 hours long.",
           "The Model starts at  3.00 hours past midnight.",
           "The node output is given in \"ruvo.out\" every   1 time steps.",
           "Input units are English (feet and river miles)",
@@ -190,10 +191,12 @@ TEST(KavInput, BadInputStopsWithAMessageNamingTheItem) {
          "NO ORDER OF ROUTING"},
         {"node number", [](KavText& k, LinkText&) { k.nodes[1].replace(0, 1, "301"); }, "NODE NUMBER 301"},
         {"positions", [](KavText& k, LinkText&) { k.nodes[2].replace(2, 3, "0.5"); }, "POSITION OF BRANCH 1 NODE 3"},
-        {"A1", [](KavText& k, LinkText&) { k.nodes[1] = "2 1.0 1 Q 0. 0.6 0.0 0.001 20. 0.3"; }, "A1 OF BRANCH 1 NODE 2"},
+        {"A1", [](KavText& k, LinkText&) { k.nodes[1] = "2 1.0 1 Q 0. 0.6 0.0 0.001 20. 0.3"; },
+         "A1 OF BRANCH 1 NODE 2"},
         {"end of file", [](KavText& k, LinkText&) { k.nodes.pop_back(); }, "END OF FILE IN NODE RECORD 4 OF BRANCH 1"},
         {"link cell", [](KavText&, LinkText& l) { l.node2 = "1 2 40.0 1.0 1.0E-5 1 1 3"; }, "IS OUTSIDE THE GRID"},
-        {"link bed", [](KavText&, LinkText& l) { l.node2 = "1 2 40.0 0.0 1.0E-5 1 1 1"; }, "BEDTHICK OF BRANCH 1 NODE 2"},
+        {"link bed", [](KavText&, LinkText& l) { l.node2 = "1 2 40.0 0.0 1.0E-5 1 1 1"; },
+         "BEDTHICK OF BRANCH 1 NODE 2"},
         {"link node", [](KavText&, LinkText& l) { l.node3 = "1 0 39.0 1.0 1.0E-5 0 0 0"; }, "NAMES BRANCH 1 NODE 0"},
     };
     for (const Case& c : cases) {
@@ -242,8 +245,8 @@ TEST(KavAdvance, RoutingStepsAreTheNearestWholeNumberOfTheRatio) {
         const char* message;
     };
     const Case cases[] = {
-        {3, 0.9f, 0.3f, 3, nullptr},        // 2.9999998 in single precision
-        {3, 5.0f, 0.5f, 10, nullptr},       //
+        {3, 0.9f, 0.3f, 3, nullptr},   // 2.9999998 in single precision
+        {3, 5.0f, 0.5f, 10, nullptr},  //
         {4, 1.0f / 24.0f, 0.25f, 4, nullptr},
         {3, 3.05f, 1.0f, 0, "not an even multiple"},  // 3.05
         {3, 2.95f, 1.0f, 0, "not an even multiple"},
@@ -274,7 +277,8 @@ TEST(KavAdvance, RoutingStepsAreTheNearestWholeNumberOfTheRatio) {
 TEST(KavAdvance, InflowsHoldUntilChangedAndALastNodeInflowIsReportedAndDropped) {
     KavWorld w;
     KavText k;
-    k.blocks = block({{1, 1, "120."}, {1, 3, "5.0"}}) + block({}) + block({{1, 4, "7.0"}, {1, 3, "-2.0"}, {1, 3, "3.0"}}) +
+    k.blocks = block({{1, 1, "120."}, {1, 3, "5.0"}}) + block({}) +
+               block({{1, 4, "7.0"}, {1, 3, "-2.0"}, {1, 3, "3.0"}}) +
                block({{1, 1, "9000000"}});  // no decimal point: five decimals
     w.files(k, LinkText{});
     GWF1KAV1ALP(w.sim);
@@ -319,8 +323,8 @@ TEST(KavSeepage, TheTermsOfEachRoutingStepWeightTheHeadsOfTheStep) {
     const double Q = 100.0, A = 10.0 * std::pow(Q, 0.6), W = 20.0 * std::pow(Q, 0.3), D = A / W;
     const double C = 5280.0 * W * 1.0e-5, stage = 40.0 + D;
     const double f = 3600.0;  // seconds per hour
-    for (const SeepCase c : {SeepCase{0, 4, 40.0, 41.5}, SeepCase{0, 1, 40.0, 41.5}, SeepCase{1, 4, 40.0, 41.5}, SeepCase{0, 4, 41.0, 43.0},
-                             SeepCase{1, 2, 45.0, 45.5}, SeepCase{0, 4, 44.0, 42.0}}) {
+    for (const SeepCase c : {SeepCase{0, 4, 40.0, 41.5}, SeepCase{0, 1, 40.0, 41.5}, SeepCase{1, 4, 40.0, 41.5},
+                             SeepCase{0, 4, 41.0, 43.0}, SeepCase{1, 2, 45.0, 45.5}, SeepCase{0, 4, 44.0, 42.0}}) {
         SCOPED_TRACE(std::to_string(c.backdiff) + " " + std::to_string(c.rsteps));
         KavWorld w;
         KavText k;

@@ -51,7 +51,7 @@ TEST(KavRuns, StreamDepletionByAWellUnderABranchFollowsGlover) {
     for (int r : steps_of) routing_steps += r;
     char line[160];
     std::string kav = "Straight branch over the western column\n";
-    const std::pair<const char*, int> header[] = {{"NUMBRANCH", 1}, {"NUMJUNC", 0}, {"RUNSTEPS", routing_steps},
+    const std::pair<const char*, int> header[] = {{"NUMBRANCH", 1}, {"NUMJUNC", 0},     {"RUNSTEPS", routing_steps},
                                                   {"STARTSTEP", 1}, {"OUTEVERY", 1000}, {"UNITCODE", 0}};
     for (const auto& [name, v] : header) {
         std::snprintf(line, sizeof line, "%-20s%10d\n", name, v);
@@ -72,7 +72,8 @@ TEST(KavRuns, StreamDepletionByAWellUnderABranchFollowsGlover) {
     for (int k = 2; k <= routing_steps; ++k) kav += "                    0\n";
 
     std::string kavg = "Link of the branch to column 1\nbranch node bed thickness K layer row column\n\n";
-    for (int n = 2; n <= NN - 1; ++n) kavg += "1 " + std::to_string(n) + " -0.5 1.0 1.2E-3 1 " + std::to_string(n - 1) + " 1\n";
+    for (int n = 2; n <= NN - 1; ++n)
+        kavg += "1 " + std::to_string(n) + " -0.5 1.0 1.2E-3 1 " + std::to_string(n - 1) + " 1\n";
     kavg += "KAVCBUNIT DEBUGFLG BACKDIFF\n0 0 1\n";
     // Units 20 to 22; the output flow file follows the link file.
     m.packages = {{"WEL", problem.well(Qw)}, {"KAV", kav}, {"KAVG", kavg}};

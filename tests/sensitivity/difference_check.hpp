@@ -28,10 +28,12 @@ struct Comparison {
     std::string where;
     int failures = 0;
     int compared = 0;
-    double miss_squares = 0.0;  // the sum over the cells compared of (s dB - dh)^2
+    double miss_squares = 0.0;        // the sum over the cells compared of (s dB - dh)^2
     double difference_squares = 0.0;  // and of dh^2
     // The root-mean-square miss relative to that of the head differences.
-    double relative_rms() const { return difference_squares > 0.0 ? std::sqrt(miss_squares / difference_squares) : 0.0; }
+    double relative_rms() const {
+        return difference_squares > 0.0 ? std::sqrt(miss_squares / difference_squares) : 0.0;
+    }
 };
 
 inline Comparison compare_with_differences(const Model& m, const vtest::Sandbox& box, const RunOutput& solved,
@@ -74,7 +76,7 @@ inline Comparison compare_with_differences(const Model& m, const vtest::Sandbox&
 // Every parameter against its differences, and every sensitivity budget
 // closed within 0.01 percent. Returns the run that solved them.
 inline RunOutput expect_sensitivities_match(const Model& m, double tol, double allowance,
-                                           double perturbation = kPerturbation) {
+                                            double perturbation = kPerturbation) {
     vtest::Sandbox box;
     const RunOutput solved = m.sensitivities(box);
     EXPECT_EQ(solved.status, 0) << solved.stop_message << solved.listing;

@@ -29,13 +29,13 @@ using namespace vld;
 struct RunOutput {
     int status = 0;  // 0 after a normal end, else the exit status of the stop
     std::string stop_message;
-    std::vector<std::vector<double>> heads;               // [step] HNEW after the step's output
-    std::vector<std::vector<std::vector<double>>> sens;   // [step][position - 1] HSENS as stored
-    std::vector<std::vector<float>> stored;               // [position - 1] the stored arrays at the end
-    std::vector<int> ibound;                              // IBOUND at the end
-    std::string listing;                                  // the listing (and global) file
-    std::vector<float> obssim;                            // OBSSIM at the end (ND values)
-    std::vector<float> obssens;                           // OBSSENS at the end (NPE x ND)
+    std::vector<std::vector<double>> heads;              // [step] HNEW after the step's output
+    std::vector<std::vector<std::vector<double>>> sens;  // [step][position - 1] HSENS as stored
+    std::vector<std::vector<float>> stored;              // [position - 1] the stored arrays at the end
+    std::vector<int> ibound;                             // IBOUND at the end
+    std::string listing;                                 // the listing (and global) file
+    std::vector<float> obssim;                           // OBSSIM at the end (ND values)
+    std::vector<float> obssens;                          // OBSSENS at the end (NPE x ND)
 };
 
 // The program's services, watched between the phases.
@@ -60,8 +60,7 @@ private:
 // SERVICES (the watching services or a class derived from them). The
 // listing file must be named LISTING in the name file.
 template <class Services = WatchingServices>
-RunOutput run_in_process(const vtest::Sandbox& box, const std::string& name,
-                                const std::string& listing = "m.lst") {
+RunOutput run_in_process(const vtest::Sandbox& box, const std::string& name, const std::string& listing = "m.lst") {
     RunOutput out;
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(box.dir());

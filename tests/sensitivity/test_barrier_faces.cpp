@@ -39,16 +39,16 @@ std::vector<float> crowded_list() {
     add(list, 2, 3, 2, 4, 2, 0.02f);   // the front face of the same cell
     add(list, 2, 2, 2, 3, 2, 0.03f);   // the face behind it, reversed in the next line
     add(list, 2, 3, 2, 2, 2, 0.9f);
-    add(list, 1, 1, 1, 1, 2, 0.01f);   // corner cell, both faces
+    add(list, 1, 1, 1, 1, 2, 0.01f);  // corner cell, both faces
     add(list, 1, 2, 1, 1, 1, 0.02f);
-    add(list, 3, 5, 6, 5, 5, 0.003f);  // last row and column
-    add(list, 1, 2, 2, 4, 2, 0.1f);    // not neighbours
-    add(list, 1, 2, 2, 3, 3, 0.1f);    // diagonal
-    add(list, 1, 2, 2, 2, 2, 0.1f);    // one cell
-    add(list, 0, 1, 1, 1, 2, 0.1f);    // layer 0
-    add(list, 4, 1, 1, 1, 2, 0.1f);    // below the grid
-    add(list, 1, 0, 1, 1, 1, 0.1f);    // row 0
-    add(list, 1, 2, 6, 2, 7, 0.1f);    // to a column past the grid, from its last column
+    add(list, 3, 5, 6, 5, 5, 0.003f);                // last row and column
+    add(list, 1, 2, 2, 4, 2, 0.1f);                  // not neighbours
+    add(list, 1, 2, 2, 3, 3, 0.1f);                  // diagonal
+    add(list, 1, 2, 2, 2, 2, 0.1f);                  // one cell
+    add(list, 0, 1, 1, 1, 2, 0.1f);                  // layer 0
+    add(list, 4, 1, 1, 1, 2, 0.1f);                  // below the grid
+    add(list, 1, 0, 1, 1, 1, 0.1f);                  // row 0
+    add(list, 1, 2, 6, 2, 7, 0.1f);                  // to a column past the grid, from its last column
     add(list, 2.7f, 4.2f, 4.9f, 4.0f, 5.5f, 0.06f);  // truncates onto (4,4)-(4,5) of layer 2
     std::uint32_t seed = 12345u;
     auto next = [&](int n) {
@@ -159,8 +159,8 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
         SCOPED_TRACE(type);
         const bool hk = std::string(type) == "HK  ";
         std::vector<float> indexed(static_cast<std::size_t>(2 * NRC), 0.0f), scanned = indexed;
-        SEN1LPF1FM(sim.MULTARR(), sim.HNEW(), NUMCOL, NUMROW, 2, 1, type, HK, sim.DELR(), sim.DELC(), sim.IBOUND(), 1.0f,
-                   indexed.data(), sim.HPREV(), sim.ZONEARR(), sim.CV(), nullptr, 1, 1, 1, sim.BOTELEV(),
+        SEN1LPF1FM(sim.MULTARR(), sim.HNEW(), NUMCOL, NUMROW, 2, 1, type, HK, sim.DELR(), sim.DELC(), sim.IBOUND(),
+                   1.0f, indexed.data(), sim.HPREV(), sim.ZONEARR(), sim.CV(), nullptr, 1, 1, 1, sim.BOTELEV(),
                    sim.NBOTELEV, sim.X.ptr(m.lpf().VKA), 1, list.data(), NBARACT, NBARACT, HANI, par, T);
         // The same sums from the face routines and the scanning correction.
         for (int I = 1; I <= NUMROW; ++I)
@@ -191,8 +191,8 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
                 if (I < NUMROW && sim.IBOUND()[n + NUMCOL] != 0) {
                     if (hk)
                         SSEN1LPF1CH(DC, THK2, HN2, I, J, 1, "CC", 1, 1, F1, sim.MULTARR(), 0, sim.ZONEARR(), 1.0f, 1,
-                                    HK, NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,
-                                    HANI, par, T);
+                                    HK, NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1,
+                                    C, HANI, par, T);
                     else
                         SSEN1LPF1CHN(DC, THK2, HN2, I, J, 1, 1, 1, F1, sim.MULTARR(), 0, sim.ZONEARR(), 1.0f, 1, HK,
                                      NUMCOL, NUMROW, 2, sim.DELC(), sim.DELR(), sim.HNEW(), THK1, bot, top, 1, 1, 1, C,

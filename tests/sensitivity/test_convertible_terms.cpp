@@ -39,8 +39,8 @@ struct Cells {
     void run(int ITERNUM, int SSFLAG, float DELT = 2.0f) {
         const LpfTables T = tables();
         SEN1LPF1UN(SSFLAG, DELT, NC, NR, NL, HSENSOLD.data(), HNEW.data(), HSENS.data(), DELR.data(), DELC.data(),
-                   IBOUND.data(), RIGHTSIDE.data(), STOPRIM.data(), CR.data(), CC.data(), ITERNUM, STOSEC.data(), HK.data(),
-                   BOTELEV.data(), 2, HPREV.data(), CV.data(), HANI.data(), VKA.data(), T);
+                   IBOUND.data(), RIGHTSIDE.data(), STOPRIM.data(), CR.data(), CC.data(), ITERNUM, STOSEC.data(),
+                   HK.data(), BOTELEV.data(), 2, HPREV.data(), CV.data(), HANI.data(), VKA.data(), T);
     }
 };
 
@@ -49,10 +49,10 @@ struct Cells {
 TEST(ConvertibleTerms, FirstIterationHasOnlyTheStorageOfThePreviousStepAtEveryCell) {
     Cells c;
     c.HSENSOLD = {1, 1, 1, 1, 2, 2, 2, 2};
-    c.HPREV[0] = 5.0f;  // below the top of layer 1: secondary capacity, though the head is now above
+    c.HPREV[0] = 5.0f;   // below the top of layer 1: secondary capacity, though the head is now above
     c.HPREV[1] = 10.0f;  // at the top: secondary too, as the flow formulation switches there
-    c.IBOUND[3] = 0;    // inactive cells get the term too
-    c.HNEW[1] = 5.0;    // a head below the top: no thickness term in the first iteration
+    c.IBOUND[3] = 0;     // inactive cells get the term too
+    c.HNEW[1] = 5.0;     // a head below the top: no thickness term in the first iteration
     c.CR.assign(Cells::N, 1.0f);
     c.HSENS.assign(Cells::N, 1.0);
     c.run(1, 0);

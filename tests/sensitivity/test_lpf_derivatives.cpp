@@ -86,8 +86,8 @@ struct Grid3 {
         for (std::int64_t c = 0; c < 9; ++c) P[c] = static_cast<float>(keep[c] + B * cl.factor(s, c));
         for (int i = 1; i <= 3; ++i)
             for (int j = 1; j <= 3; ++j) s.CC()[m.at(j, i, K)] = saturated(j, i, K);
-        SGWF1LPF1HHARM(s.CR(), s.CC(), s.X.ptr(m.lpf().HK), s.X.ptr(m.lpf().HANI), s.IBOUND(), s.DELR(), s.DELC(), K,
-                       3, 3, 3, lpf_tables(s));
+        SGWF1LPF1HHARM(s.CR(), s.CC(), s.X.ptr(m.lpf().HK), s.X.ptr(m.lpf().HANI), s.IBOUND(), s.DELR(), s.DELC(), K, 3,
+                       3, 3, lpf_tables(s));
         std::copy(keep.begin(), keep.end(), P);
         return along_row ? m.cr(J, I, K) : m.cc(J, I, K);
     }
@@ -145,8 +145,8 @@ TEST(LpfDerivatives, FaceDerivativesMatchCentralDifferencesOfTheConductance) {
                          bot, top, 1, 1, 1, C, s.X.ptr(g.m.lpf().HANI), cl.par, T);
         } else {
             SSEN1LPF1CH(DC, THK2, HN2, fc.I, fc.J, fc.K, fc.along_row ? "CR" : "CC", fc.K, 1, F1, s.MULTARR(), 1,
-                        s.ZONEARR(), 1.0f, g.m.lpf().LAYTYP[fc.K], s.X.ptr(g.m.lpf().HK), 3, 3, 3, s.DELC(),
-                        s.DELR(), s.HNEW(), THK1, bot, top, 1, 1, 1, C, s.X.ptr(g.m.lpf().HANI), cl.par, T);
+                        s.ZONEARR(), 1.0f, g.m.lpf().LAYTYP[fc.K], s.X.ptr(g.m.lpf().HK), 3, 3, 3, s.DELC(), s.DELR(),
+                        s.HNEW(), THK1, bot, top, 1, 1, 1, C, s.X.ptr(g.m.lpf().HANI), cl.par, T);
         }
         const int J2 = fc.along_row ? fc.J + 1 : fc.J, I2 = fc.along_row ? fc.I : fc.I + 1;
         EXPECT_NE(expected, 0.0);
@@ -170,8 +170,8 @@ TEST(LpfDerivatives, FacesWithoutDependenceOrTransmissivityGiveNoDerivative) {
     float DC = -1.0f, THK2 = -5.0f, C = -7.0f;
     double HN2 = -1.0;
     SSEN1LPF1CH(DC, THK2, HN2, 1, 1, 1, "CR", 1, 0, 0.0f, s.MULTARR(), 1, s.ZONEARR(), 1.0f, 1, s.X.ptr(g.m.lpf().HK),
-                3, 3, 3, s.DELC(), s.DELR(), s.HNEW(), 5.0f, bot, top, 1, 1, 1, C, s.X.ptr(g.m.lpf().HANI),
-                outside.par, T);
+                3, 3, 3, s.DELC(), s.DELR(), s.HNEW(), 5.0f, bot, top, 1, 1, 1, C, s.X.ptr(g.m.lpf().HANI), outside.par,
+                T);
     EXPECT_EQ(DC, 0.0f);
     EXPECT_EQ(THK2, -5.0f);
     EXPECT_EQ(C, -7.0f);
@@ -232,15 +232,14 @@ struct Column {
     // layer K raised by dB x the factor (the multiplier).
     std::vector<float> cvs(const std::string& type, int K, double dB) {
         Simulation& s = m.sim;
-        float* P = type == "VKCB" ? s.X.ptr(m.lpf().VKCB)
+        float* P = type == "VKCB"   ? s.X.ptr(m.lpf().VKCB)
                    : type == "HK  " ? s.X.ptr(m.lpf().HK) + m.at(1, 1, K)
                                     : s.X.ptr(m.lpf().VKA) + m.at(1, 1, K);
         const std::vector<float> keep(P, P + 2);
         for (int c = 0; c < 2; ++c) P[c] = static_cast<float>(keep[static_cast<std::size_t>(c)] + dB * s.MULTARR()[c]);
         for (int L = 1; L < 3; ++L)
-            SGWF1LPF1VCOND(s.io, s.CV(), s.X.ptr(m.lpf().HK), s.X.ptr(m.lpf().VKA), s.X.ptr(m.lpf().VKCB),
-                           s.IBOUND(), s.BOTELEV(), s.NBOTELEV, L, 2, 1, 3, s.HNEW(), s.DELR(), s.DELC(), s.IULIST,
-                           lpf_tables(s));
+            SGWF1LPF1VCOND(s.io, s.CV(), s.X.ptr(m.lpf().HK), s.X.ptr(m.lpf().VKA), s.X.ptr(m.lpf().VKCB), s.IBOUND(),
+                           s.BOTELEV(), s.NBOTELEV, L, 2, 1, 3, s.HNEW(), s.DELR(), s.DELC(), s.IULIST, lpf_tables(s));
         std::copy(keep.begin(), keep.end(), P);
         return std::vector<float>(s.CV(), s.CV() + 6);
     }
@@ -259,10 +258,12 @@ struct VerticalCase {
 // the bottom layer nothing below; a convertible cell whose head is below its
 // top takes no part in the conductance to the cell above.
 TEST(LpfDerivatives, VerticalDerivativesMatchCentralDifferencesOfTheConductances) {
+    // clang-format off
     const VerticalCase cases[] = {
         {"VK  in the top layer", "VK  ", 1, 1},        {"VKCB below the top layer", "VKCB", 2, 1},
         {"VANI above its top", "VANI", 1, 2},          {"VANI below its top", "VANI", 2, 2},
         {"HK  where VKA is a ratio", "HK  ", 1, 2},    {"VK  in the bottom layer above its top", "VK  ", 1, 3},
+        // clang-format on
         {"VK  in the bottom layer below its top", "VK  ", 2, 3},
     };
     const double dB = 1e-3;
@@ -310,9 +311,9 @@ TEST(LpfDerivatives, ZeroConductivitiesGiveNoVerticalDerivative) {
     auto derivatives = [&](const char* type, int K) {
         float DCVD = -1.0f, DCVU = -1.0f;
         int IBD = 0, IBU = 0;
-        SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type, K, 1.0f, s.MULTARR(), 0, 2, 1, 0, s.CV(), col.vkcb.data(), 3,
-                    s.DELR(), s.DELC(), 1, 1, K, s.X.ptr(col.m.lpf().HK), s.ZONEARR(), s.IBOUND(), 1, 1, 1,
-                    s.BOTELEV(), s.NBOTELEV, s.X.ptr(col.m.lpf().VKA), s.HNEW(), cl.par, lpf_tables(s));
+        SSEN1LPF1CV(DCVD, DCVU, IBD, IBU, type, K, 1.0f, s.MULTARR(), 0, 2, 1, 0, s.CV(), col.vkcb.data(), 3, s.DELR(),
+                    s.DELC(), 1, 1, K, s.X.ptr(col.m.lpf().HK), s.ZONEARR(), s.IBOUND(), 1, 1, 1, s.BOTELEV(),
+                    s.NBOTELEV, s.X.ptr(col.m.lpf().VKA), s.HNEW(), cl.par, lpf_tables(s));
         return std::pair<float, float>{DCVD, DCVU};
     };
     col.vkcb[0] = 0.0f;
@@ -332,8 +333,10 @@ namespace {
 
 // A barrier record of 7 reals.
 std::vector<float> barrier(int K, int I1, int J1, int I2, int J2, float hydchr) {
+    // clang-format off
     return {static_cast<float>(K), static_cast<float>(I1), static_cast<float>(J1), static_cast<float>(I2),
             static_cast<float>(J2), hydchr, 0.0f};
+    // clang-format on
 }
 
 }  // namespace
@@ -344,10 +347,10 @@ std::vector<float> barrier(int K, int I1, int J1, int I2, int J2, float hydchr) 
 TEST(BarrierCorrection, MatchesTheDerivativeOfTheSeriesConductance) {
     const float DELR[] = {10.0f, 20.0f, 30.0f}, DELC[] = {5.0f, 15.0f, 25.0f};
     std::vector<float> list;
-    for (const auto& r : {barrier(2, 3, 2, 2, 2, 0.004f),   // between rows 2 and 3 of column 2, reversed
-                          barrier(2, 2, 2, 3, 2, 0.5f),     // a second barrier on that face: not used
-                          barrier(1, 1, 1, 1, 2, 0.01f),    // between columns 1 and 2 of row 1
-                          barrier(1, 2, 1, 2, 2, 0.03f)})   // after NBARACT = 3: never searched
+    for (const auto& r : {barrier(2, 3, 2, 2, 2, 0.004f),  // between rows 2 and 3 of column 2, reversed
+                          barrier(2, 2, 2, 3, 2, 0.5f),    // a second barrier on that face: not used
+                          barrier(1, 1, 1, 1, 2, 0.01f),   // between columns 1 and 2 of row 1
+                          barrier(1, 2, 1, 2, 2, 0.03f)})  // after NBARACT = 3: never searched
         list.insert(list.end(), r.begin(), r.end());
     const float THK1 = 8.0f, THK2 = 6.0f, C = 3.0f, DC0 = 0.7f;
     auto series_rate = [&](double hydchr, double W) {

@@ -30,8 +30,8 @@ struct Layer {
 
     explicit Layer(unsigned seed) {
         vtest::Lcg r(seed);
-        ibound[1] = -1;               // (2,1)
-        ibound[2 * NC + 3] = 0;       // (4,3)
+        ibound[1] = -1;          // (2,1)
+        ibound[2 * NC + 3] = 0;  // (4,3)
         for (int n = 0; n < N; ++n) {
             heads[n] = 5.0 + 3.0 * r.uniform();
             sens[n] = r.uniform() - 0.5;
@@ -53,8 +53,8 @@ Flows forward_flows(const Layer& l, const std::vector<float>& tensor, const std:
     return f;
 }
 
-Flows derivative_flows(const Layer& l, const std::vector<float>& perturbed, float delta,
-                       const std::vector<double>& s, int J, int I, const char* type) {
+Flows derivative_flows(const Layer& l, const std::vector<float>& perturbed, float delta, const std::vector<double>& s,
+                       int J, int I, const char* type) {
     Flows f{};
     SSEN1HUF2VDF9(I, J, 1, l.tensor.data(), perturbed.data(), delta, l.heads.data(), s.data(), l.ibound.data(), 1,
                   Layer::NR, Layer::NC, f.L, f.R, f.T, f.B, type);
@@ -80,8 +80,8 @@ TEST(NinePointDerivativeFlows, WithoutTensorDerivativesAreTheNinePointFlowsOfThe
                 if (l.ibound[(I - 1) * Layer::NC + (J - 1)] == 0) continue;
                 const Flows want = forward_flows(l, l.tensor, l.sens, J, I);
                 const Flows got = derivative_flows(l, *c.perturbed, 0.1f, l.sens, J, I, c.type);
-                const double scale = std::max({std::fabs(want.L), std::fabs(want.R), std::fabs(want.T),
-                                               std::fabs(want.B), 1e-300});
+                const double scale =
+                    std::max({std::fabs(want.L), std::fabs(want.R), std::fabs(want.T), std::fabs(want.B), 1e-300});
                 EXPECT_NEAR(got.L, want.L, 1e-12 * scale) << c.type << " " << J << "," << I;
                 EXPECT_NEAR(got.R, want.R, 1e-12 * scale) << c.type << " " << J << "," << I;
                 EXPECT_NEAR(got.T, want.T, 1e-12 * scale) << c.type << " " << J << "," << I;
@@ -104,7 +104,8 @@ TEST(NinePointDerivativeFlows, WithZeroSensitivitiesAreTheDerivativeOfTheFlowsWi
     const Layer l(5);
     vtest::Lcg r(3);
     std::vector<float> direction(l.tensor.size());
-    for (std::size_t n = 0; n < direction.size(); ++n) direction[n] = l.tensor[n] != 0.0f ? static_cast<float>(r.uniform() - 0.5) : 0.0f;
+    for (std::size_t n = 0; n < direction.size(); ++n)
+        direction[n] = l.tensor[n] != 0.0f ? static_cast<float>(r.uniform() - 0.5) : 0.0f;
     const std::vector<double> zero(Layer::N, 0.0);
     double previous = 0.0;
     for (float delta : {2e-3f, 1e-3f}) {
@@ -180,7 +181,8 @@ Model lvda_model(const std::string& angles, bool transient, const std::string& m
     m.set("LVDA", angles);
     if (!mult.empty()) m.set("MULT", mult);
     std::string chd = "10\n10\n";
-    for (int i = 1; i <= 5; ++i) chd += "1 " + std::to_string(i) + " 1 8.0 8.0\n1 " + std::to_string(i) + " 7 4.0 4.0\n";
+    for (int i = 1; i <= 5; ++i)
+        chd += "1 " + std::to_string(i) + " 1 8.0 8.0\n1 " + std::to_string(i) + " 7 4.0 4.0\n";
     m.set("CHD", chd);
     m.set("WEL", "1 0\n1\n3 3 4 -300.0\n");
     m.set("RCH", "1 0\n1\nCONSTANT 0.001\n");
@@ -230,7 +232,8 @@ TEST(LvdaSensitivityDifferences, TransientStepsCarryTheStorageOfThePreviousStep)
     // Three transient steps: from the second on the sensitivities depend on
     // the storage of the previous step's sensitivities. The specific-storage
     // parameter is listed but not solved.
-    const RunOutput r = expect_sensitivities_match(lvda_model(varying_angles(), true, angle_multipliers()), 1e-4, kNoise, kStep);
+    const RunOutput r =
+        expect_sensitivities_match(lvda_model(varying_angles(), true, angle_multipliers()), 1e-4, kNoise, kStep);
     EXPECT_EQ(r.heads.size(), 3u);
 }
 
@@ -389,9 +392,10 @@ TEST(LvdaSensitivityRuns, StorageAndDecayParametersAreNamedAsHavingNoTerms) {
     vtest::Sandbox box;
     const RunOutput r = m.sensitivities(box);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
-    EXPECT_NE(r.listing.find(" *** WARNING: PARAMETER \"SS_A      \" OF TYPE \"SS  \" HAS NO SENSITIVITY TERMS UNDER THE "
-                             "LVDA CAPABILITY:\n ITS SENSITIVITIES ARE ZERO AND ARE NOT RESULTS"),
-              std::string::npos)
+    EXPECT_NE(
+        r.listing.find(" *** WARNING: PARAMETER \"SS_A      \" OF TYPE \"SS  \" HAS NO SENSITIVITY TERMS UNDER THE "
+                       "LVDA CAPABILITY:\n ITS SENSITIVITIES ARE ZERO AND ARE NOT RESULTS"),
+        std::string::npos)
         << r.listing;
     EXPECT_EQ(r.listing.find("WARNING: PARAMETER \"HK_1"), std::string::npos);
 }

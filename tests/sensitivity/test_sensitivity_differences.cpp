@@ -29,10 +29,10 @@ namespace {
 // each list package (the well is switched off there).
 struct Boundaries {
     int layer = 1;
-    std::string period2;      // the well's line of a second period
+    std::string period2;         // the well's line of a second period
     bool drain_returns = false;  // a drain with return flow too
-    float rate = -200.0f;     // the well rate
-    float recharge = 0.001f;  // the recharge rate
+    float rate = -200.0f;        // the well rate
+    float recharge = 0.001f;     // the recharge rate
     float drain_elevation = -0.5f;
     float conductance = 1.0f;  // multiplies the conductance factors
 };
@@ -59,17 +59,19 @@ void add_boundaries(Model& m, int numrow, int numcol, const Boundaries& b) {
     // A drain with return flow: 40 % of what it takes goes to a cell near the
     // other corner (the return follows the drain's head for every parameter).
     if (b.drain_returns)
-        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(numrow - 1) + " " + std::to_string(numcol - 3) +
-                     " -0.5 " + factor(50.0) + " 1 2 3 0.4\n0 1\nD_R\n" + (two ? "0 1\nD_R\n" : ""));
+        m.set("DRT", "2 0 1 1 RETURNFLOW\nD_R DRT 1.0 1\n1 " + std::to_string(numrow - 1) + " " +
+                         std::to_string(numcol - 3) + " -0.5 " + factor(50.0) + " 1 2 3 0.4\n0 1\nD_R\n" +
+                         (two ? "0 1\nD_R\n" : ""));
     // Evapotranspiration from the top layer: surface 2, extinction depth 3,
     // so that the heads lie on the linear part; the segmented form with a
     // break at 0.3 of the depth and 0.6 of the rate.
     m.set("EVT", "PARAMETER 1\n1 0\nE_T EVT 0.0005 1\nNONE ALL\n1 1 1\nCONSTANT 2.0\nE_T\nCONSTANT 3.0\n" +
                      std::string(two ? "-1 1 -1\nE_T\n" : ""));
-    m.set("ETS", "1 0 1 2\nE_S ETS 0.0004 1\nNONE ALL\n1 1 1 0 1\nCONSTANT 2.0\nE_S\nCONSTANT 3.0\n"
-                 "CONSTANT 0.3\nCONSTANT 0.6\n" +
-                     std::string(two ? "-1 1 -1 0 -1\nE_S\n" : ""));
-    m.params = {{"Q_W", b.rate},       {"D_1", 1.0f},  {"G_E", 2.0f},      {"R_1", 1.0f},
+    m.set("ETS",
+          "1 0 1 2\nE_S ETS 0.0004 1\nNONE ALL\n1 1 1 0 1\nCONSTANT 2.0\nE_S\nCONSTANT 3.0\n"
+          "CONSTANT 0.3\nCONSTANT 0.6\n" +
+              std::string(two ? "-1 1 -1 0 -1\nE_S\n" : ""));
+    m.params = {{"Q_W", b.rate},       {"D_1", 1.0f},  {"G_E", 2.0f},    {"R_1", 1.0f},
                 {"RCH_A", b.recharge}, {"CH_W", 1.0f}, {"E_T", 0.0005f}, {"E_S", 0.0004f}};
     if (b.drain_returns) m.params.push_back({"D_R", 1.0f});
 }
@@ -100,12 +102,14 @@ Model steady_lpf() {
 // the top again, so that storage and the vertical flow switch both ways.
 Model transient_lpf() {
     Model m;
-    m.set("DIS", "2 6 8 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 2.0\nCONSTANT -4.0\n"
-                 "CONSTANT -14.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
+    m.set("DIS",
+          "2 6 8 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 2.0\nCONSTANT -4.0\n"
+          "CONSTANT -14.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
     m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
-    m.set("LPF", "0 -1.0E30 0\n1 1\n0 0\n1.0 1.0\n0 0\n0 0\n"
-                 "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.1\n"
-                 "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.05\n");
+    m.set("LPF",
+          "0 -1.0E30 0\n1 1\n0 0\n1.0 1.0\n0 0\n0 0\n"
+          "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.1\n"
+          "CONSTANT 5.0\nCONSTANT 0.005\nCONSTANT 1.0E-4\nCONSTANT 0.05\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     // The forward runs converge far below the resolution the differences
     // need. Under convertible layers a sensitivity solve iterates on terms
@@ -134,9 +138,10 @@ Model transient_lpf() {
 Model transient_bcf() {
     Model m = transient_lpf();
     m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
-    m.set("BCF6", "0 -1.0E30 0 1.0 1 0\n0 2\nCONSTANT 1.0\n"
-                  "CONSTANT 1.0E-3\nCONSTANT 30.0\nCONSTANT 0.001\n"
-                  "CONSTANT 1.0E-3\nCONSTANT 50.0\nCONSTANT 0.05\n");
+    m.set("BCF6",
+          "0 -1.0E30 0 1.0 1 0\n0 2\nCONSTANT 1.0\n"
+          "CONSTANT 1.0E-3\nCONSTANT 30.0\nCONSTANT 0.001\n"
+          "CONSTANT 1.0E-3\nCONSTANT 50.0\nCONSTANT 0.05\n");
     return m;
 }
 
@@ -154,8 +159,9 @@ Model steady_lpf_with_stream() {
                       static_cast<double>(top));
         return std::string(b);
     };
-    std::string str = "PARAMETER 1 5\n         5         1         0         0         0    1.0000         0         0\n"
-                      "S_1 STR 1.0 5\n";
+    std::string str =
+        "PARAMETER 1 5\n         5         1         0         0         0    1.0000         0         0\n"
+        "S_1 STR 1.0 5\n";
     for (int r = 1; r <= 4; ++r) str += reach(2 + r, r, r == 1 ? 500.0f : 0.0f, 2.0f, -5.0f, 1.5f);
     str += reach(7, 5, 0.0f, 8.9f, 8.5f, 8.8f);
     m.set("STR", str + "         1         0         0\nS_1\n");
@@ -175,20 +181,22 @@ Model steady_lpf_with_stream() {
 // lies across rows in the top layer and beside the well's cell.
 Model transient_huf() {
     Model m;
-    m.set("DIS", "3 4 6 2 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -10.0\nCONSTANT -20.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
+    m.set("DIS",
+          "3 4 6 2 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -10.0\nCONSTANT -20.0\n10.0 2 1.0 TR\n10.0 1 1.0 TR\n");
     m.set("BAS6", "FREE\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 7.0\nCONSTANT 7.0\nCONSTANT 7.0\n");
-    m.set("HUF2", "0 -1.0E30 4 7 0 0\n1 0 0\n0 0 0\n"
-                  "U1\nCONSTANT 12.0\nCONSTANT 7.0\nU2\nCONSTANT 5.0\nCONSTANT 10.0\n"
-                  "U3\nCONSTANT -5.0\nCONSTANT 3.0\nU4\nCONSTANT -8.0\nCONSTANT 12.0\n"
-                  "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\nU4 1.0 0\n"
-                  "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
-                  "HK_B HK 2.0 2\nU3 NONE ALL\nU4 NONE ALL\n"
-                  "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
-                  "VK_B VK 0.5 2\nU3 NONE ALL\nU4 NONE ALL\n"
-                  "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
-                  "SS_A SS 1.0E-4 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\n"
-                  "SY_A SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.set("HUF2",
+          "0 -1.0E30 4 7 0 0\n1 0 0\n0 0 0\n"
+          "U1\nCONSTANT 12.0\nCONSTANT 7.0\nU2\nCONSTANT 5.0\nCONSTANT 10.0\n"
+          "U3\nCONSTANT -5.0\nCONSTANT 3.0\nU4\nCONSTANT -8.0\nCONSTANT 12.0\n"
+          "U1 1.0 2.0\nU2 1.0 1.0\nU3 1.0 0\nU4 1.0 0\n"
+          "HK_A HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\n"
+          "HK_B HK 2.0 2\nU3 NONE ALL\nU4 NONE ALL\n"
+          "HANI_2 HANI 0.7 1\nU2 NONE ALL\n"
+          "VK_B VK 0.5 2\nU3 NONE ALL\nU4 NONE ALL\n"
+          "VANI_2 VANI 3.0 1\nU2 NONE ALL\n"
+          "SS_A SS 1.0E-4 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nU4 NONE ALL\n"
+          "SY_A SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n");
     m.set("KDEP", "1 0\nKDEP_A KDEP 0.02 2\nU1 NONE ALL\nU2 NONE ALL\n");
     std::string chd = "4\n4\n";
     for (int i = 1; i <= 4; ++i) chd += "1 " + std::to_string(i) + " 6 7.0 7.0\n";
@@ -199,7 +207,7 @@ Model transient_huf() {
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg("1.0E-7"));
     m.sensitivity_solver = {"PCG", pcg("1.0E-4", "0.01")};
-    m.params = {{"HK_A", 5.0f},   {"HK_B", 2.0f},  {"HANI_2", 0.7f}, {"VK_B", 0.5f},    {"VANI_2", 3.0f},
+    m.params = {{"HK_A", 5.0f},  {"HK_B", 2.0f}, {"HANI_2", 0.7f},  {"VK_B", 0.5f},  {"VANI_2", 3.0f},
                 {"SS_A", 1e-4f}, {"SY_A", 0.1f}, {"KDEP_A", 0.02f}, {"HFB_U", 0.05f}};
     return m;
 }
@@ -311,12 +319,14 @@ std::string rows_of(const std::string& row) {
     for (int i = 0; i < 5; ++i) t += row + "\n";
     return t;
 }
-const std::string kZone = "1\nZ1\nINTERNAL 1 (FREE) 0\n1 1 1 2 2 2 2\n1 1 1 2 2 2 2\n1 1 2 2 2 2 2\n"
-                          "1 1 2 2 2 2 2\n1 1 2 2 2 2 2\n";
-const std::string kMult = "2\nM1\nINTERNAL 1.0 (FREE) 0\n1.0 1.2 1.4 0.8 0.9 1.1 1.3\n0.7 1.0 1.5 1.2 0.8 1.0 1.1\n"
-                          "1.1 0.9 1.0 1.3 1.2 0.6 1.0\n1.0 1.4 0.8 1.0 1.1 1.2 0.9\n1.2 1.0 1.1 0.9 1.0 1.3 1.4\n"
-                          "MH\nINTERNAL 1.0 (FREE) 0\n1.0 1.5 2.0 1.5 1.0 0.8 0.6\n0.9 1.2 1.8 1.6 1.1 0.9 0.7\n"
-                          "1.0 1.3 1.7 1.9 1.2 1.0 0.8\n1.1 1.4 1.6 1.5 1.3 1.1 0.9\n1.0 1.2 1.4 1.3 1.2 1.0 1.0\n";
+const std::string kZone =
+    "1\nZ1\nINTERNAL 1 (FREE) 0\n1 1 1 2 2 2 2\n1 1 1 2 2 2 2\n1 1 2 2 2 2 2\n"
+    "1 1 2 2 2 2 2\n1 1 2 2 2 2 2\n";
+const std::string kMult =
+    "2\nM1\nINTERNAL 1.0 (FREE) 0\n1.0 1.2 1.4 0.8 0.9 1.1 1.3\n0.7 1.0 1.5 1.2 0.8 1.0 1.1\n"
+    "1.1 0.9 1.0 1.3 1.2 0.6 1.0\n1.0 1.4 0.8 1.0 1.1 1.2 0.9\n1.2 1.0 1.1 0.9 1.0 1.3 1.4\n"
+    "MH\nINTERNAL 1.0 (FREE) 0\n1.0 1.5 2.0 1.5 1.0 0.8 0.6\n0.9 1.2 1.8 1.6 1.1 0.9 0.7\n"
+    "1.0 1.3 1.7 1.9 1.2 1.0 0.8\n1.1 1.4 1.6 1.5 1.3 1.1 0.9\n1.0 1.2 1.4 1.3 1.2 1.0 1.0\n";
 
 // Three confined layers of 5 x 7 cells of 100 m in one transient period of
 // three steps, with a confining bed below layer 1: VKA of layers 1 and 3 the
@@ -327,31 +337,34 @@ const std::string kMult = "2\nM1\nINTERNAL 1.0 (FREE) 0\n1.0 1.2 1.4 0.8 0.9 1.1
 // of layer 2. Every LPF and the barrier parameter are compared.
 Model confined_lpf_parameters() {
     Model m;
-    m.set("DIS", "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                 "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 3 1.2 TR\n");
-    m.set("BAS6", "FREE\n" + rows_of("-1 1 1 1 1 1 1") + "CONSTANT 1\nCONSTANT 1\n-999.0\n"
-                  "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
+    m.set("DIS",
+          "3 5 7 1 4 2\n1 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+          "CONSTANT -2.0\nCONSTANT -12.0\nCONSTANT -22.0\n30.0 3 1.2 TR\n");
+    m.set("BAS6", "FREE\n" + rows_of("-1 1 1 1 1 1 1") +
+                      "CONSTANT 1\nCONSTANT 1\n-999.0\n"
+                      "CONSTANT 1.0\nCONSTANT 1.0\nCONSTANT 1.0\n");
     m.set("ZONE", kZone);
     m.set("MULT", kMult);
-    m.set("LPF", "0 -1.0E30 9\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
-                 "HK_Z HK 5.0 1\n1 NONE Z1 1\n"
-                 "HK_R HK 3.0 2\n1 M1 Z1 2\n2 M1 ALL\n"
-                 "HK_3 HK 8.0 1\n3 NONE ALL\n"
-                 "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
-                 "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
-                 "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
-                 "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
-                 "SS_Z SS 2.0E-5 1\n1 NONE Z1 1\n"
-                 "SS_R SS 1.0E-5 3\n1 NONE Z1 2\n2 M1 ALL\n3 NONE ALL\n"
-                 "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
-                 "0\n0\n0\n0\n"     // layer 2
-                 "0\n0\n0\n0\n");   // layer 3
+    m.set("LPF",
+          "0 -1.0E30 9\n0 0 0\n0 0 0\n-1 -1 -1\n0 1 0\n0 0 0\n"
+          "HK_Z HK 5.0 1\n1 NONE Z1 1\n"
+          "HK_R HK 3.0 2\n1 M1 Z1 2\n2 M1 ALL\n"
+          "HK_3 HK 8.0 1\n3 NONE ALL\n"
+          "HANI_A HANI 0.6 3\n1 MH ALL\n2 NONE ALL\n3 NONE ALL\n"
+          "VK_13 VK 0.5 2\n1 NONE ALL\n3 M1 ALL\n"
+          "VANI_2 VANI 4.0 1\n2 NONE ALL\n"
+          "VKCB_1 VKCB 0.01 1\n1 NONE ALL\n"
+          "SS_Z SS 2.0E-5 1\n1 NONE Z1 1\n"
+          "SS_R SS 1.0E-5 3\n1 NONE Z1 2\n2 M1 ALL\n3 NONE ALL\n"
+          "0\n0\n0\n0\n0\n"  // layer 1: HK, HANI, VKA, SS, VKCB
+          "0\n0\n0\n0\n"     // layer 2
+          "0\n0\n0\n0\n");   // layer 3
     m.set("HFB6", "1 3 0\nHFB_C HFB 0.02 3\n2 1 3 1 4 1.0\n2 2 3 2 4 1.0\n2 3 3 3 4 1.0\n1\nHFB_C\n");
     m.set("WEL", "1 0\n1\n3 3 5 -3000.0\n");
     m.set("GHB", "5 0\n5 0\n1 1 7 -1.0 20.0\n1 2 7 -1.0 20.0\n1 3 7 -1.0 20.0\n1 4 7 -1.0 20.0\n1 5 7 -1.0 20.0\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg("1.0E-9"));
-    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},   {"HK_3", 8.0f},    {"HANI_A", 0.6f}, {"VK_13", 0.5f},
+    m.params = {{"HK_Z", 5.0f},   {"HK_R", 3.0f},    {"HK_3", 8.0f},    {"HANI_A", 0.6f},  {"VK_13", 0.5f},
                 {"VANI_2", 4.0f}, {"VKCB_1", 0.01f}, {"SS_Z", 2.0e-5f}, {"SS_R", 1.0e-5f}, {"HFB_C", 0.02f}};
     return m;
 }
@@ -376,18 +389,20 @@ namespace {
 // in period 1 and rises above it again in period 2.
 Model convertible_lpf_parameters() {
     Model m = transient_lpf();
-    m.set("LPF", "0 -1.0E30 8\n1 1\n0 0\n-1 -1\n0 1\n0 0\n"
-                 "HK_1 HK 5.0 1\n1 NONE ALL\n"
-                 "HK_2 HK 5.0 1\n2 NONE ALL\n"
-                 "HANI_A HANI 1.0 2\n1 NONE ALL\n2 NONE ALL\n"
-                 "VK_1 VK 0.005 1\n1 NONE ALL\n"
-                 "VANI_2 VANI 1000.0 1\n2 NONE ALL\n"
-                 "SS_A SS 1.0E-4 2\n1 NONE ALL\n2 NONE ALL\n"
-                 "SY_1 SY 0.1 1\n1 NONE ALL\n"
-                 "SY_2 SY 0.05 1\n2 NONE ALL\n"
-                 "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
-    m.set("HFB6", "1 4 0\nHFB_V HFB 0.2 4\n1 3 4 4 4 1.0\n2 4 5 4 6 1.0\n2 5 5 5 6 1.0\n2 6 5 6 6 1.0\n"
-                  "1\nHFB_V\n");
+    m.set("LPF",
+          "0 -1.0E30 8\n1 1\n0 0\n-1 -1\n0 1\n0 0\n"
+          "HK_1 HK 5.0 1\n1 NONE ALL\n"
+          "HK_2 HK 5.0 1\n2 NONE ALL\n"
+          "HANI_A HANI 1.0 2\n1 NONE ALL\n2 NONE ALL\n"
+          "VK_1 VK 0.005 1\n1 NONE ALL\n"
+          "VANI_2 VANI 1000.0 1\n2 NONE ALL\n"
+          "SS_A SS 1.0E-4 2\n1 NONE ALL\n2 NONE ALL\n"
+          "SY_1 SY 0.1 1\n1 NONE ALL\n"
+          "SY_2 SY 0.05 1\n2 NONE ALL\n"
+          "0\n0\n0\n0\n0\n0\n0\n0\n0\n0\n");
+    m.set("HFB6",
+          "1 4 0\nHFB_V HFB 0.2 4\n1 3 4 4 4 1.0\n2 4 5 4 6 1.0\n2 5 5 5 6 1.0\n2 6 5 6 6 1.0\n"
+          "1\nHFB_V\n");
     // The stress parameters keep their values (and are compared again).
     m.params.insert(m.params.end(), {{"HK_1", 5.0f},
                                      {"HK_2", 5.0f},
@@ -426,8 +441,9 @@ Model unit_layer_beside_specified_heads(bool last_row) {
     std::vector<double> ibound(16, 1.0);
     for (int k = 0; k < 4; ++k) ibound[static_cast<std::size_t>(last_row ? 12 + k : 4 * k + 3)] = -1.0;
     m.set("BAS6", "FREE\n" + array_text(ibound, 4, true) + "-999.0\nCONSTANT 0.0\n");
-    m.set("HUF2", "0 -1.0E30 1 1 0 0\n1\n0\nU1\nCONSTANT 10.0\nCONSTANT 20.0\nU1 1.0 1.0\n"
-                  "HK_1 HK 2.0 1\nU1 NONE ALL\n");
+    m.set("HUF2",
+          "0 -1.0E30 1 1 0 0\n1\n0\nU1\nCONSTANT 10.0\nCONSTANT 20.0\nU1 1.0 1.0\n"
+          "HK_1 HK 2.0 1\nU1 NONE ALL\n");
     m.set("RCH", "1 0\n1\nCONSTANT 0.002\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     m.set("PCG", pcg("1.0E-7"));

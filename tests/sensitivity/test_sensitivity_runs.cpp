@@ -75,22 +75,21 @@ TEST(SensitivityRuns, ListingTextsOfTheInputTheCriteriaTheBudgetAndTheArrays) {
     m.extra_entries = {"DATA(BINARY) 40 m.sens REPLACE"};
     const RunOutput r = m.sensitivities(box);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
-    const std::vector<std::string> input = {
-        " SEN1BAS6 -- SENSITIVITY PROCESS, VERSION 1.0, 10/15/98",
-        " INPUT READ FROM UNIT   19",
-        " # sensitivity input",
-        "",
-        " NUMBER OF PARAMETER VALUES TO BE READ FROM SEN FILE:    3",
-        " ISENALL............................................:    0",
-        " SENSITIVITIES WILL BE STORED IN MEMORY",
-        " FOR UP TO   3 PARAMETERS",
-        " SENSITIVITY ARRAYS WILL BE PRINTED AND/OR SAVED FOR ALL TIME STEPS",
-        " SENSITIVITY ARRAYS WILL BE SAVED TO UNIT   40",
-        " SENSITIVITY ARRAYS WILL BE PRINTED TO UNIT   10 USING FORMAT CODE   1",
-        "",
-        "         26 ELEMENTS IN X ARRAY ARE USED FOR SENSITIVITIES",
-        "          4 ELEMENTS IN Z ARRAY ARE USED FOR SENSITIVITIES",
-        "          6 ELEMENTS IN IX ARRAY ARE USED FOR SENSITIVITIES"};
+    const std::vector<std::string> input = {" SEN1BAS6 -- SENSITIVITY PROCESS, VERSION 1.0, 10/15/98",
+                                            " INPUT READ FROM UNIT   19",
+                                            " # sensitivity input",
+                                            "",
+                                            " NUMBER OF PARAMETER VALUES TO BE READ FROM SEN FILE:    3",
+                                            " ISENALL............................................:    0",
+                                            " SENSITIVITIES WILL BE STORED IN MEMORY",
+                                            " FOR UP TO   3 PARAMETERS",
+                                            " SENSITIVITY ARRAYS WILL BE PRINTED AND/OR SAVED FOR ALL TIME STEPS",
+                                            " SENSITIVITY ARRAYS WILL BE SAVED TO UNIT   40",
+                                            " SENSITIVITY ARRAYS WILL BE PRINTED TO UNIT   10 USING FORMAT CODE   1",
+                                            "",
+                                            "         26 ELEMENTS IN X ARRAY ARE USED FOR SENSITIVITIES",
+                                            "          4 ELEMENTS IN Z ARRAY ARE USED FOR SENSITIVITIES",
+                                            "          6 ELEMENTS IN IX ARRAY ARE USED FOR SENSITIVITIES"};
     EXPECT_EQ(lines_from(r.listing, input[0], input.size()), input);
     const std::vector<std::string> table = {
         " INFORMATION ON PARAMETERS LISTED IN SEN FILE",
@@ -110,13 +109,11 @@ TEST(SensitivityRuns, ListingTextsOfTheInputTheCriteriaTheBudgetAndTheArrays) {
         " ISENS IS GREATER THAN ZERO FOR    3 PARAMETERS"};
     EXPECT_EQ(lines_from(r.listing, table[0], table.size()), table);
     // One-percent criteria: HCLOSE / (100 |B|), |B| below 1e-15 counting as 1.
-    const std::vector<std::string> criteria = {" CONVERGENCE CRITERIA FOR SENSITIVITIES",
-                                               " PARAMETER      HCLOSE        RCLOSE",
-                                               " ----------  ------------  ------------",
-                                               " Q_W          0.20000E-12   0.20000E-12",
-                                               " RCH_A        0.10000E-07   0.10000E-07",
-                                               " g_1          0.10000E-10   0.10000E-10",
-                                               " --------------------------------------"};
+    const std::vector<std::string> criteria = {
+        " CONVERGENCE CRITERIA FOR SENSITIVITIES", " PARAMETER      HCLOSE        RCLOSE",
+        " ----------  ------------  ------------", " Q_W          0.20000E-12   0.20000E-12",
+        " RCH_A        0.10000E-07   0.10000E-07", " g_1          0.10000E-10   0.10000E-10",
+        " --------------------------------------"};
     EXPECT_EQ(lines_from(r.listing, criteria[0], criteria.size()), criteria);
     // The budget of each solve, the heading and the array of each parameter
     // (scaled by B/100, by BSCAL/100 where BSCAL is larger and the parameter
@@ -130,13 +127,13 @@ TEST(SensitivityRuns, ListingTextsOfTheInputTheCriteriaTheBudgetAndTheArrays) {
         " ONE-PERCENT SCALED SENSITIVITIES FOR PARAMETER \"Q_W       \", SCALED BY *B/100.",
         ""};
     EXPECT_EQ(lines_from(r.listing, first[0], first.size()), first);
-    const std::vector<std::string> second = {
-        " ONE-PERCENT SCALED SENSITIVITIES FOR PARAMETER \"RCH_A     \",",
-        " SCALED BY *BSCAL/100.0, WHERE BSCAL IS THE ALTERNATE SCALING FACTOR",
-        ""};
+    const std::vector<std::string> second = {" ONE-PERCENT SCALED SENSITIVITIES FOR PARAMETER \"RCH_A     \",",
+                                             " SCALED BY *BSCAL/100.0, WHERE BSCAL IS THE ALTERNATE SCALING FACTOR",
+                                             ""};
     EXPECT_EQ(lines_from(r.listing, second[0], second.size()), second);
-    EXPECT_NE(r.listing.find("\n Q_W        SENS. WILL BE SAVED ON UNIT  40 AT END OF TIME STEP  1, STRESS PERIOD  1\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.listing.find("\n Q_W        SENS. WILL BE SAVED ON UNIT  40 AT END OF TIME STEP  1, STRESS PERIOD  1\n"),
+        std::string::npos);
     EXPECT_NE(r.listing.find("\n ONE-PERCENT SCALED SENSITIVITIES FOR PARAMETER \"g_1       \", SCALED BY *B/100.\n"),
               std::string::npos);
     // The time summary follows the last parameter's arrays, then the report of the pass.
@@ -279,7 +276,6 @@ TEST(SensitivityRuns, OutputControlDecidesWhichLayersArePrintedAndSaved) {
     EXPECT_EQ(r.listing.find("SENS. IN LAYER"), std::string::npos);
     EXPECT_NE(r.listing.find(" G_1        SENS. WILL BE SAVED ON UNIT  40"), std::string::npos);
     EXPECT_EQ(vtest::ByteReader::from_file(box.path("m.sens")).size(), 44u + 16u);
-
 }
 
 TEST(SensitivityRuns, TheDirectSolverHasNoResidualCriterion) {
@@ -320,15 +316,16 @@ namespace {
 
 struct InputError {
     const char* name;
-    std::string sen;                   // the SEN file
-    std::vector<std::string> lines;    // consecutive lines of the listing
+    std::string sen;                        // the SEN file
+    std::vector<std::string> lines;         // consecutive lines of the listing
     std::vector<std::string> entries = {};  // further name-file entries
     friend void PrintTo(const InputError& c, std::ostream* os) { *os << c.name; }
 };
 
 class SensitivityInputErrors : public ::testing::TestWithParam<InputError> {};
 
-const std::string kParameters = "Q_W 1 0 -50.0 -100.0 0.0 1.0\nRCH_A 1 0 0.001 0.0 0.01 0.01\ng_1 1 1 1.0 0.1 10.0 1.0\n";
+const std::string kParameters =
+    "Q_W 1 0 -50.0 -100.0 0.0 1.0\nRCH_A 1 0 0.001 0.0 0.01 0.01\ng_1 1 1 1.0 0.1 10.0 1.0\n";
 const std::string kCollected = " ERROR FOUND IN SENSITIVITY PROCESS INPUT FILE.  SEARCH ABOVE";
 
 }  // namespace
@@ -349,39 +346,52 @@ TEST_P(SensitivityInputErrors, StopTheRunWithTheirMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Sen, SensitivityInputErrors,
     ::testing::Values(
-        InputError{"NoParameterLines", "0 0 0 3\n0 0 0 0\n",
+        InputError{"NoParameterLines",
+                   "0 0 0 3\n0 0 0 0\n",
                    {" ERROR: NPLIST MUST BE > 0 -- STOP EXECUTION (SEN1BAS6AL)"},
                    {}},
-        InputError{"MxsenBelowNplistWithIsenallPositive", "3 1 0 2\n0 0 0 0\n" + kParameters,
+        InputError{"MxsenBelowNplistWithIsenallPositive",
+                   "3 1 0 2\n0 0 0 0\n" + kParameters,
                    {"", " NPLIST =    3 AND MXSEN =    2, BUT MXSEN MUST BE",
                     " GREATER THAN OR EQUAL TO NPLIST WHEN ISENALL > 0", " -- STOP EXECUTION (SEN1BAS6AL)"}},
-        InputError{"IprintsNeitherZeroNorOne", "3 0 0 3\n2 0 10 1\n" + kParameters,
+        InputError{"IprintsNeitherZeroNorOne",
+                   "3 0 0 3\n2 0 10 1\n" + kParameters,
                    {" ERROR: IPRINTS MUST BE EITHER 0 OR 1   -- STOP EXECUTION (SEN1BAS6AL)"}},
-        InputError{"ReservedScratchUnits", "3 0 90 10\n0 0 0 0\n" + kParameters,
-                   {" ERROR: UNIT-NUMBER CONFLICT FOR SCRATCH FILES.", " UNIT NUMBERS  96 -  99 ARE RESERVED, BUT IUHEAD =  90 AND MXSEN =  10",
-                    " STOP EXECUTION (SEN1BAS6AL)"}},
-        InputError{"ScratchUnitInUse", "3 0 15 3\n0 0 0 0\n" + kParameters,
-                   {" ERROR IN OPENING SCRATCH FILE   15"}},
-        InputError{"FileEndsBeforeLineOne", "# only a comment\n",
+        InputError{
+            "ReservedScratchUnits",
+            "3 0 90 10\n0 0 0 0\n" + kParameters,
+            {" ERROR: UNIT-NUMBER CONFLICT FOR SCRATCH FILES.",
+             " UNIT NUMBERS  96 -  99 ARE RESERVED, BUT IUHEAD =  90 AND MXSEN =  10", " STOP EXECUTION (SEN1BAS6AL)"}},
+        InputError{"ScratchUnitInUse", "3 0 15 3\n0 0 0 0\n" + kParameters, {" ERROR IN OPENING SCRATCH FILE   15"}},
+        InputError{"FileEndsBeforeLineOne",
+                   "# only a comment\n",
                    {" -- LOOKING FOR LINE 1 (NPLIST, ISENALL, IUHEAD, MXSEN) OF THE SEN FILE ON UNIT  19 (m.sen)"}},
-        InputError{"FileEndsBeforeLineTwo", "3 0 0 3\n",
-                   {" ERROR READING LINE 2 (IPRINTS, ISENSU, IPRNSEN, IFMTSEN) OF THE SEN FILE ON UNIT  19 (m.sen): END OF FILE",
-                    " -- STOP EXECUTION (SEN1BAS6AL)"}},
-        InputError{"MxsenBelowTheParametersWanted", "3 0 0 2\n0 0 0 0\n" + kParameters,
+        InputError{
+            "FileEndsBeforeLineTwo",
+            "3 0 0 3\n",
+            {" ERROR READING LINE 2 (IPRINTS, ISENSU, IPRNSEN, IFMTSEN) OF THE SEN FILE ON UNIT  19 (m.sen): END OF FILE",
+             " -- STOP EXECUTION (SEN1BAS6AL)"}},
+        InputError{"MxsenBelowTheParametersWanted",
+                   "3 0 0 2\n0 0 0 0\n" + kParameters,
                    {"", " ERROR: MXSEN, WHICH IS    2, MUST BE INCREASED TO AT LEAST    3 TO ACCOMODATE",
                     " ALL PARAMETERS FOR WHICH ISENS > 0 -- STOP EXECUTION (SEN1BAS6RP)", "", kCollected}},
-        InputError{"NameListedTwiceInOtherCase",
-                   "2 0 0 2\n0 0 0 0\nrch_a 1 0 0.001 0.0 0.01 0.01\nRCH_A 1 0 0.001 0.0 0.01 0.01\n",
-                   {" PARAMETER \"RCH_A     \" IS LISTED MORE THAN ONCE IN SEN FILE", " -- STOP EXECUTION (SEN1BAS6RP)"}},
-        InputError{"ScalingFactorNotPositive", "1 0 0 1\n0 0 0 0\nQ_W 1 0 -50.0 -100.0 0.0 0.0\n",
+        InputError{
+            "NameListedTwiceInOtherCase",
+            "2 0 0 2\n0 0 0 0\nrch_a 1 0 0.001 0.0 0.01 0.01\nRCH_A 1 0 0.001 0.0 0.01 0.01\n",
+            {" PARAMETER \"RCH_A     \" IS LISTED MORE THAN ONCE IN SEN FILE", " -- STOP EXECUTION (SEN1BAS6RP)"}},
+        InputError{"ScalingFactorNotPositive",
+                   "1 0 0 1\n0 0 0 0\nQ_W 1 0 -50.0 -100.0 0.0 0.0\n",
                    {" BSCAL MUST BE > 0.0 -- STOP EXECUTION (SEN1BAS6RP)"}},
-        InputError{"NoParameterWanted", "1 0 0 1\n0 0 0 0\nQ_W 0 0 -50.0 -100.0 0.0 1.0\n",
+        InputError{"NoParameterWanted",
+                   "1 0 0 1\n0 0 0 0\nQ_W 0 0 -50.0 -100.0 0.0 1.0\n",
                    {"", " SEN FILE CONTAINS NO PARAMETERS FOR WHICH ISENS > 0", " -- STOP EXECUTION (SEN1BAS6RP)", "",
                     kCollected, " FOR \"STOP EXECUTION\" (SEN1BAS6RP)"}},
-        InputError{"ParameterLineThatDoesNotRead", "2 0 0 2\n0 0 0 0\nQ_W 1 0 -50.0 -100.0 0.0 1.0\nRCH_A ONE\n",
+        InputError{"ParameterLineThatDoesNotRead",
+                   "2 0 0 2\n0 0 0 0\nQ_W 1 0 -50.0 -100.0 0.0 1.0\nRCH_A ONE\n",
                    {" ERROR ENCOUNTERED IN READING SEN PROCESS INPUT FILE", " -- STOP EXECUTION (SEN1BAS6RP)", "",
                     kCollected}},
-        InputError{"BinarySaveOnAFormattedFile", "3 0 0 3\n1 40 0 0\n" + kParameters,
+        InputError{"BinarySaveOnAFormattedFile",
+                   "3 0 0 3\n1 40 0 0\n" + kParameters,
                    {"", " *** ERROR: BINARY OUTPUT SPECIFIED FOR A FORMATTED FILE.",
                     "  CHECK ISENSU, CHEDFM, AND FILE TYPE -- STOP EXECUTION (SEN1BAS6CP)"},
                    {"DATA 40 m.sens REPLACE"}}),
@@ -438,10 +448,12 @@ TEST(SensitivityRuns, ThePassReportNamesTheFirstOfTheLargestDiscrepancies) {
 TEST(SensitivityRuns, ACrossSectionModelWritesEachArrayAsOneSection) {
     vtest::Sandbox box;
     Model m;
-    m.set("DIS", "2 1 3 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\n"
-                 "1.0 1 1.0 SS\n");
+    m.set("DIS",
+          "2 1 3 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\n"
+          "1.0 1 1.0 SS\n");
     m.set("BAS6", "XSECTION FREE\nINTERNAL 1 (FREE) 0\n-1 1 -1\n-1 1 -1\n-999.0\nCONSTANT 0.0\n");
-    m.set("LPF", "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 1.0\n");
+    m.set("LPF",
+          "0 -1.0E30 0\n0 0\n0 0\n1.0 1.0\n0 0\n0 0\nCONSTANT 10.0\nCONSTANT 1.0\nCONSTANT 10.0\nCONSTANT 1.0\n");
     m.set("OC", "PERIOD 1 STEP 1\n  PRINT HEAD\n");
     m.set("PCG", "50 30 1\n1.0E-9 1.0E-9 1.0 2 1 0 1.0\n");
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -10.0 1\n2 1 2 1.0\n0 1\nQ_W\n");
@@ -472,7 +484,8 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
     m.params = {{"HK_1", 10.0f}};
     const RunOutput r = m.sensitivities(box);
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.listing.find(" *** ERROR: Sensitivity for parameter HK_1       cannot be calculated"), std::string::npos)
+    EXPECT_NE(r.listing.find(" *** ERROR: Sensitivity for parameter HK_1       cannot be calculated"),
+              std::string::npos)
         << r.listing;
 }
 
@@ -541,7 +554,8 @@ TEST(SensitivityRuns, WithAHeadSaveFormatTheArraysAreSavedAsLabelledText) {
     ASSERT_EQ(saved.size(), 2u);
     // "(1X,2I5,1P,2E15.6,1X,A,3I6,1X,A)": step, period, the times, the
     // label, the grid and the 20-character format.
-    EXPECT_EQ(saved[0], "     1    1   1.000000E+00   1.000000E+00 G_1        SENS.     4     1     1 (4F12.6)            ");
+    EXPECT_EQ(saved[0],
+              "     1    1   1.000000E+00   1.000000E+00 G_1        SENS.     4     1     1 (4F12.6)            ");
     char values[64];
     std::snprintf(values, sizeof values, "%12.6f%12.6f%12.6f%12.6f", 0.0, r.sens[0][0][1] / 100.0, 0.0, -999.0);
     EXPECT_EQ(saved[1], values);
@@ -578,8 +592,9 @@ TEST(SensitivityRuns, HydrogeologicUnitFlowTakesConvertibleLayersTransientPeriod
         Model m = row_model(c.period_type);
         m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "LPF"; }));
         // The layer reaches 10 below the heads of 0, so a convertible one holds water.
-        m.set("DIS", std::string("1 1 4 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -10.0\n1.0 1 1.0 ") +
-                         c.period_type + "\n");
+        m.set("DIS",
+              std::string("1 1 4 1 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT -10.0\n1.0 1 1.0 ") +
+                  c.period_type + "\n");
         // Storage parameters only with a transient period.
         const bool transient = std::string(c.period_type) == "TR";
         m.set("HUF2", std::string("0 -1.0E30 1 ") + (transient ? "3" : "2") + " 0 0\n" + c.lthuf +

@@ -26,12 +26,18 @@ struct Grid {
     std::vector<float> RIGHTSIDE;
     ParameterTables par;
     Grid(int numcol, int numrow, int numlay)
-        : NUMCOL(numcol), NUMROW(numrow), NUMLAY(numlay), IBOUND(static_cast<std::size_t>(numcol * numrow * numlay), 1),
-          HNEW(IBOUND.size(), 0.0), RIGHTSIDE(IBOUND.size(), 0.0f) {
+        : NUMCOL(numcol),
+          NUMROW(numrow),
+          NUMLAY(numlay),
+          IBOUND(static_cast<std::size_t>(numcol * numrow * numlay), 1),
+          HNEW(IBOUND.size(), 0.0),
+          RIGHTSIDE(IBOUND.size(), 0.0f) {
         par.reset();
         par.PARNAM[1] = "P1";
     }
-    std::size_t cell(int K, int I, int J) const { return static_cast<std::size_t>(((K - 1) * NUMROW + I - 1) * NUMCOL + J - 1); }
+    std::size_t cell(int K, int I, int J) const {
+        return static_cast<std::size_t>(((K - 1) * NUMROW + I - 1) * NUMCOL + J - 1);
+    }
     // Parameter 1 owns list records FIRST .. LAST (or clusters) in N
     // instances; instance ACTIVE is the one of the period (0 none).
     void parameter(int first, int last, int instances, int active) {
@@ -62,8 +68,8 @@ TEST(ListTerms, WellEntriesCountOnlyWhereAnActiveWellOfThePeriodIsAndOnlyOnce) {
     List l{4, {}};
     l.add({1, 1, 2, -50.0f});  // active wells of the period: two in cell (1,1,2)
     l.add({1, 1, 2, -30.0f});
-    l.add({1, 1, 2, 2.0f});    // the parameter's entries: one where the wells are,
-    l.add({1, 1, 3, 5.0f});    // one where no well is active
+    l.add({1, 1, 2, 2.0f});  // the parameter's entries: one where the wells are,
+    l.add({1, 1, 3, 5.0f});  // one where no well is active
     g.parameter(3, 4, 0, 1);
     SEN1WEL6FM(g.par, 2, l.records(), l.v.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 4);
     EXPECT_EQ(g.RIGHTSIDE, (std::vector<float>{0.0f, -2.0f, 0.0f}));
@@ -113,7 +119,8 @@ TEST(ListTerms, TheActiveInstanceOfSeveralIsItsOwnBlockOfEntries) {
     for (int j = 1; j <= 12; ++j) b.add({1, 1, static_cast<float>(j), 1.0f, 1.0f});
     g.parameter(3, 14, 3, 2);
     SEN1GHB6FM(g.par, b.records(), b.v.data(), g.HNEW.data(), 12, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), 1, 5);
-    for (int j = 1; j <= 12; ++j) EXPECT_FLOAT_EQ(g.RIGHTSIDE[j - 1], j >= 5 && j <= 8 ? -1.0f : 0.0f) << "column " << j;
+    for (int j = 1; j <= 12; ++j)
+        EXPECT_FLOAT_EQ(g.RIGHTSIDE[j - 1], j >= 5 && j <= 8 ? -1.0f : 0.0f) << "column " << j;
 
     // Not active in the period: nothing.
     std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
@@ -157,9 +164,9 @@ TEST(ListTerms, StreamEntriesCountWhereTheirReachFeedsOrIsFedByTheAquifer) {
         s[3] = 2.0f;  // bed bottom
         s[4] = 3.0f;  // bed top
     }
-    STRM[9] = 1.0f;          // reach 1: inflow
-    STRM[11 + 10] = -0.5f;   // reach 2: leakage into the stream
-    STRM[22 + 10] = 0.5f;    // reach 3: no inflow, leakage out of the stream
+    STRM[9] = 1.0f;         // reach 1: inflow
+    STRM[11 + 10] = -0.5f;  // reach 2: leakage into the stream
+    STRM[22 + 10] = 0.5f;   // reach 3: no inflow, leakage out of the stream
     g.parameter(4, 6, 0, 1);
     SEN1STR6FM(g.par, 3, 6, STRM.data(), g.HNEW.data(), 3, 1, 1, g.IBOUND.data(), g.RIGHTSIDE.data(), ISTRM.data(), 1);
     EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], -6.0f);  // below the bottom, with inflow: (stage - bottom) Cf
@@ -213,8 +220,11 @@ struct ArealGrid : Grid {
     std::vector<float> DELR, DELC, MULT;
     std::vector<std::int32_t> ZONE, LAYER;
     ArealGrid(int numcol, int numlay)
-        : Grid(numcol, 1, numlay), DELR(static_cast<std::size_t>(numcol), 2.0f), DELC(1, 5.0f),
-          MULT(static_cast<std::size_t>(numcol), 1.0f), ZONE(static_cast<std::size_t>(numcol), 0),
+        : Grid(numcol, 1, numlay),
+          DELR(static_cast<std::size_t>(numcol), 2.0f),
+          DELC(1, 5.0f),
+          MULT(static_cast<std::size_t>(numcol), 1.0f),
+          ZONE(static_cast<std::size_t>(numcol), 0),
           LAYER(static_cast<std::size_t>(numcol), 1) {}
     // Cluster c: multiplier array (0 none), zone array (0 all) and zone values.
     void cluster(int c, int mult, int zone, std::vector<int> zones) {
@@ -252,10 +262,9 @@ TEST(ArealTerms, RechargeOptionsPickTheCellOfTheColumn) {
         std::vector<float> rightside;
     };
     const Case cases[] = {
-        {1, {1, 1}, {-10.0f, 0.0f}},
-        {2, {1, 1}, {0.0f, -10.0f}},   // the layer index names layer 2
-        {3, {0, 1}, {0.0f, -10.0f}},   // the first cell that is not inactive
-        {3, {-1, 1}, {0.0f, 0.0f}},    // a specified head on top: nothing reaches the cell below
+        {1, {1, 1}, {-10.0f, 0.0f}}, {2, {1, 1}, {0.0f, -10.0f}},  // the layer index names layer 2
+        {3, {0, 1}, {0.0f, -10.0f}},                               // the first cell that is not inactive
+        {3, {-1, 1}, {0.0f, 0.0f}},  // a specified head on top: nothing reaches the cell below
         {1, {0, 1}, {0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
@@ -293,8 +302,8 @@ TEST(ArealTerms, EvapotranspirationFractionOfTheMaximumRate) {
     std::fill(g.RIGHTSIDE.begin(), g.RIGHTSIDE.end(), 0.0f);
     const std::vector<float> PXDP(4, 0.25f), PETM(4, 0.8f);
     SEN1ETS1FM(g.par, 4, 1, 1, g.DELR.data(), g.DELC.data(), g.MULT.data(), 1, g.LAYER.data(), g.IBOUND.data(),
-               g.RIGHTSIDE.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 2, PXDP.data(), PETM.data(),
-               1);
+               g.RIGHTSIDE.data(), S.data(), X.data(), g.HNEW.data(), g.ZONE.data(), 1, 1, 1, 2, PXDP.data(),
+               PETM.data(), 1);
     EXPECT_FLOAT_EQ(g.RIGHTSIDE[0], 10.0f);
     EXPECT_NEAR(g.RIGHTSIDE[1], 10.0f * (0.8f - 0.25f * 0.8f / 0.75f), 1e-5f);
     EXPECT_FLOAT_EQ(g.RIGHTSIDE[2], 0.0f);

@@ -95,12 +95,13 @@ TEST(UnitSensitivityLookups, TheUnitHoldingAnElevationIsTheFirstWhoseInteriorHol
 // whose heads lie below its top.
 TEST(UnitSensitivityConductances, SixEntriesMatchDifferencesOfTheUnitConductances) {
     HufModel m(3, 3, {10.0f, 0.0f, -10.0f, -20.0f});
-    m.read("0 -1E30 3 4 0 0\n1 0 0\n0 0 0\n"
-           "U1\nCONSTANT 12\nCONSTANT 8\nU2\nCONSTANT 4\nCONSTANT 12\nU3\nCONSTANT -8\nCONSTANT 12\n"
-           "U1 1.0 2.0\nU2 0.5 0\nU3 1.0 0\n"
-           "HK_1 HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\nHK_3 HK 2.0 1\nU3 NONE ALL\n"
-           "HANI_2 HANI 0.7 1\nU2 NONE ALL\nVK_2 VK 0.4 2\nU2 NONE ALL\nU3 NONE ALL\n",
-           "1 0\nKDEP_1 KDEP 0.03 1\nU1 NONE ALL\n");
+    m.read(
+        "0 -1E30 3 4 0 0\n1 0 0\n0 0 0\n"
+        "U1\nCONSTANT 12\nCONSTANT 8\nU2\nCONSTANT 4\nCONSTANT 12\nU3\nCONSTANT -8\nCONSTANT 12\n"
+        "U1 1.0 2.0\nU2 0.5 0\nU3 1.0 0\n"
+        "HK_1 HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\nHK_3 HK 2.0 1\nU3 NONE ALL\n"
+        "HANI_2 HANI 0.7 1\nU2 NONE ALL\nVK_2 VK 0.4 2\nU2 NONE ALL\nU3 NONE ALL\n",
+        "1 0\nKDEP_1 KDEP 0.03 1\nU1 NONE ALL\n");
     // Heads of the top layer below its top, in U1 (above 4) and varying.
     for (int I = 1; I <= 3; ++I)
         for (int J = 1; J <= 3; ++J) {
@@ -113,8 +114,8 @@ TEST(UnitSensitivityConductances, SixEntriesMatchDifferencesOfTheUnitConductance
         m.sim.par.PARVALUE[ip] = value;
         m.property_pass();
         m.sim.par.PARVALUE[ip] = old;
-        std::vector<double> c = {m.cr(J - 1, I, K), m.cr(J, I, K), m.cc(J, I - 1, K), m.cc(J, I, K),
-                                 m.cv(J, I, K - 1), m.cv(J, I, K)};
+        std::vector<double> c = {m.cr(J - 1, I, K), m.cr(J, I, K),     m.cc(J, I - 1, K),
+                                 m.cc(J, I, K),     m.cv(J, I, K - 1), m.cv(J, I, K)};
         m.property_pass();
         return c;
     };

@@ -67,7 +67,8 @@ inline const std::string HEAD_CHANGE_TABLE_HEADING =
     " \n"
     "    HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE   HEAD CHANGE\n"
     "  LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL LAYER,ROW,COL\n"
-    " " + std::string(70, '-') + "\n";
+    " " +
+    std::string(70, '-') + "\n";
 
 inline std::string name_of(Which w) { return std::string(vld::solver_type(static_cast<int>(w))->type); }
 
@@ -101,9 +102,8 @@ public:
         s.DELT = 1.0f;
         s.IULIST = s.IUGLOB = LIST;
         EXPECT_TRUE(s.io.open(LIST, box_.path("listing.lst"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
-        EXPECT_TRUE(s.io.open(run_->IUERRF, box_.path("vldnerr.p00"), vld::FileStatus::Replace,
-                              vld::FileForm::Formatted)
-                        .ok);
+        EXPECT_TRUE(
+            s.io.open(run_->IUERRF, box_.path("vldnerr.p00"), vld::FileStatus::Replace, vld::FileForm::Formatted).ok);
         box_.write("solver.in", input);
         EXPECT_TRUE(s.io.open(INPUT, box_.path("solver.in"), vld::FileStatus::Old, vld::FileForm::Formatted,
                               vld::FileAction::Read)
@@ -215,12 +215,8 @@ inline std::string tight_input(Which w, float hclose) {
         case Which::SIP:
             std::snprintf(buf, sizeof buf, "%10d%10d\n%10.3f%10.3e%10d%10.3f%10d\n", 500, 5, 1.0, hclose, 0, 0.001, 2);
             return buf;
-        case Which::SOR:
-            std::snprintf(buf, sizeof buf, "%10d\n%10.3f%10.3e%10d\n", 2000, 1.5, hclose, 2);
-            return buf;
-        case Which::DE4:
-            std::snprintf(buf, sizeof buf, "20 0 0 0\n1 1 1.0 %g 1\n", hclose);
-            return buf;
+        case Which::SOR: std::snprintf(buf, sizeof buf, "%10d\n%10.3f%10.3e%10d\n", 2000, 1.5, hclose, 2); return buf;
+        case Which::DE4: std::snprintf(buf, sizeof buf, "20 0 0 0\n1 1 1.0 %g 1\n", hclose); return buf;
         default: break;
     }
     return {};

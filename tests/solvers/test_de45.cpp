@@ -44,8 +44,8 @@ TEST(DE45, OrderingFollowsTheGridCounts) {
     struct Case {
         int nc, nr, nl, code, mxbw, width;
     } cases[] = {
-        {4, 4, 4, 1, 17, 7}, {5, 5, 2, 1, 11, 7}, {5, 2, 5, 3, 11, 7}, {5, 4, 2, 1, 9, 7},  {4, 5, 2, 2, 9, 7},
-        {5, 2, 4, 3, 9, 7},  {3, 2, 4, 4, 7, 7},  {2, 5, 4, 5, 9, 7},  {2, 3, 4, 6, 7, 7},  {6, 3, 1, 1, 4, 5},
+        {4, 4, 4, 1, 17, 7}, {5, 5, 2, 1, 11, 7}, {5, 2, 5, 3, 11, 7}, {5, 4, 2, 1, 9, 7}, {4, 5, 2, 2, 9, 7},
+        {5, 2, 4, 3, 9, 7},  {3, 2, 4, 4, 7, 7},  {2, 5, 4, 5, 9, 7},  {2, 3, 4, 6, 7, 7}, {6, 3, 1, 1, 4, 5},
         {3, 6, 1, 2, 4, 5},  {6, 1, 3, 3, 4, 5},  {2, 1, 3, 4, 3, 5},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,8 @@ TEST(DE45, EveryOrderingNumbersOddPlanesFirstWithAscendingNeighbourLists) {
         ASSERT_TRUE(s.converged);
         const std::vector<double> exact = dense_solve(g);
         double largest_change = 0.0;
-        for (std::size_t n = 0; n < g.cells(); ++n) largest_change = std::max(largest_change, std::fabs(exact[n] - g.h[n]));
+        for (std::size_t n = 0; n < g.cells(); ++n)
+            largest_change = std::max(largest_change, std::fabs(exact[n] - g.h[n]));
         EXPECT_LT(max_abs_difference(r.heads(), exact), 4e-6 * largest_change) << "code " << code;
 
         const vld::De45& d = sim.de4;
@@ -197,10 +198,11 @@ TEST(DE45, OneDirectSolvePerStepAlwaysConvergesAndReportsItsChange) {
     const SolveResult s = r.solve();
     EXPECT_TRUE(s.converged);  // a change of 15 against HCLOSE 0.01
     EXPECT_EQ(r.heads()[1], 15.0);
-    EXPECT_EQ(r.listing().substr(before.size()),
-              " \n       0 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    1\n"
-              " \n MAXIMUM HEAD CHANGE IN TIME STEP   1 OF STRESS PERIOD    1 =     15.000     AT LAYER =  1, ROW =    1, "
-              "COL=    2\n");
+    EXPECT_EQ(
+        r.listing().substr(before.size()),
+        " \n       0 UPPER PART EQS.         1 LOWER PART EQS.    BAND WIDTH + 1 =    1\n"
+        " \n MAXIMUM HEAD CHANGE IN TIME STEP   1 OF STRESS PERIOD    1 =     15.000     AT LAYER =  1, ROW =    1, "
+        "COL=    2\n");
 }
 
 TEST(DE45, InternalAndExternalIterationReports) {
@@ -249,16 +251,18 @@ TEST(DE45, EliminationIsReusedAsIFREQAndTheCallerAsk) {
         int ifreq;
         std::vector<Call> calls;
     } cases[] = {
-        {1, {{1, 1, 0.0f, false, true},  // step 1 of period 1 always eliminates
-             {1, 2, 0.0f, false, false},
-             {1, 3, 2.0f, false, true},  // a new step length
-             {1, 4, 2.0f, true, false},  // a sensitivity solve never eliminates
-             {2, 1, 2.0f, false, false}}},
-        {2, {{1, 1, 1.0f, false, true},
-             {1, 2, 1.0f, false, false},
-             {2, 1, 1.0f, false, true},  // step 1 of every period
-             {2, 2, 1.0f, false, false},
-             {2, 3, 3.0f, false, true}}},
+        {1,
+         {{1, 1, 0.0f, false, true},  // step 1 of period 1 always eliminates
+          {1, 2, 0.0f, false, false},
+          {1, 3, 2.0f, false, true},  // a new step length
+          {1, 4, 2.0f, true, false},  // a sensitivity solve never eliminates
+          {2, 1, 2.0f, false, false}}},
+        {2,
+         {{1, 1, 1.0f, false, true},
+          {1, 2, 1.0f, false, false},
+          {2, 1, 1.0f, false, true},  // step 1 of every period
+          {2, 2, 1.0f, false, false},
+          {2, 3, 3.0f, false, true}}},
         {3, {{1, 1, 1.0f, false, true}, {1, 2, 1.0f, false, true}, {2, 1, 1.0f, false, true}}},
     };
     for (const Case& c : cases) {
@@ -311,7 +315,8 @@ TEST(DE45, ChangedActiveCellsAreNumberedAndEliminatedAnew) {
     std::vector<double> h = step(2);
     EXPECT_EQ(h[dry], -999.0);
     EXPECT_LT(max_abs_difference(h, dense_solve(g)), 1e-5);
-    EXPECT_NE(r.listing().find("\n      25 UPPER PART EQS.        23 LOWER PART EQS."), std::string::npos) << r.listing();
+    EXPECT_NE(r.listing().find("\n      25 UPPER PART EQS.        23 LOWER PART EQS."), std::string::npos)
+        << r.listing();
     g = wet;
     h = step(3);
     EXPECT_LT(max_abs_difference(h, dense_solve(g)), 1e-5);
@@ -326,8 +331,9 @@ TEST(DE45, TooLittleWorkSpaceNamesTheSizesNeeded) {
     {
         SolverRun r(g, Which::DE4, de4_input(1, 10, 0, 0, 1, 0, 1.0f, 0.01f, 1));
         EXPECT_TRUE(r.solve().failed);
-        const std::string message = " INSUFFICIENT MEMORY FOR DE4 SOLVER:\n MXUP MUST BE AT LEAST      16\n"
-                                    " MXLOW MUST BE AT LEAST      15\n";
+        const std::string message =
+            " INSUFFICIENT MEMORY FOR DE4 SOLVER:\n MXUP MUST BE AT LEAST      16\n"
+            " MXLOW MUST BE AT LEAST      15\n";
         EXPECT_EQ(r.error_file(), message);
         EXPECT_NE(r.listing().find(message), std::string::npos);
         EXPECT_EQ(r.sim().CONVFLG, 0);

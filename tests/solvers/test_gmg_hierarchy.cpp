@@ -19,7 +19,9 @@ namespace {
 
 using Dense = std::vector<std::vector<double>>;
 
-Dense zeros(int r, int c) { return Dense(static_cast<std::size_t>(r), std::vector<double>(static_cast<std::size_t>(c))); }
+Dense zeros(int r, int c) {
+    return Dense(static_cast<std::size_t>(r), std::vector<double>(static_cast<std::size_t>(c)));
+}
 
 // The dense matrix of an operator, column by column from unit vectors.
 Dense dense_of(const Operator& op, const GridSize& out, const GridSize& in) {
@@ -131,8 +133,12 @@ TEST(GmgLevels, CoarseningPlanHalvesTheSelectedDirectionsUntilTwoSizesAreOne) {
         int nc, nr, nl, isc;
         std::vector<std::array<int, 3>> levels;  // coarsest first
     } cases[] = {
-        {100, 100, 10, 0, {{1, 1, 1}, {2, 2, 1}, {4, 4, 1}, {7, 7, 1}, {13, 13, 2}, {25, 25, 3}, {50, 50, 5}, {100, 100, 10}}},
-        {9, 1, 1, 0, {{9, 1, 1}}},                                   // a single row
+        {100,
+         100,
+         10,
+         0,
+         {{1, 1, 1}, {2, 2, 1}, {4, 4, 1}, {7, 7, 1}, {13, 13, 2}, {25, 25, 3}, {50, 50, 5}, {100, 100, 10}}},
+        {9, 1, 1, 0, {{9, 1, 1}}},                                      // a single row
         {20, 1, 6, 0, {{3, 1, 1}, {5, 1, 2}, {10, 1, 3}, {20, 1, 6}}},  // a cross-section
         {6, 5, 3, 1, {{1, 1, 3}, {2, 2, 3}, {3, 3, 3}, {6, 5, 3}}},
         {6, 5, 3, 2, {{6, 1, 1}, {6, 2, 1}, {6, 3, 2}, {6, 5, 3}}},
@@ -142,7 +148,8 @@ TEST(GmgLevels, CoarseningPlanHalvesTheSelectedDirectionsUntilTwoSizesAreOne) {
     for (const Case& c : cases) {
         Hierarchy H;
         ASSERT_GT(GMGLEVELS(H, c.isc, GridSize{c.nc, c.nr, c.nl, c.nc * c.nr * c.nl}), 0);
-        ASSERT_EQ(H.levels.L, static_cast<int>(c.levels.size())) << c.nc << "x" << c.nr << "x" << c.nl << " ISC " << c.isc;
+        ASSERT_EQ(H.levels.L, static_cast<int>(c.levels.size()))
+            << c.nc << "x" << c.nr << "x" << c.nl << " ISC " << c.isc;
         for (int l = 0; l < H.levels.L; ++l) {
             const GridSize& s = H.levels[l];
             EXPECT_EQ((std::array<int, 3>{s.nc, s.nr, s.nl}), c.levels[l]) << "level " << l;

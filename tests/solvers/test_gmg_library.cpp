@@ -419,8 +419,8 @@ TEST(GmgAssembly, DoublePrecisionLevelsSolveTheSameEquations) {
     for (int i = 0; i < 7; ++i) g.IB()[g.at(0, i, 0)] = -1, g.H()[g.at(0, i, 0)] = 4.0;
     g.RIGHTSIDE()[g.at(6, 3, 2)] = 3.0f;
     const std::vector<double> exact = gmgtest::dense_solution(g);
-    std::vector<double> cr(g.CR(), g.CR() + g.cells()), cc(g.CC(), g.CC() + g.cells()),
-        cv(g.CV(), g.CV() + 126), hc(g.cells(), 0.0), rightside(g.RIGHTSIDE(), g.RIGHTSIDE() + g.cells());
+    std::vector<double> cr(g.CR(), g.CR() + g.cells()), cc(g.CC(), g.CC() + g.cells()), cv(g.CV(), g.CV() + 126),
+        hc(g.cells(), 0.0), rightside(g.RIGHTSIDE(), g.RIGHTSIDE() + g.cells());
     cv.resize(static_cast<std::size_t>(g.cells()), 0.0);
     std::unique_ptr<GmgLibrary> lib;
     int mb = 0, error = 0;

@@ -203,9 +203,9 @@ struct Settings {
     int iadamp = 0, ioutgmg = 1;
     double relax = 0.0;
     std::string text() const {
-        std::string s = num(rclose) + " " + std::to_string(iiter) + " " + num(hclose) + " " +
-                        std::to_string(mxiter) + "\n" + num(damp) + " " + std::to_string(iadamp) + " " +
-                        std::to_string(ioutgmg) + "\n" + std::to_string(ism) + " " + std::to_string(isc) + "\n";
+        std::string s = num(rclose) + " " + std::to_string(iiter) + " " + num(hclose) + " " + std::to_string(mxiter) +
+                        "\n" + num(damp) + " " + std::to_string(iadamp) + " " + std::to_string(ioutgmg) + "\n" +
+                        std::to_string(ism) + " " + std::to_string(isc) + "\n";
         if (isc == 4) s += num(relax) + "\n";
         return s;
     }

@@ -84,7 +84,9 @@ TEST(PCG2, ReportOfAStepListsEveryInnerIterationExactly) {
         "\n"
         "    HEAD CHANGE    HEAD CHANGE    HEAD CHANGE    HEAD CHANGE    HEAD CHANGE \n"
         "   LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL\n"
-        " " + dashes + "\n"
+        " " +
+        dashes +
+        "\n"
         "  1   15.00      0  0.0000E+00  1  0.0000E+00\n"
         "   (  1,  1,  2)  (  0,  0,  0)  (  0,  0,  0)\n"
         " \n"
@@ -92,7 +94,9 @@ TEST(PCG2, ReportOfAStepListsEveryInnerIterationExactly) {
         "\n"
         "    RESIDUAL       RESIDUAL       RESIDUAL       RESIDUAL       RESIDUAL    \n"
         "   LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL  LAYER,ROW,COL\n"
-        " " + dashes + "\n"
+        " " +
+        dashes +
+        "\n"
         "  1  0.0000E+00  0  0.0000E+00  1  0.0000E+00\n"
         "   (  0,  0,  0)  (  0,  0,  0)  (  0,  0,  0)\n"
         " \n"
@@ -445,8 +449,8 @@ TEST(PCG2, FreeFormatInputAndInputErrors) {
         EXPECT_FLOAT_EQ(s.HCLOSE, 1e-3f);
         EXPECT_FLOAT_EQ(s.RCLOSE, 2e-3f);
         EXPECT_EQ(s.pcg.PCGPOLYB, 2);
-        EXPECT_EQ(s.pcg.PCGPRINT, 999);   // 0 becomes 999
-        EXPECT_EQ(s.pcg.PCGDAMP, 1.0f);   // not above 0 becomes 1
+        EXPECT_EQ(s.pcg.PCGPRINT, 999);  // 0 becomes 999
+        EXPECT_EQ(s.pcg.PCGDAMP, 1.0f);  // not above 0 becomes 1
         EXPECT_EQ(s.pcg.PCGMUTE, 1);
         EXPECT_NE(r.listing().find("                                                     THE MATRIX WILL BE SCALED"),
                   std::string::npos);

@@ -85,12 +85,13 @@ TEST(SIP5, ReportOfAStepIsExact) {
     ASSERT_TRUE(s.converged);
     EXPECT_EQ(s.iterations, 2);
     EXPECT_EQ(r.heads()[1], 15.0);
-    const std::string expected = " \n"
-                                 "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n"
-                                 + HEAD_CHANGE_TABLE_HEADING +
-                                 "      15.00        0.0000E+00\n"
-                                 "  (  1,  1,  2) (  0,  0,  0)\n"
-                                 " \n";
+    const std::string expected =
+        " \n"
+        "     2 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n" +
+        HEAD_CHANGE_TABLE_HEADING +
+        "      15.00        0.0000E+00\n"
+        "  (  1,  1,  2) (  0,  0,  0)\n"
+        " \n";
     EXPECT_EQ(r.listing().substr(before.size()), expected);
     // The head change of the last iteration is readable by other packages.
     EXPECT_EQ(vld::SIPV(r.sim(), r.sim().sip)[1], 0.0f);
@@ -104,8 +105,7 @@ TEST(SIP5, HeadChangeVectorHoldsTheChangeOfTheLastIteration) {
     sim.ITERNUM = 1;
     r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
     const float* v = vld::SIPV(sim, sim.sip);
-    for (std::size_t n = 0; n < g.cells(); ++n)
-        EXPECT_EQ(sim.HNEW()[n], before[n] + static_cast<double>(v[n])) << n;
+    for (std::size_t n = 0; n < g.cells(); ++n) EXPECT_EQ(sim.HNEW()[n], before[n] + static_cast<double>(v[n])) << n;
 }
 
 TEST(SIP5, BackwardSweepOfAMirroredProblemIsTheMirrorImageOfTheForwardSweep) {
@@ -198,11 +198,12 @@ TEST(SIP5, ZeroPivotNamesTheCellAndLeavesTheHeads) {
     EXPECT_EQ(r.sim().IFAIL, 1);
     EXPECT_EQ(r.sim().CONVFLG, 7);
     EXPECT_EQ(r.heads(), g.h);
-    const std::string message = " \n"
-                                " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   2\n"
-                                " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF\n"
-                                " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK\n"
-                                " FOR THIS SITUATION AT THE INDICATED CELL.\n";
+    const std::string message =
+        " \n"
+        " DIVIDE BY 0 IN SIP AT LAYER  1,  ROW   1,  COLUMN   2\n"
+        " THIS CAN OCCUR WHEN A CELL IS CONNECTED TO THE REST OF\n"
+        " THE MODEL THROUGH A SINGLE CONDUCTANCE BRANCH.  CHECK\n"
+        " FOR THIS SITUATION AT THE INDICATED CELL.\n";
     EXPECT_EQ(r.error_file(), message);
     EXPECT_NE(r.listing().find(message), std::string::npos);
 }

@@ -47,9 +47,10 @@ void expect_soil_cells_kept(vld::Simulation& sim, const std::string& listing, co
     EXPECT_EQ(listing.find("MADE INACTIVE"), std::string::npos) << listing;
     std::string line = "\n ";
     line += solver;
-    line += ": THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,3) ALL FELL TO 0 AND THEY HAVE NO HEAD "
-            "COEFFICIENT: THEIR EQUATIONS ARE EMPTY, THEY STAY ACTIVE AND THE SOLUTION OF OUTER ITERATION 1 DOES NOT "
-            "CONVERGE\n";
+    line +=
+        ": THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,3) ALL FELL TO 0 AND THEY HAVE NO HEAD "
+        "COEFFICIENT: THEIR EQUATIONS ARE EMPTY, THEY STAY ACTIVE AND THE SOLUTION OF OUTER ITERATION 1 DOES NOT "
+        "CONVERGE\n";
     EXPECT_NE(listing.find(line), std::string::npos) << listing;
 }
 

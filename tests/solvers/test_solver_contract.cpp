@@ -32,9 +32,12 @@ struct ContractSolver {
 // change that is not a finite number it ends the run itself, through the
 // error stop, instead of setting IFAIL for the driver.)
 const ContractSolver CONTRACT_SOLVERS[] = {
-    {Which::PCG, [](float h) { return tight_input(Which::PCG, h); }, [](float h) { return tight_input(Which::PCG, h); }},
-    {Which::SIP, [](float h) { return tight_input(Which::SIP, h); }, [](float h) { return tight_input(Which::SIP, h); }, 10.0},
-    {Which::SOR, [](float h) { return tight_input(Which::SOR, h); }, [](float h) { return tight_input(Which::SOR, h); }, 10.0},
+    {Which::PCG, [](float h) { return tight_input(Which::PCG, h); },
+     [](float h) { return tight_input(Which::PCG, h); }},
+    {Which::SIP, [](float h) { return tight_input(Which::SIP, h); }, [](float h) { return tight_input(Which::SIP, h); },
+     10.0},
+    {Which::SOR, [](float h) { return tight_input(Which::SOR, h); }, [](float h) { return tight_input(Which::SOR, h); },
+     10.0},
     // D4 iterates externally on equations the outer loop re-forms.
     {Which::DE4, [](float h) { return tight_input(Which::DE4, h); },
      [](float h) {
@@ -83,8 +86,7 @@ TEST_P(SolverContract, UnconfinedFlowBetweenTwoHeadsMatchesDupuit) {
     g.fix(N, 1, 1, h2);
     for (int j = 2; j < N; ++j) g.h[g.at(j, 1, 1)] = 15.0;
     auto formulate = [&](Grid& grid, const double* h) {
-        for (int j = 1; j < N; ++j)
-            grid.cr[grid.at(j, 1, 1)] = harmonic(K * h[j - 1], K * h[j], dx, dx);
+        for (int j = 1; j < N; ++j) grid.cr[grid.at(j, 1, 1)] = harmonic(K * h[j - 1], K * h[j], dx, dx);
     };
     Grid reference = g;
     for (int it = 0; it < 100; ++it) {

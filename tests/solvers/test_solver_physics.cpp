@@ -111,7 +111,7 @@ Grid specified_heads_and_source() {
             if (i == 1 || i == 7 || j == 1 || j == 9)
                 g.fix(j, i, 1, 20.0 + 0.5 * j - 0.3 * i);
             else {
-                g.hc[n] = -2.0f;                                  // storage over the step
+                g.hc[n] = -2.0f;                                         // storage over the step
                 g.rightside[n] = static_cast<float>(-2.0 * 18.0 - 0.5);  // old head 18 and recharge
                 g.h[n] = 18.0;
             }

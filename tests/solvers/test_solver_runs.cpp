@@ -148,8 +148,10 @@ void write_tank(const vtest::Sandbox& box, const std::string& solver_type, const
     const int steps = steady ? 2 : 3;
     box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n" + solver_type +
                            " 15 m.slv\nWEL 16 m.wel\nDATA(BINARY) 30 m.hds REPLACE\n");
-    box.write("m.dis", "1 1 " + std::to_string(numcol) + " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\n"
-                           "CONSTANT 0.0\n" + std::to_string(steps) + ".0 " + std::to_string(steps) +
+    box.write("m.dis", "1 1 " + std::to_string(numcol) +
+                           " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 100.0\n"
+                           "CONSTANT 0.0\n" +
+                           std::to_string(steps) + ".0 " + std::to_string(steps) +
                            (steady ? " 1.0 SS\n" : " 1.0 TR\n"));
     box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "\n-999.0\nCONSTANT 100.0\n");
     box.write("m.bcf", std::string("0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\n") + (steady ? "" : "CONSTANT 0.1\n") +
@@ -178,8 +180,8 @@ TEST(SolverRuns, IsolatedCellsWithStorageAreSolvedByEverySolver) {
         const char* ibound;
         int well;
     };
-    const Tank tanks[] = {{"one cell", "1", 1}, {"one cell between inactive cells", "0 1 0", 2},
-                          {"two connected cells", "1 1", 1}};
+    const Tank tanks[] = {
+        {"one cell", "1", 1}, {"one cell between inactive cells", "0 1 0", 2}, {"two connected cells", "1 1", 1}};
     const SolverFile solvers[] = {kSolvers[0], kSolvers[1], kSolvers[2]};
     for (const Tank& t : tanks) {
         for (const SolverFile& s : solvers) {
@@ -226,8 +228,9 @@ TEST(SolverRuns, CellWithoutAnyCoefficientIsMadeInactiveAndNamed) {
         const vtest::RunResult r = box.run({"m.nam"});
         const std::string list = box.read("m.lst");
         ASSERT_EQ(r.status, 0) << r.screen << list;
-        const std::string line = "\n NODE (LAYER,ROW,COL)   1   1   2 MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO "
-                                 "NODE AND ITS HEAD COEFFICIENT ARE 0\n";
+        const std::string line =
+            "\n NODE (LAYER,ROW,COL)   1   1   2 MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO "
+            "NODE AND ITS HEAD COEFFICIENT ARE 0\n";
         const std::size_t at = list.find(line);
         EXPECT_NE(at, std::string::npos) << list;
         EXPECT_EQ(list.find(kCutOut, at + line.size()), std::string::npos);

@@ -78,12 +78,13 @@ TEST(SOR5, OverRelaxationScalesTheChangeAndTheClosureTest) {
     EXPECT_FALSE(s.converged);
     EXPECT_NEAR(r.heads()[1], 18.0, 1e-5);
     // MXITER = 1: the first sweep reports whether or not it converged.
-    const std::string expected = " \n"
-                                 "     1 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n"
-                                 + HEAD_CHANGE_TABLE_HEADING +
-                                 "      18.00    \n"
-                                 "  (  1,  1,  2)\n"
-                                 " \n";
+    const std::string expected =
+        " \n"
+        "     1 ITERATIONS FOR TIME STEP   1 IN STRESS PERIOD    1\n" +
+        HEAD_CHANGE_TABLE_HEADING +
+        "      18.00    \n"
+        "  (  1,  1,  2)\n"
+        " \n";
     EXPECT_EQ(r.listing().substr(before.size()), expected);
 }
 

@@ -18,11 +18,11 @@ struct BudgetRecord {
     int stepnum = 0, pernum = 0;
     std::string label;
     int numcol = 0, numrow = 0, numlay = 0;  // numlay as stored: negative for compact records
-    int method = 0;                    // 0 for a full record
+    int method = 0;                          // 0 for a full record
     float delt = 0, tper = 0, tsim = 0;
-    std::vector<float> values;         // grid array, layer-1 plane or per-column flows
-    std::vector<int> indicators;       // method 3
-    std::vector<std::string> auxnames; // method 5
+    std::vector<float> values;          // grid array, layer-1 plane or per-column flows
+    std::vector<int> indicators;        // method 3
+    std::vector<std::string> auxnames;  // method 5
     struct Entry {
         int cell;
         float q;

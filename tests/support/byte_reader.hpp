@@ -39,7 +39,8 @@ public:
     float f32() { return std::bit_cast<float>(u32()); }
     std::string text(std::size_t n) {
         need(n);
-        std::string s(b_.begin() + static_cast<std::ptrdiff_t>(pos_), b_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
+        std::string s(b_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                      b_.begin() + static_cast<std::ptrdiff_t>(pos_ + n));
         pos_ += n;
         return s;
     }

@@ -89,7 +89,9 @@ private:
     // Reads what has arrived within the timeout; false when nothing did.
     bool read_some(int timeout_ms) {
         if (master_ < 0) return false;
-        struct pollfd p {master_, POLLIN, 0};
+        struct pollfd p {
+            master_, POLLIN, 0
+        };
         if (::poll(&p, 1, timeout_ms) <= 0 || (p.revents & POLLIN) == 0) return false;
         char buf[4096];
         const ssize_t n = ::read(master_, buf, sizeof buf);

@@ -14,9 +14,9 @@ namespace htest {
 struct HydrographFile {
     bool empty = true;
     int points = 0, timecode = 0;
-    std::string time;                       // the word before the labels
+    std::string time;  // the word before the labels
     std::vector<std::string> labels;
-    std::vector<float> times;               // of each record
+    std::vector<float> times;                // of each record
     std::vector<std::vector<float>> values;  // of each record, one per point
 };
 

@@ -49,8 +49,8 @@ struct StreamDepletion {
     }
     // The well's input: Q pumped through every stress period.
     std::string well(double Q) const {
-        std::string w = "1 0\n1\n1 " + std::to_string(WELL_ROW) + " " + std::to_string(WELL_COL) + " " +
-                        std::to_string(-Q) + "\n";
+        std::string w =
+            "1 0\n1\n1 " + std::to_string(WELL_ROW) + " " + std::to_string(WELL_COL) + " " + std::to_string(-Q) + "\n";
         for (std::size_t k = 1; k < periods.size(); ++k) w += "-1\n";
         return w;
     }
@@ -59,7 +59,8 @@ struct StreamDepletion {
         std::vector<double> ends;
         double t = 0.0;
         for (const Period& p : periods) {
-            double dt = p.mult == 1.0 ? p.perlen / p.ntstep : p.perlen * (p.mult - 1.0) / (std::pow(p.mult, p.ntstep) - 1.0);
+            double dt =
+                p.mult == 1.0 ? p.perlen / p.ntstep : p.perlen * (p.mult - 1.0) / (std::pow(p.mult, p.ntstep) - 1.0);
             for (int n = 0; n < p.ntstep; ++n, dt *= p.mult) ends.push_back(t += dt);
         }
         return ends;

@@ -76,9 +76,7 @@ struct StreamWorld : btest::BoundaryWorld {
     }
 
     // Field f (1-based) of reach slot L, and of its cell and numbers.
-    float& field(int L, int f) {
-        return sim.RX.at(sim.str.STRRCHDAT + static_cast<std::int64_t>(L - 1) * 11 + f - 1);
-    }
+    float& field(int L, int f) { return sim.RX.at(sim.str.STRRCHDAT + static_cast<std::int64_t>(L - 1) * 11 + f - 1); }
     std::int32_t number(int L, int f) {
         return sim.IR.at(sim.str.STRRCHLOC + static_cast<std::int64_t>(L - 1) * 5 + f - 1);
     }

@@ -32,13 +32,13 @@ TEST(CreekHydrographsExample, RunsAndItsHydrographsTellTheStory) {
     const std::vector<float>& steady = f.values[1];
     const std::vector<float>& last = f.values.back();
     EXPECT_NEAR(f.times.back(), 366.0f, 1e-3);
-    EXPECT_GT(last[1], 3.0f);                        // drawdown at the well
-    EXPECT_GT(last[3], 0.005f);                      // compaction
-    EXPECT_EQ(last[4], last[3]);                     // one interbed layer: subsidence is its compaction
-    EXPECT_EQ(last[5], last[0]);                     // the critical head follows the falling head
-    EXPECT_LT(last[7], 0.5f * steady[7]);            // less leaves the main stem
-    EXPECT_LT(steady[8], 0.0f);                      // the reach by the well gained ...
-    EXPECT_GT(last[8], 0.0f);                        // ... and loses after a year of pumping
+    EXPECT_GT(last[1], 3.0f);              // drawdown at the well
+    EXPECT_GT(last[3], 0.005f);            // compaction
+    EXPECT_EQ(last[4], last[3]);           // one interbed layer: subsidence is its compaction
+    EXPECT_EQ(last[5], last[0]);           // the critical head follows the falling head
+    EXPECT_LT(last[7], 0.5f * steady[7]);  // less leaves the main stem
+    EXPECT_LT(steady[8], 0.0f);            // the reach by the well gained ...
+    EXPECT_GT(last[8], 0.0f);              // ... and loses after a year of pumping
     for (std::size_t t = 1; t < f.values.size(); ++t) EXPECT_EQ(f.values[t][9], 1500.0f);  // the canal's draw
 }
 

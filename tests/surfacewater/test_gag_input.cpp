@@ -105,12 +105,15 @@ TEST(GageInput, TurnsItselfOffOrReservesItsList) {
         bool sfr, lake;
         const char* counts;
     };
-    for (const Case c : {Case{true, true, "          0 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
-                                          "          8 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"},
-                         Case{false, true, "          0 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
-                                           "         15 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"},
-                         Case{true, false, "          3 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
-                                           "          8 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"}}) {
+    for (const Case c : {Case{true, true,
+                              "          0 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
+                              "          8 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"},
+                         Case{false, true,
+                              "          0 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
+                              "         15 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"},
+                         Case{true, false,
+                              "          3 ELEMENTS IN RX ARRAY ARE USED BY GAGE\n"
+                              "          8 ELEMENTS IN IR ARRAY ARE USED BY GAGE\n"}}) {
         SCOPED_TRACE(c.counts);
         GageWorld w;
         w.load("2\n1 1 41 0\n-1 41\n", c.sfr, c.lake);
@@ -131,8 +134,8 @@ TEST(GageInput, BadGageLinesStop) {
         {"2\n1 1 41 0\n0 41\n",
          {"\n*** ERROR *** Expected non-zero value for segment no.\n                         EXECUTION STOPPING\n"}},
         {"x\n", {"ERROR READING LINE 1 (NUMGAGE) OF THE GAGE FILE ON UNIT  31 (", " LINE: x\n"}},
-        {"2\n1 1 41 0\n1 x 41 0\n", {"ERROR READING THE LINE OF GAGE 2 OF THE GAGE FILE ON UNIT  31 (", "pkg31.txt",
-                                     " LINE: 1 x 41 0\n"}},
+        {"2\n1 1 41 0\n1 x 41 0\n",
+         {"ERROR READING THE LINE OF GAGE 2 OF THE GAGE FILE ON UNIT  31 (", "pkg31.txt", " LINE: 1 x 41 0\n"}},
         {"3\n1 1 41 0\n-1 41\n", {"ERROR READING THE LINE OF GAGE 3 OF THE GAGE FILE", "END OF FILE"}},
         {"1\n1 1 0 0\n", {"STREAM GAGE 1 NAMES UNIT 0; THE UNIT OF A STREAM GAGE MUST BE POSITIVE"}},
         {"1\n1 1 -41 0\n", {"STREAM GAGE 1 NAMES UNIT -41; THE UNIT OF A STREAM GAGE MUST BE POSITIVE"}},
@@ -140,8 +143,8 @@ TEST(GageInput, BadGageLinesStop) {
         {"1\n-1 -40 1\n", {"UNIT 40 OF GAGE 1 IS NOT A FORMATTED OUTPUT FILE OF THE NAME FILE"}},
         {"1\n2 1 31 0\n", {"UNIT 31 OF GAGE 1 IS NOT A FORMATTED OUTPUT FILE OF THE NAME FILE"}},
         // A lake line that holds only the lake number.
-        {"1\n-1\n-41 2 3\n", {"GAGE 1: ITS LAKE NUMBER AND UNIT ARE NOT ON ONE LINE",
-                            "-- IN THE GAGE FILE ON UNIT  31 ("}},
+        {"1\n-1\n-41 2 3\n",
+         {"GAGE 1: ITS LAKE NUMBER AND UNIT ARE NOT ON ONE LINE", "-- IN THE GAGE FILE ON UNIT  31 ("}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -171,7 +174,8 @@ struct LakeStreamWorld : stest::SfrWorld {
                     std::to_string(s) + " 1 10.0\n";
         text += std::to_string(links.size()) + " 0 0\n";
         for (std::size_t s = 1; s <= links.size(); ++s)
-            text += std::to_string(s) + " 0 " + links[s - 1] + " 1.0 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n";
+            text +=
+                std::to_string(s) + " 0 " + links[s - 1] + " 1.0 0 0 0\n1.0 1.0 10.0 5.0 1.0\n1.0 1.0 9.0 5.0 1.0\n";
         input(slot::SFR, IN, text);
         input(slot::LAK, LAK, std::to_string(lakes) + " 0\n0.5\n");
         GWF1SFR1DF(sim);

@@ -133,9 +133,8 @@ TEST(HydrographPoints, HeadsAndDrawdownsSampleThePlaneTheyLieOn) {
 // array code counts by its first two characters.
 TEST(HydrographPoints, RejectedRecordsAreReportedAndPassedOver) {
     HydWorld w(2, 2, 2);
-    const std::vector<std::string> rejected = {
-        "BAS XX C 1 5 5 a", "BAS HD Q 1 5 5 b", "BAS HD C 1 25 5 c", "BAS HD I 1 2 12 d", "BAS HD C 3 5 5 e",
-        "BAS DD I 0 12 8 f"};
+    const std::vector<std::string> rejected = {"BAS XX C 1 5 5 a",  "BAS HD Q 1 5 5 b", "BAS HD C 1 25 5 c",
+                                               "BAS HD I 1 2 12 d", "BAS HD C 3 5 5 e", "BAS DD I 0 12 8 f"};
     std::string text = "9 40 -999.0\n";
     for (const std::string& r : rejected) text += r + "\n";
     text += "bas hd c 1 5 5 low\n\n# a comment\nIBS HC C 1 5 5 other\nBAS HDX C 2 15 15 long\n";
@@ -197,16 +196,20 @@ TEST(HydrographPoints, InputThatStopsTheRun) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {"MorePointsThanNgraf", "2 40 0.0\nBAS XX C 1 5 5\nBAS HD C 1 5 5\nBAS HD C 1 15 5\nBAS HD C 1 5 15\n",
+        {"MorePointsThanNgraf",
+         "2 40 0.0\nBAS XX C 1 5 5\nBAS HD C 1 5 5\nBAS HD C 1 15 5\nBAS HD C 1 5 15\n",
          {" Invalid array type was found on the following record:\n",
           "\n NGRAF is not large enough in HYDROGRAPH Option\n"}},
         {"NgrafAbove5000", "5001 40 0.0\n", {"\n PTSLBL is not dimensioned large enough in HYDROGRAPH Option\n"}},
-        {"HydrographUnitText", "1 41 0.0\n",
+        {"HydrographUnitText",
+         "1 41 0.0\n",
          {"HYDROGRAPH UNIT 41 GIVEN IN THE FILE ON UNIT 21", "IS NOT A FILE OF TYPE DATA(BINARY) IN THE NAME FILE"}},
         {"HydrographUnitZero", "1 0 0.0\n", {"HYDROGRAPH UNIT 0 GIVEN IN THE FILE ON UNIT 21", "IS NOT OPENED"}},
-        {"UnreadableFirstLine", "x 40 0.0\n",
+        {"UnreadableFirstLine",
+         "x 40 0.0\n",
          {"ERROR CONVERTING \"x\" TO AN INTEGER", "-- IN THE FIRST LINE OF THE HYD FILE ON UNIT  21"}},
-        {"UnreadableRecord", "1 40 0.0\nBAS HD C 1 5 5\nBAS HD C one 5 5\n",
+        {"UnreadableRecord",
+         "1 40 0.0\nBAS HD C 1 5 5\nBAS HD C one 5 5\n",
          {"ERROR CONVERTING \"one\" TO AN INTEGER", "-- IN LINE 3 OF THE HYD FILE ON UNIT  21"}},
         {"EmptyFile", "", {"WHILE READING THE FIRST LINE OF THE HYD FILE"}},
     };
@@ -264,8 +267,8 @@ TEST(HydrographPoints, InterbedPointsSampleTheirSlices) {
     const htest::HydrographFile f = w.file();
     ASSERT_EQ(f.values.size(), 1u);
     EXPECT_EQ(f.labels[2], "SBC003sb3           ");
-    EXPECT_EQ(f.values[0][0], 110.0f);                // slice 1, row 1, column 1
-    EXPECT_FLOAT_EQ(f.values[0][1], 0.2f + 0.01f);   // slice 2, row 1, column 2
+    EXPECT_EQ(f.values[0][0], 110.0f);              // slice 1, row 1, column 1
+    EXPECT_FLOAT_EQ(f.values[0][1], 0.2f + 0.01f);  // slice 2, row 1, column 2
     EXPECT_FLOAT_EQ(f.values[0][2], (0.1f + 0.03f) + (0.2f + 0.03f));
     EXPECT_EQ(f.values[0][3], 0.0f);
     EXPECT_EQ(f.values[0][4], -1.0f);

@@ -18,21 +18,26 @@ namespace {
 // step. The hydrograph file has the head and the drawdown of cell (1, 2)
 // and the head of the well's cell.
 void write_model(const vtest::Sandbox& box, const std::string& name, float rate) {
-    box.write(name + ".nam", "LIST 10 " + name + ".lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n"
-                             "GMG 15 m.gmg\nWEL 16 " + name + ".wel\nHYD 17 m.hyd\nDATA(BINARY) 30 " + name +
+    box.write(name + ".nam", "LIST 10 " + name +
+                                 ".lst\nBAS6 11 m.bas\nDIS 12 m.dis\nBCF6 13 m.bcf\nOC 14 m.oc\n"
+                                 "GMG 15 m.gmg\nWEL 16 " +
+                                 name + ".wel\nHYD 17 m.hyd\nDATA(BINARY) 30 " + name +
                                  ".hds REPLACE\nDATA(BINARY) 50 " + name + ".hyo REPLACE\n");
-    box.write("m.dis", "1 3 3 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
-                       "3.0 3 1.0 TR\n3.0 3 1.0 TR\n");
+    box.write("m.dis",
+              "1 3 3 2 4 2\n0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
+              "3.0 3 1.0 TR\n3.0 3 1.0 TR\n");
     box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 -1\n1 1 1\n-1 1 -1\n-999.0\nCONSTANT 5.0\n");
     box.write("m.bcf", "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 50.0\n");
     std::string oc = "HEAD SAVE UNIT 30\n";
     for (int p = 1; p <= 2; ++p)
-        for (int s = 1; s <= 3; ++s) oc += "PERIOD " + std::to_string(p) + " STEP " + std::to_string(s) + "\n  SAVE HEAD\n";
+        for (int s = 1; s <= 3; ++s)
+            oc += "PERIOD " + std::to_string(p) + " STEP " + std::to_string(s) + "\n  SAVE HEAD\n";
     box.write("m.oc", oc);
     box.write("m.gmg", "1.0E-6 50 1.0E-7 200\n1.0 0 0\n0 0\n");
     box.write(name + ".wel", "1 0\n1\n1 2 2 " + std::to_string(rate) + "\n-1\n");
-    box.write("m.hyd", "5 50 -1.0\n# the points\nBAS HD C 1 150 250 north\nBAS DD C 1 150 250 north\n"
-                       "BAS HD C 1 150 150 well\n");
+    box.write("m.hyd",
+              "5 50 -1.0\n# the points\nBAS HD C 1 150 250 north\nBAS DD C 1 150 250 north\n"
+              "BAS HD C 1 150 150 well\n");
 }
 
 TEST(HydrographRuns, TheFileHoldsHeaderLabelsAndOneRecordPerStep) {
@@ -46,8 +51,8 @@ TEST(HydrographRuns, TheFileHoldsHeaderLabelsAndOneRecordPerStep) {
     ASSERT_EQ(f.points, 3);
     EXPECT_EQ(f.timecode, 4);
     EXPECT_EQ(f.time, "TIME");
-    EXPECT_EQ(f.labels, (std::vector<std::string>{"HDC001north         ", "DDC001north         ",
-                                                  "HDC001well          "}));
+    EXPECT_EQ(f.labels,
+              (std::vector<std::string>{"HDC001north         ", "DDC001north         ", "HDC001well          "}));
     ASSERT_EQ(f.times.size(), 7u);  // time 0, then the six steps
     const auto heads = vtest::head_records(box.path("a.hds"), 3, 3);
     ASSERT_EQ(heads.size(), 6u);

@@ -202,7 +202,7 @@ TEST(LakeBudget, ADryLakeRewetsAtTheMeanHeadUnderItOrFromItsInflow) {
     struct Case {
         double head1, head2;  // heads under the two lake columns (areas 100 and 300)
         const char* rates;
-        float stage;          // after the step
+        float stage;  // after the step
         const char* message;
     };
     const Case cases[] = {
@@ -243,14 +243,14 @@ TEST(LakeBudget, ADryLakeRewetsAtTheMeanHeadUnderItOrFromItsInflow) {
 // and no rates, joined over a sill at 22 as centre and sublake.
 TEST(LakeBudget, ConnectedLakesShareTheirAreaWeightedStageUnlessTheSillHoldsOne) {
     struct Case {
-        float centre, member;           // stages before levelling
+        float centre, member;  // stages before levelling
         float centre_after, member_after;
         bool connected;
         bool held;
     };
     const Case cases[] = {
-        {21.0f, 21.5f, 21.0f, 21.5f, false, false},            // both below the sill
-        {23.0f, 21.0f, 22.5f, 22.5f, true, false},             // the member below its sill takes the common stage
+        {21.0f, 21.5f, 21.0f, 21.5f, false, false},              // both below the sill
+        {23.0f, 21.0f, 22.5f, 22.5f, true, false},               // the member below its sill takes the common stage
         {19.0f, 23.0f, 19.0f + 1.0f / 3.0f, 22.0f, true, true},  // held at the sill, the centre gets its volume
     };
     for (const Case& c : cases) {
@@ -273,9 +273,9 @@ TEST(LakeBudget, ConnectedLakesShareTheirAreaWeightedStageUnlessTheSillHoldsOne)
         EXPECT_NEAR(q1, (c.centre_after - c.centre) * 300.0f, 1e-2);
         EXPECT_NEAR(w.lake_value(w.sim.lak.loc.LKVOLUME, 2), (c.member_after - 0.0f) * 100.0f, 1e-2);
         const std::string lst = w.listing();
-        EXPECT_EQ(lst.find("READJUST STAGE OF LAKE   2 TO LAKE   2 SILL ELEVATION BY -1.00 TO   22.00") !=
-                      std::string::npos,
-                  c.held);
+        EXPECT_EQ(
+            lst.find("READJUST STAGE OF LAKE   2 TO LAKE   2 SILL ELEVATION BY -1.00 TO   22.00") != std::string::npos,
+            c.held);
         if (c.connected) {
             EXPECT_NE(lst.find("\n   1 CONNECTED LAKE SET\n\n   2 LAKES:    1  2\n"), std::string::npos) << lst;
             EXPECT_NE(lst.find(" TIME STEP   1     NUMBER OF CONNECTED LAKES IS  2     TOTAL AREA = "),

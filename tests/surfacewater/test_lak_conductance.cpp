@@ -47,7 +47,9 @@ TEST(LakeConductance, BlockCentredFlowCombinesLakebedAndHalfCellByLayerType) {
         prepare(w, 1,
                 "35.0\n1 0 0\n" + lake + lake + lake + int_layer({{0, 0, 0}}) +
                     "CONSTANT 0.5\nCONSTANT 0.5\nCONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
-                [&] { w.block_centred({0, 3, 1, 1}); });
+                [&] {
+                    w.block_centred({0, 3, 1, 1});
+                });
         w.sim.bcf.BCFWETFLG = wetting ? 1 : 0;
         for (int c = 0; c < 3; ++c) {
             w.bcf_hy(1)[c] = 4.0f;
@@ -94,8 +96,12 @@ TEST(LakeConductance, BlockCentredFlowCombinesLakebedAndHalfCellByLayerType) {
 
 TEST(LakeConductance, BlockCentredColumnDirectionUsesTheLayersAnisotropy) {
     LakeWorld w(1, 2, 2, {30.0f, 20.0f, 0.0f}, 10.0f, 20.0f);
-    prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
-            [&] { w.block_centred({1, 1}); });
+    prepare(
+        w, 1,
+        "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
+        [&] {
+            w.block_centred({1, 1});
+        });
     for (int c = 0; c < 2; ++c) w.bcf_hy(1)[c] = 4.0f;
     w.bcftrpy()[0] = 0.5f;
     GWF1LAK3RPS(w.sim);
@@ -110,8 +116,11 @@ TEST(LakeConductance, ClosedInterfacesKeepConductanceZero) {
     // A lake column to the bottom of the grid; a lakebed of zero leakance
     // beside the lake.
     LakeWorld w(2, 1, 2, {30.0f, 20.0f, 0.0f});
-    prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{1, 0}}) + "CONSTANT 0.0\nCONSTANT 0.0\n0\n0 0 0 0\n",
-            [&] { w.block_centred({1, 1}); });
+    prepare(w, 1,
+            "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{1, 0}}) + "CONSTANT 0.0\nCONSTANT 0.0\n0\n0 0 0 0\n",
+            [&] {
+                w.block_centred({1, 1});
+            });
     for (int c = 0; c < 2; ++c) w.bcf_hy(1)[c] = w.bcf_hy(2)[c] = 4.0f;
     GWF1LAK3RPS(w.sim);
     GWF1LAK3BCF6RPS(w.sim);
@@ -125,8 +134,10 @@ TEST(LakeConductance, LayerPropertyFlowAddsTheUpperHalfCellAndTheConfiningBedInS
     for (const int layvka : {0, 1}) {
         SCOPED_TRACE(layvka);
         LakeWorld w(2, 1, 2, {30.0f, 20.0f, 18.0f, 0.0f}, 10.0f, 20.0f, {1, 0});
-        prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{0, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
-                [&] { w.layer_property(1); });
+        prepare(
+            w, 1,
+            "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{0, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
+            [&] { w.layer_property(1); });
         float* HK = w.sim.X.ptr(w.sim.lpf.HK);
         float* VKA = w.sim.X.ptr(w.sim.lpf.VKA);
         for (int c = 0; c < 2; ++c) {
@@ -151,8 +162,10 @@ TEST(LakeConductance, LayerPropertyFlowAddsTheUpperHalfCellAndTheConfiningBedInS
 
 TEST(LakeConductance, LayerPropertyFlowTakesPerCellAnisotropyFromItsPlane) {
     LakeWorld w(1, 2, 2, {30.0f, 20.0f, 0.0f}, 10.0f, 20.0f);
-    prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
-            [&] { w.layer_property(2); });
+    prepare(
+        w, 1,
+        "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
+        [&] { w.layer_property(2); });
     float* HK = w.sim.X.ptr(w.sim.lpf.HK);
     float* HANI = w.sim.X.ptr(w.sim.lpf.HANI);
     for (int c = 0; c < 4; ++c) HK[c] = 5.0f;
@@ -173,8 +186,10 @@ TEST(LakeConductance, LayerPropertyFlowTakesPerCellAnisotropyFromItsPlane) {
 
 TEST(LakeConductance, UnitFlowTakesTheVerticalResistanceOfTheUnitsAboveTheNode) {
     LakeWorld w(1, 2, 2, {30.0f, 20.0f, 0.0f}, 10.0f, 20.0f);
-    prepare(w, 1, "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
-            [] {});
+    prepare(
+        w, 1,
+        "25.0\n1 0 0\n" + int_layer({{1}, {0}}) + int_layer({{0}, {0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n",
+        [] {});
     GWF1LAK3RPS(w.sim);
     const std::vector<float> HK = {1.0f, 1.0f, 1.0f, 1.0f};
     const std::vector<float> HKCOL = {3.0f, 3.0f, 3.0f, 3.0f};

@@ -34,8 +34,8 @@ struct LakeColumn {
         std::string leak;
         for (int k = 1; k <= numlay; ++k) leak += "CONSTANT 0.5\n";
         const std::string record2 = theta + (steady ? " " + std::to_string(iterations) + " 0.001\n" : "\n");
-        w.lake_file("1 0\n" + record2 + std::to_string(S0) + (steady ? bounds : "") + "\n1 0 0\n" + ids + leak +
-                    "0\n" + rates + "\n");
+        w.lake_file("1 0\n" + record2 + std::to_string(S0) + (steady ? bounds : "") + "\n1 0 0\n" + ids + leak + "0\n" +
+                    rates + "\n");
         w.block_centred(std::vector<int>(static_cast<std::size_t>(numlay), 0));
         w.allocate();
         GWF1LAK3RPS(w.sim);
@@ -53,10 +53,10 @@ struct LakeColumn {
 
 TEST(LakeFormulate, VerticalSeepageIsHeadDependentAboveTheLakebedAndFixedAtOrBelowIt) {
     struct Case {
-        double head;          // head of the aquifer cell under the lake (layer 2, top 20)
-        int ibound2;          // IBOUND of that cell
-        float hcof2, rhs2;    // its terms
-        float rhs3;           // the term of the cell below
+        double head;        // head of the aquifer cell under the lake (layer 2, top 20)
+        int ibound2;        // IBOUND of that cell
+        float hcof2, rhs2;  // its terms
+        float rhs3;         // the term of the cell below
     };
     // Stage 25 over the lakebed at 20 (the bottom of layer 1), conductance 50.
     const Case cases[] = {

@@ -144,8 +144,7 @@ TEST(LakeInput, InterfaceListFollowsColumnsThenRowsWithLeakancesOfTheLakebedAbov
 TEST(LakeInput, LakesOfOneLayerAndLakesToTheGridBottomHaveAClosedVerticalInterface) {
     {
         SCOPED_TRACE("one layer");
-        Configured c(3, 1, 1, {10.0f, 0.0f},
-                     "8.0\n1 0 0\n" + int_layer({{0, 1, 0}}) + "CONSTANT 0.5\n0\n0 0 0 0\n");
+        Configured c(3, 1, 1, {10.0f, 0.0f}, "8.0\n1 0 0\n" + int_layer({{0, 1, 0}}) + "CONSTANT 0.5\n0\n0 0 0 0\n");
         GWF1LAK3RPS(c.w.sim);
         const std::vector<std::vector<int>> expected = {{1, 1, 1, 1, 2}, {1, 1, 2, 1, 6}, {1, 1, 3, 1, 1}};
         EXPECT_EQ(records(c.w), expected);
@@ -156,9 +155,9 @@ TEST(LakeInput, LakesOfOneLayerAndLakesToTheGridBottomHaveAClosedVerticalInterfa
     }
     {
         SCOPED_TRACE("lake to the bottom layer");
-        Configured c(2, 1, 2, {30.0f, 20.0f, 0.0f},
-                     "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{1, 0}}) +
-                         "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
+        Configured c(
+            2, 1, 2, {30.0f, 20.0f, 0.0f},
+            "25.0\n1 0 0\n" + int_layer({{1, 0}}) + int_layer({{1, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
         GWF1LAK3RPS(c.w.sim);
         const std::vector<std::vector<int>> expected = {{2, 1, 1, 1, 6}, {1, 1, 2, 1, 1}, {2, 1, 2, 1, 1}};
         EXPECT_EQ(records(c.w), expected);
@@ -198,8 +197,9 @@ TEST(LakeInput, HorizontalLeakanceComesFromTheCellsOwnLayerOnlyUnderALake) {
 
 TEST(LakeInput, StageVolumeRelationSumsTheStageAboveEachColumnsLakeBottom) {
     // Two lake columns of 100 m2 with lake bottoms 20 and 24.
-    Configured c(2, 1, 2, {30.0f, 20.0f, 0.0f},
-                 "22.0\n1 0 0\n" + int_layer({{1, 1}}) + int_layer({{0, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
+    Configured c(
+        2, 1, 2, {30.0f, 20.0f, 0.0f},
+        "22.0\n1 0 0\n" + int_layer({{1, 1}}) + int_layer({{0, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
     // Raise the bottom of layer 1 in column 2 to 24 before the period is read.
     c.w.sim.BOTELEV()[1 * 2 + 1] = 24.0f;
     GWF1LAK3RPS(c.w.sim);
@@ -256,7 +256,8 @@ TEST(LakeInput, PeriodFlagsReplaceKeepOrSwitchOffTheConfigurationAndTheRates) {
 TEST(LakeInput, ReusingWhatThisPassHasNotReadStops) {
     for (const char* flags : {"-1 0 0\n", "1 -1 0\n"}) {
         SCOPED_TRACE(flags);
-        Configured c(3, 1, 1, {10.0f, 0.0f}, std::string("8.0\n") + flags + int_layer({{0, 1, 0}}) + "CONSTANT 0.5\n0\n");
+        Configured c(3, 1, 1, {10.0f, 0.0f},
+                     std::string("8.0\n") + flags + int_layer({{0, 1, 0}}) + "CONSTANT 0.5\n0\n");
         const std::string lst = c.w.stops([&] { GWF1LAK3RPS(c.w.sim); });
         EXPECT_NE(lst.find("OF RECORD 4 OF STRESS PERIOD   1 OF THE LAK FILE ON UNIT  20 IS NEGATIVE, BUT NO"),
                   std::string::npos)
@@ -309,9 +310,8 @@ TEST(LakeInput, SublakeSystemsThatDoNotFitTheLakesStop) {
 }
 
 TEST(LakeInput, AnUnreadableRecordNamesTheFileTheRecordTheLakeAndTheLine) {
-    Configured c(3, 1, 1, {10.0f, 0.0f}, "8.0\n9.0\n1 0 0\n" + int_layer({{0, 1, 2}}) + "CONSTANT 0.5\n0\n" +
-                                             "0 0 0 0\n0.001 wet 0 0\n",
-                 2);
+    Configured c(3, 1, 1, {10.0f, 0.0f},
+                 "8.0\n9.0\n1 0 0\n" + int_layer({{0, 1, 2}}) + "CONSTANT 0.5\n0\n" + "0 0 0 0\n0.001 wet 0 0\n", 2);
     const std::string lst = c.w.stops([&] { GWF1LAK3RPS(c.w.sim); });
     const std::string msg = line_with(c.w, "ERROR READING RECORD 9a FOR LAKE 2 OF THE LAK FILE ON UNIT  20 (");
     EXPECT_NE(msg.find("pkg20.txt"), std::string::npos) << lst;
@@ -325,7 +325,8 @@ TEST(LakeInput, AnUnreadableRecordNamesTheFileTheRecordTheLakeAndTheLine) {
 }
 
 TEST(LakeInput, AnActiveLakeCellIsWarnedAboutWithItsColumnAfterI) {
-    Configured c(3, 2, 1, {10.0f, 0.0f}, "8.0\n1 0 0\n" + int_layer({{0, 0, 0}, {1, 0, 0}}) + "CONSTANT 0.5\n0\n0 0 0 0\n");
+    Configured c(3, 2, 1, {10.0f, 0.0f},
+                 "8.0\n1 0 0\n" + int_layer({{0, 0, 0}, {1, 0, 0}}) + "CONSTANT 0.5\n0\n0 0 0 0\n");
     GWF1LAK3RPS(c.w.sim);
     EXPECT_NE(c.w.listing().find("       *** WARNING: IBOUND =  1 & LKARR =  1 at CELL I=  1, J=  2, K=  1 ***\n"),
               std::string::npos);
@@ -333,7 +334,8 @@ TEST(LakeInput, AnActiveLakeCellIsWarnedAboutWithItsColumnAfterI) {
 
 TEST(LakeInput, LakeNumbersOutsideTheLakesMakeAquiferCells) {
     Configured c(3, 1, 2, {30.0f, 20.0f, 0.0f},
-                 "25.0\n1 0 0\n" + int_layer({{-1, 1, 5}}) + int_layer({{0, 0, 0}}) + "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
+                 "25.0\n1 0 0\n" + int_layer({{-1, 1, 5}}) + int_layer({{0, 0, 0}}) +
+                     "CONSTANT 0.5\nCONSTANT 0.5\n0\n0 0 0 0\n");
     GWF1LAK3RPS(c.w.sim);
     const std::vector<std::vector<int>> expected = {{1, 1, 1, 1, 2}, {2, 1, 2, 1, 6}, {1, 1, 3, 1, 1}};
     EXPECT_EQ(records(c.w), expected);

@@ -31,8 +31,9 @@ struct Model {
     vtest::RunResult result;
 
     void run(bool with_flow = true) {
-        std::string nam = "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
-                          "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n";
+        std::string nam =
+            "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
+            "DATA(BINARY) 30 m.hds REPLACE\nDATA(BINARY) 40 m.cbc REPLACE\n";
         if (with_flow) nam += "BCF6 13 m.bcf\n";
         int unit = 20;
         for (const auto& [type, text] : packages) {
@@ -80,16 +81,18 @@ constexpr double A = 1.0e4, H0 = 42.0, I_NET = 40.0, S0 = 45.0;
 constexpr double C = 1.0 / (1.0 / 100.0 + 1.0 / 1000.0 + 1.0 / 1000.0);
 
 void single_cell_lake(Model& m, double theta, double length, int steps, bool steady) {
-    m.dis = "3 1 1 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 30.0\n"
-            "CONSTANT 0.0\n" +
-            std::to_string(length) + " " + std::to_string(steps) + " 1.0 " + (steady ? "SS" : "TR") + "\n";
+    m.dis =
+        "3 1 1 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 30.0\n"
+        "CONSTANT 0.0\n" +
+        std::to_string(length) + " " + std::to_string(steps) + " 1.0 " + (steady ? "SS" : "TR") + "\n";
     m.bas = "FREE\nCONSTANT 0\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT 45.0\nCONSTANT 42.0\nCONSTANT 42.0\n";
     const std::string storage = steady ? "" : "CONSTANT 0.0\n";
     m.bcf = "0 -1.0E30 0 1.0 1 0\n0 0 0\nCONSTANT 1.0\n" + storage + "CONSTANT 100.0\nCONSTANT 0.001\n" + storage +
             "CONSTANT 100.0\nCONSTANT 0.1\n" + storage + "CONSTANT 100.0\n";
     m.oc = every_step({steps}, false);
     m.lak = "1 0\n" + std::to_string(theta) + (steady ? " 50 0.0001\n" : "\n") + std::to_string(S0) +
-            (steady ? " 41 60" : "") + "\n1 0 0\nCONSTANT 1\nCONSTANT 0\nCONSTANT 0\nCONSTANT 0.01\nCONSTANT 0.01\n"
+            (steady ? " 41 60" : "") +
+            "\n1 0 0\nCONSTANT 1\nCONSTANT 0\nCONSTANT 0\nCONSTANT 0.01\nCONSTANT 0.01\n"
             "CONSTANT 0.01\n0\n0.002 0.001 50 20\n";
     m.packages = {{"GHB", "1 0\n1\n3 1 1 42.0 1000.0\n"}};
     m.run();
@@ -199,25 +202,30 @@ namespace {
 // layer 2; recharge 0.001 to the highest active cell of each column; the
 // packages of `more` (type and text) besides.
 void lake_in_aquifer(Model& m, const std::vector<std::pair<std::string, std::string>>& more = {}) {
-    m.dis = "2 5 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 0.0\n"
-            "1.0 1 1.0 SS\n50.0 5 1.2 TR\n";
-    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1\n1 0 0 0 1\n1 0 0 0 1\n1 0 0 0 1\n1 1 1 1 1\nCONSTANT 1\n-999.0\n"
-            "CONSTANT 43.0\nCONSTANT 43.0\n";
-    m.bcf = "40 -1.0E30 0 1.0 1 0\n1 0\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 5.0\nCONSTANT 0.002\n"
-            "CONSTANT 1.0E-4\nCONSTANT 200.0\n";
+    m.dis =
+        "2 5 5 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 0.0\n"
+        "1.0 1 1.0 SS\n50.0 5 1.2 TR\n";
+    m.bas =
+        "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1\n1 0 0 0 1\n1 0 0 0 1\n1 0 0 0 1\n1 1 1 1 1\nCONSTANT 1\n-999.0\n"
+        "CONSTANT 43.0\nCONSTANT 43.0\n";
+    m.bcf =
+        "40 -1.0E30 0 1.0 1 0\n1 0\nCONSTANT 1.0\nCONSTANT 0.1\nCONSTANT 5.0\nCONSTANT 0.002\n"
+        "CONSTANT 1.0E-4\nCONSTANT 200.0\n";
     // The upper layer's conductances follow its heads in single precision.
     m.pcg = "200 30 1\n1.0E-5 1.0E-3 1.0 2 0 0 1.0\n";
     m.oc = every_step({1, 5}, true);
     std::string ghb = "10 40\n10\n";
-    for (int i = 1; i <= 5; ++i) ghb += "2 " + std::to_string(i) + " 1 42.0 50.0\n2 " + std::to_string(i) + " 5 42.0 50.0\n";
+    for (int i = 1; i <= 5; ++i)
+        ghb += "2 " + std::to_string(i) + " 1 42.0 50.0\n2 " + std::to_string(i) + " 5 42.0 50.0\n";
     ghb += "-1\n";
     m.packages = {{"GHB", ghb}, {"RCH", "3 40\n1\nCONSTANT 0.001\n-1\n"}};
     m.packages.insert(m.packages.end(), more.begin(), more.end());
-    m.lak = "1 40\n0.5 50 0.0001\n44.0 41 48\n1 0 0\n"
-            "INTERNAL 1 (FREE) 0\n0 0 0 0 0\n0 1 1 1 0\n0 1 1 1 0\n0 1 1 1 0\n0 0 0 0 0\nCONSTANT 0\n"
-            "CONSTANT 0.002\nCONSTANT 0.002\n0\n0.002 0.003 -0.5 30\n"
-            // A dry season: no precipitation, more evaporation.
-            "-1 0 0\n0.0 0.006 0 30\n";
+    m.lak =
+        "1 40\n0.5 50 0.0001\n44.0 41 48\n1 0 0\n"
+        "INTERNAL 1 (FREE) 0\n0 0 0 0 0\n0 1 1 1 0\n0 1 1 1 0\n0 1 1 1 0\n0 0 0 0 0\nCONSTANT 0\n"
+        "CONSTANT 0.002\nCONSTANT 0.002\n0\n0.002 0.003 -0.5 30\n"
+        // A dry season: no precipitation, more evaporation.
+        "-1 0 0\n0.0 0.006 0 30\n";
     m.run();
 }
 
@@ -274,8 +282,8 @@ TEST(LakeRuns, LakeVolumeAndAquiferBudgetCloseStepByStep) {
         const double stage = heads[2 * n][2 * 5 + 2];
         if (n > 0) {
             const double change = (stage - previous) * lake_area;
-            const double net = r.precip - r.evap + r.runoff + r.gw_in - r.gw_out + r.sw_in - r.sw_out - r.use +
-                               r.connected;
+            const double net =
+                r.precip - r.evap + r.runoff + r.gw_in - r.gw_out + r.sw_in - r.sw_out - r.use + r.connected;
             const double scale = r.precip + r.evap + std::fabs(r.runoff) + r.gw_in + r.gw_out + r.use;
             EXPECT_NEAR(change, net, 2e-4 * scale + 2e-3 * lake_area * 1e-3) << "stage " << stage;
         }
@@ -389,8 +397,7 @@ void lake_over_column(Model& m, const UnitLakeCase& c, bool units) {
         flow = "0 -1.0E30 0\n" + repeat("0") + repeat("0") + repeat("1.0") + repeat("0") + repeat("0");
         for (int k = 0; k < numlay; ++k) flow += "CONSTANT 10.0\n" + constant(vk[k]);
     }
-    m.packages = {{units ? "HUF2" : "LPF", flow},
-                  {"GHB", "1 0\n1\n" + std::to_string(numlay) + " 1 2 42.0 1000.0\n"}};
+    m.packages = {{units ? "HUF2" : "LPF", flow}, {"GHB", "1 0\n1\n" + std::to_string(numlay) + " 1 2 42.0 1000.0\n"}};
     m.run(false);
 }
 
@@ -401,8 +408,7 @@ void lake_over_column(Model& m, const UnitLakeCase& c, bool units) {
 // aquifer cell (0.5 x 1e4 / 10), the conductance between the two cells of
 // layer 2 (10 x 20 m x 100 / 100) and the general head in series.
 TEST(LakeRuns, ALakeSeepsThroughItsBedUnderUnitFlowAsUnderLayerPropertyFlow) {
-    const UnitLakeCase cases[] = {{"two layers", {50.0f, 40.0f, 20.0f}},
-                                  {"three layers", {50.0f, 40.0f, 20.0f, 0.0f}}};
+    const UnitLakeCase cases[] = {{"two layers", {50.0f, 40.0f, 20.0f}}, {"three layers", {50.0f, 40.0f, 20.0f, 0.0f}}};
     for (const UnitLakeCase& c : cases) {
         SCOPED_TRACE(c.label);
         Model units, layers;

@@ -70,9 +70,10 @@ struct Twin {
 
     void run() {
         const std::string file = flow == Flow::BCF6 ? "m.bcf" : flow == Flow::LPF ? "m.lpf" : "m.huf";
-        box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
-                           "GHB 17 m.ghb\nSFR 18 m.sfr\nDATA(BINARY) 30 m.hds REPLACE\n" +
-                               std::string(name_of(flow)) + " 13 " + file + "\n");
+        box.write("m.nam",
+                  "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
+                  "GHB 17 m.ghb\nSFR 18 m.sfr\nDATA(BINARY) 30 m.hds REPLACE\n" +
+                      std::string(name_of(flow)) + " 13 " + file + "\n");
         box.write("m.dis", std::string("3 1 1 ") + (transient ? "2" : "1") +
                                " 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\n"
                                "CONSTANT 30.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n" +
@@ -88,24 +89,25 @@ struct Twin {
         if (flow == Flow::BCF6) {
             lakebed = "0.01";
             box.write(file, "0 -1.0E30 0 1.0 1 0\n0 0 0\nCONSTANT 1.0\n" + storage(1e-3) +
-                                "CONSTANT 100.0\nCONSTANT 0.001\n" + storage(1e-3) + "CONSTANT 100.0\nCONSTANT 0.025\n" +
-                                storage(3e-3) + "CONSTANT 300.0\n");
+                                "CONSTANT 100.0\nCONSTANT 0.001\n" + storage(1e-3) +
+                                "CONSTANT 100.0\nCONSTANT 0.025\n" + storage(3e-3) + "CONSTANT 300.0\n");
         } else if (flow == Flow::LPF) {
-            box.write(file, "0 -1.0E30 0\n0 0 0\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\n"
-                            "CONSTANT 10.0\nCONSTANT 0.25\n" +
-                                storage(1e-4) + "CONSTANT 10.0\nCONSTANT 0.25\n" + storage(1e-4) +
-                                "CONSTANT 10.0\nCONSTANT 0.75\n" + storage(1e-4));
+            box.write(file,
+                      "0 -1.0E30 0\n0 0 0\n0 0 0\n1.0 1.0 1.0\n0 0 0\n0 0 0\n"
+                      "CONSTANT 10.0\nCONSTANT 0.25\n" +
+                          storage(1e-4) + "CONSTANT 10.0\nCONSTANT 0.25\n" + storage(1e-4) +
+                          "CONSTANT 10.0\nCONSTANT 0.75\n" + storage(1e-4));
         } else {
             // The units are the layers.
-            box.write(file, "0 -1.0E30 3 6 0 0\n0 0 0\n0 0 0\nU1\nCONSTANT 50.0\nCONSTANT 10.0\n"
-                            "U2\nCONSTANT 40.0\nCONSTANT 10.0\nU3\nCONSTANT 30.0\nCONSTANT 30.0\n"
-                            "U1 1.0 0\nU2 1.0 0\nU3 1.0 0\n"
-                            "HK1 HK 10.0 1\nU1 NONE ALL\nHK2 HK 10.0 1\nU2 NONE ALL\nHK3 HK 10.0 1\nU3 NONE ALL\n"
-                            "VK1 VK 0.25 1\nU1 NONE ALL\nVK2 VK 0.25 1\nU2 NONE ALL\nVK3 VK 0.75 1\nU3 NONE ALL\n");
+            box.write(file,
+                      "0 -1.0E30 3 6 0 0\n0 0 0\n0 0 0\nU1\nCONSTANT 50.0\nCONSTANT 10.0\n"
+                      "U2\nCONSTANT 40.0\nCONSTANT 10.0\nU3\nCONSTANT 30.0\nCONSTANT 30.0\n"
+                      "U1 1.0 0\nU2 1.0 0\nU3 1.0 0\n"
+                      "HK1 HK 10.0 1\nU1 NONE ALL\nHK2 HK 10.0 1\nU2 NONE ALL\nHK3 HK 10.0 1\nU3 NONE ALL\n"
+                      "VK1 VK 0.25 1\nU1 NONE ALL\nVK2 VK 0.25 1\nU2 NONE ALL\nVK3 VK 0.75 1\nU3 NONE ALL\n");
         }
         std::string oc = "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n  PRINT BUDGET\n  SAVE BUDGET\n";
-        for (int s = 1; transient && s <= 5; ++s)
-            oc += "PERIOD 2 STEP " + std::to_string(s) + "\n  SAVE HEAD\n";
+        for (int s = 1; transient && s <= 5; ++s) oc += "PERIOD 2 STEP " + std::to_string(s) + "\n  SAVE HEAD\n";
         box.write("m.oc", oc);
         box.write("m.pcg", "200 30 1\n1.0E-6 1.0E-3 1.0 2 0 0 1.0\n");
         box.write("m.lak", "1 0\n0.5 100 0.01\n" + s0 + " 41 44\n1 0 0\nCONSTANT 1\nCONSTANT 0\nCONSTANT 0\n" +
@@ -113,10 +115,11 @@ struct Twin {
                                "\n0\n0.002 0.001 0 0\n" + (transient ? "-1 -1 0\n" : ""));
         box.write("m.ghb", std::string("1 0\n1\n3 1 1 42.0 1000.0\n") + (transient ? "-1\n" : ""));
         const std::string w = std::to_string(width);
-        box.write("m.sfr", "2 2 0 0 1.0 0.00001 -1 0\n2 1 1 1 1 100.0\n2 1 1 2 1 100.0\n2 0 0\n"
-                           "1 0 -1 0 60.0 0 0 0\n0.0 1.0 45.0 5.0 0.5\n0.0 1.0 44.0 5.0 0.5\n"
-                           "2 1 0 -1 0.0 0 0 0 0.02\n0.0 1.0 42.0 " +
-                               w + "\n0.0 1.0 41.0 " + w + "\n" + (transient ? "-1 0 0\n" : ""));
+        box.write("m.sfr",
+                  "2 2 0 0 1.0 0.00001 -1 0\n2 1 1 1 1 100.0\n2 1 1 2 1 100.0\n2 0 0\n"
+                  "1 0 -1 0 60.0 0 0 0\n0.0 1.0 45.0 5.0 0.5\n0.0 1.0 44.0 5.0 0.5\n"
+                  "2 1 0 -1 0.0 0 0 0 0.02\n0.0 1.0 42.0 " +
+                      w + "\n0.0 1.0 41.0 " + w + "\n" + (transient ? "-1 0 0\n" : ""));
         result = box.run({"m.nam"});
         listing = box.read("m.lst");
     }

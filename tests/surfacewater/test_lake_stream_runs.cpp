@@ -63,17 +63,18 @@ struct Model {
     vtest::RunResult result;
 
     void run() {
-        std::string nam = "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
-                          "GHB 17 m.ghb\nSFR 18 m.sfr\nDATA(BINARY) 30 m.hds REPLACE\n";
+        std::string nam =
+            "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nOC 14 m.oc\nPCG 15 m.pcg\nLAK 16 m.lak\n"
+            "GHB 17 m.ghb\nSFR 18 m.sfr\nDATA(BINARY) 30 m.hds REPLACE\n";
         nam += lpf ? "LPF 13 m.lpf\n" : "BCF6 13 m.bcf\n";
         if (!gages.empty()) nam += "GAGE 19 m.gag\n";
         for (int u : gage_units) nam += "DATA " + std::to_string(u) + " g" + std::to_string(u) + ".txt\n";
         box.write("m.nam", nam);
         const std::string s0 = std::to_string(S0);
-        box.write("m.dis", "3 1 1 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\n"
-                           "CONSTANT 30.0\nCONSTANT 0.0\n" +
-                               std::to_string(length) + " " + std::to_string(steps) + " 1.0 " +
-                               (steady ? "SS" : "TR") + "\n");
+        box.write("m.dis",
+                  "3 1 1 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\n"
+                  "CONSTANT 30.0\nCONSTANT 0.0\n" +
+                      std::to_string(length) + " " + std::to_string(steps) + " 1.0 " + (steady ? "SS" : "TR") + "\n");
         box.write("m.bas", "FREE\nCONSTANT 0\nCONSTANT 1\nCONSTANT 1\n-999.0\nCONSTANT " + s0 +
                                "\nCONSTANT 42.0\nCONSTANT 42.0\n");
         const std::string storage = steady ? "" : "CONSTANT 0.0\n";
@@ -221,8 +222,9 @@ void gaged_model(Model& m) {
     m.theta = 0.5;
     m.S0 = 43.5;
     m.diversion = true;
-    m.gages = "17\n1 1 31 0\n2 1 32 1\n3 2 33 2\n1 1 34 3\n3 2 35 4\n3 1 36 5\n3 2 37 5\n2 1 38 5\n4 1 39 0\n"
-              "1 1 40 7\n-1 41\n-1 -42 1\n-1 -43 2\n-1 -44 3\n-1 -45 4\n-2 46\n-1 31\n";
+    m.gages =
+        "17\n1 1 31 0\n2 1 32 1\n3 2 33 2\n1 1 34 3\n3 2 35 4\n3 1 36 5\n3 2 37 5\n2 1 38 5\n4 1 39 0\n"
+        "1 1 40 7\n-1 41\n-1 -42 1\n-1 -43 2\n-1 -44 3\n-1 -45 4\n-2 46\n-1 31\n";
     for (int u = 31; u <= 46; ++u) m.gage_units.push_back(u);
     m.run();
 }
@@ -257,8 +259,9 @@ TEST(GageRuns, GageFilesHoldTheirHeadingsAndRowsOfTheirType) {
     ASSERT_EQ(stream2_0.size(), 38u);
     const auto stream1 = [](int gage, int seg, int reach) {
         char b[120];
-        std::snprintf(b, sizeof b, " \"GAGE No.%3d:  K,I,J Coord. =   2,  1,  1;  STREAM SEGMENT = %3d;  REACH = %3d \"",
-                      gage, seg, reach);
+        std::snprintf(b, sizeof b,
+                      " \"GAGE No.%3d:  K,I,J Coord. =   2,  1,  1;  STREAM SEGMENT = %3d;  REACH = %3d \"", gage, seg,
+                      reach);
         return std::string(b);
     };
     const auto lake1 = [](int gage) {
@@ -266,8 +269,9 @@ TEST(GageRuns, GageFilesHoldTheirHeadingsAndRowsOfTheirType) {
         std::snprintf(b, sizeof b, " \"GAGE No.%3d:  Lake No. =   1 \"", gage);
         return std::string(b);
     };
-    const std::string budget_labels = "     Precip.     Evap.     Runoff    GW-Inflw   GW-Outflw  SW-Inflw   SW-Outflw "
-                                      "Withdrawal Lake-Inflx Total-Cond";
+    const std::string budget_labels =
+        "     Precip.     Evap.     Runoff    GW-Inflw   GW-Outflw  SW-Inflw   SW-Outflw "
+        "Withdrawal Lake-Inflx Total-Cond";
     const std::string changes = "Del-H-TS   Del-V-TS  Del-H-Cum  Del-V-Cum \"";
     struct File {
         int unit;
@@ -276,13 +280,12 @@ TEST(GageRuns, GageFilesHoldTheirHeadingsAndRowsOfTheirType) {
     };
     const std::vector<File> files = {
         {32, {stream1(2, 2, 1), " \"DATA:  Time       Stage        Flow       Depth       Width      M-P Flow\""}, 75},
-        {33,
-         {stream1(3, 3, 2), " \"DATA:  Time       Stage        Flow       Cond.     HeadDiff    Hyd.Grad.\""},
-         75},
+        {33, {stream1(3, 3, 2), " \"DATA:  Time       Stage        Flow       Cond.     HeadDiff    Hyd.Grad.\""}, 75},
         {34, {stream1(4, 1, 1), stream2_0}, 39},
         {35,
-         {stream1(5, 3, 2), " \"DATA:  Time       Stage        Flow        Depth       Width      M-P Flow     "
-                            "Cond.     HeadDiff    Hyd.Grad.\""},
+         {stream1(5, 3, 2),
+          " \"DATA:  Time       Stage        Flow        Depth       Width      M-P Flow     "
+          "Cond.     HeadDiff    Hyd.Grad.\""},
          111},
         {36,
          {stream1(6, 3, 1), "", "  STREAM SEGMENT   3 IS DIVERTED FROM SEGMENT   1 DIVERSION TYPE IS IPRIOR OF  -2",
@@ -304,9 +307,7 @@ TEST(GageRuns, GageFilesHoldTheirHeadingsAndRowsOfTheirType) {
         {40, {stream1(10, 1, 1)}, 0},
         {41, {lake1(11), " \"DATA:  Time      Stage(H)    Volume \"", S0_ROW}, 37},
         {42, {lake1(12), " \"DATA:  Time      Stage(H)  Volume" + budget_labels + " \"", S0_ROW + zeros(10)}, 147},
-        {43,
-         {lake1(13), " \"DATA:  Time      Stage(H)  Volume     " + changes, S0_ROW + zeros(4)},
-         81},
+        {43, {lake1(13), " \"DATA:  Time      Stage(H)  Volume     " + changes, S0_ROW + zeros(4)}, 81},
         {44,
          {lake1(14), " \"DATA:  Time      Stage(H)  Volume" + budget_labels + "   " + changes, S0_ROW + zeros(14)},
          191},
@@ -416,7 +417,8 @@ TEST(GageRuns, GageRowsHoldTheValuesOfTheTablesOfTheirStep) {
         same(g35[n][4], dv2.width, 3);
         EXPECT_LE(g35[n][5], dv2.inflow * (1.0 + 1e-3));
         EXPECT_GE(g35[n][5], dv2.outflow);
-        for (int k = 6; k <= 8; ++k) EXPECT_EQ(g35[n][static_cast<std::size_t>(k)], g33[n][static_cast<std::size_t>(k - 3)]);
+        for (int k = 6; k <= 8; ++k)
+            EXPECT_EQ(g35[n][static_cast<std::size_t>(k)], g33[n][static_cast<std::size_t>(k - 3)]);
         // Type 5 at the first reach of the diversion.
         ASSERT_EQ(g36[n].size(), 5u);
         same(g36[n][1], dv1.stage, 3);
@@ -443,8 +445,8 @@ TEST(GageRuns, GageRowsHoldTheValuesOfTheTablesOfTheirStep) {
         same(g[8], r.sw_in, 5);
         same(g[9], r.sw_out, 5);
         same(g[8], 45.0 * dt, 5);
-        EXPECT_EQ(g[10], 0.0);  // withdrawal
-        EXPECT_EQ(g[11], 0.0);  // connected lakes
+        EXPECT_EQ(g[10], 0.0);    // withdrawal
+        EXPECT_EQ(g[11], 0.0);    // connected lakes
         EXPECT_EQ(g[12], 100.0);  // the lakebed's conductance
         same(g[13], r.step_change, 5);
         same(g[13], stages[n] - previous_stage, 3);

@@ -190,8 +190,9 @@ TEST(SfrRouting, NegativeTributaryInflowWarns) {
     w.period();
     std::size_t before = w.listing().size();
     w.formulate();
-    EXPECT_EQ(w.listing().substr(before), "\n\n  *** WARNING *** FLOW INTO TRIBUTARY STREAM SEGMENT No.      2 "
-                                          "WAS NEGATIVE; FLOWIN RE-SET = 0.0\n\n");
+    EXPECT_EQ(w.listing().substr(before),
+              "\n\n  *** WARNING *** FLOW INTO TRIBUTARY STREAM SEGMENT No.      2 "
+              "WAS NEGATIVE; FLOWIN RE-SET = 0.0\n\n");
     EXPECT_EQ(w.rch(rchdata::FLOW_IN, 2), 0.0f);
     before = w.listing().size();
     w.budget();
@@ -207,8 +208,9 @@ TEST(SfrRouting, ToleranceBelowWhatDepthsResolveStillSettles) {
     const double tolerance[2] = {1e-7, 1e-30};
     for (int k = 0; k < 2; ++k) {
         SfrWorld w(1, 1);
-        w.load(item1(1, 1, 1.486, tolerance[k]) + "1 1 1 1 1 100.0\n1 0 0\n1 1 0 0 20.0 0 0 0 0.03\n"
-                                                  "0.02 1.0 10.5 5.0\n0.02 1.0 9.5 5.0\n");
+        w.load(item1(1, 1, 1.486, tolerance[k]) +
+               "1 1 1 1 1 100.0\n1 0 0\n1 1 0 0 20.0 0 0 0 0.03\n"
+               "0.02 1.0 10.5 5.0\n0.02 1.0 9.5 5.0\n");
         w.period();
         w.set_heads(8.0);
         const std::size_t before = w.listing().size();
@@ -253,11 +255,12 @@ struct LakeWorld : SfrWorld {
 // its outlet; segment 3 asks a negative flow of lake 1. The reaches leak
 // nothing.
 std::string lake_network() {
-    return item1(4, 4, 1.486) + "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n1 1 3 3 1 100.0\n1 1 3 4 1 100.0\n4 0 0\n"
-                               "1 1 -2 -1 7.0 0 0 0 0.03\n0.0 1.0 11.0 4.0\n0.0 1.0 10.0 4.0\n"
-                               "2 1 0 -2 0.0 0 0 0 0.03\n0.0 1.0 10.0 4.0\n0.0 1.0 9.0 4.0\n"
-                               "3 0 0 -1 -2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n"
-                               "4 0 0 1 0 2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n";
+    return item1(4, 4, 1.486) +
+           "1 1 1 1 1 100.0\n1 1 2 2 1 100.0\n1 1 3 3 1 100.0\n1 1 3 4 1 100.0\n4 0 0\n"
+           "1 1 -2 -1 7.0 0 0 0 0.03\n0.0 1.0 11.0 4.0\n0.0 1.0 10.0 4.0\n"
+           "2 1 0 -2 0.0 0 0 0 0.03\n0.0 1.0 10.0 4.0\n0.0 1.0 9.0 4.0\n"
+           "3 0 0 -1 -2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n"
+           "4 0 0 1 0 2.0 0 0 0\n0.0 1.0 10.0 4.0 1.0\n0.0 1.0 9.0 4.0 1.0\n";
 }
 
 }  // namespace

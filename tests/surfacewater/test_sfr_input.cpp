@@ -89,29 +89,30 @@ TEST(SfrInput, ItemOneListing) {
     w.input(slot::SFR, SfrWorld::IN, "# a stream\n" + item1(10, 3, 1.486, 1e-4, SfrWorld::CBC, SfrWorld::TXT));
     GWF1SFR1DF(w.sim);
     GWF1SFR1ALP(w.sim);
-    EXPECT_EQ(w.listing(), "\n"
-                           "SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1, 8/15/2003\n"
-                           "         INPUT READ FROM UNIT  30\n"
-                           " # a stream\n"
-                           "\n"
-                           "NUMBER OF STREAM NODES IS     10\n"
-                           "\n"
-                           "NUMBER OF STREAM SEGMENTS IS      3\n"
-                           "\n"
-                           "NUMBER OF STREAM PARAMETERS IS    0\n"
-                           "\n"
-                           "NUMBER OF STREAM SEGMENTS DEFINED USING PARAMETERS IS      0\n"
-                           "\n"
-                           "MAXIMUM DIFFERENCE IN STREAM HEAD BETWEEN ITERATONS IS   0.10E-03\n"
-                           "\n"
-                           "CONSTANT FOR MANNINGS EQUATION IS  0.1486E+01\n"
-                           "\n"
-                           "\n"
-                           "\n"
-                           "FLOW TO AND FROM GROUND WATER FOR EACH STREAM REACH WILL BE SAVED ON UNIT   40\n"
-                           "STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT   41\n"
-                           "        804 ELEMENTS IN RX ARRAY ARE USED BY SFR\n"
-                           "         71 ELEMENTS IN IR ARRAY ARE USED BY SFR\n");
+    EXPECT_EQ(w.listing(),
+              "\n"
+              "SFR1 -- STREAMFLOW ROUTING PACKAGE, VERSION 1, 8/15/2003\n"
+              "         INPUT READ FROM UNIT  30\n"
+              " # a stream\n"
+              "\n"
+              "NUMBER OF STREAM NODES IS     10\n"
+              "\n"
+              "NUMBER OF STREAM SEGMENTS IS      3\n"
+              "\n"
+              "NUMBER OF STREAM PARAMETERS IS    0\n"
+              "\n"
+              "NUMBER OF STREAM SEGMENTS DEFINED USING PARAMETERS IS      0\n"
+              "\n"
+              "MAXIMUM DIFFERENCE IN STREAM HEAD BETWEEN ITERATONS IS   0.10E-03\n"
+              "\n"
+              "CONSTANT FOR MANNINGS EQUATION IS  0.1486E+01\n"
+              "\n"
+              "\n"
+              "\n"
+              "FLOW TO AND FROM GROUND WATER FOR EACH STREAM REACH WILL BE SAVED ON UNIT   40\n"
+              "STREAMFLOW OUT OF EACH REACH WILL BE SAVED ON UNIT   41\n"
+              "        804 ELEMENTS IN RX ARRAY ARE USED BY SFR\n"
+              "         71 ELEMENTS IN IR ARRAY ARE USED BY SFR\n");
 }
 
 // The streamflow-out table goes to a formatted file the name file opened
@@ -170,8 +171,9 @@ TEST(SfrInput, ItemOneCanSwitchThePackageOff) {
 // the sum of its reach lengths, and the lines are echoed on the global file.
 TEST(SfrInput, ReachLinesInSegmentOrder) {
     SfrWorld w(6, 1);
-    w.load(item1(6, 3) + "1 1 1 1 1 10.0\n1 1 2 1 2 20.0\n1 1 3 2 1 30.0 extra values are ignored\n"
-                         "1 1 4 3 1 40.0\n1 1 5 3 2 50.0\n1 1 6 3 3 60.0\n");
+    w.load(item1(6, 3) +
+           "1 1 1 1 1 10.0\n1 1 2 1 2 20.0\n1 1 3 2 1 30.0 extra values are ignored\n"
+           "1 1 4 3 1 40.0\n1 1 5 3 2 50.0\n1 1 6 3 3 60.0\n");
     const SfrTables t = w.tables();
     EXPECT_EQ(t.seg(segdata::LENGTH, 1), 30.0f);
     EXPECT_EQ(t.seg(segdata::LENGTH, 2), 30.0f);
@@ -225,9 +227,10 @@ TEST(SfrInput, ReachesInInactiveAndSpecifiedHeadCells) {
     w.ibound(1, 1, 4) = 0;
     w.load(item1(4, 1) + reaches_of_one_segment(4));
     const std::string text = w.listing();
-    EXPECT_NE(text.find("\n*** WARNING *** FIRST OCCURRENCE WHERE A STREAM REACH IS ASSIGNED TO AN INACTIVE CELL IS "
-                        "SEGMENT    1 REACH NO.   2\n IBOUND ARRAY VALUE IS    0 AT LAYER    1; ROW    1; COLUMN    2.\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("\n*** WARNING *** FIRST OCCURRENCE WHERE A STREAM REACH IS ASSIGNED TO AN INACTIVE CELL IS "
+                  "SEGMENT    1 REACH NO.   2\n IBOUND ARRAY VALUE IS    0 AT LAYER    1; ROW    1; COLUMN    2.\n"),
+        std::string::npos);
     EXPECT_EQ(text.find("FIRST OCCURRENCE", text.find("FIRST OCCURRENCE") + 1), std::string::npos);
     EXPECT_NE(text.find("*** WARNING *** STREAM SEGMENT    1 REACH NO.    3 IS CONNECTED TO A CONSTANT HEAD CELL.\n"
                         "IBOUND ARRAY VALUE IS   -1 AT LAYER    1; ROW    1; COLUMN    3.\n"
@@ -244,8 +247,9 @@ TEST(SfrInput, ReachesInInactiveAndSpecifiedHeadCells) {
 // get 12.5 and 22.5.
 TEST(SfrPeriod, ReachPropertiesAtReachMidpoints) {
     SfrWorld w(2, 1);
-    w.load(item1(2, 1) + "1 1 1 1 1 100.0\n1 1 2 1 2 300.0\n1 0 0\n"
-                         "1 0 0 0 5.0 8.0 0.001 0.002\n1.0 2.0 20.0 10.0 1.0\n3.0 1.0 16.0 30.0 3.0\n");
+    w.load(item1(2, 1) +
+           "1 1 1 1 1 100.0\n1 1 2 1 2 300.0\n1 0 0\n"
+           "1 0 0 0 5.0 8.0 0.001 0.002\n1.0 2.0 20.0 10.0 1.0\n3.0 1.0 16.0 30.0 3.0\n");
     w.period();
     const SfrTables t = w.tables();
     EXPECT_FLOAT_EQ(t.rch(rchdata::WIDTH, 1), 12.5f);
@@ -394,53 +398,97 @@ TEST(SfrPeriod, EntryChecks) {
          "*** ERROR *** STREAM SEGMENT 1 HAS 2 REACHES BUT NO DATA IN STRESS PERIOD 1", true},
         {"an outflow segment above NSS", two_reaches() + "2 0 0\n" + icalc0_entry(1, 3) + def2,
          "THE OUTFLOW SEGMENT OF STREAM SEGMENT 1 IS 3; A SEGMENT NUMBER MUST NOT EXCEED NSS = 2", true},
-        {"a diversion from a segment above NSS", two_reaches() + "2 0 0\n1 0 0 3 0 1.0 0 0 0\n1.0 1.0 10.0 5.0 1.0\n"
-                                                                  "1.0 1.0 9.0 5.0 1.0\n" + def2,
+        {"a diversion from a segment above NSS",
+         two_reaches() +
+             "2 0 0\n1 0 0 3 0 1.0 0 0 0\n1.0 1.0 10.0 5.0 1.0\n"
+             "1.0 1.0 9.0 5.0 1.0\n" +
+             def2,
          "THE UPSTREAM SEGMENT OF STREAM SEGMENT 1 IS 3", true},
-        {"upstream bed below downstream", two_reaches() + "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 1.0 9.0 5.0 1.0\n"
-                                                            "1.0 1.0 10.0 5.0 1.0\n" + def2,
+        {"upstream bed below downstream",
+         two_reaches() +
+             "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 1.0 9.0 5.0 1.0\n"
+             "1.0 1.0 10.0 5.0 1.0\n" +
+             def2,
          "*** WARNING *** UPSTREAM ELEVATION IS LOWER THAN DOWNSTREAM ELEVATION FOR SEGMENT No.      1\n", false},
-        {"a level Manning channel", two_reaches() + "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
-                                                      "1.0 1.0 10.0 5.0\n" + def2,
+        {"a level Manning channel",
+         two_reaches() +
+             "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
+             "1.0 1.0 10.0 5.0\n" +
+             def2,
          "STREAM SEGMENT 1 REACH 1: THE STREAMBED SLOPE IS 0; IT MUST BE GREATER THAN 0", true},
-        {"a streambed without thickness", two_reaches() + "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 0.0 10.0 5.0 1.0\n"
-                                                            "1.0 0.0 9.0 5.0 1.0\n" + def2,
+        {"a streambed without thickness",
+         two_reaches() +
+             "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 0.0 10.0 5.0 1.0\n"
+             "1.0 0.0 9.0 5.0 1.0\n" +
+             def2,
          "STREAM SEGMENT 1 REACH 1: THE STREAMBED THICKNESS IS 0; IT MUST BE GREATER THAN 0", true},
-        {"a Manning channel without width", two_reaches() + "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 0.0\n"
-                                                              "1.0 1.0 9.0 0.0\n" + def2,
+        {"a Manning channel without width",
+         two_reaches() +
+             "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 0.0\n"
+             "1.0 1.0 9.0 0.0\n" +
+             def2,
          "STREAM SEGMENT 1 REACH 1: THE STREAM WIDTH IS 0; IT MUST BE GREATER THAN 0 FOR ICALC 1", true},
-        {"a negative width", two_reaches() + "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 1.0 10.0 -1.0 1.0\n"
-                                               "1.0 1.0 9.0 -1.0 1.0\n" + def2,
+        {"a negative width",
+         two_reaches() +
+             "2 0 0\n1 0 0 0 1.0 0 0 0\n1.0 1.0 10.0 -1.0 1.0\n"
+             "1.0 1.0 9.0 -1.0 1.0\n" +
+             def2,
          "STREAM SEGMENT 1 REACH 1: THE STREAM WIDTH IS -1; IT MUST NOT BE NEGATIVE", true},
-        {"a negative conductivity", two_reaches() + "2 0 0\n1 0 0 0 1.0 0 0 0\n-1.0 1.0 10.0 5.0 1.0\n"
-                                                      "-1.0 1.0 9.0 5.0 1.0\n" + def2,
+        {"a negative conductivity",
+         two_reaches() +
+             "2 0 0\n1 0 0 0 1.0 0 0 0\n-1.0 1.0 10.0 5.0 1.0\n"
+             "-1.0 1.0 9.0 5.0 1.0\n" +
+             def2,
          "STREAM SEGMENT 1 REACH 1: THE STREAMBED HYDRAULIC CONDUCTIVITY IS -1; IT MUST NOT BE NEGATIVE", true},
-        {"Manning's constant 0", two_reaches(2, 0.0) + "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
-                                                         "1.0 1.0 9.0 5.0\n" + def2,
-         "STREAM SEGMENT 1: THE CONSTANT FOR MANNINGS EQUATION OF ITEM 1 IS 0; IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2", true},
-        {"a depth tolerance of 0", two_reaches(2, 1.486, 0.0) + "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
-                                                                  "1.0 1.0 9.0 5.0\n" + def2,
-         "STREAM SEGMENT 1: THE STREAM-DEPTH TOLERANCE OF ITEM 1 IS 0; IT MUST BE GREATER THAN 0 FOR ICALC 1 TO 4", true},
-        {"a power function without its coefficient", two_reaches() + "2 0 0\n1 3 0 0 1.0 0 0 0 0.0 0.4 4.0 0.25\n"
-                                                                       "1.0 1.0 10.0\n1.0 1.0 9.0\n" + def2,
+        {"Manning's constant 0",
+         two_reaches(2, 0.0) +
+             "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
+             "1.0 1.0 9.0 5.0\n" +
+             def2,
+         "STREAM SEGMENT 1: THE CONSTANT FOR MANNINGS EQUATION OF ITEM 1 IS 0; IT MUST BE GREATER THAN 0 FOR ICALC 1 OR 2",
+         true},
+        {"a depth tolerance of 0",
+         two_reaches(2, 1.486, 0.0) +
+             "2 0 0\n1 1 0 0 1.0 0 0 0 0.03\n1.0 1.0 10.0 5.0\n"
+             "1.0 1.0 9.0 5.0\n" +
+             def2,
+         "STREAM SEGMENT 1: THE STREAM-DEPTH TOLERANCE OF ITEM 1 IS 0; IT MUST BE GREATER THAN 0 FOR ICALC 1 TO 4",
+         true},
+        {"a power function without its coefficient",
+         two_reaches() +
+             "2 0 0\n1 3 0 0 1.0 0 0 0 0.0 0.4 4.0 0.25\n"
+             "1.0 1.0 10.0\n1.0 1.0 9.0\n" +
+             def2,
          "STREAM SEGMENT 1: CDPTH IS 0; IT MUST BE GREATER THAN 0", true},
-        {"a Manning channel without roughness", two_reaches() + "2 0 0\n1 1 0 0 1.0 0 0 0 0.0\n1.0 1.0 10.0 5.0\n"
-                                                                  "1.0 1.0 9.0 5.0\n" + def2,
+        {"a Manning channel without roughness",
+         two_reaches() +
+             "2 0 0\n1 1 0 0 1.0 0 0 0 0.0\n1.0 1.0 10.0 5.0\n"
+             "1.0 1.0 9.0 5.0\n" +
+             def2,
          "*** ERROR *** ROUGHNESS COEFFICIENT WHEN ICALC = 1 IS LESS THAN OR EQUAL TO ZERO\n\nVALUE IS  0.000E+00\n\n"
          "PROGRAM STOPPING\n",
          true},
-        {"a section off zero", two_reaches() + "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                 "0.5 4 8 9 13 14 18 22\n3 2 1 0 0 1 2 3\n" + def2,
+        {"a section off zero",
+         two_reaches() +
+             "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "0.5 4 8 9 13 14 18 22\n3 2 1 0 0 1 2 3\n" +
+             def2,
          "*** ERROR *** EIGHT POINT CROSS SECTION FOR STREAM SEGMENT      1 DOES NOT BEGIN WITH ZERO FOR FIRST VALUE "
          "-- PROGRAM STOPPING\n",
          true},
-        {"a negative third height", two_reaches() + "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                      "0 4 8 9 13 14 18 22\n3 2 -1 0 0 1 2 3\n" + def2,
+        {"a negative third height",
+         two_reaches() +
+             "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "0 4 8 9 13 14 18 22\n3 2 -1 0 0 1 2 3\n" +
+             def2,
          "*** ERROR *** STREAM SEGMENT      1 HAS A NEGATIVE Z DISTANCE FOR POINT    11 INPUT VALUE IS -0.100E+01\n"
          "ALL VALUES MUST BE POSITIVE RELATIVE TO STREAMBED ELEVATION \n",
          true},
-        {"a section above its streambed", two_reaches() + "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n"
-                                                            "1.0 1.0 9.0\n0 4 8 9 13 14 18 22\n3 2 1 0.5 0.5 1 2 3\n" + def2,
+        {"a section above its streambed",
+         two_reaches() +
+             "2 0 0\n1 2 0 0 1.0 0 0 0 0.03 0.05\n1.0 1.0 10.0\n"
+             "1.0 1.0 9.0\n0 4 8 9 13 14 18 22\n3 2 1 0.5 0.5 1 2 3\n" +
+             def2,
          "*** WARNING *** THE LOWEST POINT OF THE EIGHT POINT CROSS SECTION OF STREAM SEGMENT      1 LIES 5.000E-01 "
          "ABOVE THE STREAMBED:",
          false},
@@ -452,25 +500,37 @@ TEST(SfrPeriod, EntryChecks) {
          "FOR SEGMENT      1 NUMBER OF POINTSUSED TO RELATE STREAMFLOW WITH DEPTH AND WIDTH IS    51\n\n"
          "WHICH IS MORE THAN MAXIMUM NUMBER OF 50 POINTS\n\nPROGRAM STOPPING\n",
          true},
-        {"a table starting at zero", two_reaches() + "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                       "0 5 20\n0 0.7 1.3\n0 5 5\n" + def2,
+        {"a table starting at zero",
+         two_reaches() +
+             "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "0 5 20\n0 0.7 1.3\n0 5 5\n" +
+             def2,
          "*** WARNING *** FIRST WIDTH VALUE IN TABLE OF FLOW VERSUS DEPTH AND WIDTH IS LESS THAN OR EQUAL TO ZERO FOR "
          "SEGMENT NUMBER      1\nVALUE SHOULD BE GREATER THAN ZERO-- IT HAS BEEN RESET TO 1.0 BUT MAY CAUSE "
          "INSTABILITY\n",
          false},
-        {"a table of equal flows", two_reaches() + "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                     "1 5 5\n0.3 0.7 1.3\n3 5 7\n" + def2,
+        {"a table of equal flows",
+         two_reaches() +
+             "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "1 5 5\n0.3 0.7 1.3\n3 5 7\n" +
+             def2,
          "*** ERROR *** SEGMENT NUMBER      1 HAS SPECIFIED FLOW VALUE OF   0.50E+01 IN LOCATION     3 THAT IS LESS "
          "THAN OR EQUAL TO PRECEDING VALUE\nFLOW VALUES MUST BE GREATER THAN PRECEDING VALUE IN TABLE-- PROGRAM "
          "STOPPING\n",
          true},
-        {"a table of a narrowing channel", two_reaches() + "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                             "1 5 20\n0.3 0.7 1.3\n3 5 4\n" + def2,
+        {"a table of a narrowing channel",
+         two_reaches() +
+             "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "1 5 20\n0.3 0.7 1.3\n3 5 4\n" +
+             def2,
          "*** WARNING *** SEGMENT NUMBER      1 HAS SPECIFIED WIDTH VALUE OF   0.40E+01 IN LOCATION     3 THAT IS LESS "
          "THAN PRECEDING VALUE\nFOR MOST CHANNELS, WIDTH NORMALLY INCREASES WITH FLOW\n",
          false},
-        {"a table of a vanishing width", two_reaches() + "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
-                                                           "1 5 20\n0.3 0.7 1.3\n3 5 0\n" + def2,
+        {"a table of a vanishing width",
+         two_reaches() +
+             "2 0 0\n1 4 0 0 3 1.0 0 0 0\n1.0 1.0 10.0\n1.0 1.0 9.0\n"
+             "1 5 20\n0.3 0.7 1.3\n3 5 0\n" +
+             def2,
          "SEGMENT NUMBER 1 HAS SPECIFIED WIDTH VALUE OF 0 IN LOCATION 3 OF ITS RATING TABLE; A WIDTH MUST BE "
          "GREATER THAN 0",
          true},
@@ -544,8 +604,9 @@ TEST(SfrPeriod, DiversionRulesAndLakeLinks) {
         w.sim.lak.NLAKES = lakes;
         if (lakes == 2) {
             const std::string listing = w.stops([&] { w.period(); });
-            EXPECT_NE(listing.find("THE LAKE DIVERTED FROM (NEGATIVE UPSTREAM SEGMENT) OF STREAM SEGMENT 4 IS 3; A LAKE NUMBER "
-                                   "MUST NOT EXCEED THE 2 LAKES"),
+            EXPECT_NE(listing.find(
+                          "THE LAKE DIVERTED FROM (NEGATIVE UPSTREAM SEGMENT) OF STREAM SEGMENT 4 IS 3; A LAKE NUMBER "
+                          "MUST NOT EXCEED THE 2 LAKES"),
                       std::string::npos);
         } else {
             w.period();
@@ -567,10 +628,10 @@ std::string parameter_input(const std::string& periods, const std::string& third
                 " 0 0 0\n" + ends;
     text += "dry\n";
     for (int s = 1; s <= 3; ++s)
-        text += s == 3 && !third_dry.empty()
-                    ? third_dry
-                    : std::to_string(s) + " 1 0 0 " + std::to_string(s) + ".5 0 0 0 0.04\n0.5 1.0 10.0 4.0\n"
-                                                                         "0.5 1.0 9.0 4.0\n";
+        text += s == 3 && !third_dry.empty() ? third_dry
+                                             : std::to_string(s) + " 1 0 0 " + std::to_string(s) +
+                                                   ".5 0 0 0 0.04\n0.5 1.0 10.0 4.0\n"
+                                                   "0.5 1.0 9.0 4.0\n";
     return text + periods;
 }
 
@@ -624,8 +685,7 @@ TEST(SfrParameters, ActivationErrors) {
         {"twice in one period", "0 0 0 2\nSEGK dry\nSEGK wet\n",
          "\n *** ERROR: PARAMETER \"SEGK      \" HAS ALREADY BEEN ACTIVATED THIS STRESS PERIOD\n"
          " -- STOP EXECUTION (SGWF1SFR1PARMOV)\n"},
-        {"an undefined instance", "0 0 0 1\nSEGK damp\n",
-         "\n The SFR  file specifies undefined instance \"DAMP"},
+        {"an undefined instance", "0 0 0 1\nSEGK damp\n", "\n The SFR  file specifies undefined instance \"DAMP"},
         {"no instance", "0 0 0 1\nSEGK\n", "\n Blank instance name in the SFR  file for parameter SEGK"},
         {"an undefined parameter", "0 0 0 1\nOTHER dry\n", "Parameter for SFR Package has not been defined\n"},
         {"an entry and a parameter for one segment", "1 0 0 1\n" + one_entry + "SEGK dry\n",

@@ -80,8 +80,8 @@ namespace {
 // 0.01 (bed top 10.5 to 9.5, 10 at the midpoint), bed conductivity K and
 // thickness 1; Manning's constant 1.486.
 std::string one_reach_icalc1(double inflow, double K) {
-    return item1(1, 1, 1.486, 1e-7) + "1 1 1 1 1 100.0\n1 0 0\n1 1 0 0 " + std::to_string(inflow) +
-           " 0 0 0 0.03\n" + std::to_string(K) + " 1.0 10.5 5.0\n" + std::to_string(K) + " 1.0 9.5 5.0\n";
+    return item1(1, 1, 1.486, 1e-7) + "1 1 1 1 1 100.0\n1 0 0\n1 1 0 0 " + std::to_string(inflow) + " 0 0 0 0.03\n" +
+           std::to_string(K) + " 1.0 10.5 5.0\n" + std::to_string(K) + " 1.0 9.5 5.0\n";
 }
 
 // Bisection for the root of f on [a, b], f(a) and f(b) of opposite signs.
@@ -173,11 +173,13 @@ struct ChannelCase {
 // conductance times the head difference across the bed.
 TEST(SfrRouting, ChannelReachSettlesOnItsMidpointFlow) {
     const ChannelCase cases[] = {
-        {"eight-point section", "1 2 0 0 20.0 0 0 0 0.03 0.05\n0.01 1.0 10.5\n0.01 1.0 9.5\n"
-                                "0 4 8 9 13 14 18 22\n3 2 1 0 0 1 2 3\n"},
+        {"eight-point section",
+         "1 2 0 0 20.0 0 0 0 0.03 0.05\n0.01 1.0 10.5\n0.01 1.0 9.5\n"
+         "0 4 8 9 13 14 18 22\n3 2 1 0 0 1 2 3\n"},
         {"power functions", "1 3 0 0 20.0 0 0 0 0.4 0.4 4.0 0.25\n0.01 1.0 10.5\n0.01 1.0 9.5\n"},
-        {"rating table", "1 4 0 0 4 20.0 0 0 0\n0.01 1.0 10.5\n0.01 1.0 9.5\n1 5 20 60\n0.3 0.7 1.3 2.2\n"
-                         "3 5 7 9\n"},
+        {"rating table",
+         "1 4 0 0 4 20.0 0 0 0\n0.01 1.0 10.5\n0.01 1.0 9.5\n1 5 20 60\n0.3 0.7 1.3 2.2\n"
+         "3 5 7 9\n"},
     };
     for (const ChannelCase& c : cases) {
         SCOPED_TRACE(c.what);

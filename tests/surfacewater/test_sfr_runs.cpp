@@ -134,8 +134,9 @@ TEST(SfrRuns, StreamBesideALake) {
     std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/lake_in_aquifer", box.dir(),
                           std::filesystem::copy_options::recursive);
     box.write("lake.nam", box.read("lake.nam") + "SFR 18 lake.sfr\n");
-    box.write("lake.sfr", "3 1 0 0 86400.0 0.0001 0 0\n1 2 1 1 1 100.0\n1 2 2 1 2 100.0\n1 2 3 1 3 100.0\n"
-                          "1 0 0\n1 1 0 0 5000.0 0 0 0 0.035\n0.5 1.0 48.0 5.0\n0.5 1.0 47.5 5.0\n-1 0 0\n-1 0 0\n");
+    box.write("lake.sfr",
+              "3 1 0 0 86400.0 0.0001 0 0\n1 2 1 1 1 100.0\n1 2 2 1 2 100.0\n1 2 3 1 3 100.0\n"
+              "1 0 0\n1 1 0 0 5000.0 0 0 0 0.035\n0.5 1.0 48.0 5.0\n0.5 1.0 47.5 5.0\n-1 0 0\n-1 0 0\n");
     const vtest::RunResult r = box.run({"lake.nam"});
     const std::string listing = box.read("lake.lst");
     ASSERT_EQ(r.status, 0) << r.screen << listing;

@@ -63,8 +63,7 @@ TEST(StreamInput, PeriodsReadAtMostMxactsReachesAndReuseTheLastOnes) {
     StreamWorld w(3);
     const std::vector<Reach> two = {{1, 1, 1, 1, 1, 5.0f, 9.0f, 2.0f, 8.0f, 8.5f},
                                     {1, 1, 2, 1, 2, 0.0f, 9.0f, 2.0f, 8.0f, 8.5f}};
-    w.stream_file(item2(2, 1, 1) + period(2) + lines(two) + ints({0}, 5) + period(-1, 1) + period(0, 1) +
-                  period(3));
+    w.stream_file(item2(2, 1, 1) + period(2) + lines(two) + ints({0}, 5) + period(-1, 1) + period(0, 1) + period(3));
     w.period_start(1);
     ASSERT_EQ(w.sim.str.NSTRACT, 2);
     std::string lst = w.listing();
@@ -111,10 +110,10 @@ TEST(StreamInput, ParameterInstancesAreCopiedToTheActiveSlotsWithTheirValue) {
         for (int r = 1; r <= 3; ++r) b.push_back({1, 1, r, 1, r, r == 1 ? 4.0f : 0.0f, 9.0f, cond0 + r, 8.0f, 8.5f});
         return lines(b);
     };
-    const std::string small = lines({{1, 1, 4, 1, 1, 1.0f, 9.0f, 7.0f, 8.0f, 8.5f},
-                                     {1, 1, 4, 1, 2, 0.0f, 9.0f, 7.0f, 8.0f, 8.5f}});
-    w.stream_file("PARAMETER 2 8\n" + item2(4, 1) + "REACHES STR 2.0 3 INSTANCES 2\nEAST\n" + block(10.0f) +
-                  "WEST\n" + block(20.0f) + "SMALL STR 1.0 2\n" + small + period(1) + "REACHES WEST\n" + period(1, 1) +
+    const std::string small =
+        lines({{1, 1, 4, 1, 1, 1.0f, 9.0f, 7.0f, 8.0f, 8.5f}, {1, 1, 4, 1, 2, 0.0f, 9.0f, 7.0f, 8.0f, 8.5f}});
+    w.stream_file("PARAMETER 2 8\n" + item2(4, 1) + "REACHES STR 2.0 3 INSTANCES 2\nEAST\n" + block(10.0f) + "WEST\n" +
+                  block(20.0f) + "SMALL STR 1.0 2\n" + small + period(1) + "REACHES WEST\n" + period(1, 1) +
                   "reaches west\n" + period(-1) + period(2) + "REACHES EAST\nSMALL\n");
     const Gwf1Str6& s = w.sim.str;
     EXPECT_EQ(s.STRPARBEG, 5);
@@ -155,7 +154,7 @@ TEST(StreamInput, TwelveTributariesTakeTwoLinesPerSegment) {
                   ints({-3, 1}, 5));
     w.period_start(1);
     const std::int32_t* TRIB = w.sim.IR.ptr(w.sim.str.STRTRIBSEG);
-    EXPECT_EQ(TRIB[0 * 2 + 1], 1);   // segment 2, entry 1
+    EXPECT_EQ(TRIB[0 * 2 + 1], 1);    // segment 2, entry 1
     EXPECT_EQ(TRIB[10 * 2 + 1], -3);  // entry 11
     EXPECT_EQ(TRIB[11 * 2 + 1], 1);   // entry 12
     w.formulate();
@@ -178,43 +177,59 @@ TEST(StreamInput, UnusableInputStopsNamingTheItemAndTheLine) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases = {
-        {"SegmentOutsideTheSegments", item2(2, 1) + period(1) + line(with(first, &Reach::seg, 2)),
+        {"SegmentOutsideTheSegments",
+         item2(2, 1) + period(1) + line(with(first, &Reach::seg, 2)),
          {"SEGMENT 2 ON REACH LINE 1 IS OUTSIDE 1 TO NSTRSEG (1)", "LINE:     1    1    1    2    1",
           "-- IN STRESS PERIOD 1 OF THE STR FILE ON UNIT  20"}},
-        {"SegmentZero", item2(2, 2) + period(2) + line(first) + line(with(second, &Reach::seg, 0)),
+        {"SegmentZero",
+         item2(2, 2) + period(2) + line(first) + line(with(second, &Reach::seg, 0)),
          {"SEGMENT 0 ON REACH LINE 2 IS OUTSIDE 1 TO NSTRSEG (2)"}},
-        {"TributaryAboveTheSegments", item2(2, 2, 1) + two + ints({0}, 5) + ints({3}, 5),
+        {"TributaryAboveTheSegments",
+         item2(2, 2, 1) + two + ints({0}, 5) + ints({3}, 5),
          {"SEGMENT 3 ON TRIBUTARY LINE 1 OF SEGMENT 2 IS ABOVE NSTRSEG (2)", "LINE:     3"}},
-        {"DiversionAboveTheSegments", item2(2, 2, 0, 1) + two + ints({0}, 10) + ints({5}, 10),
+        {"DiversionAboveTheSegments",
+         item2(2, 2, 0, 1) + two + ints({0}, 10) + ints({5}, 10),
          {"SEGMENT 5 ON DIVERSION LINE OF SEGMENT 2 IS ABOVE NSTRSEG (2)"}},
-        {"FirstReachOfAnotherSegment", item2(2, 2) + period(2) + lines({second, first}),
+        {"FirstReachOfAnotherSegment",
+         item2(2, 2) + period(2) + lines({second, first}),
          {"THE FIRST ACTIVE STREAM REACH (LAYER   1, ROW     1, COLUMN     2) IS REACH     1 OF SEGMENT     2:",
           "THE ACTIVE REACHES MUST BEGIN WITH REACH 1 OF SEGMENT 1"}},
-        {"FirstSlotALaterReach", item2(2, 1) + period(1) + line(with(first, &Reach::reach, 2)),
+        {"FirstSlotALaterReach",
+         item2(2, 1) + period(1) + line(with(first, &Reach::reach, 2)),
          {"IS REACH     2 OF SEGMENT     1:"}},
-        {"ZeroWidth", item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       0.0     0.001      0.03\n",
+        {"ZeroWidth",
+         item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       0.0     0.001      0.03\n",
          {"ON WIDTH LINE 1 THE WIDTH AND THE SLOPE MUST BE ABOVE 0 AND THE ROUGHNESS AT LEAST 0",
           "LINE:        0.0     0.001      0.03"}},
-        {"NegativeSlope", item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       5.0    -0.001      0.03\n",
+        {"NegativeSlope",
+         item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       5.0    -0.001      0.03\n",
          {"ON WIDTH LINE 1 THE WIDTH AND THE SLOPE MUST BE ABOVE 0"}},
-        {"NegativeRoughness", item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       5.0     0.001     -0.03\n",
+        {"NegativeRoughness",
+         item2(1, 1, 0, 0, 1) + period(1) + line(first) + "       5.0     0.001     -0.03\n",
          {"ON WIDTH LINE 1 THE WIDTH AND THE SLOPE MUST BE ABOVE 0"}},
-        {"ManningConstantZero", item2(1, 1, 0, 0, 1, 0.0f),
+        {"ManningConstantZero",
+         item2(1, 1, 0, 0, 1, 0.0f),
          {"THE CONSTANT OF THE MANNING FORMULA (COLUMNS 51-60 OF ITEM 2 OF THE STR FILE ON UNIT  20",
           "MUST BE ABOVE 0 WHEN STAGES ARE COMPUTED"}},
-        {"UnreadableReachLine", item2(2, 2) + period(2) + line(first) + "    1    1    x    2    1\n",
+        {"UnreadableReachLine",
+         item2(2, 2) + period(2) + line(first) + "    1    1    x    2    1\n",
          {"ERROR READING REACH LINE 2 OF THE STR FILE ON UNIT  20", "    1    1    x    2    1",
           "-- IN STRESS PERIOD 1 OF THE STR FILE ON UNIT  20"}},
-        {"MissingReachLine", item2(2, 2) + period(2) + line(first),
+        {"MissingReachLine",
+         item2(2, 2) + period(2) + line(first),
          {"END OF FILE ON UNIT   20", "WHILE READING REACH LINE 2 OF THE STR FILE"}},
         {"UnreadableItemTwo", "         1         1       one\n", {"ERROR READING ITEM 2 OF THE STR FILE ON UNIT  20"}},
-        {"LayerOutsideTheGrid", item2(1, 1) + period(1) + line(with(first, &Reach::K, 2)),
+        {"LayerOutsideTheGrid",
+         item2(1, 1) + period(1) + line(with(first, &Reach::K, 2)),
          {"\n Layer number in list is outside of the grid\n"}},
-        {"ColumnOutsideTheGrid", item2(1, 1) + period(1) + line(with(first, &Reach::J, 4)),
+        {"ColumnOutsideTheGrid",
+         item2(1, 1) + period(1) + line(with(first, &Reach::J, 4)),
          {"\n Column number in list is outside of the grid\n"}},
-        {"BudgetUnitNotOpened", item2(1, 1, 0, 0, 0, 1.0f, 0, 77),
+        {"BudgetUnitNotOpened",
+         item2(1, 1, 0, 0, 0, 1.0f, 0, 77),
          {"CELL-BY-CELL BUDGET UNIT 77 GIVEN IN THE FILE ON UNIT 20", "IS NOT OPENED BY THE NAME FILE"}},
-        {"BudgetUnitAText", item2(1, 1, 0, 0, 0, 1.0f, btest::BoundaryWorld::TXT),
+        {"BudgetUnitAText",
+         item2(1, 1, 0, 0, 0, 1.0f, btest::BoundaryWorld::TXT),
          {"IS NOT A FILE OF TYPE DATA(BINARY) IN THE NAME FILE"}},
     };
     for (const Case& c : cases) {

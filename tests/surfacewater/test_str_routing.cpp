@@ -25,9 +25,10 @@ TEST(StreamRouting, TributariesFeedTheFirstReachOfTheirSegment) {
         SCOPED_TRACE(named ? "tributaries 1 and 2" : "no tributaries");
         StreamWorld w(3);
         for (int J = 1; J <= 3; ++J) w.ibound(1, 1, J) = 0;
-        w.stream_file(item2(3, 3, 2) + period(3) + lines({through(1, 1, 1, 3.0f), through(2, 2, 1, 4.0f),
-                                                          through(3, 3, 1, -1.0f)}) +
-                      ints({0, 0}, 5) + ints({0, 0}, 5) + ints(named ? std::vector<int>{1, 2} : std::vector<int>{0, -1}, 5));
+        w.stream_file(item2(3, 3, 2) + period(3) +
+                      lines({through(1, 1, 1, 3.0f), through(2, 2, 1, 4.0f), through(3, 3, 1, -1.0f)}) +
+                      ints({0, 0}, 5) + ints({0, 0}, 5) +
+                      ints(named ? std::vector<int>{1, 2} : std::vector<int>{0, -1}, 5));
         w.period_start(1);
         w.formulate();
         EXPECT_EQ(w.segment_outflow(1), 3.0f);
@@ -47,10 +48,10 @@ TEST(StreamRouting, TributariesFeedTheFirstReachOfTheirSegment) {
 TEST(StreamRouting, DiversionsThatExceedTheFlowLeftGetNothing) {
     StreamWorld w(4);
     for (int J = 1; J <= 4; ++J) w.ibound(1, 1, J) = 0;
-    w.stream_file(item2(4, 4, 0, 1, 0, 1.0f, btest::BoundaryWorld::CBC) + period(4) +
-                  lines({through(1, 1, 1, 1.0f), through(2, 2, 1, 10.0f), through(3, 3, 1, 5.0f),
-                         through(4, 4, 1, 8.0f)}) +
-                  ints({0}, 10) + ints({0}, 10) + ints({2}, 10) + ints({2}, 10));
+    w.stream_file(
+        item2(4, 4, 0, 1, 0, 1.0f, btest::BoundaryWorld::CBC) + period(4) +
+        lines({through(1, 1, 1, 1.0f), through(2, 2, 1, 10.0f), through(3, 3, 1, 5.0f), through(4, 4, 1, 8.0f)}) +
+        ints({0}, 10) + ints({0}, 10) + ints({2}, 10) + ints({2}, 10));
     w.period_start(1);
     w.formulate();
     EXPECT_EQ(w.shortfall(2), 1);
@@ -197,8 +198,8 @@ TEST(StreamBudget, TheReachTableIsPrintedUnlessThePeriodSuppressesIt) {
         SCOPED_TRACE(icalc);
         StreamWorld w(1);
         const std::string channel = icalc > 0 ? "       5.0    0.0004      0.03\n" : "";
-        w.stream_file(item2(1, 1, 0, 0, icalc, 1.486f, -1) + period(1) + line({1, 1, 1, 1, 1, 10.0f, 9.0f, 5.0f, 8.0f, 8.5f}) +
-                      channel + period(-1, 0, 1));
+        w.stream_file(item2(1, 1, 0, 0, icalc, 1.486f, -1) + period(1) +
+                      line({1, 1, 1, 1, 1, 10.0f, 9.0f, 5.0f, 8.0f, 8.5f}) + channel + period(-1, 0, 1));
         w.period_start(1);
         w.head(1, 1, 1) = 8.8;
         w.formulate();

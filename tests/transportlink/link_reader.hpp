@@ -29,10 +29,10 @@ struct LinkEntry {
 
 struct LinkRecord {
     int PERNUM, STEPNUM, NUMCOL, NUMROW, NUMLAY;
-    std::string label;               // without its padding
-    std::vector<float> values;       // array records; the fluxes of areal records
+    std::string label;                 // without its padding
+    std::vector<float> values;         // array records; the fluxes of areal records
     std::vector<std::int32_t> layers;  // areal records
-    std::vector<LinkEntry> entries;  // list records
+    std::vector<LinkEntry> entries;    // list records
 };
 
 struct LinkFile {
@@ -129,7 +129,8 @@ inline LinkFile read_link(LinkSource& src, BinarySource* binary = nullptr) {
         r.NUMROW = src.i32();
         r.NUMLAY = src.i32();
         r.label = unpadded(src.text(16));
-        const std::int64_t ncell = std::int64_t{r.NUMCOL} * r.NUMROW * r.NUMLAY, n2d = std::int64_t{r.NUMCOL} * r.NUMROW;
+        const std::int64_t ncell = std::int64_t{r.NUMCOL} * r.NUMROW * r.NUMLAY,
+                           n2d = std::int64_t{r.NUMCOL} * r.NUMROW;
         const std::string& L = r.label;
         if (L == "THKSAT" || L == "QXX" || L == "QYY" || L == "QZZ" || L == "STO") {
             for (std::int64_t i = 0; i < ncell; ++i) r.values.push_back(src.f32());

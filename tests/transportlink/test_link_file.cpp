@@ -24,13 +24,16 @@ constexpr int NUMCOL = 6, NUMROW = 5, NUMLAY = 2, NRC = NUMCOL * NUMROW;
 // upper layer and one inactive cell (row 5, column 6, upper layer) that a
 // well and a drain of the lists name.
 void transient_model(btest::Model& m, const std::string& link_input) {
-    m.dis = "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 30.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
-            "1.0 1 1.0 SS\n10.0 2 1.0 TR\n";
-    m.bas = "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 0\n"
-            "CONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
-    m.bcf = "0 -1E30 0 0 0 0\n3 0\nCONSTANT 1.0\n"
-            "CONSTANT 0.0001\nCONSTANT 5.0\nCONSTANT 0.001\nCONSTANT 0.1\n"
-            "CONSTANT 0.0002\nCONSTANT 800.0\n";
+    m.dis =
+        "2 5 6 2 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 30.0\nCONSTANT 0.0\nCONSTANT -40.0\n"
+        "1.0 1 1.0 SS\n10.0 2 1.0 TR\n";
+    m.bas =
+        "FREE\nINTERNAL 1 (FREE) 0\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 1\n-1 1 1 1 1 0\n"
+        "CONSTANT 1\n-999.0\nCONSTANT 20.0\nCONSTANT 20.0\n";
+    m.bcf =
+        "0 -1E30 0 0 0 0\n3 0\nCONSTANT 1.0\n"
+        "CONSTANT 0.0001\nCONSTANT 5.0\nCONSTANT 0.001\nCONSTANT 0.1\n"
+        "CONSTANT 0.0002\nCONSTANT 800.0\n";
     m.oc = "PERIOD 1 STEP 1\n  PRINT BUDGET\nPERIOD 2 STEP 1\n  PRINT BUDGET\nPERIOD 2 STEP 2\n  PRINT BUDGET\n";
     m.packages = {
         {"WEL", "2 0\n2 0\n2 3 4 -300.0\n1 5 6 -50.0\n2 0\n2 3 4 -3000.0\n1 5 6 -50.0\n"},
@@ -70,9 +73,9 @@ const LinkRecord* find_opt(const std::vector<const LinkRecord*>& step, const std
 
 // The budget row of each package record.
 const std::map<std::string, std::string> BUDGET_ROWS = {
-    {"WEL", "WELLS"},         {"DRN", "DRAINS"},         {"RIV", "RIVER LEAKAGE"},  {"GHB", "HEAD DEP BOUNDS"},
-    {"RCH", "RECHARGE"},      {"EVT", "ET"},             {"ETS", "ET SEGMENTS"},    {"FHB", "SPECIFIED FLOWS"},
-    {"MNW", "MNW"},           {"DRT", "DRAINS (DRT)"},   {"STR", "STREAM LEAKAGE"}, {"RES", "RESERV. LEAKAGE"}};
+    {"WEL", "WELLS"},    {"DRN", "DRAINS"},       {"RIV", "RIVER LEAKAGE"},  {"GHB", "HEAD DEP BOUNDS"},
+    {"RCH", "RECHARGE"}, {"EVT", "ET"},           {"ETS", "ET SEGMENTS"},    {"FHB", "SPECIFIED FLOWS"},
+    {"MNW", "MNW"},      {"DRT", "DRAINS (DRT)"}, {"STR", "STREAM LEAKAGE"}, {"RES", "RESERV. LEAKAGE"}};
 
 // The records of one step describe its water cell by cell: in every active
 // cell the face flows in, the storage released and the package flows sum to
@@ -136,16 +139,15 @@ void expect_step_balances(const std::vector<const LinkRecord*>& step, const vtes
                     EXPECT_EQ(faces, 0.0);
                     continue;
                 }
-                const auto it = std::find_if(cnh.begin(), cnh.end(), [&](const auto& e) {
-                    return e.K == K && e.I == I && e.J == J;
-                });
+                const auto it = std::find_if(cnh.begin(), cnh.end(),
+                                             [&](const auto& e) { return e.K == K && e.I == I && e.J == J; });
                 if (it != cnh.end()) {  // specified head: its net outflow to the neighbours
                     EXPECT_NEAR(it->Q, -faces, 1e-5 * (1.0 + std::abs(faces)));
                     continue;
                 }
                 const double s = sto != nullptr ? sto->values[n] : 0.0;
-                const double throughput = std::abs(inflow_x) + std::abs(inflow_y) + std::abs(inflow_z) +
-                                          std::abs(s) + std::abs(package[n]);
+                const double throughput =
+                    std::abs(inflow_x) + std::abs(inflow_y) + std::abs(inflow_z) + std::abs(s) + std::abs(package[n]);
                 EXPECT_NEAR(faces + s + package[n], 0.0, closure * throughput) << K << " " << I << " " << J;
                 (s > 0 ? storage_in : storage_out) += std::abs(s);
             }
@@ -186,8 +188,8 @@ TEST(LinkFile, TransientTwoLayerModelBalancesInEveryCell) {
     for (std::size_t s = 0; s < steps.size(); ++s) {
         SCOPED_TRACE("step " + std::to_string(s + 1));
         const auto& step = steps[s];
-        EXPECT_EQ(labels_of(step), (std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL",
-                                                             "DRN", "RCH", "RIV", "GHB"}));
+        EXPECT_EQ(labels_of(step), (std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "DRN",
+                                                             "RCH", "RIV", "GHB"}));
         const auto& thk = find(step, "THKSAT").values;
         EXPECT_EQ(thk[cell(1, 5, 6)], 1.0e30f);
         EXPECT_EQ(thk[cell(2, 3, 3)], -111.0f);
@@ -247,8 +249,10 @@ TEST(LinkFile, SetUpErrorsStopWithTheirMessages) {
         {"OUTPUT_FILE_HEADER long\n", {}, head + " INVALID OUTPUT_FILE_HEADER CODE: LONG\n", true},
         {"OUTPUT_FILE_FORMAT text\n", {}, head + " INVALID OUTPUT_FILE_FORMAT SPECIFIER: TEXT\n", true},
         {" #note\n", {}, head + " UNRECOGNIZED KEYWORD:  #NOTE ", true},
-        {"", {{"ETS", "1 0 0 1\n0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\n-1 -1 -1 -1\n"}},
-         "\n The ETS Pacakge is used in flow simulation;\n" + extended, false},
+        {"",
+         {{"ETS", "1 0 0 1\n0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\n-1 -1 -1 -1\n"}},
+         "\n The ETS Pacakge is used in flow simulation;\n" + extended,
+         false},
         {"output_file_header extended\n",
          {{"EVT", "1 0\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"},
           {"ETS", "1 0 0 1\n0 0 0 0\nCONSTANT 20.5\nCONSTANT 0.0005\nCONSTANT 2.0\n-1 -1 -1 -1\n"}},
@@ -280,8 +284,9 @@ TEST(LinkFile, UnitInUseIsRefused) {
     transient_model(m, "OUTPUT_FILE_UNIT 30\n");  // the head file's unit
     const vtest::RunResult r = m.start();
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.screen.find("LINK-MT3DMS OUTPUT FILE UNIT 30 (LMT6 FILE \"m.LMT6\") IS ALREADY IN USE BY FILE \"m.hds\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.screen.find("LINK-MT3DMS OUTPUT FILE UNIT 30 (LMT6 FILE \"m.LMT6\") IS ALREADY IN USE BY FILE \"m.hds\""),
+        std::string::npos)
         << r.screen;
 }
 
@@ -332,11 +337,12 @@ TEST(LinkFile, StreamAndReservoirRecordsMatchTheirBudgets) {
         ASSERT_EQ(tables.size(), 2u);  // at the ends of the two periods
         const std::string label = extended ? "STR" : "RIV";
         const std::vector<std::string> expected =
-            extended ? std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "GHB", "STR"}
-                     : std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "RIV", "GHB"};
+            extended
+                ? std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "GHB", "STR"}
+                : std::vector<std::string>{"THKSAT", "QXX", "QYY", "QZZ", "STO", "CNH", "WEL", "RCH", "RIV", "GHB"};
         if (extended) {
-            EXPECT_EQ(f.header.fields[4], 0);   // no river
-            EXPECT_EQ(f.header.fields[9], 15);  // the stream
+            EXPECT_EQ(f.header.fields[4], 0);    // no river
+            EXPECT_EQ(f.header.fields[9], 15);   // the stream
             EXPECT_EQ(f.header.fields[15], 16);  // the interbeds: in the header, no records
         } else {
             EXPECT_EQ(f.header.fields[4], 15);  // the stream in the river's field
@@ -367,8 +373,9 @@ TEST(LinkFile, StreamAndReservoirRecordsMatchTheirBudgets) {
     m.bas = "FREE\nINTERNAL 1 (FREE) 0\n1 1 1 1 1 -1\n-999.0\nINTERNAL 1.0 (FREE) 0\n3 3 3 3 3 0\n";
     m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 1.0E-3\nCONSTANT 10.0\n";
     for (int s = 1; s <= 5; ++s) m.oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  PRINT BUDGET\n";
-    m.packages = {{"RES", "         1         0         1         0         2\nINTERNAL 1 (FREE) 0\n1 1 1 0 0 0\n"
-                          "INTERNAL 1.0 (FREE) 0\n5 6 7 0 0 0\nCONSTANT 0.001\nCONSTANT 1.0\n       4.0       8.0\n"},
+    m.packages = {{"RES",
+                   "         1         0         1         0         2\nINTERNAL 1 (FREE) 0\n1 1 1 0 0 0\n"
+                   "INTERNAL 1.0 (FREE) 0\n5 6 7 0 0 0\nCONSTANT 0.001\nCONSTANT 1.0\n       4.0       8.0\n"},
                   {"LMT6", "OUTPUT_FILE_HEADER EXTENDED\n"}};
     m.run();
     const LinkFile f = ltest::read_binary_link(m.box.path("m.FTL"));
@@ -411,6 +418,7 @@ TEST(LinkFile, PackageRunsBalanceAndMatchTheirBudgets) {
         std::function<void(const LinkFile&)> check;
         std::string gmg = btest::GMG;
     };
+    // clang-format off
     const Case cases[] = {
         {"layer-property flow", "LPF",
          "0 -1E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
@@ -421,8 +429,13 @@ TEST(LinkFile, PackageRunsBalanceAndMatchTheirBudgets) {
          "ALL 1.0 0\nHK HK 5.0 2\nU1 NONE ALL\nU2 NONE ALL\nVK VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n"
          "SS SS 1.0E-5 2\nU1 NONE ALL\nU2 NONE ALL\nSY SY 0.1 2\nU1 NONE ALL\nU2 NONE ALL\n",
          "", {}, with({}, {}), nullptr},
-        {"evapotranspiration", "BCF6", "", "",
-         {{"EVT", "1 0\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"}}, with({"EVT"}, {}),
+        // clang-format on
+        {"evapotranspiration",
+         "BCF6",
+         "",
+         "",
+         {{"EVT", "1 0\n0 0 0\nCONSTANT 21.0\nCONSTANT 0.001\nCONSTANT 3.0\n-1 -1 -1\n"}},
+         with({"EVT"}, {}),
          [](const LinkFile& f) {
              const LinkRecord& evt = find(steps_of(f).back(), "EVT");
              EXPECT_EQ(evt.layers, std::vector<std::int32_t>(NRC, 1));
@@ -433,13 +446,17 @@ TEST(LinkFile, PackageRunsBalanceAndMatchTheirBudgets) {
         // and one more single node; drains that return half their water to
         // an active cell, to the inactive cell, from the inactive cell, and
         // one that returns none.
-        {"extended header with specified flows, multi-node wells and drain returns", "BCF6", "",
+        {"extended header with specified flows, multi-node wells and drain returns",
+         "BCF6",
+         "",
          "OUTPUT_FILE_HEADER EXTENDED\n",
          {{"FHB", "2 1 0 0 0 0 0\n@U 1.0 0\n0.0 100.0\n@U 1.0 0\n2 2 5 0 40.0 60.0\n"},
-          {"MNW1", "10 0 0 3\nLINEAR\n7\n2 2 2 -20 0 0.1\n2 2 3 -20 0 0.1\n2 2 4 -20 0 0.1\n1 3 3 -30 0 0.1\n"
-                   "2 3 3 -30 0 0.1 MN\n2 3 4 -30 0 0.1 MN\n2 4 5 -10 0 0.1\n-1\n"},
-          {"DRT", "4 0 0 0 RETURNFLOW\n4\n1 2 2 19.0 40.0 2 2 3 0.5\n1 3 2 19.0 40.0 1 5 6 0.5\n"
-                  "1 5 6 19.0 40.0 2 5 6 0.5\n2 4 2 5.0 10.0 0\n-1\n"}},
+          {"MNW1",
+           "10 0 0 3\nLINEAR\n7\n2 2 2 -20 0 0.1\n2 2 3 -20 0 0.1\n2 2 4 -20 0 0.1\n1 3 3 -30 0 0.1\n"
+           "2 3 3 -30 0 0.1 MN\n2 3 4 -30 0 0.1 MN\n2 4 5 -10 0 0.1\n-1\n"},
+          {"DRT",
+           "4 0 0 0 RETURNFLOW\n4\n1 2 2 19.0 40.0 2 2 3 0.5\n1 3 2 19.0 40.0 1 5 6 0.5\n"
+           "1 5 6 19.0 40.0 2 5 6 0.5\n2 4 2 5.0 10.0 0\n-1\n"}},
          with({}, {"FHB", "MNW", "DRT"}),
          [](const LinkFile& f) {
              EXPECT_EQ(f.header.id, "MT3D4.00.00");

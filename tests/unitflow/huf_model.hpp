@@ -59,7 +59,9 @@ inline std::string layer_flags(const std::vector<int>& lthuf, const std::vector<
     for (int v : laywt) s += std::to_string(v) + " ";
     return s + "\n";
 }
-inline std::string layer_flags(int numlay) { return layer_flags(std::vector<int>(numlay, 0), std::vector<int>(numlay, 0)); }
+inline std::string layer_flags(int numlay) {
+    return layer_flags(std::vector<int>(numlay, 0), std::vector<int>(numlay, 0));
+}
 inline std::string constant_array(float v) {
     char buf[48];
     std::snprintf(buf, sizeof buf, "CONSTANT %.9g\n", static_cast<double>(v));
@@ -123,7 +125,8 @@ public:
         for (int j = 0; j < sim.NUMCOL; ++j) sim.DELR()[j] = 1.0f;
         for (int i = 0; i < sim.NUMROW; ++i) sim.DELC()[i] = 1.0f;
         for (int s = 0; s <= sim.NBOTELEV; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = elevations_[static_cast<std::size_t>(s)];
+            for (std::int64_t c = 0; c < nrc; ++c)
+                sim.BOTELEV()[s * nrc + c] = elevations_[static_cast<std::size_t>(s)];
         for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
         for (std::size_t m = 0; m < multipliers.size(); ++m) {
             sim.MULTNAME[static_cast<std::ptrdiff_t>(m + 1)] = multipliers[m].first;
@@ -165,8 +168,9 @@ public:
 
     // An output file on UNIT, binary or formatted, before read().
     void open_output(int unit, const std::string& name, bool binary = true) {
-        ASSERT_TRUE(run.io.open(unit, box.path(name), FileStatus::Replace,
-                                binary ? FileForm::Binary : FileForm::Formatted, FileAction::Write)
+        ASSERT_TRUE(run.io
+                        .open(unit, box.path(name), FileStatus::Replace,
+                              binary ? FileForm::Binary : FileForm::Formatted, FileAction::Write)
                         .ok);
     }
 
@@ -177,13 +181,17 @@ public:
     std::int32_t& ibound(int J, int I, int K) { return sim.IBOUND()[at(J, I, K)]; }
     float& top(int J, int I, int K) { return slice(J, I, sim.BOTIDX[K] - 1); }
     float& bot(int J, int I, int K) { return slice(J, I, sim.BOTIDX[K]); }
-    float& slice(int J, int I, int S) { return sim.BOTELEV()[S * plane() + std::int64_t{I - 1} * sim.NUMCOL + (J - 1)]; }
+    float& slice(int J, int I, int S) {
+        return sim.BOTELEV()[S * plane() + std::int64_t{I - 1} * sim.NUMCOL + (J - 1)];
+    }
     float x(std::int32_t loc, int J, int I, int K) { return sim.X.ptr(loc)[at(J, I, K)]; }
     float hk(int J, int I, int K) { return x(sim.huf.HK, J, I, K); }
     float hkcol(int J, int I, int K) { return x(sim.huf.HKCOL, J, I, K); }
     float vka(int J, int I, int K) { return x(sim.huf.VKA, J, I, K); }
     float stoprim(int J, int I, int K) { return x(sim.huf.STOPRIM, J, I, K); }
-    float unit_plane(int J, int I, int u) { return sim.X.ptr(sim.huf.UNITHEAD)[(u - 1) * plane() + (I - 1) * sim.NUMCOL + (J - 1)]; }
+    float unit_plane(int J, int I, int u) {
+        return sim.X.ptr(sim.huf.UNITHEAD)[(u - 1) * plane() + (I - 1) * sim.NUMCOL + (J - 1)];
+    }
     float cr(int J, int I, int K) { return sim.CR()[at(J, I, K)]; }
     float cc(int J, int I, int K) { return sim.CC()[at(J, I, K)]; }
     float cv(int J, int I, int K) { return sim.CV()[at(J, I, K)]; }

@@ -34,8 +34,8 @@ TEST(HufInput, TheSixthWordOfItemOneIsOptionalButTheFirstFiveMustBeNumbers) {
         bool notice;
         int flows;
     };
-    for (const Case& c : {Case{"0 -1E30 2 2 0", true, 0}, Case{"0 -1E30 2 2 0 X7", true, 0},
-                          Case{"0 -1E30 2 2 0 0", false, 0}}) {
+    for (const Case& c :
+         {Case{"0 -1E30 2 2 0", true, 0}, Case{"0 -1E30 2 2 0 X7", true, 0}, Case{"0 -1E30 2 2 0 0", false, 0}}) {
         HufModel m(3, 1, {20, 10, 0});
         const std::string list = read_and_list(m, two_units(c.item1 + "\n0 0\n0 0\n"));
         EXPECT_EQ(contains(list, "\n\n IOHUFFLWS NOT FOUND AND WILL BE SET TO BE ZERO\n\n"), c.notice) << c.item1;
@@ -56,13 +56,14 @@ TEST(HufInput, LayerFlagsAreRenumberedToTheRankOfTheLayerAmongConvertibleAndWett
         EXPECT_EQ((std::vector<int>{m.sim.LAYHDEP[1], m.sim.LAYHDEP[2], m.sim.LAYHDEP[3], m.sim.LAYHDEP[4]}),
                   (std::vector<int>{1, 0, 1, 1}));
         const std::string list = m.listing();
-        EXPECT_TRUE(contains(list, "\n\n   INTERPRETATION OF LAYER FLAGS:\n"
-                                   " LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY\n"
-                                   " ---------------------------------------------------------------------------\n"
-                                   "    1         1   CONVERTIBLE         0  NON-WETTABLE\n"
-                                   "    2         0      CONFINED         0  NON-WETTABLE\n"
-                                   "    3         2   CONVERTIBLE         0  NON-WETTABLE\n"
-                                   "    4         3   CONVERTIBLE         0  NON-WETTABLE\n"))
+        EXPECT_TRUE(contains(list,
+                             "\n\n   INTERPRETATION OF LAYER FLAGS:\n"
+                             " LAYER     LTHUF    LAYER TYPE     LAYWT WETTABILITY\n"
+                             " ---------------------------------------------------------------------------\n"
+                             "    1         1   CONVERTIBLE         0  NON-WETTABLE\n"
+                             "    2         0      CONFINED         0  NON-WETTABLE\n"
+                             "    3         2   CONVERTIBLE         0  NON-WETTABLE\n"
+                             "    4         3   CONVERTIBLE         0  NON-WETTABLE\n"))
             << list;
         // Without a wettable layer the wetting item is not read: the unit's
         // name line follows the flags.
@@ -88,9 +89,10 @@ TEST(HufInput, AWettableConfinedLayerStopsAfterTheRowsBeforeIt) {
     HufModel m(3, 1, {30, 20, 10, 0});
     expect_stop([&] { m.read("0 -1E30 1 0 0 0\n1 0 1\n0 4 0\n"); });
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "    1         1   CONVERTIBLE         0  NON-WETTABLE\n"
-                               "  LAYWT is not 0 and LTHUF is 0 for layer:           2\n"
-                               "  LAYWT must be 0 if LTHUF is 0\n"))
+    EXPECT_TRUE(contains(list,
+                         "    1         1   CONVERTIBLE         0  NON-WETTABLE\n"
+                         "  LAYWT is not 0 and LTHUF is 0 for layer:           2\n"
+                         "  LAYWT must be 0 if LTHUF is 0\n"))
         << list;
 }
 
@@ -99,8 +101,9 @@ TEST(HufInput, ASteadySimulationReservesNoPrimaryStorage) {
     // transient), geometry 12 and the unit planes 6.
     HufModel steady(3, 1, {20, 10, 0});
     steady.read(two_units());
-    EXPECT_TRUE(contains(steady.listing(), "\n         36 ELEMENTS IN X ARRAY ARE USED BY HUF\n"
-                                           "         10 ELEMENTS IN IX ARRAY ARE USED BY HUF\n"));
+    EXPECT_TRUE(contains(steady.listing(),
+                         "\n         36 ELEMENTS IN X ARRAY ARE USED BY HUF\n"
+                         "         10 ELEMENTS IN IX ARRAY ARE USED BY HUF\n"));
     HufModel transient(3, 1, {20, 10, 0}, {Period{1.0f, 1, 0}});
     transient.read(two_units("0 -1E30 2 3 0 0\n0 0\n0 0\n", "ALL 0 0\n",
                              "HK1 HK 1.0 1\nU1 NONE ALL\nHK2 HK 2.0 1\nU2 NONE ALL\nSS1 SS 1E-5 2\nU1 NONE ALL\n"
@@ -112,8 +115,9 @@ TEST(HufInput, ASteadySimulationReservesNoPrimaryStorage) {
 
 TEST(HufInput, AnisotropyLinesNameUnitsInAnyCaseOrAllOfThem) {
     HufModel m(3, 1, {30, 20, 10, 0});
-    const std::string geometry = "Sand\nCONSTANT 30\nCONSTANT 10\nclay\nCONSTANT 20\nCONSTANT 10\n"
-                                 "Gravel_Bed_Deep\nCONSTANT 10\nCONSTANT 10\n";
+    const std::string geometry =
+        "Sand\nCONSTANT 30\nCONSTANT 10\nclay\nCONSTANT 20\nCONSTANT 10\n"
+        "Gravel_Bed_Deep\nCONSTANT 10\nCONSTANT 10\n";
     m.read("0 -1E30 3 0 0 0\n0 0 0\n0 0 0\n" + geometry + "CLAY 2.0 -1.0\nsand\nGRAVEL_BED 0.5 4.0\n");
     const Gwf1Huf2& h = m.sim.huf;
     EXPECT_EQ(h.UNITNAM[1], "Sand");
@@ -123,15 +127,17 @@ TEST(HufInput, AnisotropyLinesNameUnitsInAnyCaseOrAllOfThem) {
     EXPECT_EQ(h.UNITHANI[1], 0.0f);
     EXPECT_EQ(h.UNITVANI[3], 4.0f);
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\nUNIT CLAY      CORRESPONDS TO UNIT NO.     2\n"
-                               "UNIT SAND      CORRESPONDS TO UNIT NO.     1\n"
-                               "UNIT GRAVEL_BEDCORRESPONDS TO UNIT NO.     3\n"))
+    EXPECT_TRUE(contains(list,
+                         "\nUNIT CLAY      CORRESPONDS TO UNIT NO.     2\n"
+                         "UNIT SAND      CORRESPONDS TO UNIT NO.     1\n"
+                         "UNIT GRAVEL_BEDCORRESPONDS TO UNIT NO.     3\n"))
         << list;
-    EXPECT_TRUE(contains(list, "\n\n\n   INTERPRETATION OF UNIT FLAGS:\n     UNIT      HANI           VK/VANI\n"
-                               " ---------------------------------------------------------------------------\n"
-                               " Sand            VARIABLE    VERTICAL K\n"
-                               " clay        2.000000        ANISOTROPY\n"
-                               " Gravel_Bed 0.5000000        ANISOTROPY\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n\n\n   INTERPRETATION OF UNIT FLAGS:\n     UNIT      HANI           VK/VANI\n"
+                         " ---------------------------------------------------------------------------\n"
+                         " Sand            VARIABLE    VERTICAL K\n"
+                         " clay        2.000000        ANISOTROPY\n"
+                         " Gravel_Bed 0.5000000        ANISOTROPY\n"))
         << list;
 
     // ALL ends the item: the next line is the first parameter definition.
@@ -158,23 +164,37 @@ TEST(HufInput, StorageParametersMustSuitTheKindOfSimulation) {
     const std::string hk = "HK1 HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n";
     const Period T{1.0f, 1, 0}, S{1.0f, 1, 1};
     const std::vector<Case> cases = {
-        {"transient without storage", {T}, "0 0", hk,
+        {"transient without storage",
+         {T},
+         "0 0",
+         hk,
          "   Simulation is transient and no storage parameters are defined in the HUF Package (STOP GWF1HUF2RPGD)",
          true},
-        {"steady with SS", {S}, "0 0", hk + "SS1 SS 1E-5 1\nU1 NONE ALL\n",
+        {"steady with SS",
+         {S},
+         "0 0",
+         hk + "SS1 SS 1E-5 1\nU1 NONE ALL\n",
          "   Simulation is steady state and storage parameters are defined in the HUF Package (STOP GWF1HUF2RPGD)",
          true},
-        {"combined counts as transient", {S, T}, "1 0", hk + "SS1 SS 1E-5 1\nU1 NONE ALL\n",
+        {"combined counts as transient",
+         {S, T},
+         "1 0",
+         hk + "SS1 SS 1E-5 1\nU1 NONE ALL\n",
          "   Simulation is transient and has convertible layers and only one storage parameter is defined in the "
          "HUF Package (STOP GWF1HUF2RPGD)",
          true},
         {"SS alone without convertible layers", {T}, "0 0", hk + "SS1 SS 1E-5 1\nU1 NONE ALL\n", "", false},
-        {"SYTP with a convertible layer", {T}, "1 0",
+        {"SYTP with a convertible layer",
+         {T},
+         "1 0",
          hk + "SS1 SS 1E-5 1\nU1 NONE ALL\nSY1 SY 0.1 1\nU1 NONE ALL\nST SYTP 0.2 1\nX NONE ALL\n",
          "   Simulation has SYTP parameter(s) defined but has a convertible layer.  SYTP will be disregarded "
          "(GWF1HUF2RPGD)",
          false},
-        {"SYTP in a steady simulation", {S}, "0 0", hk + "ST SYTP 0.2 1\n1 NONE ALL\n",
+        {"SYTP in a steady simulation",
+         {S},
+         "0 0",
+         hk + "ST SYTP 0.2 1\n1 NONE ALL\n",
          "   Simulation is steady state and SYTP parameter(s) are defined in the HUF Package (STOP GWF1HUF2RPGD)",
          true},
     };
@@ -182,7 +202,8 @@ TEST(HufInput, StorageParametersMustSuitTheKindOfSimulation) {
         HufModel m(3, 1, {20, 10, 0}, c.periods);
         // Definition lines are those whose second word is a type.
         int n = 0;
-        for (const char* type : {" HK ", " SS ", " SY ", " SYTP "}) n += static_cast<int>(lines_with(c.params, type).size());
+        for (const char* type : {" HK ", " SS ", " SY ", " SYTP "})
+            n += static_cast<int>(lines_with(c.params, type).size());
         const std::string text =
             two_units("0 -1E30 2 " + std::to_string(n) + " 0 0\n" + c.lthuf + "\n0 0\n", "ALL 0 0\n", c.params);
         if (c.stops) {
@@ -208,17 +229,19 @@ TEST(HufInput, PrintLinesSetTheFiveCodesOfTheUnitsTheyName) {
     const std::int32_t* codes = m.sim.IX.ptr(m.sim.huf.UNITPRINT);
     EXPECT_EQ((std::vector<int>(codes, codes + 10)), (std::vector<int>{1, 0, 0, 0, 0, 3, 3, 3, 0, 0}));
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n\n\nPRINTCODE FLAGS ARE SET AS FOLLOWS\n   UNIT       HK   HANI   VK    SS    SY\n"
-                               "------------------------------------------\n"
-                               "U1             1     0     0     0     0\n"
-                               "U2             3     3     3     0     0\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n\n\nPRINTCODE FLAGS ARE SET AS FOLLOWS\n   UNIT       HK   HANI   VK    SS    SY\n"
+                         "------------------------------------------\n"
+                         "U1             1     0     0     0     0\n"
+                         "U2             3     3     3     0     0\n"))
         << list;
     EXPECT_EQ(lines_with(list, "Reading PRINTCODE information").size(), 2u);
 
     HufModel bad(3, 1, {20, 10, 0});
-    expect_stop([&] { bad.read(two_units("0 -1E30 2 2 0 0\n0 0\n0 0\n", "ALL 0 0\n",
-                                         "HK1 HK 1.0 1\nU1 NONE ALL\nHK2 HK 2.0 1\nU2 NONE ALL\n",
-                                         "PRINT U3 1 HK\n")); });
+    expect_stop([&] {
+        bad.read(two_units("0 -1E30 2 2 0 0\n0 0\n0 0\n", "ALL 0 0\n",
+                           "HK1 HK 1.0 1\nU1 NONE ALL\nHK2 HK 2.0 1\nU2 NONE ALL\n", "PRINT U3 1 HK\n"));
+    });
     EXPECT_TRUE(contains(bad.listing(), "\nUNIT U3        NOT FOUND (STOP EXECUTION)\n"));
 }
 
@@ -236,8 +259,9 @@ TEST(HufInput, OutputUnitsMustBeFilesOfTheirKind) {
                           Case{"0 -1E30 2 2 40 0", false, ""}}) {
         HufModel m(3, 1, {20, 10, 0});
         m.open_output(40, "out.bin", !c.formatted_file);
-        const std::string text = two_units(c.item1 + "\n0 0\n0 0\n", "ALL 0 0\n",
-                                           "HK HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n");
+        const std::string text =
+            two_units(c.item1 + "\n0 0\n0 0\n", "ALL 0 0\n",
+                      "HK HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n");
         const std::string message = expect_stop([&] {
             m.read(text);
             m.property_pass();

@@ -87,8 +87,7 @@ TEST(HufLpfEquivalence, UnitsThatAreTheLayersGiveTheConductancesAndHeadsOfLayerP
     char line[160];
     for (int K = 1; K <= Block::NL; ++K) {
         const std::vector<float> top = b.plane([&](int J, int I) { return b.slice(K - 1, J, I); });
-        const std::vector<float> thk =
-            b.plane([&](int J, int I) { return b.slice(K - 1, J, I) - b.slice(K, J, I); });
+        const std::vector<float> thk = b.plane([&](int J, int I) { return b.slice(K - 1, J, I) - b.slice(K, J, I); });
         std::snprintf(line, sizeof line, "L%d\n", K);
         text += line + internal_array(top, Block::NC) + internal_array(thk, Block::NC);
     }
@@ -196,10 +195,11 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
     huf.sim.DELC()[0] = 10.0f;
     huf.ibound(1, 1, 1) = huf.ibound(1, 1, 2) = -1;
     huf.all_heads(15.0);
-    huf.read("0 -999.0 2 6 0 0\n1 0\n1 0\n1.0 1 0\nCONSTANT -0.5\n"
-             "UPPER\nCONSTANT 20\nCONSTANT 10\nLOWER\nCONSTANT 10\nCONSTANT 10\nALL 1.0 0\n"
-             "K1 HK 5.0 1\nUPPER NONE ALL\nK2 HK 2.0 1\nLOWER NONE ALL\nV1 VK 1.0 1\nUPPER NONE ALL\n"
-             "V2 VK 0.5 1\nLOWER NONE ALL\nS SS 1E-4 2\nUPPER NONE ALL\nLOWER NONE ALL\nY SY 0.2 1\nUPPER NONE ALL\n");
+    huf.read(
+        "0 -999.0 2 6 0 0\n1 0\n1 0\n1.0 1 0\nCONSTANT -0.5\n"
+        "UPPER\nCONSTANT 20\nCONSTANT 10\nLOWER\nCONSTANT 10\nCONSTANT 10\nALL 1.0 0\n"
+        "K1 HK 5.0 1\nUPPER NONE ALL\nK2 HK 2.0 1\nLOWER NONE ALL\nV1 VK 1.0 1\nUPPER NONE ALL\n"
+        "V2 VK 0.5 1\nLOWER NONE ALL\nS SS 1E-4 2\nUPPER NONE ALL\nLOWER NONE ALL\nY SY 0.2 1\nUPPER NONE ALL\n");
     huf.property_pass();
 
     std::vector<std::string> lpf_patterns, huf_patterns;
@@ -211,11 +211,11 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
         lpf.sim.DELT = huf.sim.DELT = 1.0f;
         for (int k = 1; k <= 10; ++k) {
             lpf.sim.STEPNUM = huf.sim.STEPNUM = k;
-            GWF1BAS6AD(lpf.sim.DELT, 1.0f, lpf.sim.TSIM, lpf.sim.TPER, lpf.sim.HNEW(), lpf.sim.HPREV(), k, Strip::NC,
-                       1, 2, ISTEPALL_L);
+            GWF1BAS6AD(lpf.sim.DELT, 1.0f, lpf.sim.TSIM, lpf.sim.TPER, lpf.sim.HNEW(), lpf.sim.HPREV(), k, Strip::NC, 1,
+                       2, ISTEPALL_L);
             GWF1LPF1AD(lpf.sim);
-            GWF1BAS6AD(huf.sim.DELT, 1.0f, huf.sim.TSIM, huf.sim.TPER, huf.sim.HNEW(), huf.sim.HPREV(), k, Strip::NC,
-                       1, 2, ISTEPALL_H);
+            GWF1BAS6AD(huf.sim.DELT, 1.0f, huf.sim.TSIM, huf.sim.TPER, huf.sim.HNEW(), huf.sim.HPREV(), k, Strip::NC, 1,
+                       2, ISTEPALL_H);
             GWF1HUF2AD(huf.sim);
             const float Q = s.pumping(p);
             // Both iterate a fixed number of times, so that the patterns of

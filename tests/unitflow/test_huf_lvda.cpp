@@ -47,13 +47,13 @@ float stencil(HufModel& m, int c, int J, int I, int K = 1) {
     return m.sim.X.ptr(m.sim.huf.VDSTENCIL)[(c - 1) * m.sim.NUMCELL + m.at(J, I, K)];
 }
 void face_flows(HufModel& m, int J, int I, double& QL, double& QR, double& QT, double& QB, int K = 1) {
-    SGWF1HUF2VDF9(I, J, K, m.sim.X.ptr(m.sim.huf.VDTENSOR), m.sim.HNEW(), m.sim.IBOUND(), m.sim.NUMLAY,
-                  m.sim.NUMROW, m.sim.NUMCOL, QL, QR, QT, QB);
+    SGWF1HUF2VDF9(I, J, K, m.sim.X.ptr(m.sim.huf.VDTENSOR), m.sim.HNEW(), m.sim.IBOUND(), m.sim.NUMLAY, m.sim.NUMROW,
+                  m.sim.NUMCOL, QL, QR, QT, QB);
 }
 double nine_point_inflow(HufModel& m, int J, int I, int K = 1) {
     double F9 = 0.0;
-    SGWF1HUF2VDA9F9(I, J, K, m.sim.X.ptr(m.sim.huf.VDSTENCIL), m.sim.HNEW(), m.sim.IBOUND(), m.sim.NUMLAY,
-                    m.sim.NUMROW, m.sim.NUMCOL, F9);
+    SGWF1HUF2VDA9F9(I, J, K, m.sim.X.ptr(m.sim.huf.VDSTENCIL), m.sim.HNEW(), m.sim.IBOUND(), m.sim.NUMLAY, m.sim.NUMROW,
+                    m.sim.NUMCOL, F9);
     return F9;
 }
 
@@ -69,17 +69,20 @@ TEST(HufAnisotropyInput, TheFileReservesTwelveValuesPerCellAndItsAnglesAdd) {
     const std::int64_t before = [&] {
         HufModel plain(3, 2, {20, 10, 0});
         plain.multipliers = m.multipliers;
-        plain.read("0 -1E30 1 2 0 0\n0 0\n0 0\nAQ\nCONSTANT 20\nCONSTANT 20\nALL 0.5 0\n"
-                   "K HK 1.0 1\nAQ NONE ALL\nV VK 1.0 1\nAQ NONE ALL\n");
+        plain.read(
+            "0 -1E30 1 2 0 0\n0 0\n0 0\nAQ\nCONSTANT 20\nCONSTANT 20\nALL 0.5 0\n"
+            "K HK 1.0 1\nAQ NONE ALL\nV VK 1.0 1\nAQ NONE ALL\n");
         EXPECT_EQ(plain.sim.huf.VDANGLE, 1);
         EXPECT_EQ(plain.sim.huf.VDTENSOR, 1);
         EXPECT_EQ(plain.sim.huf.VDTENSORP, 1);
         EXPECT_EQ(plain.sim.huf.VDSTENCIL, 1);
         return plain.sim.X.used();
     }();
-    m.read("0 -1E30 1 2 0 0\n0 0\n0 0\nAQ\nCONSTANT 20\nCONSTANT 20\nALL 0.5 0\n"
-           "K HK 1.0 1\nAQ NONE ALL\nV VK 1.0 1\nAQ NONE ALL\n",
-           "", "# angles of the folds\n2 further words\nA1 LVDA 10.0 1\n1 M ALL\nA2 lvda 20.0 2\n1 NONE ALL\n2 NONE ALL\n");
+    m.read(
+        "0 -1E30 1 2 0 0\n0 0\n0 0\nAQ\nCONSTANT 20\nCONSTANT 20\nALL 0.5 0\n"
+        "K HK 1.0 1\nAQ NONE ALL\nV VK 1.0 1\nAQ NONE ALL\n",
+        "",
+        "# angles of the folds\n2 further words\nA1 LVDA 10.0 1\n1 M ALL\nA2 lvda 20.0 2\n1 NONE ALL\n2 NONE ALL\n");
     EXPECT_EQ(m.sim.X.used() - before, 144);
     // The angle parameters are in force in every stress period.
     int angles = 0;
@@ -90,11 +93,13 @@ TEST(HufAnisotropyInput, TheFileReservesTwelveValuesPerCellAndItsAnglesAdd) {
         }
     EXPECT_EQ(angles, 2);
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n \n LVDA1 -- MODEL-LAYER VARIABLE-DIRECTION HORIZONTAL ANISOTROPY CAPABILITY, "
-                               "VERSION 2.0, 07/02/2003\n INPUT READ FROM UNIT 13\n\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n \n LVDA1 -- MODEL-LAYER VARIABLE-DIRECTION HORIZONTAL ANISOTROPY CAPABILITY, "
+                         "VERSION 2.0, 07/02/2003\n INPUT READ FROM UNIT 13\n\n"))
         << list;
-    EXPECT_TRUE(contains(list, "\n        144 ELEMENTS IN X ARRAY ARE USED BY LVDA\n"
-                               "          0 ELEMENTS IN IX ARRAY ARE USED BY LVDA\n"));
+    EXPECT_TRUE(contains(list,
+                         "\n        144 ELEMENTS IN X ARRAY ARE USED BY LVDA\n"
+                         "          0 ELEMENTS IN IX ARRAY ARE USED BY LVDA\n"));
     EXPECT_TRUE(contains(list, "\n\n\n LVDA1 -- LVDA CAPABILITY\n " + std::string(75, '-') + "\n"));
     m.property_pass();
     const float* angle = m.sim.X.ptr(m.sim.huf.VDANGLE);
@@ -232,8 +237,8 @@ TEST(HufAnisotropyCorner, DiagonalTensorsGiveTheFivePointWeights) {
     const auto w = corner_weights(t);
     // S between 1 and 2 (a), E between 2 and 3 (c), N between 4 and 3 (a),
     // W between 1 and 4 (c).
-    const double expected[4][4] = {{2.0 / 8, 6.0 / 8, 0, 0}, {0, 1.0 / 6, 5.0 / 6, 0}, {0, 0, 4.0 / 5, 1.0 / 5},
-                                   {3.0 / 10, 0, 0, 7.0 / 10}};
+    const double expected[4][4] = {
+        {2.0 / 8, 6.0 / 8, 0, 0}, {0, 1.0 / 6, 5.0 / 6, 0}, {0, 0, 4.0 / 5, 1.0 / 5}, {3.0 / 10, 0, 0, 7.0 / 10}};
     for (int f = 0; f < 4; ++f)
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(w[f][k], expected[f][k], 1e-15) << "face " << f << " cell " << k + 1;
 }
@@ -328,9 +333,10 @@ TEST(HufAnisotropyNinePoint, TheStencilGivesTheNetInflowOfTheFaceFlowsAndFacesAg
     }
     HufModel m(NC, NR, {10, 0});
     m.multipliers = {{"MK", mk}, {"MH", mh}, {"MA", ma}};
-    m.read("0 -1E30 1 3 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK HK 1.0 1\nAQ MK ALL\n"
-           "H HANI 1.0 1\nAQ MH ALL\nV VK 1.0 1\nAQ NONE ALL\n",
-           "", "1\nA LVDA 1.0 1\n1 MA ALL\n");
+    m.read(
+        "0 -1E30 1 3 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK HK 1.0 1\nAQ MK ALL\n"
+        "H HANI 1.0 1\nAQ MH ALL\nV VK 1.0 1\nAQ NONE ALL\n",
+        "", "1\nA LVDA 1.0 1\n1 MA ALL\n");
     for (int J = 1; J <= NC; ++J) m.sim.DELR()[J - 1] = 1.0f + 0.3f * J;
     for (int I = 1; I <= NR; ++I) m.sim.DELC()[I - 1] = 2.0f - 0.2f * I;
     m.ibound(5, 4, 1) = 0;
@@ -490,8 +496,8 @@ TEST(HufAnisotropyNinePoint, AngleZeroIsTheModelWithoutDirectionsAndNinetyExchan
     const std::vector<float> mk = {1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 0.5, 1, 1.5, 2, 2.5, 3, 1, 1, 2, 2};
     auto run = [&](float hani, const std::string& lvda, float k_scale, HufModel& m) {
         m.multipliers = {{"MK", mk}};
-        m.read("0 -1E30 1 2 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL " + std::to_string(hani) +
-                   " 0\nK HK " + std::to_string(k_scale) + " 1\nAQ MK ALL\nV VK 1.0 1\nAQ NONE ALL\n",
+        m.read("0 -1E30 1 2 0 0\n0\n0\nAQ\nCONSTANT 10\nCONSTANT 10\nALL " + std::to_string(hani) + " 0\nK HK " +
+                   std::to_string(k_scale) + " 1\nAQ MK ALL\nV VK 1.0 1\nAQ NONE ALL\n",
                "", lvda);
         for (int J = 1; J <= NC; ++J) m.sim.DELR()[J - 1] = 1.0f + 0.25f * J;
         for (int I = 1; I <= NR; ++I) m.sim.DELC()[I - 1] = 2.0f - 0.25f * I;
@@ -537,9 +543,10 @@ TEST(HufAnisotropyNinePoint, ACellWithoutTransmissivityGetsNoFlowInsteadOfNaN) {
     // and the flows across its faces; the heads stay finite.
     HufModel m(3, 3, {10, 5, 0});
     m.multipliers = {{"MK", {1, 1, 1, 1, 0, 1, 1, 1, 1}}};
-    m.read("0 -1E30 2 3 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 5\nALL 0.5 0\n"
-           "K1 HK 1.0 1\nU1 MK ALL\nK2 HK 1.0 1\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n",
-           "", "1\nA LVDA 30 1\n1 NONE ALL\n");
+    m.read(
+        "0 -1E30 2 3 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 5\nALL 0.5 0\n"
+        "K1 HK 1.0 1\nU1 MK ALL\nK2 HK 1.0 1\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n",
+        "", "1\nA LVDA 30 1\n1 NONE ALL\n");
     for (int J = 1; J <= 3; ++J) m.ibound(J, 1, 2) = -1;
     m.all_heads(5.0);
     m.head(1, 1, 2) = m.head(2, 1, 2) = m.head(3, 1, 2) = 8.0;

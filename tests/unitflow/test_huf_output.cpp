@@ -38,11 +38,13 @@ struct Tiled {
         m.open_output(CBC, "model.cbc");
         m.open_output(HEADS, "model.uhd");
         m.open_output(FLOWS, "model.ufl");
-        m.read("" + std::to_string(cbc_unit) + " -1E30 4 8 41 42\n0 0\n0 0\n"
-               "U1\nCONSTANT 20\nCONSTANT 5\nU2\nCONSTANT 15\nCONSTANT 5\nU3\nCONSTANT 10\nCONSTANT 6\n"
-               "U4\nCONSTANT 4\nCONSTANT 4\nALL 0.5 0\n"
-               "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 3.0 1\nU2 NONE ALL\nK3 HK 0.5 1\nU3 NONE ALL\nK4 HK 6.0 1\nU4 NONE ALL\n"
-               "V1 VK 0.2 1\nU1 NONE ALL\nV2 VK 0.1 1\nU2 NONE ALL\nV3 VK 0.4 1\nU3 NONE ALL\nV4 VK 1.0 1\nU4 NONE ALL\n");
+        m.read(
+            "" + std::to_string(cbc_unit) +
+            " -1E30 4 8 41 42\n0 0\n0 0\n"
+            "U1\nCONSTANT 20\nCONSTANT 5\nU2\nCONSTANT 15\nCONSTANT 5\nU3\nCONSTANT 10\nCONSTANT 6\n"
+            "U4\nCONSTANT 4\nCONSTANT 4\nALL 0.5 0\n"
+            "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 3.0 1\nU2 NONE ALL\nK3 HK 0.5 1\nU3 NONE ALL\nK4 HK 6.0 1\nU4 NONE ALL\n"
+            "V1 VK 0.2 1\nU1 NONE ALL\nV2 VK 0.1 1\nU2 NONE ALL\nV3 VK 0.4 1\nU3 NONE ALL\nV4 VK 1.0 1\nU4 NONE ALL\n");
         m.property_pass();
         EXPECT_LE(m.iterate(), 100);
         m.sim.ICBCFL = icbcfl;
@@ -97,7 +99,9 @@ TEST(HufOutput, FlowsOfUnitsThatTileTheLayersAddUpToTheLayerFlows) {
     ASSERT_EQ(labels, (std::vector<std::string>{"   CONSTANT HEAD", "FLOW RIGHT FACE ", "FLOW FRONT FACE ",
                                                 "FLOW LOWER FACE "}));
     auto unit = [&](int record, int u, int J, int I) { return planes[record][(u - 1) * 20 + (I - 1) * 5 + (J - 1)]; };
-    auto cell = [&](const std::vector<float>& a, int J, int I, int K) { return a[(K - 1) * 20 + (I - 1) * 5 + (J - 1)]; };
+    auto cell = [&](const std::vector<float>& a, int J, int I, int K) {
+        return a[(K - 1) * 20 + (I - 1) * 5 + (J - 1)];
+    };
     double moved = 0.0;
     for (int I = 1; I <= 4; ++I)
         for (int J = 1; J <= 5; ++J) {
@@ -150,8 +154,8 @@ TEST(HufOutput, CompactRecordsOfFlowsByUnitCarryTheUnitCountAndNoConstantHeadRec
         for (int n = 0; n < 80; ++n) in.f32();
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"FLOW RIGHT FACE ", "FLOW FRONT FACE ", "FLOW LOWER FACE "}));
-    EXPECT_TRUE(contains(m.listing(),
-                         "\n SGWF1HUF2FLOT SAVING \"FLOW RIGHT FACE \" ON UNIT  42 AT TIME STEP  1, STRESS PERIOD  1\n"));
+    EXPECT_TRUE(contains(
+        m.listing(), "\n SGWF1HUF2FLOT SAVING \"FLOW RIGHT FACE \" ON UNIT  42 AT TIME STEP  1, STRESS PERIOD  1\n"));
 }
 
 TEST(HufOutput, ConstantHeadFlowsArePrintedInTheListingOfBlockCentredFlow) {
@@ -203,12 +207,14 @@ TEST(HufOutput, HeadsAtTheMiddleOfEachUnitFollowTheLinearVerticalProfile) {
     in.i32();
     EXPECT_EQ(in.i32(), 1);  // the unit number as the layer
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n1\n  HEAD AT END OF TIME STEP  1 IN STRESS PERIOD  1\n"
-                               "  IN HYDROGEOLOGIC UNIT  1 WITH NAME U6        \n"
-                               "  -----------------------------------------------------------------------\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n1\n  HEAD AT END OF TIME STEP  1 IN STRESS PERIOD  1\n"
+                         "  IN HYDROGEOLOGIC UNIT  1 WITH NAME U6        \n"
+                         "  -----------------------------------------------------------------------\n"))
         << list;
-    EXPECT_EQ(lines_with(list, "HEAD IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT   41 AT END OF TIME STEP  1, "
-                               "STRESS PERIOD  1")
+    EXPECT_EQ(lines_with(list,
+                         "HEAD IN HYDROGEOLOGIC UNITS WILL BE SAVED ON UNIT   41 AT END OF TIME STEP  1, "
+                         "STRESS PERIOD  1")
                   .size(),
               1u);
 }
@@ -248,9 +254,10 @@ TEST(HufOutput, AStepWithoutEquationsOrConvergenceIsReportedAndWritesNothing) {
     m.sim.CONVFLG = 0;
     GWF1HUF2OT(m.sim);
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n \n           NO FLOW EQUATION TO SOLVE IN TIME STEP  1 OF STRESS PERIOD  1\n"
-                               " ALL HEADS ARE 0.0\n \n           ****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS "
-                               "PERIOD  1****\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n \n           NO FLOW EQUATION TO SOLVE IN TIME STEP  1 OF STRESS PERIOD  1\n"
+                         " ALL HEADS ARE 0.0\n \n           ****FAILED TO CONVERGE IN TIME STEP  1 OF STRESS "
+                         "PERIOD  1****\n"))
         << list;
     m.run.io.flush_all();
     EXPECT_EQ(m.box.read("model.uhd").size(), 0u);
@@ -262,8 +269,9 @@ TEST(HufOutput, AUnitWhoseMiddleLiesInNoLayerHasNoHead) {
     // intervals, and its middle (36) lies above the model.
     HufModel m(1, 1, {30, 20, 10, 0});
     vertical_column(m);
-    m.read("0 -1E30 2 2 41 0\n0 0 0\n0 0 0\nU1\nCONSTANT 60\nCONSTANT 48\nU2\nCONSTANT 12\nCONSTANT 12\nALL 0 0\n"
-           "K HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n");
+    m.read(
+        "0 -1E30 2 2 41 0\n0 0 0\n0 0 0\nU1\nCONSTANT 60\nCONSTANT 48\nU2\nCONSTANT 12\nCONSTANT 12\nALL 0 0\n"
+        "K HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\nV VK 0.5 2\nU1 NONE ALL\nU2 NONE ALL\n");
     m.property_pass();
     ASSERT_LE(m.iterate(), 100);
     m.sim.SOLVEFLG = m.sim.CONVFLG = 1;
@@ -283,9 +291,10 @@ TEST(HufOutput, ConductanceWithinAUnitTakesTheNeighboursUnitsWhereTheUnitIsMissi
     m.allocate_grid();
     m.sim.DELR()[0] = m.sim.DELR()[1] = m.sim.DELR()[2] = 10.0f;
     m.sim.DELC()[0] = 5.0f;
-    m.read("0 -1E30 3 3 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n10 6 0\n"
-           "U2\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n0 0 10\nU3\nCONSTANT 0\nCONSTANT 5\nU1 0.5 0\nU2 0 0\nU3 0 0\n"
-           "K1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\nK3 HK 100.0 1\nU3 NONE ALL\n");
+    m.read(
+        "0 -1E30 3 3 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n10 6 0\n"
+        "U2\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n0 0 10\nU3\nCONSTANT 0\nCONSTANT 5\nU1 0.5 0\nU2 0 0\nU3 0 0\n"
+        "K1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\nK3 HK 100.0 1\nU3 NONE ALL\n");
     const HufTables T = huf_tables(m.sim);
     float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
     auto conductances = [&](int J) {
@@ -316,8 +325,9 @@ TEST(HufOutput, AUnitRangeThatTheNeighboursLayerDoesNotReachGivesNoConductance) 
     m.allocate_grid();
     m.slice(2, 1, 0) = 3.0f;
     m.slice(2, 1, 1) = -10.0f;
-    m.read("0 -1E30 2 2 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n6 0\n"
-           "U2\nCONSTANT 5\nINTERNAL 1.0 (FREE) -1\n0 3\nALL 0 0\nK1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\n");
+    m.read(
+        "0 -1E30 2 2 0 0\n0\n0\nU1\nCONSTANT 10\nINTERNAL 1.0 (FREE) -1\n6 0\n"
+        "U2\nCONSTANT 5\nINTERNAL 1.0 (FREE) -1\n0 3\nALL 0 0\nK1 HK 2.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\n");
     const HufTables T = huf_tables(m.sim);
     float cjm1, cjp1, cim1, cip1, thk0 = -1, tjm1, tjp1, tim1, tip1;
     SGWF1HUF2C(m.sim.io, 1, 1, 1, 1, cjm1, cjp1, cim1, cip1, thk0, tjm1, tjp1, tim1, tip1, m.sim.HNEW(), m.sim.DELR(),

@@ -50,12 +50,13 @@ TEST(HufParameters, ADefinitionKeepsTheValueOfTheSensitivityInputAndNamesAreCase
     EXPECT_EQ(par.PARVALUE[2], 3.0f);
     EXPECT_EQ(par.PARSTATE[1], -1);
     const std::string list = w.m.listing();
-    EXPECT_TRUE(contains(list, "\n\n PARAMETER NAME:KSAND        TYPE:HK   UNITS:   1\n"
-                               " The parameter value from the package file is:   5.0000    \n"
-                               " This parameter value has been replaced by the value from the\n"
-                               " Sensitivity Process file:   2.0000    \n"
-                               "UNIT U1        CORRESPONDS TO UNIT NO.     1\n"
-                               "                UNIT:  1   MULTIPLIER:NONE   ZONE:ALL\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n\n PARAMETER NAME:KSAND        TYPE:HK   UNITS:   1\n"
+                         " The parameter value from the package file is:   5.0000    \n"
+                         " This parameter value has been replaced by the value from the\n"
+                         " Sensitivity Process file:   2.0000    \n"
+                         "UNIT U1        CORRESPONDS TO UNIT NO.     1\n"
+                         "                UNIT:  1   MULTIPLIER:NONE   ZONE:ALL\n"))
         << list;
     EXPECT_EQ(lines_with(list, "This parameter value has been replaced").size(), 1u);
 }
@@ -71,8 +72,9 @@ TEST(HufParameters, ClustersTakeAtMostTenZoneValuesUpToTheFirstZero) {
     EXPECT_EQ(par.CLUSTAB[2][6], 7);
     EXPECT_EQ(par.CLUSTAB[2][2], 1);
     EXPECT_EQ(par.CLUSTAB[2][3], 1);
-    EXPECT_TRUE(contains(w.m.listing(), "                UNIT:  2   MULTIPLIER:M   ZONE:Z\n"
-                                        "                ZONE VALUES:    3    7\n"));
+    EXPECT_TRUE(contains(w.m.listing(),
+                         "                UNIT:  2   MULTIPLIER:M   ZONE:Z\n"
+                         "                ZONE VALUES:    3    7\n"));
 }
 
 TEST(HufParameters, AUnitTakesValueTimesFactorFromEveryClusterThatCoversACellWhereItHasThickness) {
@@ -81,8 +83,9 @@ TEST(HufParameters, AUnitTakesValueTimesFactorFromEveryClusterThatCoversACellWhe
     // from two parameters adds; U2 has no thickness at column 3.
     TwoUnits w;
     w.m.allocate_grid();
-    w.read(4, "A HK 1.5 2\nU1 NONE ALL\nU1 NONE Z 2\nB HK 2.0 1\nU2 M ALL\nC VK 0.1 1\nU2 NONE ALL\n"
-              "D VK 0.2 1\nU2 NONE Z 1 3\n");
+    w.read(4,
+           "A HK 1.5 2\nU1 NONE ALL\nU1 NONE Z 2\nB HK 2.0 1\nU2 M ALL\nC VK 0.1 1\nU2 NONE ALL\n"
+           "D VK 0.2 1\nU2 NONE Z 1 3\n");
     float* geom = w.m.sim.X.ptr(w.m.sim.huf.UNITGEOM);
     geom[3 * 3 + 2] = 0.0f;  // thickness of U2 at column 3
     EXPECT_EQ(w.values(UnitParType::HK, 1), (std::vector<float>{1.5f, 2.0f}));
@@ -131,11 +134,11 @@ TEST(HufParameters, TheOverlapOfAUnitWithAnIntervalIsDroppedWhenThinAgainstItsEl
         float thk, overlap_top, overlap_bot;
     };
     const std::vector<Case> cases = {
-        {10, 0, 12, 5, 3, 10, 7},          // the unit reaches above the interval
-        {10, 0, 20, 5, 0, 0, 0},           // wholly above
-        {10, 0, 0, 5, 0, 0, 0},            // wholly below (its top at the bottom)
-        {10, 0, 8, 2, 2, 8, 6},            // inside
-        {1.00005f, 0, 1.00005f, 5e-5f, 0, 1.00005f, 1},  // 5E-5 thick at elevation 1
+        {10, 0, 12, 5, 3, 10, 7},                           // the unit reaches above the interval
+        {10, 0, 20, 5, 0, 0, 0},                            // wholly above
+        {10, 0, 0, 5, 0, 0, 0},                             // wholly below (its top at the bottom)
+        {10, 0, 8, 2, 2, 8, 6},                             // inside
+        {1.00005f, 0, 1.00005f, 5e-5f, 0, 1.00005f, 1},     // 5E-5 thick at elevation 1
         {100.05f, 0, 100.05f, 0.05f, 0.05f, 100.05f, 100},  // 0.05 thick at elevation 100 remains
         {1000.05f, 0, 1000.05f, 0.05f, 0, 1000.05f, 1000},  // and vanishes at 1000
     };
@@ -156,8 +159,9 @@ TEST(HufParameters, DepthDecayFileGivesTheGroundSurfaceAndOnlyDecayParameters) {
         EXPECT_EQ(w.m.sim.par.PARTYP[2], "KDEP");
         EXPECT_EQ(w.m.sim.par.PARSTATE[2], -1);
         const std::string list = w.m.listing();
-        EXPECT_TRUE(contains(list, "\n KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003\n"
-                                   " INPUT READ FROM UNIT 12\n\n # decay\n"));
+        EXPECT_TRUE(contains(list,
+                             "\n KDEP1 -- HYDRAULIC CONDUCTIVITY DEPTH-DECAY VERSION 2.0, 07/02/2003\n"
+                             " INPUT READ FROM UNIT 12\n\n # decay\n"));
         EXPECT_TRUE(contains(list, "\n          3 ELEMENTS IN X ARRAY ARE USED BY KDEP\n"));
         EXPECT_TRUE(contains(list, "\n Transferring ground surface from TOP\n"));
     }

@@ -18,8 +18,8 @@ namespace {
 // to 14, U2 from 14 to 6 (in both layers), U3 from 6 to 0; conductivities
 // scaled cell by cell by the multiplier M.
 std::string three_units(const std::string& extra_params = "", int extra = 0, const std::string& top1 = "20") {
-    return "0 -1E30 3 " + std::to_string(6 + extra) + " 0 0\n0 0\n0 0\n" + "U1\nCONSTANT " + top1 +
-           "\nCONSTANT " + std::to_string(std::stof(top1) - 14.0f) +
+    return "0 -1E30 3 " + std::to_string(6 + extra) + " 0 0\n0 0\n0 0\n" + "U1\nCONSTANT " + top1 + "\nCONSTANT " +
+           std::to_string(std::stof(top1) - 14.0f) +
            "\nU2\nCONSTANT 14\nCONSTANT 8\nU3\nCONSTANT 6\nCONSTANT 6\nALL 0.5 0\n"
            "K1 HK 1.0 1\nU1 M ALL\nK2 HK 4.0 1\nU2 M ALL\nK3 HK 9.0 1\nU3 M ALL\n"
            "V1 VK 0.1 1\nU1 NONE ALL\nV2 VK 0.5 1\nU2 NONE ALL\nV3 VK 2.0 1\nU3 NONE ALL\n" +
@@ -90,10 +90,11 @@ TEST(HufProperties, AThinUnitAndAUnitAboveTheWaterTableAddNothing) {
     // Layer 1 convertible with the head at 12: U1 (20..14) lies above it and
     // is skipped, U2 counts from 12 down; a unit 5E-5 thick adds nothing.
     HufModel m(3, 1, {20, 10, 0});
-    m.read("0 -1E30 4 5 0 0\n1 0\n0 0\nU1\nCONSTANT 20\nCONSTANT 6\nU2\nCONSTANT 14\nCONSTANT 8\n"
-           "U3\nCONSTANT 6\nCONSTANT 6\nTHIN\nCONSTANT 11\nCONSTANT 5E-5\nALL 0 0\n"
-           "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\nK3 HK 9.0 1\nU3 NONE ALL\nKT HK 1E6 1\nTHIN NONE ALL\n"
-           "V VK 1.0 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nTHIN NONE ALL\n");
+    m.read(
+        "0 -1E30 4 5 0 0\n1 0\n0 0\nU1\nCONSTANT 20\nCONSTANT 6\nU2\nCONSTANT 14\nCONSTANT 8\n"
+        "U3\nCONSTANT 6\nCONSTANT 6\nTHIN\nCONSTANT 11\nCONSTANT 5E-5\nALL 0 0\n"
+        "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 4.0 1\nU2 NONE ALL\nK3 HK 9.0 1\nU3 NONE ALL\nKT HK 1E6 1\nTHIN NONE ALL\n"
+        "V VK 1.0 4\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nTHIN NONE ALL\n");
     m.all_heads(12.0);
     m.property_pass();
     EXPECT_NEAR(m.hk(2, 1, 1), 4.0, 1e-6);
@@ -107,8 +108,9 @@ TEST(HufProperties, ABottomBetweenTheLoweredNodeBelowAndTheLowerNodeStillClosesT
     // (25) to the bottom of layer 1 (20): without it layer 1 would hang on
     // nothing.
     HufModel m(1, 1, {30, 20, 10, 0});
-    m.read("0 -1E30 2 4 0 0\n0 1 0\n0 0 0\nU1\nCONSTANT 30\nCONSTANT 17\nU2\nCONSTANT 13\nCONSTANT 13\nALL 0 0\n"
-           "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 1.0 1\nU2 NONE ALL\nV1 VK 0.5 1\nU1 NONE ALL\nV2 VK 2.0 1\nU2 NONE ALL\n");
+    m.read(
+        "0 -1E30 2 4 0 0\n0 1 0\n0 0 0\nU1\nCONSTANT 30\nCONSTANT 17\nU2\nCONSTANT 13\nCONSTANT 13\nALL 0 0\n"
+        "K1 HK 1.0 1\nU1 NONE ALL\nK2 HK 1.0 1\nU2 NONE ALL\nV1 VK 0.5 1\nU1 NONE ALL\nV2 VK 2.0 1\nU2 NONE ALL\n");
     m.all_heads(12.0);
     m.head(1, 1, 1) = 25.0;
     m.property_pass();
@@ -126,8 +128,9 @@ TEST(HufProperties, CellsWithoutThicknessOrConductivityAreTakenOut) {
     HufModel m(4, 1, {20, 10, 0});
     m.allocate_grid();
     m.bot(2, 1, 1) = 20.0f;
-    m.read("0 -1E30 1 2 0 0\n0 0\n0 0\nU1\nINTERNAL 1.0 (FREE) -1\n20 20 10 5\nCONSTANT 20\nALL 0 0\n"
-           "K1 HK 1.0 1\nU1 NONE ALL\nV1 VK 1.0 1\nU1 NONE ALL\n");
+    m.read(
+        "0 -1E30 1 2 0 0\n0 0\n0 0\nU1\nINTERNAL 1.0 (FREE) -1\n20 20 10 5\nCONSTANT 20\nALL 0 0\n"
+        "K1 HK 1.0 1\nU1 NONE ALL\nV1 VK 1.0 1\nU1 NONE ALL\n");
     m.property_pass();
     EXPECT_EQ(m.ibound(2, 1, 1), 0);
     EXPECT_EQ(m.head(2, 1, 1), -1e30f);
@@ -138,17 +141,19 @@ TEST(HufProperties, CellsWithoutThicknessOrConductivityAreTakenOut) {
     EXPECT_EQ(m.head(4, 1, 1), static_cast<double>(888.88f));
     EXPECT_EQ(m.ibound(4, 1, 2), 1);
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"
-                               "    DRY(  1,  2)   \n"))
+    EXPECT_TRUE(contains(list,
+                         "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"
+                         "    DRY(  1,  2)   \n"))
         << list;
-    EXPECT_TRUE(contains(list, "\n NODE (LAYER,ROW,COL)   1   1   4 ELIMINATED BECAUSE ALL HYDRAULIC CONDUCTIVITIES TO "
-                               "NODE ARE 0\n"
-                               "\n Nodes are often elminated for the following reasons:\n\n"
-                               "1) Hydrogeologic units are not continuous throughout the model domain and gaps are "
-                               "present, or\n"
-                               "2) The parameters do not define the hydraulic properties for the entire active model "
-                               "domain.\n\n"
-                               "Check the HGU and parameter definition to make sure there are not problems.\n\n\n"))
+    EXPECT_TRUE(contains(list,
+                         "\n NODE (LAYER,ROW,COL)   1   1   4 ELIMINATED BECAUSE ALL HYDRAULIC CONDUCTIVITIES TO "
+                         "NODE ARE 0\n"
+                         "\n Nodes are often elminated for the following reasons:\n\n"
+                         "1) Hydrogeologic units are not continuous throughout the model domain and gaps are "
+                         "present, or\n"
+                         "2) The parameters do not define the hydraulic properties for the entire active model "
+                         "domain.\n\n"
+                         "Check the HGU and parameter definition to make sure there are not problems.\n\n\n"))
         << list;
     EXPECT_EQ(lines_with(list, "ELIMINATED").size(), 1u);
 }
@@ -160,6 +165,7 @@ TEST(HufProperties, PrintLinesShowEachUnitsOwnValues) {
     m.property_pass();
     const std::string list = m.listing();
     EXPECT_TRUE(contains(list, "\n\n\n   HYD. COND. ALONG ROWS FOR UNIT U2        \n"));
-    EXPECT_TRUE(contains(list, "\n\n\n     VERTICAL HYD. COND. FOR UNIT U2        \n \n      VERTICAL HYD. COND. =  0.500000    \n"))
+    EXPECT_TRUE(contains(
+        list, "\n\n\n     VERTICAL HYD. COND. FOR UNIT U2        \n \n      VERTICAL HYD. COND. =  0.500000    \n"))
         << list;
 }

@@ -46,8 +46,9 @@ TEST(HufRuns, TheExampleWithTurnedAxesOfAnisotropyRunsWithClosedBudgets) {
     vtest::Sandbox box;
     std::filesystem::copy(std::string(VELDRAN_SOURCE_DIR) + "/examples/unit_aquifers", box.dir(),
                           std::filesystem::copy_options::recursive);
-    box.write("uaq.lvda", "# angles of the principal axes\n2\nSAND LVDA 35.0 1\n1 NONE ALL\n"
-                          "GRAVEL LVDA -20.0 1\n3 NONE ALL\n");
+    box.write("uaq.lvda",
+              "# angles of the principal axes\n2\nSAND LVDA 35.0 1\n1 NONE ALL\n"
+              "GRAVEL LVDA -20.0 1\n3 NONE ALL\n");
     box.write("uaq.nam", box.read("uaq.nam") + "LVDA 18 uaq.lvda\n");
     const vtest::RunResult r = box.run({"uaq.nam"});
     ASSERT_EQ(r.status, 0) << r.screen;
@@ -77,8 +78,8 @@ TEST(HufRuns, InputsThatCannotRunStopWithAFailureStatus) {
                               std::filesystem::copy_options::recursive);
         box.write("uaq.lvda", "0\n");
         box.write("uaq.hfb", "0 0 0\n0\n");
-        box.write("test.nam", "LIST 10 uaq.lst\nBAS6 11 uaq.bas\nDIS 12 uaq.dis\nOC 16 uaq.oc\nPCG 17 uaq.pcg\n" +
-                                  c.nam_extra);
+        box.write("test.nam",
+                  "LIST 10 uaq.lst\nBAS6 11 uaq.bas\nDIS 12 uaq.dis\nOC 16 uaq.oc\nPCG 17 uaq.pcg\n" + c.nam_extra);
         const vtest::RunResult r = box.run({"test.nam"});
         EXPECT_NE(r.status, 0) << c.name;
         EXPECT_FALSE(contains(r.screen, "Normal termination")) << c.name;
@@ -95,21 +96,26 @@ TEST(HufRuns, ALakeOverUnitsTakesTheResistanceOfTheUnitsAboveTheNodeBelowIt) {
     // the lake's vertical interface is 10000/15, in series with the
     // lakebed's 0.002 x 10000.
     vtest::Sandbox box;
-    box.write("m.nam", "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nHUF2 13 m.huf\nLAK 14 m.lak\nOC 15 m.oc\n"
-                       "PCG 16 m.pcg\n");
-    box.write("m.dis", "3 3 3 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\n"
-                       "CONSTANT 20.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
+    box.write("m.nam",
+              "LIST 10 m.lst\nBAS6 11 m.bas\nDIS 12 m.dis\nHUF2 13 m.huf\nLAK 14 m.lak\nOC 15 m.oc\n"
+              "PCG 16 m.pcg\n");
+    box.write("m.dis",
+              "3 3 3 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\n"
+              "CONSTANT 20.0\nCONSTANT 0.0\n1.0 1 1.0 SS\n");
     const std::string edges = "INTERNAL 1 (FREE) 0\n-1 1 -1\n-1 1 -1\n-1 1 -1\n";
-    box.write("m.bas", "FREE\nINTERNAL 1 (FREE) 0\n-1 1 -1\n-1 0 -1\n-1 1 -1\n" + edges + edges +
-                           "-999.0\nINTERNAL 1.0 (FREE) 0\n46 45 44\n46 45 44\n46 45 44\nCONSTANT 45.0\nCONSTANT 45.0\n");
-    box.write("m.huf", "0 -1E30 4 4 0 0\n0 0 0\n0 0 0\n"
-                       "U1\nCONSTANT 50\nCONSTANT 10\nU2A\nCONSTANT 40\nCONSTANT 5\nU2B\nCONSTANT 35\nCONSTANT 15\n"
-                       "U3\nCONSTANT 20\nCONSTANT 20\nALL 1.0 0\n"
-                       "K HK 5.0 3\nU2A NONE ALL\nU2B NONE ALL\nU3 NONE ALL\nK1 HK 10.0 1\nU1 NONE ALL\n"
-                       "V1 VK 1.0 3\nU1 NONE ALL\nU2A NONE ALL\nU3 NONE ALL\nV2 VK 0.5 1\nU2B NONE ALL\n");
-    box.write("m.lak", "1 0\n0.50 50 0.01\n45.0 41.0 50.0\n1 1 0\nINTERNAL 1 (FREE) 0\n0 0 0\n0 1 0\n0 0 0\n"
-                       "CONSTANT 0\nCONSTANT 0\nCONSTANT 0.002\nCONSTANT 0.002\nCONSTANT 0.002\n0\n"
-                       "0.0 0.0 0.0 0.0\n");
+    box.write("m.bas",
+              "FREE\nINTERNAL 1 (FREE) 0\n-1 1 -1\n-1 0 -1\n-1 1 -1\n" + edges + edges +
+                  "-999.0\nINTERNAL 1.0 (FREE) 0\n46 45 44\n46 45 44\n46 45 44\nCONSTANT 45.0\nCONSTANT 45.0\n");
+    box.write("m.huf",
+              "0 -1E30 4 4 0 0\n0 0 0\n0 0 0\n"
+              "U1\nCONSTANT 50\nCONSTANT 10\nU2A\nCONSTANT 40\nCONSTANT 5\nU2B\nCONSTANT 35\nCONSTANT 15\n"
+              "U3\nCONSTANT 20\nCONSTANT 20\nALL 1.0 0\n"
+              "K HK 5.0 3\nU2A NONE ALL\nU2B NONE ALL\nU3 NONE ALL\nK1 HK 10.0 1\nU1 NONE ALL\n"
+              "V1 VK 1.0 3\nU1 NONE ALL\nU2A NONE ALL\nU3 NONE ALL\nV2 VK 0.5 1\nU2B NONE ALL\n");
+    box.write("m.lak",
+              "1 0\n0.50 50 0.01\n45.0 41.0 50.0\n1 1 0\nINTERNAL 1 (FREE) 0\n0 0 0\n0 1 0\n0 0 0\n"
+              "CONSTANT 0\nCONSTANT 0\nCONSTANT 0.002\nCONSTANT 0.002\nCONSTANT 0.002\n0\n"
+              "0.0 0.0 0.0 0.0\n");
     box.write("m.oc", "PERIOD 1 STEP 1\n  PRINT BUDGET\n");
     box.write("m.pcg", "50 30 1\n0.00001 0.001 1.0 2 1 0 1.0\n");
     const vtest::RunResult r = box.run({"m.nam"});

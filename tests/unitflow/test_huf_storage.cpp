@@ -19,16 +19,18 @@ namespace {
 struct Column {
     HufModel m{1, 1, {10, 0}, {Period{1.0f, 1, 0}}};
     Column() {
-        m.read("0 -1E30 3 6 0 0\n1\n0\nU1\nCONSTANT 10\nCONSTANT 4\nU2\nCONSTANT 6\nCONSTANT 4\nU3\nCONSTANT 2\n"
-               "CONSTANT 5\nALL 0 0\nK HK 1.0 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nS SS 1E-5 3\nU1 NONE ALL\n"
-               "U2 NONE ALL\nU3 NONE ALL\nYA SY 0.06 1\nU1 NONE ALL\nYB SY 0.04 1\nU1 NONE ALL\n"
-               "Y2 SY 0.2 1\nU2 NONE ALL\nY3 SY 0.3 1\nU3 NONE ALL\n");
+        m.read(
+            "0 -1E30 3 6 0 0\n1\n0\nU1\nCONSTANT 10\nCONSTANT 4\nU2\nCONSTANT 6\nCONSTANT 4\nU3\nCONSTANT 2\n"
+            "CONSTANT 5\nALL 0 0\nK HK 1.0 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\nS SS 1E-5 3\nU1 NONE ALL\n"
+            "U2 NONE ALL\nU3 NONE ALL\nYA SY 0.06 1\nU1 NONE ALL\nYB SY 0.04 1\nU1 NONE ALL\n"
+            "Y2 SY 0.2 1\nU2 NONE ALL\nY3 SY 0.3 1\nU3 NONE ALL\n");
     }
     const HufTables tables() { return huf_tables(m.sim); }
     void sc2(int mode, double HN, float HO, float& coef, float& rightside) {
         const HufTables T = tables();
-        SGWF1HUF2SC2(m.sim.io, mode, 1, 1, 1, 10.0f, 0.0f, HN, HO, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
+        SGWF1HUF2SC2(m.sim.io, mode, 1, 1, 1, 10.0f, 0.0f, HN, HO, 1.0f, coef, rightside,
+                     m.sim.X.ptr(m.sim.huf.UNITGEOM), 1, 1, 3, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f,
+                     HufModel::out_unit, T.params);
     }
 };
 
@@ -53,18 +55,12 @@ TEST(HufStorage, EachUnitStoresItsSpecificYieldTimesThePartOfTheHeadChangeInside
         float coefficient;  // the specific yield of the unit that holds the new head strictly inside it
     };
     const std::vector<Case> cases = {
-        {"from above the top into U1", 12.0f, 8.0, 0.1f},
-        {"from above the top into U2", 12.0f, 4.0, 0.2f},
-        {"rising from U2 above the top", 4.0f, 11.0, 0.0f},
-        {"falling inside U1", 9.0f, 7.0, 0.1f},
-        {"falling across U1 and U2 into U3", 9.0f, 1.0, 0.3f},
-        {"rising inside U2", 3.0f, 5.0, 0.2f},
-        {"rising across U2 into U1", 3.0f, 8.0, 0.1f},
-        {"starting at the layer top", 10.0f, 1.0, 0.3f},
-        {"starting on a unit boundary", 6.0f, 4.0, 0.2f},
-        {"ending on a unit boundary", 8.0f, 6.0, 0.0f},
-        {"rising to a unit boundary", 4.0f, 6.0, 0.0f},
-        {"unchanged", 5.0f, 5.0, 0.2f},
+        {"from above the top into U1", 12.0f, 8.0, 0.1f},      {"from above the top into U2", 12.0f, 4.0, 0.2f},
+        {"rising from U2 above the top", 4.0f, 11.0, 0.0f},    {"falling inside U1", 9.0f, 7.0, 0.1f},
+        {"falling across U1 and U2 into U3", 9.0f, 1.0, 0.3f}, {"rising inside U2", 3.0f, 5.0, 0.2f},
+        {"rising across U2 into U1", 3.0f, 8.0, 0.1f},         {"starting at the layer top", 10.0f, 1.0, 0.3f},
+        {"starting on a unit boundary", 6.0f, 4.0, 0.2f},      {"ending on a unit boundary", 8.0f, 6.0, 0.0f},
+        {"rising to a unit boundary", 4.0f, 6.0, 0.0f},        {"unchanged", 5.0f, 5.0, 0.2f},
     };
     for (const Case& c : cases) {
         Column col;
@@ -96,14 +92,16 @@ TEST(HufStorage, TheSpecificYieldOfTheUnitHoldingTheOldHead) {
 
 TEST(HufStorage, ACellThatNoSpecificYieldCoversStops) {
     HufModel m(1, 1, {10, 0}, {Period{1.0f, 1, 0}});
-    m.read("0 -1E30 1 2 0 0\n1\n0\nU1\nCONSTANT 20\nCONSTANT 5\nALL 0 0\nS SS 1E-5 1\nU1 NONE ALL\n"
-           "Y SY 0.2 1\nU1 NONE ALL\n");
+    m.read(
+        "0 -1E30 1 2 0 0\n1\n0\nU1\nCONSTANT 20\nCONSTANT 5\nALL 0 0\nS SS 1E-5 1\nU1 NONE ALL\n"
+        "Y SY 0.2 1\nU1 NONE ALL\n");
     // U1 lies from 20 to 15, above the layer.
     const HufTables T = huf_tables(m.sim);
     float coef = 0.0f, rightside = 0.0f;
     expect_stop([&] {
-        SGWF1HUF2SC2(m.sim.io, 1, 1, 1, 1, 10.0f, 0.0f, 5.0, 6.0f, 1.0f, coef, rightside, m.sim.X.ptr(m.sim.huf.UNITGEOM),
-                     1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f, HufModel::out_unit, T.params);
+        SGWF1HUF2SC2(m.sim.io, 1, 1, 1, 1, 10.0f, 0.0f, 5.0, 6.0f, 1.0f, coef, rightside,
+                     m.sim.X.ptr(m.sim.huf.UNITGEOM), 1, 1, 1, m.sim.ZONEARR(), 1, m.sim.MULTARR(), 1, 1.0f,
+                     HufModel::out_unit, T.params);
     });
     EXPECT_TRUE(contains(m.listing(), "\nSy not defined for cell at (layer,row,column):   1,   1,   1,\n"));
 }
@@ -141,7 +139,8 @@ TEST(HufStorage, BudgetsCloseInConfinedAndConvertibleTransientRuns) {
         for (int I = 0; I < 3; ++I) m.sim.DELC()[I] = 10.0f;
         for (int I = 1; I <= 3; ++I) m.ibound(1, I, 1) = m.ibound(1, I, 2) = -1;
         m.all_heads(convertible ? 13.5 : 25.0);
-        m.read("0 -1E30 3 6 0 0\n" + std::to_string(convertible) + " 0\n0 0\n"
+        m.read("0 -1E30 3 6 0 0\n" + std::to_string(convertible) +
+               " 0\n0 0\n"
                "A\nCONSTANT 20\nCONSTANT 7\nB\nCONSTANT 13\nCONSTANT 8\nC\nCONSTANT 5\nCONSTANT 5\nALL 0.7 0\n"
                "K HK 2.0 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\nKB HK 3.0 1\nB NONE ALL\n"
                "V VK 0.5 3\nA NONE ALL\nB NONE ALL\nC NONE ALL\n"

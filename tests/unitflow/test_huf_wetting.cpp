@@ -32,9 +32,10 @@ TEST(HufWetting, ConversionsAreListedFiveToALineUnderOneHeading) {
     EXPECT_EQ(m.head(3, 1, 1), -77.0);
     EXPECT_EQ(m.ibound(7, 1, 1), 1);
     const std::string list = m.listing();
-    EXPECT_TRUE(contains(list, "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"
-                               "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   \n"
-                               "    DRY(  1,  6)   \n"))
+    EXPECT_TRUE(contains(list,
+                         "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"
+                         "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   \n"
+                         "    DRY(  1,  6)   \n"))
         << list;
     EXPECT_EQ(lines_with(list, "CELL CONVERSIONS").size(), 1u);
 }
@@ -77,6 +78,7 @@ TEST(HufWetting, ASpecifiedHeadCellThatGoesDryStopsTheRun) {
     expect_stop([&] { m.property_pass(); });
     const std::string list = m.listing();
     EXPECT_TRUE(contains(list, "\n \n CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED\n")) << list;
-    EXPECT_TRUE(contains(list, "\n LAYER= 1   ROW=  1   COLUMN=  3   ITERATION=  0   TIME STEP=  0   STRESS PERIOD=  0\n"));
+    EXPECT_TRUE(
+        contains(list, "\n LAYER= 1   ROW=  1   COLUMN=  3   ITERATION=  0   TIME STEP=  0   STRESS PERIOD=  0\n"));
     EXPECT_EQ(m.head(3, 1, 1), -77.0);
 }

@@ -49,6 +49,7 @@ struct Fixture {
     float DELT = 0.5f;
     Units io;
 
+    // clang-format off
     Fixture(int nc, int nr, int nl)
         : NC(nc), NR(nr), NL(nl), NRC(std::int64_t{nc} * nr), N(NRC * nl),
           BOTELEV(static_cast<std::size_t>(NRC * (nl + 1))), BOTIDX(static_cast<std::size_t>(nl)),
@@ -60,6 +61,7 @@ struct Fixture {
             for (std::int64_t c = 0; c < NRC; ++c) BOTELEV[s * NRC + c] = 10.0f * static_cast<float>(nl - s);
         for (int K = 1; K <= nl; ++K) BOTIDX[K - 1] = K;
     }
+    // clang-format on
     std::int64_t at(int J, int I, int K) const { return (K - 1) * NRC + std::int64_t{I - 1} * NC + (J - 1); }
     float& top(int J, int I, int K) { return BOTELEV[(K - 1) * NRC + std::int64_t{I - 1} * NC + (J - 1)]; }
     float& bottom(int J, int I, int K) { return BOTELEV[K * NRC + std::int64_t{I - 1} * NC + (J - 1)]; }
@@ -93,10 +95,10 @@ struct Fixture {
     void formulate() {
         std::fill(HEADCOEF.begin(), HEADCOEF.end(), 0.0f);
         std::fill(RIGHTSIDE.begin(), RIGHTSIDE.end(), 0.0f);
-        UNZ1REF1FM(io, IBOUND.data(), NC, NR, NL, HNEW.data(), BOTELEV.data(), BOTIDX.data(), CVSAV.data(),
-                   CV.data(), IKRAVG, CC.data(), CR.data(), soils(), SOILTYP.data(), DELT, HPREV.data(),
-                   STOPRIM.data(), DELR.data(), DELC.data(), HEADCOEF.data(), RIGHTSIDE.data(), 1, 1, ITERNUM, 0,
-                   CONDSAVED, CRSAV.data(), CCSAV.data(), LAYHDEP.data(), KRCELL.data(), SOLDCELL.data());
+        UNZ1REF1FM(io, IBOUND.data(), NC, NR, NL, HNEW.data(), BOTELEV.data(), BOTIDX.data(), CVSAV.data(), CV.data(),
+                   IKRAVG, CC.data(), CR.data(), soils(), SOILTYP.data(), DELT, HPREV.data(), STOPRIM.data(),
+                   DELR.data(), DELC.data(), HEADCOEF.data(), RIGHTSIDE.data(), 1, 1, ITERNUM, 0, CONDSAVED,
+                   CRSAV.data(), CCSAV.data(), LAYHDEP.data(), KRCELL.data(), SOLDCELL.data());
     }
 };
 

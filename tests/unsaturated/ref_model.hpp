@@ -43,24 +43,24 @@ struct StressPeriod {
 struct ColumnModel {
     int NUMLAY = 10, NUMCOL = 1;
     double TOP = 10.0, DZ = 1.0, DX = 1.0;
-    int BCFTYP = 0;                 // block-centred layer code of every layer
-    double KS = 1.0;                // saturated conductivity: leakance KS/DZ, BCFHY KS
-    double SS = 1e-5;               // primary storage coefficient
-    double SY = 0.2;                // secondary storage coefficient (types 2 and 3)
+    int BCFTYP = 0;    // block-centred layer code of every layer
+    double KS = 1.0;   // saturated conductivity: leakance KS/DZ, BCFHY KS
+    double SS = 1e-5;  // primary storage coefficient
+    double SY = 0.2;   // secondary storage coefficient (types 2 and 3)
     std::function<int(int J, int K)> ibound = [](int, int) { return 1; };
     std::function<double(int J, int K)> start = [](int, int) { return 0.0; };
     std::vector<StressPeriod> periods{StressPeriod{}};
-    std::string ref;                // the whole REF file
-    int IUSAT = 0;                  // the saturation unit the REF file names (for the name file's reader)
+    std::string ref;                         // the whole REF file
+    int IUSAT = 0;                           // the saturation unit the REF file names (for the name file's reader)
     std::string oc = "HEAD SAVE UNIT 50\n";  // output control; SAVE HEAD/BUDGET where a test asks
     double hclose = 1e-6, rclose = 1e-7;
     int mxiter = 200;
-    int bcfcb = 51;                 // BCF6 cell-by-cell unit
+    int bcfcb = 51;  // BCF6 cell-by-cell unit
     std::string time_units = "4", length_units = "2";
     std::string name_file = "m.nam";
-    bool with_bcf = true;           // false: the name file lists no flow package
-    bool with_ref = true;           // false: the name file lists no Richards-equation package
-    std::string extra_entries;      // further lines of the name file
+    bool with_bcf = true;       // false: the name file lists no flow package
+    bool with_ref = true;       // false: the name file lists no Richards-equation package
+    std::string extra_entries;  // further lines of the name file
     std::vector<std::pair<std::string, std::string>> extra_files;  // (name, content) of their files
 
     // The flow package: block-centred flow, or layer-property flow with the
@@ -86,8 +86,8 @@ struct ColumnModel {
         }();
         std::ostringstream nam;
         const bool lpf = flow != Flow::Bcf;
-        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n" << (with_bcf ? (lpf ? "LPF 11 m.lpf\n" : "BCF6 11 m.bcf\n") : "")
-            << (with_ref ? "REF 24 m.ref\n" : "")
+        nam << "LIST 10 m.lst\nBAS6 1 m.bas\nDIS 2 m.dis\n"
+            << (with_bcf ? (lpf ? "LPF 11 m.lpf\n" : "BCF6 11 m.bcf\n") : "") << (with_ref ? "REF 24 m.ref\n" : "")
             << "OC 22 m.oc\nPCG 19 m.pcg\nDATA(BINARY) 50 m.hds REPLACE\nDATA(BINARY) 51 m.cbc REPLACE\n";
         if (recharge) nam << "RCH 18 m.rch\n";
         if (flow == Flow::LpfParameters) nam << "MULT 27 m.mlt\nZONE 28 m.zon\n";
@@ -131,13 +131,17 @@ struct ColumnModel {
         bcf << "\nCONSTANT 1.0\n";
         for (int K = 1; K <= NUMLAY; ++K) {
             if (transient) bcf << "CONSTANT " << SS << "\n";
-            if (type == 1 || type == 3) bcf << "CONSTANT " << KS << "\n";
-            else bcf << "CONSTANT " << KS * DZ << "\n";
+            if (type == 1 || type == 3)
+                bcf << "CONSTANT " << KS << "\n";
+            else
+                bcf << "CONSTANT " << KS * DZ << "\n";
             if (K < NUMLAY) bcf << "CONSTANT " << KS / DZ << "\n";
             if (transient && (type == 2 || type == 3)) bcf << "CONSTANT " << SY << "\n";
         }
-        if (lpf) write_lpf(box, transient);
-        else box.write("m.bcf", bcf.str());
+        if (lpf)
+            write_lpf(box, transient);
+        else
+            box.write("m.bcf", bcf.str());
 
         if (recharge) {
             std::ostringstream rch;
@@ -212,7 +216,9 @@ private:
         lpf << "\n";
         for (int K = 1; K <= NUMLAY; ++K) lpf << "0 ";
         lpf << "\n" << par.str();
-        auto array = [&](double value) { return by_parameters ? std::string("0\n") : "CONSTANT " + exact(value) + "\n"; };
+        auto array = [&](double value) {
+            return by_parameters ? std::string("0\n") : "CONSTANT " + exact(value) + "\n";
+        };
         for (int K = 1; K <= NUMLAY; ++K) {
             lpf << array(KS) << array(vertical(K));
             if (transient) lpf << array(ss);
@@ -247,8 +253,9 @@ public:
         sim_ = std::make_unique<vld::Simulation>(run_);
         try {
             vld::PLL1OP(run_, run_.IUERRF, sim_->IFAIL);
-            EXPECT_TRUE(run_.io.open(run_.IUNAMF, model.name_file, vld::FileStatus::Old, vld::FileForm::Formatted,
-                                     vld::FileAction::Read)
+            EXPECT_TRUE(run_.io
+                            .open(run_.IUNAMF, model.name_file, vld::FileStatus::Old, vld::FileForm::Formatted,
+                                  vld::FileAction::Read)
                             .ok);
             if (prepare_only) {
                 vld::ProductionServices svc;
@@ -427,8 +434,7 @@ inline ColumnModel dry_sand_column() {
     m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 72\n  PRINT BUDGET\n";
     std::string types;
     for (int K = 1; K <= 40; ++K) types += "INTERNAL 1 (FREE) 0\n1 0\n";
-    m.ref = ref_file("0\n1 200\n2 0 0\n-1.0 -1000.0\n", "-2\n1.175e6 4.74\n1.611e6 3.96\n0.26132 0.287\n", 40,
-                     types);
+    m.ref = ref_file("0\n1 200\n2 0 0\n-1.0 -1000.0\n", "-2\n1.175e6 4.74\n1.611e6 3.96\n0.26132 0.287\n", 40, types);
     return m;
 }
 

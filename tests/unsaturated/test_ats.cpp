@@ -101,8 +101,8 @@ TEST(AdaptiveSteps, NextStepEndsAtThePeriodEndAndAtTheNextOutputStep) {
         float length;
     };
     for (const Case c : {
-             Case{"cut at the period end", 9.0f, 1.0f, 9999, 9999, 1.0f},       // 1.0 x 1.5 = 1.5 > 1
-             Case{"output at step 4 of the period", 3.2f, 1.0f, 1, 4, 0.8f},    // ends at 4.0
+             Case{"cut at the period end", 9.0f, 1.0f, 9999, 9999, 1.0f},     // 1.0 x 1.5 = 1.5 > 1
+             Case{"output at step 4 of the period", 3.2f, 1.0f, 1, 4, 0.8f},  // ends at 4.0
              Case{"output in another period", 3.2f, 1.0f, 2, 4, 1.5f},
              Case{"output control in numeric form", 3.2f, 1.0f, -1, -1, 1.5f},
              // A block for a step already passed would give a step of no
@@ -190,8 +190,7 @@ TEST(AdaptiveSteps, PeriodRecordHoldsEveryStepNumberOfThePeriod) {
     // of its end (single-precision sums of the steps).
     const float t = std::nextafter(0.3f, 0.0f);
     table[0] = 0.1f;
-    ATS1ADJ(io, DELT, 5.0f, 0.1f, 1.5f, 2.0f, 5, 10, t, t, 0.3f, ATSENDPER, 2, 1, table.data(), 10, 31, 9999, 9999,
-            1);
+    ATS1ADJ(io, DELT, 5.0f, 0.1f, 1.5f, 2.0f, 5, 10, t, t, 0.3f, ATSENDPER, 2, 1, table.data(), 10, 31, 9999, 9999, 1);
     EXPECT_EQ(ATSENDPER, 1);
     // The driver's clock short of the end, TPER at it.
     ATS1ADJ(io, DELT, 5.0f, 0.1f, 1.5f, 2.0f, 5, 10, 0.3f, 0.3 - 1e-12, 0.3f, ATSENDPER, 3, 1, table.data(), 10, 31,
@@ -251,10 +250,10 @@ TEST(AdaptiveSteps, DiffusionUnderAdaptiveStepsFollowsErfc) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].length, 50.0f);
     ASSERT_EQ(records[0].steps.size(), 80u);
-    EXPECT_EQ(records[0].steps[0], 0.625f);   // the first step: the nominal length
-    EXPECT_GT(records[0].steps[79], 0.0f);    // the last, cut to end at the period's end
+    EXPECT_EQ(records[0].steps[0], 0.625f);  // the first step: the nominal length
+    EXPECT_GT(records[0].steps[79], 0.0f);   // the last, cut to end at the period's end
     EXPECT_LE(records[0].steps[79], 1.0f);
-    EXPECT_EQ(records[0].steps[2], 0.0f);     // 0.625 + 0.9375 + 1 passes number 3
+    EXPECT_EQ(records[0].steps[2], 0.0f);  // 0.625 + 0.9375 + 1 passes number 3
     const std::string list = r.listing();
     EXPECT_NE(list.find(" TIME STEP INFORMATION WILL BE SAVED ON UNIT 31\n"), std::string::npos);
     EXPECT_NE(list.find("        100 ELEMENTS IN X ARRAY ARE USED BY ATS\n"), std::string::npos);

@@ -30,6 +30,7 @@ struct TwoColumns {
     std::vector<double> HNEW;
     std::vector<std::int32_t> IBOUND, SOILTYP;
     Units io;
+    // clang-format off
     explicit TwoColumns(std::vector<int> types)
         : NL(static_cast<int>(types.size())), BCFTYP(types), BOTIDX(types.size()),
           BOTELEV(2 * (types.size() + 1)), HPREV(2 * types.size(), 0.0f), STOPRIM(2 * types.size(), 2.0f),
@@ -42,6 +43,7 @@ struct TwoColumns {
             SOILTYP[2 * (K - 1)] = 1;
         }
     }
+    // clang-format on
     std::size_t at(int J, int K) const { return static_cast<std::size_t>(2 * (K - 1) + (J - 1)); }
     float top(int K) const { return 10.0f * static_cast<float>(NL - K + 1); }
     FlowLayers layers(bool soil = true) const {
@@ -78,10 +80,10 @@ TEST(BcfSoilCells, StorageTerms) {
 // a soil cell an ordinary cell gets both.
 TEST(BcfSoilCells, VerticalFlowCorrectionFollowsTheLowerCell) {
     TwoColumns g({0, 2});
-    g.SOILTYP = {0, 1, 1, 0};  // column 1: ordinary over soil; column 2: soil over ordinary
+    g.SOILTYP = {0, 1, 1, 0};         // column 1: ordinary over soil; column 2: soil over ordinary
     g.HNEW = {15.0, 15.0, 6.0, 6.0};  // the lower heads 4 below their top
-    vertical_flow_correction(g.RIGHTSIDE.data(), g.HNEW.data(), g.IBOUND.data(), g.CV.data(), g.BOTELEV.data(), 2,
-                             1, 2, g.layers());
+    vertical_flow_correction(g.RIGHTSIDE.data(), g.HNEW.data(), g.IBOUND.data(), g.CV.data(), g.BOTELEV.data(), 2, 1, 2,
+                             g.layers());
     EXPECT_EQ(g.RIGHTSIDE[g.at(1, 1)], 0.0f);
     EXPECT_EQ(g.RIGHTSIDE[g.at(1, 2)], 0.0f);
     EXPECT_EQ(g.RIGHTSIDE[g.at(2, 1)], -16.0f);  // CV 4 x (top 10 - head 6)
@@ -100,9 +102,9 @@ TEST(BcfSoilCells, ConstantHeadAndLowerFaceFlowsFollowTheLowerCell) {
     BudgetValues BUDVAL;
     int NBUDTERM = 1;
     const ConstantHeadListing listing{"(1X/1X,A,'   PERIOD',I3,'   STEP',I3)", "(1X,I3,I4,I4,1P,G15.6)", -0.0f};
-    constant_head_budget(ch.io, BUDNAM, BUDVAL, NBUDTERM, ch.HNEW.data(), ch.IBOUND.data(), ch.CR.data(),
-                         ch.CC.data(), ch.CV.data(), ch.BOTELEV.data(), 1.0f, 2, 1, 2, 1, 1, 0, ch.BUFF.data(), 0, 0,
-                         1.0f, 1.0f, 0, ch.layers(), listing);
+    constant_head_budget(ch.io, BUDNAM, BUDVAL, NBUDTERM, ch.HNEW.data(), ch.IBOUND.data(), ch.CR.data(), ch.CC.data(),
+                         ch.CV.data(), ch.BOTELEV.data(), 1.0f, 2, 1, 2, 1, 1, 0, ch.BUFF.data(), 0, 0, 1.0f, 1.0f, 0,
+                         ch.layers(), listing);
     EXPECT_EQ(ch.BUFF[ch.at(1, 1)], 4.0f * (15.0f - 6.0f));   // toward the soil cell's head
     EXPECT_EQ(ch.BUFF[ch.at(2, 1)], 4.0f * (15.0f - 10.0f));  // toward the ordinary cell's top
     EXPECT_EQ(BUDVAL[1][2], 56.0f);                           // both into the model
@@ -152,8 +154,8 @@ TEST(BcfSoilCells, LayerPassKeepsSoilCellsWet) {
         ASSERT_TRUE(g.io.open(IULIST, box.path("l.lst"), FileStatus::Replace, FileForm::Formatted).ok);
         g.CC = {123.0f, 456.0f};
         SGWF1BCF6H(g.io, g.HNEW.data(), g.IBOUND.data(), g.CR.data(), g.CC.data(), g.CV.data(), BCFHY.data(),
-                   BCFTRPY.data(), DELR.data(), DELC.data(), g.BOTELEV.data(), 1, g.BOTIDX.data(), 1, 1, 1, 1, 1, 2,
-                   1, 1, IULIST, WETDRY.data(), 0, BCFCVWD.data(), 1.0f, 1, 0, -888.0f, g.BUFF.data(), type, 0,
+                   BCFTRPY.data(), DELR.data(), DELC.data(), g.BOTELEV.data(), 1, g.BOTIDX.data(), 1, 1, 1, 1, 1, 2, 1,
+                   1, IULIST, WETDRY.data(), 0, BCFCVWD.data(), 1.0f, 1, 0, -888.0f, g.BUFF.data(), type, 0,
                    g.SOILTYP.data());
         g.io.close(IULIST);
         EXPECT_EQ(g.IBOUND[0], 1);
@@ -162,8 +164,9 @@ TEST(BcfSoilCells, LayerPassKeepsSoilCellsWet) {
         EXPECT_EQ(g.CR[0], 0.0f);   // toward the dried cell
         EXPECT_EQ(g.IBOUND[1], 0);
         EXPECT_EQ(g.HNEW[1], -888.0);
-        EXPECT_EQ(box.read("l.lst"), " \n"
-                                     " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
-                                     "    DRY(  1,  2)   \n");
+        EXPECT_EQ(box.read("l.lst"),
+                  " \n"
+                  " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
+                  "    DRY(  1,  2)   \n");
     }
 }

@@ -27,8 +27,10 @@ struct Conductivity {
     std::vector<int> KHPLANE, KHMISSING;
     LayerConductivity view;
     Conductivity(const Fixture& f, std::vector<int> planes)
-        : KH(static_cast<std::size_t>(f.N), 2.0f), KHPLANE(std::move(planes)),
-          KHMISSING(static_cast<std::size_t>(f.NL), 0), view{KH.data(), KHPLANE.data(), f.NRC} {}
+        : KH(static_cast<std::size_t>(f.N), 2.0f),
+          KHPLANE(std::move(planes)),
+          KHMISSING(static_cast<std::size_t>(f.NL), 0),
+          view{KH.data(), KHPLANE.data(), f.NRC} {}
 };
 
 }  // namespace
@@ -39,8 +41,8 @@ struct Conductivity {
 TEST(SoilEvaporation, RateOfAColumnIsWhatTheSoilDeliversUpToThePotentialRate) {
     struct Case {
         const char* what;
-        int layer;           // SEL
-        double pressure;     // of the evaporating cell
+        int layer;        // SEL
+        double pressure;  // of the evaporating cell
         float HA, PEV;
         float rate;
     };
@@ -101,10 +103,10 @@ TEST(RootZone, RootDistributionOfACell) {
         double share;
     };
     for (const Case c : {
-             Case{1.0f, 2.0f, 0.0f, 1.0f, 0.5f, 0.0},                                // no roots
-             Case{4.5f, 2.0f, 4.5f, 1.0f, 0.5f, 0.0},                                // centre at the root depth
-             Case{5.0f, 2.0f, 4.5f, 1.0f, 0.5f, 0.0},                                // below it
-             Case{1.0f, 2.0f, 4.5f, 1.0f, 0.5f, (2.0 * 0.5 + 2.5 * 1.0) / 4.5},      // wholly rooted
+             Case{1.0f, 2.0f, 0.0f, 1.0f, 0.5f, 0.0},                               // no roots
+             Case{4.5f, 2.0f, 4.5f, 1.0f, 0.5f, 0.0},                               // centre at the root depth
+             Case{5.0f, 2.0f, 4.5f, 1.0f, 0.5f, 0.0},                               // below it
+             Case{1.0f, 2.0f, 4.5f, 1.0f, 0.5f, (2.0 * 0.5 + 2.5 * 1.0) / 4.5},     // wholly rooted
              Case{4.0f, 2.0f, 4.5f, 1.0f, 0.5f, (4.25 * 0.5 + 0.25) * 0.25 / 4.5},  // cut
          }) {
         EXPECT_NEAR(UNZRDF(c.A, c.B, c.C, c.D, c.E), c.share, 1e-7) << c.A << " " << c.B << " " << c.C;
@@ -148,8 +150,7 @@ TEST(RootZone, OffersOfTheRootedCellsScaledToThePotentialRate) {
         columns.size(1);
         UNZ1RZE1FM(PET.data(), RDPTH.data(), RTTOP.data(), RTBOT.data(), HROOT.data(), RZL.data(), f.HNEW.data(),
                    f.BOTELEV.data(), f.BOTIDX.data(), f.RIGHTSIDE.data(), f.IBOUND.data(), kh.view, f.DELC.data(),
-                   f.DELR.data(), 1, 1, 4, f.BUFF.data(), f.soils(), f.SOILTYP.data(), columns,
-                   kh.KHMISSING.data());
+                   f.DELR.data(), 1, 1, 4, f.BUFF.data(), f.soils(), f.SOILTYP.data(), columns, kh.KHMISSING.data());
         EXPECT_NEAR(f.RIGHTSIDE[0], c.first, 2e-6 * 2376.0f);
         EXPECT_NEAR(f.RIGHTSIDE[1], c.second, 2e-6 * 2376.0f);
         EXPECT_EQ(f.RIGHTSIDE[2], 0.0f);
@@ -186,9 +187,11 @@ ColumnModel drying_column(int IUSEV, int IURZE, int SEL = 1) {
     m.start = [](int, int) { return 1.5; };
     m.ref = ref_file("0\n1 200\n2 0 1\n-0.001 -100.0\n", "1\n2.0 2.0\n0.1 0.35\n", 10);
     std::ostringstream sev, rze;
-    sev << "# evaporation\n" << IUSEV << "\n" << (IUSEV != 0 ? "0 0\n" : "")
-        << "1 1 1 1\nCONSTANT 0.005\n-100.0\nCONSTANT 1.0\nCONSTANT " << SEL << "\n";
-    rze << IURZE << "\n" << (IURZE != 0 ? "0 0\n" : "")
+    sev << "# evaporation\n"
+        << IUSEV << "\n"
+        << (IUSEV != 0 ? "0 0\n" : "") << "1 1 1 1\nCONSTANT 0.005\n-100.0\nCONSTANT 1.0\nCONSTANT " << SEL << "\n";
+    rze << IURZE << "\n"
+        << (IURZE != 0 ? "0 0\n" : "")
         << "1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 1.0\nCONSTANT -10.0\nCONSTANT 1\n";
     m.extra_entries = "SEV 36 m.sev\nRZE 37 m.rze\n";
     m.extra_files = {{"m.sev", sev.str()}, {"m.rze", rze.str()}};

@@ -27,8 +27,11 @@ std::vector<Record> read_saturations(const std::string& text) {
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        Record r{std::stoi(line.substr(1, 5)), std::stoi(line.substr(6, 5)), std::stod(line.substr(26, 15)),
-                 line.substr(42, 16), {}};
+        Record r{std::stoi(line.substr(1, 5)),
+                 std::stoi(line.substr(6, 5)),
+                 std::stod(line.substr(26, 15)),
+                 line.substr(42, 16),
+                 {}};
         for (int K = 0; K < 20 && std::getline(in, line); ++K) r.s.push_back(std::stod(line));
         out.push_back(r);
     }

@@ -39,14 +39,13 @@ TEST(LpfRefInput, BadInputStops) {
          },
          "ROW:     1, COLUMN:     2 IN LAYER   1 NOT DEFINED FOR PARAMETER TYPE HK  \n\n PARAMETER DEFINITIONS "
          "INCOMPLETE -- STOP EXECUTION (UPARARRCK)\n"},
-        {"anisotropy parameters only, and a layer that gives vertical conductivity",
-         ColumnModel::Flow::LpfParameters,
+        {"anisotropy parameters only, and a layer that gives vertical conductivity", ColumnModel::Flow::LpfParameters,
          [](vtest::Sandbox& box) {
              // Layer 1 gives VKA as an anisotropy ratio, defined by a VANI
              // parameter; the other layers give vertical conductivity, which
              // no VK parameter defines.
-             std::string lpf = replaced(box.read("m.lpf"), "1.0 1.0 1.0 1.0 \n0 0 0 0 \n",
-                                        "1.0 1.0 1.0 1.0 \n1 0 0 0 \n");
+             std::string lpf =
+                 replaced(box.read("m.lpf"), "1.0 1.0 1.0 1.0 \n0 0 0 0 \n", "1.0 1.0 1.0 1.0 \n1 0 0 0 \n");
              lpf = replaced(lpf, "VK_3 VK 2 4\n1 HALF ALL\n2 HALF ALL\n3 HALF ALL\n4 HALF ALL\n",
                             "ANI VANI 1.0 1\n1 NONE ALL\n");
              box.write("m.lpf", lpf);
@@ -58,9 +57,7 @@ TEST(LpfRefInput, BadInputStops) {
          },
          "NEGATIVE HYD. COND. ALONG ROWS AT (LAYER,ROW,COL) (1,1,1): -1.0000 SET BY THE LPF FILE \"m.lpf\" ON UNIT 11"},
         {"a soil cell whose bottom lies above its top", ColumnModel::Flow::Lpf,
-         [](vtest::Sandbox& box) {
-             box.write("m.dis", replaced(box.read("m.dis"), "CONSTANT 2\n", "CONSTANT 3.5\n"));
-         },
+         [](vtest::Sandbox& box) { box.write("m.dis", replaced(box.read("m.dis"), "CONSTANT 2\n", "CONSTANT 3.5\n")); },
          "\n Negative cell thickness at (layer,row,col)   2,    1,    1\n Top elevation, bottom elevation:"},
     };
     for (const Case& c : cases) {

@@ -98,8 +98,7 @@ TEST(LpfRefPhysics, SteadyInfiltrationProfile) {
     ASSERT_TRUE(runs.ran()) << runs.why();
 
     const std::vector<double> exact = steady_flux_profile(soil, q, KS, 50, m.DZ);
-    for (int K = 1; K < 50; ++K)
-        EXPECT_NEAR(runs.lpf->head(1, K) - m.centre_of(K), exact[K], 1e-3) << "layer " << K;
+    for (int K = 1; K < 50; ++K) EXPECT_NEAR(runs.lpf->head(1, K) - m.centre_of(K), exact[K], 1e-3) << "layer " << K;
     EXPECT_EQ(runs.lpf->volumes("   UNSAT STORAGE").first, 0.0f);
     EXPECT_EQ(runs.lpf->volumes("   UNSAT STORAGE").second, 0.0f);
     const std::vector<vtest::BudgetRecord> records = runs.lpf->budget_records();
@@ -240,8 +239,9 @@ TEST(LpfRefPhysics, DrainageAcrossASoilAndOrdinaryFaceBalancesCellByCell) {
         m.flow = flow;
         m.start = [](int, int K) { return K == 10 ? 0.85 : 0.95; };
         m.periods = {StressPeriod{1.0, 20, 1.0, false, 0.0}};
-        m.oc = "HEAD SAVE UNIT 50\nPERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 1 STEP 2\n  SAVE BUDGET\n"
-               "PERIOD 1 STEP 4\n  SAVE BUDGET\nPERIOD 1 STEP 20\n  SAVE BUDGET\n";
+        m.oc =
+            "HEAD SAVE UNIT 50\nPERIOD 1 STEP 1\n  SAVE BUDGET\nPERIOD 1 STEP 2\n  SAVE BUDGET\n"
+            "PERIOD 1 STEP 4\n  SAVE BUDGET\nPERIOD 1 STEP 20\n  SAVE BUDGET\n";
         ModelRun r(m);
         ASSERT_FALSE(r.stopped()) << r.stop_message() << r.listing();
         EXPECT_EQ(r.listing().find("FAILED TO CONVERGE"), std::string::npos);

@@ -32,10 +32,9 @@ struct SoilModel : Model {
     void pass(int K, int IT = 1) {
         Simulation& s = sim;
         auto& l = lpf();
-        SGWF1LPF1HCOND(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(l.HK), s.X.ptr(l.HANI), s.DELR(),
-                       s.DELC(), s.BOTELEV(), s.NBOTELEV, K, IT, s.STEPNUM, s.PERNUM, s.NUMCOL, s.NUMROW, s.NUMLAY,
-                       s.IULIST, s.X.ptr(l.WETDRY), l.WETFACTOR, l.WETINTERVAL, l.IHDWET, l.HEADDRY, lpf_tables(s),
-                       SOILTYP());
+        SGWF1LPF1HCOND(s.io, s.HNEW(), s.IBOUND(), s.CR(), s.CC(), s.X.ptr(l.HK), s.X.ptr(l.HANI), s.DELR(), s.DELC(),
+                       s.BOTELEV(), s.NBOTELEV, K, IT, s.STEPNUM, s.PERNUM, s.NUMCOL, s.NUMROW, s.NUMLAY, s.IULIST,
+                       s.X.ptr(l.WETDRY), l.WETFACTOR, l.WETINTERVAL, l.IHDWET, l.HEADDRY, lpf_tables(s), SOILTYP());
     }
     void clear_equations() {
         for (int c = 0; c < sim.NUMCELL; ++c) sim.HEADCOEF()[c] = sim.RIGHTSIDE()[c] = 0.0f;
@@ -64,8 +63,9 @@ TEST(LpfSoilCells, SoilCellsBelowTheirBottomStayActive) {
     EXPECT_EQ(m.cr(2, 1, 1), 0.0f);  // toward the dried cell
     EXPECT_EQ(m.ibound(3, 1, 1), 0);
     EXPECT_EQ(m.head(3, 1, 1), -888.0);
-    EXPECT_TRUE(contains(m.listing(), " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=   1   (ROW,COL)\n"
-                                      "    DRY(  1,  3)   \n"));
+    EXPECT_TRUE(contains(m.listing(),
+                         " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=   1   (ROW,COL)\n"
+                         "    DRY(  1,  3)   \n"));
 }
 
 // An ordinary cell that dried beside soil cells rewets as without them: with
@@ -117,13 +117,13 @@ TEST(LpfSoilCells, VerticalConductanceOfSoilCellsUsesTheirFullThickness) {
     // Column 1 soil over soil, 2 soil over ordinary, 3 ordinary over soil,
     // 4 ordinary over ordinary.
     m.soil(1, 1, 1) = m.soil(1, 1, 2) = m.soil(2, 1, 1) = m.soil(3, 1, 2) = 1;
-    SGWF1LPF1VCOND(m.sim.io, m.sim.CV(), m.sim.X.ptr(m.lpf().HK), m.sim.X.ptr(m.lpf().VKA),
-                   m.sim.X.ptr(m.lpf().VKCB), m.sim.IBOUND(), m.sim.BOTELEV(), m.sim.NBOTELEV, 1, 4, 1, 2,
-                   m.sim.HNEW(), m.sim.DELR(), m.sim.DELC(), m.sim.IULIST, lpf_tables(m.sim), m.SOILTYP());
-    EXPECT_EQ(m.cv(1, 1, 1), 1.0f);  // 1 / (0.5 + 0.5)
-    EXPECT_EQ(m.cv(2, 1, 1), 2.0f);  // 1 / (0.5 + 0)
+    SGWF1LPF1VCOND(m.sim.io, m.sim.CV(), m.sim.X.ptr(m.lpf().HK), m.sim.X.ptr(m.lpf().VKA), m.sim.X.ptr(m.lpf().VKCB),
+                   m.sim.IBOUND(), m.sim.BOTELEV(), m.sim.NBOTELEV, 1, 4, 1, 2, m.sim.HNEW(), m.sim.DELR(),
+                   m.sim.DELC(), m.sim.IULIST, lpf_tables(m.sim), m.SOILTYP());
+    EXPECT_EQ(m.cv(1, 1, 1), 1.0f);               // 1 / (0.5 + 0.5)
+    EXPECT_EQ(m.cv(2, 1, 1), 2.0f);               // 1 / (0.5 + 0)
     EXPECT_FLOAT_EQ(m.cv(3, 1, 1), 4.0f / 3.0f);  // 1 / (0.25 + 0.5)
-    EXPECT_EQ(m.cv(4, 1, 1), 4.0f);  // 1 / (0.25 + 0)
+    EXPECT_EQ(m.cv(4, 1, 1), 4.0f);               // 1 / (0.25 + 0)
 }
 
 // The formulation and the budget as the driver calls them with the
@@ -144,9 +144,9 @@ TEST(LpfSoilCells, FormulationAndBudgetWithTheSoilTypesOfThePackage) {
     for (int J = 1; J <= 2; ++J) {
         m.stoprim(J, 1, 1) = m.stoprim(J, 1, 2) = 2.0f;
         m.stosec(J, 1, 1) = 0.25f;
-        m.head(J, 1, 1) = 3.0;         // confined layer 1 (0 to -1)
+        m.head(J, 1, 1) = 3.0;  // confined layer 1 (0 to -1)
         m.sim.HPREV()[m.at(J, 1, 1)] = 4.0f;
-        m.head(J, 1, 2) = -1.5;        // halfway down layer 2 (-1 to -2)
+        m.head(J, 1, 2) = -1.5;  // halfway down layer 2 (-1 to -2)
         m.sim.HPREV()[m.at(J, 1, 2)] = -1.25f;
     }
     m.soil(1, 1, 2) = 1;  // column 1: ordinary over soil
@@ -202,8 +202,10 @@ TEST(LpfSoilCells, PreparationOfAPass) {
     EXPECT_EQ(m.ibound(3, 1, 1), 0);
     EXPECT_EQ(m.head(3, 1, 1), -888.0);
     const std::string out = m.listing();
-    EXPECT_TRUE(contains(out, " NODE (LAYER,ROW,COL)   1     1     2 ELIMINATED BECAUSE ALL HYDRAULIC\n"
-                              " CONDUCTIVITIES TO NODE ARE 0\n"));
-    EXPECT_TRUE(contains(out, " CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=   0   (ROW,COL)\n"
-                              "    DRY(  1,  3)   \n"));
+    EXPECT_TRUE(contains(out,
+                         " NODE (LAYER,ROW,COL)   1     1     2 ELIMINATED BECAUSE ALL HYDRAULIC\n"
+                         " CONDUCTIVITIES TO NODE ARE 0\n"));
+    EXPECT_TRUE(contains(out,
+                         " CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=   0   (ROW,COL)\n"
+                         "    DRY(  1,  3)   \n"));
 }

@@ -25,7 +25,9 @@ struct Switching {
     std::vector<std::int32_t> IPNDFLG;
     int REDOFLG = 0, PNDREDOCNT = 1;
     explicit Switching(Fixture& fx)
-        : f(fx), PNDDEPTH(static_cast<std::size_t>(fx.NRC), 0.5f), RECH(static_cast<std::size_t>(fx.NRC), 0.0f),
+        : f(fx),
+          PNDDEPTH(static_cast<std::size_t>(fx.NRC), 0.5f),
+          RECH(static_cast<std::size_t>(fx.NRC), 0.0f),
           IPNDFLG(static_cast<std::size_t>(fx.NRC), 1) {}
     void run(bool with_recharge = true) {
         UNZ1PND1RST(f.io, f.HNEW.data(), f.BOTELEV.data(), f.BOTIDX.data(), f.NC, f.NR, f.NL, PNDDEPTH.data(),

@@ -24,10 +24,10 @@ struct Budget {
 void budget(Fixture& f, Budget& b, int ICBCFL, int IULPFCB, int IUBCFCB, const vtest::Sandbox& box) {
     constexpr int IULIST = 7;
     ASSERT_TRUE(f.io.open(IULIST, box.path("b.lst"), FileStatus::Replace, FileForm::Formatted).ok);
-    UNZ1REF1BD(f.io, f.HNEW.data(), f.IBOUND.data(), f.BOTELEV.data(), f.BOTIDX.data(), nullptr, f.NC, f.NR, f.NL,
-               0, 0, 1, 2, 3, f.DELR.data(), f.DELC.data(), 1.0f, 1.0f, b.NBUDTERM, b.BUDVAL, b.BUDNAM, f.DELT,
-               f.HPREV.data(), ICBCFL, IULPFCB, IUBCFCB, f.soils(), f.SOILTYP.data(), f.STOPRIM.data(),
-               f.BUFF.data(), IULIST);
+    UNZ1REF1BD(f.io, f.HNEW.data(), f.IBOUND.data(), f.BOTELEV.data(), f.BOTIDX.data(), nullptr, f.NC, f.NR, f.NL, 0, 0,
+               1, 2, 3, f.DELR.data(), f.DELC.data(), 1.0f, 1.0f, b.NBUDTERM, b.BUDVAL, b.BUDNAM, f.DELT,
+               f.HPREV.data(), ICBCFL, IULPFCB, IUBCFCB, f.soils(), f.SOILTYP.data(), f.STOPRIM.data(), f.BUFF.data(),
+               IULIST);
     f.io.close(IULIST);
 }
 

@@ -40,8 +40,8 @@ const std::string kFourTypes = "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n
 // -100 in five entries, values exact at the table entries, and the columns
 // of a soil that no cell uses.
 TEST(RefInput, TablesAndListing) {
-    ModelRun r(four_cells("0\n2 5\n1 0 0\n-0.01 -100.0\n1\n-2\n1.0 2.0\n0.1 0.4\n1.0 2.0\n2.0 1.5\n0.2 0.3\n" +
-                          kFourTypes));
+    ModelRun r(
+        four_cells("0\n2 5\n1 0 0\n-0.01 -100.0\n1\n-2\n1.0 2.0\n0.1 0.4\n1.0 2.0\n2.0 1.5\n0.2 0.3\n" + kFourTypes));
     ASSERT_FALSE(r.stopped()) << r.stop_message();
     const std::string list = r.listing();
     EXPECT_NE(list.find("\n \n REF1 -- RICHARDS EQUATION FLOW PACKAGE, VERSION 1.0, 9/20/2004\n"
@@ -131,12 +131,14 @@ TEST(RefInput, ByteStreamSaturationFileWithItsTimeZeroRecord) {
     ModelRun r(m);
     ASSERT_FALSE(r.stopped()) << r.stop_message();
     const std::string list = r.listing();
-    EXPECT_NE(list.find(" CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED ON UNIT 41\n"
-                        " CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED FOR ALL TIME STEPS IN EACH STRESS PERIOD\n"),
-              std::string::npos);
+    EXPECT_NE(
+        list.find(" CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED ON UNIT 41\n"
+                  " CELL-BY-CELL SOIL WATER SATURATIONS WILL BE SAVED FOR ALL TIME STEPS IN EACH STRESS PERIOD\n"),
+        std::string::npos);
     EXPECT_NE(list.find("\n \n MOISTURE CONTENTS  WILL BE SAVED ON UNIT -41 FOR ALL TIME STEPS\n"), std::string::npos);
-    EXPECT_NE(list.find("\n \n MOISTURE CONTENTS  WILL BE SAVED ON UNIT -41 AT END OF TIME STEP  1, STRESS PERIOD  1\n"),
-              std::string::npos);
+    EXPECT_NE(
+        list.find("\n \n MOISTURE CONTENTS  WILL BE SAVED ON UNIT -41 AT END OF TIME STEP  1, STRESS PERIOD  1\n"),
+        std::string::npos);
 
     vtest::ByteReader b = vtest::ByteReader::from_file(r.box.path("model.sat"));
     ASSERT_EQ(b.size(), 2u * 4u * (44u + 4u));
@@ -175,12 +177,10 @@ TEST(RefInput, OutputTimes) {
         bool due;
     };
     const Case cases[] = {
-        {2, 3, 100.0f, 0.005f, true},      // minus the step number, truncated
-        {2, 4, 150.004f, 0.005f, true},    // within 0.005 of 150
-        {2, 4, 150.006f, 0.005f, false},
-        {2, 4, 150.004f, 0.0f, false},     // an exact match is asked for
-        {2, 4, 150.0f, 0.0f, true},
-        {1, 3, 150.0f, 0.005f, false},     // another period
+        {2, 3, 100.0f, 0.005f, true},                                    // minus the step number, truncated
+        {2, 4, 150.004f, 0.005f, true},                                  // within 0.005 of 150
+        {2, 4, 150.006f, 0.005f, false}, {2, 4, 150.004f, 0.0f, false},  // an exact match is asked for
+        {2, 4, 150.0f, 0.0f, true},      {1, 3, 150.0f, 0.005f, false},  // another period
         {2, 2, 120.0f, 0.005f, false},
     };
     for (const Case& c : cases)
@@ -194,10 +194,11 @@ TEST(RefInput, OutputTimes) {
 // to a shorter name.
 TEST(RefInput, DerivedFileNames) {
     const std::pair<std::string, std::string> cases[] = {
-        {"test.nam", "test.sat"}, {"model.nam", "model.sat"},   {"a.nam", "a.sat"},
-        {"abcd", "abcd.sat"},     {"run.x", "r.sat"},       {"dir/case1.nam", "dir/case1.sat"},
+        {"test.nam", "test.sat"}, {"model.nam", "model.sat"}, {"a.nam", "a.sat"},
+        {"abcd", "abcd.sat"},     {"run.x", "r.sat"},         {"dir/case1.nam", "dir/case1.sat"},
     };
-    for (const auto& [name, sat] : cases) EXPECT_EQ(vld::derived_file_name(vld::FixedStr<200>(name), ".sat"), sat) << name;
+    for (const auto& [name, sat] : cases)
+        EXPECT_EQ(vld::derived_file_name(vld::FixedStr<200>(name), ".sat"), sat) << name;
     const std::string full(200, 'n');
     EXPECT_EQ(vld::derived_file_name(vld::FixedStr<200>(full), ".tim"), full + ".tim");
 }
@@ -235,18 +236,22 @@ TEST(RefInput, BadInputStops) {
          " SOIL TYPE 2 AT (LAYER,ROW,COL) (2,1,1): A SOIL TYPE LIES BETWEEN 0 (NO SOIL) AND NSOIL = 1"},
         {"NegativeSoilType", "0\n1 10\n" + lines + kVanGenuchten + "CONSTANT 1\nCONSTANT 1\nCONSTANT -1\nCONSTANT 1\n",
          " SOIL TYPE -1 AT (LAYER,ROW,COL) (3,1,1)"},
-        {"InitialSaturationAtResidual", "0\n1 10\n2 1 0\n-0.01 -100.0\n1\n1.0 2.0\n0.1 0.4\n" +
-                                            std::string("CONSTANT 0.1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n") + kFourTypes,
+        {"InitialSaturationAtResidual",
+         "0\n1 10\n2 1 0\n-0.01 -100.0\n1\n1.0 2.0\n0.1 0.4\n" +
+             std::string("CONSTANT 0.1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n") + kFourTypes,
          " AT (LAYER,ROW,COL) (1,1,1): THE SATURATION OF SOIL 1 LIES ABOVE ITS RESIDUAL SATURATION"},
-        {"InitialSaturationAboveOne", "0\n1 10\n2 1 0\n-0.01 -100.0\n" + kVanGenuchten +
-                                          "CONSTANT 1\nCONSTANT 1.2\nCONSTANT 1\nCONSTANT 1\n" + kFourTypes,
+        {"InitialSaturationAboveOne",
+         "0\n1 10\n2 1 0\n-0.01 -100.0\n" + kVanGenuchten + "CONSTANT 1\nCONSTANT 1.2\nCONSTANT 1\nCONSTANT 1\n" +
+             kFourTypes,
          " AT (LAYER,ROW,COL) (2,1,1): THE SATURATION OF SOIL 1 LIES ABOVE"},
-        {"SaturationsAndHydrostatic", "0\n1 10\n2 1 1\n-0.01 -100.0\n" + kVanGenuchten +
-                                          "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n" + kFourTypes,
+        {"SaturationsAndHydrostatic",
+         "0\n1 10\n2 1 1\n-0.01 -100.0\n" + kVanGenuchten + "CONSTANT 1\nCONSTANT 1\nCONSTANT 1\nCONSTANT 1\n" +
+             kFourTypes,
          " ERROR:  HYDROSTATIC EQUILIBRIUM CAN NOT BEREQUESTED (IHYDST>0)\n"
          "         IF INITIAL SOIL SATURATION IS READ (ISATFL>0)\n",
          true},
-        {"MissingItem", "40\n2\n", " ITEM ISATOPT IS MISSING FROM THE LINE \"2\" OF THE REF FILE ON UNIT 24 (\"m.ref\")"},
+        {"MissingItem", "40\n2\n",
+         " ITEM ISATOPT IS MISSING FROM THE LINE \"2\" OF THE REF FILE ON UNIT 24 (\"m.ref\")"},
         {"SaturationUnitInUse", "10\n0 1\n1 10\n" + lines + kVanGenuchten + kFourTypes,
          " THE SATURATION FILE \"m.sat\" CANNOT BE OPENED ON UNIT 10: THE UNIT ALREADY HOLDS \"m.lst\""},
     };

@@ -22,9 +22,9 @@ using namespace vld;
 TEST(SeepageFaces, CandidatesSwitchAtTheThresholdAndReturnWhenTheyWouldFeedTheAquifer) {
     struct Case {
         const char* what;
-        int ibound;          // of the candidate before the switch
-        double head;         // of the candidate
-        double neighbour;    // head of its right-hand neighbour
+        int ibound;        // of the candidate before the switch
+        double head;       // of the candidate
+        double neighbour;  // head of its right-hand neighbour
         int neighbour_ibound;
         int ibound_after;
         double head_after;
@@ -135,8 +135,8 @@ TEST(SeepageFaces, DamDischargesThroughASeepageFaceAboveTheTailwater) {
         if (lines[i].find(" STEP   5 ") != std::string::npos) first = i;
     ASSERT_LT(first, lines.size());
     const int count = 9 - exit_layer;
-    EXPECT_EQ(lines[first].substr(lines[first].size() - 4), std::string(4 - std::to_string(count).size(), ' ') +
-                                                               std::to_string(count));
+    EXPECT_EQ(lines[first].substr(lines[first].size() - 4),
+              std::string(4 - std::to_string(count).size(), ' ') + std::to_string(count));
     ASSERT_EQ(lines.size(), first + 1 + static_cast<std::size_t>(count));
     double seepage = 0.0;
     for (int k = 0; k < count; ++k) {

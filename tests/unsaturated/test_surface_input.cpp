@@ -62,18 +62,16 @@ TEST(SurfaceInput, BadInputStopsNamingTheItem) {
          "SEL = 3 AT (ROW,COL) (1,1): THE EVAPORATING LAYER LIES BETWEEN 1 AND NUMLAY = 2 IN THE SEV FILE ON UNIT 36"},
         {"root zone from layer 0",
          [](ColumnModel& m) {
-             file(m, "m.rze") = "0\n1 1 1 1 1 1\nCONSTANT 0.001\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 1.0\n"
-                                "CONSTANT -10.0\nCONSTANT 0\n";
+             file(m, "m.rze") =
+                 "0\n1 1 1 1 1 1\nCONSTANT 0.001\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 1.0\n"
+                 "CONSTANT -10.0\nCONSTANT 0\n";
          },
          "RZL = 0 AT (ROW,COL) (1,1): THE TOP LAYER OF THE ROOT ZONE LIES BETWEEN 1 AND NUMLAY = 2"},
-        {"output cell outside the grid",
-         [](ColumnModel& m) { file(m, "m.sev") = "40\n0 1\n2 1\n"; },
+        {"output cell outside the grid", [](ColumnModel& m) { file(m, "m.sev") = "40\n0 1\n2 1\n"; },
          "OUTPUT CELL 1 (COLUMN 2, ROW 1) LIES OUTSIDE THE GRID OF 1 COLUMNS AND 1 ROWS IN THE SEV FILE ON UNIT 36"},
-        {"reuse before anything was read",
-         [](ColumnModel& m) { file(m, "m.sev") = "0\n1 -1 1 1\nCONSTANT 0.001\n"; },
+        {"reuse before anything was read", [](ColumnModel& m) { file(m, "m.sev") = "0\n1 -1 1 1\nCONSTANT 0.001\n"; },
          "THE REUSE FLAG OF HA IS -1, BUT NO STRESS PERIOD BEFORE HAS READ HA IN THE SEV FILE ON UNIT 36"},
-        {"missing reuse flag",
-         [](ColumnModel& m) { file(m, "m.rze") = "0\n1 1 1 1 1\n"; },
+        {"missing reuse flag", [](ColumnModel& m) { file(m, "m.rze") = "0\n1 1 1 1 1\n"; },
          "ITEM REUSE FLAG OF RZL IS MISSING FROM THE LINE \"1 1 1 1 1\" OF THE RZE FILE ON UNIT 37"},
         {"no smallest step length",
          [](ColumnModel& m) {

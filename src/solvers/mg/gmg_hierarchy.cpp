@@ -123,8 +123,8 @@ void add_to(T& entry, double w, T c) {
 // One fine row (fine layer kf, fine row i_f, the a-th of ni fine rows of
 // coarse row ic, and the b-th of nk fine layers of coarse layer kc).
 template <class T>
-void GMGAGGCOL(Aggregation<T>& g, std::int64_t kc, std::int64_t kf, int b, int nk, std::int64_t ic,
-               std::int64_t i_f, int a, int ni) {
+void GMGAGGCOL(Aggregation<T>& g, std::int64_t kc, std::int64_t kf, int b, int nk, std::int64_t ic, std::int64_t i_f,
+               int a, int ni) {
     const Transfer& t = g.t;
     const LevelMatrix& F = *g.fine;
     const T* cr = F.cr<T>();
@@ -395,8 +395,7 @@ namespace {
 void residual_of(Vector& R, const Vector& X, const Vector& B, const Operator& A) {
     if (A.apply == GMGMATAPPLY) {
         const LevelMatrix& M = matrix_of(A);
-        if (R.cells() == M.grid.cells && X.cells() == M.grid.cells && B.cells() == M.grid.cells &&
-            R.cells() > 0) {
+        if (R.cells() == M.grid.cells && X.cells() == M.grid.cells && B.cells() == M.grid.cells && R.cells() > 0) {
             residual(M, X.values, B.values, R.values);
             return;
         }
@@ -407,8 +406,7 @@ void residual_of(Vector& R, const Vector& X, const Vector& B, const Operator& A)
 
 // X := X + P Xc: in one sweep when P is the prolongation, else through C.
 void correct(Vector& X, Vector& C, const Vector& Xc, const Operator& P) {
-    if (P.apply == GMGPROLAPPLY && X.grid != nullptr && Xc.grid != nullptr && X.cells() > 0 &&
-        X.cells() == C.cells()) {
+    if (P.apply == GMGPROLAPPLY && X.grid != nullptr && Xc.grid != nullptr && X.cells() > 0 && X.cells() == C.cells()) {
         GMGPROL3<true>(transfer_of(*X.grid, *Xc.grid), X.values, Xc.values);
         return;
     }
@@ -517,8 +515,8 @@ void GMGSMOOTH(int level, Cycle& Y) {
         GMGOPAPPLY(Y.X[0], Y.B[0], (*Y.S)[0]);
         return;
     }
-    const int steps = Y.smoothing_steps != 0 ? Y.smoothing_steps
-                                             : static_cast<int>(std::pow(2.0, static_cast<double>(L - l)) - 1.0);
+    const int steps =
+        Y.smoothing_steps != 0 ? Y.smoothing_steps : static_cast<int>(std::pow(2.0, static_cast<double>(L - l)) - 1.0);
     // The residual of a step is not used after it.
     for (int s = 0; s < steps; ++s) {
         if (smoothing_step(Y.C[l], Y.B[l], (*Y.A)[l], (*Y.S)[l], Y.X[l])) continue;

@@ -50,9 +50,8 @@ namespace {
 
 // Residual and diagonal of the fine level; returns R0.
 template <class T>
-double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* HEADCOEF, double* h,
-                const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, const std::int32_t* SOILTYP,
-                std::vector<std::int64_t>* empty_soil) {
+double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* HEADCOEF, double* h, const T* RIGHTSIDE,
+                T HEADINACT, std::int32_t* IBOUND, const std::int32_t* SOILTYP, std::vector<std::int64_t>* empty_soil) {
     const std::int64_t nc = g.fine.nc, nr = g.fine.nr, nl = g.fine.nl, plane = nc * nr;
     double* D = g.fine_matrix->D;
     double* R = g.R.values;
@@ -106,9 +105,9 @@ double assemble(GmgLibrary& g, const T* CR, const T* CC, const T* CV, const T* H
 }
 
 template <class T>
-void assemble_level(GmgLibrary& g, double& R0, const T* CR, const T* CC, const T* CV, const T* HEADCOEF,
-                    double* heads, const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, int& error,
-                    const std::int32_t* SOILTYP, std::vector<std::int64_t>* empty_soil) {
+void assemble_level(GmgLibrary& g, double& R0, const T* CR, const T* CC, const T* CV, const T* HEADCOEF, double* heads,
+                    const T* RIGHTSIDE, T HEADINACT, std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP,
+                    std::vector<std::int64_t>* empty_soil) {
     error = 0;
     LevelMatrix& A = *g.fine_matrix;
     if (A.precision != (std::is_same_v<T, float> ? 0 : 1)) {
@@ -137,24 +136,22 @@ void cell_of(const GridSize& grid, std::int64_t n, int& col, int& row, int& lay)
 
 }  // namespace
 
-void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV,
-                 const float* HEADCOEF, double* heads, const float* RIGHTSIDE, float HEADINACT,
-                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP,
-                 std::vector<std::int64_t>* empty_soil) {
+void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV, const float* HEADCOEF,
+                 double* heads, const float* RIGHTSIDE, float HEADINACT, std::int32_t* IBOUND, int& error,
+                 const std::int32_t* SOILTYP, std::vector<std::int64_t>* empty_soil) {
     assemble_level<float>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error, SOILTYP,
                           empty_soil);
 }
 
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const double* CR, const double* CC, const double* CV,
-                 const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT,
-                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP,
-                 std::vector<std::int64_t>* empty_soil) {
+                 const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT, std::int32_t* IBOUND,
+                 int& error, const std::int32_t* SOILTYP, std::vector<std::int64_t>* empty_soil) {
     assemble_level<double>(lib, R0, CR, CC, CV, HEADCOEF, heads, RIGHTSIDE, HEADINACT, IBOUND, error, SOILTYP,
                            empty_soil);
 }
 
-void GMGSOLVE(GmgLibrary& lib, int& iterations, double& final_norm, double tolerance, int limit, int IOUTGMG,
-              int unit, Units* io) {
+void GMGSOLVE(GmgLibrary& lib, int& iterations, double& final_norm, double tolerance, int limit, int IOUTGMG, int unit,
+              Units* io) {
     const int report = (IOUTGMG == 2 || IOUTGMG == 4) ? 1 : 0;
     GMGPCGSETPAR(lib.pcg, limit, tolerance, report, unit, io);
     iterations = GMGOPAPPLY(lib.DH, lib.R, lib.pcg);

@@ -62,19 +62,17 @@ void GMGFREE(std::unique_ptr<GmgLibrary>& lib);
 // added to EMPTY_SOIL (when given). The single-precision form serves the
 // package; the double-precision form needs an instance created with
 // precision 1.
-void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV,
-                 const float* HEADCOEF, double* heads, const float* RIGHTSIDE, float HEADINACT,
-                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP = nullptr,
-                 std::vector<std::int64_t>* empty_soil = nullptr);
+void GMGASSEMBLE(GmgLibrary& lib, double& R0, const float* CR, const float* CC, const float* CV, const float* HEADCOEF,
+                 double* heads, const float* RIGHTSIDE, float HEADINACT, std::int32_t* IBOUND, int& error,
+                 const std::int32_t* SOILTYP = nullptr, std::vector<std::int64_t>* empty_soil = nullptr);
 void GMGASSEMBLE(GmgLibrary& lib, double& R0, const double* CR, const double* CC, const double* CV,
-                 const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT,
-                 std::int32_t* IBOUND, int& error, const std::int32_t* SOILTYP = nullptr,
-                 std::vector<std::int64_t>* empty_soil = nullptr);
+                 const double* HEADCOEF, double* heads, const double* RIGHTSIDE, double HEADINACT, std::int32_t* IBOUND,
+                 int& error, const std::int32_t* SOILTYP = nullptr, std::vector<std::int64_t>* empty_soil = nullptr);
 
 // Solves A DH = R from DH = 0 by the multigrid-preconditioned conjugate
 // gradient; history lines go to unit on io when IOUTGMG is 2 or 4.
-void GMGSOLVE(GmgLibrary& lib, int& iterations, double& final_norm, double tolerance, int limit, int IOUTGMG,
-              int unit, Units* io);
+void GMGSOLVE(GmgLibrary& lib, int& iterations, double& final_norm, double tolerance, int limit, int IOUTGMG, int unit,
+              Units* io);
 void GMGUPDATE(GmgLibrary& lib, double* heads, double damping);
 // The head change of largest magnitude (signed) and its 1-based cell; the
 // first cell in cell order wins a tie; 0 at (1,1,1) when every change is 0.

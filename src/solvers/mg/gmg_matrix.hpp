@@ -37,20 +37,30 @@ struct LevelMatrix {
     std::unique_ptr<std::int32_t[]> own_active;
 
     template <class T>
-    const T* cc() const { return static_cast<const T*>(CC); }
+    const T* cc() const {
+        return static_cast<const T*>(CC);
+    }
     template <class T>
-    const T* cr() const { return static_cast<const T*>(CR); }
+    const T* cr() const {
+        return static_cast<const T*>(CR);
+    }
     template <class T>
-    const T* cv() const { return static_cast<const T*>(CV); }
+    const T* cv() const {
+        return static_cast<const T*>(CV);
+    }
     // Writable conductances of a matrix that owns them (direction 0 CC, 1 CR, 2 CV).
     template <class T>
     T* own(int direction);
 };
 
 template <>
-inline float* LevelMatrix::own<float>(int direction) { return own_single[direction].get(); }
+inline float* LevelMatrix::own<float>(int direction) {
+    return own_single[direction].get();
+}
 template <>
-inline double* LevelMatrix::own<double>(int direction) { return own_double[direction].get(); }
+inline double* LevelMatrix::own<double>(int direction) {
+    return own_double[direction].get();
+}
 
 // The sizes and arrays of a level matrix as its cell loops use them:
 //   const auto [nc, nr, nl, plane, cr, cc, cv, a, D] = stencil_of<T>(A);
@@ -75,7 +85,8 @@ Stencil<T> stencil_of(const LevelMatrix& A) {
 // that starts at +0 is never -0, so adding or subtracting the +0 leaves it
 // exactly as skipping the term would.
 inline double linked(double v, bool counts) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - static_cast<std::uint64_t>(counts)));
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) &
+                                 (std::uint64_t{0} - static_cast<std::uint64_t>(counts)));
 }
 
 // The matrix of a matrix operator.

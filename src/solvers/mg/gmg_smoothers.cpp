@@ -24,8 +24,7 @@ int factorize(double* d, const LevelMatrix& A, double omega) {
                         s += c * c / d[m];
                         if (omega > 0.0) {
                             if (i < nr - 1 && a[m + nc] > 0) s += omega * c * static_cast<double>(cc[m]) / d[m];
-                            if (k < nl - 1 && a[m + plane] > 0)
-                                s += omega * c * static_cast<double>(cv[m]) / d[m];
+                            if (k < nl - 1 && a[m + plane] > 0) s += omega * c * static_cast<double>(cv[m]) / d[m];
                         }
                     }
                     if (i > 0 && a[n - nc] > 0) {
@@ -33,8 +32,7 @@ int factorize(double* d, const LevelMatrix& A, double omega) {
                         const double c = static_cast<double>(cc[m]);
                         s += c * c / d[m];
                         if (omega > 0.0) {
-                            if (k < nl - 1 && a[m + plane] > 0)
-                                s += omega * c * static_cast<double>(cv[m]) / d[m];
+                            if (k < nl - 1 && a[m + plane] > 0) s += omega * c * static_cast<double>(cv[m]) / d[m];
                             if (j < nc - 1 && a[m + 1] > 0) s += omega * c * static_cast<double>(cr[m]) / d[m];
                         }
                     }
@@ -149,8 +147,8 @@ struct Substitution {
             return v;
         };
         for (std::int64_t s = s_first; s < s_end; ++s) {
-            const double now[B] = {cell(n[R], R == 0 ? NORTH0 : true, R == 0 ? (NORTH0 ? py[n[0] - numcol] : 0.0)
-                                                                           : before[R == 0 ? 0 : R - 1],
+            const double now[B] = {cell(n[R], R == 0 ? NORTH0 : true,
+                                        R == 0 ? (NORTH0 ? py[n[0] - numcol] : 0.0) : before[R == 0 ? 0 : R - 1],
                                         before[R])...};
             ((before[R] = now[R]), ...);
             ((++n[R]), ...);
@@ -186,8 +184,8 @@ struct Substitution {
             return v;
         };
         for (std::int64_t s = s_first; s < s_end; ++s) {
-            const double now[B] = {cell(n[R], R == 0 ? SOUTH0 : true, R == 0 ? (SOUTH0 ? py[n[0] + numcol] : 0.0)
-                                                                           : before[R == 0 ? 0 : R - 1],
+            const double now[B] = {cell(n[R], R == 0 ? SOUTH0 : true,
+                                        R == 0 ? (SOUTH0 ? py[n[0] + numcol] : 0.0) : before[R == 0 ? 0 : R - 1],
                                         before[R])...};
             ((before[R] = now[R]), ...);
             ((--n[R]), ...);
@@ -334,12 +332,8 @@ int GMGILUFACT(Operator& smoother, const Operator& matrix, double relax) {
     return A.precision == 0 ? GMGILUFACTS(S, A, relax) : GMGILUFACTD(S, A, relax);
 }
 
-void GMGILUSOLVS(const double* d, const LevelMatrix& A, double* y, const double* b) {
-    substitute<float>(d, A, y, b);
-}
-void GMGILUSOLVD(const double* d, const LevelMatrix& A, double* y, const double* b) {
-    substitute<double>(d, A, y, b);
-}
+void GMGILUSOLVS(const double* d, const LevelMatrix& A, double* y, const double* b) { substitute<float>(d, A, y, b); }
+void GMGILUSOLVD(const double* d, const LevelMatrix& A, double* y, const double* b) { substitute<double>(d, A, y, b); }
 
 int GMGILUAPPLY(Vector& y, const Vector& b, void* smoother) {
     const auto& S = *static_cast<const IluSmoother*>(smoother);
@@ -407,8 +401,8 @@ bool smoothing_step(Vector& C, const Vector& B, const Operator& A, const Operato
     const std::unique_ptr<double[]> band(new (std::nothrow) double[static_cast<std::size_t>(SWEEP_BAND * nc)]);
     if (!band) return false;
     auto run = [&]<class T>() {
-        const Substitution<T> sub{pivots, M->cr<T>(), M->cc<T>(), M->cv<T>(), M->active, C.values, nullptr,
-                                  X.values, nc, nr, nl, nc * nr};
+        const Substitution<T> sub{pivots,  M->cr<T>(), M->cc<T>(), M->cv<T>(), M->active, C.values,
+                                  nullptr, X.values,   nc,         nr,         nl,        nc * nr};
         sub.forward_from_residual(*M, X.values, B.values, band.get());
         sub.backward();
     };

@@ -116,10 +116,10 @@ int GMGVECCOPY(Vector& y, const Vector& x);            // y := x
 double step_and_norm(Vector& x, const Vector& p, Vector& r, const Vector& q, double alpha);
 
 // Operations kept for inspecting the library's objects.
-int GMGVECSCALE(Vector& y, double a);                             // y := a*y
-int GMGVECSUB(Vector& y, const Vector& x);                        // y := y - x
-int GMGVECADD2(Vector& y, const Vector& x);                       // y := y + x
-int GMGVECMUL(Vector& z, const Vector& x, const Vector& y);       // z := x .* y
+int GMGVECSCALE(Vector& y, double a);                        // y := a*y
+int GMGVECSUB(Vector& y, const Vector& x);                   // y := y - x
+int GMGVECADD2(Vector& y, const Vector& x);                  // y := y + x
+int GMGVECMUL(Vector& z, const Vector& x, const Vector& y);  // z := x .* y
 // y(i) := x(index(i)) with 1-based indices; refused (0) when an index lies
 // outside x.
 int GMGVECGATHER(Vector& y, const Vector& x, const std::int32_t* index);
