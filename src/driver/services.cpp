@@ -3,8 +3,6 @@
 // forwarding is written by hand (VLD_ROUTINE_OWN and VLD_ROUTINE_SPECIAL).
 #include "driver/services.hpp"
 
-#include <algorithm>
-#include <iterator>
 #include <vector>
 
 #include "advective/obs1adv2.hpp"
@@ -25,6 +23,7 @@
 #include "boundaries/gwf1wel6.hpp"
 #include "context/simulation.hpp"
 #include "context/solver_calls.hpp"
+#include "driver/phases.hpp"
 #include "estimation/pes1bas6.hpp"
 #include "estimation/pes1bas6_final.hpp"
 #include "estimation/pes1bas6_postproc.hpp"
@@ -80,9 +79,7 @@ namespace vld {
 // --- global process
 
 void ProductionServices::GLO1BAS6CK(Simulation& sim) {
-    const bool solver_listed = std::any_of(std::begin(SOLVER_TYPES), std::end(SOLVER_TYPES),
-                                           [&](const SolverType& s) { return sim.unit_of(s.slot) > 0; });
-    vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST, solver_listed);
+    vld::GLO1BAS6CK(sim, sim.IUGLOB, sim.SENFLG, sim.drv.NPLIST, any_solver_listed(sim));
 }
 
 void ProductionServices::UNOCONV(Simulation& sim, int out_unit, int ISENPOS) {
