@@ -49,7 +49,8 @@ struct Obs1Bas6 {
     int NQTDR = 0, NQTRV = 0, NQTGB = 0, NQTST = 0, NQTCH = 0, NQTDT = 0;
     // Flow-observation groups and cells of each type, as its file declares them.
     int NQDR = 0, NQRV = 0, NQGB = 0, NQST = 0, NQCH = 0, NQDT = 0;
-    int NQCDR = 0, NQCRV = 0, NQCGB = 0, NQCST = 0, NQCCH = 0, NQCDT = 0;
+    int drain_cells_declared = 0, river_cells_declared = 0, general_head_cells_declared = 0, stream_cells_declared = 0,
+        constant_head_cells_declared = 0, drain_return_cells_declared = 0;
     int NOBSADV = 0;  // advective-transport observation points
     int NDADV = 0;    // their entries in the list (NOBSADV x coordinates)
     int MOBS = 0;     // multilayer head observations

@@ -57,7 +57,7 @@ const FlowInputTraits& constant_head_input() {
         c.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1BAS6FRP)',/)";
         c.closing_message = "(/,' ERROR:  SEE ABOVE FOR ERROR MESSAGE AND \"STOP EXECUTION\" (OBS1BAS6FRP)')";
         c.groups = &Obs1Bas6::NQCH;
-        c.cells_declared = &Obs1Bas6::NQCCH;
+        c.cells_declared = &Obs1Bas6::constant_head_cells_declared;
         c.flows = &Obs1Bas6::NQTCH;
         c.first = &Obs1Bas6::IFIRSTCH;
         c.full = &Obs1Bas6::IFULLCH;

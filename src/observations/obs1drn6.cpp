@@ -38,7 +38,7 @@ const FlowInputTraits& drain_input() {
         d.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1DRN6RP)',/)";
         d.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1DRN6RP)')";
         d.groups = &Obs1Bas6::NQDR;
-        d.cells_declared = &Obs1Bas6::NQCDR;
+        d.cells_declared = &Obs1Bas6::drain_cells_declared;
         d.flows = &Obs1Bas6::NQTDR;
         d.first = &Obs1Bas6::IFIRSTDR;
         d.full = &Obs1Bas6::IFULLDR;

@@ -39,7 +39,7 @@ const FlowInputTraits& drain_return_input() {
         d.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1DRT1RP)',/)";
         d.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1DRT1RP)')";
         d.groups = &Obs1Bas6::NQDT;
-        d.cells_declared = &Obs1Bas6::NQCDT;
+        d.cells_declared = &Obs1Bas6::drain_return_cells_declared;
         d.flows = &Obs1Bas6::NQTDT;
         d.first = &Obs1Bas6::IFIRSTDT;
         d.full = &Obs1Bas6::IFULLDT;

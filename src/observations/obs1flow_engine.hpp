@@ -42,7 +42,7 @@ struct FlowInputTraits {
     std::string_view zero_value_message, weight_message, package_message, cell_message, closing_message;
     // The type's counts and statics in Obs1Bas6.
     int Obs1Bas6::*groups = nullptr;                       // NQxx
-    int Obs1Bas6::*cells_declared = nullptr;               // NQCxx
+    int Obs1Bas6::*cells_declared = nullptr;               // drain_cells_declared ...
     int Obs1Bas6::*flows = nullptr;                        // NQTxx
     int Obs1Bas6::*first = nullptr;                        // IFIRSTxx
     int Obs1Bas6::*full = nullptr;                         // IFULLxx

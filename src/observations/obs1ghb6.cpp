@@ -40,7 +40,7 @@ const FlowInputTraits& general_head_input() {
         g.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1GHB6RP)',/)";
         g.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1GHB6RP)')";
         g.groups = &Obs1Bas6::NQGB;
-        g.cells_declared = &Obs1Bas6::NQCGB;
+        g.cells_declared = &Obs1Bas6::general_head_cells_declared;
         g.flows = &Obs1Bas6::NQTGB;
         g.first = &Obs1Bas6::IFIRSTGB;
         g.full = &Obs1Bas6::IFULLGB;

@@ -38,7 +38,7 @@ const FlowInputTraits& river_input() {
         r.cell_message = "(/,' ROW OR COLUMN NUMBER INVALID',' -- STOP EXECUTION (OBS1RIV6RP)',/)";
         r.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1RIV6RP)')";
         r.groups = &Obs1Bas6::NQRV;
-        r.cells_declared = &Obs1Bas6::NQCRV;
+        r.cells_declared = &Obs1Bas6::river_cells_declared;
         r.flows = &Obs1Bas6::NQTRV;
         r.first = &Obs1Bas6::IFIRSTRV;
         r.full = &Obs1Bas6::IFULLRV;

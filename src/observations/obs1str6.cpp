@@ -40,7 +40,7 @@ const FlowInputTraits& stream_input() {
         s.package_message = "(/,' STREAMFLOW-ROUTING PACKAGE',' IS NOT OPEN -- STOP EXECUTION (OBS1STR6RP)')";
         s.closing_message = "(/,1X,'ERROR: SEARCH ABOVE FOR ERROR MESSAGE(S)',/,' -- STOP EXECUTION (OBS1STR6RP)')";
         s.groups = &Obs1Bas6::NQST;
-        s.cells_declared = &Obs1Bas6::NQCST;
+        s.cells_declared = &Obs1Bas6::stream_cells_declared;
         s.flows = &Obs1Bas6::NQTST;
         s.first = &Obs1Bas6::IFIRSTST;
         s.full = &Obs1Bas6::IFULLST;
