@@ -283,7 +283,7 @@ TEST(Evapotranspiration, RechargeMoundWhoseCrestReachesTheSurface) {
         sim.CR()[J - 1] = J < N ? static_cast<float>(T / DX) : 0.0f;
         s.head(1, 1, J) = H0;
     }
-    s.ibound(1, 1, 1) = s.ibound(1, 1, N) = -1;
+    s.IBOUND(1, 1, 1) = s.IBOUND(1, 1, N) = -1;
     s.input(slot::RCH, 25, "1 0\n1\nCONSTANT 0.04\n");
     s.input(slot::EVT, IN, "1 0\n0 0 0\nCONSTANT 10.2\nCONSTANT 0.06\nCONSTANT 0.5\n");
     GWF1RCH6ALP(sim);
