@@ -14,20 +14,20 @@ using namespace vld;
 
 // Four transient periods of 10 in five steps, those of period 3 growing by
 // 1.2, in a run of the estimation process.
-struct FourPeriods {
+struct EstimationRun {
     Run run;
     Simulation sim{run};
     std::FILE* screen = std::tmpfile();
-    FourPeriods() {
+    EstimationRun() {
         run.io.set_console(screen, nullptr);
         vtest::set_periods(sim, {{10.0f, 5, 1.0f, 0}, {10.0f, 5, 1.0f, 0}, {10.0f, 5, 1.2f, 0}, {10.0f, 5, 1.0f, 0}});
         sim.PROCMODE = 1;
     }
-    ~FourPeriods() { std::fclose(screen); }
+    ~EstimationRun() { std::fclose(screen); }
 };
 
 TEST(Shortening, CutsTheLastPeriodAtTheLastObservedStep) {
-    FourPeriods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 12;  // step 2 of period 3
     shorten_to_last_observation(p.sim);
     EXPECT_EQ(p.sim.NPER, 3);
@@ -38,12 +38,12 @@ TEST(Shortening, CutsTheLastPeriodAtTheLastObservedStep) {
 }
 
 TEST(Shortening, LastStepObservedOrNoObservationProcess) {
-    FourPeriods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 20;
     shorten_to_last_observation(p.sim);
     EXPECT_EQ(p.sim.NPER, 4);
     EXPECT_EQ(p.sim.NNOTICE, 0);
-    FourPeriods q;
+    EstimationRun q;
     q.sim.PROCMODE = -2;  // sensitivities without observations
     q.sim.obs.LASTOBSSTEP = 3;
     shorten_to_last_observation(q.sim);
@@ -51,10 +51,10 @@ TEST(Shortening, LastStepObservedOrNoObservationProcess) {
 }
 
 TEST(Shortening, EstimationWithoutObservationsOrTooLateStops) {
-    FourPeriods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 0;
     EXPECT_THROW(shorten_to_last_observation(p.sim), StopRun);
-    FourPeriods q;
+    EstimationRun q;
     q.sim.obs.LASTOBSSTEP = 21;
     EXPECT_THROW(shorten_to_last_observation(q.sim), StopRun);
 }

@@ -37,26 +37,26 @@ std::string expect_stop(F&& f) {
 }
 
 // One value per cell of a plane, written as an INTERNAL array in free form.
-inline std::string internal_array(const std::vector<float>& values, int numcol) {
+inline std::string internal_array(const std::vector<float>& values, int NUMCOL) {
     std::string s = "INTERNAL 1.0 (FREE) -1\n";
     char buf[32];
     for (std::size_t k = 0; k < values.size(); ++k) {
         std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(values[k]));
         s += buf;
-        s += (static_cast<int>(k + 1) % numcol == 0) ? "\n" : " ";
+        s += (static_cast<int>(k + 1) % NUMCOL == 0) ? "\n" : " ";
     }
     return s;
 }
 // Items 2 and 3: the layer types and wetting flags, one line each.
-inline std::string layer_flags(const std::vector<int>& lthuf, const std::vector<int>& laywt) {
+inline std::string layer_flags(const std::vector<int>& LTHUF, const std::vector<int>& LAYWT) {
     std::string s;
-    for (int v : lthuf) s += std::to_string(v) + " ";
+    for (int v : LTHUF) s += std::to_string(v) + " ";
     s += "\n";
-    for (int v : laywt) s += std::to_string(v) + " ";
+    for (int v : LAYWT) s += std::to_string(v) + " ";
     return s + "\n";
 }
-inline std::string layer_flags(int numlay) {
-    return layer_flags(std::vector<int>(numlay, 0), std::vector<int>(numlay, 0));
+inline std::string layer_flags(int NUMLAY) {
+    return layer_flags(std::vector<int>(NUMLAY, 0), std::vector<int>(NUMLAY, 0));
 }
 inline std::string constant_array(float v) {
     char buf[48];
