@@ -155,21 +155,15 @@ void PES1BAS6DF(Simulation& sim) {
 
 // --- allocate phase -------------------------------------------------------------------------
 
-void PES1BAS6AL(Simulation& sim) {
+namespace {
+
+// Item 1: MAX-ITER, MAX-CHANGE, TOL and SOSC. A MAX-ITER of 0 forces
+// convergence in one iteration; a negative one, or one more than the
+// per-iteration tables can hold, stops the run.
+void read_iteration_controls(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
     Units& io = sim.io;
     Pes1Bas6& p = sim.pes;
     DriverState& d = sim.drv;
-    const int IN = pes_unit(sim);
-    const int out_unit = sim.IUGLOB;
-    const std::int64_t x0 = sim.X.next(), z0 = sim.Z.next(), ix0 = sim.IX.next();
-
-    sim.TYPEREW[slot::PES] = 0;
-    io.write(out_unit,
-             "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
-             IN);
-
-    // Item 1.
-    FixedStr<200> line;
     read_item1(sim, IN, out_unit, line);
     {
         Words w(sim, line, IN);
@@ -206,8 +200,15 @@ void PES1BAS6AL(Simulation& sim) {
                  IN, io.name_of(IN), p.MAXITER_READ, std::max(d.NPLIST, 1), most);
         USTOP(" ");
     }
+}
 
-    // Item 2.
+// Item 2: the output flags for the other programs, the screen and the
+// Newton and Fletcher-Reeves adjustments, SOSR and the Marquardt
+// parameter's increments, and IAP, each checked.
+void read_regression_options(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
     read_item(sim, IN, "ITEM 2 (IBEFLG, IYCFLG, IOSTAR, NOPT, NFIT, SOSR, RMAR, RMARM, IAP)", line);
     {
         Words w(sim, line, IN);
@@ -255,8 +256,13 @@ void PES1BAS6AL(Simulation& sim) {
                  p.RMAR, p.RMARM, MARQUARDT_RAISES_LIMIT);
         USTOP(" ");
     }
+}
 
-    // Items 3 to 5.
+// Item 3: what is printed of the statistics, each iteration and at the end.
+void read_printing_options(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
     read_item(sim, IN, "ITEM 3 (IPRCOV, IPRINT, LPRINT)", line);
     {
         Words w(sim, line, IN);
@@ -271,6 +277,13 @@ void PES1BAS6AL(Simulation& sim) {
              "' PRINT EIGENVALUES AND EIGENVECTORS OF',/,"
              "'     COVARIANCE MATRIX (IF > 0)  (LPRINT) -------------------- =',1X,I5)",
              p.IPRCOV, d.IPRINT, p.LPRINT);
+}
+
+// Item 4: CSA, FCONV and LASTX.
+void read_search_options(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
     read_item(sim, IN, "ITEM 4 (CSA, FCONV, LASTX)", line);
     {
         Words w(sim, line, IN);
@@ -284,22 +297,34 @@ void PES1BAS6AL(Simulation& sim) {
              "' CALCULATE SENSITIVITIES USING FINAL',/,"
              "'     PARAMETER ESTIMATES (IF > 0) (LASTX) -------------------- =',1X,I5)",
              p.CSA, p.FCONV, d.LASTX);
-    read_item(sim, IN, "ITEM 5 (NPNG, IPR, MPR)", line);
+}
+
+// The counts of the prior information of item 5.
+struct PriorCounts {
     int IPR = 0, MPR = 0;
+};
+
+// Item 5: NPNG and the counts of the correlated prior (IPR) and of the
+// prior-information equations (MPR), none negative.
+PriorCounts read_prior_counts(Simulation& sim, int IN, int out_unit, FixedStr<200>& line) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    read_item(sim, IN, "ITEM 5 (NPNG, IPR, MPR)", line);
+    PriorCounts counts;
     {
         Words w(sim, line, IN);
         p.NPNG = w.integer();
-        IPR = w.integer();
-        MPR = w.integer();
+        counts.IPR = w.integer();
+        counts.MPR = w.integer();
     }
     io.write(out_unit,
              "(/,' NUMBER OF USUALLY POS. PARAMETERS THAT MAY BE NEGATIVE (NPNG) =',1X,I5,/,"
              "' NUMBER OF PARAMETERS WITH CORRELATED PRIOR INFORMATION (IPR)  =',1X,I5,/,"
              "' NUMBER OF PRIOR-INFORMATION EQUATIONS (MPR) ----------------- =',1X,I5)",
-             p.NPNG, IPR, MPR);
+             p.NPNG, counts.IPR, counts.MPR);
     // Counts that size segments: a negative one would reserve nothing and
     // later be read as a count.
-    if (p.NPNG < 0 || IPR < 0 || MPR < 0)
+    if (p.NPNG < 0 || counts.IPR < 0 || counts.MPR < 0)
         stop_with(sim,
                   "(/,' ERROR: NPNG, IPR AND MPR OF ITEM 5 OF THE PES FILE MUST NOT BE NEGATIVE',/,"
                   "' -- STOP EXECUTION (PES1BAS6AL)')");
@@ -307,49 +332,51 @@ void PES1BAS6AL(Simulation& sim) {
         stop_with(sim,
                   "(/,' ERROR: NPNG OF ITEM 5 OF THE PES FILE MUST NOT EXCEED 500',/,"
                   "' -- STOP EXECUTION (PES1BAS6AL)')");
+    return counts;
+}
 
-    // The parameter-set mode runs the observations only.
-    if (d.IBEFLG == 2) {
-        sim.SENFLG = 0;
-        sim.PESFLG = 0;
-        sim.PROCMODE = -1;
-        d.LASTX = 0;
-        d.IYCFLG = -1;
-        sim.PESMAXIT = 1;
-        d.IOSTAR = 0;
-        d.IPRINT = 0;
-        p.LPRINT = 0;
-        io.write(out_unit,
-                 "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
-                 "' FILE FOR KORBEL WILL BE GENERATED')");
-    }
+// The parameter-set mode (IBEFLG 2) runs the observations only.
+void parameter_set_mode(Simulation& sim, int out_unit) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
+    sim.SENFLG = 0;
+    sim.PESFLG = 0;
+    sim.PROCMODE = -1;
+    d.LASTX = 0;
+    d.IYCFLG = -1;
+    sim.PESMAXIT = 1;
+    d.IOSTAR = 0;
+    d.IPRINT = 0;
+    p.LPRINT = 0;
+    io.write(out_unit,
+             "(/,' SEN AND PES PROCESSES ARE DEACTIVATED BECAUSE IBEFLG = 2 -- SECOND INPUT',/,"
+             "' FILE FOR KORBEL WILL BE GENERATED')");
+}
 
-    d.n_prior_equations = MPR;
-    d.n_correlated_prior = IPR;
-    d.MPR = std::max(MPR, 1);
-    d.IPR = std::max(IPR, 1);
-    p.NPNGD = std::max(p.NPNG, 1);
-
-    // Segments.
+// The segments of the estimation: the prior information, the per-parameter
+// and per-iteration tables, the normal equations and the quasi-Newton work.
+void reserve_segments(Simulation& sim, std::int64_t IPR, std::int64_t MPR) {
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
     Pes1Bas6::Locations& l = p.loc;
     const std::int64_t NP = d.NPLIST;
     const std::int64_t MI = sim.PESMAXIT;
-    const std::int64_t ipr = IPR, mpr = MPR;
-    l.PRIWT = sim.X.reserve(mpr);
-    l.PRCVAL = sim.X.reserve(ipr);
-    l.PRCWT = sim.X.reserve(ipr * ipr + 1);
-    l.PRCWTSQ = sim.X.reserve(ipr * ipr + 1);
-    l.PRCWK = sim.Z.reserve(ipr * ipr + 1);
-    l.PRCWK1 = sim.Z.reserve(ipr + 1);
-    l.IPRCPAR = sim.IX.reserve(ipr + 1);
+    l.PRIWT = sim.X.reserve(MPR);
+    l.PRCVAL = sim.X.reserve(IPR);
+    l.PRCWT = sim.X.reserve(IPR * IPR + 1);
+    l.PRCWTSQ = sim.X.reserve(IPR * IPR + 1);
+    l.PRCWK = sim.Z.reserve(IPR * IPR + 1);
+    l.PRCWK1 = sim.Z.reserve(IPR + 1);
+    l.IPRCPAR = sim.IX.reserve(IPR + 1);
     l.IPNG = sim.IX.reserve(p.NPNG);
     l.PARHIST = sim.X.reserve((MI + 1) * NP);
-    l.PRIEQ = sim.X.reserve((NP + 1) * mpr);
+    l.PRIEQ = sim.X.reserve((NP + 1) * MPR);
     l.PARSTAT = sim.X.reserve(9 * NP);
     l.NEGRAD = sim.Z.reserve(NP);
     l.NEMAT = sim.Z.reserve(NP * NP);
     l.NESCALE = sim.Z.reserve(NP);
-    if (NP <= ipr) sim.Z.reserve(ipr - NP + 1);
+    if (NP <= IPR) sim.Z.reserve(IPR - NP + 1);
     l.PARSTEP = sim.Z.reserve(NP);
     l.EIGVAL = sim.Z.reserve(NP);
     l.EIGVEC = sim.Z.reserve(NP * NP);
@@ -365,6 +392,38 @@ void PES1BAS6AL(Simulation& sim) {
     l.QNWORK = sim.Z.reserve(NP);
     l.QNSVEC = sim.Z.reserve(NP);
     l.QNGRAD = sim.Z.reserve(NP);
+}
+
+}  // namespace
+
+void PES1BAS6AL(Simulation& sim) {
+    Units& io = sim.io;
+    Pes1Bas6& p = sim.pes;
+    DriverState& d = sim.drv;
+    const int IN = pes_unit(sim);
+    const int out_unit = sim.IUGLOB;
+    const std::int64_t x0 = sim.X.next(), z0 = sim.Z.next(), ix0 = sim.IX.next();
+
+    sim.TYPEREW[slot::PES] = 0;
+    io.write(out_unit,
+             "(/,' PES1BAS6 -- PARAMETER-ESTIMATION PROCESS, VERSION 1.0, 07/22/99',/,' INPUT READ FROM UNIT ',I4)",
+             IN);
+
+    FixedStr<200> line;
+    read_iteration_controls(sim, IN, out_unit, line);
+    read_regression_options(sim, IN, out_unit, line);
+    read_printing_options(sim, IN, out_unit, line);
+    read_search_options(sim, IN, out_unit, line);
+    const PriorCounts counts = read_prior_counts(sim, IN, out_unit, line);
+    if (d.IBEFLG == 2) parameter_set_mode(sim, out_unit);
+
+    d.n_prior_equations = counts.MPR;
+    d.n_correlated_prior = counts.IPR;
+    d.MPR = std::max(counts.MPR, 1);
+    d.IPR = std::max(counts.IPR, 1);
+    p.NPNGD = std::max(p.NPNG, 1);
+
+    reserve_segments(sim, counts.IPR, counts.MPR);
 
     io.write(out_unit,
              "(/,1X,I10,' ELEMENTS IN X ARRAY ARE USED FOR PARAMETER ESTIMATION',/,1X,I10,"

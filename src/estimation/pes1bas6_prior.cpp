@@ -219,19 +219,287 @@ void SPES1BAS6WR(Simulation& sim) {
 
 // --- item 8: prior-information equations ----------------------------------------------------
 
+namespace {
+
+// One prior-information equation as item 8 reads it: its line with the word
+// cursor, its name, its column of PRIEQ (the coefficients by list position,
+// then the prior value) and what the reading found.
+struct PriorEquation {
+    PriorEquation(int i, float* column_of_i) : number(i), column(column_of_i) {}
+    int number;  // of the equation, from 1
+    float* column;
+    FixedStr<200> line;
+    int colnext = 1, wordfirst = 0, wordlast = 0;
+    FixedStr<10> name;
+    float prior = 0.0f;
+    int first = 0, terms = 0;  // the list position of the first term, and the count of terms
+    bool has_log = false;      // whether a term's parameter is log-transformed
+    float statistic = 0.0f;
+    int flag = 0, symbol = 0;
+
+    // The next word of the line, as it stands (CODE 0) or in upper case
+    // (CODE 1).
+    std::string_view next_word(Units& io, int code, int out_unit, int IN) {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(io, line, colnext, wordfirst, wordlast, code, n, r, out_unit, IN);
+        return word_at(line, wordfirst, wordlast);
+    }
+    // The next word of the line as a real number, and as an integer.
+    float next_real(Units& io, int out_unit, int IN) {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, r, out_unit, IN);
+        return r;
+    }
+    int next_integer(Units& io, int out_unit, int IN) {
+        int n = 0;
+        float r = 0.0f;
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, out_unit, IN);
+        return n;
+    }
+};
+
+// The next word of the equation, which must be SYMBOL; else the message
+// FORMAT with the equation's name, and the run stops.
+void expect_symbol(Units& io, int IN, int out_unit, PriorEquation& equation, std::string_view symbol,
+                   std::string_view format) {
+    if (equation.next_word(io, 0, out_unit, IN) != symbol) {
+        io.write(out_unit, format, equation.name.trimmed());
+        USTOP(" ");
+    }
+}
+
+// The line of the equation, its name and prior value and the "=" after them.
+void read_name_and_prior(Simulation& sim, int IN, int out_unit, PriorEquation& equation) {
+    Units& io = sim.io;
+    DriverState& d = sim.drv;
+    const int MPR = d.n_prior_equations;
+    const std::int64_t rows = static_cast<std::int64_t>(d.NPLIST) + 1;
+    if (!io.read_line(IN, equation.line).ok()) {
+        io.write(out_unit,
+                 "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION',/,"
+                 "' -- ITEM 8 (PRIOR-INFORMATION EQUATION',I4,' OF',I4,') OF THE PES FILE ON UNIT',I4,' (',A,')')",
+                 equation.number, MPR, IN, io.name_of(IN));
+        USTOP(" ");
+    }
+    equation.name = FixedStr<10>(equation.next_word(io, 1, out_unit, IN));
+    d.EQNAM.at(equation.number) = equation.name;
+    d.NAMES.at(d.ND + equation.number) = FixedStr<12>(equation.name.view());
+    equation.prior = equation.next_real(io, out_unit, IN);
+    equation.column[rows - 1] = equation.prior;
+    expect_symbol(io, IN, out_unit, equation, "=",
+                  "(/,1X,'\"=\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                  "' -- STOP EXECUTION (SPES1BAS6PI)')");
+}
+
+// The terms up to the word STAT: each an optional sign, an optional
+// coefficient with "*", and a parameter name. A parameter also in the
+// correlated prior or in an equation before is a warning.
+void read_terms(Simulation& sim, int IN, int out_unit, const PesArrays& a, PriorEquation& equation) {
+    Units& io = sim.io;
+    const DriverState& d = sim.drv;
+    const int IPR = d.n_correlated_prior;
+    const std::int64_t rows = static_cast<std::int64_t>(d.NPLIST) + 1;
+    const std::int32_t* LN = sim.IX.ptr(d.LN);
+    const ParameterTables& par = sim.par;
+    float sign = 1.0f;
+    for (;;) {
+        const std::string word(equation.next_word(io, 1, out_unit, IN));
+        if (equation.wordfirst > 199 || word.empty() || word == " ") {
+            io.write(out_unit,
+                     "(/,1X,'\"STAT\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     equation.name.trimmed());
+            USTOP(" ");
+        }
+        if (word == "STAT") break;
+        if (word == "+") {
+            sign = 1.0f;
+            continue;
+        }
+        if (word == "-") {
+            sign = -1.0f;
+            continue;
+        }
+        float coefficient = 1.0f;
+        std::string name = word;
+        if (as_real(word, coefficient)) {
+            expect_symbol(io, IN, out_unit, equation, "*",
+                          "(1X,'\"*\" SYMBOL NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                          "' -- STOP EXECUTION')");
+            name = std::string(equation.next_word(io, 1, out_unit, IN));
+        }
+        const FixedStr<10> pname(name);
+        const int J = find_parameter(sim, upper10(pname.view()));
+        if (J == 0) {
+            io.write(out_unit,
+                     "(1X,'PARAMETER NAME \"',A,'\" IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
+                     "' NOT FOUND -- STOP EXECUTION (SPES1BAS6PI)')",
+                     pname.trimmed(), equation.name.trimmed());
+            USTOP(" ");
+        }
+        for (int k = 0; k < IPR; ++k)
+            if (a.IPRCPAR[k] == J) {
+                io.write(out_unit,
+                         "(/,' WARNING: THE SAME PARAMETER (',A,') HAS BEEN SPECIFIED',/,"
+                         "' IN MORE THAN ONE TYPE OF PRIOR INFORMATION.  THIS USUALLY',/,' IS A MISTAKE.')",
+                         pname.trimmed());
+                if (sim.IFAIL == 0) sim.IFAIL = -1;
+                break;
+            }
+        for (int q = 1; q <= equation.number; ++q)
+            if (a.PRIEQ[(q - 1) * rows + (J - 1)] != 0.0f) {
+                io.write(out_unit,
+                         "(/,1X,48('*'),/,' *  WARNING: PARAMETER \"',A10,'\" IS USED IN  *',/,"
+                         "' *  MORE THAN ONE PRIOR-INFORMATION EQUATION    *',/,1X,48('*'),/)",
+                         par.PARNAM[J]);
+                if (sim.IFAIL == 0) sim.IFAIL = -1;
+                break;
+            }
+        equation.column[J - 1] = sign * coefficient;
+        sign = 1.0f;
+        ++equation.terms;
+        if (equation.first == 0) equation.first = J;
+        if (LN[J - 1] > 0) equation.has_log = true;
+    }
+}
+
+// An equation needs a term of a nonzero coefficient, and a log-transformed
+// parameter must stand alone.
+void check_terms(Simulation& sim, int out_unit, const PriorEquation& equation) {
+    Units& io = sim.io;
+    const int NPLIST = std::min(sim.drv.NPLIST, MXPAR);
+    // Without a parameter the equation's residual is a constant that no
+    // estimate can change, and it would only inflate the statistics.
+    if (std::none_of(equation.column, equation.column + NPLIST, [](float c) { return c != 0.0f; })) {
+        io.write(out_unit,
+                 "(/,1X,'PRIOR-INFORMATION EQUATION \"',A,'\" HAS NO TERM WITH A NONZERO COEFFICIENT',/,"
+                 "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                 equation.name.trimmed());
+        USTOP(" ");
+    }
+    if (equation.has_log && equation.terms > 1) {
+        io.write(out_unit,
+                 "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"
+                 "' AND MORE THAN ONE PARAMETER',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                 equation.name.trimmed());
+        USTOP(" ");
+    }
+}
+
+// The statistic, its flag and the plot symbol after STAT, and the printed
+// line of the equation with a line for every term after the first.
+void read_statistic(Simulation& sim, int IN, int out_unit, PriorEquation& equation) {
+    Units& io = sim.io;
+    const DriverState& d = sim.drv;
+    const int NPLIST = std::min(d.NPLIST, MXPAR);
+    const ParameterTables& par = sim.par;
+    std::int32_t* PLOTSYM = sim.IX.ptr(sim.obs.loc.PLOTSYM);
+    equation.statistic = equation.next_real(io, out_unit, IN);
+    equation.flag = equation.next_integer(io, out_unit, IN);
+    equation.symbol = equation.next_integer(io, out_unit, IN);
+    PLOTSYM[d.ND + equation.number - 1] = equation.symbol;
+    io.write(out_unit, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", equation.name, equation.prior,
+             equation.first > 0 ? equation.column[equation.first - 1] : 0.0f,
+             equation.first > 0 ? par.PARNAM[equation.first] : FixedStr<10>(), equation.statistic, equation.flag,
+             equation.symbol);
+    for (int j = 1; j <= NPLIST; ++j)
+        if (j != equation.first && equation.column[j - 1] != 0.0f)
+            io.write(out_unit, "('         Additional term: ',1P,G11.4,2X,A)", equation.column[j - 1], par.PARNAM[j]);
+}
+
+// The variance of the equation from its statistic as the flag gives it: a
+// variance, a standard deviation or a coefficient of variation (0, 1, 2),
+// of the logarithm for an equation on a log-transformed parameter, whose
+// flags 10 to 12 give them in log10 terms.
+float equation_variance(Simulation& sim, int out_unit, const PriorEquation& equation) {
+    Units& io = sim.io;
+    const float b = equation.prior, s = equation.statistic;
+    const int flag = equation.flag;
+    float variance = 0.0f;
+    if (!equation.has_log) {
+        if (flag < 0 || flag > 2) {
+            io.write(out_unit,
+                     "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
+                     "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING PARAMETERS',/,"
+                     "' THAT ARE NOT LOG-TRANSFORMED, STAT-FLAG MUST BE 0, 1, OR 2.',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     equation.name.trimmed(), flag);
+            USTOP(" ");
+        }
+        variance = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
+    } else {
+        if (!((flag >= 0 && flag <= 2) || (flag >= 10 && flag <= 12))) {
+            io.write(out_unit,
+                     "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
+                     "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING A LOG-TRANSFORMED',/,"
+                     "' PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.',/,"
+                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     equation.name.trimmed(), flag);
+            USTOP(" ");
+        }
+        // The prior value of a log-transformed parameter is taken as a
+        // logarithm here and when the equations are prepared.
+        if (!(b > 0.0f)) {
+            io.write(out_unit,
+                     "(/,' ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" IS ON A LOG-TRANSFORMED PARAMETER,',"
+                     "' SO ITS PRIOR VALUE MUST BE > 0',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                     equation.name.trimmed());
+            USTOP(" ");
+        }
+        if (flag <= 2) {
+            const float v = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
+            variance = std::log(1.0f + v / (b * b));
+        } else {
+            const float w = flag == 10 ? s : flag == 11 ? s * s : (s * std::log(b) / LN10) * (s * std::log(b) / LN10);
+            variance = LN10 * LN10 * w;
+        }
+    }
+    return variance;
+}
+
+// The weight of the equation, the square root of EV over its variance,
+// which must be above zero; a very small one is a warning.
+void weigh_equation(Simulation& sim, int out_unit, const PesArrays& a, const PriorEquation& equation, float variance) {
+    Units& io = sim.io;
+    const float EV = sim.obs.CEV;
+    if (variance == 0.0f) {
+        io.write(out_unit,
+                 "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\"  EVALUATES AS ZERO',/,"
+                 "' -- STOP EXECUTION (SPES1BAS6PI)')",
+                 equation.name.trimmed());
+        USTOP(" ");
+    }
+    // A negative statistic of a variance, or a coefficient of variation
+    // below -1 of a log-transformed value, gives no variance: its weight
+    // would not be a number.
+    if (!(variance > 0.0f)) {
+        io.write(out_unit,
+                 "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\" EVALUATES AS ',1P,G11.4,"
+                 "'; IT MUST BE ABOVE ZERO',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
+                 equation.name.trimmed(), variance);
+        USTOP(" ");
+    }
+    if (variance < 1.0E-23f)
+        io.write(out_unit,
+                 "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"
+                 "' SUCH SMALL VARIANCES CAN LEAD TO COMPUTATIONAL PROBLEMS.',/,"
+                 "' TRY TO REDEFINE THE PARAMETER(S) SUCH THAT THE VARIANCE IS',/,' AT LEAST ',G11.4)",
+                 equation.name.trimmed(), variance, 1.0E-23f);
+    a.PRIWT[equation.number - 1] = std::sqrt(EV / variance);
+}
+
+}  // namespace
+
 void SPES1BAS6PI(Simulation& sim) {
     Units& io = sim.io;
     DriverState& d = sim.drv;
     const int IN = sim.TYPEUNIT[slot::PES];
     const int out_unit = sim.IUGLOB;
-    const int IPR = d.n_correlated_prior, MPR = d.n_prior_equations;
-    const int NPLIST = std::min(d.NPLIST, MXPAR);
+    const int MPR = d.n_prior_equations;
     const std::int64_t rows = static_cast<std::int64_t>(d.NPLIST) + 1;
     const PesArrays a = pes_arrays(sim);
-    const std::int32_t* LN = sim.IX.ptr(d.LN);
-    std::int32_t* PLOTSYM = sim.IX.ptr(sim.obs.loc.PLOTSYM);
-    const float EV = sim.obs.CEV;
-    const ParameterTables& par = sim.par;
 
     std::fill(a.PRIEQ, a.PRIEQ + rows * d.MPR, 0.0f);
     io.write(out_unit,
@@ -240,197 +508,12 @@ void SPES1BAS6PI(Simulation& sim) {
              "'    NAME      ESTIMATE    COEFFICIENT  PARAMETER    STATISTIC   FLAG   SYMBOL',/,"
              "1X,10('-'),2X,11('-'),2X,11('-'),2X,10('-'),2X,11('-'),2X,5('-'),2X,6('-'))");
     for (int i = 1; i <= MPR; ++i) {
-        FixedStr<200> line;
-        if (!io.read_line(IN, line).ok()) {
-            io.write(out_unit,
-                     "(/,' END-OF-FILE REACHED DURING ATTEMPT TO READ PRIOR INFORMATION--STOP EXECUTION',/,"
-                     "' -- ITEM 8 (PRIOR-INFORMATION EQUATION',I4,' OF',I4,') OF THE PES FILE ON UNIT',I4,' (',A,')')",
-                     i, MPR, IN, io.name_of(IN));
-            USTOP(" ");
-        }
-        float* column = a.PRIEQ + (i - 1) * rows;
-        int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
-        float r = 0.0f;
-        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
-        const FixedStr<10> eqnam(word_at(line, wordfirst, wordlast));
-        d.EQNAM.at(i) = eqnam;
-        d.NAMES.at(d.ND + i) = FixedStr<12>(eqnam.view());
-        float prior = 0.0f;
-        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, prior, out_unit, IN);
-        column[rows - 1] = prior;
-        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
-        if (word_at(line, wordfirst, wordlast) != "=") {
-            io.write(out_unit,
-                     "(/,1X,'\"=\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
-                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqnam.trimmed());
-            USTOP(" ");
-        }
-        float sign = 1.0f;
-        int first = 0, terms = 0;
-        bool has_log = false;
-        for (;;) {
-            URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
-            const std::string word(word_at(line, wordfirst, wordlast));
-            if (wordfirst > 199 || word.empty() || word == " ") {
-                io.write(out_unit,
-                         "(/,1X,'\"STAT\" NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
-                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqnam.trimmed());
-                USTOP(" ");
-            }
-            if (word == "STAT") break;
-            if (word == "+") {
-                sign = 1.0f;
-                continue;
-            }
-            if (word == "-") {
-                sign = -1.0f;
-                continue;
-            }
-            float coefficient = 1.0f;
-            std::string name = word;
-            if (as_real(word, coefficient)) {
-                URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
-                if (word_at(line, wordfirst, wordlast) != "*") {
-                    io.write(out_unit,
-                             "(1X,'\"*\" SYMBOL NOT FOUND IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
-                             "' -- STOP EXECUTION')",
-                             eqnam.trimmed());
-                    USTOP(" ");
-                }
-                URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, out_unit, IN);
-                name = std::string(word_at(line, wordfirst, wordlast));
-            }
-            const FixedStr<10> pname(name);
-            const int J = find_parameter(sim, upper10(pname.view()));
-            if (J == 0) {
-                io.write(out_unit,
-                         "(1X,'PARAMETER NAME \"',A,'\" IN PRIOR-INFORMATION EQUATION \"',A,'\"',/,"
-                         "' NOT FOUND -- STOP EXECUTION (SPES1BAS6PI)')",
-                         pname.trimmed(), eqnam.trimmed());
-                USTOP(" ");
-            }
-            for (int k = 0; k < IPR; ++k)
-                if (a.IPRCPAR[k] == J) {
-                    io.write(out_unit,
-                             "(/,' WARNING: THE SAME PARAMETER (',A,') HAS BEEN SPECIFIED',/,"
-                             "' IN MORE THAN ONE TYPE OF PRIOR INFORMATION.  THIS USUALLY',/,' IS A MISTAKE.')",
-                             pname.trimmed());
-                    if (sim.IFAIL == 0) sim.IFAIL = -1;
-                    break;
-                }
-            for (int e = 1; e <= i; ++e)
-                if (a.PRIEQ[(e - 1) * rows + (J - 1)] != 0.0f) {
-                    io.write(out_unit,
-                             "(/,1X,48('*'),/,' *  WARNING: PARAMETER \"',A10,'\" IS USED IN  *',/,"
-                             "' *  MORE THAN ONE PRIOR-INFORMATION EQUATION    *',/,1X,48('*'),/)",
-                             par.PARNAM[J]);
-                    if (sim.IFAIL == 0) sim.IFAIL = -1;
-                    break;
-                }
-            column[J - 1] = sign * coefficient;
-            sign = 1.0f;
-            ++terms;
-            if (first == 0) first = J;
-            if (LN[J - 1] > 0) has_log = true;
-        }
-        // Without a parameter the equation's residual is a constant that no
-        // estimate can change, and it would only inflate the statistics.
-        if (std::none_of(column, column + NPLIST, [](float c) { return c != 0.0f; })) {
-            io.write(out_unit,
-                     "(/,1X,'PRIOR-INFORMATION EQUATION \"',A,'\" HAS NO TERM WITH A NONZERO COEFFICIENT',/,"
-                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqnam.trimmed());
-            USTOP(" ");
-        }
-        if (has_log && terms > 1) {
-            io.write(out_unit,
-                     "(1X,'PRIOR-INFORMATION EQUATION \"',A,'\" CONTAINS A LOG-TRANSFORMED PARAMETER',/,"
-                     "' AND MORE THAN ONE PARAMETER',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqnam.trimmed());
-            USTOP(" ");
-        }
-        float statistic = 0.0f;
-        int flag = 0, symbol = 0;
-        URWORD(io, line, colnext, wordfirst, wordlast, 3, n, statistic, out_unit, IN);
-        URWORD(io, line, colnext, wordfirst, wordlast, 2, flag, r, out_unit, IN);
-        URWORD(io, line, colnext, wordfirst, wordlast, 2, symbol, r, out_unit, IN);
-        PLOTSYM[d.ND + i - 1] = symbol;
-        io.write(out_unit, "(1X,A,2X,1P,G11.4,2X,G11.4,2X,A10,2X,G11.4,3X,I2,4X,I4)", eqnam, prior,
-                 first > 0 ? column[first - 1] : 0.0f, first > 0 ? par.PARNAM[first] : FixedStr<10>(), statistic, flag,
-                 symbol);
-        for (int j = 1; j <= NPLIST; ++j)
-            if (j != first && column[j - 1] != 0.0f)
-                io.write(out_unit, "('         Additional term: ',1P,G11.4,2X,A)", column[j - 1], par.PARNAM[j]);
-
-        // Variance of the equation.
-        const float b = prior, s = statistic;
-        float variance = 0.0f;
-        if (!has_log) {
-            if (flag < 0 || flag > 2) {
-                io.write(out_unit,
-                         "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
-                         "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING PARAMETERS',/,"
-                         "' THAT ARE NOT LOG-TRANSFORMED, STAT-FLAG MUST BE 0, 1, OR 2.',/,"
-                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqnam.trimmed(), flag);
-                USTOP(" ");
-            }
-            variance = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
-        } else {
-            if (!((flag >= 0 && flag <= 2) || (flag >= 10 && flag <= 12))) {
-                io.write(out_unit,
-                         "(/,' *** ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" USES AN INVALID VALUE OF',/,"
-                         "' STAT-FLAG (STAT-FLAG = ',I5,').  FOR AN EQUATION CONTAINING A LOG-TRANSFORMED',/,"
-                         "' PARAMETER, STAT-FLAG MUST BE 0, 1, 2, 10, 11, OR 12.',/,"
-                         "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqnam.trimmed(), flag);
-                USTOP(" ");
-            }
-            // The prior value of a log-transformed parameter is taken as a
-            // logarithm here and when the equations are prepared.
-            if (!(b > 0.0f)) {
-                io.write(out_unit,
-                         "(/,' ERROR: PRIOR-INFORMATION EQUATION \"',A,'\" IS ON A LOG-TRANSFORMED PARAMETER,',"
-                         "' SO ITS PRIOR VALUE MUST BE > 0',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                         eqnam.trimmed());
-                USTOP(" ");
-            }
-            if (flag <= 2) {
-                const float v = flag == 0 ? s : flag == 1 ? s * s : (s * b) * (s * b);
-                variance = std::log(1.0f + v / (b * b));
-            } else {
-                const float w = flag == 10   ? s
-                                : flag == 11 ? s * s
-                                             : (s * std::log(b) / LN10) * (s * std::log(b) / LN10);
-                variance = LN10 * LN10 * w;
-            }
-        }
-        if (variance == 0.0f) {
-            io.write(out_unit,
-                     "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\"  EVALUATES AS ZERO',/,"
-                     "' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqnam.trimmed());
-            USTOP(" ");
-        }
-        // A negative statistic of a variance, or a coefficient of variation
-        // below -1 of a log-transformed value, gives no variance: its weight
-        // would not be a number.
-        if (!(variance > 0.0f)) {
-            io.write(out_unit,
-                     "(/,' ERROR: THE VARIANCE FOR EQUATION \"',A,'\" EVALUATES AS ',1P,G11.4,"
-                     "'; IT MUST BE ABOVE ZERO',/,' -- STOP EXECUTION (SPES1BAS6PI)')",
-                     eqnam.trimmed(), variance);
-            USTOP(" ");
-        }
-        if (variance < 1.0E-23f)
-            io.write(out_unit,
-                     "(/,' WARNING: THE VARIANCE CALCULATED FOR EQUATION \"',A,'\" IS ',1P,G11.4,/,"
-                     "' SUCH SMALL VARIANCES CAN LEAD TO COMPUTATIONAL PROBLEMS.',/,"
-                     "' TRY TO REDEFINE THE PARAMETER(S) SUCH THAT THE VARIANCE IS',/,' AT LEAST ',G11.4)",
-                     eqnam.trimmed(), variance, 1.0E-23f);
-        a.PRIWT[i - 1] = std::sqrt(EV / variance);
+        PriorEquation equation(i, a.PRIEQ + (i - 1) * rows);
+        read_name_and_prior(sim, IN, out_unit, equation);
+        read_terms(sim, IN, out_unit, a, equation);
+        check_terms(sim, out_unit, equation);
+        read_statistic(sim, IN, out_unit, equation);
+        weigh_equation(sim, out_unit, a, equation, equation_variance(sim, out_unit, equation));
     }
 }
 

@@ -282,36 +282,28 @@ void SPES1GAU1QN(const RegressionProblem& p, const UpdateControl& c, const Updat
 
 // --- the update -------------------------------------------------------------------------------
 
-void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateControl& c, UpdateState& s,
-                         const UpdateWork& w) {
+namespace {
+
+// The heading of the first iteration's updates.
+void iterations_heading(Units& io, int out_unit) {
+    io.write(out_unit,
+             "(/,1X,71('-'),/,' PARAMETER VALUES AND STATISTICS FOR ALL PARAMETER-ESTIMATION ITERATIONS',/,1X,"
+             "71('-'),/,/,'     MODIFIED GAUSS-NEWTON CONVERGES IF THE ABSOLUTE VALUE OF THE MAXIMUM',/,"
+             "' FRACTIONAL PARAMETER CHANGE (MAX CALC. CHANGE) IS LESS THAN TOL OR IF THE',/,"
+             "' SUM OF SQUARED, WEIGHTED RESIDUALS CHANGES LESS THAN SOSC OVER TWO',/,"
+             "' PARAMETER-ESTIMATION ITERATIONS.')");
+}
+
+// The normal equations of the estimated parameters, NEMAT (its lower
+// triangle) and NEGRAD, summed from the observations with weights of their
+// own, the flow observations of the weight matrix, the prior-information
+// equations and the correlated prior. POSITION is the estimated position of
+// each list position (0: not estimated).
+void assemble_normal_equations(Units& io, int out_unit, const RegressionProblem& p, const UpdateWork& w,
+                               const std::vector<int>& position, const std::function<void()>& interruption_point) {
     const int n = p.NPE, NPLIST = p.NPLIST;
-    const int out_unit = c.IUGLOB;
     double* NEMAT = w.NEMAT;
     double* NEGRAD = w.NEGRAD;
-
-    if (c.PESITER == 1)
-        io.write(out_unit,
-                 "(/,1X,71('-'),/,' PARAMETER VALUES AND STATISTICS FOR ALL PARAMETER-ESTIMATION ITERATIONS',/,1X,"
-                 "71('-'),/,/,'     MODIFIED GAUSS-NEWTON CONVERGES IF THE ABSOLUTE VALUE OF THE MAXIMUM',/,"
-                 "' FRACTIONAL PARAMETER CHANGE (MAX CALC. CHANGE) IS LESS THAN TOL OR IF THE',/,"
-                 "' SUM OF SQUARED, WEIGHTED RESIDUALS CHANGES LESS THAN SOSC OVER TWO',/,"
-                 "' PARAMETER-ESTIMATION ITERATIONS.')");
-
-    s.AMP = 0.0f;
-    s.SINGFLG = 0;
-    std::vector<int> position(static_cast<std::size_t>(NPLIST) + 1, 0);  // estimated position of a list position
-    for (int i = 1; i <= n; ++i) {
-        const int ip = p.SENORDER[i - 1];
-        position[static_cast<std::size_t>(ip)] = i;
-        for (int r = 1; r <= n; ++r) M(NEMAT, n, r, i) = 0.0;
-        NEGRAD[i - 1] = 0.0;
-        if (p.LN[ip - 1] > 0) p.PARVALUE[ip - 1] = std::log(p.PARVALUE[ip - 1]);
-    }
-
-    // Every loop of the update is a point where a signal stops the run.
-    const std::string where = "IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION " + std::to_string(c.PESITER);
-    const auto interruption_point = [&] { stop_if_interrupted(io, out_unit, where); };
-
     // Observations with weights of their own.
     for (int obs = 1; obs <= p.NHEADOBS; ++obs) {
         interruption_point();
@@ -366,9 +358,19 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         }
         NEGRAD[i - 1] += g;
     }
+}
 
-    if (s.PESCONV == 0 && c.NOPT == 1 && (c.SOSR != 0.0f || c.NFIT > 0)) SPES1GAU1QN(p, c, w);
-
+// The calculated change of every estimated parameter, PARSTEP: of one
+// parameter directly, of more from the normal equations scaled to a unit
+// diagonal and solved with the Marquardt parameter as needed. False when
+// there is no step to take (a singular matrix, or the final pass, whose
+// statistics need the matrix only); the log-transformed values are then
+// restored.
+bool solve_for_step(Units& io, int out_unit, const RegressionProblem& p, const UpdateControl& c, UpdateState& s,
+                    const UpdateWork& w, const std::function<void()>& interruption_point) {
+    const int n = p.NPE;
+    double* NEMAT = w.NEMAT;
+    double* NEGRAD = w.NEGRAD;
     if (n < 2) {
         w.NESCALE[0] = 1.0;
         // A parameter without sensitivity (and prior) has no step: the
@@ -376,65 +378,76 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         if (NEMAT[0] <= PIVOT_LIMIT) s.SINGFLG = 1;
         if (s.PESCONV > 0 || s.SINGFLG > 0) {
             restore(p);
-            return;
+            return false;
         }
         w.PARSTEP[0] = NEGRAD[0] / static_cast<float>(NEMAT[0]);
-    } else {
-        bool zero_diagonal = false;
-        for (int i = 1; i <= n; ++i) {
-            const double dg = M(NEMAT, n, i, i);
-            w.NESCALE[i - 1] = dg > 1.0E-30 ? std::sqrt(dg) : 1.0;
-            if (!(dg > 1.0E-30)) zero_diagonal = true;
-        }
-        for (int i = 1; i < n; ++i)
-            for (int j = i + 1; j <= n; ++j) {
-                const double v = M(NEMAT, n, j, i) / (w.NESCALE[i - 1] * w.NESCALE[j - 1]);
-                M(NEMAT, n, j, i) = v;
-                M(NEMAT, n, i, j) = v;
-            }
-        for (int i = 1; i <= n; ++i) {
-            NEGRAD[i - 1] /= w.NESCALE[i - 1];
-            M(NEMAT, n, i, i) = s.AMP + 1.0;
-        }
-        if (c.IPRINT != 0) {
-            io.write(out_unit, "(/,' SCALED LEAST-SQUARES MATRIX :')");
-            for (int r = 1; r <= n; ++r) {
-                std::vector<double> row;
-                for (int col = 1; col <= n; ++col) row.push_back(M(NEMAT, n, r, col));
-                io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(row));
-            }
-            io.write(out_unit, "(/,' SCALED GRADIENT VECTOR :')");
-            io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(NEGRAD, static_cast<std::size_t>(n)));
-        }
-        // A parameter without any sensitivity or prior in the final pass
-        // leaves no statistics to compute.
-        if (s.PESCONV > 0 && zero_diagonal) {
-            s.SINGFLG = 1;
-            restore(p);
-            return;
-        }
-        float det = 0.0f;
-        SPES1GAU1SL(NEMAT, w.PARSTEP, NEGRAD, n, c.CSA, s.SINGFLG, s.PESCONV, s.AMP, det, c.RMARM, c.RMAR,
-                    interruption_point);
-        if (s.SINGFLG > 0 || s.PESCONV > 0) {
-            restore(p);
-            return;
-        }
-        for (int i = 0; i < n; ++i) w.PARSTEP[i] /= w.NESCALE[i];
+        return true;
     }
+    bool zero_diagonal = false;
+    for (int i = 1; i <= n; ++i) {
+        const double dg = M(NEMAT, n, i, i);
+        w.NESCALE[i - 1] = dg > 1.0E-30 ? std::sqrt(dg) : 1.0;
+        if (!(dg > 1.0E-30)) zero_diagonal = true;
+    }
+    for (int i = 1; i < n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            const double v = M(NEMAT, n, j, i) / (w.NESCALE[i - 1] * w.NESCALE[j - 1]);
+            M(NEMAT, n, j, i) = v;
+            M(NEMAT, n, i, j) = v;
+        }
+    for (int i = 1; i <= n; ++i) {
+        NEGRAD[i - 1] /= w.NESCALE[i - 1];
+        M(NEMAT, n, i, i) = s.AMP + 1.0;
+    }
+    if (c.IPRINT != 0) {
+        io.write(out_unit, "(/,' SCALED LEAST-SQUARES MATRIX :')");
+        for (int r = 1; r <= n; ++r) {
+            std::vector<double> row;
+            for (int col = 1; col <= n; ++col) row.push_back(M(NEMAT, n, r, col));
+            io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(row));
+        }
+        io.write(out_unit, "(/,' SCALED GRADIENT VECTOR :')");
+        io.write(out_unit, "(1P,6(2X,G11.4))", std::span<const double>(NEGRAD, static_cast<std::size_t>(n)));
+    }
+    // A parameter without any sensitivity or prior in the final pass
+    // leaves no statistics to compute.
+    if (s.PESCONV > 0 && zero_diagonal) {
+        s.SINGFLG = 1;
+        restore(p);
+        return false;
+    }
+    float det = 0.0f;
+    SPES1GAU1SL(NEMAT, w.PARSTEP, NEGRAD, n, c.CSA, s.SINGFLG, s.PESCONV, s.AMP, det, c.RMARM, c.RMAR,
+                interruption_point);
+    if (s.SINGFLG > 0 || s.PESCONV > 0) {
+        restore(p);
+        return false;
+    }
+    for (int i = 0; i < n; ++i) w.PARSTEP[i] /= w.NESCALE[i];
+    return true;
+}
 
-    // Damping.
-    const double rho_previous = s.PESDAMP;
-    const float change_previous = s.MAXCHANGE0;
-    const int damppar_previous = s.DAMPPAR;
+// The largest changes and the damping each kind of parameter asks for: the
+// native ones (every one under IAP 1), each against its MAX-CHANGE raised
+// by SPES1GAU1DM (U); the log-transformed ones that rise (P) and fall (N).
+struct ParameterChanges {
     float largest_native = 0.0f, f_signed = 0.0f;
-    int native_reported = p.SENORDER[0];
+    int native_reported = 0;
     double rhoU = 1.0, rhoP = 1.0, rhoN = 1.0;
-    int controlU = p.SENORDER[0], controlP = p.SENORDER[0], controlN = p.SENORDER[0];
-    float limitU = c.MAXCHANGE, limitP = c.MAXCHANGE;
-    double dmax = 0.0, dmin = 0.0;
+    int controlU = 0, controlP = 0, controlN = 0;
+    float limitU = 0.0f, limitP = 0.0f;
     float sP = 0.0f, sN = 0.0f, eP = 0.0f, eN = 0.0f;
-    int reportedP = p.SENORDER[0], reportedN = p.SENORDER[0];
+    int reportedP = 0, reportedN = 0;
+};
+
+ParameterChanges parameter_changes(Units& io, int out_unit, const RegressionProblem& p, const UpdateControl& c,
+                                   const UpdateWork& w) {
+    const int n = p.NPE;
+    ParameterChanges changes;
+    changes.native_reported = changes.controlU = changes.controlP = changes.controlN = changes.reportedP =
+        changes.reportedN = p.SENORDER[0];
+    changes.limitU = changes.limitP = c.MAXCHANGE;
+    double dmax = 0.0, dmin = 0.0;
     for (int i = 1; i <= n; ++i) {
         const int ip = p.SENORDER[i - 1];
         const double b = p.PARVALUE[ip - 1];
@@ -443,47 +456,47 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
         if (p.LN[ip - 1] <= 0 || c.IAP == 1) {
             const double f = d / absb;
             stop_unless_single_change(io, out_unit, p, ip, f, d, false);
-            if (static_cast<float>(std::fabs(f)) > largest_native) {
-                largest_native = static_cast<float>(std::fabs(f));
-                f_signed = static_cast<float>(f);
-                native_reported = ip;
+            if (static_cast<float>(std::fabs(f)) > changes.largest_native) {
+                changes.largest_native = static_cast<float>(std::fabs(f));
+                changes.f_signed = static_cast<float>(f);
+                changes.native_reported = ip;
             }
             float a = c.MAXCHANGE;
             if (p.PARSTART[ip - 1] != 0.0f) SPES1GAU1DM(a, p.PARVALUE[ip - 1] / p.PARSTART[ip - 1]);
             a = std::max(a, c.MAXCHANGE);
             const double cf = std::fabs(f) == 0.0 ? 1.0 : a / std::fabs(f);
-            if (n == 1 || cf < rhoU) {
-                if (cf < 1.0) rhoU = cf;
-                controlU = ip;
-                limitU = a;
+            if (n == 1 || cf < changes.rhoU) {
+                if (cf < 1.0) changes.rhoU = cf;
+                changes.controlU = ip;
+                changes.limitU = a;
             }
         } else if (d < 0.0) {
             if (c.MAXCHANGE < 1.0f) {
                 const double cf = std::log(1.0 - static_cast<double>(c.MAXCHANGE)) / d;
-                if (cf < rhoN) {
-                    rhoN = cf;
-                    controlN = ip;
+                if (cf < changes.rhoN) {
+                    changes.rhoN = cf;
+                    changes.controlN = ip;
                 }
             }
             if (n == 1 || d < dmin) {
                 dmin = d;
-                reportedN = ip;
-                sN = static_cast<float>(b == 0.0 ? d : d / std::fabs(b));
-                eN = static_cast<float>(std::exp(d) - 1.0);
+                changes.reportedN = ip;
+                changes.sN = static_cast<float>(b == 0.0 ? d : d / std::fabs(b));
+                changes.eN = static_cast<float>(std::exp(d) - 1.0);
             }
         } else {
             float a = c.MAXCHANGE;
             SPES1GAU1DM(a, static_cast<float>(std::exp(b) / std::exp(static_cast<double>(p.PARSTART[ip - 1]))));
             const double cf = d == 0.0 ? std::numeric_limits<double>::infinity() : std::log(a + 1.0) / d;
-            if (cf < rhoP) {
-                rhoP = cf;
-                controlP = ip;
-                limitP = a;
+            if (cf < changes.rhoP) {
+                changes.rhoP = cf;
+                changes.controlP = ip;
+                changes.limitP = a;
             }
             if (n == 1 || d > dmax) {
                 dmax = d;
-                reportedP = ip;
-                sP = static_cast<float>(b == 0.0 ? d : d / std::fabs(b));
+                changes.reportedP = ip;
+                changes.sP = static_cast<float>(b == 0.0 ? d : d / std::fabs(b));
                 if (d > 709.0) {
                     restore(p);
                     io.write(out_unit,
@@ -494,50 +507,71 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
                     USTOP(" ");
                 }
                 stop_unless_single_change(io, out_unit, p, ip, std::exp(d) - 1.0, d, true);
-                eP = static_cast<float>(std::exp(d) - 1.0);
+                changes.eP = static_cast<float>(std::exp(d) - 1.0);
             }
         }
     }
+    return changes;
+}
 
+// The change the update reports, the damping parameter and what controls
+// it: the smallest damping the kinds ask for, lowered further by the
+// oscillation control when the same parameter controlled the previous
+// update. MAXCHANGE0, DAMPPAR and PESDAMP take this update's.
+struct Damping {
+    char reported_type;
+    float reported;
+    int reported_par;
+    double rho;
+    int control;
+    float limit_used;
+    char control_type;
+    float factor;
+};
+
+Damping damping(const UpdateControl& c, UpdateState& s, const ParameterChanges& changes) {
+    const double rho_previous = s.PESDAMP;
+    const float change_previous = s.MAXCHANGE0;
+    const int damppar_previous = s.DAMPPAR;
     // The reported largest change: native, then P, then N on ties.
     char reported_type = 'U';
-    float reported = f_signed;
-    int reported_par = native_reported;
-    s.MAXCHANGE0 = f_signed;
-    if (std::fabs(eP) > largest_native && std::fabs(eP) >= std::fabs(eN)) {
+    float reported = changes.f_signed;
+    int reported_par = changes.native_reported;
+    s.MAXCHANGE0 = changes.f_signed;
+    if (std::fabs(changes.eP) > changes.largest_native && std::fabs(changes.eP) >= std::fabs(changes.eN)) {
         reported_type = 'P';
-        reported = eP;
-        reported_par = reportedP;
-        s.MAXCHANGE0 = sP;
-    } else if (std::fabs(eN) > largest_native && std::fabs(eN) > std::fabs(eP)) {
+        reported = changes.eP;
+        reported_par = changes.reportedP;
+        s.MAXCHANGE0 = changes.sP;
+    } else if (std::fabs(changes.eN) > changes.largest_native && std::fabs(changes.eN) > std::fabs(changes.eP)) {
         reported_type = 'N';
-        reported = eN;
-        reported_par = reportedN;
-        s.MAXCHANGE0 = sN;
+        reported = changes.eN;
+        reported_par = changes.reportedN;
+        s.MAXCHANGE0 = changes.sN;
     }
     double rho = 1.0;
     int control = reported_par;
     float limit_used = c.MAXCHANGE;
     char control_type = reported_type;
-    if (!(rhoP == 1.0 && rhoU == 1.0 && rhoN == 1.0)) {
-        if (rhoU <= rhoP && rhoU <= rhoN) {
-            rho = rhoU;
-            control = controlU;
-            limit_used = limitU;
+    if (!(changes.rhoP == 1.0 && changes.rhoU == 1.0 && changes.rhoN == 1.0)) {
+        if (changes.rhoU <= changes.rhoP && changes.rhoU <= changes.rhoN) {
+            rho = changes.rhoU;
+            control = changes.controlU;
+            limit_used = changes.limitU;
             control_type = 'U';
-            s.MAXCHANGE0 = f_signed;
-        } else if (rhoP <= rhoN) {
-            rho = rhoP;
-            control = controlP;
-            limit_used = limitP;
+            s.MAXCHANGE0 = changes.f_signed;
+        } else if (changes.rhoP <= changes.rhoN) {
+            rho = changes.rhoP;
+            control = changes.controlP;
+            limit_used = changes.limitP;
             control_type = 'P';
-            s.MAXCHANGE0 = sP;
+            s.MAXCHANGE0 = changes.sP;
         } else {
-            rho = rhoN;
-            control = controlN;
+            rho = changes.rhoN;
+            control = changes.controlN;
             limit_used = c.MAXCHANGE;
             control_type = 'N';
-            s.MAXCHANGE0 = sN;
+            s.MAXCHANGE0 = changes.sN;
         }
     }
     // Oscillation control; a previous update without change has no ratio.
@@ -553,51 +587,87 @@ void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateCont
     }
     s.DAMPPAR = control;
     s.PESDAMP = rho;
+    return {reported_type, reported, reported_par, rho, control, limit_used, control_type, factor};
+}
+
+// The update's report: the Marquardt parameter and the largest change, the
+// damping and what controlled it.
+void update_report(Units& io, int unit, const RegressionProblem& p, const UpdateControl& c, const UpdateState& s,
+                   const Damping& update) {
+    io.write(unit, "(/,' MODIFIED GAUSS-NEWTON PROCEDURE FOR PARAMETER-ESTIMATION ITERATION NO. = ',I5,/)", c.PESITER);
+    io.write(unit,
+             "(' VALUES FROM SOLVING THE NORMAL EQUATION :',/,'   MARQUARDT PARAMETER ------------------- = ',"
+             "G11.5,/,'   MAX. FRAC. PAR. CHANGE (TOL=',G10.3,') = ',G11.5,/,"
+             "'        OCCURRED FOR PARAMETER  \"',A,'\" TYPE ',A,/)",
+             s.AMP, c.TOL, update.reported, p.PARNAM[update.reported_par - 1].trimmed(),
+             std::string(1, update.reported_type));
+    io.write(unit,
+             "(' CALCULATION OF DAMPING PARAMETER',/,'   MAX-CHANGE SPECIFIED: ',G9.2,'   USED: ',G9.2,/,"
+             "'   OSCILL. CONTROL FACTOR (1, NO EFFECT)-- = ',G11.5,/,"
+             "'   DAMPING PARAMETER (RANGE 0 TO 1) ------ = ',G11.5,/,"
+             "'        CONTROLLED BY PARAMETER \"',A,'\" TYPE ',A,/)",
+             c.MAXCHANGE, update.limit_used, update.factor, static_cast<float>(update.rho),
+             p.PARNAM[update.control - 1].trimmed(), std::string(1, update.control_type));
+}
+
+}  // namespace
+
+void gauss_newton_update(Units& io, const RegressionProblem& p, const UpdateControl& c, UpdateState& s,
+                         const UpdateWork& w) {
+    const int n = p.NPE, NPLIST = p.NPLIST;
+    const int out_unit = c.IUGLOB;
+
+    if (c.PESITER == 1) iterations_heading(io, out_unit);
+
+    s.AMP = 0.0f;
+    s.SINGFLG = 0;
+    std::vector<int> position(static_cast<std::size_t>(NPLIST) + 1, 0);  // estimated position of a list position
+    for (int i = 1; i <= n; ++i) {
+        const int ip = p.SENORDER[i - 1];
+        position[static_cast<std::size_t>(ip)] = i;
+        for (int r = 1; r <= n; ++r) M(w.NEMAT, n, r, i) = 0.0;
+        w.NEGRAD[i - 1] = 0.0;
+        if (p.LN[ip - 1] > 0) p.PARVALUE[ip - 1] = std::log(p.PARVALUE[ip - 1]);
+    }
+
+    // Every loop of the update is a point where a signal stops the run.
+    const std::string where = "IN THE UPDATE OF PARAMETER-ESTIMATION ITERATION " + std::to_string(c.PESITER);
+    const std::function<void()> interruption_point = [&] { stop_if_interrupted(io, out_unit, where); };
+
+    assemble_normal_equations(io, out_unit, p, w, position, interruption_point);
+    if (s.PESCONV == 0 && c.NOPT == 1 && (c.SOSR != 0.0f || c.NFIT > 0)) SPES1GAU1QN(p, c, w);
+    if (!solve_for_step(io, out_unit, p, c, s, w, interruption_point)) return;
+
+    const Damping update = damping(c, s, parameter_changes(io, out_unit, p, c, w));
 
     // Update.
     for (int i = 1; i <= n; ++i) {
         const int ip = p.SENORDER[i - 1];
-        const float step = static_cast<float>(rho * w.PARSTEP[i - 1]);
+        const float step = static_cast<float>(update.rho * w.PARSTEP[i - 1]);
         p.PARVALUE[ip - 1] += step;
         w.PARSTEP[i - 1] = step;
         if (p.LN[ip - 1] > 0) p.PARVALUE[ip - 1] = std::exp(p.PARVALUE[ip - 1]);
     }
 
     // Reports.
-    const auto report = [&](int unit) {
-        io.write(unit, "(/,' MODIFIED GAUSS-NEWTON PROCEDURE FOR PARAMETER-ESTIMATION ITERATION NO. = ',I5,/)",
-                 c.PESITER);
-        io.write(unit,
-                 "(' VALUES FROM SOLVING THE NORMAL EQUATION :',/,'   MARQUARDT PARAMETER ------------------- = ',"
-                 "G11.5,/,'   MAX. FRAC. PAR. CHANGE (TOL=',G10.3,') = ',G11.5,/,"
-                 "'        OCCURRED FOR PARAMETER  \"',A,'\" TYPE ',A,/)",
-                 s.AMP, c.TOL, reported, p.PARNAM[reported_par - 1].trimmed(), std::string(1, reported_type));
-        io.write(unit,
-                 "(' CALCULATION OF DAMPING PARAMETER',/,'   MAX-CHANGE SPECIFIED: ',G9.2,'   USED: ',G9.2,/,"
-                 "'   OSCILL. CONTROL FACTOR (1, NO EFFECT)-- = ',G11.5,/,"
-                 "'   DAMPING PARAMETER (RANGE 0 TO 1) ------ = ',G11.5,/,"
-                 "'        CONTROLLED BY PARAMETER \"',A,'\" TYPE ',A,/)",
-                 c.MAXCHANGE, limit_used, factor, static_cast<float>(rho), p.PARNAM[control - 1].trimmed(),
-                 std::string(1, control_type));
-    };
-    report(out_unit);
+    update_report(io, out_unit, p, c, s, update);
     reasonable_values(io, p, out_unit);
     estimates_lines(io, out_unit, p);
     if (c.IOSTAR != 1) {
-        report(CONSOLE);
+        update_report(io, CONSOLE, p, c, s, update);
         estimates_lines(io, CONSOLE, p);
     }
 
-    if (std::fabs(reported) <= c.TOL) {
+    if (std::fabs(update.reported) <= c.TOL) {
         s.PESCONV = 1;
         io.write(out_unit, "(/,' *** PARAMETER ESTIMATION CONVERGED BY SATISFYING THE TOL CRITERION ***',/)");
     }
-    const int k = c.PESITER;
-    w.HISTCHG[k - 1] = reported;
-    w.ITERPNUM[k - 1] = control;
-    w.HISTAMP[k - 1] = s.AMP;
-    w.HISTMAXCHG[k - 1] = limit_used;
-    w.HISTDAMP[k - 1] = static_cast<float>(rho);
+    const int iteration = c.PESITER;
+    w.HISTCHG[iteration - 1] = update.reported;
+    w.ITERPNUM[iteration - 1] = update.control;
+    w.HISTAMP[iteration - 1] = s.AMP;
+    w.HISTMAXCHG[iteration - 1] = update.limit_used;
+    w.HISTDAMP[iteration - 1] = static_cast<float>(update.rho);
 }
 
 }  // namespace vld

@@ -94,7 +94,7 @@ void UPARARRRP(GlobalState& sim, int IN, int out_unit, int& IP, int layer_flag, 
 void UINSRP(GlobalState& sim, int K, int IN, int out_unit, int IP, int IPASS);
 
 // Builds A (NUMCOL x NUMROW) for layer layer_number from every parameter of type parameter_type and
-// prints it under the 24-character name ANAME with print code print_code.
+// prints it under the 24-character name ANAME in the layout print_code selects.
 void UPARARRSUB1(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, std::string_view parameter_type,
                  int out_unit, std::string_view ANAME, int print_code, const float* MULTARR,
                  const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);
@@ -223,8 +223,8 @@ void UPARLSTLOC(GlobalState& sim, int IN, std::string_view package_name, int out
                 int& L1, int& L2, float& PV);
 
 // Reads NP activation lines of array parameters and builds A (NUMCOL x NUMROW)
-// for layer layer_number from them; prints it under ANAME with print code print_code, which
-// an integer after a parameter (or instance) name replaces.
+// for layer layer_number from them; prints it under ANAME in the layout print_code selects,
+// which an integer after a parameter (or instance) name replaces.
 void UPARARRSUB2(GlobalState& sim, float* A, int NUMCOL, int NUMROW, int layer_number, int NP, int IN, int out_unit,
                  std::string_view parameter_type, std::string_view ANAME, std::string_view package_name,
                  int& print_code, const float* MULTARR, const std::int32_t* ZONEARR, int NMULTARR, int NZONEARR);

@@ -18,8 +18,8 @@ void U2DINT(Units& io, std::int32_t* IA, std::string_view ANAME, int II, int JJ,
 // One-dimensional real array of JJ elements.
 void U1DREL(Units& io, float* A, std::string_view ANAME, int JJ, int IN, int out_unit);
 
-// Prints a real plane of NUMCOL by NUMROW with print code print_code (1..21, otherwise
-// 12). layer_number > 0 prints the layer page heading, < 0 the cross-section heading,
+// Prints a real plane of NUMCOL by NUMROW in the layout print_code selects (1..21,
+// otherwise 12). layer_number > 0 prints the layer page heading, < 0 the cross-section heading,
 // 0 none. TEXT is the 16-character heading text.
 void ULAPRW(Units& io, const float* BUF, std::string_view TEXT, int STEPNUM, int PERNUM, int NUMCOL, int NUMROW,
             int layer_number, int print_code, int out_unit);

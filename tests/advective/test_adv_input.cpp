@@ -18,7 +18,7 @@ namespace {
 // layer 1 at 0, bed bottom -10, bottom of layer 2 at -20), 4 x 3 cells of
 // 100; a transient period of 5 (2 steps) before the steady period of 100.
 AdvWorld layered() {
-    return AdvWorld(4, 3, 2, {Period{5.0f, 2, 0}, Period{100.0f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f, {1});
+    return AdvWorld(4, 3, 2, {Period{5.0f, 2, 1.0f, 0}, Period{100.0f, 1, 1.0f, 1}}, 100.0f, 100.0f, 10.0f, 10.0f, {1});
 }
 
 const char* kLayered =
@@ -131,7 +131,7 @@ TEST(AdvectiveInput, LayeredFileEchoCoordinatesVariancesAndTimes) {
 
 TEST(AdvectiveInput, OneLayerTracksTwoCoordinatesAndReadsTheEighthWordLeniently) {
     for (const char* item1 : {"1 1 0 1 1 0.0 0.0\n", "1 1 0 1 1 0.0 0.0 yes\n"}) {
-        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1.0f, 1}});
         w.setup(std::string(item1) +
                 "CONSTANT 0.2\n"
                 "1 1 1 1 0.0 0.0 0.0\n"
@@ -150,7 +150,7 @@ TEST(AdvectiveInput, OneLayerTracksTwoCoordinatesAndReadsTheEighthWordLeniently)
 }
 
 TEST(AdvectiveInput, CovarianceMatrixReplacesTheStatistics) {
-    AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+    AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1.0f, 1}});
     w.setup(
         "1 2 0 1 1 0.0 0.0\n"
         "CONSTANT 0.2\n"
@@ -258,7 +258,7 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
          "IS NOT POSITIVE DEFINITE"},
     };
     for (const Case& c : cases) {
-        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1.0f, 1}});
         const std::string lst = w.stops([&] { w.setup(c.file); });
         EXPECT_NE(lst.find(c.message), std::string::npos) << c.what << "\n" << lst;
     }
@@ -267,7 +267,7 @@ TEST(AdvectiveInput, BadInputStopsNamingTheFileAndItem) {
 TEST(AdvectiveInput, NoSteadyPeriodStops) {
     // With times of 0 the period-length check passes, but no tracking
     // would ever run.
-    AdvWorld w(3, 2, 1, {Period{50.0f, 1, 0}});
+    AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1.0f, 0}});
     const std::string lst = w.stops(
         [&] { w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.2\n1 1 1 1 0 0 0\nA 1 1 1 0 0 0 1 0 1 0 1 0 0.0 1\n0\n"); });
     EXPECT_NE(lst.find("THE SIMULATION HAS NO STEADY-STATE STRESS PERIOD"), std::string::npos) << lst;
@@ -275,7 +275,7 @@ TEST(AdvectiveInput, NoSteadyPeriodStops) {
 
 TEST(AdvectiveInput, SensitivitiesUnderRotatedAnisotropyWarnAndMissingObsFileTurnsAdvOff) {
     {
-        AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1}});
+        AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1.0f, 1}});
         w.input(slot::ADV2, AdvWorld::ADV, "run.adv", "1 1 0 1 1 0.0 0.0\n");
         w.sim.SENFLG = 1;
         w.sim.TYPEUNIT[slot::LVDA] = 78;
@@ -288,7 +288,7 @@ TEST(AdvectiveInput, SensitivitiesUnderRotatedAnisotropyWarnAndMissingObsFileTur
             << w.listing();
     }
     {
-        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1}});
+        AdvWorld w(3, 2, 1, {Period{50.0f, 1, 1.0f, 1}});
         w.input(slot::ADV2, AdvWorld::ADV, "run.adv", "1 1 0 1 1 0.0 0.0\n");
         w.sim.OBSFLG = 0;
         OBS1ADV2AL(w.sim);
@@ -299,7 +299,7 @@ TEST(AdvectiveInput, SensitivitiesUnderRotatedAnisotropyWarnAndMissingObsFileTur
 }
 
 TEST(AdvectiveInput, RotatedAnisotropySwitchesTrackingInUnitsOff) {
-    AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1}});
+    AdvWorld w(3, 2, 2, {Period{50.0f, 1, 1.0f, 1}});
     w.input(slot::ADV2, AdvWorld::ADV, "run.adv", "1 1 0 1 1 0.0 0.0 1\n");
     w.sim.TYPEUNIT[slot::HUF2] = 77;
     w.sim.TYPEUNIT[slot::LVDA] = 78;

@@ -23,7 +23,7 @@ struct Slab {
     static constexpr int NUMCOL = 10;
     static constexpr float K = 10.0f, b = 10.0f, n = 0.25f;
     static constexpr double gradient = 10.0 / 900.0;
-    AdvWorld w{NUMCOL, 1, 1, {Period{2000.0f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f};
+    AdvWorld w{NUMCOL, 1, 1, {Period{2000.0f, 1, 1.0f, 1}}, 100.0f, 100.0f, 10.0f, 10.0f};
 
     Slab() {
         w.sim.LAYHDEP[1] = 0;
@@ -31,8 +31,8 @@ struct Slab {
             w.head(1, 1, J) = 100.0 - gradient * 100.0 * (J - 1);
             w.sim.CR()[w.cell(1, 1, J)] = J < NUMCOL ? K * 100.0f * b / 100.0f : 0.0f;
         }
-        w.ibound(1, 1, 1) = -1;
-        w.ibound(1, 1, NUMCOL) = -1;
+        w.IBOUND(1, 1, 1) = -1;
+        w.IBOUND(1, 1, NUMCOL) = -1;
     }
     void track() {
         w.sim.PERNUM = 1;
@@ -111,7 +111,7 @@ TEST(AdvectiveTracking, StagnationProjectsTheRemainingPoints) {
 
 TEST(AdvectiveTracking, InactiveStartCellOmitsThePathsPoints) {
     Slab s;
-    s.w.ibound(1, 1, 2) = 0;
+    s.w.IBOUND(1, 1, 2) = 0;
     s.w.setup(
         "2 2 0 1 1 0.0 0.0\n"
         "CONSTANT 0.25\n"
@@ -185,7 +185,7 @@ TEST(AdvectiveTracking, ConfiningBedCrossingTakesItsClosedFormTime) {
     // conductances 5 give the face velocity v = 5 x 10 / (0.25 x 1.0E4)
     // = 0.02 downward at the bottom of layer 1 and through layer 2; the top
     // of layer 1 carries no flow.
-    AdvWorld w(1, 1, 3, {Period{1.0e6f, 1, 1}}, 100.0f, 100.0f, 10.0f, 10.0f, {1});
+    AdvWorld w(1, 1, 3, {Period{1.0e6f, 1, 1.0f, 1}}, 100.0f, 100.0f, 10.0f, 10.0f, {1});
     for (int K = 1; K <= 3; ++K) {
         w.sim.LAYHDEP[K] = 0;
         w.head(K, 1, 1) = 110.0 - 10.0 * K;
@@ -274,7 +274,7 @@ TEST(AdvectiveResiduals, CovarianceMatrixWeightsTheResidualsAsTheRegressionDoes)
 
 TEST(AdvectiveResiduals, OmittedPointsLeaveEverySum) {
     Slab s;
-    s.w.ibound(1, 1, 2) = 0;
+    s.w.IBOUND(1, 1, 2) = 0;
     s.w.setup("1 1 0 1 1 0.0 0.0\nCONSTANT 0.25\n1 1 1 2 0.0 0.0 0.0\n" + point("A", 400.0, 2, 1, 500) + "0\n");
     OBS1BAS6QM(s.w.sim);
     s.track();
@@ -296,7 +296,7 @@ TEST(AdvectiveTracking, RadialFlowToAWellMatchesTheTravelTime) {
     constexpr int N = 41, C = 21;
     constexpr double T = 100.0, Q = 500.0, n = 0.25, b = 10.0, pi = 3.14159265358979;
     for (const float fsnk : {-1.0f, 0.0f, 0.5f}) {
-        AdvWorld w(N, N, 1, {Period{1.0e5f, 1, 1}}, 10.0f, 10.0f, 10.0f, 10.0f);
+        AdvWorld w(N, N, 1, {Period{1.0e5f, 1, 1.0f, 1}}, 10.0f, 10.0f, 10.0f, 10.0f);
         w.sim.LAYHDEP[1] = 0;
         for (int I = 1; I <= N; ++I)
             for (int J = 1; J <= N; ++J) {
@@ -415,7 +415,7 @@ TEST(AdvectiveVelocities, BoundaryTermsOnTheTopFaceAndBackwardReversal) {
     };
     for (const Case& c : cases) {
         for (const int rev : {1, -1}) {
-            AdvWorld w(1, 1, 2, {Period{100.0f, 1, 1}}, 100.0f, 100.0f, 60.0f, 10.0f);
+            AdvWorld w(1, 1, 2, {Period{100.0f, 1, 1.0f, 1}}, 100.0f, 100.0f, 60.0f, 10.0f);
             w.sim.LAYHDEP[1] = w.sim.LAYHDEP[2] = 0;
             w.head(1, 1, 1) = 50.0;
             w.head(2, 1, 1) = 50.0;

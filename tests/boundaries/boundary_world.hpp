@@ -6,39 +6,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "global/glo1bas6.hpp"
 #include "context/simulation.hpp"
 #include "global/utl6.hpp"
-#include "platform/stop.hpp"
 #include "support/budget_file.hpp"
 #include "support/grid.hpp"
-#include "support/sandbox.hpp"
+#include "support/world.hpp"
 
 namespace btest {
 
 using namespace vld;
 
-struct BoundaryWorld {
-    static constexpr int LST = 12;  // listing and global file
+struct BoundaryWorld : vtest::World {
     static constexpr int CBC = 40;  // budget file (binary)
     static constexpr int TXT = 41;  // a formatted data file
 
-    vtest::Sandbox box;
-    Run run;
-    Simulation sim{run};
-    Units& io = sim.io;
-
-    // NBOTELEV: the slices of BOTELEV below its top (0: the top alone);
-    // BEDS: the layers with a confining bed below them.
-    BoundaryWorld(int numcol, int numrow, int numlay, float delr = 1.0f, float delc = 1.0f, int nbotelev = 0,
-                  std::vector<int> beds = {}) {
-        run.io.set_console(std::tmpfile(), nullptr);
-        sim.IULIST = sim.IUGLOB = LST;
-        EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
+    // COLUMNS x ROWS x LAYERS cells of COLUMN_WIDTH x ROW_HEIGHT; NBOTELEV:
+    // the slices of BOTELEV below its top (0: the top alone); BEDS: the
+    // layers with a confining bed below them.
+    BoundaryWorld(int columns, int rows, int layers, float column_width = 1.0f, float row_height = 1.0f,
+                  int NBOTELEV = 0, std::vector<int> beds = {}) {
         EXPECT_TRUE(io.open(CBC, box.path("run.cbc"), FileStatus::Replace, FileForm::Binary).ok);
         EXPECT_TRUE(io.open(TXT, box.path("data.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         sim.NPER = 1;
@@ -49,20 +40,15 @@ struct BoundaryWorld {
         sim.TPER = 1.0f;
         sim.TSIM = 1.0f;
         sim.par.reset();
-        vtest::GridSpec grid(numcol, numrow, numlay, delr, delc);
+        vtest::GridSpec grid(columns, rows, layers, column_width, row_height);
         grid.beds = beds;
-        grid.slices = nbotelev;
+        grid.slices = NBOTELEV;
         grid.multiplier_and_zone_planes = true;
         vtest::build_grid(sim, grid);
     }
 
     // Opens TEXT as the input of the package in name-file slot s, on unit u.
-    void input(int s, int u, const std::string& text) {
-        const std::string name = "pkg" + std::to_string(u) + ".txt";
-        box.write(name, text);
-        ASSERT_TRUE(io.open(u, box.path(name), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
-        sim.TYPEUNIT[s] = u;
-    }
+    void input(int s, int u, const std::string& text) { World::input(s, u, "pkg" + std::to_string(u) + ".txt", text); }
 
     // RX and IR at the length the allocate phases counted.
     void allocate_lists() {
@@ -70,9 +56,6 @@ struct BoundaryWorld {
         sim.IR.allocate(sim.IR.used());
     }
 
-    std::int64_t cell(int K, int I, int J) const { return sim.cell(J, I, K); }
-    double& head(int K, int I, int J) { return sim.HNEW()[cell(K, I, J)]; }
-    std::int32_t& ibound(int K, int I, int J) { return sim.IBOUND()[cell(K, I, J)]; }
     float rightside(int K, int I, int J) { return sim.RIGHTSIDE()[cell(K, I, J)]; }
     float headcoef(int K, int I, int J) { return sim.HEADCOEF()[cell(K, I, J)]; }
     float buff(int K, int I, int J) { return sim.BUFF()[cell(K, I, J)]; }
@@ -92,22 +75,10 @@ struct BoundaryWorld {
     float rate_out(int r) const { return sim.BUDVAL[r][3]; }
     std::string label(int r) const { return sim.BUDNAM[r].str(); }
 
-    // Everything written to the listing so far.
-    std::string listing() {
-        io.flush_all();
-        return box.read("list.txt");
-    }
     // The records of the budget file so far.
     std::vector<vtest::BudgetRecord> records() {
         io.flush_all();
         return vtest::read_budget_file(box.path("run.cbc"));
-    }
-
-    // Runs f, which must stop the run; returns the listing it left.
-    template <class F>
-    std::string stops(F&& f) {
-        EXPECT_THROW(f(), StopRun);
-        return listing();
     }
 };
 

@@ -20,15 +20,15 @@ constexpr int IN = 26;
 TEST(SpecifiedHeads, CellsBecomeSpecifiedHeadCellsWithInterpolatedHeads) {
     BoundaryWorld w(4, 1, 1);
     w.sim.FREEFLG = 1;
-    w.ibound(1, 1, 3) = -2;  // already a specified-head cell: stays as it is
+    w.IBOUND(1, 1, 3) = -2;  // already a specified-head cell: stays as it is
     start_package(w, slot::CHD, IN,
                   "4\n"
                   "3\n1 1 1 10.0 20.0\n1 1 2 5.0 5.0\n1 1 3 8.0 4.0\n"
                   "0\n");
-    EXPECT_EQ(w.ibound(1, 1, 1), -1);
-    EXPECT_EQ(w.ibound(1, 1, 2), -1);
-    EXPECT_EQ(w.ibound(1, 1, 3), -2);
-    EXPECT_EQ(w.ibound(1, 1, 4), 1);
+    EXPECT_EQ(w.IBOUND(1, 1, 1), -1);
+    EXPECT_EQ(w.IBOUND(1, 1, 2), -1);
+    EXPECT_EQ(w.IBOUND(1, 1, 3), -2);
+    EXPECT_EQ(w.IBOUND(1, 1, 4), 1);
     EXPECT_NE(w.listing().find(" \n \n      3 TIME-VARIANT SPECIFIED-HEAD CELLS\n"), std::string::npos);
 
     // A quarter and the end of a period of length 8.
@@ -50,7 +50,7 @@ TEST(SpecifiedHeads, CellsBecomeSpecifiedHeadCellsWithInterpolatedHeads) {
     GWF1CHD6RPSS(w.sim);
     w.sim.TPER = 1.0f;
     GWF1CHD6AD(w.sim);
-    EXPECT_EQ(w.ibound(1, 1, 1), -1);
+    EXPECT_EQ(w.IBOUND(1, 1, 1), -1);
     EXPECT_DOUBLE_EQ(w.head(1, 1, 1), 20.0);
 }
 
@@ -90,13 +90,13 @@ TEST(SpecifiedHeads, PeriodOfZeroLengthTakesTheEndHeadWithAWarning) {
 TEST(SpecifiedHeads, NoFlowCellCannotBeConverted) {
     BoundaryWorld w(3, 1, 1);
     w.sim.FREEFLG = 1;
-    w.ibound(1, 1, 2) = 0;
+    w.IBOUND(1, 1, 2) = 0;
     const std::string text = w.stops([&] { start_package(w, slot::CHD, IN, "3\n2\n1 1 1 1.0 1.0\n1 1 2 1.0 1.0\n"); });
     EXPECT_NE(text.find(" CELL (  1,    1,    2) IS NO FLOW (IBOUND=0)\n"
                         " NO-FLOW CELLS CANNOT BE CONVERTED TO SPECIFIED HEAD\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(w.ibound(1, 1, 1), -1);  // the entry before it was converted
+    EXPECT_EQ(w.IBOUND(1, 1, 1), -1);  // the entry before it was converted
 }
 
 }  // namespace

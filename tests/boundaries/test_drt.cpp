@@ -291,8 +291,8 @@ struct SixDrains : BoundaryWorld {
     SixDrains() : BoundaryWorld(3, 3, 1) {
         sim.FREEFLG = 1;
         for (int c = 0; c < 9; ++c) sim.HNEW()[c] = 10.0;
-        ibound(1, 2, 2) = 0;
-        ibound(1, 3, 1) = -1;
+        IBOUND(1, 2, 2) = 0;
+        IBOUND(1, 3, 1) = -1;
         start(*this, SIX_DRAINS);
     }
 };
@@ -433,7 +433,7 @@ struct Aquifer : BoundaryWorld {
                 sim.CR()[n] = J < NC ? static_cast<float>(T) : 0.0f;
                 sim.CC()[n] = I < NR ? static_cast<float>(T) : 0.0f;
                 sim.HNEW()[n] = J == 1 ? 20.0 : J == NC ? 10.0 : 15.0;
-                if (J == 1 || J == NC) ibound(1, I, J) = -1;
+                if (J == 1 || J == NC) IBOUND(1, I, J) = -1;
             }
     }
     // Outer iterations of the package's equations, each solved directly,

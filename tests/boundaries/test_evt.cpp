@@ -1,9 +1,9 @@
 // Evapotranspiration: the rate at the ends and in the middle of its linear
 // function (formulation and budget agree, no division for extinction depths
-// of 0 or less), the cell of a column by option with the layers option 3
-// records, the arrays of a period with their reuse, the errors of bad input,
-// and a recharge mound whose crest reaches the ET surface against a dense
-// solve of the same physics.
+// of 0 or less), the arrays of a period with their reuse, the errors of bad
+// input, and a recharge mound whose crest reaches the ET surface against a
+// dense solve of the same physics (the cell of a column by option, with the
+// layers option 3 records, is in test_areal_budgets.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,11 +29,6 @@ void start(BoundaryWorld& w, const std::string& text) {
     w.allocate_lists();
     GWF1EVT6RPPD(w.sim, 1);
     GWF1EVT6RPSS(w.sim);
-}
-
-std::vector<int> ievt(Simulation& sim, int n) {
-    const std::int32_t* r = sim.IR.ptr(sim.evt.loc.IEVT);
-    return std::vector<int>(r, r + n);
 }
 
 // One cell of area 1 with the ET surface S = 10 and the maximum rate C = 2:
@@ -96,53 +91,6 @@ struct Columns : BoundaryWorld {
         }
     }
 };
-
-struct OptionCase {
-    int option;
-    std::string layers;       // the layer array under option 2
-    std::vector<float> buff;  // flow of each cell
-    std::vector<int> ievt;    // IEVT after the budget
-    int method;               // of the compact record
-};
-
-TEST(Evapotranspiration, CellOfAColumnByOption) {
-    const float q = -0.6f;
-    const std::vector<OptionCase> cases = {
-        // The top layer: inactive top cells take nothing; IEVT is not written.
-        {1, "", {0, q, 0, 0, 0, q, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 4},
-        // The layer of IEVT: the inactive and specified-head cells take nothing.
-        {2, "INTERNAL 1 (FREE) -1\n2 1 2\n2 2 1\n", {0, q, 0, 0, 0, q, q, 0, 0, 0, q, 0}, {2, 1, 2, 2, 2, 1}, 3},
-        // The highest cell that is not inactive: the specified-head cell
-        // takes no ET and passes none on, but its layer is recorded; the
-        // column without such a cell records layer 1.
-        {3, "", {0, q, 0, 0, 0, q, q, 0, 0, 0, q, 0}, {2, 1, 2, 1, 2, 1}, 3},
-    };
-    for (const OptionCase& c : cases) {
-        SCOPED_TRACE(c.option);
-        Columns w;
-        start(w, std::to_string(c.option) + " 40\n0 0 0" + (c.layers.empty() ? "\n" : " 0\n") +
-                     "CONSTANT 15.0\nCONSTANT 0.1\nCONSTANT 1.0\n" + c.layers);
-        w.clear_equations();
-        GWF1EVT6FM(w.sim);
-        for (int n = 0; n < 12; ++n) EXPECT_FLOAT_EQ(-w.sim.RIGHTSIDE()[n], c.buff[static_cast<std::size_t>(n)]) << n;
-        w.sim.ICBCFL = 1;
-        GWF1EVT6BD(w.sim);
-        EXPECT_EQ(ievt(w.sim, 6), c.ievt);
-        EXPECT_FLOAT_EQ(w.rate_out(1), 4 * 0.6f - (c.option == 1 ? 2 * 0.6f : 0.0f));
-        w.sim.ICBCFL = 2;
-        w.sim.NBUDTERM = 1;
-        GWF1EVT6BD(w.sim);
-        const auto recs = w.records();
-        ASSERT_EQ(recs.size(), 2u);
-        ASSERT_EQ(recs[0].values.size(), 12u);
-        for (std::size_t n = 0; n < 12; ++n) EXPECT_FLOAT_EQ(recs[0].values[n], c.buff[n]);
-        EXPECT_EQ(recs[1].method, c.method);
-        if (c.method == 3) {
-            EXPECT_EQ(recs[1].indicators, c.ievt);
-        }
-        for (const auto& r : recs) EXPECT_FLOAT_EQ(static_cast<float>(btest::sides_of(r).out), w.rate_out(1));
-    }
-}
 
 // A later period reuses every array: the rates keep the cell area they got
 // when read; and parameters build the rate array over zones.
@@ -283,7 +231,7 @@ TEST(Evapotranspiration, RechargeMoundWhoseCrestReachesTheSurface) {
         sim.CR()[J - 1] = J < N ? static_cast<float>(T / DX) : 0.0f;
         s.head(1, 1, J) = H0;
     }
-    s.ibound(1, 1, 1) = s.ibound(1, 1, N) = -1;
+    s.IBOUND(1, 1, 1) = s.IBOUND(1, 1, N) = -1;
     s.input(slot::RCH, 25, "1 0\n1\nCONSTANT 0.04\n");
     s.input(slot::EVT, IN, "1 0\n0 0 0\nCONSTANT 10.2\nCONSTANT 0.06\nCONSTANT 0.5\n");
     GWF1RCH6ALP(sim);

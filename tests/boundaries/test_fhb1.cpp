@@ -96,7 +96,7 @@ TEST(SpecifiedFlows, StepMeanOfThePiecewiseLinearSeries) {
 // quarter of the way through the step; weight 1: its end).
 TEST(SpecifiedFlows, HeadsAtTheEndOfTheStepAndAuxiliaryValuesAtTheirWeightedTimes) {
     FhbWorld w;
-    w.ibound(1, 1, 3) = 0;
+    w.IBOUND(1, 1, 3) = 0;
     w.start(
         "3 1 2 0 0 1 1\nCONC 0.25\nLEVEL 1.0\n"
         "21 1.0 0\n0 10 20\n"
@@ -106,8 +106,8 @@ TEST(SpecifiedFlows, HeadsAtTheEndOfTheStepAndAuxiliaryValuesAtTheirWeightedTime
         "21 1.0 0\n10 20 30\n40 50 60\n");
     // The head cell in an active cell becomes a specified-head cell; the one
     // in an inactive cell is reported and stays inactive.
-    EXPECT_EQ(w.ibound(1, 1, 1), -1);
-    EXPECT_EQ(w.ibound(1, 1, 3), 0);
+    EXPECT_EQ(w.IBOUND(1, 1, 1), -1);
+    EXPECT_EQ(w.IBOUND(1, 1, 3), 0);
     EXPECT_NE(w.listing().find(" SPECIFIED-HEAD VALUE IGNORED AT ROW    1, COLUMN    3, AND LAYER    1.\n"),
               std::string::npos);
     w.step(0.0f, 10.0f);
@@ -163,8 +163,8 @@ TEST(SpecifiedFlows, OnlyFlowsAtActiveCellsEnterTheEquationsAndTheBudget) {
     for (const int ICBCFL : {1, 2, -1}) {
         SCOPED_TRACE(ICBCFL);
         FhbWorld w;
-        w.ibound(1, 1, 2) = 0;
-        w.ibound(1, 1, 3) = -1;
+        w.IBOUND(1, 1, 2) = 0;
+        w.IBOUND(1, 1, 3) = -1;
         const int unit = ICBCFL == -1 ? -1 : BoundaryWorld::CBC;
         w.start("1 4 0 0 " + std::to_string(unit) +
                 " 0 0\n21 1.0 0\n0\n21 2.0 0\n1 1 1 0 1.5\n1 1 2 0 7.0\n1 1 3 0 9.0\n1 1 1 0 -4.0\n");

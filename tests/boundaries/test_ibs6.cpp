@@ -51,7 +51,7 @@ const std::string kOneLayer =
 // (Se (10 - 8) + Sv (8 - hmin) - Se (h1 - hmin)) / area.
 TEST(InterbedStorage, DeclineBelowTheCriticalHeadAndRecovery) {
     InterbedWorld w(2);
-    w.ibound(1, 1, 1) = -1;
+    w.IBOUND(1, 1, 1) = -1;
     w.head(1, 1, 1) = w.head(1, 1, 2) = 10.0;
     w.start(kOneLayer);
     const double C = 5.0, Se = 0.2, Sv = 4.0, area = 200.0;
@@ -108,7 +108,7 @@ TEST(InterbedStorage, DeclineBelowTheCriticalHeadAndRecovery) {
 // a zero term and changes nothing.
 TEST(InterbedStorage, CriticalHeadsAtTheStartAndAfterASteadyFirstPeriod) {
     InterbedWorld w(3);
-    w.ibound(1, 1, 1) = 0;
+    w.IBOUND(1, 1, 1) = 0;
     const double start[] = {5.0, 9.0, 7.0};
     for (int J = 1; J <= 3; ++J) w.head(1, 1, J) = start[J - 1];
     w.start(kOneLayer);

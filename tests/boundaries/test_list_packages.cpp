@@ -67,7 +67,7 @@ struct FlowWorld : BoundaryWorld {
     explicit FlowWorld(const FlowCase& c) : BoundaryWorld(5, 1, 1) {
         sim.FREEFLG = 1;
         for (int J = 1; J <= 5; ++J) head(1, 1, J) = c.heads[static_cast<std::size_t>(J - 1)];
-        ibound(1, 1, 5) = 0;
+        IBOUND(1, 1, 5) = 0;
         start_package(*this, c.type_slot, IN, "5 40 AUX iface CBC\n5\n" + c.entries);
     }
 };
@@ -178,7 +178,7 @@ TEST(ListPackages, PrintedFlows) {
         w.sim.FREEFLG = 1;
         w.head(1, 1, 2) = 2.0;
         start_package(w, c.type_slot, IN, "3 -1\n2\n" + c.entry + "\n1 1 1 0.0 1.0 0.0\n");
-        w.ibound(1, 1, 1) = 0;  // the second entry's cell: not printed
+        w.IBOUND(1, 1, 1) = 0;  // the second entry's cell: not printed
         w.sim.PERNUM = 2;
         w.sim.STEPNUM = 3;
         w.sim.ICBCFL = 1;

@@ -1,7 +1,7 @@
-// Recharge: the three options for the receiving cell on a model with
-// inactive and specified-head top cells, the budget and its records, reuse
-// between periods, recharge built from parameters over zones and
-// multipliers, and the errors of bad input.
+// Recharge: reuse between periods, recharge built from parameters over
+// zones and multipliers, and the errors of bad input (the three options for
+// the receiving cell, with the budget and its records, are in
+// test_areal_budgets.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,77 +45,11 @@ struct RechargeWorld : BoundaryWorld {
         const std::int32_t* r = sim.IR.ptr(sim.rch.loc.IRCH);
         return std::vector<int>(r, r + 6);
     }
-    std::vector<float> rightside() { return std::vector<float>(sim.RIGHTSIDE(), sim.RIGHTSIDE() + 12); }
 };
 
 // Fluxes of the six columns; times the cell area 6 they are the rates
 // 0.6 1.2 1.8 / 2.4 -3.0 3.6.
 const std::string FLUX = "INTERNAL 1.0 (FREE) -1\n0.1 0.2 0.3\n0.4 -0.5 0.6\n";
-
-struct OptionCase {
-    int option;
-    std::string period;       // item 4 onward
-    std::vector<float> buff;  // recharge received by each cell
-    std::vector<int> irch;    // IRCH after the budget phase
-    float in, out;
-    int method;  // compact record
-};
-
-TEST(Recharge, ThreeOptionsOnInactiveAndSpecifiedHeadTopCells) {
-    const std::vector<OptionCase> cases = {
-        // Top layer only: the inactive and specified-head top cells lose their recharge.
-        {1, "1\n" + FLUX, {0, 1.2f, 0, 0, 0, 3.6f, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, 4.8f, 0, 4},
-        // The layer of each column from IRCH; the inactive cell of layer 2 loses its recharge.
-        // clang-format off
-        {2, "1 1\n" + FLUX + "INTERNAL 1 (FREE) -1\n2 2 2\n2 2 1\n",
-         {0, 0, 0, 0, 0, 3.6f, 0.6f, 1.2f, 1.8f, 0, -3.0f, 0}, {2, 2, 2, 2, 2, 1}, 7.2f, 3.0f, 3},
-        // clang-format on
-        // The highest cell that is not inactive: a specified-head cell blocks
-        // its column, a column without such a cell gets nothing (IRCH 1).
-        {3, "1\n" + FLUX, {0, 1.2f, 0, 0, 0, 3.6f, 0.6f, 0, 0, 0, -3.0f, 0}, {2, 1, 1, 1, 2, 1}, 5.4f, 3.0f, 3},
-    };
-    for (const OptionCase& c : cases) {
-        SCOPED_TRACE(c.option);
-        RechargeWorld w;
-        w.start(std::to_string(c.option) + " 40\n" + c.period);
-        GWF1RCH6FM(w.sim);
-        std::vector<float> minus_rhs;
-        for (float v : w.rightside()) minus_rhs.push_back(v == 0.0f ? 0.0f : -v);
-        for (std::size_t n = 0; n < 12; ++n) EXPECT_FLOAT_EQ(minus_rhs[n], c.buff[n]) << "cell " << n + 1;
-        for (int n = 0; n < 12; ++n) EXPECT_EQ(w.sim.HEADCOEF()[n], 0.0f);
-
-        w.sim.ICBCFL = 1;
-        GWF1RCH6BD(w.sim);
-        if (c.option != 1) {
-            EXPECT_EQ(w.irch(), c.irch);
-        }
-        EXPECT_EQ(w.label(1), "        RECHARGE");
-        EXPECT_FLOAT_EQ(w.rate_in(1), c.in);
-        EXPECT_FLOAT_EQ(w.rate_out(1), c.out);
-
-        w.sim.ICBCFL = 2;
-        w.sim.NBUDTERM = 1;
-        GWF1RCH6BD(w.sim);
-        const auto recs = w.records();
-        ASSERT_EQ(recs.size(), 2u);
-        ASSERT_EQ(recs[0].values.size(), 12u);
-        for (std::size_t n = 0; n < 12; ++n) EXPECT_FLOAT_EQ(recs[0].values[n], c.buff[n]);
-        EXPECT_EQ(recs[1].method, c.method);
-        if (c.method == 3) {
-            EXPECT_EQ(recs[1].indicators, c.irch);
-        }
-        ASSERT_EQ(recs[1].values.size(), 6u);
-        for (std::size_t ic = 0; ic < 6; ++ic) {
-            const int layer = c.method == 4 ? 1 : c.irch[ic];
-            EXPECT_FLOAT_EQ(recs[1].values[ic], c.buff[static_cast<std::size_t>(layer - 1) * 6 + ic]);
-        }
-        for (const auto& r : recs) {
-            const btest::Sides s = btest::sides_of(r);
-            EXPECT_FLOAT_EQ(static_cast<float>(s.in), c.in);
-            EXPECT_FLOAT_EQ(static_cast<float>(s.out), c.out);
-        }
-    }
-}
 
 TEST(Recharge, ReusedArraysKeepTheirRates) {
     RechargeWorld w;

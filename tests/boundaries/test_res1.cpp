@@ -164,8 +164,8 @@ TEST(Reservoir, LeakageOfFloodedColumnsIntoTheirReceivingCell) {
         // Columns of no reservoir keep the values as read.
         EXPECT_EQ(w.sim.RX.ptr(w.sim.res.loc.RESBEDCOND)[1], c.reservoir == 1 ? 25.0f : 0.5f);
         EXPECT_EQ(w.sim.RX.ptr(w.sim.res.loc.RESBEDBOT)[1], c.reservoir == 1 ? 8.0f : 2.0f);
-        w.ibound(1, 1, 2) = c.ibound_top;
-        w.ibound(2, 1, 2) = c.ibound_bottom;
+        w.IBOUND(1, 1, 2) = c.ibound_top;
+        w.IBOUND(2, 1, 2) = c.ibound_bottom;
         w.head(1, 1, 2) = c.h_top;
         w.head(2, 1, 2) = c.h_bottom;
         for (int K = 1; K <= 2; ++K) w.head(K, 1, 1) = 5.0;
@@ -306,7 +306,7 @@ TEST(Reservoir, InputThePackageCannotUseStops) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReservoirWorld w(2, 1, 2);
-        if (c.inactive_column > 0) w.ibound(1, 1, c.inactive_column) = 0;
+        if (c.inactive_column > 0) w.IBOUND(1, 1, c.inactive_column) = 0;
         const std::string list = w.stops([&] {
             w.start(c.text);
             w.period(1);

@@ -97,7 +97,7 @@ TEST(StripPhysics, RiverLeakageToAFixedHead) {
     for (const Case& c : {Case{0.0f, 5.0 * (10.0 - h1_free), h1_free}, Case{9.0f, 5.0, 5.0}}) {
         SCOPED_TRACE(c.bottom);
         Strip s(11, 10.0f, 1.0f, 100.0);
-        s.ibound(1, 1, 11) = -1;
+        s.IBOUND(1, 1, 11) = -1;
         btest::start_package(s, slot::RIV, RIV, "1 40\n1\n1 1 1 10.0 5.0 " + std::to_string(c.bottom) + "\n");
         s.formulate = {GWF1RIV6FM};
         s.solve();
@@ -142,7 +142,7 @@ TEST(StripPhysics, DrainTakesOnlyWhatRisesAboveIt) {
     for (const Case& c : {Case{9.0f, 8.0, 0.0}, Case{6.0f, 7.0, 1.0}}) {
         SCOPED_TRACE(c.elevation);
         Strip s(11, 10.0f, 1.0f, 100.0);
-        s.ibound(1, 1, 11) = -1;
+        s.IBOUND(1, 1, 11) = -1;
         for (int J = 1; J <= 11; ++J) s.head(1, 1, J) = 5.0;
         btest::start_packages(s, {{slot::WEL, WEL, "1 40\n1\n1 1 1 3.0\n"},
                                   {slot::DRN, DRN, "1 40\n1\n1 1 1 " + std::to_string(c.elevation) + " 1.0\n"}});
@@ -164,7 +164,7 @@ TEST(StripPhysics, DrainTakesOnlyWhatRisesAboveIt) {
 // both ends, T = 50 (L = 100): the mound peaks at 10 + W L^2 / (8 T) = 10.25.
 TEST(StripPhysics, RechargeMoundBetweenTwoFixedHeads) {
     Strip s(21, 5.0f, 1.0f, 50.0);
-    s.ibound(1, 1, 1) = s.ibound(1, 1, 21) = -1;
+    s.IBOUND(1, 1, 1) = s.IBOUND(1, 1, 21) = -1;
     for (int J = 1; J <= 21; ++J) s.head(1, 1, J) = 10.0;
     s.input(slot::RCH, RCH, "1 40\n1\nCONSTANT 0.01\n");
     GWF1RCH6ALP(s.sim);

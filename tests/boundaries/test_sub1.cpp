@@ -133,7 +133,7 @@ TEST(DelayBedString, FormulationOfADelayCell) {
                 "1\nCONSTANT 2.0\n1.0E-3 1.0E-4 1.0E-3\n"
                 "CONSTANT 10.0\nCONSTANT 9.5\nCONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n");
         ASSERT_EQ(w.p().NDNODES, 6);
-        w.ibound(1, 1, 1) = 0;
+        w.IBOUND(1, 1, 1) = 0;
         w.sim.HCLOSE = 0.01f;
         w.sim.DELT = 2.0f;
         w.sim.ITERNUM = c.iteration;
@@ -253,7 +253,7 @@ TEST(NoDelayInterbeds, TermsOfEachCase) {
         w.start("0 0 1 0 0 0 0.0 0.0 0 0 0\n1\nCONSTANT 8.0\nCONSTANT 1.0E-3\nCONSTANT 2.0E-2\nCONSTANT 0.0\n");
         w.sim.SSFLAG[1] = c.steady ? 1 : 0;
         w.sim.DELT = 2.0f;
-        w.ibound(1, 1, 1) = c.ibound;
+        w.IBOUND(1, 1, 1) = c.ibound;
         w.sim.HPREV()[0] = 10.0f;
         w.head(1, 1, 1) = c.h;
         w.clear_equations();

@@ -6,30 +6,28 @@
 #include "context/simulation.hpp"
 #include "platform/stop.hpp"
 #include "sensitivity/sen1bas6.hpp"
+#include "support/world.hpp"
 
 namespace {
 
 using namespace vld;
 
-struct Periods {
+// Four transient periods of 10 in five steps, those of period 3 growing by
+// 1.2, in a run of the estimation process.
+struct EstimationRun {
     Run run;
     Simulation sim{run};
     std::FILE* screen = std::tmpfile();
-    Periods() {
+    EstimationRun() {
         run.io.set_console(screen, nullptr);
-        sim.NPER = 4;
-        for (int k = 1; k <= 4; ++k) {
-            sim.PERLEN[k] = 10.0f;
-            sim.NTSTEP[k] = 5;
-            sim.TSMULT[k] = k == 3 ? 1.2f : 1.0f;
-        }
+        vtest::set_periods(sim, {{10.0f, 5, 1.0f, 0}, {10.0f, 5, 1.0f, 0}, {10.0f, 5, 1.2f, 0}, {10.0f, 5, 1.0f, 0}});
         sim.PROCMODE = 1;
     }
-    ~Periods() { std::fclose(screen); }
+    ~EstimationRun() { std::fclose(screen); }
 };
 
 TEST(Shortening, CutsTheLastPeriodAtTheLastObservedStep) {
-    Periods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 12;  // step 2 of period 3
     shorten_to_last_observation(p.sim);
     EXPECT_EQ(p.sim.NPER, 3);
@@ -40,12 +38,12 @@ TEST(Shortening, CutsTheLastPeriodAtTheLastObservedStep) {
 }
 
 TEST(Shortening, LastStepObservedOrNoObservationProcess) {
-    Periods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 20;
     shorten_to_last_observation(p.sim);
     EXPECT_EQ(p.sim.NPER, 4);
     EXPECT_EQ(p.sim.NNOTICE, 0);
-    Periods q;
+    EstimationRun q;
     q.sim.PROCMODE = -2;  // sensitivities without observations
     q.sim.obs.LASTOBSSTEP = 3;
     shorten_to_last_observation(q.sim);
@@ -53,10 +51,10 @@ TEST(Shortening, LastStepObservedOrNoObservationProcess) {
 }
 
 TEST(Shortening, EstimationWithoutObservationsOrTooLateStops) {
-    Periods p;
+    EstimationRun p;
     p.sim.obs.LASTOBSSTEP = 0;
     EXPECT_THROW(shorten_to_last_observation(p.sim), StopRun);
-    Periods q;
+    EstimationRun q;
     q.sim.obs.LASTOBSSTEP = 21;
     EXPECT_THROW(shorten_to_last_observation(q.sim), StopRun);
 }

@@ -39,6 +39,7 @@
 #include "solvers/de45.hpp"
 #include "support/grid.hpp"
 #include "support/sandbox.hpp"
+#include "support/world.hpp"
 
 namespace ftest {
 
@@ -56,13 +57,6 @@ std::string expect_stop(F f) {
     }
     return {};
 }
-
-struct Period {
-    float perlen = 1.0f;
-    int ntstep = 1;
-    float tsmult = 1.0f;
-    int steady = 1;  // SSFLAG
-};
 
 // Direct solve of a symmetric banded system A x = b (A positive definite,
 // stored as rows of the lower band).
@@ -340,25 +334,14 @@ inline int solver_slot(Method m) { return static_cast<int>(m); }
 
 class FlowModel {
 public:
-    FlowModel(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}})
+    FlowModel(int columns, int rows, int layers, std::vector<vtest::Period> periods = {vtest::Period{}})
         : sim_(std::make_unique<Simulation>(run_)), sim(*sim_) {
-        run_.io.set_console(std::tmpfile(), nullptr);
-        sim.IULIST = sim.IUGLOB = 11;
-        EXPECT_TRUE(sim.io.open(11, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NPER = static_cast<int>(periods.size());
-        int steady = 0, transient = 0;
-        for (int p = 1; p <= sim.NPER; ++p) {
-            const Period& P = periods[static_cast<std::size_t>(p - 1)];
-            sim.PERLEN[p] = P.perlen;
-            sim.NTSTEP[p] = P.ntstep;
-            sim.TSMULT[p] = P.tsmult;
-            sim.SSFLAG[p] = P.steady;
-            (P.steady != 0 ? steady : transient) += 1;
-        }
-        sim.SIMCLASS = transient == 0 ? 0 : steady == 0 ? 1 : -1;
+        vtest::open_listing(sim, 11, box.path("list.txt"));
+        vtest::set_periods(sim, periods);
+        sim.SIMCLASS = vtest::simulation_class(periods);
 
         // Default elevations: layer K spans 1-K (top) to -K (bottom).
-        vtest::GridSpec grid(numcol, numrow, numlay);
+        vtest::GridSpec grid(columns, rows, layers);
         grid.top = 0.0f;
         vtest::build_grid(sim, grid);
     }
@@ -395,7 +378,7 @@ public:
     std::int64_t idx(int J, int I, int K) const { return sim.cell(J, I, K); }
     std::int64_t idx2(int J, int I) const { return static_cast<std::int64_t>(I - 1) * sim.NUMCOL + (J - 1); }
     double& h(int J, int I, int K) { return sim.HNEW()[idx(J, I, K)]; }
-    std::int32_t& ibound(int J, int I, int K) { return sim.IBOUND()[idx(J, I, K)]; }
+    std::int32_t& IBOUND(int J, int I, int K) { return sim.IBOUND()[idx(J, I, K)]; }
     float& top(int J, int I, int K) { return sim.BOTELEV()[(sim.BOTIDX[K] - 1) * nrc() + idx2(J, I)]; }
     float& bot(int J, int I, int K) { return sim.BOTELEV()[sim.BOTIDX[K] * nrc() + idx2(J, I)]; }
     float* bcftrpy() { return sim.RX.ptr(sim.bcf.loc.BCFTRPY); }
@@ -415,7 +398,7 @@ public:
                 for (int J = 1; J <= sim.NUMCOL; ++J) {
                     const double v = f(J, I, K);
                     sim.STRT()[idx(J, I, K)] = static_cast<float>(v);
-                    h(J, I, K) = ibound(J, I, K) == 0 ? sim.HEADINACT : static_cast<double>(static_cast<float>(v));
+                    h(J, I, K) = IBOUND(J, I, K) == 0 ? sim.HEADINACT : static_cast<double>(static_cast<float>(v));
                 }
     }
 

@@ -13,7 +13,7 @@
 
 using ftest::expect_stop;
 using ftest::FlowModel;
-using ftest::Period;
+using vtest::Period;
 using namespace vld;
 
 namespace {
@@ -487,7 +487,7 @@ struct OutputModel {
         EXPECT_TRUE(o.m.sim.io.open(30, o.m.box.path("h.bin"), FileStatus::Replace, FileForm::Binary).ok);
         EXPECT_TRUE(o.m.sim.io.open(31, o.m.box.path("h.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         for (int n = 0; n < 4; ++n) o.m.sim.STRT()[n] = 10.0f;
-        o.m.ibound(2, 1, 2) = 0;
+        o.m.IBOUND(2, 1, 2) = 0;
         o.setup();
     }
     void heads(double a) {

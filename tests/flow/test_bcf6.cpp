@@ -14,7 +14,7 @@
 
 using ftest::expect_stop;
 using ftest::FlowModel;
-using ftest::Period;
+using vtest::Period;
 using namespace vld;
 
 namespace {
@@ -267,7 +267,7 @@ TEST(BcfPrepare, ConversionsCopyForRewettingAndElimination) {
     // an active cell of layer 2 without transmissivity but with leakance.
     m.hy(1)[1] = 0.0f;
     m.vcont(1)[1] = 0.0f;
-    m.ibound(2, 1, 1) = 0;
+    m.IBOUND(2, 1, 1) = 0;
     m.tran(2)[1] = 0.0f;
     m.start_heads([](int, int, int) { return 1.0; });
     m.prepare();
@@ -280,10 +280,10 @@ TEST(BcfPrepare, ConversionsCopyForRewettingAndElimination) {
     EXPECT_EQ(m.sf1(2)[0], 1e-3f * 2 * 5);
     EXPECT_EQ(m.sf2(1)[1], 0.1f * 3 * 5);
     // The wettable cell is tested on the conductances it would regain.
-    EXPECT_EQ(m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 0);
     EXPECT_EQ(m.h(2, 1, 1), static_cast<double>(888.88f));
     EXPECT_EQ(m.wetdry(1)[1], 0.0f);
-    EXPECT_EQ(m.ibound(2, 1, 2), 1);  // its leakance below keeps it
+    EXPECT_EQ(m.IBOUND(2, 1, 2), 1);  // its leakance below keeps it
     const std::string list = m.listing();
     EXPECT_NE(list.find(" NODE (LAYER,ROW,COL)   1   1   2 ELIMINATED BECAUSE ALL CONDUCTANCES TO NODE ARE 0\n"),
               std::string::npos);
@@ -297,7 +297,7 @@ TEST(BcfPrepare, ConversionsCopyForRewettingAndElimination) {
     n.fill(n.wetdry(1), 1.0f);
     n.fill(n.tran(2), 1.0f);
     n.fill(n.vcont(1), 0.5f);
-    n.ibound(1, 1, 2) = 0;
+    n.IBOUND(1, 1, 2) = 0;
     n.start_heads([](int, int, int) { return 1.0; });
     n.prepare();
     EXPECT_EQ(n.sim.CV()[0], 0.0f);
@@ -329,7 +329,7 @@ struct WetRow {
     // As the cell would be after drying: inactive, below its bottom, no
     // vertical conductance.
     void dry(int J) {
-        m.ibound(J, 1, 1) = 0;
+        m.IBOUND(J, 1, 1) = 0;
         m.h(J, 1, 1) = -1.0;
         m.sim.CV()[J - 1] = 0.0f;
     }
@@ -354,10 +354,10 @@ TEST(BcfWetting, RewettingIterationsThresholdAndNeighbours) {
         w.m.h(1, 1, 2) = 2.0;
         for (int it = 1; it <= 2; ++it) {
             w.pass(it);
-            EXPECT_EQ(w.m.ibound(1, 1, 1), 0) << it;
+            EXPECT_EQ(w.m.IBOUND(1, 1, 1), 0) << it;
         }
         w.pass(3);
-        EXPECT_EQ(w.m.ibound(1, 1, 1), 1);
+        EXPECT_EQ(w.m.IBOUND(1, 1, 1), 1);
         // IHDWET 0: halfway between the bottom and the neighbour's head.
         EXPECT_EQ(w.m.h(1, 1, 1), 1.0);
         EXPECT_EQ(w.m.sim.CV()[0], 1.0f);
@@ -368,7 +368,7 @@ TEST(BcfWetting, RewettingIterationsThresholdAndNeighbours) {
         w.dry(1);
         w.m.h(1, 1, 2) = below;
         w.pass(1);
-        EXPECT_EQ(w.m.ibound(1, 1, 1), below == 2.0f ? 1 : 0);
+        EXPECT_EQ(w.m.IBOUND(1, 1, 1), below == 2.0f ? 1 : 0);
     }
     // Negative WETDRY: only the cell below; IHDWET 1 takes the threshold.
     {
@@ -377,22 +377,22 @@ TEST(BcfWetting, RewettingIterationsThresholdAndNeighbours) {
         w.dry(2);
         w.m.h(1, 1, 1) = w.m.h(3, 1, 1) = 9.0;
         w.pass(1);
-        EXPECT_EQ(w.m.ibound(2, 1, 1), 0);
+        EXPECT_EQ(w.m.IBOUND(2, 1, 1), 0);
         w.m.h(2, 1, 2) = 3.0;
         w.pass(1);
-        EXPECT_EQ(w.m.ibound(2, 1, 1), 1);
+        EXPECT_EQ(w.m.IBOUND(2, 1, 1), 1);
         EXPECT_EQ(w.m.h(2, 1, 1), 1.0);  // bottom + 0.5 x 2
     }
     // A constant-head neighbour never rewets.
     {
         WetRow w(2, "0 -1 1 0.5 1 0");
         w.dry(2);
-        w.m.ibound(2, 1, 2) = -1;
+        w.m.IBOUND(2, 1, 2) = -1;
         w.m.h(2, 1, 2) = 9.0;
-        w.m.ibound(1, 1, 1) = -1;
+        w.m.IBOUND(1, 1, 1) = -1;
         w.m.h(1, 1, 1) = 9.0;
         w.pass(1);
-        EXPECT_EQ(w.m.ibound(2, 1, 1), 0);
+        EXPECT_EQ(w.m.IBOUND(2, 1, 1), 0);
     }
 }
 
@@ -406,11 +406,11 @@ TEST(BcfWetting, OnePassRewetsOnlyTheAdjacentCell) {
         w.m.h(wet, 1, 1) = 9.0;
         for (int J = 1; J <= 3; ++J) w.m.h(J, 1, 2) = -5.0;
         w.pass(1);
-        EXPECT_EQ(w.m.ibound(near, 1, 1), 1);
-        EXPECT_EQ(w.m.ibound(far, 1, 1), 0);
+        EXPECT_EQ(w.m.IBOUND(near, 1, 1), 1);
+        EXPECT_EQ(w.m.IBOUND(far, 1, 1), 0);
         EXPECT_EQ(w.m.h(near, 1, 1), 4.5);
         w.pass(2);
-        EXPECT_EQ(w.m.ibound(far, 1, 1), 1);
+        EXPECT_EQ(w.m.IBOUND(far, 1, 1), 1);
     }
 }
 
@@ -422,11 +422,11 @@ TEST(BcfWetting, DryingThicknessAndTheConversionList) {
     w.m.h(7, 1, 1) = 12.0;                                              // above the top: full thickness
     w.pass(4);
     for (int J = 1; J <= 6; ++J) {
-        EXPECT_EQ(w.m.ibound(J, 1, 1), 0);
+        EXPECT_EQ(w.m.IBOUND(J, 1, 1), 0);
         EXPECT_EQ(w.m.h(J, 1, 1), -99.0);
         EXPECT_EQ(w.m.sim.CV()[J - 1], 0.0f);
     }
-    EXPECT_EQ(w.m.ibound(7, 1, 1), 1);
+    EXPECT_EQ(w.m.IBOUND(7, 1, 1), 1);
     EXPECT_EQ(w.m.sim.CC()[6], 10.0f);  // in the last row CC keeps the transmissivity
     EXPECT_NE(w.m.listing().find(" \n CELL CONVERSIONS FOR ITER.=  4  LAYER=  1  STEP=  1  PERIOD=  1   (ROW,COL)\n"
                                  "    DRY(  1,  1)   DRY(  1,  2)   DRY(  1,  3)   DRY(  1,  4)   DRY(  1,  5)   \n"
@@ -437,13 +437,13 @@ TEST(BcfWetting, DryingThicknessAndTheConversionList) {
     n.dry(1);
     n.m.h(1, 1, 2) = 9.0;
     n.pass(1);
-    EXPECT_EQ(n.m.ibound(1, 1, 1), 0);
+    EXPECT_EQ(n.m.IBOUND(1, 1, 1), 0);
 }
 
 TEST(BcfWetting, FatalConditions) {
     {
         WetRow w(2, "0 -1 0 0 0 0");
-        w.m.ibound(2, 1, 1) = -1;
+        w.m.IBOUND(2, 1, 1) = -1;
         w.m.h(2, 1, 1) = -1.0;
         EXPECT_EQ(expect_stop([&] { w.pass(2); }), "");
         EXPECT_NE(w.m.listing().find(
@@ -466,7 +466,7 @@ TEST(BcfWetting, StartOfStepPutsDryWettableCellsAtTheirBottom) {
     m.bcf("0 -1 1 0.5 1 0", {3, 0});
     m.fill(m.wetdry(1), 1.0f);
     m.wetdry(1)[1] = 0.0f;
-    m.ibound(1, 1, 1) = m.ibound(2, 1, 1) = 0;
+    m.IBOUND(1, 1, 1) = m.IBOUND(2, 1, 1) = 0;
     for (const int per : {1, 2}) {
         m.sim.PERNUM = per;
         m.sim.HPREV()[0] = m.sim.HPREV()[1] = 5.0f;
@@ -541,7 +541,7 @@ TEST(BcfBudget, SteadyPeriodsAndConstantHeadTerms) {
     m.bcf("-1 0 0 0 0 0", {0});
     m.fill(m.tran(1), 2.0f);
     m.fill(m.sf1(1), 1.0f);
-    m.ibound(1, 1, 1) = m.ibound(2, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = m.IBOUND(2, 1, 1) = -1;
     m.start_heads([](int J, int, int) { return J == 1 ? 3.0 : J == 2 ? 2.0 : 0.0; });
     m.prepare();
     m.sim.ICBCFL = 1;
@@ -600,8 +600,8 @@ TEST(BcfBudget, VerticalFlowsOfAPartlySaturatedLowerCellUseItsTop) {
         m.fill(m.vcont(1), 0.25f);
         m.start_heads([](int, int, int) { return 0.0; });
         m.prepare();
-        m.ibound(1, 1, 1) = c.ib1;
-        m.ibound(1, 1, 2) = c.ib2;
+        m.IBOUND(1, 1, 1) = c.ib1;
+        m.IBOUND(1, 1, 2) = c.ib2;
         m.h(1, 1, 1) = 5.0;
         m.h(1, 1, 2) = c.h2;
         m.sim.ICBCFL = 1;
@@ -679,8 +679,8 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
                 m.top(J, I, 2) = 0.0f;
                 m.bot(J, I, 2) = -10.0f;
             }
-        m.ibound(1, 1, 1) = -1;
-        m.ibound(4, 3, 2) = 0;
+        m.IBOUND(1, 1, 1) = -1;
+        m.IBOUND(4, 3, 2) = 0;
         m.start_heads([](int J, int, int K) { return K == 1 ? 1.0 + 0.1 * J : 0.5; });
         m.prepare();
         m.sim.ICBCFL = form;
@@ -710,7 +710,7 @@ TEST(BcfBudget, CellByCellRecordsBalanceEveryCell) {
         for (int K = 1; K <= NL; ++K)
             for (int I = 1; I <= NR; ++I)
                 for (int J = 1; J <= NC; ++J) {
-                    if (m.ibound(J, I, K) <= 0) continue;
+                    if (m.IBOUND(J, I, K) <= 0) continue;
                     const int n = static_cast<int>(m.idx(J, I, K)) + 1;
                     double net = at(S, n) - at(R, n) - at(F, n) - at(L, n);
                     if (J > 1) net += at(R, n - 1);
@@ -732,7 +732,7 @@ TEST(BcfBudget, NoFaceRecordsAlongAMissingDirection) {
     ASSERT_TRUE(m.sim.io.open(40, m.box.path("cbc.bin"), FileStatus::Replace, FileForm::Binary).ok);
     m.bcf("40 -1 0 0 0 0", {0});
     m.fill(m.tran(1), 1.0f);
-    m.ibound(1, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
     m.start_heads([](int J, int, int) { return J == 1 ? 1.0 : 0.0; });
     m.prepare();
     m.sim.ICBCFL = 1;
@@ -787,7 +787,7 @@ TEST(BcfRead, ArraysInTheirOrderAndTheirSigns) {
             n.sim.io.open(13, n.box.path("bcf.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         GWF1BCF6ALP(n.sim);
         n.sim.RX.allocate(n.sim.RX.used());
-        if (!active) n.ibound(2, 1, 1) = 0;
+        if (!active) n.IBOUND(2, 1, 1) = 0;
         n.start_heads([](int, int, int) { return 5.0; });
         if (active) {
             EXPECT_EQ(expect_stop([&] { GWF1BCF6RPP(n.sim); }),
@@ -824,7 +824,7 @@ TEST(Bas6Read, BoundaryArrayHeadOfInactiveCellsAndStartingHeads) {
         m.sim.IR.allocate(m.sim.IR.used());
         GWF1BAS6RPP(m.sim);
         EXPECT_EQ(m.sim.HEADINACT, -999.0f);
-        EXPECT_EQ(m.ibound(2, 1, 2), 0);
+        EXPECT_EQ(m.IBOUND(2, 1, 2), 0);
         EXPECT_EQ(m.h(2, 1, 2), -999.0);
         EXPECT_EQ(m.sim.STRT()[3], 2.0f);  // STRT keeps the value read
         EXPECT_EQ(m.h(1, 1, 2), 1.0);

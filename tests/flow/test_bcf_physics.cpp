@@ -14,8 +14,8 @@
 
 using ftest::Closure;
 using ftest::FlowModel;
-using ftest::Period;
 using ftest::SolverChoice;
+using vtest::Period;
 
 namespace {
 
@@ -70,8 +70,8 @@ TEST_P(LinearBcf, ZonedConfinedFlowIsExactWithHarmonicMeans) {
     for (int J = 0; J < N; ++J) m.sim.DELR()[J] = dx[J];
     m.sim.DELC()[0] = width;
     for (int J = 0; J < N; ++J) m.tran(1)[J] = T[J];
-    m.ibound(1, 1, 1) = -1;
-    m.ibound(N, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
+    m.IBOUND(N, 1, 1) = -1;
     m.start_heads([&](int J, int, int) { return J == 1 ? 10.0 : 0.0; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-7, 1e-6});
@@ -116,8 +116,8 @@ TEST_P(LinearBcf, TelescopingGridMatchesDenseSolveOfIndependentEquations) {
     for (int n = 0; n < NC * NR; ++n) m.tran(1)[n] = static_cast<float>(T[n]);
     m.bcftrpy()[0] = static_cast<float>(bcftrpy);
     for (int I = 1; I <= NR; ++I) {
-        m.ibound(1, I, 1) = -1;
-        m.ibound(NC, I, 1) = -1;
+        m.IBOUND(1, I, 1) = -1;
+        m.IBOUND(NC, I, 1) = -1;
     }
     m.start_heads([&](int J, int, int) { return J == 1 ? 20.0 : 12.0; });
     m.prepare();
@@ -186,7 +186,7 @@ TEST_P(LinearBcf, TransientDiffusionFollowsErfc) {
     const double T = 2.0, S = 0.5, D = T / S;
     m.fill(m.tran(1), static_cast<float>(T));
     m.fill(m.sf1(1), static_cast<float>(S));
-    m.ibound(1, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
     m.start_heads([](int J, int, int) { return J == 1 ? 1.0 : 0.0; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-7, 1e-6});
@@ -235,8 +235,8 @@ TEST_P(NonlinearBcf, DupuitFlowBetweenTwoConstantHeads) {
             m.top(J, 1, 1) = 20.0f;
             m.bot(J, 1, 1) = 0.0f;
         }
-        m.ibound(1, 1, 1) = -1;
-        m.ibound(N, 1, 1) = -1;
+        m.IBOUND(1, 1, 1) = -1;
+        m.IBOUND(N, 1, 1) = -1;
         m.start_heads([&](int J, int, int) { return J == 1 ? h1 : J == N ? h2 : 7.0; });
         m.prepare();
         m.use_solver(GetParam(), Closure{1e-6, 1e-5});
@@ -268,8 +268,8 @@ TEST_P(LinearBcf, LeakyAquiferDecaysWithTheLeakageFactor) {
     m.fill(m.tran(1), 10.0f);
     m.fill(m.tran(2), static_cast<float>(T));
     m.fill(m.vcont(1), static_cast<float>(leakance));
-    for (int J = 1; J <= N; ++J) m.ibound(J, 1, 1) = -1;
-    m.ibound(1, 1, 2) = -1;
+    for (int J = 1; J <= N; ++J) m.IBOUND(J, 1, 1) = -1;
+    m.IBOUND(1, 1, 2) = -1;
     m.start_heads([](int J, int, int K) { return K == 2 && J == 1 ? 1.0 : 0.0; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-7, 1e-6});
@@ -319,7 +319,7 @@ TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
             if (K < numlay) m.fill(m.vcont(K), 0.05f);
         }
         for (int p = 1; p < numlay; ++p) m.fill(m.sf2(p), 0.2f);
-        m.ibound(1, 1, numlay) = -1;
+        m.IBOUND(1, 1, numlay) = -1;
         const double h0 = 10.0 * numlay + 5.0;
         m.start_heads([&](int, int, int K) { return K == numlay ? c.h_fixed : h0; });
         m.prepare();
@@ -333,7 +333,7 @@ TEST_P(NonlinearBcf, DrainedColumnReleasesItsStorageVolume) {
         for (int K = 1; K < numlay; ++K) {
             const double top = m.top(1, 1, K);
             ASSERT_LT(m.h(1, 1, K), top);
-            ASSERT_EQ(m.ibound(1, 1, K), 1);
+            ASSERT_EQ(m.IBOUND(1, 1, K), 1);
             released += A * (2e-3 * (h0 - top) + 0.2 * (top - m.h(1, 1, K)));
         }
         const auto& st = term(m, "         STORAGE");
@@ -365,11 +365,11 @@ void build_step_model(FlowModel& m, bool wetting) {
     m.fill(m.tran(2), 50.0f);
     m.fill(m.vcont(1), 1e-3f);
     if (wetting) m.fill(m.wetdry(1), 1.0f);
-    m.ibound(1, 1, 2) = -1;
-    m.ibound(N, 1, 2) = -1;
-    m.ibound(3, 1, 2) = 0;
+    m.IBOUND(1, 1, 2) = -1;
+    m.IBOUND(N, 1, 2) = -1;
+    m.IBOUND(3, 1, 2) = 0;
     if (!wetting)
-        for (int J = 11; J <= N; ++J) m.ibound(J, 1, 1) = 0;
+        for (int J = 11; J <= N; ++J) m.IBOUND(J, 1, 1) = 0;
     m.start_heads([&](int J, int, int K) {
         if (K == 2) return J == 1 ? 15.0 : J == N ? 5.0 : 10.0;
         return wetting ? -5.0 : 12.0;
@@ -396,9 +396,9 @@ TEST_P(NonlinearBcf, DryingAndRewettingEndAtTheHeadsOfTheFinalWetSet) {
     fixed.steady();
 
     for (int J = 1; J <= 20; ++J) {
-        EXPECT_EQ(wet.ibound(J, 1, 1) != 0, fixed.ibound(J, 1, 1) != 0) << "column " << J;
+        EXPECT_EQ(wet.IBOUND(J, 1, 1) != 0, fixed.IBOUND(J, 1, 1) != 0) << "column " << J;
         for (int K = 1; K <= 2; ++K) {
-            if (fixed.ibound(J, 1, K) == 0) continue;
+            if (fixed.IBOUND(J, 1, K) == 0) continue;
             EXPECT_NEAR(wet.h(J, 1, K), fixed.h(J, 1, K), 1e-4 + wet.closure_error())
                 << "column " << J << " layer " << K;
         }
@@ -434,8 +434,8 @@ TEST_P(LinearBcf, SteadyRadialFlowFollowsThiem) {
     auto radius = [&](int J, int I) { return dx * std::hypot(J - c, I - c); };
     for (int I = 1; I <= N; ++I)
         for (int J = 1; J <= N; ++J)
-            if (I == 1 || I == N || J == 1 || J == N) m.ibound(J, I, 1) = -1;
-    m.start_heads([&](int J, int I, int) { return m.ibound(J, I, 1) < 0 ? thiem(Q, T, radius(J, I), R, hR) : hR; });
+            if (I == 1 || I == N || J == 1 || J == N) m.IBOUND(J, I, 1) = -1;
+    m.start_heads([&](int J, int I, int) { return m.IBOUND(J, I, 1) < 0 ? thiem(Q, T, radius(J, I), R, hR) : hR; });
     m.prepare();
     m.use_solver(GetParam(), Closure{1e-6, 1e-4});
     expect_budget_closes(m);

@@ -83,7 +83,7 @@ TEST(LpfBudget, TransientDrainageOfAConvertibleLayerCloses) {
         m.stosec(J, 1, 1) = 0.2f;
     }
     m.all_heads(12.0);
-    m.ibound(1, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
     m.head(1, 1, 1) = 2.0;
     m.prepare();
     bool crossed_top = false;
@@ -137,7 +137,7 @@ TEST(LpfBudget, ConstantHeadExchangeCountsInCellRatesButNotInTheTotals) {
         m.sim.PERNUM = 1000;
         m.sim.SSFLAG[1000] = 1;
         m.all_heads(5.0);
-        m.ibound(1, 1, 1) = m.ibound(2, 1, 1) = -1;
+        m.IBOUND(1, 1, 1) = m.IBOUND(2, 1, 1) = -1;
         m.head(1, 1, 1) = 10.0;
         m.head(2, 1, 1) = 4.0;
         m.prepare();
@@ -164,7 +164,7 @@ TEST(LpfBudget, FlowIntoAPartlySaturatedLowerCellUsesItsTop) {
     m.allocate();
     m.layer_elevations(1, 10.0f, 0.0f);
     m.layer_elevations(2, 0.0f, -10.0f);
-    m.ibound(1, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
     m.head(1, 1, 1) = 5.0;
     m.head(1, 1, 2) = -4.0;
     m.prepare();
@@ -195,7 +195,7 @@ TEST(LpfBudget, SavedRecordsFullAndCompact) {
         m.sim.ICBCFL = icbcfl;
         m.sim.SSFLAG[1] = 0;
         m.all_heads(1.0);
-        m.ibound(1, 1, 1) = m.ibound(3, 2, 2) = -1;
+        m.IBOUND(1, 1, 1) = m.IBOUND(3, 2, 2) = -1;
         m.head(1, 1, 1) = 2.0;
         m.prepare();
         for (int c = 0; c < 12; ++c) m.sim.HPREV()[c] = 1.0f;

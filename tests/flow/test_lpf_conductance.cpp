@@ -111,7 +111,7 @@ TEST(LpfHorizontal, InactiveOrZeroConductivityCellsCloseTheirFaces) {
         // 3 x 2 layer; cell (2,1) inactive, cell (3,2) with HK 0.
         Model m(3, 2, 1);
         m.allocate();
-        m.ibound(2, 1, 1) = 0;
+        m.IBOUND(2, 1, 1) = 0;
         m.hk(3, 2, 1) = 0.0f;
         for (int c = 0; c < 6; ++c) m.sim.CC()[c] = 2.0f;
         m.sim.CC()[1] = 0.0f;  // an inactive cell has no thickness
@@ -226,12 +226,12 @@ TEST(LpfVertical, AnisotropyRatioInactiveCellsAndTheLastLayer) {
     vertical(m, 1);
     EXPECT_EQ(m.cv(1, 1, 1), 0.0f);
     m.layer_vka(2, 5.0f);
-    m.ibound(1, 1, 2) = 0;
+    m.IBOUND(1, 1, 2) = 0;
     vertical(m, 1);
     EXPECT_EQ(m.cv(1, 1, 1), 0.0f);
 
     // Where VKA is the vertical conductivity itself, a zero closes the pair.
-    m.ibound(1, 1, 2) = 1;
+    m.IBOUND(1, 1, 2) = 1;
     m.lpf().LAYVKA[2] = 0;
     m.layer_vka(2, 0.0f);
     vertical(m, 1);

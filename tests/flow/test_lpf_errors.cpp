@@ -82,7 +82,7 @@ std::vector<ErrorCase> cases() {
          "0.00000E+00  0.50000    \n"},
         {"constant-head cell goes dry", 2, 1, 1, {}, "0 -999 0\n1\n0\n1\n0\n0\nCONSTANT 1\nCONSTANT 1\n",
          [](Model& m) {
-             m.ibound(1, 1, 1) = -1;
+             m.IBOUND(1, 1, 1) = -1;
              m.head(1, 1, 1) = -2.0;
          },
          " CONSTANT-HEAD CELL WENT DRY -- SIMULATION ABORTED\n"},
@@ -187,7 +187,7 @@ std::vector<SignCase> sign_cases() {
          negative("HYD. COND. ALONG ROWS", "1,1,2", "-3.0000", "THE LPF FILE")},
         {"negative HK on an inactive cell",
          sign_head("0 0", "1 1", "0 0") + "INTERNAL 1 (FREE) 0\n1 -3\nCONSTANT 1\n" + ones,
-         [](Model& m) { m.ibound(2, 1, 1) = 0; }, ""},
+         [](Model& m) { m.IBOUND(2, 1, 1) = 0; }, ""},
         {"negative vertical conductivity", sign_head("0 0", "1 1", "0 0") + "CONSTANT 1\nCONSTANT -0.5\n" + ones,
          nothing, negative("VERTICAL HYD. COND.", "1,1,1", "-0.50000", "THE LPF FILE")},
         {"negative anisotropy ratio", sign_head("0 0", "1 1", "0 1") + ones + "CONSTANT 1\nCONSTANT -2\n", nothing,

@@ -101,7 +101,7 @@ void zoned_model(Model& m) {
 
 void solve_strip(Model& m) {
     for (int I = 1; I <= 2; ++I) {
-        m.ibound(1, I, 1) = m.ibound(6, I, 1) = -1;
+        m.IBOUND(1, I, 1) = m.IBOUND(6, I, 1) = -1;
         m.head(1, I, 1) = 10.0;
     }
     m.substitute();
@@ -207,12 +207,12 @@ TEST(LpfPreparation, CellsThatNothingConnectsAreEliminated) {
         m.hk(J, 1, 1) = 0.0f;
         m.vka(J, 1, 1) = 5.0f;
     }
-    m.ibound(3, 1, 1) = 0;
+    m.IBOUND(3, 1, 1) = 0;
     m.wetdry(3, 1, 1) = 1.0f;
     m.prepare();
-    EXPECT_EQ(m.ibound(1, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(1, 1, 1), 0);
     EXPECT_EQ(m.head(1, 1, 1), static_cast<double>(888.88f));
-    EXPECT_EQ(m.ibound(2, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 1);
     EXPECT_EQ(m.wetdry(3, 1, 1), 0.0f);
     const std::string out = m.listing();
     EXPECT_TRUE(contains(out,
@@ -228,7 +228,7 @@ TEST(LpfPreparation, ConfinedCellOfZeroThicknessDriesWithHeadZeroInIterationZero
     m.all_heads(5.0);
     m.bot(2, 1, 1) = 0.0f;  // top equals bottom
     m.prepare();
-    EXPECT_EQ(m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 0);
     EXPECT_EQ(m.head(2, 1, 1), 0.0);
     EXPECT_TRUE(contains(m.listing(),
                          " CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=   0   (ROW,COL)\n"

@@ -110,7 +110,7 @@ struct Model {
     float& stoprim(int J, int I, int K) { return sim.X.ptr(lpf().STOPRIM)[at(J, I, K)]; }
     float& stosec(int J, int I, int P) { return sim.X.ptr(lpf().STOSEC)[plane_at(J, I, P)]; }
     double& head(int J, int I, int K) { return sim.HNEW()[at(J, I, K)]; }
-    std::int32_t& ibound(int J, int I, int K) { return sim.IBOUND()[at(J, I, K)]; }
+    std::int32_t& IBOUND(int J, int I, int K) { return sim.IBOUND()[at(J, I, K)]; }
     float cr(int J, int I, int K) { return sim.CR()[at(J, I, K)]; }
     float cc(int J, int I, int K) { return sim.CC()[at(J, I, K)]; }
     float cv(int J, int I, int K) { return sim.CV()[at(J, I, K)]; }

@@ -26,7 +26,7 @@ TEST(LpfPhysics, DupuitFlowIsExactWithLogArithmeticAveragingAndUniformK) {
     for (int J = 0; J < n; ++J) m.sim.DELR()[J] = static_cast<float>(dx);
     m.sim.DELC()[0] = static_cast<float>(W);
     m.all_heads(15.0);
-    m.ibound(1, 1, 1) = m.ibound(n, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = m.IBOUND(n, 1, 1) = -1;
     m.head(1, 1, 1) = h1;
     m.head(n, 1, 1) = h2;
     m.prepare();
@@ -67,7 +67,7 @@ TEST(LpfPhysics, VerticalSeriesOfLayersAndAConfiningBed) {
     m.layer_vka(3, 1.0f);
     m.layer_vka(4, 4.0f);
     m.all_heads(50.0);
-    m.ibound(1, 1, 1) = m.ibound(1, 1, 4) = -1;
+    m.IBOUND(1, 1, 1) = m.IBOUND(1, 1, 4) = -1;
     m.head(1, 1, 1) = 100.0;
     m.head(1, 1, 4) = 0.0;
     m.prepare();
@@ -98,8 +98,8 @@ TEST(LpfPhysics, TwoLayerLeakySystemDecaysWithTheLeakageFactor) {
     m.layer_hk(2, 10.0f);
     m.layer_vka(2, 10.0f);
     m.all_heads(0.0);
-    for (int J = 1; J <= n; ++J) m.ibound(J, 1, 1) = -1;
-    m.ibound(1, 1, 2) = -1;
+    for (int J = 1; J <= n; ++J) m.IBOUND(J, 1, 1) = -1;
+    m.IBOUND(1, 1, 2) = -1;
     m.head(1, 1, 2) = 10.0;
     m.prepare();
     lpftest::iterate(m.sim);
@@ -135,7 +135,7 @@ TEST(LpfPhysics, HorizontalAnisotropyIsIsotropicFlowInStretchedCoordinates) {
             for (int I = 1; I <= n; ++I)
                 for (int J = 1; J <= n; ++J) {
                     const bool edge = I == 1 || J == 1 || I == n || J == n;
-                    m.ibound(J, I, 1) = edge ? -1 : 1;
+                    m.IBOUND(J, I, 1) = edge ? -1 : 1;
                     m.head(J, I, 1) = edge ? exact(J, I) : 0.0;
                 }
             m.prepare();
@@ -158,7 +158,7 @@ TEST(LpfPhysics, TransientColumnFollowsTheErrorFunctionSolution) {
     m.sim.DELT = 0.05f;
     for (int J = 1; J <= n; ++J) m.stoprim(J, 1, 1) = 1.0f;
     m.all_heads(0.0);
-    m.ibound(1, 1, 1) = -1;
+    m.IBOUND(1, 1, 1) = -1;
     m.head(1, 1, 1) = 1.0;
     m.prepare();
     for (int step = 1; step <= 500; ++step) {

@@ -27,7 +27,7 @@ struct Row {
         m.all_heads(5.0);
     }
     void dry(int J) {
-        m.ibound(J, 1, 1) = 0;
+        m.IBOUND(J, 1, 1) = 0;
         m.head(J, 1, 1) = -999.0;
     }
     // One layer pass over layer 1 at outer iteration it.
@@ -48,7 +48,7 @@ TEST(LpfLayerPass, CellsDryAtZeroThicknessAndGetTheDryHead) {
     r.m.head(2, 1, 1) = 12.0;  // above the top: full thickness
     r.m.head(3, 1, 1) = 4.0;
     r.pass();
-    EXPECT_EQ(r.m.ibound(1, 1, 1), 0);
+    EXPECT_EQ(r.m.IBOUND(1, 1, 1), 0);
     EXPECT_EQ(r.m.head(1, 1, 1), -999.0);
     EXPECT_EQ(r.m.cr(1, 1, 1), 0.0f);
     // Conductance between a thickness of 10 and of 4 (harmonic, unit cells).
@@ -87,10 +87,10 @@ TEST(LpfLayerPass, RewettingRules) {
         r.m.wetdry(2, 1, 1) = c.wetdry;
         r.m.head(2, 1, 2) = c.below;
         r.m.head(1, 1, 1) = c.left;
-        r.m.ibound(1, 1, 1) = c.left_ibound;
+        r.m.IBOUND(1, 1, 1) = c.left_ibound;
         r.m.head(3, 1, 1) = c.right;
         r.pass();
-        EXPECT_EQ(r.m.ibound(2, 1, 1), c.rewets ? 1 : 0);
+        EXPECT_EQ(r.m.IBOUND(2, 1, 1), c.rewets ? 1 : 0);
         EXPECT_DOUBLE_EQ(r.m.head(2, 1, 1), c.head);
     }
 }
@@ -122,10 +122,10 @@ TEST(LpfLayerPass, OnePassRewetsOnlyTheAdjacentOfTwoDryCells) {
         r.m.wetdry(near, 1, 1) = r.m.wetdry(far, 1, 1) = 0.1f;
         for (int J = 1; J <= 3; ++J) r.m.head(J, 1, 2) = -5.0;  // nothing from below
         r.pass();
-        EXPECT_EQ(r.m.ibound(near, 1, 1), 1);
-        EXPECT_EQ(r.m.ibound(far, 1, 1), 0);
+        EXPECT_EQ(r.m.IBOUND(near, 1, 1), 1);
+        EXPECT_EQ(r.m.IBOUND(far, 1, 1), 0);
         r.pass();
-        EXPECT_EQ(r.m.ibound(far, 1, 1), 1);
+        EXPECT_EQ(r.m.IBOUND(far, 1, 1), 1);
     }
 }
 
@@ -139,9 +139,9 @@ TEST(LpfLayerPass, RewettingComesBeforeDryingInThePass) {
     r.m.head(2, 1, 1) = 1.0;
     r.m.head(1, 1, 2) = -5.0;
     r.pass();
-    EXPECT_EQ(r.m.ibound(1, 1, 1), 1);
+    EXPECT_EQ(r.m.IBOUND(1, 1, 1), 1);
     EXPECT_DOUBLE_EQ(r.m.head(1, 1, 1), 1.0);
-    EXPECT_EQ(r.m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(r.m.IBOUND(2, 1, 1), 0);
     EXPECT_NE(r.m.listing().find("    WET(  1,  1)   DRY(  1,  2)   "), std::string::npos);
 }
 
@@ -152,7 +152,7 @@ TEST(LpfLayerPass, CellRewettedToItsBottomDriesAgainInTheSamePass) {
     r.m.wetdry(2, 1, 1) = 1.0f;
     r.m.head(1, 1, 1) = 5.0;
     r.pass();
-    EXPECT_EQ(r.m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(r.m.IBOUND(2, 1, 1), 0);
     EXPECT_NE(r.m.listing().find("    WET(  1,  2)   DRY(  1,  2)   "), std::string::npos);
 }
 
@@ -163,18 +163,18 @@ TEST(LpfLayerPass, WettingIntervalAndNonWettableLayers) {
     r.dry(2);
     r.m.wetdry(2, 1, 1) = 1.0f;
     r.pass(1);
-    EXPECT_EQ(r.m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(r.m.IBOUND(2, 1, 1), 0);
     r.pass(2);
-    EXPECT_EQ(r.m.ibound(2, 1, 1), 1);
+    EXPECT_EQ(r.m.IBOUND(2, 1, 1), 1);
 
     // A convertible layer that is not wettable dries but never rewets.
     Row n(2);
     n.m.lpf().LAYWET[1] = 0;
     n.m.head(2, 1, 1) = -1.0;
     n.pass(1);
-    EXPECT_EQ(n.m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(n.m.IBOUND(2, 1, 1), 0);
     n.pass(2);
-    EXPECT_EQ(n.m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(n.m.IBOUND(2, 1, 1), 0);
 }
 
 TEST(LpfConversionList, FiveEntriesPerLineAndWideLayoutForLargeGrids) {

@@ -84,11 +84,11 @@ TEST(SolverAgreement, HeterogeneousConfinedAquifer) {
             m.tran(1)[n] = static_cast<float>(50.0 * std::exp(std::log(10.0) * (2.0 * rnd.uniform() - 1.0)));
         m.bcftrpy()[0] = 0.6f;
         for (int I = 1; I <= NR; ++I) {
-            m.ibound(1, I, 1) = -1;
-            m.ibound(NC, I, 1) = -1;
+            m.IBOUND(1, I, 1) = -1;
+            m.IBOUND(NC, I, 1) = -1;
         }
         for (int I = 8; I <= 11; ++I)
-            for (int J = 14; J <= 16; ++J) m.ibound(J, I, 1) = 0;
+            for (int J = 14; J <= 16; ++J) m.IBOUND(J, I, 1) = 0;
         m.start_heads([&](int J, int I, int) { return J == 1 ? 40.0 : J == NC ? 25.0 + 0.3 * I : 30.0; });
         m.prepare();
         return model;
@@ -127,8 +127,8 @@ TEST(SolverAgreement, UnconfinedAquiferWithDryingAndRewetting) {
         m.fill(m.vcont(1), 2e-3f);
         m.fill(m.wetdry(1), 1.0f);
         for (int I = 1; I <= NR; ++I) {
-            m.ibound(1, I, 2) = -1;
-            m.ibound(NC, I, 2) = -1;
+            m.IBOUND(1, I, 2) = -1;
+            m.IBOUND(NC, I, 2) = -1;
         }
         m.start_heads([&](int J, int I, int K) {
             if (K == 2) return J == 1 ? 15.0 + 0.2 * I : J == NC ? 5.0 : 10.0;

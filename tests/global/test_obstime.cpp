@@ -8,18 +8,11 @@
 #include "global/utl6.hpp"
 #include "platform/stop.hpp"
 #include "support/text_unit.hpp"
+#include "support/world.hpp"
 
 using namespace vld;
 
 namespace {
-
-struct Periods {
-    std::vector<float> perlen;
-    std::vector<std::int32_t> ntstep;
-    std::vector<float> mult;
-    std::vector<std::int32_t> ss;
-    int simclass = 1;
-};
 
 struct ObsTime {
     int s = -1;
@@ -31,10 +24,20 @@ struct Listing : vtest::TextUnit {
     Listing() : TextUnit(6) {}
 };
 
-ObsTime obstime(Units& io, const Periods& p, int refsp, float offset, int first_step_flag, float mult = 1.0f) {
+// UOBSTI on the columns of the stress-period table P.
+ObsTime obstime(Units& io, const std::vector<vtest::Period>& p, int refsp, float offset, int first_step_flag,
+                float mult = 1.0f) {
+    std::vector<float> perlen, tsmult;
+    std::vector<std::int32_t> ntstep, ssflag;
+    for (const vtest::Period& q : p) {
+        perlen.push_back(q.perlen);
+        ntstep.push_back(q.ntstep);
+        tsmult.push_back(q.tsmult);
+        ssflag.push_back(q.steady);
+    }
     ObsTime r;
-    UOBSTI(io, "OBS_A", 6, p.ss, p.simclass, static_cast<int>(p.perlen.size()), p.ntstep, refsp, r.s, p.perlen, r.w,
-           offset, mult, p.mult, first_step_flag, r.t);
+    UOBSTI(io, "OBS_A", 6, ssflag, vtest::simulation_class(p), static_cast<int>(p.size()), ntstep, refsp, r.s, perlen,
+           r.w, offset, mult, tsmult, first_step_flag, r.t);
     return r;
 }
 
@@ -49,10 +52,10 @@ double step_end(double L, int N, double m, int k) {
 
 TEST(ObservationTimes, TheCasesOfOneTransientPeriod) {
     Listing l;
-    const Periods equal{{10.0f}, {5}, {1.0f}, {0}, 1};
-    const Periods growing{{10.0f}, {5}, {2.0f}, {0}, 1};
+    const std::vector<vtest::Period> equal{{10.0f, 5, 1.0f, 0}};
+    const std::vector<vtest::Period> growing{{10.0f, 5, 2.0f, 0}};
     const struct {
-        const Periods& p;
+        const std::vector<vtest::Period>& p;
         float offset;
         int flag;
         int s;
@@ -81,21 +84,22 @@ TEST(ObservationTimes, TheCasesOfOneTransientPeriod) {
 
 TEST(ObservationTimes, StepAndFractionMatchTheClosedFormStepEndsOfSeveralPeriods) {
     Listing l;
-    const Periods p{{10.0f, 20.0f, 7.0f, 3.0f}, {5, 4, 3, 6}, {1.5f, 1.0f, 0.8f, 1.2f}, {0, 0, 0, 0}, 1};
-    const int nper = static_cast<int>(p.perlen.size());
+    const std::vector<vtest::Period> p{
+        {10.0f, 5, 1.5f, 0}, {20.0f, 4, 1.0f, 0}, {7.0f, 3, 0.8f, 0}, {3.0f, 6, 1.2f, 0}};
+    const int nper = static_cast<int>(p.size());
     std::vector<double> start(nper + 1, 0.0);  // start of each period from the start of the simulation
     std::vector<int> steps_before(nper + 1, 0);
     for (int q = 0; q < nper; ++q) {
-        start[q + 1] = start[q] + p.perlen[q];
-        steps_before[q + 1] = steps_before[q] + p.ntstep[q];
+        start[q + 1] = start[q] + p[q].perlen;
+        steps_before[q + 1] = steps_before[q] + p[q].ntstep;
     }
     int checked = 0;
     for (int r = 1; r <= nper; ++r) {
         for (int q = r; q <= nper; ++q) {
-            for (int k = 1; k <= p.ntstep[q - 1]; ++k) {
+            for (int k = 1; k <= p[q - 1].ntstep; ++k) {
                 for (const double f : {0.1, 0.5, 0.9}) {
-                    const double a = step_end(p.perlen[q - 1], p.ntstep[q - 1], p.mult[q - 1], k - 1);
-                    const double b = step_end(p.perlen[q - 1], p.ntstep[q - 1], p.mult[q - 1], k);
+                    const double a = step_end(p[q - 1].perlen, p[q - 1].ntstep, p[q - 1].tsmult, k - 1);
+                    const double b = step_end(p[q - 1].perlen, p[q - 1].ntstep, p[q - 1].tsmult, k);
                     const double t = start[q - 1] + a + f * (b - a);  // from the start of the simulation
                     const float offset = static_cast<float>(t - start[r - 1]);
                     const ObsTime o = obstime(l.io, p, r, offset, 0);
@@ -115,7 +119,7 @@ TEST(ObservationTimes, StepAndFractionMatchTheClosedFormStepEndsOfSeveralPeriods
 TEST(ObservationTimes, SteadyPeriodsTakeTheEndOfTheStepThatHoldsTheObservation) {
     Listing l;
     // A steady first period and a transient second: a combined simulation.
-    const Periods combined{{1.0f, 10.0f}, {1, 5}, {1.0f, 1.0f}, {1, 0}, -1};
+    const std::vector<vtest::Period> combined{{1.0f, 1, 1.0f, 1}, {10.0f, 5, 1.0f, 0}};
     ObsTime r = obstime(l.io, combined, 1, 0.4f, 0);
     EXPECT_EQ(r.s, 1);
     EXPECT_EQ(r.w, 0.0f);
@@ -124,7 +128,7 @@ TEST(ObservationTimes, SteadyPeriodsTakeTheEndOfTheStepThatHoldsTheObservation) 
     EXPECT_NEAR(r.w, 0.5f, 1e-6);
     EXPECT_NEAR(r.t, 6.0f, 1e-6);
     // A simulation of steady periods only never interpolates.
-    const Periods steady{{4.0f, 4.0f}, {2, 2}, {1.0f, 1.0f}, {1, 1}, 0};
+    const std::vector<vtest::Period> steady{{4.0f, 2, 1.0f, 1}, {4.0f, 2, 1.0f, 1}};
     r = obstime(l.io, steady, 1, 5.0f, 0);  // in the first step of period 2
     EXPECT_EQ(r.s, 3);
     EXPECT_EQ(r.w, 0.0f);
@@ -132,7 +136,7 @@ TEST(ObservationTimes, SteadyPeriodsTakeTheEndOfTheStepThatHoldsTheObservation) 
 }
 
 TEST(ObservationTimes, TheEndOfTheSimulationAndBeyond) {
-    const Periods p{{10.0f, 100.0f}, {5, 4}, {1.0f, 1.0f}, {0, 0}, 1};
+    const std::vector<vtest::Period> p{{10.0f, 5, 1.0f, 0}, {100.0f, 4, 1.0f, 0}};
     {
         Listing l;
         // Beyond the end by less than a millionth of the last period.

@@ -5,9 +5,8 @@
 // sets heads and IBOUND and calls the phase of each time step.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,69 +15,38 @@
 #include "observations/obs1bas6.hpp"
 #include "observations/obs1bas6_hob.hpp"
 #include "observations/obs1bas6_output.hpp"
-#include "platform/stop.hpp"
 #include "support/grid.hpp"
-#include "support/sandbox.hpp"
+#include "support/world.hpp"
 
 namespace otest {
 
 using namespace vld;
+using vtest::Period;
 
-struct Period {
-    float perlen = 1.0f;
-    int ntstep = 1;
-    float tsmult = 1.0f;
-    int steady = 1;
-};
+// The arrays of the observation process's allocate and global read phases,
+// and the observations' values, shared with the advective-transport
+// observations' world.
+struct ObservationWorld : vtest::World {
+    static constexpr int OBS = 30;
 
-struct ObsWorld {
-    static constexpr int LST = 12;  // listing and global file
-    static constexpr int OBS = 30, HOB = 31;
-
-    vtest::Sandbox box;
-    Run run;
-    Simulation sim{run};
-    Units& io = sim.io;
-
-    ObsWorld(int numcol, int numrow, int numlay, std::vector<Period> periods = {Period{}}, std::vector<float> delr = {},
-             std::vector<float> delc = {}) {
-        run.io.set_console(std::tmpfile(), nullptr);
-        sim.IULIST = sim.IUGLOB = LST;
-        EXPECT_TRUE(io.open(LST, box.path("list.txt"), FileStatus::Replace, FileForm::Formatted).ok);
-        sim.NPER = static_cast<int>(periods.size());
-        int steady = 0;
-        for (int k = 1; k <= sim.NPER; ++k) {
-            const Period& p = periods[static_cast<std::size_t>(k - 1)];
-            sim.PERLEN[k] = p.perlen;
-            sim.NTSTEP[k] = p.ntstep;
-            sim.TSMULT[k] = p.tsmult;
-            sim.SSFLAG[k] = p.steady;
-            steady += p.steady;
-        }
-        sim.SIMCLASS = steady == sim.NPER ? 0 : (steady == 0 ? 1 : -1);
+    // The grid and the stress periods of a run of the observation process
+    // alone.
+    ObservationWorld(const vtest::GridSpec& grid, const std::vector<Period>& periods) {
+        vtest::set_periods(sim, periods);
         sim.PROCMODE = -1;
-        vtest::GridSpec grid(numcol, numrow, numlay);
-        grid.delr = delr.empty() ? std::vector<float>{100.0f} : delr;
-        grid.delc = delc.empty() ? std::vector<float>{100.0f} : delc;
         vtest::build_grid(sim, grid);
     }
 
-    void input(int s, int u, const std::string& name, const std::string& text) {
-        box.write(name, text);
-        ASSERT_TRUE(io.open(u, box.path(name), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
-        sim.TYPEUNIT[s] = u;
-    }
-
     // The observation phases of the define, allocate and global read phases
-    // on the given OBS and HOB files (no HOB file when HOB_TEXT is empty).
-    void setup(const std::string& obs_text, const std::string& hob_text) {
-        input(slot::OBS, OBS, "run.obs", obs_text);
-        if (!hob_text.empty()) input(slot::HOB, HOB, "run.hob", hob_text);
+    // with one observation type, that of name-file slot TYPE: its allocate
+    // and read phases, each when the type's file is open at the moment of
+    // the call.
+    void global_phases(int type, void (*allocate_type)(Simulation&), void (*read_type)(Simulation&)) {
         OBS1BAS6DF(sim);
         OBS1BAS6AL(sim);
-        if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HAL(sim);
+        if (sim.TYPEUNIT[type] > 0) allocate_type(sim);
         reserve_and_preset();
-        if (sim.TYPEUNIT[slot::HOB] > 0) OBS1BAS6HRP(sim);
+        if (sim.TYPEUNIT[type] > 0) read_type(sim);
         OBS1BAS6CK(sim);
     }
     // After the types' allocate phases: the reservation, the allocation of
@@ -96,37 +64,51 @@ struct ObsWorld {
     // An OBS file whose output base names files in the sandbox.
     std::string obs_file(const std::string& base = "run") const { return box.path(base) + " 0\n"; }
 
+    float obssim(int N) { return sim.X.at(sim.obs.loc.OBSSIM + N - 1); }
+    float obswt(int N) { return sim.X.at(sim.obs.loc.OBSWT + N - 1); }
+    float obsval(int N) { return sim.X.at(sim.obs.loc.OBSVAL + N - 1); }
+    float obstime(int N) { return sim.X.at(sim.obs.loc.OBSTIME + N - 1); }
+};
+
+struct ObsWorld : ObservationWorld {
+    static constexpr int HOB = 31;
+
+    // COLUMNS x ROWS x LAYERS cells, 100 x 100 unless the column widths and
+    // row heights are given, one each.
+    ObsWorld(int columns, int rows, int layers, std::vector<Period> periods = {Period{}},
+             std::vector<float> column_widths = {}, std::vector<float> row_heights = {})
+        : ObservationWorld(grid(columns, rows, layers, column_widths, row_heights), periods) {
+        sim.SIMCLASS = vtest::simulation_class(periods);
+    }
+    static vtest::GridSpec grid(int columns, int rows, int layers, const std::vector<float>& column_widths,
+                                const std::vector<float>& row_heights) {
+        vtest::GridSpec spec(columns, rows, layers);
+        spec.column_widths = column_widths.empty() ? std::vector<float>{100.0f} : column_widths;
+        spec.row_heights = row_heights.empty() ? std::vector<float>{100.0f} : row_heights;
+        return spec;
+    }
+
+    // The global phases on the given OBS and HOB files (no HOB file when
+    // HOB_TEXT is empty).
+    void setup(const std::string& obs_text, const std::string& hob_text) {
+        input(slot::OBS, OBS, "run.obs", obs_text);
+        if (!hob_text.empty()) input(slot::HOB, HOB, "run.hob", hob_text);
+        global_phases(slot::HOB, OBS1BAS6HAL, OBS1BAS6HRP);
+    }
     // The head-observation phase after time step s of the pass.
     void step(int s) {
         sim.bas.ISTEPALL = s;
         OBS1BAS6HFM(sim);
     }
 
-    std::int64_t cell(int K, int I, int J) const { return sim.cell(J, I, K); }
-    double& head(int K, int I, int J) { return sim.HNEW()[cell(K, I, J)]; }
     float& strt(int K, int I, int J) { return sim.STRT()[cell(K, I, J)]; }
-    std::int32_t& ibound(int K, int I, int J) { return sim.IBOUND()[cell(K, I, J)]; }
 
-    float obssim(int N) { return sim.X.at(sim.obs.loc.OBSSIM + N - 1); }
-    float obswt(int N) { return sim.X.at(sim.obs.loc.OBSWT + N - 1); }
-    float obsval(int N) { return sim.X.at(sim.obs.loc.OBSVAL + N - 1); }
     float frac(int N) { return sim.X.at(sim.obs.loc.OBSFRAC + N - 1); }
-    float obstime(int N) { return sim.X.at(sim.obs.loc.OBSTIME + N - 1); }
     std::int32_t hobrec(int field, int N) { return sim.IX.at(sim.obs.loc.HOBREC + 5 * (N - 1) + field - 1); }
     const float* coef(int N) { return sim.X.ptr(sim.obs.loc.HOBCOEF + 4 * (N - 1)); }
 
-    std::string listing() {
-        io.flush_all();
-        return box.read("list.txt");
-    }
     // The listing from the given offset on (what a phase added).
     std::string listing_from(std::size_t from) { return listing().substr(from); }
-
-    template <class F>
-    std::string stops(F&& f) {
-        EXPECT_THROW(f(), StopRun);
-        return listing();
-    }
 };
 
 }  // namespace otest

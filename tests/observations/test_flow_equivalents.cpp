@@ -395,8 +395,8 @@ TEST(FlowEquivalents, InactiveCellsAndOmission) {
     ghb.add({1, 1, 2, 20.0f, 2.0f});
     ghb.add({1, 2, 3, 20.0f, 2.0f});
     for (int J = 1; J <= 3; ++J) w.head(1, 1, J) = w.head(1, 2, J) = 30.0;
-    w.ibound(1, 1, 2) = 0;
-    w.ibound(1, 2, 3) = 0;
+    w.IBOUND(1, 1, 2) = 0;
+    w.IBOUND(1, 2, 3) = 0;
     const std::size_t before = w.listing().size();
     w.flow_step(1, [&] { OBS1GHB6FM(w.sim, ghb.view()); });
     w.flow_step(2, [&] { OBS1GHB6FM(w.sim, ghb.view()); });
@@ -465,15 +465,15 @@ TEST(FlowEquivalents, CellNotInThePackageListStops) {
 TEST(FlowEquivalents, ConstantHeadCellsThatGiveNothingOrAreNotConstantHead) {
     FlowWorld w(3, 1, 1);
     w.setup_flows(w.obs_file(), "", {{slot::CHOB, one_observation({{1, 1, 1}, {1, 1, 3}})}});
-    w.ibound(1, 1, 1) = -1;
-    w.ibound(1, 1, 2) = 0;
-    w.ibound(1, 1, 3) = -1;
+    w.IBOUND(1, 1, 1) = -1;
+    w.IBOUND(1, 1, 2) = 0;
+    w.IBOUND(1, 1, 3) = -1;
     w.head(1, 1, 1) = 20.0;
     w.head(1, 1, 3) = 10.0;
     w.sim.PERNUM = 1;
     w.flow_step(1, [&] { OBS1BAS6FFM(w.sim); });
     EXPECT_EQ(w.obssim(1), 0.0f);
-    w.ibound(1, 1, 3) = 1;
+    w.IBOUND(1, 1, 3) = 1;
     w.sim.PERNUM = 3;
     const std::size_t before = w.listing().size();
     const std::string lst = w.stops([&] { w.flow_step(1, [&] { OBS1BAS6FFM(w.sim); }); });

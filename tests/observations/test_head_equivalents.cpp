@@ -252,8 +252,8 @@ TEST(HeadEquivalents, DryCellsReinterpolateOrOmit) {
 
     // Step 2: the column neighbour of PLANE, CHG_0 and MULTI's first layer
     // goes dry, and so does the cell of DRY and DRYCHG.
-    w.ibound(1, 2, 3) = 0;
-    w.ibound(1, 1, 4) = 0;
+    w.IBOUND(1, 2, 3) = 0;
+    w.IBOUND(1, 1, 4) = 0;
     w.step(2);
     EXPECT_EQ(w.listing_from(mark),
               "\n INTERPOLATION FOR HEAD OBS#    1, ID PLANE        CHANGED BECAUSE AT LEAST ONE\n"
@@ -316,7 +316,7 @@ TEST(HeadEquivalents, InterpolationInTimeIsOmittedNotMoved) {
     w.setup(w.obs_file(), "1 0 0\n1.0 1.0\nMID 1 2 2 1 1.5 0.25 0.25 50.0 1.0 0 1\n");
     fill_heads(w);
     w.step(1);
-    w.ibound(1, 2, 3) = 0;
+    w.IBOUND(1, 2, 3) = 0;
     const std::size_t mark = w.listing().size();
     w.step(2);
     EXPECT_NE(w.listing_from(mark).find("\n HEAD OBS#    1, ID MID          OMITTED BECAUSE IBOUND=0 FOR CELL(S)\n"),
@@ -339,7 +339,7 @@ TEST(HeadEquivalents, TooFewObservationsLeftForTheEstimationStop) {
         w.sim.drv.NPE = 4;
         w.setup(w.obs_file(), hob);
         fill_heads(w);
-        for (int n = 1; n <= dry; ++n) w.ibound(1, (n - 1) / 5 + 1, (n - 1) % 5 + 1) = 0;
+        for (int n = 1; n <= dry; ++n) w.IBOUND(1, (n - 1) / 5 + 1, (n - 1) % 5 + 1) = 0;
         if (dry == 5) {
             w.step(1);
             EXPECT_EQ(w.obssim(1), 0.0f);  // omitted: no value with estimation

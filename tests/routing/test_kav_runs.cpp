@@ -38,14 +38,14 @@ namespace {
 // to 2e-4 Qw): the routed seepage is the seepage the aquifer takes.
 TEST(KavRuns, StreamDepletionByAWellUnderABranchFollowsGlover) {
     using D = stest::StreamDepletion;
-    const D problem({{10.0, 40, 1.0}, {10.0, 20, 1.0}, {30.0, 20, 1.0}});
+    const D problem({{10.0f, 40, 1.0f, 0}, {10.0f, 20, 1.0f, 0}, {30.0f, 20, 1.0f, 0}});
     const double Q0 = 1.0, Qw = 4320.0, DT = 3.0;
     const int NN = D::NUMROW + 2;
     btest::Model m;
     problem.aquifer(m, 0.0);
 
     std::vector<int> steps_of;  // routing steps of every time step
-    for (const D::Period& p : problem.periods)
+    for (const vtest::Period& p : problem.periods)
         steps_of.insert(steps_of.end(), p.ntstep, static_cast<int>(std::lround(p.perlen / p.ntstep * 24.0 / DT)));
     int routing_steps = 0;
     for (int r : steps_of) routing_steps += r;

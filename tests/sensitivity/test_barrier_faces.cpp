@@ -137,9 +137,9 @@ TEST(BarrierFaceIndex, LayerPropertyTermsEqualThoseOfTheScanningCorrection) {
             m.head(J, I, 2) = 1.0;
             sim.MULTARR()[(I - 1) * NUMCOL + (J - 1)] = (I + J) % 4 == 0 ? 0.0f : 0.25f * J;
         }
-    m.ibound(3, 2, 1) = 0;
-    m.ibound(5, 4, 1) = 0;
-    m.ibound(6, 5, 1) = 0;
+    m.IBOUND(3, 2, 1) = 0;
+    m.IBOUND(5, 4, 1) = 0;
+    m.IBOUND(6, 5, 1) = 0;
     ParameterTables& par = sim.par;
     par.PARSPAN[1][1] = par.PARSPAN[1][2] = 1;
     par.CLUSTAB[1][1] = 1;  // layer 1, multiplier array 1, no zone

@@ -39,16 +39,34 @@ Model row_model(const std::string& period_type = "SS", int steps = 1) {
     return m;
 }
 
+// What a run does with the sensitivity arrays: what the model's options
+// say, print them to the listing at every time step (IPRINTS 1, IPRNSEN
+// 10), or print them and save them as well, in binary on unit 40 to m.sens
+// (ISENSU 40).
+enum class Arrays { as_set, printed, printed_and_saved };
+
+// The sensitivity run of MODEL in BOX, its arrays printed and saved as
+// ARRAYS says.
+RunOutput run_sensitivities(const vtest::Sandbox& box, Model model, Arrays arrays = Arrays::as_set) {
+    if (arrays != Arrays::as_set) {
+        model.options.iprints = 1;
+        model.options.iprnsen = 10;
+    }
+    if (arrays == Arrays::printed_and_saved) {
+        model.options.isensu = 40;
+        model.extra_entries.push_back("DATA(BINARY) 40 m.sens REPLACE");
+    }
+    return model.sensitivities(box);
+}
+
 }  // namespace
 
 // --- closed form -----------------------------------------------------------------------
 
 TEST(SensitivityRuns, OneCellBetweenTwoFixedHeadsHasItsClosedForm) {
     vtest::Sandbox box;
-    Model m = row_model();
-    m.options.iprints = 1;
-    m.options.iprnsen = 10;
-    const RunOutput r = m.sensitivities(box);
+    const Model m = row_model();
+    const RunOutput r = run_sensitivities(box, m, Arrays::printed);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     ASSERT_EQ(r.sens.size(), 1u);
     // C = 100, Cf B = 100, Hb = 1, Q = -50, R A = 10: h = 60 / 300.
@@ -68,12 +86,8 @@ TEST(SensitivityRuns, OneCellBetweenTwoFixedHeadsHasItsClosedForm) {
 TEST(SensitivityRuns, ListingTextsOfTheInputTheCriteriaTheBudgetAndTheArrays) {
     vtest::Sandbox box;
     Model m = row_model();
-    m.options.iprints = 1;
-    m.options.isensu = 40;
-    m.options.iprnsen = 10;
     m.options.ifmtsen = 1;
-    m.extra_entries = {"DATA(BINARY) 40 m.sens REPLACE"};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m, Arrays::printed_and_saved);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     const std::vector<std::string> input = {" SEN1BAS6 -- SENSITIVITY PROCESS, VERSION 1.0, 10/15/98",
                                             " INPUT READ FROM UNIT   19",
@@ -178,24 +192,23 @@ TEST(SensitivityRuns, MemoryAndScratchStorageAndEveryOutputChoiceGiveTheSameSens
     // Two transient steps: the second step's sensitivities depend on the
     // first's through storage, so they pass through the stored arrays.
     struct Variant {
-        int iuhead, iprints, iprnsen;
+        int iuhead;
+        Arrays arrays;
     };
-    const Variant variants[] = {{0, 0, 0}, {50, 0, 0}, {0, 1, 10}, {50, 1, 10}};
+    const Variant variants[] = {{0, Arrays::as_set}, {50, Arrays::as_set}, {0, Arrays::printed}, {50, Arrays::printed}};
     std::vector<std::vector<std::vector<double>>> first;
     for (const Variant& v : variants) {
         vtest::Sandbox box;
         Model m = row_model("TR", 2);
         m.options.iuhead = v.iuhead;
-        m.options.iprints = v.iprints;
-        m.options.iprnsen = v.iprnsen;
-        const RunOutput r = m.sensitivities(box);
+        const RunOutput r = run_sensitivities(box, m, v.arrays);
         ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
         ASSERT_EQ(r.sens.size(), 2u);
         EXPECT_NE(r.sens[0][1][1], r.sens[1][1][1]);
         if (first.empty())
             first = r.sens;
         else
-            EXPECT_EQ(r.sens, first) << "IUHEAD " << v.iuhead << " IPRINTS " << v.iprints;
+            EXPECT_EQ(r.sens, first) << "IUHEAD " << v.iuhead << " IPRINTS " << (v.arrays == Arrays::printed ? 1 : 0);
         EXPECT_EQ(r.listing.find("SCRATCH FILES") != std::string::npos, v.iuhead > 0);
         // Nothing but the run's own files is left in the directory.
         for (const auto& e : std::filesystem::directory_iterator(box.dir()))
@@ -208,9 +221,7 @@ TEST(SensitivityRuns, AnInactiveParameterWithNothingStoredHasNothingToSolve) {
     vtest::Sandbox box;
     Model m = row_model();
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -10.0 1\n1 1 2 1.0\n0 0\n");
-    m.options.iprints = 1;
-    m.options.iprnsen = 10;
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m, Arrays::printed);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     const std::vector<std::string> zero = {
         " SOLVING PARAMETER SENSITIVITY FOR ",
@@ -242,11 +253,7 @@ TEST(SensitivityRuns, TheScaleOfTheArraysFollowsTheValueTheAlternateFactorAndThe
         vtest::Sandbox box;
         Model m = row_model();
         m.params = {{"G_1", c.value, 1, c.ln, c.bscal}};
-        m.options.iprints = 1;
-        m.options.isensu = 40;
-        m.options.iprnsen = 10;
-        m.extra_entries = {"DATA(BINARY) 40 m.sens REPLACE"};
-        const RunOutput r = m.sensitivities(box);
+        const RunOutput r = run_sensitivities(box, m, Arrays::printed_and_saved);
         ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
         EXPECT_NE(r.listing.find(std::string("\n ONE-PERCENT SCALED SENSITIVITIES FOR PARAMETER ") + c.heading + "\n"),
                   std::string::npos)
@@ -268,7 +275,7 @@ TEST(SensitivityRuns, OutputControlDecidesWhichLayersArePrintedAndSaved) {
     m.options.isensu = 40;
     m.options.iprnsen = 10;
     m.extra_entries = {"DATA(BINARY) 30 m.hds REPLACE", "DATA(BINARY) 40 m.sens REPLACE"};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     EXPECT_NE(r.listing.find(" OUTPUT CONTROL FILE WILL CONTROL PRINTING/SAVING OF SENSITIVITY ARRAYS"),
               std::string::npos);
@@ -283,7 +290,7 @@ TEST(SensitivityRuns, TheDirectSolverHasNoResidualCriterion) {
     Model m = row_model();
     m.files.erase(std::find_if(m.files.begin(), m.files.end(), [](const auto& f) { return f.first == "PCG"; }));
     m.set("DE4", "5 0 0 0\n1 0 1.0 1.0E-9 1\n");
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     const std::vector<std::string> criteria = {" CONVERGENCE CRITERIA FOR SENSITIVITIES",
                                                " PARAMETER      HCLOSE",
@@ -301,7 +308,7 @@ TEST(SensitivityRuns, ANegativeIsenallReplacesTheValuesAndComputesNoSensitivitie
     Model m = row_model();
     m.params[0].value = -110.0f;  // Q = -110: h = 0 with R A = 10 and the boundary's 100
     m.options.isenall = -1;
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     EXPECT_NE(r.listing.find(" SENSITIVITY PROCESS HAS BEEN DEACTIVATED BECAUSE ISENALL<0"), std::string::npos);
     EXPECT_NE(r.listing.find(" BECAUSE ISENALL < 0, ALL ISENS ARE SET TO 0"), std::string::npos);
@@ -336,7 +343,7 @@ TEST_P(SensitivityInputErrors, StopTheRunWithTheirMessage) {
     Model m = row_model();
     m.sen_text = e.sen;
     m.extra_entries = e.entries;
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     EXPECT_NE(r.status, 0);
     EXPECT_TRUE(has_lines(r.listing, e.lines)) << r.listing;
     // Nothing was solved.
@@ -402,7 +409,7 @@ TEST(SensitivityRuns, ASaveUnitTheNameFileDoesNotOpenIsOnlyAWarning) {
     Model m = row_model();
     m.options.iprints = 1;
     m.options.isensu = 40;
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     EXPECT_NE(r.listing.find("\n *** WARNING: ISENSU>0, BUT UNIT ISENSU NOT OPENED IN THE NAME FILE ***\n"),
               std::string::npos);
@@ -458,11 +465,7 @@ TEST(SensitivityRuns, ACrossSectionModelWritesEachArrayAsOneSection) {
     m.set("PCG", "50 30 1\n1.0E-9 1.0E-9 1.0 2 1 0 1.0\n");
     m.set("WEL", "PARAMETER 1 1\n1 0\nQ_W Q -10.0 1\n2 1 2 1.0\n0 1\nQ_W\n");
     m.params = {{"Q_W", -10.0f}};
-    m.options.iprints = 1;
-    m.options.isensu = 40;
-    m.options.iprnsen = 10;
-    m.extra_entries = {"DATA(BINARY) 40 m.sens REPLACE"};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m, Arrays::printed_and_saved);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     EXPECT_NE(r.listing.find(" Q_W        SENS. FOR CROSS SECTION AT END OF TIME STEP  1 IN STRESS PERIOD    1"),
               std::string::npos);
@@ -482,7 +485,7 @@ TEST(SensitivityRuns, LayerPropertyFlowRefusesConductivitySensitivitiesWithoutHa
     Model m = row_model();
     m.set("LPF", "0 -1.0E30 1\n0\n1\n1.0\n0\n0\nHK_1 HK 10.0 1\n1 NONE ALL\n0\nCONSTANT 1.0\n");
     m.params = {{"HK_1", 10.0f}};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.listing.find(" *** ERROR: Sensitivity for parameter HK_1       cannot be calculated"),
               std::string::npos)
@@ -497,13 +500,13 @@ TEST(SensitivityRuns, AnAngleOfRotatedAnisotropyHasItsSensitivitiesSolved) {
     m.set("HUF2", "0 -1E30 1 1 0 0\n0\n0\nU1\nCONSTANT 10\nCONSTANT 10\nALL 0 0\nK_U HK 10.0 1\nU1 NONE ALL\n");
     m.set("LVDA", "1\nHK_1 LVDA 10.0 1\n1 NONE ALL\n");
     m.params = {{"Q_W", -50.0f}, {"HK_1", 10.0f}};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     EXPECT_EQ(r.status, 0) << r.listing;
     EXPECT_EQ(r.listing.find("*** ERROR"), std::string::npos) << r.listing;
     // Listed without sensitivities, its value still replaces the package's.
     vtest::Sandbox box2;
     m.params[1].isens = 0;
-    const RunOutput s = m.sensitivities(box2);
+    const RunOutput s = run_sensitivities(box2, m);
     EXPECT_EQ(s.status, 0) << s.listing;
 }
 
@@ -548,7 +551,7 @@ TEST(SensitivityRuns, WithAHeadSaveFormatTheArraysAreSavedAsLabelledText) {
     m.options.iprints = 1;
     m.options.isensu = 40;
     m.extra_entries = {"DATA 30 m.hds REPLACE", "DATA 40 m.sens REPLACE"};
-    const RunOutput r = m.sensitivities(box);
+    const RunOutput r = run_sensitivities(box, m);
     ASSERT_EQ(r.status, 0) << r.stop_message << r.listing;
     const std::vector<std::string> saved = lines_of(box.read("m.sens"));
     ASSERT_EQ(saved.size(), 2u);
@@ -604,7 +607,7 @@ TEST(SensitivityRuns, HydrogeologicUnitFlowTakesConvertibleLayersTransientPeriod
         if (c.barrier) m.set("HFB6", "0 0 1\n1 1 2 1 3 0.5\n0\n");
         m.params.push_back({"HK_U", 10.0f});
         m.params.push_back({"VK_U", 1.0f});
-        const RunOutput r = m.sensitivities(box);
+        const RunOutput r = run_sensitivities(box, m);
         EXPECT_EQ(r.status, 0) << r.stop_message << r.listing;
         EXPECT_EQ(r.listing.find("*** ERROR"), std::string::npos) << r.listing;
     }

@@ -18,11 +18,11 @@ namespace vtest {
 
 struct GridSpec {
     // NUMCOL x NUMROW x NUMLAY cells, every column DELR wide and every row DELC.
-    GridSpec(int ncol_, int nrow_, int nlay_, float delr_ = 1.0f, float delc_ = 1.0f)
-        : numcol(ncol_), numrow(nrow_), numlay(nlay_), delr{delr_}, delc{delc_} {}
-    int numcol, numrow, numlay;
+    GridSpec(int columns, int rows, int layers, float column_width = 1.0f, float row_height = 1.0f)
+        : NUMCOL(columns), NUMROW(rows), NUMLAY(layers), column_widths{column_width}, row_heights{row_height} {}
+    int NUMCOL, NUMROW, NUMLAY;
     // Column widths and row heights: one value for all, or one each.
-    std::vector<float> delr, delc;
+    std::vector<float> column_widths, row_heights;
     std::vector<int> beds;  // layers with a confining bed below them
     // Slices of BOTELEV below its top; by default one per layer and bed.
     std::optional<int> slices;
@@ -35,23 +35,23 @@ struct GridSpec {
 };
 
 inline void build_grid(vld::GlobalState& sim, const GridSpec& g) {
-    sim.NUMCOL = g.numcol;
-    sim.NUMROW = g.numrow;
-    sim.NUMLAY = g.numlay;
-    sim.NUMCELL = g.numcol * g.numrow * g.numlay;
+    sim.NUMCOL = g.NUMCOL;
+    sim.NUMROW = g.NUMROW;
+    sim.NUMLAY = g.NUMLAY;
+    sim.NUMCELL = g.NUMCOL * g.NUMROW * g.NUMLAY;
     // Layer K lies between slices BOTIDX(K) - 1 and BOTIDX(K); a confining
     // bed below it takes the next slice.
     sim.NCBED = 0;
-    for (int K = 1; K <= g.numlay; ++K) {
+    for (int K = 1; K <= g.NUMLAY; ++K) {
         sim.BOTIDX[K] = sim.NCBED + K;
         sim.CBDFLAG[K] = std::find(g.beds.begin(), g.beds.end(), K) != g.beds.end() ? ++sim.NCBED : 0;
     }
-    sim.NBOTELEV = g.slices ? *g.slices : sim.NCBED + g.numlay;
-    const std::int64_t nrc = static_cast<std::int64_t>(g.numcol) * g.numrow;
+    sim.NBOTELEV = g.slices ? *g.slices : sim.NCBED + g.NUMLAY;
+    const std::int64_t NRC = static_cast<std::int64_t>(g.NUMCOL) * g.NUMROW;
     vld::reserve_grid_arrays(sim);
     if (g.multiplier_and_zone_planes) {
-        sim.loc.MULTARR = sim.GX.reserve(nrc);
-        sim.loc.ZONEARR = sim.IG.reserve(nrc);
+        sim.loc.MULTARR = sim.GX.reserve(NRC);
+        sim.loc.ZONEARR = sim.IG.reserve(NRC);
     }
     sim.GX.allocate(sim.GX.used());
     sim.GZ.allocate(sim.GZ.used());
@@ -59,12 +59,12 @@ inline void build_grid(vld::GlobalState& sim, const GridSpec& g) {
     const auto size = [](const std::vector<float>& v, int i) {
         return v.size() == 1 ? v[0] : v[static_cast<std::size_t>(i)];
     };
-    for (int J = 0; J < g.numcol; ++J) sim.DELR()[J] = size(g.delr, J);
-    for (int I = 0; I < g.numrow; ++I) sim.DELC()[I] = size(g.delc, I);
+    for (int J = 0; J < g.NUMCOL; ++J) sim.DELR()[J] = size(g.column_widths, J);
+    for (int I = 0; I < g.NUMROW; ++I) sim.DELC()[I] = size(g.row_heights, I);
     for (int c = 0; c < sim.NUMCELL; ++c) sim.IBOUND()[c] = 1;
     if (g.top)
         for (int s = 0; s <= sim.NBOTELEV; ++s)
-            for (std::int64_t c = 0; c < nrc; ++c) sim.BOTELEV()[s * nrc + c] = *g.top - static_cast<float>(s) * g.dz;
+            for (std::int64_t c = 0; c < NRC; ++c) sim.BOTELEV()[s * NRC + c] = *g.top - static_cast<float>(s) * g.dz;
 }
 
 }  // namespace vtest

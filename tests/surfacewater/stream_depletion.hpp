@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boundaries/stress_model.hpp"
+#include "support/world.hpp"
 
 namespace stest {
 
@@ -21,14 +22,9 @@ struct StreamDepletion {
     static constexpr int WELL_ROW = 41, WELL_COL = 5;
     static constexpr double T = 500.0, S = 0.2, d = 200.0, CELL = 50.0;
 
-    struct Period {
-        double perlen;
-        int ntstep;
-        double mult;
-    };
-    std::vector<Period> periods;
+    std::vector<vtest::Period> periods;
 
-    explicit StreamDepletion(std::vector<Period> p) : periods(std::move(p)) {}
+    explicit StreamDepletion(std::vector<vtest::Period> p) : periods(std::move(p)) {}
 
     // The fraction of the pumping the stream supplies at time t.
     static double fraction(double t) { return std::erfc(std::sqrt(S * d * d / (4.0 * T * t))); }
@@ -38,8 +34,9 @@ struct StreamDepletion {
     void aquifer(btest::Model& m, double h0) const {
         m.dis = "1 " + std::to_string(NUMROW) + " " + std::to_string(NUMCOL) + " " + std::to_string(periods.size()) +
                 " 4 2\n0\nCONSTANT 50.0\nCONSTANT 50.0\nCONSTANT 20.0\nCONSTANT -30.0\n";
-        for (const Period& p : periods)
-            m.dis += std::to_string(p.perlen) + " " + std::to_string(p.ntstep) + " " + std::to_string(p.mult) + " TR\n";
+        for (const vtest::Period& p : periods)
+            m.dis += std::to_string(p.perlen) + " " + std::to_string(p.ntstep) + " " + std::to_string(p.tsmult) +
+                     (p.steady != 0 ? " SS\n" : " TR\n");
         m.bas = "FREE\nCONSTANT 1\n-999.0\nCONSTANT " + std::to_string(h0) + "\n";
         m.bcf = "0 -1E30 0 0 0 0\n0\nCONSTANT 1.0\nCONSTANT 0.2\nCONSTANT 500.0\n";
         m.oc.clear();
@@ -58,10 +55,11 @@ struct StreamDepletion {
     std::vector<double> step_ends() const {
         std::vector<double> ends;
         double t = 0.0;
-        for (const Period& p : periods) {
+        for (const vtest::Period& p : periods) {
+            const double perlen = p.perlen, tsmult = p.tsmult;
             double dt =
-                p.mult == 1.0 ? p.perlen / p.ntstep : p.perlen * (p.mult - 1.0) / (std::pow(p.mult, p.ntstep) - 1.0);
-            for (int n = 0; n < p.ntstep; ++n, dt *= p.mult) ends.push_back(t += dt);
+                tsmult == 1.0 ? perlen / p.ntstep : perlen * (tsmult - 1.0) / (std::pow(tsmult, p.ntstep) - 1.0);
+            for (int n = 0; n < p.ntstep; ++n, dt *= tsmult) ends.push_back(t += dt);
         }
         return ends;
     }

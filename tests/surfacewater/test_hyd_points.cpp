@@ -97,7 +97,7 @@ TEST(HydrographPoints, HeadsAndDrawdownsSampleThePlaneTheyLieOn) {
             w.head(1, I, J) = plane(xc[J - 1], yc[I - 1]);
             w.sim.STRT()[w.cell(1, I, J)] = static_cast<float>(w.head(1, I, J));
         }
-    w.ibound(1, 1, 4) = 0;
+    w.IBOUND(1, 1, 4) = 0;
     w.hydrograph_file(
         "10 40 -999.0\nBAS HD I 1 12 9 p1\nBAS HD I 1 30 20 p2\nBAS HD I 1 36 25 p3\nBAS HD I 1 5 5 p4\n"
         "BAS HD C 1 30 20 c2\nBAS DD I 1 12 9 d1\nBAS HD I 1 37.5 16 dry\nBAS HD C 1 37.5 16 wet\n");
@@ -251,7 +251,7 @@ TEST(HydrographPoints, InterbedPointsSampleTheirSlices) {
             w.sim.RX.at(b.HC + (s - 1) * 4 + c) = 100.0f + 10.0f * s + c;
             w.sim.RX.at(b.COMPACT + (s - 1) * 4 + c) = 0.1f * s + 0.01f * c;
         }
-    w.ibound(2, 2, 1) = 0;
+    w.IBOUND(2, 2, 1) = 0;
     GWF1HYD1RPP(w.sim);
     GWF1HYD1IBS2RPP(w.sim);
     EXPECT_EQ(w.sim.hyd.HYDPTCNT, 5);
@@ -307,7 +307,7 @@ TEST(HydrographPoints, StreamPointsSampleTheFirstSlotOfTheirReach) {
               std::string::npos)
         << lst;
     for (int J = 1; J <= 3; ++J) w.head(1, 1, J) = 8.6;
-    w.ibound(1, 1, 1) = 0;
+    w.IBOUND(1, 1, 1) = 0;
     w.formulate();
     w.budget(0);
     GWF1HYD1OT(w.sim, 1.0f);

@@ -38,7 +38,7 @@ struct SeepingLake {
         w.allocate();
         GWF1LAK3RPS(w.sim);
         GWF1LAK3BCF6RPS(w.sim);
-        w.ibound(1, 1, 1) = 0;
+        w.IBOUND(1, 1, 1) = 0;
         w.head(2, 1, 1) = 22.0;  // vertical: 50 (25 - 22) = 150 into the aquifer
         w.head(1, 1, 2) = 28.0;  // beside: 5 x 8 (25 - 28) = -120 into the lake
     }
@@ -140,8 +140,8 @@ TEST(LakeBudget, AnInactiveAquiferCellUnderTheLakeKeepsItsHead) {
     w.allocate();
     GWF1LAK3RPS(w.sim);
     GWF1LAK3BCF6RPS(w.sim);
-    w.ibound(1, 1, 1) = 0;
-    w.ibound(2, 1, 1) = 0;
+    w.IBOUND(1, 1, 1) = 0;
+    w.IBOUND(2, 1, 1) = 0;
     w.set_heads(5.0);
     w.head(2, 1, 1) = -999.0;
     w.sim.ICBCFL = 1;

@@ -70,7 +70,7 @@ TEST(LakeFormulate, VerticalSeepageIsHeadDependentAboveTheLakebedAndFixedAtOrBel
         SCOPED_TRACE(testing::Message() << "head " << c.head << " ibound " << c.ibound2);
         LakeColumn l(3, false, 25.0f);
         l.w.set_heads(c.head);
-        l.w.ibound(2, 1, 1) = c.ibound2;
+        l.w.IBOUND(2, 1, 1) = c.ibound2;
         l.w.clear_equations();
         GWF1LAK3FM(l.w.sim);
         EXPECT_FLOAT_EQ(l.w.headcoef(2, 1, 1), c.hcof2);
@@ -82,8 +82,8 @@ TEST(LakeFormulate, VerticalSeepageIsHeadDependentAboveTheLakebedAndFixedAtOrBel
 
 TEST(LakeFormulate, AVerticalInterfaceWithNoActiveCellBelowStops) {
     LakeColumn l(3, false, 25.0f);
-    l.w.ibound(2, 1, 1) = 0;
-    l.w.ibound(3, 1, 1) = -1;
+    l.w.IBOUND(2, 1, 1) = 0;
+    l.w.IBOUND(3, 1, 1) = -1;
     const std::string lst = l.w.stops([&] { GWF1LAK3FM(l.w.sim); });
     EXPECT_NE(lst.find(" ERROR - NO AQUIFER UNDER LAKE CELL     1    1    1    2\n"), std::string::npos) << lst;
 }
@@ -107,7 +107,7 @@ TEST(LakeFormulate, HorizontalSeepageScalesWithTheSaturatedThickness) {
     // A cell that is not active gets nothing.
     LakeColumn l(1, true, 5.0f);
     l.w.set_heads(4.0);
-    l.w.ibound(1, 1, 2) = 0;
+    l.w.IBOUND(1, 1, 2) = 0;
     l.w.clear_equations();
     GWF1LAK3FM(l.w.sim);
     EXPECT_EQ(l.w.headcoef(1, 1, 2), 0.0f);
@@ -132,17 +132,17 @@ TEST(LakeFormulate, MarksStandOnTheLakeCellAboveEachVerticalInterfaceOnlyWhileTh
     for (const float stage : {10.0f, 10.5f}) {
         SCOPED_TRACE(stage);
         LakeColumn l(2, false, stage);
-        l.w.ibound(1, 1, 1) = 0;
+        l.w.IBOUND(1, 1, 1) = 0;
         GWF1LAK3ST(l.w.sim, 0);
-        EXPECT_EQ(l.w.ibound(1, 1, 1), stage > 10.0f ? -7 : 0);
-        EXPECT_EQ(l.w.ibound(2, 1, 1), 1);
+        EXPECT_EQ(l.w.IBOUND(1, 1, 1), stage > 10.0f ? -7 : 0);
+        EXPECT_EQ(l.w.IBOUND(2, 1, 1), 1);
         GWF1LAK3ST(l.w.sim, 1);
-        EXPECT_EQ(l.w.ibound(1, 1, 1), 0);
+        EXPECT_EQ(l.w.IBOUND(1, 1, 1), 0);
     }
     // A grid of one layer has no cell above its interfaces.
     LakeColumn one(1, false, 25.0f);
     GWF1LAK3ST(one.w.sim, 0);
-    EXPECT_EQ(one.w.ibound(1, 1, 1), 1);
+    EXPECT_EQ(one.w.IBOUND(1, 1, 1), 1);
 }
 
 TEST(LakeFormulate, SteadyNewtonFindsTheBalancingStageThenFormulatesIt) {
@@ -199,7 +199,7 @@ TEST(LakeFormulate, WithoutAnActiveConfigurationOnlyTheStartOfStepStagesAreSet) 
     w.clear_equations();
     GWF1LAK3ST(w.sim, 0);
     GWF1LAK3FM(w.sim);
-    EXPECT_EQ(w.ibound(1, 1, 1), 1);
+    EXPECT_EQ(w.IBOUND(1, 1, 1), 1);
     EXPECT_EQ(w.headcoef(2, 1, 1), 0.0f);
     EXPECT_EQ(w.rightside(2, 1, 1), 0.0f);
 }

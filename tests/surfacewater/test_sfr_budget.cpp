@@ -42,7 +42,7 @@ TEST(SfrCells, ReachLeaksIntoFirstCellThatIsNotInactive) {
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.what);
         SfrWorld w(1, 1, 3);
-        for (int K = 1; K <= 3; ++K) w.ibound(K, 1, 1) = c.ibound[K - 1];
+        for (int K = 1; K <= 3; ++K) w.IBOUND(K, 1, 1) = c.ibound[K - 1];
         w.load(reach_over(5000.0, SfrWorld::CBC));
         w.period();
         w.set_heads(11.0);

@@ -222,9 +222,9 @@ TEST(SfrInput, ReachLineErrors) {
 // in specified-head cells are each named, and not counted.
 TEST(SfrInput, ReachesInInactiveAndSpecifiedHeadCells) {
     SfrWorld w(4, 1);
-    w.ibound(1, 1, 2) = 0;
-    w.ibound(1, 1, 3) = -1;
-    w.ibound(1, 1, 4) = 0;
+    w.IBOUND(1, 1, 2) = 0;
+    w.IBOUND(1, 1, 3) = -1;
+    w.IBOUND(1, 1, 4) = 0;
     w.load(item1(4, 1) + reaches_of_one_segment(4));
     const std::string text = w.listing();
     EXPECT_NE(

@@ -25,7 +25,7 @@
 // keeps the small head differences of the first steps.)
 TEST(SfrRuns, StreamDepletionByAWellFollowsGlover) {
     using D = stest::StreamDepletion;
-    const D problem({{50.0, 60, 1.06}});
+    const D problem({{50.0f, 60, 1.06f, 0}});
     const double Q = 1000.0;
     btest::Model m;
     problem.aquifer(m, 1.0);

@@ -145,7 +145,7 @@ TEST(StreamInput, ParameterInstancesAreCopiedToTheActiveSlotsWithTheirValue) {
 // counts, so a segment named twice adds its outflow twice.
 TEST(StreamInput, TwelveTributariesTakeTwoLinesPerSegment) {
     StreamWorld w(2);
-    w.ibound(1, 1, 1) = w.ibound(1, 1, 2) = 0;
+    w.IBOUND(1, 1, 1) = w.IBOUND(1, 1, 2) = 0;
     const std::vector<Reach> reaches = {{1, 1, 1, 1, 1, 3.0f, 9.0f, 1.0f, 8.0f, 8.5f},
                                         {1, 1, 2, 2, 1, -1.0f, 9.0f, 1.0f, 8.0f, 8.5f}};
     std::vector<int> none(10, 0), first(10, 0);

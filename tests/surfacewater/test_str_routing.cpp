@@ -24,7 +24,7 @@ TEST(StreamRouting, TributariesFeedTheFirstReachOfTheirSegment) {
     for (const bool named : {true, false}) {
         SCOPED_TRACE(named ? "tributaries 1 and 2" : "no tributaries");
         StreamWorld w(3);
-        for (int J = 1; J <= 3; ++J) w.ibound(1, 1, J) = 0;
+        for (int J = 1; J <= 3; ++J) w.IBOUND(1, 1, J) = 0;
         w.stream_file(item2(3, 3, 2) + period(3) +
                       lines({through(1, 1, 1, 3.0f), through(2, 2, 1, 4.0f), through(3, 3, 1, -1.0f)}) +
                       ints({0, 0}, 5) + ints({0, 0}, 5) +
@@ -47,7 +47,7 @@ TEST(StreamRouting, TributariesFeedTheFirstReachOfTheirSegment) {
 // formulate pass holds even when the draws now fit.
 TEST(StreamRouting, DiversionsThatExceedTheFlowLeftGetNothing) {
     StreamWorld w(4);
-    for (int J = 1; J <= 4; ++J) w.ibound(1, 1, J) = 0;
+    for (int J = 1; J <= 4; ++J) w.IBOUND(1, 1, J) = 0;
     w.stream_file(
         item2(4, 4, 0, 1, 0, 1.0f, btest::BoundaryWorld::CBC) + period(4) +
         lines({through(1, 1, 1, 1.0f), through(2, 2, 1, 10.0f), through(3, 3, 1, 5.0f), through(4, 4, 1, 8.0f)}) +
@@ -118,7 +118,7 @@ TEST(StreamRouting, ComputedStagesAreTheManningDepthOverTheTop) {
         return top + std::pow(((qin + qout) / 2.0f) * n / (constant * w5 * std::sqrt(slope)), 0.6f);
     };
     StreamWorld w(3);
-    w.ibound(1, 1, 1) = 0;
+    w.IBOUND(1, 1, 1) = 0;
     w.stream_file(item2(3, 3, 0, 0, 1, constant) + period(3) +
                   lines({{1, 1, 1, 1, 1, 20.0f, 0.0f, 5.0f, 8.0f, top},
                          {1, 1, 2, 2, 1, 20.0f, 0.0f, 5.0f, 8.0f, top},
@@ -157,7 +157,7 @@ TEST(StreamBudget, TheTermIsTheSumOfTheStreambedFlowsAndOfTheRecords) {
     const double heads[] = {7.0, 9.6, 8.9, 9.4};
     for (int J = 1; J <= 4; ++J) w.head(1, 1, J) = heads[J - 1];
     w.head(1, 2, 2) = 8.7;
-    w.ibound(1, 1, 4) = 0;
+    w.IBOUND(1, 1, 4) = 0;
     w.formulate();
     w.budget(2);
     double in = 0.0, out = 0.0;

@@ -16,11 +16,13 @@
 #include "global/glo1bas6.hpp"
 #include "platform/stop.hpp"
 #include "support/sandbox.hpp"
+#include "support/world.hpp"
 #include "unitflow/gwf1huf2.hpp"
 
 namespace huftest {
 
 using namespace vld;
+using vtest::Period;
 
 // Runs f and expects the run to stop; returns the screen message.
 template <class F>
@@ -34,33 +36,27 @@ std::string expect_stop(F&& f) {
     return {};
 }
 
-struct Period {
-    float perlen = 1.0f;
-    int ntstep = 1;
-    int steady = 1;
-};
-
 // One value per cell of a plane, written as an INTERNAL array in free form.
-inline std::string internal_array(const std::vector<float>& values, int numcol) {
+inline std::string internal_array(const std::vector<float>& values, int NUMCOL) {
     std::string s = "INTERNAL 1.0 (FREE) -1\n";
     char buf[32];
     for (std::size_t k = 0; k < values.size(); ++k) {
         std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(values[k]));
         s += buf;
-        s += (static_cast<int>(k + 1) % numcol == 0) ? "\n" : " ";
+        s += (static_cast<int>(k + 1) % NUMCOL == 0) ? "\n" : " ";
     }
     return s;
 }
 // Items 2 and 3: the layer types and wetting flags, one line each.
-inline std::string layer_flags(const std::vector<int>& lthuf, const std::vector<int>& laywt) {
+inline std::string layer_flags(const std::vector<int>& LTHUF, const std::vector<int>& LAYWT) {
     std::string s;
-    for (int v : lthuf) s += std::to_string(v) + " ";
+    for (int v : LTHUF) s += std::to_string(v) + " ";
     s += "\n";
-    for (int v : laywt) s += std::to_string(v) + " ";
+    for (int v : LAYWT) s += std::to_string(v) + " ";
     return s + "\n";
 }
-inline std::string layer_flags(int numlay) {
-    return layer_flags(std::vector<int>(numlay, 0), std::vector<int>(numlay, 0));
+inline std::string layer_flags(int NUMLAY) {
+    return layer_flags(std::vector<int>(NUMLAY, 0), std::vector<int>(NUMLAY, 0));
 }
 inline std::string constant_array(float v) {
     char buf[48];
@@ -72,32 +68,23 @@ class HufModel {
 public:
     static constexpr int out_unit = 10, IN = 11, INKDEP = 12, INLVDA = 13;
 
-    // A grid of NC x NR cells and one layer between each pair of the
+    // A grid of COLUMNS x ROWS cells and one layer between each pair of the
     // elevations given (from the top down), flat unless a test changes
     // them; cells 1 x 1; every cell active; one steady period by default.
-    HufModel(int nc, int nr, const std::vector<float>& elevations, std::vector<Period> periods = {Period{}})
+    HufModel(int columns, int rows, const std::vector<float>& elevations, std::vector<Period> periods = {Period{}})
         : sim(run) {
-        run.io.set_console(std::tmpfile(), nullptr);
-        const int nl = static_cast<int>(elevations.size()) - 1;
-        sim.NUMCOL = nc;
-        sim.NUMROW = nr;
-        sim.NUMLAY = nl;
-        sim.NUMCELL = nc * nr * nl;
-        for (int k = 1; k <= nl; ++k) sim.BOTIDX[k] = k;
-        sim.NBOTELEV = nl;
-        sim.NPER = static_cast<int>(periods.size());
-        for (int p = 1; p <= sim.NPER; ++p) {
-            const Period& P = periods[static_cast<std::size_t>(p - 1)];
-            sim.PERLEN[p] = P.perlen;
-            sim.NTSTEP[p] = P.ntstep;
-            sim.TSMULT[p] = 1.0f;
-            sim.SSFLAG[p] = P.steady;
-        }
+        vtest::open_listing(sim, out_unit, box.path("listing.txt"));
+        const int layers = static_cast<int>(elevations.size()) - 1;
+        sim.NUMCOL = columns;
+        sim.NUMROW = rows;
+        sim.NUMLAY = layers;
+        sim.NUMCELL = columns * rows * layers;
+        for (int k = 1; k <= layers; ++k) sim.BOTIDX[k] = k;
+        sim.NBOTELEV = layers;
+        vtest::set_periods(sim, periods);
         sim.PERNUM = 1;
         sim.STEPNUM = 1;
         sim.DELT = 1.0f;
-        sim.IULIST = sim.IUGLOB = out_unit;
-        EXPECT_TRUE(run.io.open(out_unit, box.path("listing.txt"), FileStatus::Replace, FileForm::Formatted).ok);
         reserve_grid_arrays(sim);
         elevations_ = elevations;
     }
@@ -178,7 +165,7 @@ public:
     std::int64_t plane() const { return std::int64_t{sim.NUMCOL} * sim.NUMROW; }
     std::int64_t at(int J, int I, int K) const { return sim.cell(J, I, K); }
     double& head(int J, int I, int K) { return sim.HNEW()[at(J, I, K)]; }
-    std::int32_t& ibound(int J, int I, int K) { return sim.IBOUND()[at(J, I, K)]; }
+    std::int32_t& IBOUND(int J, int I, int K) { return sim.IBOUND()[at(J, I, K)]; }
     float& top(int J, int I, int K) { return slice(J, I, sim.BOTIDX[K] - 1); }
     float& bot(int J, int I, int K) { return slice(J, I, sim.BOTIDX[K]); }
     float& slice(int J, int I, int S) {

@@ -104,7 +104,7 @@ TEST(HufInput, ASteadySimulationReservesNoPrimaryStorage) {
     EXPECT_TRUE(contains(steady.listing(),
                          "\n         36 ELEMENTS IN X ARRAY ARE USED BY HUF\n"
                          "         10 ELEMENTS IN IX ARRAY ARE USED BY HUF\n"));
-    HufModel transient(3, 1, {20, 10, 0}, {Period{1.0f, 1, 0}});
+    HufModel transient(3, 1, {20, 10, 0}, {Period{1.0f, 1, 1.0f, 0}});
     transient.read(two_units("0 -1E30 2 3 0 0\n0 0\n0 0\n", "ALL 0 0\n",
                              "HK1 HK 1.0 1\nU1 NONE ALL\nHK2 HK 2.0 1\nU2 NONE ALL\nSS1 SS 1E-5 2\nU1 NONE ALL\n"
                              "U2 NONE ALL\n"));
@@ -162,7 +162,7 @@ TEST(HufInput, StorageParametersMustSuitTheKindOfSimulation) {
         bool stops;
     };
     const std::string hk = "HK1 HK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n";
-    const Period T{1.0f, 1, 0}, S{1.0f, 1, 1};
+    const Period T{1.0f, 1, 1.0f, 0}, S{1.0f, 1, 1.0f, 1};
     const std::vector<Case> cases = {
         {"transient without storage",
          {T},

@@ -52,7 +52,7 @@ TEST(HufDepthDecay, AUnitCutIntoMoreLayersKeepsItsTransmissivityAndItsHeads) {
         m.read("0 -1E30 1 2 0 0\n" + layer_flags(layers) +
                    "AQ\nCONSTANT 100\nCONSTANT 40\nALL 0 0\nK0 HK 10.0 1\nAQ NONE ALL\nKV VK 1.0 1\nAQ NONE ALL\n",
                "1 0\nDECAY KDEP 0.02 1\naq NONE ALL\n");
-        for (int K = 1; K <= layers; ++K) m.ibound(1, 1, K) = -1;
+        for (int K = 1; K <= layers; ++K) m.IBOUND(1, 1, K) = -1;
         m.all_heads(90.0);
         m.property_pass();
         double T = 0.0;

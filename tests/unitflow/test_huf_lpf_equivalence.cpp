@@ -47,7 +47,7 @@ struct Block {
             for (int J = 1; J <= NC; ++J) v.push_back(f(J, I));
         return v;
     }
-    int ibound(int J, int, int K) const { return J == 1 || (J == NC && K == 1) ? -1 : 1; }
+    int IBOUND(int J, int, int K) const { return J == 1 || (J == NC && K == 1) ? -1 : 1; }
     double start(int J, int, int) const { return J == 1 ? 10.0 : J == NC ? 4.0 : 7.0; }
 };
 
@@ -67,7 +67,7 @@ TEST(HufLpfEquivalence, UnitsThatAreTheLayersGiveTheConductancesAndHeadsOfLayerP
             for (int K = 1; K <= Block::NL; ++K) {
                 lpf.hk(J, I, K) = b.hk(J, I, K);
                 lpf.vka(J, I, K) = b.vk(J, I, K);
-                lpf.ibound(J, I, K) = b.ibound(J, I, K);
+                lpf.IBOUND(J, I, K) = b.IBOUND(J, I, K);
                 lpf.head(J, I, K) = b.start(J, I, K);
             }
         }
@@ -103,7 +103,7 @@ TEST(HufLpfEquivalence, UnitsThatAreTheLayersGiveTheConductancesAndHeadsOfLayerP
         for (int J = 1; J <= Block::NC; ++J) {
             for (int s = 0; s <= Block::NL; ++s) huf.slice(J, I, s) = b.slice(s, J, I);
             for (int K = 1; K <= Block::NL; ++K) {
-                huf.ibound(J, I, K) = b.ibound(J, I, K);
+                huf.IBOUND(J, I, K) = b.IBOUND(J, I, K);
                 huf.head(J, I, K) = b.start(J, I, K);
             }
         }
@@ -140,7 +140,7 @@ struct Strip {
     static constexpr int NC = 8;
     static constexpr float HK1 = 5.0f, HK2 = 2.0f, VK1 = 1.0f, VK2 = 0.5f, SS = 1e-4f, SY = 0.2f;
     static constexpr float WETDRY = -0.5f, WETFACTOR = 1.0f;  // rewetting from below only
-    std::vector<Period> periods{{10.0f, 10, 0}, {10.0f, 10, 0}};
+    std::vector<Period> periods{{10.0f, 10, 1.0f, 0}, {10.0f, 10, 1.0f, 0}};
     float pumping(int period) const { return period == 1 ? 60.0f : 0.0f; }
 };
 
@@ -157,13 +157,7 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
     const Strip s;
     // --- layer-property flow, advanced step by step as the driver does ---
     lpftest::Model lpf(Strip::NC, 1, 2);
-    lpf.sim.NPER = 2;
-    for (int p = 1; p <= 2; ++p) {
-        lpf.sim.PERLEN[p] = s.periods[p - 1].perlen;
-        lpf.sim.NTSTEP[p] = s.periods[p - 1].ntstep;
-        lpf.sim.TSMULT[p] = 1.0f;
-        lpf.sim.SSFLAG[p] = 0;
-    }
+    vtest::set_periods(lpf.sim, s.periods);
     for (int J = 0; J < Strip::NC; ++J) lpf.sim.DELR()[J] = 10.0f;
     lpf.sim.DELC()[0] = 10.0f;
     lpf.layer_elevations(1, 20.0f, 10.0f);
@@ -184,7 +178,7 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
         lpf.stosec(J, 1, 1) = Strip::SY * 100.0f;
         lpf.wetdry(J, 1, 1) = Strip::WETDRY;
     }
-    lpf.ibound(1, 1, 1) = lpf.ibound(1, 1, 2) = -1;
+    lpf.IBOUND(1, 1, 1) = lpf.IBOUND(1, 1, 2) = -1;
     lpf.all_heads(15.0);
     lpf.prepare();
 
@@ -193,7 +187,7 @@ TEST(HufLpfEquivalence, AConvertibleLayerDriesAndRewetsAtTheSameIterationsWithTh
     huf.allocate_grid();
     for (int J = 0; J < Strip::NC; ++J) huf.sim.DELR()[J] = 10.0f;
     huf.sim.DELC()[0] = 10.0f;
-    huf.ibound(1, 1, 1) = huf.ibound(1, 1, 2) = -1;
+    huf.IBOUND(1, 1, 1) = huf.IBOUND(1, 1, 2) = -1;
     huf.all_heads(15.0);
     huf.read(
         "0 -999.0 2 6 0 0\n1 0\n1 0\n1.0 1 0\nCONSTANT -0.5\n"

@@ -339,8 +339,8 @@ TEST(HufAnisotropyNinePoint, TheStencilGivesTheNetInflowOfTheFaceFlowsAndFacesAg
         "", "1\nA LVDA 1.0 1\n1 MA ALL\n");
     for (int J = 1; J <= NC; ++J) m.sim.DELR()[J - 1] = 1.0f + 0.3f * J;
     for (int I = 1; I <= NR; ++I) m.sim.DELC()[I - 1] = 2.0f - 0.2f * I;
-    m.ibound(5, 4, 1) = 0;
-    m.ibound(3, 2, 1) = -1;
+    m.IBOUND(5, 4, 1) = 0;
+    m.IBOUND(3, 2, 1) = -1;
     for (int c = 0; c < m.sim.NUMCELL; ++c) m.sim.HNEW()[c] = 10.0 * r.uniform();
     m.property_pass();
     auto near_inactive = [&](int J, int I) { return std::abs(J - 5) <= 1 && std::abs(I - 4) <= 1; };
@@ -399,7 +399,7 @@ TEST(HufAnisotropyNinePoint, ALinearHeadFieldIsExactOnAStretchedGridAndTheBudget
     for (int I = 1; I <= NR; ++I)
         for (int J = 1; J <= NC; ++J) {
             const bool ring = I == 1 || I == NR || J == 1 || J == NC;
-            m.ibound(J, I, 1) = ring ? -1 : 1;
+            m.IBOUND(J, I, 1) = ring ? -1 : 1;
             m.head(J, I, 1) = ring ? exact(J, I) : h0;
         }
     m.property_pass();
@@ -461,7 +461,7 @@ TEST(HufAnisotropyNinePoint, AWellDrawsDownAlongEllipsesOfTheRotatedAxes) {
     HufModel m(N, N, {10, 0});
     m.read(one_unit(0.4f, 0.25f), "", one_angle(30.0f));
     for (int I = 1; I <= N; ++I)
-        for (int J = 1; J <= N; ++J) m.ibound(J, I, 1) = rho(J, I) >= R ? -1 : 1;
+        for (int J = 1; J <= N; ++J) m.IBOUND(J, I, 1) = rho(J, I) >= R ? -1 : 1;
     m.all_heads(0.0);
     m.property_pass();
     m.solver = ftest::solve_direct;
@@ -501,7 +501,7 @@ TEST(HufAnisotropyNinePoint, AngleZeroIsTheModelWithoutDirectionsAndNinetyExchan
                "", lvda);
         for (int J = 1; J <= NC; ++J) m.sim.DELR()[J - 1] = 1.0f + 0.25f * J;
         for (int I = 1; I <= NR; ++I) m.sim.DELC()[I - 1] = 2.0f - 0.25f * I;
-        for (int I = 1; I <= NR; ++I) m.ibound(1, I, 1) = -1;
+        for (int I = 1; I <= NR; ++I) m.IBOUND(1, I, 1) = -1;
         m.all_heads(20.0);
         m.property_pass();
         m.stresses = [&] { m.sim.RIGHTSIDE()[m.at(4, 3, 1)] += 3.0f; };
@@ -547,11 +547,11 @@ TEST(HufAnisotropyNinePoint, ACellWithoutTransmissivityGetsNoFlowInsteadOfNaN) {
         "0 -1E30 2 3 0 0\n0 0\n0 0\nU1\nCONSTANT 10\nCONSTANT 5\nU2\nCONSTANT 5\nCONSTANT 5\nALL 0.5 0\n"
         "K1 HK 1.0 1\nU1 MK ALL\nK2 HK 1.0 1\nU2 NONE ALL\nV VK 1.0 2\nU1 NONE ALL\nU2 NONE ALL\n",
         "", "1\nA LVDA 30 1\n1 NONE ALL\n");
-    for (int J = 1; J <= 3; ++J) m.ibound(J, 1, 2) = -1;
+    for (int J = 1; J <= 3; ++J) m.IBOUND(J, 1, 2) = -1;
     m.all_heads(5.0);
     m.head(1, 1, 2) = m.head(2, 1, 2) = m.head(3, 1, 2) = 8.0;
     m.property_pass();
-    ASSERT_NE(m.ibound(2, 2, 1), 0);
+    ASSERT_NE(m.IBOUND(2, 2, 1), 0);
     m.stresses = [&] { m.sim.RIGHTSIDE()[m.at(3, 3, 2)] += 1.0f; };
     EXPECT_EQ(tensor(m, 0, 2, 2), 0.0f);
     ASSERT_LE(m.iterate(100, 1e-9), 100);

@@ -27,8 +27,8 @@ struct Tiled {
         for (int J = 0; J < 5; ++J) m.sim.DELR()[J] = 10.0f + 5.0f * J;
         for (int I = 0; I < 4; ++I) m.sim.DELC()[I] = 20.0f - 2.0f * I;
         for (int K = 1; K <= 2; ++K) {
-            for (int I = 1; I <= 4; ++I) m.ibound(1, I, K) = -1;
-            m.ibound(5, 4, K) = -1;
+            for (int I = 1; I <= 4; ++I) m.IBOUND(1, I, K) = -1;
+            m.IBOUND(5, 4, K) = -1;
         }
         m.all_heads(7.0);
         for (int K = 1; K <= 2; ++K) {
@@ -56,7 +56,7 @@ struct Tiled {
 // bottom one at 0, with a file for the heads in the units.
 void vertical_column(HufModel& m) {
     m.allocate_grid();
-    m.ibound(1, 1, 1) = m.ibound(1, 1, 3) = -1;
+    m.IBOUND(1, 1, 1) = m.IBOUND(1, 1, 3) = -1;
     m.head(1, 1, 1) = 30.0;
     m.head(1, 1, 2) = 15.0;
     m.head(1, 1, 3) = 0.0;

@@ -76,7 +76,7 @@ TEST(HufProperties, HarmonicFaceConductanceOfTheTwoHalfCells) {
 TEST(HufProperties, PrimaryStorageCoversTheWholeUnitWhileConductanceStopsAtTheModelTop) {
     // U1 reaches 4 above the top of the model (24 against 20): HK and the
     // resistance take the part below 20, storage the whole unit.
-    HufModel m(3, 2, {20, 10, 0}, {Period{1.0f, 1, 0}});
+    HufModel m(3, 2, {20, 10, 0}, {Period{1.0f, 1, 1.0f, 0}});
     m.multipliers = {{"M", kMult}};
     m.read(three_units("S1 SS 1E-4 3\nU1 NONE ALL\nU2 NONE ALL\nU3 NONE ALL\n", 1, "24"));
     m.property_pass();
@@ -132,14 +132,14 @@ TEST(HufProperties, CellsWithoutThicknessOrConductivityAreTakenOut) {
         "0 -1E30 1 2 0 0\n0 0\n0 0\nU1\nINTERNAL 1.0 (FREE) -1\n20 20 10 5\nCONSTANT 20\nALL 0 0\n"
         "K1 HK 1.0 1\nU1 NONE ALL\nV1 VK 1.0 1\nU1 NONE ALL\n");
     m.property_pass();
-    EXPECT_EQ(m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 0);
     EXPECT_EQ(m.head(2, 1, 1), -1e30f);
-    EXPECT_EQ(m.ibound(3, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(3, 1, 1), 1);
     EXPECT_EQ(m.cr(3, 1, 1), 0.0f);
     EXPECT_GT(m.cv(3, 1, 1), 0.0f);
-    EXPECT_EQ(m.ibound(4, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(4, 1, 1), 0);
     EXPECT_EQ(m.head(4, 1, 1), static_cast<double>(888.88f));
-    EXPECT_EQ(m.ibound(4, 1, 2), 1);
+    EXPECT_EQ(m.IBOUND(4, 1, 2), 1);
     const std::string list = m.listing();
     EXPECT_TRUE(contains(list,
                          "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"

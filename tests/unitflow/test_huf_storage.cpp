@@ -17,7 +17,7 @@ namespace {
 // (10..6, specific yield 0.1 from two parameters, 0.06 and 0.04), U2 (6..2,
 // 0.2) and U3 (2..0 and on below the layer, 0.3).
 struct Column {
-    HufModel m{1, 1, {10, 0}, {Period{1.0f, 1, 0}}};
+    HufModel m{1, 1, {10, 0}, {Period{1.0f, 1, 1.0f, 0}}};
     Column() {
         m.read(
             "0 -1E30 3 6 0 0\n1\n0\nU1\nCONSTANT 10\nCONSTANT 4\nU2\nCONSTANT 6\nCONSTANT 4\nU3\nCONSTANT 2\n"
@@ -91,7 +91,7 @@ TEST(HufStorage, TheSpecificYieldOfTheUnitHoldingTheOldHead) {
 }
 
 TEST(HufStorage, ACellThatNoSpecificYieldCoversStops) {
-    HufModel m(1, 1, {10, 0}, {Period{1.0f, 1, 0}});
+    HufModel m(1, 1, {10, 0}, {Period{1.0f, 1, 1.0f, 0}});
     m.read(
         "0 -1E30 1 2 0 0\n1\n0\nU1\nCONSTANT 20\nCONSTANT 5\nALL 0 0\nS SS 1E-5 1\nU1 NONE ALL\n"
         "Y SY 0.2 1\nU1 NONE ALL\n");
@@ -133,11 +133,11 @@ TEST(HufStorage, BudgetsCloseInConfinedAndConvertibleTransientRuns) {
     // storage; convertible upper layer: the water table falls through its
     // units.
     for (int convertible : {0, 1}) {
-        HufModel m(6, 3, {20, 10, 0}, {Period{5.0f, 5, 0}});
+        HufModel m(6, 3, {20, 10, 0}, {Period{5.0f, 5, 1.0f, 0}});
         m.allocate_grid();
         for (int J = 0; J < 6; ++J) m.sim.DELR()[J] = 10.0f;
         for (int I = 0; I < 3; ++I) m.sim.DELC()[I] = 10.0f;
-        for (int I = 1; I <= 3; ++I) m.ibound(1, I, 1) = m.ibound(1, I, 2) = -1;
+        for (int I = 1; I <= 3; ++I) m.IBOUND(1, I, 1) = m.IBOUND(1, I, 2) = -1;
         m.all_heads(convertible ? 13.5 : 25.0);
         m.read("0 -1E30 3 6 0 0\n" + std::to_string(convertible) +
                " 0\n0 0\n"

@@ -23,14 +23,14 @@ std::string row(const std::string& wetting, const std::string& wetdry) {
 }  // namespace
 
 TEST(HufWetting, ConversionsAreListedFiveToALineUnderOneHeading) {
-    HufModel m(7, 1, {10, 0, -10}, {Period{1.0f, 1, 0}});
+    HufModel m(7, 1, {10, 0, -10}, {Period{1.0f, 1, 1.0f, 0}});
     m.read(row("1.0 1 0", "CONSTANT 0\n"));
     m.all_heads(5.0);
     for (int J = 1; J <= 6; ++J) m.head(J, 1, 1) = -1.0;  // below the bottom
     m.property_pass();
-    for (int J = 1; J <= 6; ++J) EXPECT_EQ(m.ibound(J, 1, 1), 0);
+    for (int J = 1; J <= 6; ++J) EXPECT_EQ(m.IBOUND(J, 1, 1), 0);
     EXPECT_EQ(m.head(3, 1, 1), -77.0);
-    EXPECT_EQ(m.ibound(7, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(7, 1, 1), 1);
     const std::string list = m.listing();
     EXPECT_TRUE(contains(list,
                          "\n \n CELL CONVERSIONS FOR ITER.=  0  LAYER=  1  STEP=  0  PERIOD=  0   (ROW,COL)\n"
@@ -42,21 +42,21 @@ TEST(HufWetting, ConversionsAreListedFiveToALineUnderOneHeading) {
 
 TEST(HufWetting, ACellRewettedToItsBottomDriesAgainInTheSameCheck) {
     // Wetting factor 0: the rewetted head is the bottom itself.
-    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 0}});
+    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 1.0f, 0}});
     m.read(row("0.0 1 0", "CONSTANT 2.0\n"));
     m.all_heads(5.0);
-    m.ibound(2, 1, 1) = 0;
+    m.IBOUND(2, 1, 1) = 0;
     m.head(2, 1, 1) = -77.0;
     m.property_pass();
-    EXPECT_EQ(m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 0);
     EXPECT_TRUE(contains(m.listing(), "\n    WET(  1,  2)   DRY(  1,  2)   \n")) << m.listing();
 }
 
 TEST(HufWetting, ACellIsRewettedFromItsNeighbourAndStartsTheStepAtItsBottom) {
-    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 0}});
+    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 1.0f, 0}});
     m.read(row("0.5 1 0", "CONSTANT 2.0\n"));
     m.all_heads(5.0);
-    m.ibound(2, 1, 1) = 0;
+    m.IBOUND(2, 1, 1) = 0;
     m.head(2, 1, 1) = -77.0;
     m.sim.HPREV()[0] = m.sim.HPREV()[1] = 4.0f;
     GWF1HUF2AD(m.sim);
@@ -64,16 +64,16 @@ TEST(HufWetting, ACellIsRewettedFromItsNeighbourAndStartsTheStepAtItsBottom) {
     EXPECT_EQ(m.sim.HPREV()[1], 0.0f);  // the bottom of the dry cell
     m.property_pass();
     // The cell below (head 5) reaches 0 + 2: the new head lies halfway.
-    EXPECT_EQ(m.ibound(2, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 1);
     EXPECT_DOUBLE_EQ(m.head(2, 1, 1), 2.5);
     EXPECT_TRUE(contains(m.listing(), "\n    WET(  1,  2)   \n"));
 }
 
 TEST(HufWetting, ASpecifiedHeadCellThatGoesDryStopsTheRun) {
-    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 0}});
+    HufModel m(3, 1, {10, 0, -10}, {Period{1.0f, 1, 1.0f, 0}});
     m.read(row("1.0 1 0", "CONSTANT 0\n"));
     m.all_heads(5.0);
-    m.ibound(3, 1, 1) = -1;
+    m.IBOUND(3, 1, 1) = -1;
     m.head(3, 1, 1) = -2.0;
     expect_stop([&] { m.property_pass(); });
     const std::string list = m.listing();

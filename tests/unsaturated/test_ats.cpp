@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_reader.hpp"
+#include "support/step_lengths.hpp"
 #include "unsaturated/ats1.hpp"
 #include "unsaturated/ref_model.hpp"
 
@@ -17,26 +17,6 @@ using namespace reftest;
 using namespace vld;
 
 namespace {
-
-// The records of a step-length file: period, period length, count, lengths.
-struct PeriodRecord {
-    int period = 0;
-    float length = 0.0f;
-    std::vector<float> steps;
-};
-std::vector<PeriodRecord> read_step_lengths(const std::string& path) {
-    vtest::ByteReader in = vtest::ByteReader::from_file(path);
-    std::vector<PeriodRecord> out;
-    while (!in.at_end()) {
-        PeriodRecord r;
-        r.period = in.i32();
-        r.length = in.f32();
-        const int n = in.i32();
-        for (int i = 0; i < n; ++i) r.steps.push_back(in.f32());
-        out.push_back(r);
-    }
-    return out;
-}
 
 // The end of each step (time in its period) from a formatted saturation file
 // of one column of NUMLAY cells written at every step.
@@ -198,7 +178,7 @@ TEST(AdaptiveSteps, PeriodRecordHoldsEveryStepNumberOfThePeriod) {
     EXPECT_EQ(ATSENDPER, 1);
     io.close_all();
 
-    const std::vector<PeriodRecord> records = read_step_lengths(box.path("m.tim"));
+    const std::vector<vtest::StepLengthRecord> records = vtest::read_step_lengths(box.path("m.tim"));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].period, 1);
     EXPECT_EQ(records[0].length, 10.0f);
@@ -246,7 +226,7 @@ TEST(AdaptiveSteps, DiffusionUnderAdaptiveStepsFollowsErfc) {
     const auto ch = r.volumes("   CONSTANT HEAD");
     EXPECT_NEAR(ch.first, stored, 1e-4 * stored);
 
-    const std::vector<PeriodRecord> records = read_step_lengths(r.box.path("m.tim"));
+    const std::vector<vtest::StepLengthRecord> records = vtest::read_step_lengths(r.box.path("m.tim"));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].length, 50.0f);
     ASSERT_EQ(records[0].steps.size(), 80u);

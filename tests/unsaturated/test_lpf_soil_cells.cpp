@@ -56,12 +56,12 @@ TEST(LpfSoilCells, SoilCellsBelowTheirBottomStayActive) {
     m.all_heads(-5.0);
     m.soil(1, 1, 1) = m.soil(2, 1, 1) = 1;
     m.pass(1);
-    EXPECT_EQ(m.ibound(1, 1, 1), 1);
-    EXPECT_EQ(m.ibound(2, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(1, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 1);
     EXPECT_EQ(m.head(1, 1, 1), -5.0);
     EXPECT_EQ(m.cr(1, 1, 1), 2.0f);  // HK 2 x thickness 1, harmonic mean of equal cells of width 1
     EXPECT_EQ(m.cr(2, 1, 1), 0.0f);  // toward the dried cell
-    EXPECT_EQ(m.ibound(3, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(3, 1, 1), 0);
     EXPECT_EQ(m.head(3, 1, 1), -888.0);
     EXPECT_TRUE(contains(m.listing(),
                          " CELL CONVERSIONS FOR ITER.=  1  LAYER=  1  STEP=  1  PERIOD=   1   (ROW,COL)\n"
@@ -91,12 +91,12 @@ TEST(LpfSoilCells, OrdinaryCellBesideSoilCellsRewetsByItsOwnRule) {
         m.lpf().HEADDRY = -888.0f;
         m.soil(1, 1, 1) = 1;
         m.head(1, 1, 1) = -0.2;  // the soil cell beside it, above the threshold
-        m.ibound(2, 1, 1) = 0;
+        m.IBOUND(2, 1, 1) = 0;
         m.head(2, 1, 1) = -888.0;
         m.wetdry(2, 1, 1) = c.wetdry;
         m.head(1, 1, 2) = m.head(2, 1, 2) = c.head_below;
         m.pass(1);
-        EXPECT_EQ(m.ibound(2, 1, 1), c.rewets ? 1 : 0);
+        EXPECT_EQ(m.IBOUND(2, 1, 1), c.rewets ? 1 : 0);
         EXPECT_EQ(contains(m.listing(), "WET(  1,  2)"), c.rewets);
     }
 }
@@ -196,10 +196,10 @@ TEST(LpfSoilCells, PreparationOfAPass) {
     m.bot(3, 1, 1) = 0.0f;  // top equals bottom
     m.soil(3, 1, 1) = 0;
     UNZ1LPF1SP(m.sim);
-    EXPECT_EQ(m.ibound(1, 1, 1), 1);
-    EXPECT_EQ(m.ibound(2, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(1, 1, 1), 1);
+    EXPECT_EQ(m.IBOUND(2, 1, 1), 0);
     EXPECT_EQ(m.head(2, 1, 1), static_cast<double>(888.88f));
-    EXPECT_EQ(m.ibound(3, 1, 1), 0);
+    EXPECT_EQ(m.IBOUND(3, 1, 1), 0);
     EXPECT_EQ(m.head(3, 1, 1), -888.0);
     const std::string out = m.listing();
     EXPECT_TRUE(contains(out,
