@@ -12,6 +12,7 @@
 
 #include "docs/stress_model.hpp"
 #include "support/budget_file.hpp"
+#include "support/step_lengths.hpp"
 
 namespace {
 
@@ -48,24 +49,12 @@ TEST(OutputUnsaturated, StepLengthFileHoldsTheLastLengthOfEveryNominalStep) {
     // one of 0.5 day cut to end the period (number 5); no step carries 3.
     ModelRun r(OC_END, {{"model.ats", "42 100\n5.0 0.01 1.5 2.0\n"}}, "ATS 20 model.ats\n");
     ASSERT_EQ(r.status, 0);
-    vtest::ByteReader in = vtest::ByteReader::from_file(r.s.path("model.tim"));
-    struct Period {
-        int number;
-        float length;
-        std::vector<float> steps;
-    };
-    std::vector<Period> periods;
-    while (!in.at_end()) {
-        Period p{in.i32(), in.f32(), {}};
-        const int n = in.i32();
-        for (int k = 0; k < n; ++k) p.steps.push_back(in.f32());
-        periods.push_back(p);
-    }
+    const std::vector<vtest::StepLengthRecord> periods = vtest::read_step_lengths(r.s.path("model.tim"));
     ASSERT_EQ(periods.size(), 2u);
-    EXPECT_EQ(periods[0].number, 1);
+    EXPECT_EQ(periods[0].period, 1);
     EXPECT_FLOAT_EQ(periods[0].length, 1.0f);
     EXPECT_EQ(periods[0].steps, std::vector<float>({1.0f}));
-    EXPECT_EQ(periods[1].number, 2);
+    EXPECT_EQ(periods[1].period, 2);
     EXPECT_FLOAT_EQ(periods[1].length, 10.0f);
     ASSERT_EQ(periods[1].steps.size(), 5u);
     const float expected[5] = {2.0f, 3.0f, 0.0f, 4.5f, 0.5f};
