@@ -450,7 +450,7 @@ void set_location(std::int32_t* loc, std::int64_t n, int NC, int NR) {
 
 }  // namespace
 
-void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose, SolvePass pass) {
+void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float head_criterion, float residual_criterion, SolvePass pass) {
     Units& io = sim.io;
     PcgCall c{};
     c.NC = sim.NUMCOL;
@@ -723,7 +723,7 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
         rmax = rmax * P.PCGDAMP;
 
         // Closure.
-        if (std::fabs(hmax) <= hclose && std::fabs(rmax) <= rclose) {
+        if (std::fabs(hmax) <= head_criterion && std::fabs(rmax) <= residual_criterion) {
             inner_closed = true;
             if (MXITER == 1 || k == 1) sim.CONVFLG = 1;
         }
