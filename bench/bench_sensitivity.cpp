@@ -92,7 +92,7 @@ public:
         const double dt = seconds_since(t);
         std::int64_t inner = 0;
         for (std::int64_t e = start; e < p.history_length && first[e] >= 0; ++e) ++inner;
-        if (r.solve_kind == vld::SOLVE_SENSITIVITIES) {
+        if (r.pass == vld::SolvePass::Sensitivity) {
             sens_solve += dt;
             sens_inner += inner;
         } else {

@@ -153,11 +153,11 @@ public:
         s.GZ.allocate(s.GZ.used());
         s.IG.allocate(s.IG.used());
         assemble(g);
-        vld::allocate_solver(s, kind.slot);
+        vld::solver_allocate(s, kind.slot);
         s.X.allocate(s.X.used());
         s.Z.allocate(s.Z.used());
         s.IX.allocate(s.IX.used());
-        vld::read_solver(s, kind.slot);
+        vld::solver_read(s, kind.slot);
         start_.assign(s.HNEW(), s.HNEW() + n);
     }
     ~Model() { std::remove(input_.c_str()); }
@@ -286,7 +286,7 @@ void run_solver(benchmark::State& state, const SolverKind* kind, GridSize g) {
         for (sim.ITERNUM = 1; sim.ITERNUM <= sim.MXITER; ++sim.ITERNUM) {
             const std::int64_t mark = kind->prepare_call ? kind->prepare_call(sim) : 0;
             sim.CONVFLG = 0;
-            vld::solver_iteration(sim, kind->slot, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
+            vld::solver_solve(sim, kind->slot, sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
             ++outer;
             if (kind->inner_after_call) inner += kind->inner_after_call(sim, mark);
             if (sim.IFAIL != 0 || sim.CONVFLG == 1) {

@@ -2,6 +2,9 @@
 # Lays out every C++ file of the repository (src/, tests/, bench/, fuzz/) as
 # .clang-format says; with --check it changes nothing and fails, naming the
 # files and lines, when a file is laid out otherwise (.ci/run runs it so).
+# The driver's routine list, src/driver/services_list.inc, is one of them:
+# clang-format reads an .inc file as C++, so its macro lines keep one entry
+# to a line and the comments of consecutive entries line up in one column.
 # The layout is that of clang-format 14; another major version may lay some
 # lines out otherwise, so the check needs version 14.
 set -euo pipefail
@@ -11,7 +14,7 @@ if ! command -v clang-format >/dev/null 2>&1; then
   exit 1
 fi
 version=$(clang-format --version | sed -n 's/.*version \([0-9]*\)\..*/\1/p')
-mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.hpp' 'tests/*.cpp' 'tests/*.hpp' \
+mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.hpp' 'src/*.inc' 'tests/*.cpp' 'tests/*.hpp' \
   'bench/*.cpp' 'bench/*.hpp' 'fuzz/*.cpp' 'fuzz/*.hpp')
 if [ "${1:-}" = "--check" ]; then
   if [ "$version" != "14" ]; then

@@ -1,7 +1,8 @@
 // The routines of the solver in a name-file slot, made from the solver table
 // (solvers/solver_table.hpp): the driver's services and the tests' solver
-// harnesses reach every solver through these three calls. A slot that holds
-// no solver calls nothing.
+// harnesses reach every solver through these three calls, which bear the
+// names of the driver's services that forward to them. A slot that holds no
+// solver calls nothing.
 #pragma once
 
 #include "context/simulation.hpp"
@@ -10,7 +11,7 @@
 namespace vld {
 
 // Allocate phase of the solver (PREFIX##ALG).
-inline void allocate_solver(Simulation& sim, int solver_slot) {
+inline void solver_allocate(Simulation& sim, int solver_slot) {
     switch (solver_slot) {
 #define VLD_SOLVER_ALLOCATE(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) \
     case slot::SLOT: PREFIX##ALG(sim, sim.MEMBER); break;
@@ -22,7 +23,7 @@ inline void allocate_solver(Simulation& sim, int solver_slot) {
 
 // Global read phase of the solver (PREFIX##RPG); nothing for a solver that
 // reads all its input when it allocates (READS 0).
-inline void read_solver(Simulation& sim, int solver_slot) {
+inline void solver_read(Simulation& sim, int solver_slot) {
     switch (solver_slot) {
 #define VLD_SOLVER_READ_1(SLOT, PREFIX, MEMBER) \
     case slot::SLOT:                            \
@@ -39,11 +40,11 @@ inline void read_solver(Simulation& sim, int solver_slot) {
 }
 
 // One solve call of the solver (PREFIX##AP, solver_call.hpp).
-inline void solver_iteration(Simulation& sim, int solver_slot, double* heads, float hclose, float rclose,
-                             SolvePass pass) {
+inline void solver_solve(Simulation& sim, int solver_slot, double* heads, float head_criterion,
+                         float residual_criterion, SolvePass pass) {
     switch (solver_slot) {
 #define VLD_SOLVER_SOLVE(SLOT, PREFIX, STATE, MEMBER, READS, OFFERED) \
-    case slot::SLOT: PREFIX##AP(sim, sim.MEMBER, heads, hclose, rclose, pass); break;
+    case slot::SLOT: PREFIX##AP(sim, sim.MEMBER, heads, head_criterion, residual_criterion, pass); break;
         VLD_SOLVER_TABLE(VLD_SOLVER_SOLVE)
 #undef VLD_SOLVER_SOLVE
         default: break;

@@ -134,7 +134,7 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         if (soil_flow && has(sim, slot::SEV)) svc.UNZ1SEV1FM(sim);
         if (soil_flow && has(sim, slot::RZE)) svc.UNZ1RZE1FM(sim);
         if (nothing_to_solve(sim, sim.GZ, sim.loc.HNEW)) return;
-        call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SOLVE_HEADS}, "FLOW");
+        call_solvers(sim, svc, SolveRequest{sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow}, "FLOW");
         if (sim.IFAIL > 0) {
             if (d.IBEFLG == 2) svc.PES1BAS6ER(sim);
             error_stop(sim);

@@ -57,7 +57,8 @@ PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
         derivative_terms(sim, svc);
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (nothing_to_solve(sim, sim.Z, d.HSENS)) return PositionEnd::Solved;
-        call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SOLVE_SENSITIVITIES}, "SENSITIVITY");
+        call_solvers(sim, svc, SolveRequest{sim.HSENS(), d.HCLOSESEN, d.RCLOSESEN, SolvePass::Sensitivity},
+                     "SENSITIVITY");
         if (sim.IFAIL > 0) return PositionEnd::LeaveLoop;
         if (sim.CONVFLG == 1) return PositionEnd::Solved;
         if (sim.empty_soil_cells > 0) break;  // the same matrix, the same empty equations

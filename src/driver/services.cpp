@@ -102,13 +102,12 @@ FixedStr<10> ProductionServices::parameter_name(const Simulation& sim, int SENPI
 // --- solvers
 
 // The routine of the solver table's line for the slot.
-void ProductionServices::solver_allocate(Simulation& sim, int slot) { allocate_solver(sim, slot); }
+void ProductionServices::solver_allocate(Simulation& sim, int slot) { vld::solver_allocate(sim, slot); }
 
-void ProductionServices::solver_read(Simulation& sim, int slot) { read_solver(sim, slot); }
+void ProductionServices::solver_read(Simulation& sim, int slot) { vld::solver_read(sim, slot); }
 
 void ProductionServices::solver_solve(Simulation& sim, int slot, const SolveRequest& request) {
-    const SolvePass pass = request.solve_kind == SOLVE_SENSITIVITIES ? SolvePass::Sensitivity : SolvePass::Flow;
-    solver_iteration(sim, slot, request.heads, request.hclose, request.rclose, pass);
+    vld::solver_solve(sim, slot, request.heads, request.head_criterion, request.residual_criterion, request.pass);
 }
 
 void ProductionServices::GMGFREE(Simulation& sim) { vld::GMGFREE(sim.gmg); }

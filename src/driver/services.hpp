@@ -22,20 +22,17 @@
 
 namespace vld {
 
-// The solvers' solve-kind codes.
-inline constexpr int SOLVE_HEADS = 0;
-inline constexpr int SOLVE_SENSITIVITIES = 3;
-
 // One call of a solver's solve routine. The flow solution and the sensitivity
-// solves use the same call with different heads, closure criteria and kind:
-// for SOLVE_SENSITIVITIES each solver prints no per-iteration output (its
-// print flag 3, the summary only when the solve fails), the direct solver
-// keeps its factorization (coefficient-change flag 0).
+// solves use the same call with different heads, closure criteria and pass,
+// which the solver receives as they stand (solvers/solver_call.hpp): in a
+// sensitivity pass each solver prints no per-iteration output (its print
+// flag 3, the summary only when the solve fails), the direct solver keeps its
+// factorization (coefficient-change flag 0).
 struct SolveRequest {
-    double* heads = nullptr;  // HNEW, or HSENS for a sensitivity solve
-    float hclose = 0.0f;      // HCLOSE, or HCLOSESEN
-    float rclose = 0.0f;      // RCLOSE, or RCLOSESEN
-    int solve_kind = SOLVE_HEADS;
+    double* heads = nullptr;          // HNEW, or HSENS for a sensitivity solve
+    float head_criterion = 0.0f;      // HCLOSE, or HCLOSESEN
+    float residual_criterion = 0.0f;  // RCLOSE, or RCLOSESEN
+    SolvePass pass = SolvePass::Flow;
 };
 
 // The solver types, their slots and names: SOLVER_TYPES of

@@ -160,6 +160,8 @@ FaceDerivative horizontal_derivative(const UnitGrid& g, HorizontalType type, Fac
         SSEN1HUF2PGET(g.io, HKU, HANIU, gamma, g.NUMCOL, g.NUMROW, g.NHGU, In, Jn, g.UNITGEOM, g.ZONEARR, g.NZONEARR,
                       g.MULTARR, g.NMULTARR, cl.u, g.out_unit, g.T);
         const float G = g.GRNDSURF[col.c];
+        // The decay multiplier is that of the unit's part clipped to the head, the part whose decay the property
+        // pass puts into HK and HKCOL, so that the derivative is that of the conductance the equations hold.
         const UnitPiece p = saturated_piece(g, Jn, In, K, cl.u);
         const double hani = along_columns ? HANIU : 1.0f;
         switch (type) {

@@ -306,7 +306,8 @@ void report_iterations(GlobalState& sim, const De45& D, const char* word, int co
 
 }  // namespace
 
-void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
+void DE45AP(GlobalState& sim, De45& D, double* heads, float head_criterion, float /*residual_criterion*/,
+            SolvePass pass) {
     const solver::Equations eq(sim);
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
     const std::int64_t NRC = eq.NRC, N = eq.N;
@@ -471,13 +472,13 @@ void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float /*rclo
             // External iteration through the driver's outer loop.
             const int it = sim.ITERNUM;
             if (it >= 1 && it <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, it, largest.change, big_at);
-            sim.CONVFLG = largest.big <= hclose ? 1 : 0;
+            sim.CONVFLG = largest.big <= head_criterion ? 1 : 0;
             if (sim.CONVFLG == 1 || it == sim.MXITER)
                 report_iterations(sim, D, "EXTERNAL", std::clamp(it, 0, D.D4ITMAX), print_flag, hmax_hist, hloc_hist);
             return;
         }
         if (k <= D.D4ITMAX) solver::record_change(hmax_hist, hloc_hist, k, largest.change, big_at);
-        sim.CONVFLG = largest.big <= hclose ? 1 : 0;
+        sim.CONVFLG = largest.big <= head_criterion ? 1 : 0;
         reuse = 1;
         if (sim.CONVFLG == 1 || k == D.D4INNER) {
             report_iterations(sim, D, "INTERNAL", k, print_flag, hmax_hist, hloc_hist);

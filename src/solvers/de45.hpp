@@ -63,7 +63,7 @@ void DE45RPG(GlobalState& sim, De45& D);
 // cells differs from the one of the last numbering, the cells are numbered
 // and the matrix eliminated anew whatever IFREQ asks. The coefficient arrays
 // and IBOUND are only read.
-void DE45AP(GlobalState& sim, De45& D, double* heads, float hclose, float rclose, SolvePass pass);
+void DE45AP(GlobalState& sim, De45& D, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 // The ordering code for a grid, and the default MXBW that goes with it.
 int d4_ordering(int NUMCOL, int NUMROW, int NUMLAY, int& default_MXBW);

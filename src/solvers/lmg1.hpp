@@ -19,6 +19,6 @@ struct Lmg1 {};
 // Read phase and solve call of the slot: they do nothing (LMG1ALG has ended
 // the run before either could be called).
 void LMG1RPG(GlobalState& sim, Lmg1& L);
-void LMG1AP(GlobalState& sim, Lmg1& L, double* heads, float hclose, float rclose, SolvePass pass);
+void LMG1AP(GlobalState& sim, Lmg1& L, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 }  // namespace vld

@@ -240,13 +240,51 @@ struct PcgCall {
     double* H;
     double *PCGPROD, *PCGPRES, *PCGDIR, *PCGHSTART;
     float *PCGDIAG, *PCGHCSAVE;
+    // The iteration history of the time step.
+    float *PCGHMAX, *PCGRMAX;
+    std::int32_t *PCGHLOC, *PCGRLOC, *PCGFIRST;
 
     RowFrame row(int k, int i) const {
-        return {(static_cast<std::int64_t>(k) * NR + i) * NC, i > 0, i<NR - 1, k> 0, k < NL - 1};
+        const bool back = i > 0;
+        const bool front = i < NR - 1;
+        const bool above = k > 0;
+        const bool below = k < NL - 1;
+        return {(static_cast<std::int64_t>(k) * NR + i) * NC, back, front, above, below};
     }
     // Pivot of the scaling: the square root of the negated full diagonal.
     float scale_of(std::int64_t n) const { return std::sqrt(-HC[n]); }
 };
+
+// The call's views of the grid, the equations, the heads it solves for and
+// the solver's work space.
+PcgCall bind_call(GlobalState& sim, const Pcg2& P, double* heads) {
+    PcgCall c{};
+    c.NC = sim.NUMCOL;
+    c.NR = sim.NUMROW;
+    c.NL = sim.NUMLAY;
+    c.NRC = static_cast<std::int64_t>(c.NC) * c.NR;
+    c.N = c.NRC * c.NL;
+    c.IB = sim.IBOUND();
+    c.CR = sim.CR();
+    c.CC = sim.CC();
+    c.CV = sim.CV();
+    c.HC = sim.HEADCOEF();
+    c.RIGHTSIDE = sim.RIGHTSIDE();
+    c.R = sim.BUFF();
+    c.H = heads;
+    c.PCGPROD = sim.Z.ptr(P.PCGPROD);
+    c.PCGPRES = sim.Z.ptr(P.PCGPRES);
+    c.PCGDIR = sim.Z.ptr(P.PCGDIR);
+    c.PCGHSTART = sim.Z.ptr(P.PCGHSTART);
+    c.PCGDIAG = sim.X.ptr(P.PCGDIAG);
+    c.PCGHCSAVE = sim.X.ptr(P.PCGHCSAVE);
+    c.PCGHMAX = sim.X.ptr(P.PCGHMAX);
+    c.PCGRMAX = sim.X.ptr(P.PCGRMAX);
+    c.PCGHLOC = sim.IX.ptr(P.PCGHLOC);
+    c.PCGRLOC = sim.IX.ptr(P.PCGRLOC);
+    c.PCGFIRST = sim.IX.ptr(P.PCGFIRST);
+    return c;
+}
 
 // Forms the incomplete-Cholesky pivots and the forward pass of the first
 // inner iteration, with the diagonal increment raised after every pivot of
@@ -314,39 +352,86 @@ bool mic_factor_forward(PcgCall& c, float relax, float& sign_reference) {
     }
 }
 
-// Forward pass with the pivots of the first inner iteration.
+// The loops over the cells of an inner iteration are functions of their own:
+// the row functions of the two sweeps, reached through a table, and the
+// product, the direction and the update, which are never inlined
+// ([[gnu::noinline]]). Each loop is then compiled alone, and its code does
+// not change as the routine that calls it grows.
+
+// One row of the forward pass, y = (r - the lower neighbours' terms) / D,
+// with the row's conductances to the next column (cr), pivots (d), IBOUND
+// (ib), residual (r) and y, and the conductances and y of the row behind
+// (ccb, yb) and of the layer above (cva, ya). Whether those exist is fixed
+// for the row, so that the column loop runs without testing it.
+template <bool BACK, bool ABOVE>
+void forward_row(const float* cr, const float* d, const std::int32_t* ib, const float* r, double* y, const float* ccb,
+                 const double* yb, const float* cva, const double* ya, int NC) {
+    // Lower neighbours that are not active hold y = 0, so their
+    // terms vanish as the dropping rule asks.
+    // The previous column's term is subtracted last: it is the only
+    // one on the recurrence from cell to cell.
+    double left = 0.0;  // y of the previous column
+    for (int j = 0; j < NC; ++j) {
+        double t = r[j];
+        if constexpr (BACK) t -= ccb[j] * yb[j];
+        if constexpr (ABOVE) t -= cva[j] * ya[j];
+        if (j > 0) t -= cr[j - 1] * left;
+        if (ib[j] > 0) {
+            // The reciprocal of the pivot does not depend on the
+            // previous cell, so the division leaves the recurrence.
+            left = t * (1.0 / d[j]);
+            y[j] = left;
+        } else {
+            left = y[j];
+        }
+    }
+}
+
+// One row of the backward pass from the last column, z = y - (the upper
+// neighbours' terms) / D, with the conductances and z of the row in front
+// (ccf, zf) and of the layer below (cvb, zb), whose existence is fixed for
+// the row.
+template <bool FRONT, bool BELOW>
+void backward_row(const float* cr, const float* d, const std::int32_t* ib, const double* y, double* z, const float* ccf,
+                  const double* zf, const float* cvb, const double* zb, int NC) {
+    double right = 0.0;  // z of the next column
+    for (int j = NC - 1; j >= 0; --j) {
+        if (ib[j] <= 0) {
+            right = z[j];
+            continue;
+        }
+        // The next column's term, on the recurrence, is added last.
+        double s = 0.0;
+        if constexpr (FRONT) s += ccf[j] * zf[j];
+        if constexpr (BELOW) s += cvb[j] * zb[j];
+        if (j < NC - 1) s += cr[j] * right;
+        right = y[j] - s * (1.0 / d[j]);
+        z[j] = right;
+    }
+}
+
+// The rows by their neighbours: 1 a row behind (forward) or in front
+// (backward), 2 a layer above (forward) or below (backward).
+using ForwardRow = void (*)(const float*, const float*, const std::int32_t*, const float*, double*, const float*,
+                            const double*, const float*, const double*, int);
+using BackwardRow = void (*)(const float*, const float*, const std::int32_t*, const double*, double*, const float*,
+                             const double*, const float*, const double*, int);
+constexpr ForwardRow forward_rows[4] = {forward_row<false, false>, forward_row<true, false>, forward_row<false, true>,
+                                        forward_row<true, true>};
+constexpr BackwardRow backward_rows[4] = {backward_row<false, false>, backward_row<true, false>,
+                                          backward_row<false, true>, backward_row<true, true>};
+
+// Forward pass with the pivots of the first inner iteration: y into PCGPROD.
 void mic_forward(const PcgCall& c) {
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
             const RowFrame f = c.row(k, i);
-            const float* cr = c.CR + f.base;
             double* y = c.PCGPROD + f.base;
-            const float* r = c.R + f.base;
-            const float* d = c.PCGDIAG + f.base;
-            const std::int32_t* ib = c.IB + f.base;
-            const float* ccb = f.back ? c.CC + f.base - c.NC : nullptr;
-            const double* yb = f.back ? y - c.NC : nullptr;
-            const float* cva = f.above ? c.CV + f.base - c.NRC : nullptr;
-            const double* ya = f.above ? y - c.NRC : nullptr;
-            // Lower neighbours that are not active hold y = 0, so their
-            // terms vanish as the dropping rule asks.
-            // The previous column's term is subtracted last: it is the only
-            // one on the recurrence from cell to cell.
-            double left = 0.0;  // y of the previous column
-            for (int j = 0; j < c.NC; ++j) {
-                double t = r[j];
-                if (ccb) t -= ccb[j] * yb[j];
-                if (cva) t -= cva[j] * ya[j];
-                if (j > 0) t -= cr[j - 1] * left;
-                if (ib[j] > 0) {
-                    // The reciprocal of the pivot does not depend on the
-                    // previous cell, so the division leaves the recurrence.
-                    left = t * (1.0 / d[j]);
-                    y[j] = left;
-                } else {
-                    left = y[j];
-                }
-            }
+            // Pointers of a neighbour row or layer are formed only where it exists.
+            forward_rows[(f.back ? 1 : 0) | (f.above ? 2 : 0)](
+                c.CR + f.base, c.PCGDIAG + f.base, c.IB + f.base, c.R + f.base, y,
+                f.back ? c.CC + f.base - c.NC : nullptr, f.back ? y - c.NC : nullptr,
+                f.above ? c.CV + f.base - c.NRC : nullptr, f.above ? y - c.NRC : nullptr, c.NC);
         }
     }
 }
@@ -356,35 +441,17 @@ void mic_backward(const PcgCall& c) {
     for (int k = c.NL - 1; k >= 0; --k) {
         for (int i = c.NR - 1; i >= 0; --i) {
             const RowFrame f = c.row(k, i);
-            const float* cr = c.CR + f.base;
-            const double* y = c.PCGPROD + f.base;
             double* z = c.PCGPRES + f.base;
-            const float* d = c.PCGDIAG + f.base;
-            const std::int32_t* ib = c.IB + f.base;
-            const float* ccf = f.front ? c.CC + f.base : nullptr;
-            const double* zf = f.front ? z + c.NC : nullptr;
-            const float* cvb = f.below ? c.CV + f.base : nullptr;
-            const double* zb = f.below ? z + c.NRC : nullptr;
-            double right = 0.0;  // z of the next column
-            for (int j = c.NC - 1; j >= 0; --j) {
-                if (ib[j] <= 0) {
-                    right = z[j];
-                    continue;
-                }
-                // The next column's term, on the recurrence, is added last.
-                double s = 0.0;
-                if (ccf) s += ccf[j] * zf[j];
-                if (cvb) s += cvb[j] * zb[j];
-                if (j < c.NC - 1) s += cr[j] * right;
-                right = y[j] - s * (1.0 / d[j]);
-                z[j] = right;
-            }
+            backward_rows[(f.front ? 1 : 0) | (f.below ? 2 : 0)](
+                c.CR + f.base, c.PCGDIAG + f.base, c.IB + f.base, c.PCGPROD + f.base, z,
+                f.front ? c.CC + f.base : nullptr, f.front ? z + c.NC : nullptr, f.below ? c.CV + f.base : nullptr,
+                f.below ? z + c.NRC : nullptr, c.NC);
         }
     }
 }
 
 // q = A p into PCGPROD (0 for cells that are not active); returns p'q.
-double matrix_product(const PcgCall& c, bool scaled) {
+[[gnu::noinline]] double matrix_product(const PcgCall& c, bool scaled) {
     double pi = 0.0;
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
@@ -448,42 +515,13 @@ void set_location(std::int32_t* loc, std::int64_t n, int NC, int NR) {
     loc[2] = c.column;
 }
 
-}  // namespace
-
-void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose, SolvePass pass) {
-    Units& io = sim.io;
-    PcgCall c{};
-    c.NC = sim.NUMCOL;
-    c.NR = sim.NUMROW;
-    c.NL = sim.NUMLAY;
-    c.NRC = static_cast<std::int64_t>(c.NC) * c.NR;
-    c.N = c.NRC * c.NL;
-    c.IB = sim.IBOUND();
-    c.CR = sim.CR();
-    c.CC = sim.CC();
-    c.CV = sim.CV();
-    c.HC = sim.HEADCOEF();
-    c.RIGHTSIDE = sim.RIGHTSIDE();
-    c.R = sim.BUFF();
-    c.H = heads;
-    c.PCGPROD = sim.Z.ptr(P.PCGPROD);
-    c.PCGPRES = sim.Z.ptr(P.PCGPRES);
-    c.PCGDIR = sim.Z.ptr(P.PCGDIR);
-    c.PCGHSTART = sim.Z.ptr(P.PCGHSTART);
-    c.PCGDIAG = sim.X.ptr(P.PCGDIAG);
-    c.PCGHCSAVE = sim.X.ptr(P.PCGHCSAVE);
-    float* hmax_hist = sim.X.ptr(P.PCGHMAX);
-    float* rmax_hist = sim.X.ptr(P.PCGRMAX);
-    std::int32_t* hloc_hist = sim.IX.ptr(P.PCGHLOC);
-    std::int32_t* rloc_hist = sim.IX.ptr(P.PCGRLOC);
-    std::int32_t* first_hist = sim.IX.ptr(P.PCGFIRST);
-    const int MXITER = sim.MXITER;
-    const int limitation = pass == SolvePass::Flow ? P.PCGMUTE : SENSITIVITY_PRINT_MODE;
-    const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
-
-    // Preparation.
+// Preparation: the relaxation factor of the polynomial preconditioner,
+// HEADCOEF saved while the equations are scaled, the vectors and pivots
+// cleared, the heads at the call's start kept for the damping, and the bound
+// cleared.
+void prepare_call(PcgCall& c, Pcg2& P, int MXITER, bool scale) {
+    const std::int64_t N = c.N;
     if (P.PCGPREC != 1) P.PCGRELAX = 1.0f;
-    const bool scale = P.PCGPREC == 2;
     if (scale) std::copy(c.HC, c.HC + N, c.PCGHCSAVE);
     std::fill(c.PCGPROD, c.PCGPROD + N, 0.0);
     std::fill(c.PCGPRES, c.PCGPRES + N, 0.0);
@@ -491,17 +529,17 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
     if (MXITER > 1) std::copy(c.H, c.H + N, c.PCGHSTART);
     if (P.PCGPREC == 1) std::fill(c.PCGDIAG, c.PCGDIAG + N, 0.0f);
     P.B = 0.0f;
-    float sign_reference = 0.0f;
+}
 
-    // Soil cells whose equations are empty are left out of this call only:
-    // they are active again when it ends, however it ends.
-    solver::EmptySoilEquations empty(sim);
-    struct RestoreAtEnd {
-        solver::EmptySoilEquations& e;
-        ~RestoreAtEnd() { e.restore(); }
-    } restore_at_end{empty};
-
-    // Cut inactive cells out of the equations and form the residual.
+// Cuts inactive cells out of the equations and forms the residual in BUFF;
+// when scaling, HEADCOEF of each cell becomes its full diagonal. A cell
+// without conductances and head coefficient is cut out (IBOUND 0), unless it
+// is a soil cell: that one is left out of this call only. Returns false,
+// with HEADCOEF restored and the failure written, when a full diagonal to be
+// scaled is not negative.
+bool cut_inactive_cells(GlobalState& sim, PcgCall& c, solver::EmptySoilEquations& empty, bool scale) {
+    Units& io = sim.io;
+    const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
     for (int k = 0; k < c.NL; ++k) {
         for (int i = 0; i < c.NR; ++i) {
             const RowFrame f = c.row(k, i);
@@ -532,13 +570,14 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                 // coefficient is zero too: then its row of the matrix is
                 // zero. A cell with storage or a head-dependent term still
                 // has an equation of its own, and it is solved. A soil cell
-                // is never cut out: it is left out of this call only.
-                if (csum == 0.0 && c.HC[n] == 0.0f && empty.soil_cell(n)) {
-                    empty.leave_out(n);
-                    c.R[n] = 0.0f;
-                    continue;
-                }
+                // is never cut out: it is left out of this call only, and
+                // only such a row asks whether the cell is one.
                 if (csum == 0.0 && c.HC[n] == 0.0f) {
+                    if (empty.soil_cell(n)) {
+                        empty.leave_out(n);
+                        c.R[n] = 0.0f;
+                        continue;
+                    }
                     const solver::CellLocation at = solver::locate(n, c.NC, c.NR);
                     io.write(sim.IULIST,
                              "(1X,'NODE (LAYER,ROW,COL)',3I4,' MADE INACTIVE BY PCG BECAUSE ALL CONDUCTANCES TO NODE "
@@ -571,78 +610,183 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
                         std::copy(c.PCGHCSAVE, c.PCGHCSAVE + N, c.HC);
                         solver::write_failure(sim, SEVERELY_NON_DIAGONALLY_DOMINANT);
                         sim.CONVFLG = 0;
-                        return;
+                        return false;
                     }
                     c.HC[n] = static_cast<float>(a);
                 }
             }
         }
     }
+    return true;
+}
 
-    // Scaling to a unit diagonal, and the polynomial coefficients.
-    float C1 = 0.0f, C2 = 0.0f, C3 = 0.0f;
-    if (scale) {
-        for (std::int64_t n = 0; n < N; ++n) {
-            if (c.IB[n] == 0) continue;
-            const float dn = c.scale_of(n);
-            if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] / (c.scale_of(n + NC) * dn);
-            if (c.CR[n] > 0.0f) c.CR[n] = c.CR[n] / (c.scale_of(n + 1) * dn);
-            if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] / (c.scale_of(n + NRC) * dn);
-            c.H[n] = dn * c.H[n];
-            c.R[n] = c.R[n] / dn;
-        }
-        if (P.PCGPOLYB == 2) {
-            P.B = 2.0f;
-        } else {
-            for (int k = 0; k < c.NL; ++k) {
-                for (int i = 0; i < c.NR; ++i) {
-                    const RowFrame f = c.row(k, i);
-                    for (int j = 0; j < c.NC; ++j) {
-                        const std::int64_t n = f.base + j;
-                        if (c.IB[n] <= 0) continue;
-                        float s = 0.0f;
-                        if (f.back) s += std::fabs(c.CC[n - NC]);
-                        if (f.front) s += std::fabs(c.CC[n]);
-                        if (j > 0) s += std::fabs(c.CR[n - 1]);
-                        if (j < c.NC - 1) s += std::fabs(c.CR[n]);
-                        if (f.above) s += std::fabs(c.CV[n - NRC]);
-                        if (f.below) s += std::fabs(c.CV[n]);
-                        s += 1.0f;
-                        if (s > P.B) P.B = s;
-                    }
-                }
+// Scaling to a unit diagonal: the conductances, heads and residual of
+// every cell that is not inactive.
+void scale_equations(PcgCall& c) {
+    const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
+    for (std::int64_t n = 0; n < N; ++n) {
+        if (c.IB[n] == 0) continue;
+        const float dn = c.scale_of(n);
+        if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] / (c.scale_of(n + NC) * dn);
+        if (c.CR[n] > 0.0f) c.CR[n] = c.CR[n] / (c.scale_of(n + 1) * dn);
+        if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] / (c.scale_of(n + NRC) * dn);
+        c.H[n] = dn * c.H[n];
+        c.R[n] = c.R[n] / dn;
+    }
+}
+
+// The bound B of the polynomial preconditioner: 2 with PCGPOLYB 2, else
+// the largest absolute row sum of the scaled matrix over the active cells.
+float polynomial_bound(const PcgCall& c, int PCGPOLYB) {
+    if (PCGPOLYB == 2) return 2.0f;
+    const std::int64_t NC = c.NC, NRC = c.NRC;
+    float B = 0.0f;
+    for (int k = 0; k < c.NL; ++k) {
+        for (int i = 0; i < c.NR; ++i) {
+            const RowFrame f = c.row(k, i);
+            for (int j = 0; j < c.NC; ++j) {
+                const std::int64_t n = f.base + j;
+                if (c.IB[n] <= 0) continue;
+                float s = 0.0f;
+                if (f.back) s += std::fabs(c.CC[n - NC]);
+                if (f.front) s += std::fabs(c.CC[n]);
+                if (j > 0) s += std::fabs(c.CR[n - 1]);
+                if (j < c.NC - 1) s += std::fabs(c.CR[n]);
+                if (f.above) s += std::fabs(c.CV[n - NRC]);
+                if (f.below) s += std::fabs(c.CV[n]);
+                s += 1.0f;
+                if (s > B) B = s;
             }
         }
-        const PolynomialCoefficients pc = polynomial_coefficients(P.B);
-        C1 = pc.C1;
-        C2 = pc.C2;
-        C3 = pc.C3;
     }
+    return B;
+}
 
-    // Inner iterations.
+// The polynomial preconditioner: z = (A_s^3 + C1 A_s^2 + C2 A_s + C3) r into PCGPRES, in
+// three steps from w = r in PCGPROD.
+void polynomial_preconditioning(const PcgCall& c, const PolynomialCoefficients& pc) {
+    const std::int64_t N = c.N;
+    for (std::int64_t n = 0; n < N; ++n) c.PCGPROD[n] = c.R[n];
+    SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, pc.C1, 1, c.NC, c.NR, c.NL, N);
+    SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPRES, c.PCGPROD, pc.C2, 1, c.NC, c.NR, c.NL, N);
+    SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, pc.C3, 1, c.NC, c.NR, c.NL, N);
+}
+
+// The inner product r'z over the active cells, returned, and the search
+// direction: z in inner iteration 1, beta p + z after it.
+[[gnu::noinline]] double search_direction(const PcgCall& c, int k, double rho_old) {
+    const std::int64_t N = c.N;
+    const std::int32_t* IB = c.IB;
+    const float* R = c.R;
+    const double* PCGPRES = c.PCGPRES;
+    double* PCGDIR = c.PCGDIR;
+    double rho = 0.0;
+    for (std::int64_t n = 0; n < N; ++n)
+        if (IB[n] > 0) rho += R[n] * PCGPRES[n];
+    if (k == 1) {
+        std::copy(PCGPRES, PCGPRES + N, PCGDIR);
+    } else {
+        // A zero previous product (a residual that vanished) restarts
+        // the direction instead of dividing by zero.
+        const double beta = rho_old != 0.0 ? rho / rho_old : 0.0;
+        for (std::int64_t n = 0; n < N; ++n) PCGDIR[n] = beta * PCGDIR[n] + PCGPRES[n];
+    }
+    return rho;
+}
+
+// Whether an active cell holds a residual.
+bool residual_left(const PcgCall& c) {
+    for (std::int64_t n = 0; n < c.N; ++n)
+        if (c.IB[n] > 0 && c.R[n] != 0.0f) return true;
+    return false;
+}
+
+// The largest head change and residual of an inner iteration, signed, and
+// the cells where they are (-1: none).
+struct LargestChanges {
+    float hmax = 0.0f, rmax = 0.0f;
+    std::int64_t nh = -1, nr = -1;
+};
+
+// Heads and residual of the active cells updated by the step alpha along
+// the direction, with the largest changes; bad is the first cell whose
+// change or residual is not a finite number, -1 when there is none. The
+// largest changes are kept in locals while the residual is written, since
+// a store to BUFF could otherwise be taken to change them.
+[[gnu::noinline]] LargestChanges update_heads_and_residual(const PcgCall& c, double alpha, std::int64_t& bad) {
+    const std::int64_t N = c.N;
+    const std::int32_t* IB = c.IB;
+    const double* PCGDIR = c.PCGDIR;
+    const double* PCGPROD = c.PCGPROD;
+    double* H = c.H;
+    float* R = c.R;
+    float hmax = 0.0f, rmax = 0.0f;
+    std::int64_t nh = -1, nr = -1, first_bad = -1;
+    for (std::int64_t n = 0; n < N; ++n) {
+        if (IB[n] <= 0) continue;
+        const double d = alpha * PCGDIR[n];
+        const double ad = std::fabs(d);
+        if (!(ad <= std::fabs(static_cast<double>(hmax)))) {
+            if (!std::isfinite(d)) {
+                if (first_bad < 0) first_bad = n;
+            } else {
+                hmax = solver::history_value(d);
+                nh = n;
+            }
+        }
+        H[n] += d;
+        const float r = static_cast<float>(R[n] - alpha * PCGPROD[n]);
+        R[n] = r;
+        if (!(std::fabs(r) <= std::fabs(rmax))) {
+            if (!std::isfinite(r)) {
+                if (first_bad < 0) first_bad = n;
+            } else {
+                rmax = r;
+                nr = n;
+            }
+        }
+    }
+    bad = first_bad;
+    return {hmax, rmax, nh, nr};
+}
+
+// History entry PCGITOT of inner iteration k, while the history has
+// room for it.
+void record_history(const PcgCall& c, const Pcg2& P, int k, const LargestChanges& m) {
+    if (P.PCGITOT < 1 || P.PCGITOT > P.history_length) return;
+    const std::int64_t e = P.PCGITOT - 1;
+    c.PCGHMAX[e] = m.hmax;
+    c.PCGRMAX[e] = m.rmax;
+    set_location(c.PCGHLOC + 3 * e, m.nh, c.NC, c.NR);
+    set_location(c.PCGRLOC + 3 * e, m.nr, c.NC, c.NR);
+    c.PCGFIRST[e] = k == 1 ? 1 : 0;
+}
+
+// The inner iterations of the call, until both closure criteria hold or
+// ITER1 is reached; sets CONVFLG. Returns false after a failure (written,
+// with IFAIL set): the call then ends at once.
+bool inner_iterations(GlobalState& sim, Pcg2& P, PcgCall& c, bool scale, const PolynomialCoefficients& pc,
+                      float head_criterion, float residual_criterion) {
+    const int MXITER = sim.MXITER;
     if (sim.ITERNUM == 1) P.PCGITOT = 0;
     sim.CONVFLG = 0;
+    float sign_reference = 0.0f;
     bool inner_closed = false;
     int k = 0;
     double rho = 0.0;
     for (;;) {
         ++k;
         ++P.PCGITOT;
-        float hmax = 0.0f, rmax = 0.0f;
-        std::int64_t nh = -1, nr = -1;
 
         // Preconditioning: z = M^-1 r into PCGPRES.
         if (scale) {
-            for (std::int64_t n = 0; n < N; ++n) c.PCGPROD[n] = c.R[n];
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, C1, 1, c.NC, c.NR, c.NL, N);
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPRES, c.PCGPROD, C2, 1, c.NC, c.NR, c.NL, N);
-            SPCG2E(c.IB, c.R, c.HC, c.CR, c.CC, c.CV, c.PCGPROD, c.PCGPRES, C3, 1, c.NC, c.NR, c.NL, N);
+            polynomial_preconditioning(c, pc);
         } else {
             if (k == 1) {
                 if (!mic_factor_forward(c, P.PCGRELAX, sign_reference)) {
                     solver::write_failure(sim, SEVERELY_NON_DIAGONALLY_DOMINANT);
                     sim.CONVFLG = 0;
-                    return;
+                    return false;
                 }
             } else {
                 mic_forward(c);
@@ -650,130 +794,120 @@ void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose
             mic_backward(c);
         }
 
-        // Inner product and search direction.
-        const double rho_old = rho;
-        rho = 0.0;
-        for (std::int64_t n = 0; n < N; ++n)
-            if (c.IB[n] > 0) rho += c.R[n] * c.PCGPRES[n];
-        if (k == 1) {
-            std::copy(c.PCGPRES, c.PCGPRES + N, c.PCGDIR);
-        } else {
-            // A zero previous product (a residual that vanished) restarts
-            // the direction instead of dividing by zero.
-            const double beta = rho_old != 0.0 ? rho / rho_old : 0.0;
-            for (std::int64_t n = 0; n < N; ++n) c.PCGDIR[n] = beta * c.PCGDIR[n] + c.PCGPRES[n];
-        }
+        rho = search_direction(c, k, rho);
 
         // Product and step length.
         const double pi = matrix_product(c, scale);
         double alpha = 1.0;
         if (pi == 0.0) {
-            if (MXITER == 1) {
-                // Zero curvature fails only where a residual is left to
-                // remove; heads that already satisfy every equation are a
-                // solution.
-                bool residual_left = false;
-                for (std::int64_t n = 0; n < N && !residual_left; ++n)
-                    if (c.IB[n] > 0 && c.R[n] != 0.0f) residual_left = true;
-                if (residual_left) {
-                    solver::write_failure(sim, CG_FAILED);
-                    sim.CONVFLG = 0;
-                    return;
-                }
+            // Zero curvature fails only where a residual is left to remove;
+            // heads that already satisfy every equation are a solution.
+            if (MXITER == 1 && residual_left(c)) {
+                solver::write_failure(sim, CG_FAILED);
+                sim.CONVFLG = 0;
+                return false;
             }
         } else {
             alpha = rho / pi;
         }
 
-        // Update of heads and residual with the largest changes.
         std::int64_t bad = -1;
-        for (std::int64_t n = 0; n < N; ++n) {
-            if (c.IB[n] <= 0) continue;
-            const double d = alpha * c.PCGDIR[n];
-            const double ad = std::fabs(d);
-            if (!(ad <= std::fabs(static_cast<double>(hmax)))) {
-                if (!std::isfinite(d)) {
-                    if (bad < 0) bad = n;
-                } else {
-                    hmax = solver::history_value(d);
-                    nh = n;
-                }
-            }
-            c.H[n] += d;
-            const float r = static_cast<float>(c.R[n] - alpha * c.PCGPROD[n]);
-            c.R[n] = r;
-            if (!(std::fabs(r) <= std::fabs(rmax))) {
-                if (!std::isfinite(r)) {
-                    if (bad < 0) bad = n;
-                } else {
-                    rmax = r;
-                    nr = n;
-                }
-            }
-        }
+        LargestChanges m = update_heads_and_residual(c, alpha, bad);
         if (bad >= 0) {
             solver::report_nonfinite(sim, "PCG2AP", bad);
-            return;
+            return false;
         }
+        // The largest changes in unscaled heads and residuals, damped.
         if (scale) {
-            if (nh >= 0) hmax = hmax / c.scale_of(nh);
-            if (nr >= 0) rmax = rmax * c.scale_of(nr);
+            if (m.nh >= 0) m.hmax = m.hmax / c.scale_of(m.nh);
+            if (m.nr >= 0) m.rmax = m.rmax * c.scale_of(m.nr);
         }
-        hmax = hmax * P.PCGDAMP;
-        rmax = rmax * P.PCGDAMP;
+        m.hmax = m.hmax * P.PCGDAMP;
+        m.rmax = m.rmax * P.PCGDAMP;
 
-        // Closure.
-        if (std::fabs(hmax) <= hclose && std::fabs(rmax) <= rclose) {
+        // Closure: the call converges when both criteria hold in its first
+        // inner iteration, or in any of them when it is the only call.
+        if (std::fabs(m.hmax) <= head_criterion && std::fabs(m.rmax) <= residual_criterion) {
             inner_closed = true;
             if (MXITER == 1 || k == 1) sim.CONVFLG = 1;
         }
 
-        // History entry.
-        if (P.PCGITOT >= 1 && P.PCGITOT <= P.history_length) {
-            const std::int64_t e = P.PCGITOT - 1;
-            hmax_hist[e] = hmax;
-            rmax_hist[e] = rmax;
-            set_location(hloc_hist + 3 * e, nh, c.NC, c.NR);
-            set_location(rloc_hist + 3 * e, nr, c.NC, c.NR);
-            first_hist[e] = k == 1 ? 1 : 0;
-        }
-        if (inner_closed || k >= P.ITER1) break;
+        record_history(c, P, k, m);
+        if (inner_closed || k >= P.ITER1) return true;
     }
+}
+
+// The scaling undone on the conductances and heads.
+void unscale_equations(PcgCall& c) {
+    const std::int64_t N = c.N, NC = c.NC, NRC = c.NRC;
+    for (std::int64_t n = 0; n < N; ++n) {
+        if (c.IB[n] == 0) continue;
+        const float dn = c.scale_of(n);
+        if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] * (c.scale_of(n + NC) * dn);
+        if (n < N - 1 && c.CR[n] > 0.0f) c.CR[n] = c.CR[n] * (c.scale_of(n + 1) * dn);
+        if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] * (c.scale_of(n + NRC) * dn);
+        c.H[n] = c.H[n] / dn;
+    }
+}
+
+// The heads of the active cells damped towards those of the call's start.
+void damp_heads(const PcgCall& c, float PCGDAMP) {
+    const double damp = PCGDAMP;
+    for (std::int64_t n = 0; n < c.N; ++n)
+        if (c.IB[n] > 0) c.H[n] = damp * c.H[n] + (1.0 - damp) * c.PCGHSTART[n];
+}
+
+// The report of the time step's solution on the listing file, by the
+// print limitation; the history starts anew after it.
+void report_solution(GlobalState& sim, Pcg2& P, const PcgCall& c, int limitation) {
+    Units& io = sim.io;
+    const int shown = static_cast<int>(std::min<std::int64_t>(P.PCGITOT, P.history_length));
+    if (limitation < 2) {
+        if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X/1X)");
+        io.write(sim.IULIST,
+                 "(I6,' CALLS TO PCG ROUTINE FOR TIME STEP',I4,' IN STRESS PERIOD ',I4/I6,' TOTAL ITERATIONS')",
+                 sim.ITERNUM, sim.STEPNUM, sim.PERNUM, P.PCGITOT);
+        if (limitation <= 0 && solver::table_due(sim, P.PCGPRINT))
+            SPCG2P(io, c.PCGHMAX, c.PCGHLOC, c.PCGRMAX, c.PCGRLOC, P.ITER1, shown, sim.MXITER, sim.IULIST, P.PCGPREC,
+                   P.B, c.PCGFIRST, limitation, c.NC, c.NR);
+    } else if (limitation == 3 && sim.CONVFLG == 0) {
+        SPCG2P(io, c.PCGHMAX, c.PCGHLOC, c.PCGRMAX, c.PCGRLOC, P.ITER1, shown, sim.MXITER, sim.IULIST, P.PCGPREC, P.B,
+               c.PCGFIRST, 0, c.NC, c.NR);
+    }
+    P.PCGITOT = 0;
+}
+
+}  // namespace
+
+void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float head_criterion, float residual_criterion, SolvePass pass) {
+    PcgCall c = bind_call(sim, P, heads);
+    const int limitation = pass == SolvePass::Flow ? P.PCGMUTE : SENSITIVITY_PRINT_MODE;
+    const bool scale = P.PCGPREC == 2;
+    prepare_call(c, P, sim.MXITER, scale);
+
+    // Soil cells whose equations are empty are left out of this call only:
+    // they are active again when it ends, however it ends.
+    solver::EmptySoilEquations empty(sim);
+    struct RestoreAtEnd {
+        solver::EmptySoilEquations& e;
+        ~RestoreAtEnd() { e.restore(); }
+    } restore_at_end{empty};
+
+    if (!cut_inactive_cells(sim, c, empty, scale)) return;
+    PolynomialCoefficients coefficients{0.0f, 0.0f, 0.0f};
+    if (scale) {
+        scale_equations(c);
+        P.B = polynomial_bound(c, P.PCGPOLYB);
+        coefficients = polynomial_coefficients(P.B);
+    }
+    if (!inner_iterations(sim, P, c, scale, coefficients, head_criterion, residual_criterion)) return;
     empty.report("PCG2AP");
 
-    // Finish: undo the scaling, damp, report.
-    if (scale) {
-        for (std::int64_t n = 0; n < N; ++n) {
-            if (c.IB[n] == 0) continue;
-            const float dn = c.scale_of(n);
-            if (n < N - NC && c.CC[n] > 0.0f) c.CC[n] = c.CC[n] * (c.scale_of(n + NC) * dn);
-            if (n < N - 1 && c.CR[n] > 0.0f) c.CR[n] = c.CR[n] * (c.scale_of(n + 1) * dn);
-            if (n < N - NRC && c.CV[n] > 0.0f) c.CV[n] = c.CV[n] * (c.scale_of(n + NRC) * dn);
-            c.H[n] = c.H[n] / dn;
-        }
-    }
-    if (MXITER > 1) {
-        const double damp = P.PCGDAMP;
-        for (std::int64_t n = 0; n < N; ++n)
-            if (c.IB[n] > 0) c.H[n] = damp * c.H[n] + (1.0 - damp) * c.PCGHSTART[n];
-    }
-    if (sim.CONVFLG == 1 || sim.ITERNUM == MXITER) {
-        const int shown = static_cast<int>(std::min<std::int64_t>(P.PCGITOT, P.history_length));
-        if (limitation < 2) {
-            if (sim.STEPNUM == 1) io.write(sim.IULIST, "(1X/1X)");
-            io.write(sim.IULIST,
-                     "(I6,' CALLS TO PCG ROUTINE FOR TIME STEP',I4,' IN STRESS PERIOD ',I4/I6,' TOTAL ITERATIONS')",
-                     sim.ITERNUM, sim.STEPNUM, sim.PERNUM, P.PCGITOT);
-            if (limitation <= 0 && solver::table_due(sim, P.PCGPRINT))
-                SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC,
-                       P.B, first_hist, limitation, c.NC, c.NR);
-        } else if (limitation == 3 && sim.CONVFLG == 0) {
-            SPCG2P(io, hmax_hist, hloc_hist, rmax_hist, rloc_hist, P.ITER1, shown, MXITER, sim.IULIST, P.PCGPREC, P.B,
-                   first_hist, 0, c.NC, c.NR);
-        }
-        P.PCGITOT = 0;
-    }
-    if (scale) std::copy(c.PCGHCSAVE, c.PCGHCSAVE + N, c.HC);
+    // Finish: undo the scaling, damp, report, restore HEADCOEF.
+    if (scale) unscale_equations(c);
+    if (sim.MXITER > 1) damp_heads(c, P.PCGDAMP);
+    if (sim.CONVFLG == 1 || sim.ITERNUM == sim.MXITER) report_solution(sim, P, c, limitation);
+    if (scale) std::copy(c.PCGHCSAVE, c.PCGHCSAVE + c.N, c.HC);
 }
 
 }  // namespace vld

@@ -58,7 +58,7 @@ void PCG2RPG(GlobalState& sim, Pcg2& P);
 // six conductances sum to zero are cut out (IBOUND 0); the links of inactive
 // cells, CR of the last column and CC of the last row are set to 0, and
 // HEADCOEF and RIGHTSIDE of inactive cells to 0.
-void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float hclose, float rclose, SolvePass pass);
+void PCG2AP(GlobalState& sim, Pcg2& P, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 // One step of the polynomial preconditioner on the scaled matrix:
 // out = c*r + A_s*w over the active cells, 0 elsewhere (constant-head

@@ -134,7 +134,8 @@ void SSIP5P(Units& io, const float* SIPHMAX, const std::int32_t* SIPHLOC, int IT
 
 float* SIPV(GlobalState& sim, const Sip5& S) { return sim.X.ptr(S.SIPV); }
 
-void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
+void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float head_criterion, float /*residual_criterion*/,
+            SolvePass pass) {
     Units& io = sim.io;
     const solver::Equations eq(sim);
     const int NC = eq.NC, NR = eq.NR, NL = eq.NL;
@@ -257,7 +258,7 @@ void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float /*rclo
         solver::report_nonfinite(sim, "SIP5AP", largest.bad);
         return;
     }
-    solver::close_iteration(sim, largest, hclose, print_mode, S.SIPPRINT, hmax_hist, hloc_hist);
+    solver::close_iteration(sim, largest, head_criterion, print_mode, S.SIPPRINT, hmax_hist, hloc_hist);
 }
 
 }  // namespace vld

@@ -40,7 +40,7 @@ void SIP5RPG(GlobalState& sim, Sip5& S);
 // One SIP iteration (see solver_call.hpp for the common signature). The
 // flow loop prints with mode 0, a sensitivity solve with mode 3. The
 // coefficient arrays and IBOUND are only read.
-void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float hclose, float rclose, SolvePass pass);
+void SIP5AP(GlobalState& sim, Sip5& S, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 // The head change of the last SIP iteration, NUMCELL values in cell order
 // (the subsidence package reads it as SIPHEADCHG).

@@ -2,7 +2,8 @@
 //
 // All solvers share one solve signature,
 //
-//     void XXXAP(GlobalState& sim, Xxx& state, double* heads, float hclose, float rclose, SolvePass pass);
+//     void XXXAP(GlobalState& sim, Xxx& state, double* heads, float head_criterion, float residual_criterion,
+//                SolvePass pass);
 //
 // and the allocate and read routines XXXALG(sim, state) and
 // XXXRPG(sim, state), so that the solver table (solver_table.hpp) reaches
@@ -18,15 +19,18 @@
 //           Sor5, Pcg2, Gmg1; the empty Lmg1 of the reserved slot);
 //   heads   HNEW in the flow loop, HSENS in the sensitivity loop (NUMCELL
 //           values in cell order), updated in place;
-//   hclose  HCLOSE / the parameter's HCLOSESEN;
-//   rclose  RCLOSE / the parameter's RCLOSESEN (used by the conjugate-gradient
-//           solvers only);
-//   pass    which loop calls: it selects the print mode (the flow loop uses the
-//           solver's own print setting, a sensitivity solve mode 3: silent
-//           unless it fails to converge) and, for the D4 solver, whether the
-//           elimination may be redone (a sensitivity solve always reuses the
-//           elimination of the last flow solve); the multigrid solver reports
-//           alike in both loops.
+//   head_criterion      the closure criterion of the head change: HCLOSE /
+//                       the parameter's HCLOSESEN;
+//   residual_criterion  the closure criterion of the residual: RCLOSE / the
+//                       parameter's RCLOSESEN (used by the conjugate-gradient
+//                       and multigrid solvers only);
+//   pass    which loop calls, as the driver's solve request holds it: it
+//           selects the print mode (the flow loop uses the solver's own print
+//           setting, a sensitivity solve mode 3: silent unless it fails to
+//           converge) and, for the D4 solver, whether the elimination may be
+//           redone (a sensitivity solve always reuses the elimination of the
+//           last flow solve); the multigrid solver reports alike in both
+//           loops.
 // The routine sets sim.CONVFLG to 1 when the closure criteria are met and to
 // 0 otherwise; a fatal numerical condition is written to the listing file and
 // to the error file and sets sim.IFAIL to 1, after which the driver ends the

@@ -119,12 +119,12 @@ float history_value(double v) {
     return static_cast<float>(v);
 }
 
-void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode, int print_interval,
-                     float* HMAX, std::int32_t* max_change_cells) {
+void close_iteration(GlobalState& sim, const LargestChange& largest, float head_criterion, int print_mode,
+                     int print_interval, float* HMAX, std::int32_t* max_change_cells) {
     const int iter = std::max(sim.ITERNUM, 1);
     if (iter <= sim.MXITER)
         record_change(HMAX, max_change_cells, iter, largest.change, largest.location(sim.NUMCOL, sim.NUMROW));
-    sim.CONVFLG = largest.big <= hclose ? 1 : 0;
+    sim.CONVFLG = largest.big <= head_criterion ? 1 : 0;
     if (sim.CONVFLG == 0 && iter != sim.MXITER) return;
     if (print_mode < 2) {
         if (sim.STEPNUM == 1) sim.io.write(sim.IULIST, "(1X)");

@@ -209,12 +209,12 @@ inline bool table_due(const GlobalState& sim, int print_interval) {
 
 // The end of a call of the SIP or SOR solver: the largest change becomes
 // history entry ITERNUM (at least 1) while that is within MXITER, the call
-// has converged when it is at most hclose, and at convergence or at the last
+// has converged when it is at most head_criterion, and at convergence or at the last
 // iteration the report follows the print mode: mode 0 writes the iterations
 // of the time step and, when due, the head-change table of HMAX and max_change_cells;
 // mode 3 writes the table only when the solution has not converged.
-void close_iteration(GlobalState& sim, const LargestChange& largest, float hclose, int print_mode, int print_interval,
-                     float* HMAX, std::int32_t* max_change_cells);
+void close_iteration(GlobalState& sim, const LargestChange& largest, float head_criterion, int print_mode,
+                     int print_interval, float* HMAX, std::int32_t* max_change_cells);
 
 // The head-change table of the SIP and SOR solvers: iterations 1 .. count,
 // five to a line, each with its layer, row and column.

@@ -96,7 +96,8 @@ namespace {
 
 }  // namespace
 
-void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclose*/, SolvePass pass) {
+void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float head_criterion, float /*residual_criterion*/,
+            SolvePass pass) {
     const solver::Equations eqs(sim);
     const int NC = eqs.NC, NR = eqs.NR, NL = eqs.NL;
     const std::int64_t NRC = eqs.NRC;
@@ -186,7 +187,7 @@ void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float /*rclo
         solver::report_nonfinite(sim, "SOR5AP", largest.bad);
         return;
     }
-    solver::close_iteration(sim, largest, hclose, print_mode, S.SORPRINT, hmax_hist, hloc_hist);
+    solver::close_iteration(sim, largest, head_criterion, print_mode, S.SORPRINT, hmax_hist, hloc_hist);
 }
 
 }  // namespace vld

@@ -38,7 +38,7 @@ void SOR5RPG(GlobalState& sim, Sor5& S);
 // prints with mode 0, a sensitivity solve with mode 3. The coefficient arrays
 // and IBOUND are only read. A zero pivot of a slice system stops the run
 // after its message in the listing and error files.
-void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float hclose, float rclose, SolvePass pass);
+void SOR5AP(GlobalState& sim, Sor5& S, double* heads, float head_criterion, float residual_criterion, SolvePass pass);
 
 // Solves the symmetric band system of NEQ >= 2 equations held as the upper
 // half band (A(m,n) couples equation n with n+m-1) by elimination without

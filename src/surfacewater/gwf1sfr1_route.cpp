@@ -94,6 +94,7 @@ struct Network {
                 }
             }
         }
+        // The lake takes what is left after the diversions: what they take must not reach the lake as well.
         if (lake) t.LAKQIN[p - 1] = Q;
     }
 

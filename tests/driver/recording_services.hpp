@@ -111,7 +111,7 @@ public:
         solves.push_back(req);
         const std::string name = solver_routine(slot, "AP") + " p" + std::to_string(sim.PERNUM) + " s" +
                                  std::to_string(sim.STEPNUM) + " i" + std::to_string(sim.ITERNUM) +
-                                 (req.solve_kind == vld::SOLVE_SENSITIVITIES ? " sens" : "");
+                                 (req.pass == vld::SolvePass::Sensitivity ? " sens" : "");
         sim.CONVFLG = solver_result(sim, req);
         record("solver_solve", name, sim);
     }

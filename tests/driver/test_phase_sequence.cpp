@@ -46,7 +46,7 @@ TEST_F(PhaseSequence, ForwardRunCallsEachPhaseOnceAndSolvesEveryStepUntilConverg
     // input and the head solve kind.
     ASSERT_FALSE(svc.solves.empty());
     EXPECT_EQ(svc.solves[0].heads, sim->HNEW());
-    EXPECT_EQ(svc.solves[0].solve_kind, vld::SOLVE_HEADS);
+    EXPECT_EQ(svc.solves[0].pass, vld::SolvePass::Flow);
     const std::string lst = listing();
     EXPECT_EQ(occurrences(lst, "\n SOLVING FOR HEAD\n  \n"), 3);
     EXPECT_FALSE(box.exists("vldnerr.p00"));  // deleted at the normal end
@@ -413,7 +413,7 @@ TEST_F(PhaseSequence, WithEstimationAFailedStepCountsAsConvergedAndThePassGoesOn
     with_estimation(1);
     model.ntstep = {2};
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
-        return r.solve_kind == vld::SOLVE_HEADS ? 0 : 1;
+        return r.pass == vld::SolvePass::Flow ? 0 : 1;
     };
     EXPECT_EQ(simulate(), 1);  // the tolerated non-convergence ends the run through the error stop
     // The step's budgets and output follow, then its observations.

@@ -115,10 +115,10 @@ TEST_F(SensitivitySolves, EachPositionIsSolvedWithItsOwnClosureAndStoredForTheNe
               expected);
     ASSERT_EQ(svc.solves.size(), 3u);
     EXPECT_EQ(svc.solves[1].heads, sim->HSENS());
-    EXPECT_EQ(svc.solves[1].solve_kind, vld::SOLVE_SENSITIVITIES);
-    EXPECT_FLOAT_EQ(svc.solves[1].hclose, 0.01f);
-    EXPECT_FLOAT_EQ(svc.solves[2].hclose, 0.02f);
-    EXPECT_FLOAT_EQ(svc.solves[2].rclose, 0.5f);
+    EXPECT_EQ(svc.solves[1].pass, vld::SolvePass::Sensitivity);
+    EXPECT_FLOAT_EQ(svc.solves[1].head_criterion, 0.01f);
+    EXPECT_FLOAT_EQ(svc.solves[2].head_criterion, 0.02f);
+    EXPECT_FLOAT_EQ(svc.solves[2].residual_criterion, 0.5f);
     const std::string lst = listing();
     EXPECT_NE(lst.find("\n SOLVING PARAMETER SENSITIVITY FOR \n PAR11     \n"), std::string::npos);
     EXPECT_NE(lst.find("\n SOLVING PARAMETER SENSITIVITY FOR \n PAR12     \n"), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(SensitivitySolves, UnconvergedSensitivitiesWithoutEstimationEndTheRunWith
     sensitivity_run("GHB ");
     derivatives_have_terms();
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
-        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+        return r.pass == vld::SolvePass::Flow ? 1 : 0;
     };
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.trace.back(), "UNOCONV(1)");
@@ -148,7 +148,7 @@ TEST_F(SensitivitySolves, UnconvergedSensitivitiesWithoutEstimationEndTheRunWith
 TEST_F(SensitivitySolves, UnconvergedSensitivitiesWithEstimationAreToleratedAndReported) {
     with_estimation(1);
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
-        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+        return r.pass == vld::SolvePass::Flow ? 1 : 0;
     };
     simulate();
     const auto& t = svc.trace;
@@ -213,7 +213,7 @@ TEST_F(SensitivitySolves, FailedSensitivitySolveWithObservationsEndsTheRunBefore
         s.drv.NH = 1;
     });
     svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
-        return r.solve_kind == vld::SOLVE_HEADS ? 1 : 0;
+        return r.pass == vld::SolvePass::Flow ? 1 : 0;
     };
     EXPECT_EQ(simulate(), 1);
     EXPECT_EQ(svc.count("OBS1BAS6HDR"), 0);

@@ -130,7 +130,7 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
     const auto estimation_unconverged = [this] {
         with_estimation(1);
         svc.solver_result = [](vld::Simulation&, const vld::SolveRequest& r) {
-            return r.solve_kind == vld::SOLVE_HEADS ? 0 : 1;
+            return r.pass == vld::SolvePass::Flow ? 0 : 1;
         };
     };
     // One pass per parameter set, whose solver fails.

@@ -459,11 +459,11 @@ public:
         ASSERT_TRUE(
             sim.io.open(unit, box.path("solver.in"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
         sim.TYPEUNIT[type] = unit;
-        allocate_solver(sim, type);
+        solver_allocate(sim, type);
         sim.X.allocate(sim.X.used());
         sim.Z.allocate(sim.Z.used());
         sim.IX.allocate(sim.IX.used());
-        read_solver(sim, type);
+        solver_read(sim, type);
     }
     const SolverChoice& solver() const { return solver_; }
     // The head error the chosen solver's closure leaves. D4 without
@@ -484,7 +484,7 @@ public:
     double solve() {
         sim.CONVFLG = 0;
         if (solver_.method == Method::Direct) return solve_direct(sim);
-        solver_iteration(sim, solver_slot(solver_.method), sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
+        solver_solve(sim, solver_slot(solver_.method), sim.HNEW(), sim.HCLOSE, sim.RCLOSE, SolvePass::Flow);
         return 0.0;
     }
 

@@ -128,11 +128,11 @@ public:
         s.IG.allocate(s.IG.used());
         load(g);
 
-        vld::allocate_solver(s, slot());
+        vld::solver_allocate(s, slot());
         s.X.allocate(s.X.used());
         s.Z.allocate(s.Z.used());
         s.IX.allocate(s.IX.used());
-        vld::read_solver(s, slot());
+        vld::solver_read(s, slot());
     }
 
     vld::Simulation& sim() { return *sim_; }
@@ -153,8 +153,8 @@ public:
     }
 
     // One solve call.
-    void call(double* heads, float hclose, float rclose, vld::SolvePass pass) {
-        vld::solver_iteration(*sim_, slot(), heads, hclose, rclose, pass);
+    void call(double* heads, float head_criterion, float residual_criterion, vld::SolvePass pass) {
+        vld::solver_solve(*sim_, slot(), heads, head_criterion, residual_criterion, pass);
     }
 
     // The outer-iteration loop of one time step, as the driver runs it.
