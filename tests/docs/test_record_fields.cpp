@@ -49,8 +49,10 @@ std::string source_text(const std::string& file) {
 
 // The fields of namespace NAME of a header, in the order of their numbers:
 // the constants given a number (NAME = 4), not those given in terms of
-// others. problem says what is wrong with the numbering.
-std::vector<std::string> header_fields(const std::string& text, const std::string& name, std::string& problem) {
+// others; first is the lowest number, and problem says what is wrong with
+// the numbering.
+std::vector<std::string> header_fields(const std::string& text, const std::string& name, int& first,
+                                       std::string& problem) {
     const std::string open = "namespace " + name + " {", close = "}  // namespace " + name;
     const std::size_t from = text.find(open), to = text.find(close);
     if (from == std::string::npos || to == std::string::npos || to < from) {
@@ -70,7 +72,8 @@ std::vector<std::string> header_fields(const std::string& text, const std::strin
         by_number[number] = (*m)[1];
     }
     std::vector<std::string> fields;
-    int expected = by_number.empty() ? 0 : by_number.begin()->first;
+    first = by_number.empty() ? 0 : by_number.begin()->first;
+    int expected = first;
     for (const auto& [number, field] : by_number) {
         if (number != expected++) problem += "no field numbered " + std::to_string(expected - 1) + "; ";
         fields.push_back(field);
@@ -109,17 +112,21 @@ std::string listed(const std::vector<std::string>& names) {
 
 TEST(DocsRecordFields, EveryPagesRecordItemNamesTheFieldsOfItsHeaderInOrder) {
     std::string problem;
+    int first = 0;
     const std::vector<std::string> cell =
-        header_fields(source_text("boundaries/list_package.hpp"), "listcell", problem);
+        header_fields(source_text("boundaries/list_package.hpp"), "listcell", first, problem);
     ASSERT_EQ(problem, "");
+    ASSERT_EQ(first, 1);
     ASSERT_EQ(cell.size(), 3u);
     for (const RecordItem& r : RECORD_ITEMS) {
         SCOPED_TRACE(std::string(r.page) + " item " + r.item + ", " + r.header + " " + r.fields);
         problem.clear();
         std::vector<std::string> expected = r.begins_with_cell ? cell : std::vector<std::string>{};
-        for (const std::string& f : header_fields(source_text(r.header), r.fields, problem))
+        for (const std::string& f : header_fields(source_text(r.header), r.fields, first, problem))
             if (r.kept.count(f) == 0) expected.push_back(f);
         EXPECT_EQ(problem, "");
+        // The package's fields follow the cell, or number the record from 1.
+        EXPECT_EQ(first, r.begins_with_cell ? static_cast<int>(cell.size()) + 1 : 1);
         const std::vector<std::string> documented = page_fields(dtest::input_page_text(r.page), r.item);
         bool same = documented.size() == expected.size();
         for (std::size_t k = 0; same && k < expected.size(); ++k)
