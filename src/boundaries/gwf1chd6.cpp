@@ -13,9 +13,9 @@ const ListPackageTraits& chd_traits() {
         c.package_name = "CHD";
         c.parameter_type = "CHD";
         c.routine = "GWF1CHD6";
-        c.NFIELD = 2;
-        c.ISCLOC1 = 4;
-        c.ISCLOC2 = 5;
+        c.NFIELD = chdlist::END_HEAD - listcell::COLUMN;
+        c.ISCLOC1 = chdlist::START_HEAD;
+        c.ISCLOC2 = chdlist::END_HEAD;
         c.has_cbc = false;
         c.options = {auxiliary_option("(1X,'AUXILIARY CHD VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF TIME-VARIANT SPECIFIED-HEAD CELLS WILL NOT BE PRINTED')")};
@@ -73,7 +73,7 @@ void GWF1CHD6AD(Simulation& sim) {
     for (int L = 1; L <= p.NACT; ++L) {
         const float* rec = package_record(sim, p, L);
         const ListCell c = record_cell(rec);
-        const float START = rec[3], END = rec[4];
+        const float START = list_field(rec, chdlist::START_HEAD), END = list_field(rec, chdlist::END_HEAD);
         if (PERLEN == 0.0f && START != END) {
             sim.io.write(sim.IULIST,
                          "(1X,/,' ***WARNING***  FOR CHD CELL (',I3,',',I5,',',I5,'), START HEAD AND END HEAD DIFFER',"

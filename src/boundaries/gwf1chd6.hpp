@@ -11,10 +11,19 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a specified-head record after its cell (listcell),
+// numbered from 1; item 5 of docs/input/chd.md names them in this order
+// (tests/docs/test_record_fields.cpp). The parameter section holds start
+// and end factors in their place.
+namespace chdlist {
+inline constexpr int START_HEAD = 4;  // the head at the start of the stress period
+inline constexpr int END_HEAD = 5;    // the head at the end of the stress period
+}  // namespace chdlist
+
 // The list CHDLIST (list.NACT is NCHDACT, list.NNONPAR NCHDNP, list.LISTMAX
-// CHDROWS, list.RECLEN CHDNVAL, list.PARFIRST CHDPARROW, list.NPAR NCHDPAR). A record holds
-// layer, row, column, start head (field 4), end head (5; start and end
-// factors in the parameter section) and the auxiliary values.
+// CHDROWS, list.RECLEN CHDNVAL, list.PARFIRST CHDPARROW, list.NPAR
+// NCHDPAR). A record holds the cell, the fields of chdlist and the
+// auxiliary values.
 struct Gwf1Chd6 {
     ListPackage list;
 };

@@ -12,9 +12,9 @@ const ListPackageTraits& drn_traits() {
         d.package_name = "DRN";
         d.parameter_type = "DRN";
         d.routine = "GWF1DRN6";
-        d.NFIELD = 2;
-        d.ISCLOC1 = 5;
-        d.ISCLOC2 = 5;
+        d.NFIELD = drnlist::COND - listcell::COLUMN;
+        d.ISCLOC1 = drnlist::COND;
+        d.ISCLOC2 = drnlist::COND;
         d.has_cbc = true;
         d.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY DRAIN VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF DRAIN CELLS WILL NOT BE PRINTED')")};
@@ -45,7 +45,7 @@ void GWF1DRN6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* HNEW = sim.HNEW();
     for_each_active_entry(sim, sim.drn.list, [=](const float* rec, std::int64_t cell) {
-        const float EL = rec[3], C = rec[4];
+        const float EL = list_field(rec, drnlist::ELEVATION), C = list_field(rec, drnlist::COND);
         if (HNEW[cell] > static_cast<double>(EL)) {
             HEADCOEF[cell] -= C;
             RIGHTSIDE[cell] -= C * EL;
@@ -54,7 +54,7 @@ void GWF1DRN6FM(Simulation& sim) {
 }
 
 EntryFlow drain_entry_flow(const float* rec, double h) {
-    const float EL = rec[3], C = rec[4];
+    const float EL = list_field(rec, drnlist::ELEVATION), C = list_field(rec, drnlist::COND);
     if (!(h > static_cast<double>(EL))) return EntryFlow{};
     const float CEL = C * EL;
     const double D = static_cast<double>(CEL) - static_cast<double>(C) * h;

@@ -14,12 +14,19 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a drain record after its cell (listcell), numbered from 1;
+// item 5 of docs/input/drn.md names them in this order
+// (tests/docs/test_record_fields.cpp).
+namespace drnlist {
+inline constexpr int ELEVATION = 4;  // drain elevation
+inline constexpr int COND = 5;       // conductance; the conductance factor in the parameter section
+}  // namespace drnlist
+
 // The drain list DRNLIST (list.NACT is NDRNACT, list.NNONPAR NDRNNP,
 // list.LISTMAX DRNROWS, list.RECLEN DRNNVAL, list.PARFIRST DRNPARROW,
-// list.CBALLOC DRNCBAL, list.CBUNIT IUDRNCB, list.NPAR NDRNPAR). A record holds layer, row, column, drain elevation
-// (field 4), conductance (5; the conductance factor in the parameter
-// section), the auxiliary values and, with CBCALLOCATE, the flow of the
-// last budget phase.
+// list.CBALLOC DRNCBAL, list.CBUNIT IUDRNCB, list.NPAR NDRNPAR). A record
+// holds the cell, the fields of drnlist, the auxiliary values and, with
+// CBCALLOCATE, the flow of the last budget phase.
 struct Gwf1Drn6 {
     ListPackage list;
 };

@@ -13,17 +13,20 @@ const ListPackageTraits& drt_traits() {
         d.package_name = "DRT";
         d.parameter_type = "DRT";
         d.routine = "GWF1DRT1";
-        d.NFIELD = 2;
-        d.ISCLOC1 = 5;
-        d.ISCLOC2 = 5;
+        d.NFIELD = drtlist::COND - listcell::COLUMN;
+        d.ISCLOC1 = drtlist::COND;
+        d.ISCLOC2 = drtlist::COND;
         d.has_cbc = true;
-        d.options = {
-            cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
-            // RETURNFLOW: 4 fields (the recipient cell and the return
-            // proportion) in NEXTRA, whose flow has an allocation column of
-            // its own.
-            ListOption{"RETURNFLOW", {}, "(1X,'RETURN FLOW OPTION IS SELECTED')", 4, &ListPackage::NEXTRA, false, true},
-            noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
+        // RETURNFLOW: the recipient cell and the return proportion in
+        // NEXTRA, whose flow has an allocation column of its own.
+        ListOption return_flow;
+        return_flow.word = "RETURNFLOW";
+        return_flow.line = "(1X,'RETURN FLOW OPTION IS SELECTED')";
+        return_flow.fields = drtlist::RETURN_FIELDS;
+        return_flow.flag = &ListPackage::NEXTRA;
+        return_flow.own_allocation_column = true;
+        d.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY DRAIN-RETURN FLOW VARIABLE: ',A)"),
+                     return_flow, noprint_option("(1X,'LISTS OF DRAIN-RETURN CELLS WILL NOT BE PRINTED')")};
         d.counts_in_item = true;
         d.read_entries = SGWF1DRT1LR;
         d.activate_entries = SGWF1DRT1LS;
@@ -44,19 +47,13 @@ const ListPackageTraits& drt_traits() {
     return s;
 }
 
-namespace {
-
-// The recipient cell of a record (fields 6 to 8); its layer is 0 for none.
-ListCell recipient_cell(const float* rec) {
-    return {static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7])};
-}
-
-}  // namespace
+// The drain's flow is the drain package's, from the same fields.
+static_assert(drtlist::ELEVATION == drnlist::ELEVATION && drtlist::COND == drnlist::COND);
 
 EntryFlow drain_return_entry_flow(const float* rec, double h) { return drain_entry_flow(rec, h); }
 
 float drain_return_share(const float* rec, const EntryFlow& drained) {
-    return static_cast<float>(-drained.D * static_cast<double>(rec[8]));
+    return static_cast<float>(-drained.D * static_cast<double>(list_field(rec, drtlist::RETURN_PROPORTION)));
 }
 
 void GWF1DRT1ALP(Simulation& sim) {
@@ -72,7 +69,7 @@ void GWF1DRT1RPSS(Simulation& sim) {
     int n = 0;
     if (p.NEXTRA > 0)
         for (int L = 1; L <= p.NACT; ++L)
-            if (package_record(sim, p, L)[5] > 0.0f) ++n;
+            if (list_field(package_record(sim, p, L), drtlist::RECIPIENT_LAYER) > 0.0f) ++n;
     sim.drt.NDRTRET = n;
 }
 
@@ -84,7 +81,7 @@ void GWF1DRT1FM(Simulation& sim) {
     const std::int32_t* IBOUND = sim.IBOUND();
     const bool returns = p.NEXTRA > 0;
     for_each_active_entry(sim, p, [&](const float* rec, std::int64_t cell) {
-        const float EL = rec[3], C = rec[4];
+        const float EL = list_field(rec, drtlist::ELEVATION), C = list_field(rec, drtlist::COND);
         const double h = HNEW[cell];
         if (!(h > static_cast<double>(EL))) return;
         HEADCOEF[cell] -= C;
@@ -96,7 +93,7 @@ void GWF1DRT1FM(Simulation& sim) {
         // would leave the system unaccounted for.
         const std::int64_t recipient = cell_index(sim, rc);
         if (IBOUND[recipient] <= 0) return;
-        RIGHTSIDE[recipient] -= (static_cast<float>(h) - EL) * (rec[8] * C);
+        RIGHTSIDE[recipient] -= (static_cast<float>(h) - EL) * (list_field(rec, drtlist::RETURN_PROPORTION) * C);
     });
 }
 
@@ -112,18 +109,18 @@ void GWF1DRT1BD(Simulation& sim) {
         const ListCell c = record_cell(rec);
         const std::int64_t cell = cell_index(sim, c);
         const bool active = IBOUND[cell] > 0;
-        const bool discharges = active && HNEW[cell] > static_cast<double>(rec[3]);
+        const bool discharges = active && HNEW[cell] > static_cast<double>(list_field(rec, drtlist::ELEVATION));
         const EntryFlow f = active ? drain_return_entry_flow(rec, HNEW[cell]) : EntryFlow{};
         b.entry(L, rec, c, cell, active, f);
         float R = 0.0f;
-        if (returns && rec[5] > 0.0f) {
+        if (returns && list_field(rec, drtlist::RECIPIENT_LAYER) > 0.0f) {
             const ListCell rc = recipient_cell(rec);
             const std::int64_t recipient = cell_index(sim, rc);
             const bool applied = discharges && IBOUND[recipient] > 0;
             if (applied) R = drain_return_share(rec, f);
             b.recipient(L, rec, rc, recipient, applied, R);
         }
-        if (p.CBALLOC == 2) rec[p.RECLEN - 2] = R;
+        if (p.CBALLOC == 2) list_field(rec, p.option_flow_field()) = R;
     }
     b.finish();
 }

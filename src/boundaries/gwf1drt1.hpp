@@ -17,15 +17,35 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a drain-return record after its drain cell (listcell),
+// numbered from 1; item 4 of docs/input/drt.md names them in this order
+// (tests/docs/test_record_fields.cpp). The drain's fields are those of a
+// drain record (drnlist), whose flow the package shares.
+namespace drtlist {
+inline constexpr int ELEVATION = 4;  // drain elevation
+inline constexpr int COND = 5;       // conductance; the conductance factor in the parameter section
+// With RETURNFLOW only: the recipient cell (its layer 0 for none; all four
+// fields 0 then) and the proportion of the drained water it receives.
+inline constexpr int RECIPIENT_LAYER = 6, RECIPIENT_ROW = 7, RECIPIENT_COLUMN = 8;
+inline constexpr int RETURN_PROPORTION = 9;
+inline constexpr int RETURN_FIELDS = RETURN_PROPORTION - COND;  // the fields RETURNFLOW adds (DRTRFLG)
+}  // namespace drtlist
+
+// The recipient cell of a record with RETURNFLOW; its layer is 0 for none.
+inline ListCell recipient_cell(const float* rec) {
+    return {static_cast<int>(list_field(rec, drtlist::RECIPIENT_LAYER)),
+            static_cast<int>(list_field(rec, drtlist::RECIPIENT_ROW)),
+            static_cast<int>(list_field(rec, drtlist::RECIPIENT_COLUMN))};
+}
+
 // The drain-return list DRTLIST (list.NACT is NDRTACT, list.NNONPAR NDRTNP,
 // list.LISTMAX DRTROWS, list.RECLEN DRTNVAL, list.PARFIRST DRTPARROW,
-// list.CBALLOC DRTCBAL, list.CBUNIT IUDRTCB, list.NPAR NDRTPAR, list.NEXTRA DRTRFLG, list.NOPRINT DRTNOPR,
-// list.AUXNAM DRTAUXNAM). A record holds the drain cell (fields 1 to 3), the
-// drain elevation (4), the conductance (5; the factor in the parameter
-// section), with RETURNFLOW the recipient layer, row and column (6 to 8; all
-// 0 for no recipient) and the return proportion (9), then the auxiliary
-// values, then with CBCALLOCATE the drain flow of the last budget phase in
-// the last field, preceded with RETURNFLOW by the return flow.
+// list.CBALLOC DRTCBAL, list.CBUNIT IUDRTCB, list.NPAR NDRTPAR, list.NEXTRA
+// DRTRFLG, list.NOPRINT DRTNOPR, list.AUXNAM DRTAUXNAM). A record holds the
+// drain cell, the fields of drtlist (those of RETURNFLOW only with it), then
+// the auxiliary values, then with CBCALLOCATE the drain flow of the last
+// budget phase in the last field, preceded with RETURNFLOW by the return
+// flow.
 struct Gwf1Drt1 {
     ListPackage list;
     int NDRTRET = 0;  // active entries with a recipient, counted every stress period
@@ -34,10 +54,10 @@ struct Gwf1Drt1 {
 const ListPackageTraits& drt_traits();
 
 // The drain flow of one entry (record rec) in an active cell of head h:
-// the drain package's (drain_entry_flow), whose fields 4 and 5 it shares.
+// the drain package's (drain_entry_flow), whose fields it shares.
 EntryFlow drain_return_entry_flow(const float* rec, double h);
 // The water an entry whose drain flow is `drained` returns to its
-// recipient: -D * P for the return proportion P (field 9), in double
+// recipient: -D * P for the return proportion P, in double
 // precision and rounded once. The budget phase and the link file (LMT6DRT1)
 // take both from here; tests/boundaries/test_entry_flows.cpp holds the
 // formulate terms and the observation and sensitivity forms to them.

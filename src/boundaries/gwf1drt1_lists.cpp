@@ -25,17 +25,17 @@ constexpr int LL = 200;  // length of an input line; URWORD reports a missing wo
 std::span<const FixedStr<16>> aux_names(const ListPackage& p) { return std::span<const FixedStr<16>>(p.AUXNAM); }
 
 // The printed row of the drain table: the entry's number, the drain cell,
-// then without return flow every field from 4 on, with return flow fields 4
-// and 5 and the auxiliary values.
+// then without return flow every field after the cell, with return flow the
+// elevation, the conductance and the auxiliary values.
 void write_drain_row(Units& io, int out_unit, const ListPackage& p, int number, const float* rec) {
     static const fmt::CompiledFormat& echo = fmt::compile("(1X,I6,I7,I7,I7,14G16.4)");
     float values[14];
     int n = 0;
-    const int last_fixed = p.NEXTRA > 0 ? 5 : p.values_read() - p.NAUX;
-    for (int f = 4; f <= last_fixed; ++f) values[n++] = rec[f - 1];
+    const int last_fixed = p.NEXTRA > 0 ? drtlist::COND : p.values_read() - p.NAUX;
+    for (int f = drtlist::ELEVATION; f <= last_fixed; ++f) values[n++] = list_field(rec, f);
     for (int a = 0; a < p.NAUX; ++a) values[n++] = rec[p.first_aux() - 1 + a];
-    io.write(out_unit, echo, number, static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]),
-             std::span<const float>(values, static_cast<std::size_t>(n)));
+    const ListCell c = record_cell(rec);
+    io.write(out_unit, echo, number, c.K, c.I, c.J, std::span<const float>(values, static_cast<std::size_t>(n)));
 }
 
 // The return table: its heading (after a blank line) and one row.
@@ -44,9 +44,9 @@ void write_return_heading(Units& io, int out_unit) {
              "DRAIN NO.  LAYER   ROW   COL   LAYER   ROW   COL    PROP.");
 }
 void write_return_row(Units& io, int out_unit, int number, const float* rec) {
-    io.write(out_unit, "(1X,I6,I7,I7,I7,I7,I7,I7,2X,F8.6)", number, static_cast<int>(rec[0]), static_cast<int>(rec[1]),
-             static_cast<int>(rec[2]), static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]),
-             rec[8]);
+    const ListCell c = record_cell(rec), r = recipient_cell(rec);
+    io.write(out_unit, "(1X,I6,I7,I7,I7,I7,I7,I7,2X,F8.6)", number, c.K, c.I, c.J, r.K, r.I, r.J,
+             list_field(rec, drtlist::RETURN_PROPORTION));
 }
 
 // The words of one free-form entry. A line that ends before a value the
@@ -86,8 +86,10 @@ struct EntryWords {
 void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, int out_unit, int MSG, int FREEFLG,
                 int entry, float SFAC, float* rec) {
     const bool returns = p.NEXTRA > 0;
-    const int nfixed = p.values_read() - p.NAUX;  // 5, or 9 with return flow
+    const int nfixed = p.values_read() - p.NAUX;  // drtlist::COND, or RETURN_PROPORTION with return flow
     std::int32_t K = 0, I = 0, J = 0, KR = 0, IR = 0, JR = 0;
+    float& ELEVATION = list_field(rec, drtlist::ELEVATION);
+    float& COND = list_field(rec, drtlist::COND);
     EntryWords w{io, line, out_unit, IN, entry, MSG};
     if (FREEFLG == 0) {
         static const fmt::CompiledFormat& plain = fmt::compile("(3I10,9F10.0)");
@@ -95,13 +97,15 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
         OneRecord src(line.view());
         fmt::ReadResult rr;
         if (returns) {
-            const fmt::InItem items[] = {fmt::InItem(K),      fmt::InItem(I),      fmt::InItem(J),
-                                         fmt::InItem(rec[3]), fmt::InItem(rec[4]), fmt::InItem(KR),
-                                         fmt::InItem(IR),     fmt::InItem(JR),     fmt::InItem(rec[8])};
+            const fmt::InItem items[] = {
+                fmt::InItem(K),         fmt::InItem(I),    fmt::InItem(J),
+                fmt::InItem(ELEVATION), fmt::InItem(COND), fmt::InItem(KR),
+                fmt::InItem(IR),        fmt::InItem(JR),   fmt::InItem(list_field(rec, drtlist::RETURN_PROPORTION))};
             rr = fmt::read_formatted(with_return, items, src);
         } else {
-            const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
-                                         fmt::InItem(std::span<float>(rec + 3, static_cast<std::size_t>(nfixed - 3)))};
+            const fmt::InItem items[] = {
+                fmt::InItem(K), fmt::InItem(I), fmt::InItem(J),
+                fmt::InItem(std::span<float>(&ELEVATION, static_cast<std::size_t>(nfixed - listcell::COLUMN)))};
             rr = fmt::read_formatted(plain, items, src);
         }
         if (!rr.ok()) {
@@ -116,8 +120,8 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
         K = w.integer("LAYER");
         I = w.integer("ROW");
         J = w.integer("COLUMN");
-        rec[3] = w.real("DRAIN ELEVATION");
-        rec[4] = w.real("CONDUCTANCE");
+        ELEVATION = w.real("DRAIN ELEVATION");
+        COND = w.real("CONDUCTANCE");
         if (returns) {
             KR = w.integer("RECIPIENT LAYER");
             // Without auxiliary values a line may end after a recipient layer
@@ -125,21 +129,21 @@ void read_entry(Units& io, const ListPackage& p, FixedStr<200>& line, int IN, in
             if (p.NAUX > 0 || KR != 0) {
                 IR = w.integer("RECIPIENT ROW");
                 JR = w.integer("RECIPIENT COLUMN");
-                rec[8] = w.real("RETURN PROPORTION");
+                list_field(rec, drtlist::RETURN_PROPORTION) = w.real("RETURN PROPORTION");
             } else {
-                rec[8] = 0.0f;
+                list_field(rec, drtlist::RETURN_PROPORTION) = 0.0f;
             }
         }
     }
-    rec[0] = static_cast<float>(K);
-    rec[1] = static_cast<float>(I);
-    rec[2] = static_cast<float>(J);
+    list_field(rec, listcell::LAYER) = static_cast<float>(K);
+    list_field(rec, listcell::ROW) = static_cast<float>(I);
+    list_field(rec, listcell::COLUMN) = static_cast<float>(J);
     if (returns) {
-        rec[5] = static_cast<float>(KR);
-        rec[6] = static_cast<float>(IR);
-        rec[7] = static_cast<float>(JR);
+        list_field(rec, drtlist::RECIPIENT_LAYER) = static_cast<float>(KR);
+        list_field(rec, drtlist::RECIPIENT_ROW) = static_cast<float>(IR);
+        list_field(rec, drtlist::RECIPIENT_COLUMN) = static_cast<float>(JR);
     }
-    rec[4] *= SFAC;
+    COND *= SFAC;
     for (int a = 0; a < p.NAUX; ++a) rec[p.first_aux() - 1 + a] = w.real("AUXILIARY VALUE " + std::to_string(a + 1));
 }
 
@@ -201,8 +205,9 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
             p.entry_in_hand = nn;
             float* rec = package_record(sim, p, ii);
             if (print) write_return_row(io, out_unit, nn, rec);
-            const int KR = static_cast<int>(rec[5]), IR = static_cast<int>(rec[6]), JR = static_cast<int>(rec[7]);
-            const float prop = rec[8];
+            const ListCell r = recipient_cell(rec);
+            const int KR = r.K, IR = r.I, JR = r.J;
+            const float prop = list_field(rec, drtlist::RETURN_PROPORTION);
             bool error = false;
             if (KR != 0) {
                 if (KR < 0 || KR > sim.NUMLAY) {
@@ -223,7 +228,9 @@ void SGWF1DRT1LR(Simulation& sim, ListPackage& p, int NLIST, int LSTBEG, int INP
                     error = true;
                 }
             }
-            if (KR == 0 || prop == 0.0f) rec[5] = rec[6] = rec[7] = rec[8] = 0.0f;
+            if (KR == 0 || prop == 0.0f)
+                std::fill(&list_field(rec, drtlist::RECIPIENT_LAYER), &list_field(rec, drtlist::RETURN_PROPORTION) + 1,
+                          0.0f);
             if (error) USTOP(" ");
         }
     }
@@ -246,7 +253,7 @@ void SGWF1DRT1LS(Simulation& sim, ListPackage& p, int IN, int signed_listing_uni
         float* target = package_record(sim, p, t);
         const float* source = package_record(sim, p, source_first + i - 1);
         std::copy(source, source + nread, target);
-        target[4] *= value;
+        list_field(target, drtlist::COND) *= value;
         if (signed_listing_unit > 0) write_drain_row(io, out_unit, p, t, target);
     }
     if (p.NEXTRA > 0 && signed_listing_unit > 0) {

@@ -12,9 +12,9 @@ const ListPackageTraits& ghb_traits() {
         g.package_name = "GHB";
         g.parameter_type = "GHB";
         g.routine = "GWF1GHB6";
-        g.NFIELD = 2;
-        g.ISCLOC1 = 5;
-        g.ISCLOC2 = 5;
+        g.NFIELD = ghblist::COND - listcell::COLUMN;
+        g.ISCLOC1 = ghblist::COND;
+        g.ISCLOC2 = ghblist::COND;
         g.has_cbc = true;
         g.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY GHB VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF GENERAL-HEAD BOUNDARY CELLS WILL NOT BE',' PRINTED')")};
@@ -44,14 +44,14 @@ void GWF1GHB6FM(Simulation& sim) {
     float* HEADCOEF = sim.HEADCOEF();
     float* RIGHTSIDE = sim.RIGHTSIDE();
     for_each_active_entry(sim, sim.ghb.list, [=](const float* rec, std::int64_t cell) {
-        const float H = rec[3], C = rec[4];
+        const float H = list_field(rec, ghblist::BOUNDARY_HEAD), C = list_field(rec, ghblist::COND);
         HEADCOEF[cell] -= C;
         RIGHTSIDE[cell] -= C * H;
     });
 }
 
 EntryFlow general_head_entry_flow(const float* rec, double h) {
-    const float H = rec[3], C = rec[4];
+    const float H = list_field(rec, ghblist::BOUNDARY_HEAD), C = list_field(rec, ghblist::COND);
     const float CH = C * H;
     const double D = static_cast<double>(CH) - static_cast<double>(C) * h;
     return EntryFlow{static_cast<float>(D), D};

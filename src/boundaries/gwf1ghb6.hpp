@@ -14,11 +14,19 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a general-head boundary record after its cell (listcell),
+// numbered from 1; item 5 of docs/input/ghb.md names them in this order
+// (tests/docs/test_record_fields.cpp).
+namespace ghblist {
+inline constexpr int BOUNDARY_HEAD = 4;  // the head of the boundary
+inline constexpr int COND = 5;           // conductance; the conductance factor in the parameter section
+}  // namespace ghblist
+
 // The boundary list (list.NACT is NGHBACT, list.NNONPAR NGHBNP, list.LISTMAX
 // GHBROWS, list.RECLEN GHBNVAL, list.PARFIRST GHBPARROW, list.CBALLOC
-// GHBCBAL, list.CBUNIT IUGHBCB, list.NPAR NGHBPAR). A record holds layer, row, column, boundary head (field 4),
-// conductance (5; the conductance factor in the parameter section), the
-// auxiliary values and, with CBCALLOCATE, the flow of the last budget phase.
+// GHBCBAL, list.CBUNIT IUGHBCB, list.NPAR NGHBPAR). A record holds the
+// cell, the fields of ghblist, the auxiliary values and, with CBCALLOCATE,
+// the flow of the last budget phase.
 struct Gwf1Ghb6 {
     ListPackage list;
 };

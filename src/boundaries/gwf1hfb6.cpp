@@ -28,15 +28,11 @@ constexpr const char* LOCATION_ERROR = "(1X,'ERROR DETECTED IN LOCATION DATA OF 
 float* record(float* HFBLIST, int L) { return HFBLIST + static_cast<std::ptrdiff_t>(L - 1) * HFB_RECLEN; }
 
 // A barrier's layer, its two cells and which face they share.
-struct Barrier {
-    int K, I1, J1, I2, J2;
+struct Barrier : BarrierCells {
     bool row_pair() const { return I1 == I2 && J2 == J1 + 1; }
     bool column_pair() const { return J1 == J2 && I2 == I1 + 1; }
 };
-Barrier barrier_of(const float* rec) {
-    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]), static_cast<int>(rec[3]),
-            static_cast<int>(rec[4])};
-}
+Barrier barrier_of(const float* rec) { return {barrier_cells(rec)}; }
 
 // Stops the run with the message of a layer, row or column outside the grid.
 void check_inside_grid(const Simulation& sim, int out_unit, int K, int I1, int J1, int I2, int J2) {
@@ -52,25 +48,25 @@ void check_inside_grid(const Simulation& sim, int out_unit, int K, int I1, int J
     USTOP(" ");
 }
 
-// Fields 1 to 6 of a barrier record.
+// The fields of a barrier record that are read, LAYER to HYDCHR.
 void store_barrier(float* rec, int K, int I1, int J1, int I2, int J2, float hydchr) {
-    rec[0] = static_cast<float>(K);
-    rec[1] = static_cast<float>(I1);
-    rec[2] = static_cast<float>(J1);
-    rec[3] = static_cast<float>(I2);
-    rec[4] = static_cast<float>(J2);
-    rec[5] = hydchr;
+    list_field(rec, hfblist::LAYER) = static_cast<float>(K);
+    list_field(rec, hfblist::IROW1) = static_cast<float>(I1);
+    list_field(rec, hfblist::ICOL1) = static_cast<float>(J1);
+    list_field(rec, hfblist::IROW2) = static_cast<float>(I2);
+    list_field(rec, hfblist::ICOL2) = static_cast<float>(J2);
+    list_field(rec, hfblist::HYDCHR) = hydchr;
 }
 
 // The series conductance of a face and its barrier: the face conductance
 // COND of a face of width W (DELC of a row pair, DELR of a column pair) and
 // the barrier's conductance TDW per unit width, TDW = thickness x hydraulic
-// characteristic. A face without conductance is left alone; otherwise field
-// 7 keeps the conductance before the barrier.
+// characteristic. A face without conductance is left alone; otherwise
+// FACE_COND keeps the conductance before the barrier.
 inline void apply_barrier(float* rec, float THK, float& COND, float W) {
     if (COND == 0.0f) return;
-    const float TDW = THK * rec[5];
-    rec[6] = COND;
+    const float TDW = THK * list_field(rec, hfblist::HYDCHR);
+    list_field(rec, hfblist::FACE_COND) = COND;
     COND = TDW * COND * W / (TDW * W + COND);
 }
 
@@ -186,7 +182,9 @@ void SGWF1HFB6RL(Simulation& sim, int COUNT, float* HFBLIST, int FIRST, int MXBA
         URWORD(io, LINE, colnext, wordfirst, wordlast, 3, n, factor, out_unit, unit);
         float* rec = record(HFBLIST, FIRST + nn - 1);
         store_barrier(rec, K, I1, J1, I2, J2, factor * SFAC);
-        if (print_flag == 1) io.write(out_unit, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2, rec[5]);
+        if (print_flag == 1)
+            io.write(out_unit, "(1X,I6,2X,I5,1X,4(2X,I5),2X,G11.4)", nn, K, I1, J1, I2, J2,
+                     list_field(rec, hfblist::HYDCHR));
         check_inside_grid(sim, out_unit, K, I1, J1, I2, J2);
     }
     close_list_source(io, source);
@@ -196,13 +194,15 @@ void SGWF1HFB6CK(Simulation& sim, float* HFBLIST, int FIRST, int LAST, int out_u
     bool wrong = false;
     for (int L = FIRST; L <= LAST; ++L) {
         float* rec = record(HFBLIST, L);
-        const float I1 = rec[1], J1 = rec[2], I2 = rec[3], J2 = rec[4];
-        rec[1] = std::min(I1, I2);
-        rec[2] = std::min(J1, J2);
-        rec[3] = std::max(I1, I2);
-        rec[4] = std::max(J1, J2);
-        const int DR = static_cast<int>(rec[3]) - static_cast<int>(rec[1]);
-        const int DC = static_cast<int>(rec[4]) - static_cast<int>(rec[2]);
+        float &I1 = list_field(rec, hfblist::IROW1), &J1 = list_field(rec, hfblist::ICOL1);
+        float &I2 = list_field(rec, hfblist::IROW2), &J2 = list_field(rec, hfblist::ICOL2);
+        const float row1 = I1, column1 = J1, row2 = I2, column2 = J2;
+        I1 = std::min(row1, row2);
+        J1 = std::min(column1, column2);
+        I2 = std::max(row1, row2);
+        J2 = std::max(column1, column2);
+        const int DR = static_cast<int>(I2) - static_cast<int>(I1);
+        const int DC = static_cast<int>(J2) - static_cast<int>(J1);
         if (DR == DC || DR < 0 || DC < 0 || DR > 1 || DC > 1) {
             sim.io.write(out_unit, LOCATION_ERROR, L);
             wrong = true;
@@ -320,7 +320,7 @@ void GWF1HFB6RPPA(Simulation& sim, int IPASS) {
                 check_inside_grid(sim, out_unit, K, I1, J1, I2, J2);
                 float* rec = record(HFBLIST, L);
                 store_barrier(rec, K, I1, J1, I2, J2, HYDCHR);
-                rec[6] = 0.0f;
+                list_field(rec, hfblist::FACE_COND) = 0.0f;
             });
         }
         SGWF1HFB6CK(sim, HFBLIST, 1, h.NBARDIR, out_unit);

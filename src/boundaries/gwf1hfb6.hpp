@@ -10,21 +10,44 @@
 #include <string_view>
 
 #include "boundaries/gwf1hfb6_faces.hpp"
+#include "boundaries/list_package.hpp"
 
 namespace vld {
 
 struct Simulation;
 
-// Values per barrier record of HFBLIST.
-inline constexpr int HFB_RECLEN = 7;
+// The fields of a barrier record, numbered from 1 (list_field(rec,
+// hfblist::HYDCHR)); item 3 of docs/input/hfb6.md names the fields read in
+// this order (tests/docs/test_record_fields.cpp).
+namespace hfblist {
+inline constexpr int LAYER = 1;
+// The row and column of the first cell and of the second (after the check:
+// the smaller row and column first).
+inline constexpr int IROW1 = 2, ICOL1 = 3, IROW2 = 4, ICOL2 = 5;
+// The hydraulic characteristic: for a parameter's entry its factor, and
+// once activated the factor times the parameter's value.
+inline constexpr int HYDCHR = 6;
+// Not read: the face conductance before the barrier was last applied (0
+// until then).
+inline constexpr int FACE_COND = 7;
+}  // namespace hfblist
 
-// The barrier list HFBLIST in RX: MXBARLST records of 7 reals
-//   1 layer, 2 row and 3 column of the first cell, 4 row and 5 column of
-//   the second (after the check: smaller row and column first), 6 the
-//   hydraulic characteristic (for a parameter's entry its factor, and once
-//   activated factor times the parameter's value), 7 the face conductance
-//   before the barrier was last applied (0 until then).
-// Records 1..NBARDIR are the barriers listed directly, NBARDIR+1..MXBARACT
+// Values per barrier record of HFBLIST.
+inline constexpr int HFB_RECLEN = hfblist::FACE_COND;
+
+// The layer and the two cells of a barrier record, truncated to integers.
+struct BarrierCells {
+    int K, I1, J1, I2, J2;
+    bool operator==(const BarrierCells&) const = default;
+};
+inline BarrierCells barrier_cells(const float* rec) {
+    return {static_cast<int>(list_field(rec, hfblist::LAYER)), static_cast<int>(list_field(rec, hfblist::IROW1)),
+            static_cast<int>(list_field(rec, hfblist::ICOL1)), static_cast<int>(list_field(rec, hfblist::IROW2)),
+            static_cast<int>(list_field(rec, hfblist::ICOL2))};
+}
+
+// The barrier list HFBLIST in RX: MXBARLST records of HFB_RECLEN reals, the
+// fields of hfblist. Records 1..NBARDIR are the barriers listed directly, NBARDIR+1..MXBARACT
 // the entries of the parameters activated in the pass (NBARACT active in
 // all), MXBARACT+1..MXBARLST the definitions of every parameter. The
 // sensitivity process reads this layout (its BARLIST, NBARNOPAR,

@@ -16,9 +16,9 @@ const float* record(const float* BARLIST, int L) { return BARLIST + static_cast<
 // column (ALONG_ROW) or row, its cells in either order (the location fields
 // truncated to integers).
 bool on_face(const float* rec, int I, int J, int K, bool along_row) {
-    if (static_cast<int>(rec[0]) != K) return false;
-    const int I1 = static_cast<int>(rec[1]), J1 = static_cast<int>(rec[2]);
-    const int I2 = static_cast<int>(rec[3]), J2 = static_cast<int>(rec[4]);
+    const BarrierCells b = barrier_cells(rec);
+    if (b.K != K) return false;
+    const int I1 = b.I1, J1 = b.J1, I2 = b.I2, J2 = b.J2;
     const int IN = along_row ? I : I + 1, JN = along_row ? J + 1 : J;
     return (I1 == I && J1 == J && I2 == IN && J2 == JN) || (I2 == I && J2 == J && I1 == IN && J1 == JN);
 }
@@ -26,9 +26,9 @@ bool on_face(const float* rec, int I, int J, int K, bool along_row) {
 // The layer and the 0-based cell within it of the lower column or row of
 // the face record REC lies on; false when it lies on no face of the grid.
 bool lower_cell(const float* rec, int NUMCOL, int NUMROW, int NUMLAY, int& K, std::int64_t& n) {
-    K = static_cast<int>(rec[0]);
-    const std::int64_t I1 = static_cast<int>(rec[1]), J1 = static_cast<int>(rec[2]);
-    const std::int64_t I2 = static_cast<int>(rec[3]), J2 = static_cast<int>(rec[4]);
+    const BarrierCells b = barrier_cells(rec);
+    K = b.K;
+    const std::int64_t I1 = b.I1, J1 = b.J1, I2 = b.I2, J2 = b.J2;
     std::int64_t I = 0, J = 0;
     if (I1 == I2 && (J2 - J1 == 1 || J1 - J2 == 1)) {
         I = I1;

@@ -12,9 +12,9 @@ const ListPackageTraits& riv_traits() {
         r.package_name = "RIV";
         r.parameter_type = "RIV";
         r.routine = "GWF1RIV6";
-        r.NFIELD = 3;
-        r.ISCLOC1 = 5;
-        r.ISCLOC2 = 5;
+        r.NFIELD = rivlist::BOTTOM - listcell::COLUMN;
+        r.ISCLOC1 = rivlist::COND;
+        r.ISCLOC2 = rivlist::COND;
         r.has_cbc = true;
         r.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY RIVER VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF RIVER CELLS WILL NOT BE PRINTED')")};
@@ -45,7 +45,8 @@ void GWF1RIV6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
     const double* HNEW = sim.HNEW();
     for_each_active_entry(sim, sim.riv.list, [=](const float* rec, std::int64_t cell) {
-        const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+        const float STAGE = list_field(rec, rivlist::STAGE), COND = list_field(rec, rivlist::COND),
+                    BOTTOM = list_field(rec, rivlist::BOTTOM);
         if (HNEW[cell] > static_cast<double>(BOTTOM)) {
             RIGHTSIDE[cell] -= COND * STAGE;
             HEADCOEF[cell] -= COND;
@@ -56,7 +57,8 @@ void GWF1RIV6FM(Simulation& sim) {
 }
 
 EntryFlow river_reach_flow(const float* rec, double h) {
-    const float STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+    const float STAGE = list_field(rec, rivlist::STAGE), COND = list_field(rec, rivlist::COND),
+                BOTTOM = list_field(rec, rivlist::BOTTOM);
     if (h <= static_cast<double>(BOTTOM)) {
         const float RATE = (STAGE - BOTTOM) * COND;
         return EntryFlow{RATE, static_cast<double>(RATE)};

@@ -16,12 +16,20 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a river record after its cell (listcell), numbered from 1;
+// item 5 of docs/input/riv.md names them in this order
+// (tests/docs/test_record_fields.cpp).
+namespace rivlist {
+inline constexpr int STAGE = 4;   // stage of the river
+inline constexpr int COND = 5;    // streambed conductance; a conductance factor in the parameter section
+inline constexpr int BOTTOM = 6;  // elevation of the bottom of the streambed
+}  // namespace rivlist
+
 // The river list (list.NACT is NRIVACT, list.LISTMAX RIVLISTMAX, list.RECLEN
 // RIVRECLEN, list.LIST the location of RIVLIST in RX, list.CBUNIT RIVCBUNIT,
-// list.NPAR NRIVPAR, list.PARREC RIVPARREC). A record holds layer,
-// row, column, stage (column 4), streambed conductance (5; a conductance
-// factor in the parameter section), streambed bottom (6), the auxiliary
-// values and, with CBCALLOCATE, the leakage of the last budget phase.
+// list.NPAR NRIVPAR, list.PARREC RIVPARREC). A record holds the cell, the
+// fields of rivlist, the auxiliary values and, with CBCALLOCATE, the
+// leakage of the last budget phase.
 struct Gwf1Riv6 {
     ListPackage list;
 };

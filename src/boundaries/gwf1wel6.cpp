@@ -12,9 +12,9 @@ const ListPackageTraits& wel_traits() {
         w.package_name = "WEL";
         w.parameter_type = "Q";
         w.routine = "GWF1WEL6";
-        w.NFIELD = 1;
-        w.ISCLOC1 = 4;
-        w.ISCLOC2 = 4;
+        w.NFIELD = wellist::Q - listcell::COLUMN;
+        w.ISCLOC1 = wellist::Q;
+        w.ISCLOC2 = wellist::Q;
         w.has_cbc = true;
         w.options = {cbc_allocate_option(), auxiliary_option("(1X,'AUXILIARY WELL VARIABLE: ',A)"),
                      noprint_option("(1X,'LISTS OF WELL CELLS WILL NOT BE PRINTED')")};
@@ -45,13 +45,14 @@ void GWF1WEL6RPSS(Simulation& sim) { list_package_read_period(sim, sim.wel.list,
 
 void GWF1WEL6FM(Simulation& sim) {
     float* RIGHTSIDE = sim.RIGHTSIDE();
-    for_each_active_entry(sim, sim.wel.list,
-                          [RIGHTSIDE](const float* rec, std::int64_t cell) { RIGHTSIDE[cell] -= rec[3]; });
+    for_each_active_entry(sim, sim.wel.list, [RIGHTSIDE](const float* rec, std::int64_t cell) {
+        RIGHTSIDE[cell] -= list_field(rec, wellist::Q);
+    });
 }
 
 void GWF1WEL6BD(Simulation& sim) {
     list_package_budget(sim, sim.wel.list, wel_traits(), BudgetSides::by_sign, [](const float* rec, std::int64_t) {
-        const float Q = rec[3];
+        const float Q = list_field(rec, wellist::Q);
         return EntryFlow{Q, static_cast<double>(Q)};
     });
 }

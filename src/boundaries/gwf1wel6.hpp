@@ -13,10 +13,17 @@ namespace vld {
 
 struct Simulation;
 
+// The fields of a well record after its cell (listcell), numbered from 1;
+// item 5 of docs/input/wel.md names them in this order
+// (tests/docs/test_record_fields.cpp).
+namespace wellist {
+inline constexpr int Q = 4;  // the rate: negative withdraws, positive injects (a factor in the parameter section)
+}  // namespace wellist
+
 // The well list (list.NACT is NWELACT, list.LISTMAX WELLISTMAX, list.RECLEN
-// WELRECLEN, list.LIST the location of WELLIST in RX). A record holds layer,
-// row, column, the rate Q (column 4), the auxiliary values and, with
-// CBCALLOCATE, the rate of the last budget phase.
+// WELRECLEN, list.LIST the location of WELLIST in RX). A record holds the
+// cell, the fields of wellist, the auxiliary values and, with CBCALLOCATE,
+// the rate of the last budget phase.
 struct Gwf1Wel6 {
     ListPackage list;
 };

@@ -28,7 +28,7 @@ ListLayout layout_of(const Simulation& sim, const ListPackage& p, const ListPack
     ListLayout l;
     l.package_name = s.package_name;
     l.parameter_type = s.parameter_type;
-    l.LDIM = p.RECLEN;
+    l.RECLEN = p.RECLEN;
     l.IAL = p.CBALLOC;
     l.CAUX = std::span<const FixedStr<16>>(p.AUXNAM);
     l.NAUX = p.NAUX;
@@ -71,6 +71,12 @@ const ListOption* option_of(const ListPackageTraits& s, std::string_view w) {
     for (const ListOption& o : s.options)
         if (w == o.word || (!o.alias.empty() && w == o.alias)) return &o;
     return nullptr;
+}
+
+// Whether option o was read: its setting of the shared state above 0, or
+// its bit of the package's own raised.
+bool option_read(const ListPackage& p, const ListOption& o) {
+    return o.own_bit != 0 ? (p.own_options & o.own_bit) != 0 : p.*(o.flag) > 0;
 }
 
 }  // namespace
@@ -125,7 +131,9 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
     p.NEXTRA = 0;
     p.NAUX = 0;
     p.NOPRINT = 0;
-    for (const ListOption& o : s.options) p.*(o.flag) = 0;
+    p.own_options = 0;
+    for (const ListOption& o : s.options)
+        if (o.own_bit == 0) p.*(o.flag) = 0;
     int wordfirst = 0, wordlast = 0, n = 0;
     float r = 0.0f;
     // The option words, until a word that is none of the package's.
@@ -142,12 +150,15 @@ void list_package_allocate(Simulation& sim, ListPackage& p, const ListPackageTra
                 io.write(out_unit, o->line, name);
             }
         } else {
-            p.*(o->flag) = o->fields > 0 ? o->fields : 1;
+            if (o->own_bit != 0)
+                p.own_options |= o->own_bit;
+            else
+                p.*(o->flag) = o->fields > 0 ? o->fields : 1;
             io.write(out_unit, o->line);
         }
     }
     for (const ListOption& o : s.options)
-        if (o.own_allocation_column && p.*(o.flag) > 0 && p.CBALLOC == 1) p.CBALLOC = 2;
+        if (o.own_allocation_column && option_read(p, o) && p.CBALLOC == 1) p.CBALLOC = 2;
     // Binary budget records must reach a binary data file of the name file.
     check_cbc_unit(io, p.CBUNIT, IN, out_unit, routine);
 
@@ -290,7 +301,7 @@ void ListBudget::entry(int L, float* rec, const ListCell& c, std::int64_t cell, 
     if (mode_ == 2)
         UBDSVB(sim_.io, p_.CBUNIT, sim_.NUMCOL, sim_.NUMROW, c.J, c.I, c.K, f.Q, rec, p_.RECLEN, naux_saved_,
                p_.first_aux(), IBOUND_, sim_.NUMLAY);
-    if (p_.CBALLOC >= 1) rec[p_.RECLEN - 1] = f.Q;
+    if (p_.CBALLOC >= 1) list_field(rec, p_.flow_field()) = f.Q;
 }
 
 void ListBudget::recipient(int L, const float* rec, const ListCell& c, std::int64_t cell, bool applied, float R) {

@@ -20,14 +20,7 @@ inline float* package_record(Simulation& sim, const ListPackage& p, int L) {
     return sim.RX.ptr(p.LIST) + static_cast<std::ptrdiff_t>(L - 1) * p.RECLEN;
 }
 
-// The cell of a record: layer, row and column truncated toward zero, and its
-// 0-based index in the grid arrays.
-struct ListCell {
-    int K, I, J;
-};
-inline ListCell record_cell(const float* rec) {
-    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2])};
-}
+// The 0-based index in the grid arrays of a record's cell.
 inline std::int64_t cell_index(const ListCell& c, int NUMCOL, int NUMROW) {
     return (static_cast<std::int64_t>(c.K - 1) * NUMROW + (c.I - 1)) * NUMCOL + (c.J - 1);
 }
@@ -117,10 +110,14 @@ enum class BudgetSides {
 
 // The budget output of one list package at one time step: the mode chosen
 // from the cell-by-cell unit and ICBCFL, the compact-list header, the printed
-// lines, BUFF, the allocation columns, the full record and the budget row.
-// The package's budget loop reports every active entry in list order through
-// entry(), and a second cell that an entry sends part of its flow to through
-// recipient() right after it.
+// lines, BUFF, the allocation column, the full record and the budget row.
+// One ListBudget is one cell-by-cell record under the traits' label, one row
+// of the budget table and one write of each entry's flow_field(); a second
+// record is a second ListBudget built after this one's finish()
+// (docs/architecture.md, "Budgets and cell-by-cell records"). The package's
+// budget loop reports every active entry in list order through entry(), and
+// a second cell that an entry sends part of its flow to through recipient()
+// right after it.
 class ListBudget {
 public:
     // compact_entries is the number of compact-list entries the step writes

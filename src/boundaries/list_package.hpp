@@ -1,11 +1,14 @@
 // The list engine of the list-based stress packages.
 //
 // A list package keeps the boundary cells of the current stress period in a
-// list in RX: one record of RECLEN reals per entry,
+// list in RX: one record of RECLEN reals per entry, its fields numbered from
+// 1 as the system numbers them (ISCLOC1, the items of a package's page),
 //
-//   1 .. 3                      layer, row, column (whole numbers held as reals)
+//   1 .. 3                      layer, row, column (whole numbers held as
+//                               reals; listcell::LAYER, ROW, COLUMN)
 //   4 .. 3+NFIELD               the package's own fields (a rate, a head, a
-//                               conductance, ...)
+//                               conductance, ...), named in the package's
+//                               header (rivlist::STAGE, rivlist::COND, ...)
 //   4+NFIELD .. 3+NFIELD+NEXTRA the fields of an option (NEXTRA 0 without)
 //   then NAUX values            the auxiliary values, in the order of AUXNAM
 //   RECLEN                      with CBCALLOCATE only: the flow of the entry
@@ -61,6 +64,24 @@ using ListActivator = void (*)(Simulation& sim, ListPackage& p, int IN, int sign
 
 inline constexpr int MXLSTAUX = 5;  // auxiliary variables a list package keeps
 
+// The fields every list record begins with: its cell.
+namespace listcell {
+inline constexpr int LAYER = 1, ROW = 2, COLUMN = 3;
+}  // namespace listcell
+
+// Field F (numbered from 1) of record rec: list_field(rec, rivlist::STAGE).
+inline float list_field(const float* rec, int F) { return rec[F - 1]; }
+inline float& list_field(float* rec, int F) { return rec[F - 1]; }
+
+// A cell of a record: layer, row and column truncated toward zero.
+struct ListCell {
+    int K, I, J;
+};
+inline ListCell record_cell(const float* rec) {
+    return {static_cast<int>(list_field(rec, listcell::LAYER)), static_cast<int>(list_field(rec, listcell::ROW)),
+            static_cast<int>(list_field(rec, listcell::COLUMN))};
+}
+
 // The state of one list package between its phases. The system's names of
 // the well package are given with each member; the other packages have the
 // same members under their own prefixes (RIV..., DRN..., GHB..., CHD...).
@@ -74,18 +95,26 @@ struct ListPackage {
     int NOPRINT = 0;                            // WELNOPRINT
     int NPAR = 0;                               // NWELPAR
     int PARREC = 0;                             // WELPARREC: records reserved for parameter entries
-    int RECLEN = 0;                             // WELRECLEN: reals per record
+    int RECLEN = 0;                             // WELRECLEN: reals per record; RECLEN of ListLayout, UBDSVB
     int LISTMAX = 0;                            // WELLISTMAX: records in the list
     int PARFIRST = 1;                           // WELPARFIRST: first record of the parameter section
     int NNONPAR = 0;                            // NWELNONPAR: entries read for the period
     int NACT = 0;                               // NWELACT: active entries of the period
     std::int32_t LIST = 1;                      // WELLIST: location of the list in RX
+    // The package's own option words read, one bit each as the package's
+    // header declares them (ListOption::own_bit); 0 without any.
+    std::uint32_t own_options = 0;
     // The entry a package's own reader is at (0 when none), so that a stop
     // of the read can name it.
     int entry_in_hand = 0;
 
     int first_aux() const { return RECLEN - CBALLOC - NAUX + 1; }  // column of the first auxiliary value
     int values_read() const { return RECLEN - CBALLOC; }           // columns read and copied per record
+    // With CBCALLOCATE, the fields of the allocation columns: the entry's
+    // flow of the last budget phase, and before it, with a second column,
+    // the flow of the option's fields.
+    int flow_field() const { return RECLEN; }
+    int option_flow_field() const { return RECLEN - 1; }
     std::int64_t list_size() const { return static_cast<std::int64_t>(LISTMAX) * RECLEN; }
 };
 
@@ -112,6 +141,9 @@ struct ListOption {
     // With CBCALLOCATE, a second allocation column for the flow that the
     // option's fields carry.
     bool own_allocation_column = false;
+    // A word of one package alone raises, in place of flag, its bit of
+    // ListPackage::own_options, which the package declares in its header.
+    std::uint32_t own_bit = 0;
 };
 
 // The options the list packages share: CBCALLOCATE (CBC) for a package
@@ -124,6 +156,10 @@ inline ListOption auxiliary_option(std::string_view line) {
     return {"AUXILIARY", "AUX", line, 0, &ListPackage::NAUX, true};
 }
 inline ListOption noprint_option(std::string_view line) { return {"NOPRINT", {}, line, 0, &ListPackage::NOPRINT}; }
+// A word of the package's own that raises bit `bit` of own_options and prints its line.
+inline ListOption own_setting_option(std::string_view word, std::string_view line, std::uint32_t bit) {
+    return {word, {}, line, 0, nullptr, false, false, bit};
+}
 
 // What distinguishes one list package from another. Every text that is a
 // layout is written as it stands through Units::write.

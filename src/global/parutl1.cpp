@@ -741,15 +741,15 @@ int activate_list_instance(GlobalState& sim, int IN, std::string_view package_na
 }
 
 void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit,
-                std::string_view required_type, std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT,
+                std::string_view required_type, std::span<float> RLIST, int RECLEN, int LSTDIM, int NREAD, int MXACT,
                 int& NTOT, int IPVL1, int IPVL2, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX) {
     ParameterTables& par = sim.par;
     Units& io = sim.io;
     const int out_unit = std::abs(signed_listing_unit);
     // NREAD - 3 values follow the cell on a line of the echo, at most 14.
-    if (LSTVL < 3 || NREAD < 3 || NREAD > LSTVL || NREAD - 3 > 14 || LSTDIM < 0 ||
-        static_cast<std::int64_t>(LSTVL) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
-        (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > LSTVL)))
+    if (RECLEN < 3 || NREAD < 3 || NREAD > RECLEN || NREAD - 3 > 14 || LSTDIM < 0 ||
+        static_cast<std::int64_t>(RECLEN) * LSTDIM > static_cast<std::int64_t>(RLIST.size()) ||
+        (IPVL1 <= IPVL2 && (IPVL1 < 1 || IPVL2 > RECLEN)))
         table_fault("UPARLSTSUB", "THE LIST DOES NOT MATCH ITS DIMENSIONS");
 
     int e = 0, source_first = 0;
@@ -762,8 +762,8 @@ void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int sig
     for (int i = 1; i <= e; ++i) {
         const int t = NTOT - e + i;
         const int s = source_first + i - 1;
-        float* target = RLIST.data() + static_cast<std::ptrdiff_t>(t - 1) * LSTVL;
-        const float* source = RLIST.data() + static_cast<std::ptrdiff_t>(s - 1) * LSTVL;
+        float* target = RLIST.data() + static_cast<std::ptrdiff_t>(t - 1) * RECLEN;
+        const float* source = RLIST.data() + static_cast<std::ptrdiff_t>(s - 1) * RECLEN;
         std::copy(source, source + NREAD, target);
         for (int v = IPVL1; v <= IPVL2; ++v) target[v - 1] *= value;
         if (signed_listing_unit > 0)
@@ -875,7 +875,7 @@ void read_list_parameter_definitions(GlobalState& sim, const ListLayout& layout,
                                      std::span<float> RLIST, int MXLIST, int LSTBEG, int IPASS, int print_flag) {
     read_list_parameter_definitions(sim, layout.package_name, layout.parameter_type, IN, out_unit, NP, MXLIST, LSTBEG,
                                     IPASS, [&](int first, int count) {
-                                        ULSTRD(sim.io, count, RLIST, first, layout.LDIM, MXLIST, layout.IAL, IN,
+                                        ULSTRD(sim.io, count, RLIST, first, layout.RECLEN, MXLIST, layout.IAL, IN,
                                                out_unit, layout.LABEL, layout.CAUX, layout.NAUX, layout.FREEFLG,
                                                sim.NUMCOL, sim.NUMROW, sim.NUMLAY, layout.ISCLOC1, layout.ISCLOC2,
                                                print_flag);
@@ -886,9 +886,9 @@ void activate_list_parameters(GlobalState& sim, const ListLayout& layout, int IN
                               std::span<float> RLIST, int MXLIST, int MXACT, int& NTOT) {
     PRESET(sim, layout.parameter_type);
     for (int p = 1; p <= NACT; ++p)
-        UPARLSTSUB(sim, IN, layout.package_name, signed_listing_unit, layout.parameter_type, RLIST, layout.LDIM, MXLIST,
-                   layout.LDIM - layout.IAL, MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL, layout.CAUX,
-                   layout.NAUX);
+        UPARLSTSUB(sim, IN, layout.package_name, signed_listing_unit, layout.parameter_type, RLIST, layout.RECLEN,
+                   MXLIST, layout.RECLEN - layout.IAL, MXACT, NTOT, layout.ISCLOC1, layout.ISCLOC2, layout.LABEL,
+                   layout.CAUX, layout.NAUX);
 }
 
 int array_parameter_at_cell(const GlobalState& sim, std::string_view parameter_type, int layer_number,

@@ -187,13 +187,13 @@ void UPARLSTRP(GlobalState& sim, int& list_position_counter, int list_length, in
                std::string_view package_name, std::string_view required_type, int IPASS, int& NUMINST, int& NEXTINST);
 
 // Reads one activation line and appends the active instance's entries to the
-// active list RLIST (LSTVL values x LSTDIM entries) after entry NTOT: values
+// active list RLIST (RECLEN values x LSTDIM entries) after entry NTOT: values
 // 1..NREAD are copied, values IPVL1..IPVL2 multiplied by the parameter value.
 // MXACT is the largest number of active entries. signed_listing_unit < 0 suppresses the
 // echo of the entries (messages then go to -signed_listing_unit). The auxiliary names CAUX
 // (their dimension is the span's size) and NAUX label the echo.
 void UPARLSTSUB(GlobalState& sim, int IN, std::string_view package_name, int signed_listing_unit,
-                std::string_view required_type, std::span<float> RLIST, int LSTVL, int LSTDIM, int NREAD, int MXACT,
+                std::string_view required_type, std::span<float> RLIST, int RECLEN, int LSTDIM, int NREAD, int MXACT,
                 int& NTOT, int IPVL1, int IPVL2, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX);
 
 // The steps that every activation of a list parameter shares: reads the
@@ -253,7 +253,7 @@ int INDXPTR(const GlobalState& sim, int IP, int NPE);
 struct ListLayout {
     std::string_view package_name;       // package name in messages, e.g. "WEL"
     std::string_view parameter_type;     // parameter type, e.g. "Q"
-    int LDIM = 0;                        // values per entry
+    int RECLEN = 0;                      // values per entry (RECLEN of ListPackage)
     int IAL = 0;                         // trailing values not read
     std::span<const FixedStr<16>> CAUX;  // auxiliary names
     int NAUX = 0;                        // auxiliary values in use

@@ -163,13 +163,13 @@ void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX,
 }
 
 void UBDSVB(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const float* VAL,
-            int NVL, int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
+            int RECLEN, int NAUX, int LAUX, const std::int32_t* /*IBOUND*/, int /*NUMLAY*/) {
     // The auxiliary values are the entry's values LAUX .. LAUX+NAUX-1; they
-    // must lie within the NVL values of the entry.
-    if (NAUX > 0 && (LAUX < 1 || LAUX - 1 + NAUX > NVL)) {
+    // must lie within the RECLEN values of the entry.
+    if (NAUX > 0 && (LAUX < 1 || LAUX - 1 + NAUX > RECLEN)) {
         stop_with_message(io, 0,
                           "AUXILIARY VALUES " + std::to_string(LAUX) + " TO " + std::to_string(LAUX + NAUX - 1) +
-                              " LIE OUTSIDE THE " + std::to_string(NVL) +
+                              " LIE OUTSIDE THE " + std::to_string(RECLEN) +
                               " VALUES OF A LIST ENTRY -- STOP EXECUTION (UBDSVB)");
     }
     BinaryRecordWriter out(io, budget_file_unit);

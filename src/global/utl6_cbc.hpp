@@ -32,8 +32,8 @@ void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX,
             int budget_file_unit, int NUMCOL, int NUMROW, int NUMLAY, int NLIST, int out_unit, float DELT, float TPER,
             float TSIM, const std::int32_t* IBOUND);
 // One method-5 entry: the auxiliary values are VAL[LAUX-1 .. LAUX-1+NAUX-1]
-// of the entry (NVL values per entry).
+// of the entry (RECLEN values per entry).
 void UBDSVB(Units& io, int budget_file_unit, int NUMCOL, int NUMROW, int J, int I, int K, float Q, const float* VAL,
-            int NVL, int NAUX, int LAUX, const std::int32_t* IBOUND, int NUMLAY);
+            int RECLEN, int NAUX, int LAUX, const std::int32_t* IBOUND, int NUMLAY);
 
 }  // namespace vld

@@ -121,7 +121,7 @@ void close_list_source(Units& io, const ListSource& source) {
     if (source.close_after) io.close(source.unit);
 }
 
-void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
+void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int RECLEN, int MXLIST, int IAL, int INPACK,
             int out_unit, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int FREEFLG, int NUMCOL,
             int NUMROW, int NUMLAY, int ISCLOC1, int ISCLOC2, int print_flag) {
     // A count of 0 (or a negative count, which the packages use to keep the
@@ -129,14 +129,14 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
     if (NLIST <= 0) return;
 
     // Values read per entry (cell, fields, auxiliary values) and the last field.
-    const int NREAD = LDIM - IAL;
+    const int NREAD = RECLEN - IAL;
     const int NMAIN = NREAD - NAUX;
     if (IAL < 0 || NAUX < 0 || NMAIN < 3) bad_layout("AN ENTRY HAS NO ROOM FOR LAYER, ROW AND COLUMN");
     if (NAUX > static_cast<int>(CAUX.size())) bad_layout("MORE AUXILIARY VALUES THAN AUXILIARY NAMES");
     if (FREEFLG == 0 && NMAIN - 3 > 9) bad_layout("MORE THAN 9 FIELDS IN FIXED FORMAT");
     if (NREAD - 3 > 14) bad_layout("MORE THAN 14 VALUES AFTER THE CELL, THE MOST A LINE OF THE LIST ECHO HOLDS");
     if (ISCLOC1 <= ISCLOC2 && (ISCLOC1 < 1 || ISCLOC2 > NREAD)) bad_layout("SCALED FIELDS OUTSIDE THE ENTRY");
-    if (MXLIST < 0 || static_cast<std::int64_t>(LDIM) * MXLIST > static_cast<std::int64_t>(RLIST.size()))
+    if (MXLIST < 0 || static_cast<std::int64_t>(RECLEN) * MXLIST > static_cast<std::int64_t>(RLIST.size()))
         bad_layout("LIST STORAGE SMALLER THAN ITS DIMENSIONS");
     if (LSTBEG < 1 || static_cast<std::int64_t>(LSTBEG) + NLIST - 1 > MXLIST) {
         io.write(message_unit(out_unit),
@@ -168,7 +168,7 @@ void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, 
             read_input_line(io, IN, out_unit, LINE,
                             "ENTRY " + std::to_string(nn) + " OF A LIST OF " + std::to_string(NLIST), "ULSTRD");
         }
-        float* entry = RLIST.data() + static_cast<std::ptrdiff_t>(ii - 1) * LDIM;
+        float* entry = RLIST.data() + static_cast<std::ptrdiff_t>(ii - 1) * RECLEN;
         std::int32_t K = 0, I = 0, J = 0;
         int aux_colnext = 1;
         if (FREEFLG == 0) {

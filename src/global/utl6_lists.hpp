@@ -11,16 +11,16 @@
 namespace vld {
 
 // Reads NLIST entries of a stress list into RLIST, a list of MXLIST entries
-// of LDIM values each (entry e at values (e-1)*LDIM+1 .. e*LDIM), filling
+// of RECLEN values each (entry e at values (e-1)*RECLEN+1 .. e*RECLEN), filling
 // entries LSTBEG .. LSTBEG+NLIST-1. The list comes from INPACK, or from the
 // unit of an "EXTERNAL" line or the file of an "OPEN/CLOSE" line (opened on
 // unit 99 and closed after the last entry); an "SFAC" line scales values
 // ISCLOC1..ISCLOC2. Each entry holds layer, row and column (values 1-3), the
-// fields 4..LDIM-IAL-NAUX in fixed columns "(3I10,9F10.0)" or, with FREEFLG
+// fields 4..RECLEN-IAL-NAUX in fixed columns "(3I10,9F10.0)" or, with FREEFLG
 // nonzero, as words, then NAUX auxiliary values as words; the last IAL values
 // are not touched. print_flag 1 echoes the list on out_unit under LABEL and the
 // auxiliary names CAUX. A cell outside the grid stops the run.
-void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int LDIM, int MXLIST, int IAL, int INPACK,
+void ULSTRD(Units& io, int NLIST, std::span<float> RLIST, int LSTBEG, int RECLEN, int MXLIST, int IAL, int INPACK,
             int out_unit, std::string_view LABEL, std::span<const FixedStr<16>> CAUX, int NAUX, int FREEFLG, int NUMCOL,
             int NUMROW, int NUMLAY, int ISCLOC1, int ISCLOC2, int print_flag);
 

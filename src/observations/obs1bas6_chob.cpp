@@ -404,8 +404,9 @@ void barrier_face_derivatives(Simulation& sim, int K, int I, int J, int IP, Face
     const int last = std::min(sim.par.PARSPAN[IP][2], h.MXBARLST);
     for (int P = first; P <= last; ++P) {
         const float* def = BARLIST + static_cast<std::ptrdiff_t>(P - 1) * HFB_RECLEN;
-        if (truncated(def[0]) != K) continue;
-        const int I1 = truncated(def[1]), J1 = truncated(def[2]), I2 = truncated(def[3]), J2 = truncated(def[4]);
+        if (truncated(list_field(def, hfblist::LAYER)) != K) continue;
+        const int I1 = truncated(list_field(def, hfblist::IROW1)), J1 = truncated(list_field(def, hfblist::ICOL1)),
+                  I2 = truncated(list_field(def, hfblist::IROW2)), J2 = truncated(list_field(def, hfblist::ICOL2));
         int OI = 0, OJ = 0;  // the neighbour across the barrier
         if (I1 == I && J1 == J) {
             OI = I2, OJ = J2;

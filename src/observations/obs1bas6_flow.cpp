@@ -405,7 +405,8 @@ void flow_derivative_not_found(Simulation& sim, const FlowDerivativeTexts& t, in
 }
 
 void print_affected_cell(Units& io, int unit, const float* rec) {
-    io.write(unit, "(3I7)", static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]));
+    const ListCell c = record_cell(rec);
+    io.write(unit, "(3I7)", c.K, c.I, c.J);
 }
 
 void flow_warning_heading(Simulation& sim, const FlowWalkTexts& t, bool& header_done, int affected, int N) {

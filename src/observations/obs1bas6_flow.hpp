@@ -30,9 +30,9 @@ class Units;
 
 // A package list as the flow observations read it, in place: records 1 to
 // NACT (the active entries of the stress period) of RECLEN reals at LIST,
-// fields 1 to 3 the cell (whole numbers held as reals), 4 the elevation,
-// stage or head, 5 the conductance, and for rivers 6 the bottom of the bed.
-// LISTDIM is the number of records the package reserved.
+// each its cell (listcell) and the fields its package's header names
+// (drnlist, ghblist, rivlist, drtlist). LISTDIM is the number of records
+// the package reserved (its LISTMAX).
 struct BoundaryList {
     const float* LIST = nullptr;
     int NACT = 0;

@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "boundaries/gwf1drn6.hpp"
+#include "boundaries/gwf1ghb6.hpp"
+#include "boundaries/gwf1riv6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "observations/obs1bas6_flow.hpp"
@@ -375,9 +378,11 @@ inline float head_difference_derivative(float C, double s, float Af, float H, fl
 
 // A boundary of a package list (drains, drain returns, general heads,
 // rivers): entries matched by their cell, whose layer, row and column the
-// package's reader has checked; FORMULA(rec, h) the flow.
-// DERIVATIVE(rec, h, s, Af, D) its derivative.
-template <BoundaryFlow (*Formula)(const float*, double), bool (*Derivative)(const float*, float, double, float, float&)>
+// package's reader has checked; FORMULA(rec, h) the flow,
+// DERIVATIVE(rec, h, s, Af, D) its derivative and FACTOR the field that
+// holds the conductance factor in the parameter section.
+template <BoundaryFlow (*Formula)(const float*, double), bool (*Derivative)(const float*, float, double, float, float&),
+          int FACTOR>
 struct ListBoundary {
     const float* LIST;
     int NACT, RECLEN, NUMCOL, NUMROW;
@@ -393,64 +398,71 @@ struct ListBoundary {
     const float* rec(int L) const { return LIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN; }
     int active() const { return NACT; }
     std::int64_t find(int L, int K, int I, int J) const {
-        const float* e = rec(L);
-        if (static_cast<int>(e[0]) != K || static_cast<int>(e[1]) != I || static_cast<int>(e[2]) != J) return -1;
+        const ListCell e = record_cell(rec(L));
+        if (e.K != K || e.I != I || e.J != J) return -1;
         return (static_cast<std::int64_t>(K - 1) * NUMROW + (I - 1)) * NUMCOL + (J - 1);
     }
     BoundaryFlow flow(int L, double h) const { return Formula(rec(L), h); }
     bool derivative(int L, float h, double s, float Af, float& D) const { return Derivative(rec(L), h, s, Af, D); }
     int records() const { return LISTDIM; }
-    float factor(int L) const { return rec(L)[4]; }
+    float factor(int L) const { return list_field(rec(L), FACTOR); }
     void print(Units& io, int unit, int L, bool) const { print_affected_cell(io, unit, rec(L)); }
 };
 
 // The flows of one entry of the head-dependent list packages and their
-// derivatives. The flows sum in double precision from the difference of the
-// two levels (level - h) x conductance, an order other than the packages'
-// own functions of one entry (river_reach_flow, drain_entry_flow,
-// general_head_entry_flow), which round C x level first;
+// derivatives, each named after the package's own function of one entry
+// that it is held to (river_reach_flow, drain_entry_flow,
+// general_head_entry_flow). The flows sum in double precision from the
+// difference of the two levels (level - h) x conductance, an order other
+// than those functions', which round C x level first;
 // tests/boundaries/test_entry_flows.cpp holds these forms, and the
 // derivatives with no head sensitivity and the conductance as the factor,
-// to those functions above, at and below the bottom or the elevation.
+// to those functions, at and below the bottom or the elevation.
 
 // The flow of a drain or drain-return entry: (elevation - h) x conductance
 // above the elevation, else 0 with the cell affected.
-inline BoundaryFlow drain_flow(const float* rec, double h) {
-    const double EL = rec[3];
-    if (h > EL) return {(EL - h) * static_cast<double>(rec[4]), false, false};
+inline BoundaryFlow drain_entry_flow_for_observations(const float* rec, double h) {
+    const double EL = list_field(rec, drnlist::ELEVATION);
+    if (h > EL) return {(EL - h) * static_cast<double>(list_field(rec, drnlist::COND)), false, false};
     return {0.0, true, false};
 }
 // Its derivative above the elevation; at or below it the cell adds nothing.
-inline bool drain_derivative(const float* rec, float h, double s, float Af, float& D) {
-    if (!(h > rec[3])) return false;
-    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
+inline bool drain_entry_flow_derivative(const float* rec, float h, double s, float Af, float& D) {
+    const float EL = list_field(rec, drnlist::ELEVATION);
+    if (!(h > EL)) return false;
+    D = head_difference_derivative(list_field(rec, drnlist::COND), s, Af, EL, h);
     return true;
 }
-using DrainBoundary = ListBoundary<drain_flow, drain_derivative>;
+// The drains and the drain returns, whose drain fields are the drains'.
+using DrainBoundary = ListBoundary<drain_entry_flow_for_observations, drain_entry_flow_derivative, drnlist::COND>;
 
 // The flow of a river reach: (stage - h) x conductance above the bottom of
 // the bed; below it the head is taken at the bottom and the cell is affected.
-inline BoundaryFlow river_flow(const float* rec, double h) {
-    const double STAGE = rec[3], COND = rec[4], BOTTOM = rec[5];
+inline BoundaryFlow river_reach_flow_for_observations(const float* rec, double h) {
+    const double STAGE = list_field(rec, rivlist::STAGE), COND = list_field(rec, rivlist::COND),
+                 BOTTOM = list_field(rec, rivlist::BOTTOM);
     if (h > BOTTOM) return {(STAGE - h) * COND, false, false};
     return {(STAGE - BOTTOM) * COND, true, false};
 }
 // Its derivative: above the bottom of the bed the head term and the
 // conductance term, at or below it the conductance term alone.
-inline bool river_derivative(const float* rec, float h, double s, float Af, float& D) {
-    const float STAGE = rec[3], BOTTOM = rec[5];
-    D = h > BOTTOM ? head_difference_derivative(rec[4], s, Af, STAGE, h) : Af * (STAGE - BOTTOM);
+inline bool river_reach_flow_derivative(const float* rec, float h, double s, float Af, float& D) {
+    const float STAGE = list_field(rec, rivlist::STAGE), BOTTOM = list_field(rec, rivlist::BOTTOM);
+    D = h > BOTTOM ? head_difference_derivative(list_field(rec, rivlist::COND), s, Af, STAGE, h)
+                   : Af * (STAGE - BOTTOM);
     return true;
 }
 
 // The flow of a general-head boundary: (boundary head - h) x conductance at
 // every head; no cell is affected.
-inline BoundaryFlow general_head_flow(const float* rec, double h) {
-    return {(static_cast<double>(rec[3]) - h) * static_cast<double>(rec[4]), false, false};
+inline BoundaryFlow general_head_entry_flow_for_observations(const float* rec, double h) {
+    return {(static_cast<double>(list_field(rec, ghblist::BOUNDARY_HEAD)) - h) *
+                static_cast<double>(list_field(rec, ghblist::COND)),
+            false, false};
 }
 // Its derivative at every head.
-inline bool general_head_derivative(const float* rec, float h, double s, float Af, float& D) {
-    D = head_difference_derivative(rec[4], s, Af, rec[3], h);
+inline bool general_head_entry_flow_derivative(const float* rec, float h, double s, float Af, float& D) {
+    D = head_difference_derivative(list_field(rec, ghblist::COND), s, Af, list_field(rec, ghblist::BOUNDARY_HEAD), h);
     return true;
 }
 

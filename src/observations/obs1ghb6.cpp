@@ -64,7 +64,8 @@ const FlowWalkTexts& general_head_walk() {
     return t;
 }
 
-using GeneralHeadBoundary = ListBoundary<general_head_flow, general_head_derivative>;
+using GeneralHeadBoundary =
+    ListBoundary<general_head_entry_flow_for_observations, general_head_entry_flow_derivative, ghblist::COND>;
 
 const FlowDerivativeTexts& general_head_derivatives() {
     static const FlowDerivativeTexts t = [] {

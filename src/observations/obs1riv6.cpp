@@ -69,7 +69,7 @@ const FlowWalkTexts& river_walk() {
     return t;
 }
 
-using RiverBoundary = ListBoundary<river_flow, river_derivative>;
+using RiverBoundary = ListBoundary<river_reach_flow_for_observations, river_reach_flow_derivative, rivlist::COND>;
 
 const FlowDerivativeTexts& river_derivatives() {
     static const FlowDerivativeTexts t = [] {

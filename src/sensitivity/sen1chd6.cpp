@@ -12,7 +12,7 @@ void SEN1CHD6FM(Units& io, const ParameterTables& par, int LISTMAX, const float*
     for_each_active_instance_record(par, SENPIDX, LISTMAX, [&](int L) {
         const float* rec = CHDLIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN;
         const ListCell c = record_cell(rec);
-        const float S = rec[3], E = rec[4];
+        const float S = list_field(rec, chdlist::START_HEAD), E = list_field(rec, chdlist::END_HEAD);
         if (PERLEN == 0.0f && S != E) {
             if (IFAIL == 0) IFAIL = -1;
             static constexpr const char* warning =

@@ -1,4 +1,5 @@
 // Sensitivity terms of drain parameters.
+#include "boundaries/gwf1drn6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "sensitivity/list_terms.hpp"
 #include "sensitivity/sen1_terms.hpp"
@@ -10,9 +11,9 @@ void SEN1DRN6FM(const ParameterTables& par, int LISTMAX, const float* DRNLIST, c
     for_each_active_instance_entry(par, SENPIDX, DRNLIST, LISTMAX, RECLEN, NUMCOL, NUMROW, IBOUND,
                                    [&](const float* rec, std::int64_t cell) {
                                        const double h = HNEW[cell];
-                                       const double E = rec[3];
+                                       const double E = list_field(rec, drnlist::ELEVATION);
                                        if (!(h > E)) return;
-                                       const double t = (E - h) * static_cast<double>(rec[4]);
+                                       const double t = (E - h) * static_cast<double>(list_field(rec, drnlist::COND));
                                        RIGHTSIDE[cell] = static_cast<float>(RIGHTSIDE[cell] - t);
                                    });
 }

@@ -11,20 +11,9 @@ namespace vld {
 
 namespace {
 
-// The location fields of a barrier record, truncated to integers.
-struct Face {
-    int K, I1, J1, I2, J2;
-};
-Face face_of(const float* rec) {
-    return {static_cast<int>(rec[0]), static_cast<int>(rec[1]), static_cast<int>(rec[2]), static_cast<int>(rec[3]),
-            static_cast<int>(rec[4])};
-}
-bool same_face(const Face& a, const Face& b) {
-    return a.K == b.K && a.I1 == b.I1 && a.J1 == b.J1 && a.I2 == b.I2 && a.J2 == b.J2;
-}
 // The width of a barrier's face: DELC of the row of two cells of one row,
 // else DELR of the column.
-double face_width(const Face& f, const float* DELR, const float* DELC) {
+double face_width(const BarrierCells& f, const float* DELR, const float* DELC) {
     return f.I1 == f.I2 ? DELC[f.I1 - 1] : DELR[f.J1 - 1];
 }
 const float* record(const float* BARLIST, int L) { return BARLIST + static_cast<std::ptrdiff_t>(L - 1) * HFB_RECLEN; }
@@ -36,7 +25,7 @@ float barrier_cell_thickness(double HNEW, float TOP, float BOT) {
 }
 
 double barrier_series_derivative(const float* rec, double THK, double W, double dC0, double dTHK) {
-    const double C0 = rec[6], hc = rec[5];
+    const double C0 = list_field(rec, hfblist::FACE_COND), hc = list_field(rec, hfblist::HYDCHR);
     const double TDW = hc * THK * W, S = C0 + TDW;
     if (S == 0.0) return 0.0;
     return (TDW * TDW * dC0 + C0 * C0 * hc * W * dTHK) / (S * S);
@@ -44,8 +33,9 @@ double barrier_series_derivative(const float* rec, double THK, double W, double 
 
 void barrier_face_derivative(const float* rec, float C, float& DC, const float* DELC, const float* DELR, float THK1,
                              float THK2) {
-    const double TDW = static_cast<double>(rec[5]) * ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
-                       face_width(face_of(rec), DELR, DELC);
+    const double TDW = static_cast<double>(list_field(rec, hfblist::HYDCHR)) *
+                       ((static_cast<double>(THK1) + static_cast<double>(THK2)) / 2.0) *
+                       face_width(barrier_cells(rec), DELR, DELC);
     const double S = TDW + static_cast<double>(C);
     if (S != 0.0) DC = static_cast<float>(TDW * TDW * static_cast<double>(DC) / (S * S));
 }
@@ -63,11 +53,11 @@ void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MA
     const int last = std::min(par.PARSPAN[SENPIDX][2], MAXBARLIST);
     for (int P = first; P <= last; ++P) {
         float* def = BARLIST + static_cast<std::ptrdiff_t>(P - 1) * HFB_RECLEN;
-        const Face f = face_of(def);
+        const BarrierCells f = barrier_cells(def);
         for (int A = NBARNOPAR + 1; A <= MAXBARACT; ++A) {
             const float* act = record(BARLIST, A);
-            if (!same_face(face_of(act), f)) continue;
-            def[6] = act[6];
+            if (!(barrier_cells(act) == f)) continue;
+            list_field(def, hfblist::FACE_COND) = list_field(act, hfblist::FACE_COND);
             break;
         }
     }
@@ -77,7 +67,7 @@ float barrier_conductance_derivative(const float* DEF, float VALUE, const float*
                                      const float* DELR, const double* HNEW, int NUMCOL, int NUMROW, const int* LAYHDEP,
                                      const std::int32_t* IBOUND, const int* BOTIDX) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
-    const Face f = face_of(DEF);
+    const BarrierCells f = barrier_cells(DEF);
     const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
     const std::int64_t c1 = static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
     const std::int64_t c2 = static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);
@@ -93,10 +83,10 @@ float barrier_conductance_derivative(const float* DEF, float VALUE, const float*
         return std::max(t - bot[c], 0.0f);
     };
     const double THK = static_cast<double>(thickness(c1, H1)) + static_cast<double>(thickness(c2, H2));
-    const double TDW = THK * (static_cast<double>(DEF[5]) * VALUE) / 2.0;
+    const double TDW = THK * (static_cast<double>(list_field(DEF, hfblist::HYDCHR)) * VALUE) / 2.0;
     const double W = face_width(f, DELR, DELC);
-    const double C0 = DEF[6];
-    const double G = THK * static_cast<double>(DEF[5]) / 2.0;
+    const double C0 = list_field(DEF, hfblist::FACE_COND);
+    const double G = THK * static_cast<double>(list_field(DEF, hfblist::HYDCHR)) / 2.0;
     const double S = TDW * W + C0;
     if (S == 0.0) return 0.0f;
     return static_cast<float>(C0 * C0 * G * W / (S * S));
@@ -116,7 +106,7 @@ void SEN1HFB6FM(const ParameterTables& par, const float* BOTELEV, const float* D
         const float DC = barrier_conductance_derivative(def, value, BOTELEV, DELC, DELR, HNEW, NUMCOL, NUMROW, LAYHDEP,
                                                         IBOUND, BOTIDX);
         if (DC == 0.0f) continue;
-        const Face f = face_of(def);
+        const BarrierCells f = barrier_cells(def);
         const std::int64_t layer = static_cast<std::int64_t>(f.K - 1) * NRC;
         const std::int64_t c1 = layer + static_cast<std::int64_t>(f.I1 - 1) * NUMCOL + (f.J1 - 1);
         const std::int64_t c2 = layer + static_cast<std::int64_t>(f.I2 - 1) * NUMCOL + (f.J2 - 1);

@@ -3,9 +3,10 @@
 // of a face conductance formed without barriers into that of the conductance
 // the barrier package leaves.
 //
-// BARLIST is the barrier package's HFBLIST (7 reals per record: layer, row
-// and column of the first cell, row and column of the second, hydraulic
-// characteristic, face conductance before the barrier); records 1..NBARNOPAR
+// BARLIST is the barrier package's HFBLIST (HFB_RECLEN reals per record,
+// the fields of hfblist: layer, row and column of the first cell, row and
+// column of the second, hydraulic characteristic HYDCHR, face conductance
+// before the barrier FACE_COND); records 1..NBARNOPAR
 // are the barriers not defined by parameters, NBARNOPAR+1..NBARACT those of
 // the activated parameters, NBARACT+1..MAXBARACT unused (zero), and
 // MAXBARACT+1..MAXBARLIST the parameters' definitions.
@@ -35,8 +36,8 @@ struct ParameterTables;
 float barrier_cell_thickness(double HNEW, float TOP, float BOT);
 
 // The change of the series conductance C0 TDW / (C0 + TDW) of the barrier
-// record REC (C0 its field 7, the face conductance before the barrier; TDW =
-// field 6 x THK x W, THK the mean of the cells' thicknesses, W the face
+// record REC (C0 its FACE_COND, the face conductance before the barrier;
+// TDW = HYDCHR x THK x W, THK the mean of the cells' thicknesses, W the face
 // width) when C0 changes by dC0 and THK by dTHK; 0 when C0 + TDW is 0.
 double barrier_series_derivative(const float* rec, double THK, double W, double dC0, double dTHK);
 
@@ -57,14 +58,15 @@ inline void SSEN1HFB6MD(float C, std::string_view SELECTOR, float& DC, const flo
 }
 
 // Gives each definition record of parameter SENPIDX the face conductance
-// field 7 of the first active parameter record on the same face holds
+// FACE_COND of the first active parameter record on the same face holds
 // (records NBARNOPAR+1..MAXBARACT, compared field by field); a definition
-// without one keeps its field 7.
+// without one keeps its FACE_COND.
 void SSEN1HFB6FC(const ParameterTables& par, float* BARLIST, int SENPIDX, int MAXBARACT, int MAXBARLIST, int NBARNOPAR);
 
 // The derivative, with respect to its parameter's value VALUE, of the
-// conductance of the face that barrier definition record DEF lies on (field
-// 7 the face conductance without the barrier, as SSEN1HFB6FC leaves it):
+// conductance of the face that barrier definition record DEF lies on
+// (FACE_COND the face conductance without the barrier, as SSEN1HFB6FC
+// leaves it):
 // C0^2 G W / S^2 as below; 0 when either cell is inactive or S = 0.
 float barrier_conductance_derivative(const float* DEF, float VALUE, const float* BOTELEV, const float* DELC,
                                      const float* DELR, const double* HNEW, int NUMCOL, int NUMROW, const int* LAYHDEP,

@@ -3,6 +3,7 @@
 // layers and of the previous step's storage that every solve takes.
 #include <cmath>
 
+#include "boundaries/gwf1hfb6.hpp"
 #include "context/simulation.hpp"
 #include "sensitivity/sen1bas6.hpp"
 #include "sensitivity/sen1hfb6.hpp"
@@ -451,7 +452,7 @@ void SSEN1HUF2NL(Simulation& sim, int K) {
     auto face = [&](std::int64_t a, std::int64_t b, int I, int J, bool along_row, double Da, double Db) {
         const float* rec =
             g.BARLIST != nullptr ? active_barrier_on_face(*g.FACES, g.BARLIST, g.NBARACT, I, J, K, along_row) : nullptr;
-        const double C = rec != nullptr ? rec[6] : along_row ? CR[a] : CC[a];
+        const double C = rec != nullptr ? list_field(rec, hfblist::FACE_COND) : along_row ? CR[a] : CC[a];
         Da *= C * C;
         Db *= C * C;
         if (rec != nullptr) {

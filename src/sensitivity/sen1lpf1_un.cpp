@@ -2,6 +2,7 @@
 // layer-property and block-centred flow.
 #include "sensitivity/sen1lpf1_un.hpp"
 
+#include "boundaries/gwf1hfb6.hpp"
 #include "context/simulation.hpp"
 #include "flow/gwf1bcf6.hpp"
 #include "flow/gwf1lpf1.hpp"
@@ -143,7 +144,7 @@ void horizontal_thickness_terms(const double* HNEW, const double* HSENS, int NUM
                 const bool ba = follows(a), bb = follows(b);
                 if (!ba && !bb) continue;
                 const float* rec = barrier_on(I, J, true);
-                const double C = rec != nullptr ? rec[6] : CR[layer + a], W = DELC[I - 1];
+                const double C = rec != nullptr ? list_field(rec, hfblist::FACE_COND) : CR[layer + a], W = DELC[I - 1];
                 double D1 = ba ? derivative(C, DELR[J - 1], W, KR[a], thickness(a)) : 0.0;
                 double D2 = bb ? derivative(C, DELR[J], W, KR[b], thickness(b)) : 0.0;
                 if (L.mean != FaceMean::Harmonic)
@@ -164,7 +165,7 @@ void horizontal_thickness_terms(const double* HNEW, const double* HSENS, int NUM
                 const double A1 = L.APLANE == nullptr ? L.A : L.APLANE[a];
                 const double A2 = L.APLANE == nullptr ? L.A : L.APLANE[b];
                 const float* rec = barrier_on(I, J, false);
-                const double C = rec != nullptr ? rec[6] : CC[layer + a], W = DELR[J - 1];
+                const double C = rec != nullptr ? list_field(rec, hfblist::FACE_COND) : CC[layer + a], W = DELR[J - 1];
                 double D1 = ba ? derivative(C, DELC[I - 1], W, A1 * KR[a], thickness(a)) : 0.0;
                 double D2 = bb ? derivative(C, DELC[I], W, A2 * KR[b], thickness(b)) : 0.0;
                 if (L.mean != FaceMean::Harmonic)

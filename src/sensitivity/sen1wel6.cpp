@@ -1,4 +1,5 @@
 // Sensitivity terms of well parameters.
+#include "boundaries/gwf1wel6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "sensitivity/sen1_terms.hpp"
 
@@ -15,7 +16,7 @@ void SEN1WEL6FM(const ParameterTables& par, int NWELACT, int LISTMAX, const floa
             for (int L = 1; L <= active; ++L) {
                 const ListCell w = record_cell(WELLIST + static_cast<std::ptrdiff_t>(L - 1) * RECLEN);
                 if (w.K == c.K && w.I == c.I && w.J == c.J) {
-                    RIGHTSIDE[cell] -= rec[3];
+                    RIGHTSIDE[cell] -= list_field(rec, wellist::Q);
                     break;
                 }
             }

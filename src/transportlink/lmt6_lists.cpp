@@ -12,6 +12,7 @@
 #include "boundaries/gwf1mnw1_text.hpp"
 #include "boundaries/gwf1res1.hpp"
 #include "boundaries/gwf1riv6.hpp"
+#include "boundaries/gwf1wel6.hpp"
 #include "boundaries/list_engine.hpp"
 #include "context/simulation.hpp"
 #include "platform/stop.hpp"
@@ -38,7 +39,7 @@ void list_record(Simulation& sim, const ListPackage& p, const char* label, Flow&
 }  // namespace
 
 void LMT6WEL6(Simulation& sim) {
-    list_record(sim, sim.wel.list, "WEL", [](const float* rec, std::int64_t) { return rec[3]; });
+    list_record(sim, sim.wel.list, "WEL", [](const float* rec, std::int64_t) { return list_field(rec, wellist::Q); });
 }
 
 // The head-dependent packages write the flow their budget phase prints and
@@ -118,7 +119,7 @@ void LMT6DRT1(Simulation& sim) {
     const double* HNEW = sim.HNEW();
     const std::int32_t* IBOUND = sim.IBOUND();
     const bool returns = p.NEXTRA > 0;
-    const auto has_recipient = [returns](const float* rec) { return returns && static_cast<int>(rec[5]) > 0; };
+    const auto has_recipient = [returns](const float* rec) { return returns && recipient_cell(rec).K > 0; };
     // The count of the entries with a recipient, taken from the list itself
     // so that the header always matches the entries that follow it.
     int recipients = 0;
@@ -131,21 +132,20 @@ void LMT6DRT1(Simulation& sim) {
     for_each_current_entry(sim, p, [&](const float* rec, const ListCell& c, std::int64_t cell, bool active) {
         float drained = 0.0f, returned = 0.0f;
         const double h = HNEW[cell];
-        if (active && h > rec[3]) {
+        if (active && h > list_field(rec, drtlist::ELEVATION)) {
             const EntryFlow f = drain_return_entry_flow(rec, h);
             drained = f.Q;
             // Only an active recipient takes the returned water, as in the
             // package's own equations and budget; elsewhere it is written as 0.
-            if (has_recipient(rec) &&
-                IBOUND[sim.cell(static_cast<int>(rec[7]), static_cast<int>(rec[6]), static_cast<int>(rec[5]))] > 0) {
+            if (has_recipient(rec) && IBOUND[cell_index(sim, recipient_cell(rec))] > 0) {
                 returned = drain_return_share(rec, f);
             }
         }
         out.entry(c.K, c.I, c.J, drained, 0, 0.0f);
         if (has_recipient(rec)) {
             const int drain_cell = (c.K - 1) * NRC + (c.I - 1) * sim.NUMCOL + c.J;
-            out.entry(static_cast<int>(rec[5]), static_cast<int>(rec[6]), static_cast<int>(rec[7]), returned,
-                      drain_cell, 0.0f);
+            const ListCell r = recipient_cell(rec);
+            out.entry(r.K, r.I, r.J, returned, drain_cell, 0.0f);
         }
     });
     out.finish();

@@ -68,17 +68,18 @@ struct Package {
 
 const Package PACKAGES[] = {
     {"RIV", slot::RIV, "1 0\n1\n1 1 1 14.3 123.7 12.9\n", 12.9f, 123.7f, false, river_reach_flow, GWF1RIV6ALP,
-     GWF1RIV6RPSS, GWF1RIV6FM, GWF1RIV6BD, LMT6RIV6, river_flow, river_derivative, SEN1RIV6FM,
-     [](Simulation& s) -> ListPackage& { return s.riv.list; }},
+     GWF1RIV6RPSS, GWF1RIV6FM, GWF1RIV6BD, LMT6RIV6, river_reach_flow_for_observations, river_reach_flow_derivative,
+     SEN1RIV6FM, [](Simulation& s) -> ListPackage& { return s.riv.list; }},
     {"DRN", slot::DRN, "1 0\n1\n1 1 1 19.7 40.3\n", 19.7f, 40.3f, false, drain_entry_flow, GWF1DRN6ALP, GWF1DRN6RPSS,
-     GWF1DRN6FM, GWF1DRN6BD, LMT6DRN6, drain_flow, drain_derivative, SEN1DRN6FM,
+     GWF1DRN6FM, GWF1DRN6BD, LMT6DRN6, drain_entry_flow_for_observations, drain_entry_flow_derivative, SEN1DRN6FM,
      [](Simulation& s) -> ListPackage& { return s.drn.list; }},
     {"GHB", slot::GHB, "1 0\n1\n1 1 1 17.3 33.1\n", 17.3f, 33.1f, true, general_head_entry_flow, GWF1GHB6ALP,
-     GWF1GHB6RPSS, GWF1GHB6FM, GWF1GHB6BD, LMT6GHB6, general_head_flow, general_head_derivative, SEN1GHB6FM,
-     [](Simulation& s) -> ListPackage& { return s.ghb.list; }},
+     GWF1GHB6RPSS, GWF1GHB6FM, GWF1GHB6BD, LMT6GHB6, general_head_entry_flow_for_observations,
+     general_head_entry_flow_derivative, SEN1GHB6FM, [](Simulation& s) -> ListPackage& { return s.ghb.list; }},
     {"DRT", slot::DRT, "1 0 0 0 RETURNFLOW\n1\n1 1 1 19.7 40.3 1 1 2 0.35\n", 19.7f, 40.3f, false,
-     drain_return_entry_flow, GWF1DRT1ALP, GWF1DRT1RPSS, GWF1DRT1FM, GWF1DRT1BD, LMT6DRT1, drain_flow, drain_derivative,
-     SEN1DRT1FM, [](Simulation& s) -> ListPackage& { return s.drt.list; }},
+     drain_return_entry_flow, GWF1DRT1ALP, GWF1DRT1RPSS, GWF1DRT1FM, GWF1DRT1BD, LMT6DRT1,
+     drain_entry_flow_for_observations, drain_entry_flow_derivative, SEN1DRT1FM,
+     [](Simulation& s) -> ListPackage& { return s.drt.list; }},
 };
 
 constexpr int LINK = 45;

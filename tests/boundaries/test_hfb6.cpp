@@ -64,7 +64,7 @@ TEST(Barriers, SeriesConductanceOfEachKindOfFace) {
         {"ColumnPairGivenBackward", "1 3 1 2 1 0.02", false, 2, 1, 7.0f, series(20.0f, 0.02f, 7.0f, 10.0f)},
         // A characteristic of 0 closes the face.
         {"ZeroCharacteristicBlocks", "1 1 2 1 3 0.0", true, 1, 2, 3.0f, 0.0f},
-        // A face without conductance stays closed and keeps no conductance in field 7.
+        // A face without conductance stays closed and keeps no face conductance (FACE_COND).
         {"ClosedFaceStaysClosed", "1 3 2 3 3 0.5", true, 3, 2, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -73,11 +73,11 @@ TEST(Barriers, SeriesConductanceOfEachKindOfFace) {
         if (c.before == 0.0f) w.cr(1, c.I, c.J) = 0.0f;
         w.start("0 0 1\n" + c.barrier + "\n");
         const float* rec = w.record(1);
-        EXPECT_EQ(rec[1], static_cast<float>(c.I));
-        EXPECT_EQ(rec[2], static_cast<float>(c.J));
-        EXPECT_EQ(rec[3], static_cast<float>(c.row_pair ? c.I : c.I + 1));
-        EXPECT_EQ(rec[4], static_cast<float>(c.row_pair ? c.J + 1 : c.J));
-        EXPECT_EQ(rec[6], c.before);
+        EXPECT_EQ(list_field(rec, hfblist::IROW1), static_cast<float>(c.I));
+        EXPECT_EQ(list_field(rec, hfblist::ICOL1), static_cast<float>(c.J));
+        EXPECT_EQ(list_field(rec, hfblist::IROW2), static_cast<float>(c.row_pair ? c.I : c.I + 1));
+        EXPECT_EQ(list_field(rec, hfblist::ICOL2), static_cast<float>(c.row_pair ? c.J + 1 : c.J));
+        EXPECT_EQ(list_field(rec, hfblist::FACE_COND), c.before);
         // The barrier's face has the series conductance, every other face its own.
         for (int I = 1; I <= 3; ++I)
             for (int J = 1; J <= 3; ++J) {
@@ -155,13 +155,14 @@ TEST(Barriers, ParameterEntriesAreScaledByTheListFactorAndTheParameterValue) {
         EXPECT_EQ(h.MXBARLST, 5);
         EXPECT_EQ(h.NBARACT, 3);
         // The definitions keep the factor times SFAC; the active copies carry the value too.
-        EXPECT_FLOAT_EQ(w.record(4)[5], 0.02f);
-        EXPECT_FLOAT_EQ(w.record(5)[5], 0.06f);
-        EXPECT_FLOAT_EQ(w.record(2)[5], 0.01f);
-        EXPECT_FLOAT_EQ(w.record(3)[5], 0.03f);
-        EXPECT_EQ(w.record(3)[1], 1.0f);  // the definition was ordered: rows 1 and 2 of column 2
-        EXPECT_EQ(w.cr(1, 1, 1), series(20.0f, w.record(2)[5], 3.0f, 4.0f));
-        EXPECT_EQ(w.cc(1, 1, 2), series(20.0f, w.record(3)[5], 7.0f, 10.0f));
+        EXPECT_FLOAT_EQ(list_field(w.record(4), hfblist::HYDCHR), 0.02f);
+        EXPECT_FLOAT_EQ(list_field(w.record(5), hfblist::HYDCHR), 0.06f);
+        EXPECT_FLOAT_EQ(list_field(w.record(2), hfblist::HYDCHR), 0.01f);
+        EXPECT_FLOAT_EQ(list_field(w.record(3), hfblist::HYDCHR), 0.03f);
+        EXPECT_EQ(list_field(w.record(3), hfblist::IROW1),
+                  1.0f);  // the definition was ordered: rows 1 and 2 of column 2
+        EXPECT_EQ(w.cr(1, 1, 1), series(20.0f, list_field(w.record(2), hfblist::HYDCHR), 3.0f, 4.0f));
+        EXPECT_EQ(w.cc(1, 1, 2), series(20.0f, list_field(w.record(3), hfblist::HYDCHR), 7.0f, 10.0f));
         EXPECT_EQ(w.cr(1, 3, 1), series(20.0f, 0.1f, 3.0f, 4.0f));
         const std::string list = w.listing();
         EXPECT_NE(list.find("\n      3 HFB BARRIERS\n"), std::string::npos);
@@ -199,7 +200,7 @@ TEST(Barriers, HeadDependentLayerTakesTheSaturatedThicknessOfEachIteration) {
         w.head(1, 2, 3) = it.h2;
         GWF1HFB6FM(w.sim);
         EXPECT_EQ(w.cr(1, 2, 2), series(it.thk, 0.01f, 3.0f, 4.0f));
-        EXPECT_EQ(w.record(1)[6], 3.0f);
+        EXPECT_EQ(list_field(w.record(1), hfblist::FACE_COND), 3.0f);
     }
     // A layer that does not depend on head is left to the read phase.
     w.sim.LAYHDEP[1] = 0;

@@ -4,6 +4,7 @@
 // errors of bad input.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,6 +125,46 @@ TEST(ListEngine, APackagesOwnOptionWordIsOneLineOfItsTable) {
         // RETURNFLOW is none of the well's words: the options end there.
         EXPECT_EQ(listing.find("RETURN FLOW"), std::string::npos);
         EXPECT_EQ(listing.find("NOT BE PRINTED\n LISTS OF WELL"), std::string::npos);
+    }
+}
+
+TEST(ListEngine, APackagesOwnSettingIsABitOfItsOwn) {
+    // Two words of one package alone, in a test's own traits: each raises
+    // its bit of the package's own options and prints its line, and leaves
+    // what the packages share as the shared words set it. One package state
+    // read through the cases in turn, as by the passes of an estimation,
+    // holds only the bits of the last reading.
+    constexpr std::uint32_t SETTING = 1u << 0, OTHER = 1u << 3;
+    ListPackageTraits t = wel_traits();
+    t.options.push_back(own_setting_option("OWNSETTING", "(1X,'A SETTING OF OUR OWN')", SETTING));
+    t.options.push_back(own_setting_option("OTHERSETTING", "(1X,'ANOTHER SETTING OF OUR OWN')", OTHER));
+    struct Case {
+        std::string options;
+        std::uint32_t bits;
+        int CBALLOC, NOPRINT;
+        std::string lines;  // consecutive lines of the listing
+    };
+    const std::vector<Case> cases = {
+        {"cbc OWNSETTING noprint", SETTING, 1, 1,
+         " MEMORY IS ALLOCATED FOR CELL-BY-CELL BUDGET TERMS\n A SETTING OF OUR OWN\n"
+         " LISTS OF WELL CELLS WILL NOT BE PRINTED\n"},
+        {"othersetting OWNSETTING", SETTING | OTHER, 0, 0, " ANOTHER SETTING OF OUR OWN\n A SETTING OF OUR OWN\n"},
+        {"NOPRINT", 0, 0, 1, " LISTS OF WELL CELLS WILL NOT BE PRINTED\n"},
+    };
+    ListPackage p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        BoundaryWorld w(4, 3, 2);
+        w.sim.FREEFLG = 1;
+        w.input(slot::WEL, IN, "2 40 " + c.options + "\n");
+        list_package_allocate(w.sim, p, t);
+        EXPECT_EQ(p.own_options, c.bits);
+        EXPECT_EQ(p.CBALLOC, c.CBALLOC);
+        EXPECT_EQ(p.NOPRINT, c.NOPRINT);
+        EXPECT_EQ(p.NEXTRA, 0);
+        EXPECT_EQ(p.NAUX, 0);
+        EXPECT_EQ(p.RECLEN, 4 + c.CBALLOC);
+        EXPECT_NE(w.listing().find(c.lines), std::string::npos) << w.listing();
     }
 }
 

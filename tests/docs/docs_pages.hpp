@@ -180,6 +180,45 @@ inline std::vector<std::string> documented_types(const std::string& text) {
     return types;
 }
 
+// The cells of a table row, split at the bars outside backquotes (the text
+// before the first bar is the first cell).
+inline std::vector<std::string> cells_of(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string cur;
+    bool quoted = false;
+    for (char c : row) {
+        if (c == '`') quoted = !quoted;
+        if (c == '|' && !quoted) {
+            cells.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    cells.push_back(cur);
+    return cells;
+}
+
+// The cells of every row of the tables under the page's heading "## HEADING"
+// (up to the next such heading), the rows of their column headings and
+// rules left out.
+inline std::vector<std::vector<std::string>> section_table_rows(const std::string& text, const std::string& heading) {
+    std::vector<std::vector<std::string>> rows;
+    const std::vector<std::string> lines = lines_of(text);
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("## ", 0) == 0) {
+            inside = line == "## " + heading;
+            continue;
+        }
+        if (!inside || line.rfind("|", 0) != 0 || line.rfind("|---", 0) == 0) continue;
+        if (i + 1 < lines.size() && lines[i + 1].rfind("|---", 0) == 0) continue;
+        rows.push_back(cells_of(line));
+    }
+    return rows;
+}
+
 // The words, sorted, separated by commas.
 inline std::string joined(const std::set<std::string>& words) {
     std::string s;

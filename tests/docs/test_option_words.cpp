@@ -4,7 +4,8 @@
 // the tables the readers match through: the option list of each list
 // package's traits, the basic file's options line (BASIC_OPTION_WORDS) and
 // the barrier package's NOPRINT. A package that reads option words joins the
-// list below.
+// list below. The row "options" of a page's Records table names the same
+// words as its Options table, or points to that table and names none.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -66,7 +67,42 @@ std::optional<std::set<std::string>> options_table_words(const std::string& text
     return words;
 }
 
+// The option words of the Options table without their aliases: the first
+// word in backquotes of each row (an alias follows it in parentheses).
+std::set<std::string> options_table_first_words(const std::string& text) {
+    std::set<std::string> words;
+    for (const std::vector<std::string>& cells : dtest::section_table_rows(text, "Options")) {
+        if (cells.size() < 2) continue;
+        const std::vector<std::string> w = dtest::backquoted_words(cells[1]);
+        if (!w.empty()) words.insert(w.front());
+    }
+    return words;
+}
+
 }  // namespace
+
+TEST(DocsOptionWords, TheOptionsRowOfEveryPagesRecordsNamesTheWordsOfItsOptionsTable) {
+    int rows = 0;
+    for (const std::string& page : dtest::input_pages()) {
+        const std::string text = dtest::input_page_text(page);
+        for (const std::vector<std::string>& cells : dtest::section_table_rows(text, "Records")) {
+            if (cells.size() < 4 || dtest::trimmed(cells[2]) != "options") continue;
+            SCOPED_TRACE(page + ", item " + dtest::trimmed(cells[1]));
+            ++rows;
+            const std::vector<std::string> named = dtest::backquoted_words(cells[3]);
+            if (named.empty()) {
+                EXPECT_NE(cells[3].find("(see Options)"), std::string::npos)
+                    << "the options row names no word and does not point to the Options table: " << cells[3];
+                continue;
+            }
+            const std::set<std::string> table = options_table_first_words(text);
+            EXPECT_EQ(std::set<std::string>(named.begin(), named.end()), table)
+                << "the options row names " << dtest::joined({named.begin(), named.end()}) << ", the Options table "
+                << dtest::joined(table);
+        }
+    }
+    EXPECT_GT(rows, 0) << "no page has an options row in its Records table";
+}
 
 TEST(DocsOptionWords, EveryPagesOptionsTableHoldsTheWordsItsReaderAcceptsAndNoOther) {
     // The page of each name-file type.

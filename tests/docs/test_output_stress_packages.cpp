@@ -1,10 +1,11 @@
 // The budget terms of the stress, compaction and variably saturated packages
-// as docs/output/stress-packages.md lists them: the 16-character label of each
-// cell-by-cell record, the kind of record with full and with compact budgets,
-// and the sum of the record's flows, which is the term's net rate in the
-// listing's budget table (with the sign the page gives). Three models on the
-// small model of the pages carry the packages between them, every package
-// saving on unit 50.
+// as docs/output/stress-packages.md lists them: the 16-character labels of
+// each package's cell-by-cell records, read from the page's table, the kind
+// of record with full and with compact budgets, and the sum of the record's
+// flows, which is the term's net rate in the listing's budget table (with
+// the sign the page gives). Three models on the small model of the pages
+// carry the packages between them, every package saving on unit 50; every
+// package the table gives a label is in one of them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "docs/docs_pages.hpp"
 #include "docs/stress_model.hpp"
 #include "support/budget_file.hpp"
 #include "support/printed_output.hpp"
@@ -21,14 +23,36 @@ namespace {
 
 using vtest::BudgetRecord;
 
-// A term of the page's table: its label, the compact record (budget method code, 0 for a
-// full record also under compact budgets) and the sign that turns the sum of
-// its record into its net rate (in minus out).
+// The package of a row of the page's table, its compact record (budget
+// method code, 0 for a full record also under compact budgets) and the sign
+// that turns the sum of its records into their net rate (in minus out).
 struct Term {
-    std::string label;
+    std::string package;
     int compact;
     int sign = 1;
 };
+
+// The labels of each package of the page's table ("Budget table and record
+// label"): the words in backquotes of the row's second cell, none for a row
+// that says "none".
+std::map<std::string, std::vector<std::string>> page_labels() {
+    std::map<std::string, std::vector<std::string>> labels;
+    const std::string text = dtest::read_text(dtest::docs_dir() / "output" / "stress-packages.md");
+    for (const std::vector<std::string>& cells : dtest::section_table_rows(text, "Terms and records")) {
+        if (cells.size() < 3) continue;
+        const std::string label_cell = dtest::trimmed(cells[2]);
+        if (label_cell.rfind("none", 0) == 0) continue;
+        labels[dtest::trimmed(cells[1])] = dtest::backquoted_words(label_cell);
+    }
+    return labels;
+}
+
+// The label of the one record the page gives PACKAGE.
+std::string label_of(const std::string& package) {
+    const std::vector<std::string> labels = page_labels()[package];
+    EXPECT_EQ(labels.size(), 1u) << package;
+    return labels.empty() ? std::string() : labels.front();
+}
 
 struct Model {
     const char* name;
@@ -66,41 +90,39 @@ std::vector<Model> models() {
                 "EVT 25 model.evt\nDRT 26 model.drt\nFHB 27 model.fhb\nRES 28 model.res\nMNW1 29 model.mnw\n"
                 "IBS 30 model.ibs\nDATA(BINARY) 50 model.cbc\n",
                 "0 -1.0E30 0",
-                {{"           WELLS", 5},
-                 {"          DRAINS", 5},
-                 {"   RIVER LEAKAGE", 5},
-                 {" HEAD DEP BOUNDS", 5},
-                 {"        RECHARGE", 3},
-                 {"              ET", 4},
-                 {"    DRAINS (DRT)", 5},
-                 {" SPECIFIED FLOWS", 2},
-                 {" RESERV. LEAKAGE", 0},
-                 {"             MNW", 5},
-                 {"INTERBED STORAGE", 0}}};
-    Model segments{
-        "segmented ET and subsidence",
-        {{"model.ets",
-          "2 50 0 2\n0 0 0 0 0\nCONSTANT 15.0\nCONSTANT 0.0005\nCONSTANT 3.0\nCONSTANT 1\n"
-          "CONSTANT 0.3\nCONSTANT 0.2\n-1 -1 -1 -1 -1\n"},
-         {"model.sub",
-          "50 0 1 1 1 10 0.0 1.0 0 0 0\n2\n2\nCONSTANT 2.0\nCONSTANT 13.5\nCONSTANT 1.0E-4\n"
-          "CONSTANT 5.0E-3\nCONSTANT 0.0\n1.0E-5 2.0E-5 2.0E-3\nCONSTANT 14.0\nCONSTANT 13.5\n"
-          "CONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"},
-         {"model.wel", "1 50\n0\n1\n2 3 3 -500.0\n"}},
-        "ETS 20 model.ets\nSUB 21 model.sub\nWEL 22 model.wel\nDATA(BINARY) 50 model.cbc\n",
-        "0 -1.0E30 0",
-        {{"     ET SEGMENTS", 3}, {"INST. IB STORAGE", 0}, {"DELAY IB STORAGE", 0}, {"           WELLS", 5}}};
+                {{"WEL", 5},
+                 {"DRN", 5},
+                 {"RIV", 5},
+                 {"GHB", 5},
+                 {"RCH", 3},
+                 {"EVT", 4},
+                 {"DRT", 5},
+                 {"FHB", 2},
+                 {"RES", 0},
+                 {"MNW1", 5},
+                 {"IBS", 0}}};
+    Model segments{"segmented ET and subsidence",
+                   {{"model.ets",
+                     "2 50 0 2\n0 0 0 0 0\nCONSTANT 15.0\nCONSTANT 0.0005\nCONSTANT 3.0\nCONSTANT 1\n"
+                     "CONSTANT 0.3\nCONSTANT 0.2\n-1 -1 -1 -1 -1\n"},
+                    {"model.sub",
+                     "50 0 1 1 1 10 0.0 1.0 0 0 0\n2\n2\nCONSTANT 2.0\nCONSTANT 13.5\nCONSTANT 1.0E-4\n"
+                     "CONSTANT 5.0E-3\nCONSTANT 0.0\n1.0E-5 2.0E-5 2.0E-3\nCONSTANT 14.0\nCONSTANT 13.5\n"
+                     "CONSTANT 0.0\nCONSTANT 2.0\nCONSTANT 1\n"},
+                    {"model.wel", "1 50\n0\n1\n2 3 3 -500.0\n"}},
+                   "ETS 20 model.ets\nSUB 21 model.sub\nWEL 22 model.wel\nDATA(BINARY) 50 model.cbc\n",
+                   "0 -1.0E30 0",
+                   {{"ETS", 3}, {"SUB", 0}, {"WEL", 5}}};
     // The soil packages save on the flow package's unit (LPFCBUNIT 50).
-    Model soil{
-        "soil packages",
-        {{"model.ref", "0\n1 200\n2 0 1\n-0.001 -100.0\n1\n2.0 2.0\n0.1 0.35\nCONSTANT 1\nCONSTANT 0\n"},
-         {"model.sev", "0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
-         {"model.rze",
-          "0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
-          "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
-        "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\nDATA(BINARY) 50 model.cbc\n",
-        "50 -1.0E30 0",
-        {{"   SOIL MOISTURE", 1}, {"   UNSAT STORAGE", 1}, {"SOIL EVAPORATION", 1}, {"    ROOT ZONE ET", 1, -1}}};
+    Model soil{"soil packages",
+               {{"model.ref", "0\n1 200\n2 0 1\n-0.001 -100.0\n1\n2.0 2.0\n0.1 0.35\nCONSTANT 1\nCONSTANT 0\n"},
+                {"model.sev", "0\n1 1 1 1\nCONSTANT 0.003\n-50.0\nCONSTANT 1.0\nCONSTANT 1\n-1 -1 -1 -1\n"},
+                {"model.rze",
+                 "0\n1 1 1 1 1 1\nCONSTANT 0.004\nCONSTANT 8.0\nCONSTANT 0.05\nCONSTANT 0.2\n"
+                 "CONSTANT -150.0\nCONSTANT 1\n-1 -1 -1 -1 -1 -1\n"}},
+               "REF 20 model.ref\nSEV 21 model.sev\nRZE 22 model.rze\nDATA(BINARY) 50 model.cbc\n",
+               "50 -1.0E30 0",
+               {{"REF", 1}, {"SEV", 1}, {"RZE", 1, -1}}};
     return {lists, segments, soil};
 }
 
@@ -112,6 +134,14 @@ double record_sum(const BudgetRecord& r) {
 }
 
 TEST(OutputStressPackages, EveryTermSavesTheRecordThePageGivesAndItsRate) {
+    const std::map<std::string, std::vector<std::string>> labels = page_labels();
+    std::set<std::string> covered;
+    for (const Model& m : models())
+        for (const Term& t : m.terms) covered.insert(t.package);
+    for (const auto& [package, its_labels] : labels) {
+        EXPECT_TRUE(covered.count(package) > 0) << "no model saves the records of " << package;
+        EXPECT_FALSE(its_labels.empty()) << "the page gives " << package << " no label";
+    }
     for (const Model& m : models()) {
         for (const bool compact : {false, true}) {
             SCOPED_TRACE(std::string(m.name) + (compact ? ", compact budgets" : ", full budgets"));
@@ -127,28 +157,31 @@ TEST(OutputStressPackages, EveryTermSavesTheRecordThePageGivesAndItsRate) {
             const vtest::PrintedBudget budget = vtest::printed_budgets(s.read("model.lst")).back();
 
             for (const Term& t : m.terms) {
-                SCOPED_TRACE(t.label);
-                ASSERT_EQ(last.count(t.label), 1u);
-                const BudgetRecord& r = last.at(t.label);
-                if (!compact || t.compact == 0) {
-                    EXPECT_EQ(r.numlay, 2);  // a full record
-                } else {
-                    EXPECT_EQ(r.numlay, -2);
-                    EXPECT_EQ(r.method, t.compact);
+                ASSERT_TRUE(labels.count(t.package) > 0) << "the page's table has no labels of " << t.package;
+                for (const std::string& label : labels.at(t.package)) {
+                    SCOPED_TRACE(t.package + " \"" + label + "\"");
+                    ASSERT_EQ(last.count(label), 1u);
+                    const BudgetRecord& r = last.at(label);
+                    if (!compact || t.compact == 0) {
+                        EXPECT_EQ(r.numlay, 2);  // a full record
+                    } else {
+                        EXPECT_EQ(r.numlay, -2);
+                        EXPECT_EQ(r.method, t.compact);
+                    }
+                    std::string name = label;
+                    while (name.front() == ' ') name.erase(0, 1);
+                    const double in = budget.in.count(name) ? budget.in.at(name) : 0.0;
+                    const double out = budget.out.count(name) ? budget.out.at(name) : 0.0;
+                    EXPECT_GT(in + out, 0.0) << "the term acts in the model";
+                    EXPECT_NEAR(t.sign * record_sum(r), in - out, 1e-3 * (in + out) + 1e-3);
                 }
-                std::string name = t.label;
-                while (name.front() == ' ') name.erase(0, 1);
-                const double in = budget.in.count(name) ? budget.in.at(name) : 0.0;
-                const double out = budget.out.count(name) ? budget.out.at(name) : 0.0;
-                EXPECT_GT(in + out, 0.0) << "the term acts in the model";
-                EXPECT_NEAR(t.sign * record_sum(r), in - out, 1e-3 * (in + out) + 1e-3);
             }
             if (m.name == models()[0].name && compact) {
                 // The drain-return list: one entry per drain and one for the
                 // recipient of the first; the multi-node well's whole rate at
                 // its last node's cell (layer 2, row 4, column 2: cell 42).
-                EXPECT_EQ(last.at("    DRAINS (DRT)").entries.size(), 3u);
-                const auto& mnw = last.at("             MNW").entries;
+                EXPECT_EQ(last.at(label_of("DRT")).entries.size(), 3u);
+                const auto& mnw = last.at(label_of("MNW1")).entries;
                 ASSERT_EQ(mnw.size(), 2u);
                 EXPECT_EQ(mnw[0].q, 0.0f);
                 EXPECT_EQ(mnw[1].cell, 42);

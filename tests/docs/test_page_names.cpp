@@ -65,24 +65,6 @@ bool comment_line(const std::string& line) {
     return at != std::string::npos && line[at] == '#';
 }
 
-// The cells of a table row, split at the bars outside backquotes.
-std::vector<std::string> cells_of(const std::string& row) {
-    std::vector<std::string> cells;
-    std::string cur;
-    bool quoted = false;
-    for (char c : row) {
-        if (c == '`') quoted = !quoted;
-        if (c == '|' && !quoted) {
-            cells.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    cells.push_back(cur);
-    return cells;
-}
-
 std::string trimmed_lower(const std::string& s) {
     const std::size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
     std::string t = a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
@@ -120,7 +102,7 @@ void read_page(const std::string& text, Checked& c) {
             columns.clear();
             continue;
         }
-        const std::vector<std::string> cells = cells_of(line);
+        const std::vector<std::string> cells = dtest::cells_of(line);
         if (i + 1 < lines.size() && lines[i + 1].compare(0, 4, "|---") == 0) {
             columns.clear();
             for (std::size_t k = 0; k < cells.size(); ++k) {

@@ -32,14 +32,14 @@ struct TestListPackage {
     int MXACT = 0;                              // most active entries
     int NAUX = 0;
     std::array<vld::FixedStr<16>, 5> CAUX;
-    int LDIM = 0, MXLIST = 0, loc = 1;
+    int RECLEN = 0, MXLIST = 0, loc = 1;
     int NACT = 0;  // active entries of the period
 
     vld::ListLayout layout(const vld::Simulation& sim) const {
         vld::ListLayout l;
         l.package_name = "TLP";
         l.parameter_type = "TLP";
-        l.LDIM = LDIM;
+        l.RECLEN = RECLEN;
         l.IAL = 1;
         l.CAUX = CAUX;
         l.NAUX = NAUX;
@@ -51,13 +51,13 @@ struct TestListPackage {
     }
 
     std::span<float> list(vld::Simulation& sim) const {
-        return sim.RX.span(loc, static_cast<std::int64_t>(LDIM) * MXLIST);
+        return sim.RX.span(loc, static_cast<std::int64_t>(RECLEN) * MXLIST);
     }
 
-    // Values 1..LDIM of entry e.
+    // Values 1..RECLEN of entry e.
     std::vector<float> entry(vld::Simulation& sim, int e) const {
         const auto l = list(sim);
-        return std::vector<float>(l.begin() + (e - 1) * LDIM, l.begin() + e * LDIM);
+        return std::vector<float>(l.begin() + (e - 1) * RECLEN, l.begin() + e * RECLEN);
     }
 
     void allocate(vld::Simulation& sim, int in, int listing_unit) {
@@ -76,9 +76,9 @@ struct TestListPackage {
             vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
             CAUX[static_cast<std::size_t>(NAUX++)] = vld::word_at(line, wordfirst, wordlast);
         }
-        LDIM = 5 + NAUX + 1;
+        RECLEN = 5 + NAUX + 1;
         MXLIST = MXACT + maximum_parameter_entries;
-        loc = sim.RX.reserve(static_cast<std::int64_t>(LDIM) * MXLIST);
+        loc = sim.RX.reserve(static_cast<std::int64_t>(RECLEN) * MXLIST);
         sim.RX.allocate(sim.RX.used());
     }
 
@@ -96,7 +96,7 @@ struct TestListPackage {
         vld::URWORD(sim.io, line, colnext, wordfirst, wordlast, 2, nact, r, out_unit, IN);
         if (entry_count > MXACT) vld::USTOP("TLP: MORE ENTRIES THAN MXACT");
         const vld::ListLayout l = layout(sim);
-        vld::ULSTRD(sim.io, entry_count, list(sim), 1, LDIM, MXLIST, l.IAL, IN, out_unit, LABEL, CAUX, NAUX,
+        vld::ULSTRD(sim.io, entry_count, list(sim), 1, RECLEN, MXLIST, l.IAL, IN, out_unit, LABEL, CAUX, NAUX,
                     sim.FREEFLG, sim.NUMCOL, sim.NUMROW, sim.NUMLAY, 5, 5, 1);
         NACT = std::max(entry_count, 0);
         vld::activate_list_parameters(sim, l, IN, out_unit_activation, nact, list(sim), MXLIST, MXACT, NACT);

@@ -125,7 +125,7 @@ TEST(ListParameters, TwoPeriodsWithParametersInFixedAndFreeForm) {
         ASSERT_EQ(p.NP, 2);
         ASSERT_EQ(p.maximum_parameter_entries, 5);
         ASSERT_EQ(p.NAUX, 2);
-        ASSERT_EQ(p.LDIM, 8);
+        ASSERT_EQ(p.RECLEN, 8);
         ASSERT_EQ(p.MXLIST, 10);
 
         p.read_parameters(w.sim, 1);
