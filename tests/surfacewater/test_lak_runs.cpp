@@ -80,7 +80,8 @@ std::string every_step(const std::vector<int>& steps, bool budget) {
 constexpr double A = 1.0e4, H0 = 42.0, I_NET = 40.0, S0 = 45.0;
 constexpr double C = 1.0 / (1.0 / 100.0 + 1.0 / 1000.0 + 1.0 / 1000.0);
 
-void single_cell_lake(Model& m, double theta, double length, int steps, bool steady) {
+void single_cell_lake(Model& m, double theta, double length, int steps, bool steady,
+                      const std::vector<std::pair<std::string, std::string>>& more_packages = {}) {
     m.dis =
         "3 1 1 1 4 2\n0 0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 50.0\nCONSTANT 40.0\nCONSTANT 30.0\n"
         "CONSTANT 0.0\n" +
@@ -95,6 +96,7 @@ void single_cell_lake(Model& m, double theta, double length, int steps, bool ste
             "\n1 0 0\nCONSTANT 1\nCONSTANT 0\nCONSTANT 0\nCONSTANT 0.01\nCONSTANT 0.01\n"
             "CONSTANT 0.01\n0\n0.002 0.001 50 20\n";
     m.packages = {{"GHB", "1 0\n1\n3 1 1 42.0 1000.0\n"}};
+    m.packages.insert(m.packages.end(), more_packages.begin(), more_packages.end());
     m.run();
 }
 
@@ -133,6 +135,24 @@ TEST(LakeRuns, TransientStagesFollowTheWeightedUpdateOfTheLakeBalance) {
             EXPECT_NEAR(stages[n], S, 2e-4) << "step " << n + 1;
         }
     }
+}
+
+TEST(LakeRuns, AdaptiveStepsCarryTheStageFromStepToStepInTheFirstPeriod) {
+    // Ten nominal steps of 20 days; adaptive steps take the nominal first
+    // step, then steps of 5 days. The steps that end at days 25, 30 and 35
+    // carry the step number 1 as the first did, and each starts from the
+    // stage the step before left, as every later step does.
+    Model m;
+    single_cell_lake(m, 0.5, 200.0, 10, false, {{"ATS", "0 100\n5.0 5.0 1.0 2.0\n"}});
+    m.oc = "HEAD SAVE UNIT 30\nPERIOD 1 STEP 10\n  SAVE HEAD\n";
+    m.run();
+    ASSERT_EQ(m.result.status, 0) << m.result.screen << m.listing;
+    const auto stages = lake_stages(m);
+    ASSERT_FALSE(stages.empty());
+    double S = weighted_recurrence(S0, 0.5, 20.0);
+    for (int n = 0; n < 36; ++n) S = weighted_recurrence(S, 0.5, 5.0);
+    // Stages are single precision; the solver closes heads to 1e-6.
+    EXPECT_NEAR(stages.back(), S, 2e-4);
 }
 
 TEST(LakeRuns, TransientStagesApproachTheExponentialToTheOrderOfTheirWeighting) {
