@@ -274,8 +274,8 @@ void GWF1LAK3AD(Simulation& sim) {
     const lake::Tables t(sim);
     // The first step of the pass starts from the initial stages. Under
     // adaptive time stepping several steps of period 1 carry the step number
-    // 1, so the test is on the steps the period has begun, not on STEPNUM.
-    const bool first = sim.PERNUM == 1 && sim.drv.period_steps_begun == 1;
+    // 1; only the first of them is the first the period has begun.
+    const bool first = sim.PERNUM == 1 && sim.STEPNUM == 1 && sim.drv.period_steps_begun <= 1;
     for (int L = 1; L <= sim.lak.NLAKES; ++L) {
         const float s = first ? t.LKSTAGE0(L) : t.LKSTAGE(L);
         t.LKSTGPREV(L) = t.LKSTGSTART(L) = t.LKSTAGE(L) = s;
