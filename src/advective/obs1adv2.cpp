@@ -172,6 +172,34 @@ void OBS1ADV2AL(Simulation& sim) {
 
 namespace {
 
+// The smallest porosity the tracking takes. A velocity is a flow over the
+// porosity and an area: below the smallest normal single-precision number
+// it is not a finite number, and a particle whose velocity is not finite
+// stays where it is.
+constexpr float SMALLEST_POROSITY = std::numeric_limits<float>::min();
+
+// The first cell (0-based in a plane of NRC cells) of the porosity slice A
+// whose value lies above 0 and below SMALLEST_POROSITY, -1 when there is
+// none. A porosity of 0 or below is refused where a particle is tracked.
+std::int64_t first_porosity_below_normal(const float* A, std::int64_t NRC) {
+    for (std::int64_t c = 0; c < NRC; ++c)
+        if (A[c] > 0.0f && A[c] < SMALLEST_POROSITY) return c;
+    return -1;
+}
+
+// Stops the run when the porosity array A just read in item 2, the porosity
+// WHAT, holds a value below the smallest normal number.
+void refuse_porosity_below_normal(Simulation& sim, int IN, const float* A, const std::string& what) {
+    const std::int64_t c = first_porosity_below_normal(A, static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW);
+    if (c < 0) return;
+    const int I = static_cast<int>(c / sim.NUMCOL) + 1, J = static_cast<int>(c % sim.NUMCOL) + 1;
+    stop_adv(sim, IN,
+             fmt::sprint("('THE ',A,' IN ITEM 2 IS',G12.5,' AT ROW',I5,', COLUMN',I5,': BELOW',1P,E15.8,', THE ',"
+                         "'SMALLEST NORMAL SINGLE-PRECISION NUMBER')",
+                         what, A[c], I, J, SMALLEST_POROSITY),
+             "OBS1ADV2RP");
+}
+
 // The tracking period, the first steady-state stress period: KPERADV and
 // PERLENADV, and LASTOBSSTEP raised to its first time step. Returns the
 // time at its start.
@@ -226,7 +254,8 @@ void read_porosity_parameters(Simulation& sim, int IN, FixedStr<200>& LINE, int&
 }
 
 // Item 2, form B: the porosity arrays, by unit or by layer with the beds
-// below the layers.
+// below the layers, each refused when it holds a value below the smallest
+// normal number.
 void read_porosity_arrays(Simulation& sim, int IN) {
     Units& io = sim.io;
     const int out_unit = sim.IUGLOB;
@@ -234,14 +263,21 @@ void read_porosity_arrays(Simulation& sim, int IN) {
     const std::int64_t NRC = static_cast<std::int64_t>(NUMCOL) * NUMROW;
     float* POR = sim.X.ptr(sim.adv.loc.POR);
     if (sim.adv.IADVHUF > 0) {
-        for (int U = 1; U <= sim.huf.NHGU; ++U)
+        for (int U = 1; U <= sim.huf.NHGU; ++U) {
             U2DREL(io, POR + (U - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, U, IN, out_unit);
+            refuse_porosity_below_normal(sim, IN, POR + (U - 1) * NRC, fmt::sprint("('POROSITY OF UNIT',I4)", U));
+        }
         return;
     }
     for (int K = 1; K <= sim.NUMLAY; ++K) {
         const int s = sim.BOTIDX[K];
         U2DREL(io, POR + (s - 1) * NRC, "       POROSITY OF LAYER", NUMROW, NUMCOL, K, IN, out_unit);
-        if (sim.CBDFLAG[K] != 0) U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, out_unit);
+        refuse_porosity_below_normal(sim, IN, POR + (s - 1) * NRC, fmt::sprint("('POROSITY OF LAYER',I4)", K));
+        if (sim.CBDFLAG[K] != 0) {
+            U2DREL(io, POR + s * NRC, "  CONFINING BED POROSITY", NUMROW, NUMCOL, K, IN, out_unit);
+            refuse_porosity_below_normal(sim, IN, POR + s * NRC,
+                                         fmt::sprint("('POROSITY OF THE CONFINING BED BELOW LAYER',I4)", K));
+        }
     }
 }
 
@@ -414,6 +450,15 @@ void read_point_line(Simulation& sim, int IN, int IP, int ipt, float TSUM, float
         float s = stat[d];
         if (type[d] == 2) s = s * value[d];
         if (type[d] > 0) s = s * s;
+        // A statistic near the largest single-precision numbers squares (or
+        // times the coordinate) beyond them: the variance, printed in the
+        // summary, and the weight from it would not be numbers.
+        if (!std::isfinite(s))
+            stop_adv(sim, IN,
+                     fmt::sprint("('THE VARIANCE OF ',A,' OF POINT ',A,' (PATH',I6,', POINT',I6,'), FROM THE "
+                                 "STATISTIC',1P,E13.5,' OF TYPE',I2,', IS NOT A FINITE NUMBER')",
+                                 axis[d], trim_blanks(name.view()), IP, ipt, stat[d], type[d]),
+                     "OBS1ADV2RP");
         FLOWWT(sim, Nd - o.NH, Nd - o.NH) = s;
         if (!(s > 0.0f) && read.bad_variance.empty())
             read.bad_variance = fmt::sprint(
@@ -552,6 +597,39 @@ void OBS1ADV2RP(Simulation& sim) {
 
 // --- porosity from parameters ------------------------------------------------------------------
 
+namespace {
+
+// Stops the run when the porosity A of layer or unit K (WHAT: "LAYER",
+// "UNIT", "THE CONFINING BED BELOW LAYER") that the parameters of type TYPE
+// have built holds a value below the smallest normal number, naming the
+// parameters that apply at the cell with their current values (those of the
+// estimation iteration in progress).
+void refuse_built_porosity_below_normal(Simulation& sim, const float* A, int K, std::string_view type,
+                                        const char* what) {
+    const std::int64_t NRC = static_cast<std::int64_t>(sim.NUMCOL) * sim.NUMROW;
+    const std::int64_t c = first_porosity_below_normal(A, NRC);
+    if (c < 0) return;
+    Units& io = sim.io;
+    const int I = static_cast<int>(c / sim.NUMCOL) + 1, J = static_cast<int>(c % sim.NUMCOL) + 1;
+    io.write(sim.IULIST,
+             "(/,1X,'ERROR: THE POROSITY OF ',A,I4,' BUILT FROM THE PARAMETERS OF TYPE ',A,' (ADV2 FILE) IS',G12.5,"
+             "/,1X,'AT ROW',I5,', COLUMN',I5,': BELOW',1P,E15.8,', THE SMALLEST NORMAL SINGLE-PRECISION NUMBER')",
+             what, K, type, A[c], I, J, SMALLEST_POROSITY);
+    const ParameterTables& par = sim.par;
+    for (int ip = 1; ip <= MXPAR && !par.PARNAM[ip].is_blank(); ++ip) {
+        if (!(par.PARTYP[ip] == type)) continue;
+        const float F =
+            parameter_factor_at(par, ip, K, c, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR, sim.NZONEARR, NRC);
+        if (F != 0.0f)
+            io.write(sim.IULIST, "(1X,'PARAMETER \"',A,'\" OF VALUE',G12.5,' APPLIES THERE WITH THE FACTOR',G12.5)",
+                     par.PARNAM[ip].trimmed(), par.PARVALUE[ip], F);
+    }
+    io.write(sim.IULIST, "(1X,'-- STOP EXECUTION (SOBS1ADV2PRST)')");
+    USTOP(" ");
+}
+
+}  // namespace
+
 void SOBS1ADV2PRST(Simulation& sim) {
     Obs1Adv2& a = sim.adv;
     const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
@@ -560,18 +638,23 @@ void SOBS1ADV2PRST(Simulation& sim) {
     const float* MULTARR = sim.MULTARR();
     const std::int32_t* ZONEARR = sim.ZONEARR();
     if (a.IADVHUF > 0) {
-        for (int U = 1; U <= a.NPOR; ++U)
+        for (int U = 1; U <= a.NPOR; ++U) {
             UPARARRSUB1(sim, POR + (U - 1) * NRC, NUMCOL, NUMROW, U, "PRST", sim.IULIST, "                POROSITY",
                         a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+            refuse_built_porosity_below_normal(sim, POR + (U - 1) * NRC, U, "PRST", "UNIT");
+        }
         return;
     }
     for (int K = 1; K <= sim.NUMLAY; ++K) {
         const int s = sim.BOTIDX[K];
         UPARARRSUB1(sim, POR + (s - 1) * NRC, NUMCOL, NUMROW, K, "PRST", sim.IULIST, "                POROSITY",
                     a.IPRPOR, MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
-        if (sim.CBDFLAG[K] != 0)
+        refuse_built_porosity_below_normal(sim, POR + (s - 1) * NRC, K, "PRST", "LAYER");
+        if (sim.CBDFLAG[K] != 0) {
             UPARARRSUB1(sim, POR + s * NRC, NUMCOL, NUMROW, K, "PRCB", sim.IULIST, "  CONFINING BED POROSITY", a.IPRPOR,
                         MULTARR, ZONEARR, sim.NMULTARR, sim.NZONEARR);
+            refuse_built_porosity_below_normal(sim, POR + s * NRC, K, "PRCB", "THE CONFINING BED BELOW LAYER");
+        }
     }
 }
 

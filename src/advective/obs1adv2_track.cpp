@@ -15,6 +15,7 @@
 #include "global/parutl1.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "platform/format.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 #include "surfacewater/gwf1str6.hpp"
 #include "unitflow/gwf1huf2.hpp"
@@ -973,6 +974,11 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
 
 namespace {
 
+// The most tracking steps in a row that may leave a particle's position and
+// time as they were. A sound path takes at most a few such steps together
+// (at a cell corner each face it reaches is crossed in no time).
+constexpr int MOST_STEPS_IN_PLACE = 1000;
+
 struct Tracker {
     Simulation& sim;
     Obs1Adv2& a;
@@ -1117,6 +1123,7 @@ struct Tracker {
     }
 
     void crossing(float TOBS);
+    [[noreturn]] void stop_in_place(int IP, int pt);
     void project(int first_point, int last_point);
     void omit(int from_point, int last_point);
     void path(int IP, int P0);
@@ -1206,6 +1213,27 @@ void Tracker::crossing(float TOBS) {
         p.ZLOC = down ? top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J) : 0.0f;
         sim.io.print(sim.IULIST, "PARTICLE EXITING CONFINING UNIT");
     }
+}
+
+// The particle of path IP, on its way to point pt, has taken
+// MOST_STEPS_IN_PLACE steps in a row that left its position and time as
+// they were: it no longer moves (its velocity is not a finite number, say),
+// and the tracking would run for ever.
+void Tracker::stop_in_place(int IP, int pt) {
+    Units& io = sim.io;
+    io.write(sim.IULIST,
+             "(/,1X,'ERROR: THE PARTICLE OF PATH',I6,' HAS NOT MOVED IN',I6,' TRACKING STEPS IN A ROW ON ITS WAY',"
+             "' TO POINT',I6,/,1X,'(ADVECTIVE-TRANSPORT OBSERVATION \"',A,'\", OBS #',I6,', ADV2 FILE): IT STAYS',"
+             "' AT X',G12.5,', Y',G12.5,', Z',G12.5,/,1X,'AND TIME',G12.5,' IN LAYER',I4,', ROW',I5,', COLUMN',I5)",
+             IP, MOST_STEPS_IN_PLACE, pt, std::string(name().trimmed()), IOBSPOS, p.XPOS, p.YPOS, p.ZPOS, p.PTIME,
+             p.KLAYP, p.IROWP, p.JCOLP);
+    if (!(std::isfinite(p.VXP) && std::isfinite(p.VYP) && std::isfinite(p.VZP))) {
+        const float n = a.IADVHUF > 0 ? porosity(sim, p.IHGU, p.IROWP, p.JCOLP)
+                                      : porosity(sim, sim.BOTIDX[p.KLAYP], p.IROWP, p.JCOLP);
+        io.write(sim.IULIST, "(1X,'WHERE ITS VELOCITY IS NOT A FINITE NUMBER (THE POROSITY THERE IS',G12.5,')')", n);
+    }
+    io.write(sim.IULIST, "(1X,'-- STOP EXECUTION (OBS1ADV2P)')");
+    USTOP(" ");
 }
 
 // The particle cannot go on: the remaining points of the path lie on a
@@ -1344,15 +1372,22 @@ void Tracker::path(int IP, int P0) {
     }
     record(1, p.PSPEED);
 
+    const std::string tracking = "WHILE TRACKING PARTICLE " + std::to_string(IP) + " OF THE ADV2 FILE";
     bool projected = false;
     for (int pt = 1; pt <= np && !projected; ++pt) {
         ++IOBST;
         const float TOBS = TADV[IOBST - 1];
+        // Steps in a row that left the particle's position and time as they
+        // were.
+        int steps_in_place = 0;
         for (;;) {
+            // A signal stops the run between two steps, every record whole.
+            stop_if_interrupted(io, sim.IULIST, tracking);
             if (!inside(sim, p.KLAYP, p.IROWP, p.JCOLP) || sim.IBOUND()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)] == 0) {
                 omit(pt, np);
                 return;
             }
+            const float X0 = p.XPOS, Y0 = p.YPOS, Z0 = p.ZPOS, T0 = p.PTIME;
             bool core_stopped = false;
             if (p.TCONF <= 0.0f) {
                 SOBS1ADV2L(sim, p);
@@ -1389,6 +1424,11 @@ void Tracker::path(int IP, int P0) {
                 omit(pt, np);
                 pt = np;
                 break;
+            }
+            if (p.XPOS == X0 && p.YPOS == Y0 && p.ZPOS == Z0 && p.PTIME == T0) {
+                if (++steps_in_place >= MOST_STEPS_IN_PLACE) stop_in_place(IP, pt);
+            } else {
+                steps_in_place = 0;
             }
         }
     }
