@@ -71,9 +71,14 @@ struct Obs1Adv2 {
 
 // Item 1 of the ADV2 file, the checks of the options and the reservations.
 void OBS1ADV2AL(Simulation& sim);
-// Porosity, paths, observed points, variances or covariance matrix.
+// Porosity, paths, observed points, variances or covariance matrix. Stops
+// the run on input no tracking can use, among it a porosity array holding a
+// value above 0 and below the smallest normal single-precision number and a
+// statistic whose variance is not a finite number.
 void OBS1ADV2RP(Simulation& sim);
-// Rebuilds POR from the current values of the porosity parameters.
+// Rebuilds POR from the current values of the porosity parameters; stops the
+// run when a value built lies above 0 and below the smallest normal
+// single-precision number, naming the parameters that apply there.
 void SOBS1ADV2PRST(Simulation& sim);
 // The factor with which parameter IP (index in the parameter tables)
 // applies at row I, column J of layer (or unit) K: the sum over the
@@ -154,7 +159,9 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS);
 // Tracking of every particle after a steady time step: the forward
 // tracking (ISENPOS 0), or a sensitivity tracking of the parameter at
 // position ISENPOS, which follows the same paths and carries the
-// derivatives of the positions along.
+// derivatives of the positions along. A signal stops the run between two
+// tracking steps, and so does a particle that takes 1000 steps in a row
+// without a change of its position or time.
 void OBS1ADV2P(Simulation& sim, int ISENPOS);
 
 }  // namespace vld

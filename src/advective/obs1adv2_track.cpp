@@ -15,6 +15,7 @@
 #include "global/parutl1.hpp"
 #include "observations/obs1bas6_flow.hpp"
 #include "platform/format.hpp"
+#include "platform/interrupt.hpp"
 #include "platform/stop.hpp"
 #include "surfacewater/gwf1str6.hpp"
 #include "unitflow/gwf1huf2.hpp"
@@ -169,33 +170,102 @@ void index_boundary_lists(Simulation& sim) {
 
 // --- cell velocities -------------------------------------------------------------------------
 
-void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
-    const Obs1Adv2& a = sim.adv;
-    const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
-    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
-    const std::int32_t* IBOUND = sim.IBOUND();
-    if (!inside(sim, K, I, J) || IBOUND[sim.cell(J, I, K)] == 0) {
-        p.IPSTAT = 1;
-        sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') IS NOT ACTIVE. (SOBS1ADV2L)')", I, J, K);
-        return;
-    }
-    const double* HNEW = sim.HNEW();
-    const float* CR = sim.CR();
-    const float* CC = sim.CC();
-    const float* CV = sim.CV();
-    const float* DELR = sim.DELR();
-    const float* DELC = sim.DELC();
-    const std::int64_t ic = sim.cell(J, I, K);
-    const float H = static_cast<float>(HNEW[ic]);
+namespace {
+
+// The velocities of the particle's cell (J, I, K), formed in the steps of
+// SOBS1ADV2L in their order. The members are what the steps share: the
+// neighbours' conductances, flags and heads, the saturated thicknesses, the
+// porosity and areas, the face flows, the inflow and the sinks.
+struct CellVelocities {
+    Simulation& sim;
+    const Obs1Adv2& a;
+    AdvParticle& p;
+    const int J, I, K;
+    const int NUMCOL, NUMROW, NUMLAY;
+    const std::int32_t* IBOUND;
+    const double* HNEW;
+    const float* CR;
+    const float* CC;
+    const float* CV;
+    const float* DELR;
+    const float* DELC;
+    const std::int64_t ic;
+    const float H;
     // A sensitivity tracking forms the derivatives of the velocities too;
     // the boundary terms add theirs to those of the vertical faces first.
-    const bool sens = a.sens.ISENPOS > 0;
-    if (sens) p.DVX1 = p.DVX2 = p.DVY1 = p.DVY2 = p.DVZ1 = p.DVZ2 = 0.0f;
-
+    const bool sens;
+    const bool units;
+    const float rev;
     // Neighbours: conductance, flag (IBOUND) and head.
     float cx1 = 0, cx2 = 0, cy1 = 0, cy2 = 0, cz2 = 0, cz1 = 0;
     int fx1 = 0, fx2 = 0, fy1 = 0, fy2 = 0;
     float hx1 = 0, hx2 = 0, hy1 = 0, hy2 = 0, hz2 = 0, hz1 = 0;
+    // What the derivatives of a sensitivity tracking read.
+    CellFlowTerms c;
+    float tx1 = 1, tx2 = 1, ty1 = 1, ty2 = 1;
+    float THX1 = 1, THX2 = 1, THY1 = 1, THY2 = 1;
+    float PORC = 0, AREAX = 0, AREAY = 0, AREAZ = 0;
+    float QX1 = 0.0f, QX2 = 0.0f, QY1 = 0.0f, QY2 = 0.0f;
+    float QIN = 0.0f;
+    // The net flow of the boundary packages and wells into the cell.
+    float QSINK = 0.0f;
+    // The cell's sensitivity head.
+    float SH = 0.0f;
+
+    CellVelocities(Simulation& s, AdvParticle& particle)
+        : sim(s),
+          a(s.adv),
+          p(particle),
+          J(particle.JCOLP),
+          I(particle.IROWP),
+          K(particle.KLAYP),
+          NUMCOL(s.NUMCOL),
+          NUMROW(s.NUMROW),
+          NUMLAY(s.NUMLAY),
+          IBOUND(s.IBOUND()),
+          HNEW(s.HNEW()),
+          CR(s.CR()),
+          CC(s.CC()),
+          CV(s.CV()),
+          DELR(s.DELR()),
+          DELC(s.DELC()),
+          ic(s.cell(J, I, K)),
+          H(static_cast<float>(HNEW[ic])),
+          sens(s.adv.sens.ISENPOS > 0),
+          units(s.adv.IADVHUF > 0),
+          rev(static_cast<float>(s.adv.KTREV)) {}
+
+    void neighbours();
+    float thickness(int JJ, int II, bool& free);
+    bool saturated_thicknesses();
+    void porosity_and_areas();
+    bool horizontal_face_flows();
+    void keep_flow_terms();
+    void face_velocities();
+    void inflow();
+    float per_value(int n, const char* type) const;
+    void recharge();
+    void general_head_boundaries();
+    void stream_reaches();
+    void rivers();
+    void drains();
+    void wells();
+    bool discharged_at_weak_sink();
+    void particle_velocities();
+};
+
+// The cell outside the grid or inactive: the particle is held.
+bool particle_cell_active(Simulation& sim, AdvParticle& p) {
+    const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
+    if (!inside(sim, K, I, J) || sim.IBOUND()[sim.cell(J, I, K)] == 0) {
+        p.IPSTAT = 1;
+        sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') IS NOT ACTIVE. (SOBS1ADV2L)')", I, J, K);
+        return false;
+    }
+    return true;
+}
+
+void CellVelocities::neighbours() {
     if (J > 1) {
         cx1 = CR[sim.cell(J - 1, I, K)];
         fx1 = IBOUND[sim.cell(J - 1, I, K)];
@@ -224,47 +294,55 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         cz1 = CV[ic];
         hz1 = static_cast<float>(HNEW[sim.cell(J, I, K + 1)]);
     }
+}
 
-    // Saturated thicknesses of the cell and its flagged neighbours.
-    const bool convertible = sim.LAYHDEP[K] > 0;
-    CellFlowTerms c;
-    // FREE tells whether the thickness follows the head (below the top).
-    auto thickness = [&](int JJ, int II, bool& free) {
-        const float top = top_of(sim, K, II, JJ), bot = bottom_of(sim, K, II, JJ);
-        free = false;
-        if (!convertible) return top - bot;
-        float h = static_cast<float>(HNEW[sim.cell(JJ, II, K)]);
-        free = h < top;
-        if (h > top) h = top;
-        return h - bot;
-    };
+// The saturated thickness of cell (JJ, II) of the layer; FREE tells whether
+// it follows the head (a convertible layer, the head below the top).
+float CellVelocities::thickness(int JJ, int II, bool& free) {
+    const float top = top_of(sim, K, II, JJ), bot = bottom_of(sim, K, II, JJ);
+    free = false;
+    if (!(sim.LAYHDEP[K] > 0)) return top - bot;
+    float h = static_cast<float>(HNEW[sim.cell(JJ, II, K)]);
+    free = h < top;
+    if (h > top) h = top;
+    return h - bot;
+}
+
+// Saturated thicknesses of the cell and its flagged neighbours, and the
+// face thicknesses between them.
+bool CellVelocities::saturated_thicknesses() {
     p.THICK = thickness(J, I, c.free_c);
     // A cell without saturated thickness cannot carry the particle (the
     // velocities would divide by zero): it is held as in an inactive cell.
     if (!(p.THICK > 0.0f)) {
         p.IPSTAT = 1;
         sim.io.write(sim.IULIST, "(/,' CELL (',3I4,') HAS NO SATURATED THICKNESS. (SOBS1ADV2L)')", I, J, K);
-        return;
+        return false;
     }
-    const float tx1 = fx1 != 0 ? thickness(J - 1, I, c.free_x1) : 1.0f;
-    const float tx2 = fx2 != 0 ? thickness(J + 1, I, c.free_x2) : 1.0f;
-    const float ty1 = fy1 != 0 ? thickness(J, I - 1, c.free_y1) : 1.0f;
-    const float ty2 = fy2 != 0 ? thickness(J, I + 1, c.free_y2) : 1.0f;
+    tx1 = fx1 != 0 ? thickness(J - 1, I, c.free_x1) : 1.0f;
+    tx2 = fx2 != 0 ? thickness(J + 1, I, c.free_x2) : 1.0f;
+    ty1 = fy1 != 0 ? thickness(J, I - 1, c.free_y1) : 1.0f;
+    ty2 = fy2 != 0 ? thickness(J, I + 1, c.free_y2) : 1.0f;
 
-    float THX1 = (tx1 + p.THICK) / 2.0f, THX2 = (tx2 + p.THICK) / 2.0f;
-    float THY1 = (ty1 + p.THICK) / 2.0f, THY2 = (ty2 + p.THICK) / 2.0f;
+    THX1 = (tx1 + p.THICK) / 2.0f;
+    THX2 = (tx2 + p.THICK) / 2.0f;
+    THY1 = (ty1 + p.THICK) / 2.0f;
+    THY2 = (ty2 + p.THICK) / 2.0f;
+    return true;
+}
 
-    const bool units = a.IADVHUF > 0;
-    const float PORC = units ? checked_porosity(sim, p.IHGU, p.IHGU, I, J, PorositySlice::Unit)
-                             : checked_porosity(sim, sim.BOTIDX[K], K, I, J, PorositySlice::Layer);
-    const float rev = static_cast<float>(a.KTREV);
-    const float AREAX = rev * PORC * DELC[I - 1];
-    const float AREAY = rev * PORC * DELR[J - 1];
-    const float AREAZ = rev * PORC * DELR[J - 1] * DELC[I - 1];
+void CellVelocities::porosity_and_areas() {
+    PORC = units ? checked_porosity(sim, p.IHGU, p.IHGU, I, J, PorositySlice::Unit)
+                 : checked_porosity(sim, sim.BOTIDX[K], K, I, J, PorositySlice::Layer);
+    AREAX = rev * PORC * DELC[I - 1];
+    AREAY = rev * PORC * DELR[J - 1];
+    AREAZ = rev * PORC * DELR[J - 1] * DELC[I - 1];
+}
 
-    // Horizontal face flows: within the particle's unit, from the nine-point
-    // flows under rotated anisotropy, or from the cell conductances.
-    float QX1 = 0.0f, QX2 = 0.0f, QY1 = 0.0f, QY2 = 0.0f;
+// Horizontal face flows: within the particle's unit, from the nine-point
+// flows under rotated anisotropy, or from the cell conductances. False
+// when the particle's unit has no part in the cell.
+bool CellVelocities::horizontal_face_flows() {
     if (units) {
         float CJM1 = 0, CJP1 = 0, CIM1 = 0, CIP1 = 0, THK0 = 0, TJM1 = 0, TJP1 = 0, TIM1 = 0, TIP1 = 0;
         SGWF1HUF2C(sim.io, I, J, K, p.IHGU, CJM1, CJP1, CIM1, CIP1, THK0, TJM1, TJP1, TIM1, TIP1, HNEW, DELR, DELC,
@@ -278,7 +356,7 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
             p.IPSTAT = 1;
             sim.io.write(sim.IULIST, "(/,' UNIT ',A,' HAS NO THICKNESS IN CELL (',3I4,'). (SOBS1ADV2L)')",
                          sim.huf.UNITNAM[p.IHGU].trimmed(), I, J, K);
-            return;
+            return false;
         }
         p.UNITTHK = THK0;
         THX1 = (THK0 + TJM1) / 2.0f;
@@ -306,163 +384,176 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
         if (fy1 != 0) QY1 = (hy1 - H) * cy1;
         if (fy2 != 0) QY2 = (H - hy2) * cy2;
     }
-    if (sens) {
-        c.J = J;
-        c.I = I;
-        c.K = K;
-        c.ic = ic;
-        c.H = H;
-        c.hx1 = hx1;
-        c.hx2 = hx2;
-        c.hy1 = hy1;
-        c.hy2 = hy2;
-        c.hz2 = hz2;
-        c.hz1 = hz1;
-        if (!units) {
-            c.cx1 = cx1;
-            c.cx2 = cx2;
-            c.cy1 = cy1;
-            c.cy2 = cy2;
-        }
-        c.cz2 = cz2;
-        c.cz1 = cz1;
-        c.fx1 = fx1;
-        c.fx2 = fx2;
-        c.fy1 = fy1;
-        c.fy2 = fy2;
-        c.QX1 = QX1;
-        c.QX2 = QX2;
-        c.QY1 = QY1;
-        c.QY2 = QY2;
-        c.THX1 = THX1;
-        c.THX2 = THX2;
-        c.THY1 = THY1;
-        c.THY2 = THY2;
-        c.tc = p.THICK;
-        c.tx1 = tx1;
-        c.tx2 = tx2;
-        c.ty1 = ty1;
-        c.ty2 = ty2;
-        c.PORC = PORC;
-        c.AREAX = AREAX;
-        c.AREAY = AREAY;
-        c.AREAZ = AREAZ;
+    return true;
+}
+
+// What the velocities were formed from, for the derivatives.
+void CellVelocities::keep_flow_terms() {
+    c.J = J;
+    c.I = I;
+    c.K = K;
+    c.ic = ic;
+    c.H = H;
+    c.hx1 = hx1;
+    c.hx2 = hx2;
+    c.hy1 = hy1;
+    c.hy2 = hy2;
+    c.hz2 = hz2;
+    c.hz1 = hz1;
+    if (!units) {
+        c.cx1 = cx1;
+        c.cx2 = cx2;
+        c.cy1 = cy1;
+        c.cy2 = cy2;
     }
+    c.cz2 = cz2;
+    c.cz1 = cz1;
+    c.fx1 = fx1;
+    c.fx2 = fx2;
+    c.fy1 = fy1;
+    c.fy2 = fy2;
+    c.QX1 = QX1;
+    c.QX2 = QX2;
+    c.QY1 = QY1;
+    c.QY2 = QY2;
+    c.THX1 = THX1;
+    c.THX2 = THX2;
+    c.THY1 = THY1;
+    c.THY2 = THY2;
+    c.tc = p.THICK;
+    c.tx1 = tx1;
+    c.tx2 = tx2;
+    c.ty1 = ty1;
+    c.ty2 = ty2;
+    c.PORC = PORC;
+    c.AREAX = AREAX;
+    c.AREAY = AREAY;
+    c.AREAZ = AREAZ;
+}
+
+void CellVelocities::face_velocities() {
     p.VX1 = QX1 / AREAX / THX1;
     p.VX2 = QX2 / AREAX / THX2;
     p.VY1 = QY1 / AREAY / THY1;
     p.VY2 = QY2 / AREAY / THY2;
     p.VZ2 = cz2 * (H - hz2) / AREAZ;
     p.VZ1 = cz1 * (hz1 - H) / AREAZ;
+}
 
-    float QIN = 0.0f;
+// The water entering the cell across its faces.
+void CellVelocities::inflow() {
     if (QX1 > 0.0f) QIN += QX1;
     if (QX2 < 0.0f) QIN -= QX2;
     if (QY1 > 0.0f) QIN += QY1;
     if (QY2 < 0.0f) QIN -= QY2;
     if (H < hz2) QIN += cz2 * (hz2 - H);
     if (hz1 > H) QIN += cz1 * (hz1 - H);
+}
 
-    // Boundary terms on the vertical faces and in the sinks (3-D only), then
-    // the wells. List fields hold layer, row and column as reals.
-    float QSINK = 0.0f;
-    // The conductance per unit parameter value of entry n of the list of
-    // the parameter's package, and the cell's sensitivity head.
-    auto per_value = [&](int n, const char* type) {
-        return a.sens.PARTYP == type && static_cast<std::size_t>(n) < a.sens.G.size()
-                   ? a.sens.G[static_cast<std::size_t>(n)]
-                   : 0.0f;
-    };
-    const float SH = sens ? static_cast<float>(sim.HSENS()[ic]) : 0.0f;
-    if (a.KTDIM == 3) {
-        if (sim.TYPEUNIT[slot::RCH] > 0) {
-            const int op = sim.rch.NRCHOP;
-            const std::int64_t c2 = plane_index(sim, I, J);
-            const bool applies = (op == 1 && K == 1) || (op == 2 && sim.IR.ptr(sim.rch.loc.IRCH)[c2] == K) ||
-                                 (op == 3 && (K == 1 || IBOUND[sim.cell(J, I, K - 1)] == 0));
-            if (applies) {
-                const float R = sim.RX.ptr(sim.rch.loc.RECH)[c2];
-                p.VZ2 -= R / AREAZ;
-                QSINK += R;
-                // The recharge rates are the factor at the cell times the
-                // parameter's value, times the cell's area.
-                if (sens && a.sens.PARTYP == "RCH ") {
-                    const float F = parameter_factor_at(sim.par, a.sens.IPAR, 0, c2, sim.MULTARR(), sim.ZONEARR(),
-                                                        sim.NMULTARR, sim.NZONEARR, nrc(sim));
-                    p.DVZ2 -= F / (rev * PORC);
-                }
-            }
-        }
-        if (sim.TYPEUNIT[slot::GHB] > 0) {
-            const BoundaryList l = boundary_list(sim, sim.ghb.list);
-            each_entry(a.ghb_cells, ic, [&](int n) {
-                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                const float HB = r[3], C = r[4];
-                QSINK += C * (HB - H);
-                if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
-                if (K == NUMLAY) p.VZ1 += (HB - H) * C / AREAZ;
-                if (sens) {
-                    const float G = per_value(n, "GHB ");
-                    if (K == 1) p.DVZ2 += ((H - HB) * G + C * SH) / AREAZ;
-                    if (K == NUMLAY) p.DVZ1 += ((HB - H) * G - C * SH) / AREAZ;
-                }
-            });
-        }
-        if (sim.TYPEUNIT[slot::STR] > 0) {
-            const StreamReachList l = stream_reach_list(sim);
-            each_entry(a.str_cells, ic, [&](int n) {
-                const float* s = l.STRLIST.data() + 11 * static_cast<std::size_t>(n);
-                const float leakage = s[10];
-                p.VZ2 -= leakage / AREAZ;
-                QSINK += leakage;
-                // The derivative of the leakage as the reach forms it: none
-                // for a reach without inflow that gains nothing; above the
-                // bottom of the bed the conductance and head terms, at or
-                // below it the conductance term alone.
-                if (sens && !(s[9] <= 0.0f && s[10] >= 0.0f)) {
-                    const float G = per_value(n, "STR ");
-                    const float HS = s[9] > 0.0f ? s[1] : s[4];
-                    const float dleak = H > s[3] ? (HS - H) * G - s[2] * SH : (HS - s[3]) * G;
-                    p.DVZ2 -= dleak / AREAZ;
-                }
-            });
-        }
-        if (sim.TYPEUNIT[slot::RIV] > 0) {
-            const BoundaryList l = boundary_list(sim, sim.riv.list);
-            each_entry(a.riv_cells, ic, [&](int n) {
-                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                const float HR = r[3], C = r[4], RBOT = r[5];
-                const float G = sens ? per_value(n, "RIV ") : 0.0f;
-                if (H > RBOT) {
-                    p.VZ2 += (H - HR) * C / AREAZ;
-                    QSINK += C * (HR - H);
-                    if (sens) p.DVZ2 += ((H - HR) * G + C * SH) / AREAZ;
-                } else {
-                    p.VZ2 += (RBOT - HR) * C / AREAZ;
-                    QSINK += C * (HR - RBOT);
-                    if (sens) p.DVZ2 += (RBOT - HR) * G / AREAZ;
-                }
-            });
-        }
-        if (sim.TYPEUNIT[slot::DRN] > 0) {
-            const BoundaryList l = boundary_list(sim, sim.drn.list);
-            each_entry(a.drn_cells, ic, [&](int n) {
-                const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-                const float EL = r[3], C = r[4];
-                if (EL < H) {
-                    p.VZ2 += (H - EL) * C / AREAZ;
-                    QSINK -= (H - EL) * C;
-                    if (sens) p.DVZ2 += ((H - EL) * per_value(n, "DRN ") + C * SH) / AREAZ;
-                }
-            });
+// The conductance per unit parameter value of entry n of the list of the
+// parameter's package.
+float CellVelocities::per_value(int n, const char* type) const {
+    return a.sens.PARTYP == type && static_cast<std::size_t>(n) < a.sens.G.size()
+               ? a.sens.G[static_cast<std::size_t>(n)]
+               : 0.0f;
+}
+
+// Boundary terms on the vertical faces and in the sinks (3-D only), then the
+// wells. List fields hold layer, row and column as reals.
+
+void CellVelocities::recharge() {
+    const int op = sim.rch.NRCHOP;
+    const std::int64_t c2 = plane_index(sim, I, J);
+    const bool applies = (op == 1 && K == 1) || (op == 2 && sim.IR.ptr(sim.rch.loc.IRCH)[c2] == K) ||
+                         (op == 3 && (K == 1 || IBOUND[sim.cell(J, I, K - 1)] == 0));
+    if (applies) {
+        const float R = sim.RX.ptr(sim.rch.loc.RECH)[c2];
+        p.VZ2 -= R / AREAZ;
+        QSINK += R;
+        // The recharge rates are the factor at the cell times the
+        // parameter's value, times the cell's area.
+        if (sens && a.sens.PARTYP == "RCH ") {
+            const float F = parameter_factor_at(sim.par, a.sens.IPAR, 0, c2, sim.MULTARR(), sim.ZONEARR(), sim.NMULTARR,
+                                                sim.NZONEARR, nrc(sim));
+            p.DVZ2 -= F / (rev * PORC);
         }
     }
-    if (sim.TYPEUNIT[slot::WEL] > 0) {
-        const BoundaryList l = boundary_list(sim, sim.wel.list);
-        each_entry(a.wel_cells, ic, [&](int n) { QSINK += l.LIST[static_cast<std::int64_t>(n) * l.RECLEN + 3]; });
-    }
+}
 
-    // Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
+void CellVelocities::general_head_boundaries() {
+    const BoundaryList l = boundary_list(sim, sim.ghb.list);
+    each_entry(a.ghb_cells, ic, [&](int n) {
+        const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+        const float HB = r[3], C = r[4];
+        QSINK += C * (HB - H);
+        if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
+        if (K == NUMLAY) p.VZ1 += (HB - H) * C / AREAZ;
+        if (sens) {
+            const float G = per_value(n, "GHB ");
+            if (K == 1) p.DVZ2 += ((H - HB) * G + C * SH) / AREAZ;
+            if (K == NUMLAY) p.DVZ1 += ((HB - H) * G - C * SH) / AREAZ;
+        }
+    });
+}
+
+void CellVelocities::stream_reaches() {
+    const StreamReachList l = stream_reach_list(sim);
+    each_entry(a.str_cells, ic, [&](int n) {
+        const float* s = l.STRLIST.data() + 11 * static_cast<std::size_t>(n);
+        const float leakage = s[10];
+        p.VZ2 -= leakage / AREAZ;
+        QSINK += leakage;
+        // The derivative of the leakage as the reach forms it: none
+        // for a reach without inflow that gains nothing; above the
+        // bottom of the bed the conductance and head terms, at or
+        // below it the conductance term alone.
+        if (sens && !(s[9] <= 0.0f && s[10] >= 0.0f)) {
+            const float G = per_value(n, "STR ");
+            const float HS = s[9] > 0.0f ? s[1] : s[4];
+            const float dleak = H > s[3] ? (HS - H) * G - s[2] * SH : (HS - s[3]) * G;
+            p.DVZ2 -= dleak / AREAZ;
+        }
+    });
+}
+
+void CellVelocities::rivers() {
+    const BoundaryList l = boundary_list(sim, sim.riv.list);
+    each_entry(a.riv_cells, ic, [&](int n) {
+        const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+        const float HR = r[3], C = r[4], RBOT = r[5];
+        const float G = sens ? per_value(n, "RIV ") : 0.0f;
+        if (H > RBOT) {
+            p.VZ2 += (H - HR) * C / AREAZ;
+            QSINK += C * (HR - H);
+            if (sens) p.DVZ2 += ((H - HR) * G + C * SH) / AREAZ;
+        } else {
+            p.VZ2 += (RBOT - HR) * C / AREAZ;
+            QSINK += C * (HR - RBOT);
+            if (sens) p.DVZ2 += (RBOT - HR) * G / AREAZ;
+        }
+    });
+}
+
+void CellVelocities::drains() {
+    const BoundaryList l = boundary_list(sim, sim.drn.list);
+    each_entry(a.drn_cells, ic, [&](int n) {
+        const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
+        const float EL = r[3], C = r[4];
+        if (EL < H) {
+            p.VZ2 += (H - EL) * C / AREAZ;
+            QSINK -= (H - EL) * C;
+            if (sens) p.DVZ2 += ((H - EL) * per_value(n, "DRN ") + C * SH) / AREAZ;
+        }
+    });
+}
+
+void CellVelocities::wells() {
+    const BoundaryList l = boundary_list(sim, sim.wel.list);
+    each_entry(a.wel_cells, ic, [&](int n) { QSINK += l.LIST[static_cast<std::int64_t>(n) * l.RECLEN + 3]; });
+}
+
+// Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
+bool CellVelocities::discharged_at_weak_sink() {
     if (QSINK < 0.0f) {
         bool discharge = false;
         if (a.FSNK < 0.0f) {
@@ -474,10 +565,15 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
             p.IPSTAT = 2;
             sim.io.write(sim.IULIST, "(' PARTICLE DISCHARGED AT WEAK SINK, CELL (L,R,C) (',3I4,'). (SOBS1ADV2L)')", K,
                          I, J);
-            return;
+            return true;
         }
     }
+    return false;
+}
 
+// The gradients, the vertical velocities of the unit's part of the cell and
+// the velocities at the particle.
+void CellVelocities::particle_velocities() {
     p.AX = (p.VX2 - p.VX1) / DELR[J - 1];
     p.AY = (p.VY2 - p.VY1) / DELC[I - 1];
     p.AZ = (p.VZ2 - p.VZ1) / p.THICK;
@@ -501,56 +597,154 @@ void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
     p.VYP = p.AY * p.YLOC + p.VY1;
     p.VZP = p.AZ * p.ZLOC + p.VZ1;
     if (std::fabs(p.ZLOC - p.THICK) / p.THICK < 0.001f) p.VZP = p.VZ2;
-    if (sens) cell_velocity_derivatives(sim, p, c);
+}
+
+}  // namespace
+
+void SOBS1ADV2L(Simulation& sim, AdvParticle& p) {
+    if (!particle_cell_active(sim, p)) return;
+    CellVelocities v(sim, p);
+    if (v.sens) p.DVX1 = p.DVX2 = p.DVY1 = p.DVY2 = p.DVZ1 = p.DVZ2 = 0.0f;
+    v.neighbours();
+    if (!v.saturated_thicknesses()) return;
+    v.porosity_and_areas();
+    if (!v.horizontal_face_flows()) return;
+    if (v.sens) v.keep_flow_terms();
+    v.face_velocities();
+    v.inflow();
+    v.SH = v.sens ? static_cast<float>(sim.HSENS()[v.ic]) : 0.0f;
+    if (v.a.KTDIM == 3) {
+        if (sim.TYPEUNIT[slot::RCH] > 0) v.recharge();
+        if (sim.TYPEUNIT[slot::GHB] > 0) v.general_head_boundaries();
+        if (sim.TYPEUNIT[slot::STR] > 0) v.stream_reaches();
+        if (sim.TYPEUNIT[slot::RIV] > 0) v.rivers();
+        if (sim.TYPEUNIT[slot::DRN] > 0) v.drains();
+    }
+    if (sim.TYPEUNIT[slot::WEL] > 0) v.wells();
+    if (v.discharged_at_weak_sink()) return;
+    v.particle_velocities();
+    if (v.sens) cell_velocity_derivatives(sim, p, v.c);
 }
 
 // --- one tracking step -------------------------------------------------------------------------
 
-void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
-    const Obs1Adv2& a = sim.adv;
-    Units& io = sim.io;
-    const int J = p.JCOLP, I = p.IROWP, K = p.KLAYP;
-    const float* DELR = sim.DELR();
-    const float* DELC = sim.DELC();
-    const std::int64_t ic = sim.cell(J, I, K);
-    const float H = static_cast<float>(sim.HNEW()[ic]);
+namespace {
+
+// One tracking step of the particle in cell (J, I, K), in the stages of
+// SOBS1ADV2S: the relative velocity differences, the part of the particle's
+// unit in the cell, the exit times of the axes, the time left, the exit
+// chosen, and the move through the exit face or within the cell.
+struct CellStep {
+    Simulation& sim;
+    const Obs1Adv2& a;
+    Units& io;
+    AdvParticle& p;
+    const int J, I, K;
+    const float* DELR;
+    const float* DELC;
+    const std::int64_t ic;
+    const float H;
+    const bool units;
+    const bool three_d;
+    // GREL of the three axes and of the unit.
+    float GX = 0, GY = 0, GZ = 0, GU = 0;
+    // The particle's unit in the cell: top UT, thickness UTH, bottom UB, and
+    // the thickness UPT of its part of the cell.
+    float UT = 0, UTH = 0, UB = 0, UPT = 0;
+    // The exit times and no-exit flags of the axes and of the unit.
+    float TX = 0, TY = 0, TZ = 0, TU = 0;
+    int nx = 0, ny = 0, nz = 0, nu = 0;
+    float TREM = 0, STEPREM = 0;
+    float TMIN = 0;
+    int IEXIT = 1;
+    bool exits = false;
+
+    CellStep(Simulation& s, AdvParticle& particle)
+        : sim(s),
+          a(s.adv),
+          io(s.io),
+          p(particle),
+          J(particle.JCOLP),
+          I(particle.IROWP),
+          K(particle.KLAYP),
+          DELR(s.DELR()),
+          DELC(s.DELC()),
+          ic(s.cell(J, I, K)),
+          H(static_cast<float>(s.HNEW()[ic])),
+          units(s.adv.IADVHUF > 0),
+          three_d(s.adv.KTDIM == 3) {}
+
+    bool cell_active();
+    void relative_velocity_differences();
+    void unit_part_of_cell();
+    void exit_times();
+    bool stagnant();
+    bool at_observation_time(float TOBS);
+    void choose_exit(float TOBS);
+    void exit_through_side_face();
+    void exit_through_top_or_bottom();
+    bool exit_through_unit_boundary();
+    void use_tracking_time();
+    void move_sensitivities();
+};
+
+// A cell whose head is a dry or inactive mark, or whose IBOUND is 0, holds
+// the particle.
+bool CellStep::cell_active() {
     if (H > 1.0E+29f || sim.IBOUND()[ic] == 0) {
         p.IPSTAT = 1;
         if (printing(sim)) {
             io.write(sim.IULIST, "(/,' CELL (',3I4,') IS NOT ACTIVE. (SOBS1ADV2S)')", I, J, K);
             io.write(sim.IULIST, "(12('-'),'PARTICLE DISCHARGED (SOBS1ADV2S)',12('-'))");
         }
-        return;
+        return false;
     }
-    auto grel = [](float v1, float v2, float vp) { return vp != 0.0f ? std::fabs(v2 - v1) / std::fabs(vp) : 0.0f; };
-    const float GX = grel(p.VX1, p.VX2, p.VXP), GY = grel(p.VY1, p.VY2, p.VYP), GZ = grel(p.VZ1, p.VZ2, p.VZP);
-    const bool units = a.IADVHUF > 0;
-    // The particle's unit in the cell: top UT, thickness UTH, bottom UB, and
-    // the thickness UPT of its part of the cell.
-    float UT = 0, UTH = 0, UB = 0, UPT = 0;
-    if (units) {
-        float ST = top_of(sim, K, I, J);
-        if (sim.LAYHDEP[K] != 0 && H < ST) ST = H;
-        const float CB = bottom_of(sim, K, I, J);
-        UT = unit_top_at(sim, p.IHGU, I, J);
-        UTH = unit_thickness_at(sim, p.IHGU, I, J);
-        UB = UT - UTH;
-        UPT = std::fmin(UT, ST) - std::fmax(UB, CB);
-    }
-    float TX = 0, TY = 0, TZ = 0, TU = 0;
-    int nx = 0, ny = 0, nz = 0, nu = 0;
+    return true;
+}
+
+float relative_difference(float v1, float v2, float vp) {
+    return vp != 0.0f ? std::fabs(v2 - v1) / std::fabs(vp) : 0.0f;
+}
+
+void CellStep::relative_velocity_differences() {
+    GX = relative_difference(p.VX1, p.VX2, p.VXP);
+    GY = relative_difference(p.VY1, p.VY2, p.VYP);
+    GZ = relative_difference(p.VZ1, p.VZ2, p.VZP);
+}
+
+void CellStep::unit_part_of_cell() {
+    if (!units) return;
+    float ST = top_of(sim, K, I, J);
+    if (sim.LAYHDEP[K] != 0 && H < ST) ST = H;
+    const float CB = bottom_of(sim, K, I, J);
+    UT = unit_top_at(sim, p.IHGU, I, J);
+    UTH = unit_thickness_at(sim, p.IHGU, I, J);
+    UB = UT - UTH;
+    UPT = std::fmin(UT, ST) - std::fmax(UB, CB);
+}
+
+void CellStep::exit_times() {
     SOBS1ADV2DT(p.VX1, p.VX2, p.VXP, p.AX, GX, DELR[J - 1], p.XLOC, TX, nx);
     SOBS1ADV2DT(p.VY1, p.VY2, p.VYP, p.AY, GY, DELC[I - 1], p.YLOC, TY, ny);
     SOBS1ADV2DT(p.VZ1, p.VZ2, p.VZP, p.AZ, GZ, p.THICK, p.ZLOC, TZ, nz);
-    const float GU = units ? grel(p.VZU1, p.VZU2, p.VZUP) : 0.0f;
+    GU = units ? relative_difference(p.VZU1, p.VZU2, p.VZUP) : 0.0f;
     if (units) SOBS1ADV2DT(p.VZU1, p.VZU2, p.VZUP, p.AZU, GU, UPT, p.ZUNIT, TU, nu);
+}
+
+bool CellStep::stagnant() {
     if (nx == 1 && ny == 1 && (units ? nu == 1 : nz == 1)) {
         p.IPSTAT = 2;
         if (printing(sim)) io.write(sim.IULIST, "(/,' (SOBS1ADV2S) PARTICLE STAGNANT IN CELL ','(ROW,COL)',2I5)", I, J);
-        return;
+        return true;
     }
-    const float TREM = TOBS - p.PTIME;
-    const float STEPREM = a.ADVSTP - p.STEPUSED;
+    return false;
+}
+
+// The time left until the observation time TOBS and in the tracking time
+// step; true when the particle is already at the observation time.
+bool CellStep::at_observation_time(float TOBS) {
+    TREM = TOBS - p.PTIME;
+    STEPREM = a.ADVSTP - p.STEPUSED;
     p.IROWN = I;
     p.JCOLN = J;
     p.KLAYN = K;
@@ -566,8 +760,14 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         p.IPSTAT = 3;
         p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
         p.DSX = p.DSY = p.DSZ = 0.0f;
-        return;
+        return true;
     }
+    return false;
+}
+
+// The smallest exit time and its axis, and whether the particle leaves
+// through that face in this step.
+void CellStep::choose_exit(float TOBS) {
     if (nx == 1) TX = TOBS;
     if (ny == 1) TY = TOBS;
     if (nz == 1) TZ = TOBS;
@@ -575,8 +775,8 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
     // A unit boundary that coincides with the cell's top or bottom yields to
     // the exit through the cell face.
     if (units && TZ > 0.0f && std::fabs(TZ - TU) / TZ < 0.001f) TU *= 1.1f;
-    float TMIN = TX;
-    int IEXIT = 1;
+    TMIN = TX;
+    IEXIT = 1;
     if (TY < TMIN) {
         TMIN = TY;
         IEXIT = 2;
@@ -589,155 +789,195 @@ void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
         TMIN = TU;
         IEXIT = 4;
     }
-    const bool exits = TMIN < TREM && (a.KTFLG == 1 || TMIN < STEPREM);
-    const bool three_d = a.KTDIM == 3;
-    if (exits && (IEXIT == 1 || IEXIT == 2)) {
-        if (IEXIT == 1) {
-            p.DTP = TX;
-            SOBS1ADV2PP(p.VXP, J, p.JCOLN, p.DXP, p.XLOC, DELR[J - 1], 'X', DELR, DELC, sim.NUMCOL, sim.NUMROW);
-            SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
-            p.YLOC += p.DYP;
-        } else {
-            p.DTP = TY;
-            SOBS1ADV2PP(p.VYP, I, p.IROWN, p.DYP, p.YLOC, DELC[I - 1], 'Y', DELR, DELC, sim.NUMCOL, sim.NUMROW);
-            SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
-            p.XLOC += p.DXP;
-        }
-        SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
-        p.ZLOC += p.DZP;
-        if (units) p.ZUNIT += p.DZP;
-        const bool in_grid = inside(sim, p.KLAYN, p.IROWN, p.JCOLN);
-        if (!in_grid || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) {
-            p.IPSTAT = 4;
-        } else if (three_d) {
-            // The particle keeps its relative height in the new cell.
-            float TN = top_of(sim, K, p.IROWN, p.JCOLN);
-            const float HN = static_cast<float>(sim.HNEW()[sim.cell(p.JCOLN, p.IROWN, K)]);
-            if (sim.LAYHDEP[K] > 0 && HN < TN) TN = HN;
-            const float BN = bottom_of(sim, K, p.IROWN, p.JCOLN);
-            p.ZLOC = (TN - BN) * p.ZLOC / p.THICK;
-            p.DZP = BN + p.ZLOC - p.ZPOS;
-        }
-        if (units && in_grid) {
-            // Outside its unit at the new cell the particle passes into the
-            // first other unit there that holds its elevation.
-            const float ZN = p.ZPOS + p.DZP;
-            const float tn = unit_top_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
-            const float bn = tn - unit_thickness_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
-            if (ZN > tn || ZN < bn) {
-                for (int n = 1; n <= sim.huf.NHGU; ++n) {
-                    if (n == p.IHGU) continue;
-                    const float thk = unit_thickness_at(sim, n, p.IROWN, p.JCOLN);
-                    const float t = unit_top_at(sim, n, p.IROWN, p.JCOLN);
-                    if (std::fabs(thk) >= 1.0E-4f && t - thk < ZN && ZN < t) {
-                        p.IHGUN = n;
-                        break;
-                    }
+    exits = TMIN < TREM && (a.KTFLG == 1 || TMIN < STEPREM);
+}
+
+void CellStep::exit_through_side_face() {
+    if (IEXIT == 1) {
+        p.DTP = TX;
+        SOBS1ADV2PP(p.VXP, J, p.JCOLN, p.DXP, p.XLOC, DELR[J - 1], 'X', DELR, DELC, sim.NUMCOL, sim.NUMROW);
+        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+        p.YLOC += p.DYP;
+    } else {
+        p.DTP = TY;
+        SOBS1ADV2PP(p.VYP, I, p.IROWN, p.DYP, p.YLOC, DELC[I - 1], 'Y', DELR, DELC, sim.NUMCOL, sim.NUMROW);
+        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+        p.XLOC += p.DXP;
+    }
+    SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
+    p.ZLOC += p.DZP;
+    if (units) p.ZUNIT += p.DZP;
+    const bool in_grid = inside(sim, p.KLAYN, p.IROWN, p.JCOLN);
+    if (!in_grid || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) {
+        p.IPSTAT = 4;
+    } else if (three_d) {
+        // The particle keeps its relative height in the new cell.
+        float TN = top_of(sim, K, p.IROWN, p.JCOLN);
+        const float HN = static_cast<float>(sim.HNEW()[sim.cell(p.JCOLN, p.IROWN, K)]);
+        if (sim.LAYHDEP[K] > 0 && HN < TN) TN = HN;
+        const float BN = bottom_of(sim, K, p.IROWN, p.JCOLN);
+        p.ZLOC = (TN - BN) * p.ZLOC / p.THICK;
+        p.DZP = BN + p.ZLOC - p.ZPOS;
+    }
+    if (units && in_grid) {
+        // Outside its unit at the new cell the particle passes into the
+        // first other unit there that holds its elevation.
+        const float ZN = p.ZPOS + p.DZP;
+        const float tn = unit_top_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
+        const float bn = tn - unit_thickness_at(sim, p.IHGUN, p.IROWN, p.JCOLN);
+        if (ZN > tn || ZN < bn) {
+            for (int n = 1; n <= sim.huf.NHGU; ++n) {
+                if (n == p.IHGU) continue;
+                const float thk = unit_thickness_at(sim, n, p.IROWN, p.JCOLN);
+                const float t = unit_top_at(sim, n, p.IROWN, p.JCOLN);
+                if (std::fabs(thk) >= 1.0E-4f && t - thk < ZN && ZN < t) {
+                    p.IHGUN = n;
+                    break;
                 }
             }
         }
-    } else if (exits && IEXIT == 3) {
-        p.DTP = TZ;
-        if (p.VZP < 0.0f) {
-            p.KLAYN = K + 1;
-            p.DZP = -p.ZLOC;
-            if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
-        } else {
-            p.KLAYN = K - 1;
-            p.DZP = p.THICK - p.ZLOC;
-            p.ZLOC = 0.0f;
-        }
-        if (units) {
-            // At the unit's own top or bottom the particle passes into the
-            // unit beyond it.
-            p.ZUNIT = p.ZPOS + p.DZP - UB;
-            const float r = p.ZUNIT / UTH;
-            if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
-                const int n = adjoining_unit(sim, p.IHGU, I, J, p.VZP > 0.0f, UT, UB, UTH);
-                if (n > 0) p.IHGUN = n;
-            }
-        }
-        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
-        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
-        p.XLOC += p.DXP;
-        p.YLOC += p.DYP;
-    } else if (exits) {
-        // Through the boundary of the unit inside the cell.
-        p.DTP = TU;
-        const bool up = p.VZUP > 0.0f;
-        const int n = adjoining_unit(sim, p.IHGU, I, J, up, UT, UB, UTH);
-        p.DZP = (up ? UT : UB) - p.ZPOS;
-        if (n > 0) {
-            p.IHGUN = n;
-        } else if (p.DTP <= 0.0f) {
-            // No unit lies beyond the boundary the particle stands at: it
-            // stays in its unit there and can go no further.
-            p.IPSTAT = 2;
-            p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
-            if (printing(sim))
-                io.write(sim.IULIST,
-                         "(/,' (SOBS1ADV2S) PARTICLE STOPPED AT A BOUNDARY OF UNIT ',A,' WITHOUT AN ADJOINING "
-                         "UNIT, CELL (ROW,COL)',2I5)",
-                         sim.huf.UNITNAM[p.IHGU].trimmed(), I, J);
-            return;
-        }
-        p.ZLOC += p.DZP;
-        p.ZUNIT += p.DZP;
-        const float r = p.ZLOC / p.THICK;
-        if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
-            if (p.VZP >= 0.0f) {
-                p.KLAYN = K - 1;
-                p.ZLOC = 0.0f;
-            } else {
-                p.KLAYN = K + 1;
-                if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
-            }
-        }
-        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
-        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
-        p.XLOC += p.DXP;
-        p.YLOC += p.DYP;
     }
+}
+
+void CellStep::exit_through_top_or_bottom() {
+    p.DTP = TZ;
+    if (p.VZP < 0.0f) {
+        p.KLAYN = K + 1;
+        p.DZP = -p.ZLOC;
+        if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
+    } else {
+        p.KLAYN = K - 1;
+        p.DZP = p.THICK - p.ZLOC;
+        p.ZLOC = 0.0f;
+    }
+    if (units) {
+        // At the unit's own top or bottom the particle passes into the
+        // unit beyond it.
+        p.ZUNIT = p.ZPOS + p.DZP - UB;
+        const float r = p.ZUNIT / UTH;
+        if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
+            const int n = adjoining_unit(sim, p.IHGU, I, J, p.VZP > 0.0f, UT, UB, UTH);
+            if (n > 0) p.IHGUN = n;
+        }
+    }
+    SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+    SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+    p.XLOC += p.DXP;
+    p.YLOC += p.DYP;
+}
+
+// Through the boundary of the unit inside the cell; false when no unit lies
+// beyond it and the particle stops there.
+bool CellStep::exit_through_unit_boundary() {
+    p.DTP = TU;
+    const bool up = p.VZUP > 0.0f;
+    const int n = adjoining_unit(sim, p.IHGU, I, J, up, UT, UB, UTH);
+    p.DZP = (up ? UT : UB) - p.ZPOS;
+    if (n > 0) {
+        p.IHGUN = n;
+    } else if (p.DTP <= 0.0f) {
+        // No unit lies beyond the boundary the particle stands at: it
+        // stays in its unit there and can go no further.
+        p.IPSTAT = 2;
+        p.DTP = p.DXP = p.DYP = p.DZP = 0.0f;
+        if (printing(sim))
+            io.write(sim.IULIST,
+                     "(/,' (SOBS1ADV2S) PARTICLE STOPPED AT A BOUNDARY OF UNIT ',A,' WITHOUT AN ADJOINING "
+                     "UNIT, CELL (ROW,COL)',2I5)",
+                     sim.huf.UNITNAM[p.IHGU].trimmed(), I, J);
+        return false;
+    }
+    p.ZLOC += p.DZP;
+    p.ZUNIT += p.DZP;
+    const float r = p.ZLOC / p.THICK;
+    if (r < 1.0E-4f || std::fabs(r - 1.0f) < 1.0E-4f) {
+        if (p.VZP >= 0.0f) {
+            p.KLAYN = K - 1;
+            p.ZLOC = 0.0f;
+        } else {
+            p.KLAYN = K + 1;
+            if (p.KLAYN <= sim.NUMLAY) p.ZLOC = top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J);
+        }
+    }
+    SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+    SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+    p.XLOC += p.DXP;
+    p.YLOC += p.DYP;
+    return true;
+}
+
+// The time of the step: after an exit it counts in the tracking time step;
+// without one the particle moves within the cell for the rest of the
+// tracking time step or until the observation time.
+void CellStep::use_tracking_time() {
     if (exits) {
         if (a.KTFLG > 1) p.STEPUSED += p.DTP;
-    } else {
-        if (p.STEPUSED == 0.0f) {
-            if (TREM >= a.ADVSTP) {
-                p.DTP = a.ADVSTP;
-            } else {
-                p.DTP = TREM;
-                p.IPSTAT = 3;
-                if (a.KTFLG > 1) p.STEPUSED += p.DTP;
-            }
-        } else if (TREM >= STEPREM) {
-            p.DTP = STEPREM;
-            p.STEPUSED = 0.0f;
+        return;
+    }
+    if (p.STEPUSED == 0.0f) {
+        if (TREM >= a.ADVSTP) {
+            p.DTP = a.ADVSTP;
         } else {
             p.DTP = TREM;
             p.IPSTAT = 3;
             if (a.KTFLG > 1) p.STEPUSED += p.DTP;
         }
-        SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
-        SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
-        SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
-        p.XLOC += p.DXP;
-        p.YLOC += p.DYP;
-        p.ZLOC += p.DZP;
-        if (units) p.ZUNIT += p.DZP;
+    } else if (TREM >= STEPREM) {
+        p.DTP = STEPREM;
+        p.STEPUSED = 0.0f;
+    } else {
+        p.DTP = TREM;
+        p.IPSTAT = 3;
+        if (a.KTFLG > 1) p.STEPUSED += p.DTP;
     }
-    // The sensitivities move along every axis over the step's time, the
-    // exit axis included.
-    if (a.sens.ISENPOS > 0) {
-        SOBS1ADV2DD(GX, p.VX1, p.DVX1, p.VXP, p.DVXP, p.AX, p.DAX, p.SX, p.DTP, p.DSX);
-        SOBS1ADV2DD(GY, p.VY1, p.DVY1, p.VYP, p.DVYP, p.AY, p.DAY, p.SY, p.DTP, p.DSY);
-        SOBS1ADV2DD(GZ, p.VZ1, p.DVZ1, p.VZP, p.DVZP, p.AZ, p.DAZ, p.SZ, p.DTP, p.DSZ);
+    SOBS1ADV2PD(p.VX1, p.VXP, p.AX, GX, p.XLOC, p.DTP, p.DXP);
+    SOBS1ADV2PD(p.VY1, p.VYP, p.AY, GY, p.YLOC, p.DTP, p.DYP);
+    SOBS1ADV2PD(p.VZ1, p.VZP, p.AZ, GZ, p.ZLOC, p.DTP, p.DZP);
+    p.XLOC += p.DXP;
+    p.YLOC += p.DYP;
+    p.ZLOC += p.DZP;
+    if (units) p.ZUNIT += p.DZP;
+}
+
+// The sensitivities move along every axis over the step's time, the exit
+// axis included.
+void CellStep::move_sensitivities() {
+    SOBS1ADV2DD(GX, p.VX1, p.DVX1, p.VXP, p.DVXP, p.AX, p.DAX, p.SX, p.DTP, p.DSX);
+    SOBS1ADV2DD(GY, p.VY1, p.DVY1, p.VYP, p.DVYP, p.AY, p.DAY, p.SY, p.DTP, p.DSY);
+    SOBS1ADV2DD(GZ, p.VZ1, p.DVZ1, p.VZP, p.DVZP, p.AZ, p.DAZ, p.SZ, p.DTP, p.DSZ);
+}
+
+}  // namespace
+
+void SOBS1ADV2S(Simulation& sim, AdvParticle& p, float TOBS) {
+    CellStep s(sim, p);
+    if (!s.cell_active()) return;
+    s.relative_velocity_differences();
+    s.unit_part_of_cell();
+    s.exit_times();
+    if (s.stagnant()) return;
+    if (s.at_observation_time(TOBS)) return;
+    s.choose_exit(TOBS);
+    if (s.exits && (s.IEXIT == 1 || s.IEXIT == 2)) {
+        s.exit_through_side_face();
+    } else if (s.exits && s.IEXIT == 3) {
+        s.exit_through_top_or_bottom();
+    } else if (s.exits) {
+        if (!s.exit_through_unit_boundary()) return;
     }
+    s.use_tracking_time();
+    if (sim.adv.sens.ISENPOS > 0) s.move_sensitivities();
     if (!inside(sim, p.KLAYN, p.IROWN, p.JCOLN) || sim.IBOUND()[sim.cell(p.JCOLN, p.IROWN, p.KLAYN)] == 0) p.IPSTAT = 4;
 }
 
 // --- the loop over the paths ------------------------------------------------------------------
 
 namespace {
+
+// The most tracking steps in a row that may leave a particle's position and
+// time as they were. A sound path takes at most a few such steps together
+// (at a cell corner each face it reaches is crossed in no time).
+constexpr int MOST_STEPS_IN_PLACE = 1000;
 
 struct Tracker {
     Simulation& sim;
@@ -883,6 +1123,7 @@ struct Tracker {
     }
 
     void crossing(float TOBS);
+    [[noreturn]] void stop_in_place(int IP, int pt);
     void project(int first_point, int last_point);
     void omit(int from_point, int last_point);
     void path(int IP, int P0);
@@ -972,6 +1213,27 @@ void Tracker::crossing(float TOBS) {
         p.ZLOC = down ? top_of(sim, p.KLAYN, I, J) - bottom_of(sim, p.KLAYN, I, J) : 0.0f;
         sim.io.print(sim.IULIST, "PARTICLE EXITING CONFINING UNIT");
     }
+}
+
+// The particle of path IP, on its way to point pt, has taken
+// MOST_STEPS_IN_PLACE steps in a row that left its position and time as
+// they were: it no longer moves (its velocity is not a finite number, say),
+// and the tracking would run for ever.
+void Tracker::stop_in_place(int IP, int pt) {
+    Units& io = sim.io;
+    io.write(sim.IULIST,
+             "(/,1X,'ERROR: THE PARTICLE OF PATH',I6,' HAS NOT MOVED IN',I6,' TRACKING STEPS IN A ROW ON ITS WAY',"
+             "' TO POINT',I6,/,1X,'(ADVECTIVE-TRANSPORT OBSERVATION \"',A,'\", OBS #',I6,', ADV2 FILE): IT STAYS',"
+             "' AT X',G12.5,', Y',G12.5,', Z',G12.5,/,1X,'AND TIME',G12.5,' IN LAYER',I4,', ROW',I5,', COLUMN',I5)",
+             IP, MOST_STEPS_IN_PLACE, pt, std::string(name().trimmed()), IOBSPOS, p.XPOS, p.YPOS, p.ZPOS, p.PTIME,
+             p.KLAYP, p.IROWP, p.JCOLP);
+    if (!(std::isfinite(p.VXP) && std::isfinite(p.VYP) && std::isfinite(p.VZP))) {
+        const float n = a.IADVHUF > 0 ? porosity(sim, p.IHGU, p.IROWP, p.JCOLP)
+                                      : porosity(sim, sim.BOTIDX[p.KLAYP], p.IROWP, p.JCOLP);
+        io.write(sim.IULIST, "(1X,'WHERE ITS VELOCITY IS NOT A FINITE NUMBER (THE POROSITY THERE IS',G12.5,')')", n);
+    }
+    io.write(sim.IULIST, "(1X,'-- STOP EXECUTION (OBS1ADV2P)')");
+    USTOP(" ");
 }
 
 // The particle cannot go on: the remaining points of the path lie on a
@@ -1110,15 +1372,22 @@ void Tracker::path(int IP, int P0) {
     }
     record(1, p.PSPEED);
 
+    const std::string tracking = "WHILE TRACKING PARTICLE " + std::to_string(IP) + " OF THE ADV2 FILE";
     bool projected = false;
     for (int pt = 1; pt <= np && !projected; ++pt) {
         ++IOBST;
         const float TOBS = TADV[IOBST - 1];
+        // Steps in a row that left the particle's position and time as they
+        // were.
+        int steps_in_place = 0;
         for (;;) {
+            // A signal stops the run between two steps, every record whole.
+            stop_if_interrupted(io, sim.IULIST, tracking);
             if (!inside(sim, p.KLAYP, p.IROWP, p.JCOLP) || sim.IBOUND()[sim.cell(p.JCOLP, p.IROWP, p.KLAYP)] == 0) {
                 omit(pt, np);
                 return;
             }
+            const float X0 = p.XPOS, Y0 = p.YPOS, Z0 = p.ZPOS, T0 = p.PTIME;
             bool core_stopped = false;
             if (p.TCONF <= 0.0f) {
                 SOBS1ADV2L(sim, p);
@@ -1155,6 +1424,11 @@ void Tracker::path(int IP, int P0) {
                 omit(pt, np);
                 pt = np;
                 break;
+            }
+            if (p.XPOS == X0 && p.YPOS == Y0 && p.ZPOS == Z0 && p.PTIME == T0) {
+                if (++steps_in_place >= MOST_STEPS_IN_PLACE) stop_in_place(IP, pt);
+            } else {
+                steps_in_place = 0;
             }
         }
     }

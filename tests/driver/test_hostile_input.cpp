@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +81,7 @@ struct HostileCase {
     const char* signal_after = "";        // SIGTERM goes to the run once its listing holds this text
     const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
     int status = 1;                       // exit status; a run that ends with 0 writes no number that is not finite
+    std::uintmax_t file_size_limit = 0;   // above 0: no file of the run grows beyond this many bytes (RLIMIT_FSIZE)
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -119,15 +121,17 @@ std::string tail_of(const std::filesystem::path& file, std::uintmax_t n) {
 // to wait for, SIGTERM goes to the run once the first megabyte of the
 // listing LISTING holds it. With a text to close the screen after, the
 // screen is a pipe whose reader copies it into SCREEN and goes away once it
-// has read the line that holds the text and the line after it. A run still
-// going after the guard time (or long after the signal) is killed: a hang.
+// has read the line that holds the text and the line after it. With a file
+// size limit, a write beyond it fails and the run stops on it (a run that
+// writes without end is not left to fill the disk). A run still going after
+// the guard time (or long after the signal) is killed: a hang.
 struct GuardedRun {
     int status = -1;  // exit status; -1 when the run did not exit by itself
     bool hung = false;
 };
 GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::string& screen,
                        const std::string& listing = "", const std::string& signal_after = "",
-                       const std::string& close_screen_after = "") {
+                       const std::string& close_screen_after = "", std::uintmax_t file_size_limit = 0) {
     GuardedRun r;
     int pipe_ends[2] = {-1, -1};
     if (!close_screen_after.empty() && ::pipe(pipe_ends) != 0) return r;
@@ -135,6 +139,10 @@ GuardedRun run_guarded(const Sandbox& s, const std::string& nam, const std::stri
     if (pid < 0) return r;
     if (pid == 0) {
         if (::chdir(s.dir().c_str()) != 0) ::_exit(127);
+        if (file_size_limit > 0) {
+            const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+        }
         if (std::freopen("/dev/null", "r", stdin) == nullptr || std::freopen(screen.c_str(), "w", stdout) == nullptr)
             ::_exit(127);
         if (pipe_ends[1] >= 0 && (::dup2(pipe_ends[1], 1) < 0 || ::close(pipe_ends[0]) != 0)) ::_exit(127);
@@ -279,7 +287,8 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
         if (e.is_regular_file()) bytes_before[file] = s.read(file);
     }
 
-    const GuardedRun r = run_guarded(s, nam, s.path(".screen"), listing, c.signal_after, c.close_screen_after);
+    const GuardedRun r =
+        run_guarded(s, nam, s.path(".screen"), listing, c.signal_after, c.close_screen_after, c.file_size_limit);
     ASSERT_FALSE(r.hung) << "the run did not end";
     const std::string screen = tail_of(s.dir() / ".screen", 1 << 20);
     EXPECT_EQ(r.status, c.status) << screen;
@@ -354,6 +363,85 @@ const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1
 const std::string kValleyLpf =
     "0 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
     "CONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\nCONSTANT 15.0\n";
+
+// Particle tracking: the name-file entry AFTER followed by the entries of an
+// OBS file and of the ADV2 file ADV (units 31 and 33), and the two files;
+// the outputs of the observations take the base name BASE.
+struct Tracking {
+    std::string after, entries;
+    std::vector<std::pair<std::string, std::string>> files;
+};
+Tracking tracking(const std::string& after, const std::string& base, const std::string& adv) {
+    return {after,
+            after + "\nOBS 31 " + base + ".obs\nADV2 33 " + base + ".adv",
+            {{base + ".obs", base + " 0\n"}, {base + ".adv", adv}}};
+}
+// One particle in the valley aquifer from row 8, column 5 of layer 1, seen
+// in column 10 (POINT) at the end of its 100-day steady period
+// (kValleyPeriod), with item 1 ITEM1 and the porosity of item 2 ITEM2.
+Tracking valley_particle(const std::string& item1, const std::string& item2,
+                         const std::string& point = "P1 1 8 10 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 100.0 1") {
+    return tracking("PCG          19  valley.pcg", "valley",
+                    item1 + "\n" + item2 + "\n1 1 8 5 0.0 0.0 0.0\n" + point + "\n0\n");
+}
+const Tracking kLayerPorosityBelowNormal = valley_particle("1 1 0 1 1 0.0 0.0", "CONSTANT 0.25\nCONSTANT 1.0E-39");
+const Tracking kLayerPorosityParameterBelowNormal =
+    valley_particle("1 1 0 1 1 0.0 0.0", "PARAMETER 1 0\nPOR PRST 1.0E-39 2\n1 NONE ALL\n2 NONE ALL");
+// Tracking steps of 1.0E-5 d over 100 d: ten million records.
+const Tracking kLongTracking = valley_particle("1 1 0 2 1 1.0E-5 0.0", "CONSTANT 0.25\nCONSTANT 0.25");
+// A porosity just above the smallest normal number under conductances ten
+// times those of the example: the velocity across a face overflows.
+const Tracking kVelocityNotFinite = valley_particle("1 1 0 1 1 0.0 0.0", "CONSTANT 1.2E-38\nCONSTANT 1.2E-38");
+const std::vector<Edit> kValleyTenfoldConductances = {
+    {"valley.bcf", "INTERNAL 1.0 (FREE) 12", "INTERNAL 10.0 (FREE) 12"},
+    {"valley.bcf", "CONSTANT 0.02", "CONSTANT 0.2"},
+    {"valley.bcf", "CONSTANT 400.0", "CONSTANT 4000.0"}};
+const Tracking kStatisticBeyondTheLargest = valley_particle("1 1 0 1 1 0.0 0.0", "CONSTANT 0.25\nCONSTANT 0.25",
+                                                            "P1 1 8 10 0.0 0.0 0.0 1e20 1 10.0 1 1.0 1 100.0 1");
+// One particle in the layered aquifers from row 3, column 2 of the lower
+// one, seen in column 4 at the end of the 1-day steady period; a confining
+// bed lies below the upper aquifer. ITEM2 gives the porosity.
+Tracking layered_particle(const std::string& item2) {
+    return tracking(
+        "GMG 15 layered.gmg", "layered",
+        "1 1 0 1 1 0.0 0.0\n" + item2 + "\n1 2 3 2 0.0 0.0 0.0\nL1 2 3 4 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 1.0 1\n0\n");
+}
+const Tracking kBedPorosityBelowNormal = layered_particle("CONSTANT 0.25\nCONSTANT 1.0E-39\nCONSTANT 0.25");
+const Tracking kBedPorosityParameterBelowNormal =
+    layered_particle("PARAMETER 2 0\nPL PRST 0.25 2\n1 NONE ALL\n2 NONE ALL\nPB PRCB 1.0E-39 1\n1 NONE ALL");
+// One particle tracked by hydrogeologic unit (IADVHUF 1) from row 4, column
+// 2 of the upper layer, seen in column 4 at the end of the 1-day steady
+// period, on one porosity array per unit.
+const Tracking kUnitPorosityBelowNormal =
+    tracking("PCG          17  uaq.pcg", "uaq",
+             "1 1 0 1 1 0.0 0.0 1\nCONSTANT 0.3\nCONSTANT 1.0E-39\nCONSTANT 0.25\n1 1 4 2 0.0 0.0 0.0\n"
+             "U1 1 4 4 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 1.0 1\n0\n");
+// One particle of the sensitivities example from row 5, column 10 of the
+// upper layer on the porosity parameter POROS (PRST, 0.2), which the
+// sensitivity file lists with the value 1.0E-39.
+const Tracking kSensitivityPorosity =
+    tracking("PCG          19  sens.pcg", "sens",
+             "1 1 0 1 1 0.0 0.0\nPARAMETER 1 0\nPOROS PRST 0.2 2\n1 NONE ALL\n2 NONE ALL\n1 1 5 10 0.0 0.0 0.0\n"
+             "R1 1 5 12 0.0 0.0 0.0 10.0 1 10.0 1 1.0 1 500.0 1\n0\n");
+const std::string kLastSensitivityParameter = "LAKE     1 0    36.0     30.0   40.0     1.0";
+const std::vector<Edit> kPorosityOfTheSensitivityFile = {
+    {"sens.sen", "6 0 0 6", "7 0 0 7"},
+    {"sens.sen", kLastSensitivityParameter,
+     kLastSensitivityParameter + "\nPOROS    1 0  1.0E-39  1.0E-40    0.5   0.01"}};
+std::vector<Edit> with(std::vector<Edit> edits, const std::vector<Edit>& more) {
+    edits.insert(edits.end(), more.begin(), more.end());
+    return edits;
+}
+// The case of EXAMPLE whose name file NAM is given the tracking T and the
+// further changes EDITS, stopping on MESSAGE in the listing. A run that
+// tracks without end (as these did before their mends) writes at most
+// 256 MB, some seconds of records.
+HostileCase tracking_case(const char* name, const char* example, const char* nam, const Tracking& t,
+                          const char* message, const std::vector<Edit>& edits = {}, const char* signal_after = "") {
+    HostileCase c{name, example, nam, t.after, t.entries, message, true, "", "", edits, t.files, signal_after};
+    c.file_size_limit = 256u << 20;
+    return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
@@ -486,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
             "TrackingPorosityTooSmall", "steady_valley", "valley.nam", "PCG          19  valley.pcg", kValleyEntries,
             " ERROR: THE PARTICLE OF ADVECTIVE-TRANSPORT OBSERVATION \"P1\" (OBS #     1) REACHES A POSITION OR "
             "TIME\n THAT IS NOT A FINITE NUMBER",
-            true, "", "", kValleyPeriod, valley_tracking("1.0E-38")},
+            true, "", "", kValleyPeriod, valley_tracking("1.2E-38")},
         HostileCase{"StepLengthsInTheWrongOrder", "earth_dam", "dam.ats", "5.0 0.001 1.5 2.0", "0.001 5.0 1.5 2.0",
                     "ATSMAXDT = 1.000000E-03 AND ATSMINDT = 5.00000: THE LARGEST STEP LENGTH MUST NOT BE SMALLER THAN "
                     "THE SMALLEST IN THE ATS FILE ON UNIT"},
@@ -607,7 +695,59 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SoilCellsWithEmptyEquationsStayActive", "infiltration_column", "column.nam",
                     "BCF6         11  column.bcf", "LPF          11  column.lpf",
                     " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
-                    column_lpf(), kSteadyColumn}),
+                    column_lpf(), kSteadyColumn},
+        // Particle tracking. A porosity below the smallest normal
+        // single-precision number, in an array of a layer, a confining bed
+        // or a unit, or built from parameters of type PRST or PRCB (also
+        // with their values of the sensitivity file), printed one position
+        // for ever and went on after SIGTERM; a velocity that is not finite
+        // did so from a normal porosity; the tracking loop did not answer a
+        // signal; a statistic whose variance overflows gave the weight
+        // Infinity and a normal end.
+        tracking_case("TrackingLayerPorosityBelowTheSmallestNormal", "steady_valley", "valley.nam",
+                      kLayerPorosityBelowNormal,
+                      "(FILE \"valley.adv\"): THE POROSITY OF LAYER   2 IN ITEM 2 IS 0.10000E-38 AT ROW    1, COLUMN"
+                      "    1: BELOW 1.17549435E-38, THE SMALLEST NORMAL SINGLE-PRECISION NUMBER\n -- STOP EXECUTION "
+                      "(OBS1ADV2RP)",
+                      kValleyPeriod),
+        tracking_case("TrackingBedPorosityBelowTheSmallestNormal", "layered_parameters", "layered.nam",
+                      kBedPorosityBelowNormal,
+                      "THE POROSITY OF THE CONFINING BED BELOW LAYER   1 IN ITEM 2 IS 0.10000E-38 AT ROW    1, "
+                      "COLUMN    1: BELOW 1.17549435E-38"),
+        tracking_case("TrackingUnitPorosityBelowTheSmallestNormal", "unit_aquifers", "uaq.nam",
+                      kUnitPorosityBelowNormal,
+                      "THE POROSITY OF UNIT   2 IN ITEM 2 IS 0.10000E-38 AT ROW    1, COLUMN    1: BELOW "
+                      "1.17549435E-38"),
+        tracking_case("TrackingLayerPorosityParameterBelowTheSmallestNormal", "steady_valley", "valley.nam",
+                      kLayerPorosityParameterBelowNormal,
+                      " ERROR: THE POROSITY OF LAYER   1 BUILT FROM THE PARAMETERS OF TYPE PRST (ADV2 FILE) IS "
+                      "0.10000E-38\n AT ROW    1, COLUMN    1: BELOW 1.17549435E-38, THE SMALLEST NORMAL "
+                      "SINGLE-PRECISION NUMBER\n PARAMETER \"POR\" OF VALUE 0.10000E-38 APPLIES THERE WITH THE FACTOR"
+                      "  1.0000    \n -- STOP EXECUTION (SOBS1ADV2PRST)",
+                      kValleyPeriod),
+        tracking_case("TrackingBedPorosityParameterBelowTheSmallestNormal", "layered_parameters", "layered.nam",
+                      kBedPorosityParameterBelowNormal,
+                      " ERROR: THE POROSITY OF THE CONFINING BED BELOW LAYER   1 BUILT FROM THE PARAMETERS OF TYPE "
+                      "PRCB"),
+        tracking_case("TrackingPorosityParameterOfTheSensitivityFileBelowTheSmallestNormal", "sensitivities",
+                      "sens.nam", kSensitivityPorosity,
+                      " PARAMETER \"POROS\" OF VALUE 0.10000E-38 APPLIES THERE WITH THE FACTOR  1.0000",
+                      kPorosityOfTheSensitivityFile),
+        tracking_case("TerminationSignalWhileTrackingAParticle", "steady_valley", "valley.nam", kLongTracking,
+                      " RUN INTERRUPTED BY SIGTERM WHILE TRACKING PARTICLE 1 OF THE ADV2 FILE -- STOP EXECUTION",
+                      kValleyPeriod, "PARTICLE TRACKING LOCATIONS AND TIMES"),
+        tracking_case("TrackingParticleThatNoLongerMoves", "steady_valley", "valley.nam", kVelocityNotFinite,
+                      " ERROR: THE PARTICLE OF PATH     1 HAS NOT MOVED IN  1000 TRACKING STEPS IN A ROW ON ITS WAY TO "
+                      "POINT     1\n (ADVECTIVE-TRANSPORT OBSERVATION \"P1\", OBS #     1, ADV2 FILE): IT STAYS AT X  "
+                      "1800.0    , Y  1875.0    , Z  30.266    \n AND TIME 0.00000E+00 IN LAYER   1, ROW    8, COLUMN"
+                      "    5\n WHERE ITS VELOCITY IS NOT A FINITE NUMBER (THE POROSITY THERE IS 0.12000E-37)\n -- STOP "
+                      "EXECUTION (OBS1ADV2P)",
+                      with(kValleyPeriod, kValleyTenfoldConductances)),
+        tracking_case("TrackingStatisticWhoseVarianceIsNotFinite", "steady_valley", "valley.nam",
+                      kStatisticBeyondTheLargest,
+                      "THE VARIANCE OF X OF POINT P1 (PATH     1, POINT     1), FROM THE STATISTIC  1.00000E+20 OF "
+                      "TYPE 1, IS NOT A FINITE NUMBER\n -- STOP EXECUTION (OBS1ADV2RP)",
+                      kValleyPeriod)),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
