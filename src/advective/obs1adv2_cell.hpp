@@ -49,10 +49,11 @@ void SOBS1ADV2LPF(Simulation& sim, float DC[6], int I, int J, int K, int IP);
 
 // The per-entry factors G of the active list of package list L (NNONPAR
 // entries read for the period, then the blocks of the activated
-// parameters) for parameter IP of type parameter_type: the factor (field 5) of the
-// parameter's definition record where the entry is a copy of it, else 0.
+// parameters) for parameter IP: the conductance factor (the record's field
+// conductance_field, the package's COND) of the parameter's definition
+// record where the entry is a copy of it, else 0.
 void entry_conductance_factors(const ParameterTables& par, int IP, const BoundaryList& L, int NNONPAR,
-                               std::vector<float>& G);
+                               int conductance_field, std::vector<float>& G);
 
 // Sets up the parameter of a tracking (position 0: the forward tracking):
 // its index, type and log flag, the conductance factors of its package's

@@ -51,7 +51,7 @@ void SOBS1ADV2MLTFIND(Simulation& sim, int IP, int I, int J, int K, float& facto
 }
 
 void entry_conductance_factors(const ParameterTables& par, int IP, const BoundaryList& L, int NNONPAR,
-                               std::vector<float>& G) {
+                               int conductance_field, std::vector<float>& G) {
     G.assign(static_cast<std::size_t>(L.NACT > 0 ? L.NACT : 0), 0.0f);
     auto rec = [&](int n) { return L.LIST + static_cast<std::ptrdiff_t>(n - 1) * L.RECLEN; };
     // The activated parameters' entries follow the entries read for the
@@ -69,11 +69,15 @@ void entry_conductance_factors(const ParameterTables& par, int IP, const Boundar
             for (int i = 0; i < b.count && copy; ++i) {
                 const float* e = rec(T + i);
                 const float* d = rec(b.first + i);
-                copy = e[0] == d[0] && e[1] == d[1] && e[2] == d[2] && e[4] == d[4] * par.PARVALUE[q];
+                copy = list_field(e, listcell::LAYER) == list_field(d, listcell::LAYER) &&
+                       list_field(e, listcell::ROW) == list_field(d, listcell::ROW) &&
+                       list_field(e, listcell::COLUMN) == list_field(d, listcell::COLUMN) &&
+                       list_field(e, conductance_field) == list_field(d, conductance_field) * par.PARVALUE[q];
             }
             if (!copy) continue;
             if (q == IP)
-                for (int i = 0; i < b.count; ++i) G[static_cast<std::size_t>(T - 1 + i)] = rec(b.first + i)[4];
+                for (int i = 0; i < b.count; ++i)
+                    G[static_cast<std::size_t>(T - 1 + i)] = list_field(rec(b.first + i), conductance_field);
             taken = b.count;
         }
         T += taken > 0 ? taken : 1;
@@ -112,11 +116,14 @@ void begin_sensitivity_tracking(Simulation& sim, int ISENPOS) {
     const FixedStr<4>& t = s.PARTYP;
     if (sim.adv.KTDIM == 3) {
         if (t == "GHB " && sim.TYPEUNIT[slot::GHB] > 0)
-            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.ghb.list), sim.ghb.list.NNONPAR, s.G);
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.ghb.list), sim.ghb.list.NNONPAR,
+                                      ghblist::COND, s.G);
         if (t == "RIV " && sim.TYPEUNIT[slot::RIV] > 0)
-            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.riv.list), sim.riv.list.NNONPAR, s.G);
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.riv.list), sim.riv.list.NNONPAR,
+                                      rivlist::COND, s.G);
         if (t == "DRN " && sim.TYPEUNIT[slot::DRN] > 0)
-            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.drn.list), sim.drn.list.NNONPAR, s.G);
+            entry_conductance_factors(sim.par, s.IPAR, boundary_list(sim, sim.drn.list), sim.drn.list.NNONPAR,
+                                      drnlist::COND, s.G);
         if (t == "STR " && sim.TYPEUNIT[slot::STR] > 0) stream_conductance_factors(sim, s.IPAR, s.G);
     }
     // Tracking by unit forms no face-flow derivatives of conductance

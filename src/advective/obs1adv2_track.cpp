@@ -139,8 +139,9 @@ void index_boundary_lists(Simulation& sim) {
     auto list_cell = [&](const BoundaryList& l, bool truncate) {
         return [&sim, l, truncate, number](int n) -> std::int64_t {
             const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-            const int K = number(r[0], sim.NUMLAY, truncate), I = number(r[1], sim.NUMROW, truncate),
-                      J = number(r[2], sim.NUMCOL, truncate);
+            const int K = number(list_field(r, listcell::LAYER), sim.NUMLAY, truncate),
+                      I = number(list_field(r, listcell::ROW), sim.NUMROW, truncate),
+                      J = number(list_field(r, listcell::COLUMN), sim.NUMCOL, truncate);
             return K > 0 && I > 0 && J > 0 ? sim.cell(J, I, K) : -1;
         };
     };
@@ -484,7 +485,7 @@ void CellVelocities::general_head_boundaries() {
     const BoundaryList l = boundary_list(sim, sim.ghb.list);
     each_entry(a.ghb_cells, ic, [&](int n) {
         const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-        const float HB = r[3], C = r[4];
+        const float HB = list_field(r, ghblist::BOUNDARY_HEAD), C = list_field(r, ghblist::COND);
         QSINK += C * (HB - H);
         if (K == 1) p.VZ2 += (H - HB) * C / AREAZ;
         if (K == NUMLAY) p.VZ1 += (HB - H) * C / AREAZ;
@@ -520,7 +521,8 @@ void CellVelocities::rivers() {
     const BoundaryList l = boundary_list(sim, sim.riv.list);
     each_entry(a.riv_cells, ic, [&](int n) {
         const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-        const float HR = r[3], C = r[4], RBOT = r[5];
+        const float HR = list_field(r, rivlist::STAGE), C = list_field(r, rivlist::COND),
+                    RBOT = list_field(r, rivlist::BOTTOM);
         const float G = sens ? per_value(n, "RIV ") : 0.0f;
         if (H > RBOT) {
             p.VZ2 += (H - HR) * C / AREAZ;
@@ -538,7 +540,7 @@ void CellVelocities::drains() {
     const BoundaryList l = boundary_list(sim, sim.drn.list);
     each_entry(a.drn_cells, ic, [&](int n) {
         const float* r = l.LIST + static_cast<std::int64_t>(n) * l.RECLEN;
-        const float EL = r[3], C = r[4];
+        const float EL = list_field(r, drnlist::ELEVATION), C = list_field(r, drnlist::COND);
         if (EL < H) {
             p.VZ2 += (H - EL) * C / AREAZ;
             QSINK -= (H - EL) * C;
@@ -549,7 +551,8 @@ void CellVelocities::drains() {
 
 void CellVelocities::wells() {
     const BoundaryList l = boundary_list(sim, sim.wel.list);
-    each_entry(a.wel_cells, ic, [&](int n) { QSINK += l.LIST[static_cast<std::int64_t>(n) * l.RECLEN + 3]; });
+    each_entry(a.wel_cells, ic,
+               [&](int n) { QSINK += list_field(l.LIST + static_cast<std::int64_t>(n) * l.RECLEN, wellist::Q); });
 }
 
 // Weak sink: the sinks take the fraction -QSINK / QIN of the inflow.
