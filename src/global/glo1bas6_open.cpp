@@ -3,6 +3,9 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
@@ -49,8 +52,8 @@ bool is_control_character(char c) {
 // An entry that holds a control character (a carriage return used as a line
 // end, a form feed, a zero byte) would carry it into a file name that then
 // swallows the entries after it: the run stops naming the entry, on the
-// screen and, once it is open, in the global file.
-void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB) {
+// screen, before any file is opened.
+void refuse_control_characters(Units& io, const FixedStr<200>& line) {
     const std::string_view v = trim_right(line.view());
     const auto bad = std::find_if(v.begin(), v.end(), is_control_character);
     if (bad == v.end()) return;
@@ -61,47 +64,130 @@ void refuse_control_characters(Units& io, const FixedStr<200>& line, int IUGLOB)
                              std::to_string(static_cast<unsigned char>(*bad)) +
                              " (A LINE END OTHER THAN A LINE FEED, OR A DAMAGED FILE?)";
     io.write(CONSOLE, REFUSED_ENTRY, entry, what);
-    if (IUGLOB > 0 && io.is_open(IUGLOB)) io.write(IUGLOB, REFUSED_ENTRY, entry, what);
     USTOP(" ");
 }
 
-// Two entries that name one file (by the same name or by another path to
-// it), or an entry that names the name file itself, would let a later open
-// destroy what an earlier one holds: an output created anew over an input,
-// the listing over the name file. Every entry is looked at before any file
-// is opened, and such a name file stops naming both entries; nothing is
-// open yet, so the message goes to the screen. The other faults of an entry
-// are left to the pass that opens the files.
-void refuse_shared_files(Units& io, int IUNAMF) {
-    const std::string name_file = Units::file_identity(io.name_of(IUNAMF));
-    std::map<std::string, std::string> entry_of_file;
+// The types of the entries that the run writes to: the global and listing
+// files and the data files. Every other entry is an input file, read only.
+bool is_output_type(std::string_view type) {
+    return type == "GLOBAL" || type == "LIST" || type == "DATA" || type == "DATA(BINARY)" || type == "DATAGLO" ||
+           type == "DATAGLO(BINARY)";
+}
+
+// An entry of the name file as the check of its files reads it.
+struct CheckedEntry {
+    std::string text;  // the line without its trailing blanks
+    std::string type;  // upper case
+    std::string file;
+    std::string identity;  // Units::file_identity of the file; empty without a file name
+};
+
+// The file an input reads through an "OPEN/CLOSE" line, and where.
+struct OpenCloseRead {
+    std::string file;  // as the line gives it
+    int line = 0;      // the line of the input file
+    const CheckedEntry* input = nullptr;
+};
+
+// Reads every entry of the name file: its type, its unit and its file. An
+// entry that cannot be read (a control character, a unit that is not an
+// integer) stops the run with its message on the screen: nothing is open
+// yet.
+std::vector<CheckedEntry> read_every_entry(Units& io, int IUNAMF) {
+    std::vector<CheckedEntry> entries;
     FixedStr<200> line;
     while (io.read_line(IUNAMF, line).ok()) {
         if (line_is_blank(line) || line[0] == '#') continue;
-        const std::string entry(trim_right(line.view()));
-        if (std::any_of(entry.begin(), entry.end(), is_control_character)) continue;
+        refuse_control_characters(io, line);
+        CheckedEntry e;
+        e.text = std::string(trim_right(line.view()));
         int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
         float r = 0.0f;
-        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, -1, IUNAMF);
-        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, -1, IUNAMF);
-        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, -1, IUNAMF);
-        const std::string file(trim_right(word_at(line, wordfirst, wordlast)));
-        const std::string id = Units::file_identity(file);
-        if (id.empty()) continue;
-        std::string what;
-        if (id == name_file) {
-            what = "ITS FILE IS THE NAME FILE ITSELF: AN ENTRY MAY NOT NAME THE NAME FILE";
-        } else if (const auto earlier = entry_of_file.find(id); earlier != entry_of_file.end()) {
-            what = "ITS FILE IS ALREADY THE FILE OF THE ENTRY \"" + earlier->second +
-                   "\": TWO ENTRIES MAY NOT SHARE A FILE";
-        } else {
-            entry_of_file.emplace(id, entry);
-            continue;
-        }
-        io.write(CONSOLE, REFUSED_ENTRY, entry, what);
-        USTOP(" ");
+        URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, CONSOLE, IUNAMF);
+        e.type = std::string(word_at(line, wordfirst, wordlast));
+        URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, CONSOLE, IUNAMF);
+        URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, CONSOLE, IUNAMF);
+        e.file = std::string(trim_right(word_at(line, wordfirst, wordlast)));
+        e.identity = Units::file_identity(e.file);
+        entries.push_back(std::move(e));
     }
     io.rewind(IUNAMF);
+    return entries;
+}
+
+// Every file that the input entries read through "OPEN/CLOSE" lines, by its
+// identity, with the first line that reads it. Every line that the array
+// and list readers would take as such a line counts, whether or not the
+// run comes to read it.
+std::map<std::string, OpenCloseRead> files_read_through_open_close(Units& io,
+                                                                   const std::vector<CheckedEntry>& entries) {
+    std::map<std::string, OpenCloseRead> reads;
+    for (const CheckedEntry& e : entries) {
+        if (is_output_type(e.type) || e.identity.empty()) continue;
+        int number = 0;
+        Units::read_each_record(e.file, [&](std::string_view record) {
+            ++number;
+            // Only a line whose first word starts with "O" (or an
+            // apostrophe) can be one; the others are passed at once.
+            const std::size_t first = record.find_first_not_of(" ,\t");
+            if (first == std::string_view::npos || first >= 199) return;
+            const char c = record[first];
+            if (c != 'O' && c != 'o' && c != '\'') return;
+            const std::string file = open_close_file(io, FixedStr<200>(record));
+            if (file.empty()) return;
+            reads.emplace(Units::file_identity(file), OpenCloseRead{file, number, &e});
+        });
+    }
+    return reads;
+}
+
+// Before any file is opened, every entry is read and its file checked; an
+// entry whose file the run already keeps or reads stops the run naming it,
+// on the screen only, since no file has been opened yet. Two entries may
+// not name one file (by the same name or another path to it, through any
+// chain of links), since a later open would destroy what an earlier one
+// holds: an output created anew over an input, the listing over the name
+// file; nor may an entry name the name file, the error file or the batch
+// files of the run. An output may not be a file that an input reads
+// through "OPEN/CLOSE" either: it would be emptied before it is read. The
+// other faults of an entry are left to the pass that opens the files.
+void refuse_shared_files(GlobalState& sim, int IUNAMF) {
+    Units& io = sim.io;
+    const std::vector<CheckedEntry> entries = read_every_entry(io, IUNAMF);
+    const auto refuse = [&](const CheckedEntry& e, const std::string& what) {
+        io.write(CONSOLE, REFUSED_ENTRY, e.text, what);
+        USTOP(" ");
+    };
+
+    const std::string name_file = Units::file_identity(io.name_of(IUNAMF));
+    const std::pair<int, const char*> run_files[] = {{sim.run.IUERRF, "THE ERROR FILE"},
+                                                     {sim.run.IUBATCH, "THE BATCH LIST"},
+                                                     {sim.run.IUBATRPT, "THE BATCH REPORT"}};
+    std::map<std::string, std::string> entry_of_file;
+    for (const CheckedEntry& e : entries) {
+        if (e.identity.empty()) continue;
+        if (e.identity == name_file) refuse(e, "ITS FILE IS THE NAME FILE ITSELF: AN ENTRY MAY NOT NAME THE NAME FILE");
+        for (const auto& [unit, what] : run_files) {
+            if (io.is_open(unit) && Units::file_identity(io.name_of(unit)) == e.identity)
+                refuse(e, "ITS FILE IS \"" + io.name_of(unit) + "\", " + what +
+                              " OF THE RUN: AN ENTRY MAY NOT NAME A FILE OF THE RUN ITSELF");
+        }
+        if (const auto earlier = entry_of_file.find(e.identity); earlier != entry_of_file.end())
+            refuse(e, "ITS FILE IS ALREADY THE FILE OF THE ENTRY \"" + earlier->second +
+                          "\": TWO ENTRIES MAY NOT SHARE A FILE");
+        entry_of_file.emplace(e.identity, e.text);
+    }
+
+    const std::map<std::string, OpenCloseRead> reads = files_read_through_open_close(io, entries);
+    for (const CheckedEntry& e : entries) {
+        if (!is_output_type(e.type) || e.identity.empty()) continue;
+        const auto read = reads.find(e.identity);
+        if (read == reads.end()) continue;
+        const OpenCloseRead& r = read->second;
+        refuse(e, "ITS FILE IS \"" + r.file + "\", WHICH LINE " + std::to_string(r.line) + " OF THE " + r.input->type +
+                      " FILE \"" + r.input->file +
+                      "\" READS THROUGH OPEN/CLOSE: AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS");
+    }
 }
 
 }  // namespace
@@ -191,7 +277,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
                 return;
             }
             if (line_is_blank(e.line) || e.line[0] == '#') continue;
-            refuse_control_characters(io, e.line, 0);
+            refuse_control_characters(io, e.line);
             read_type_and_unit(sim, IUNAMF, e, CONSOLE);
             ++entries;
             if (entries == 1) {
@@ -211,7 +297,7 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
         }
         io.rewind(IUNAMF);
     }
-    refuse_shared_files(io, IUNAMF);
+    refuse_shared_files(sim, IUNAMF);
 
     // Pass 2: every entry in file order.
     int opened = 0;
@@ -228,7 +314,6 @@ void SGLO1BAS6OPEN(GlobalState& sim, int IUNAMF) {
             continue;
         }
         const int msg_unit = sim.IULIST > 0 ? sim.IULIST : CONSOLE;
-        refuse_control_characters(io, e.line, opened > 0 ? sim.IUGLOB : 0);
         read_type_and_unit(sim, IUNAMF, e, msg_unit);
         const int iu = e.unit;
 
