@@ -297,10 +297,41 @@ bool Units::read_each_record(const std::string& path, const std::function<void(s
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::FILE* fp = std::fopen(path.c_str(), "rb");
     if (fp == nullptr) return false;
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
-    std::string line;
-    while (read_record(fp, line) == RecordRead::Ok) take(line);
+    // The file is taken in large blocks and cut at its line ends: the
+    // records read_record would read, without a call for each.
+    std::vector<char> block(std::size_t{1} << 20);
+    std::string carried;  // the start of a record that goes on in the next block
+    const auto hand = [&](std::string_view record) {
+        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+        take(record);
+    };
+    bool too_long = false;
+    std::size_t n = 0;
+    while (!too_long && (n = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+        const char* at = block.data();
+        const char* const end = at + n;
+        while (at < end) {
+            const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            if (line_end == nullptr) {
+                carried.append(at, end);
+                too_long = carried.size() > MAX_RECORD;
+                break;
+            }
+            if (carried.empty()) {
+                hand(std::string_view(at, static_cast<std::size_t>(line_end - at)));
+            } else {
+                carried.append(at, line_end);
+                if (carried.size() > MAX_RECORD) {
+                    too_long = true;
+                    break;
+                }
+                hand(carried);
+                carried.clear();
+            }
+            at = line_end + 1;
+        }
+    }
+    if (!too_long && !carried.empty()) hand(carried);
     std::fclose(fp);
     return true;
 }

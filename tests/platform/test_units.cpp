@@ -195,3 +195,22 @@ TEST(Units, FileIdentityFollowsEveryLinkMadeOrNot) {
         EXPECT_NE(Units::file_identity(s.path("loop1")), out);
     }
 }
+
+// The records handed from a file without a unit are those a unit reads:
+// line ends with or without a carriage return, empty records, a zero byte,
+// a record longer than a block of the reader, and a last record without its
+// line end. A device is no regular file and hands nothing.
+TEST(Units, EachRecordOfAFileIsTheRecordAUnitReads) {
+    Sandbox s;
+    const std::string long_record(3u << 19, 'x');
+    s.write("f.txt", "one\r\n\ntwo\n" + std::string("a\0b", 3) + "\n" + long_record + "\r\nlast");
+    std::vector<std::string> handed;
+    EXPECT_TRUE(Units::read_each_record(s.path("f.txt"), [&](std::string_view r) { handed.emplace_back(r); }));
+    Units io;
+    ASSERT_TRUE(io.open(10, s.path("f.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+    std::vector<std::string> read;
+    for (std::string line; io.read_line(10, line).ok();) read.push_back(line);
+    EXPECT_EQ(handed, read);
+    EXPECT_EQ(handed.size(), 6u);
+    EXPECT_FALSE(Units::read_each_record("/dev/zero", [](std::string_view) { FAIL() << "a record of a device"; }));
+}
