@@ -95,6 +95,22 @@ void URWORD(Units& io, char* LINE, int LL, int& COLNEXT, int& WORDFIRST, int& WO
     USTOP(" ");
 }
 
+std::string open_close_file_word(Units& io, FixedStr<200>& LINE, int& COLNEXT) {
+    int wordfirst = 0, wordlast = 0, n = 0;
+    float r = 0.0f;
+    URWORD(io, LINE, COLNEXT, wordfirst, wordlast, 0, n, r, -1, 0);
+    return std::string(trim_right(word_at(LINE, wordfirst, wordlast)));
+}
+
+std::string open_close_file(Units& io, const FixedStr<200>& LINE) {
+    FixedStr<200> line = LINE;
+    int colnext = 1, wordfirst = 0, wordlast = 0, n = 0;
+    float r = 0.0f;
+    URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, -1, 0);
+    if (word_at(line, wordfirst, wordlast) != "OPEN/CLOSE") return {};
+    return open_close_file_word(io, line, colnext);
+}
+
 void URDCOM(Units& io, int IN, int out_unit, std::string& LINE) {
     for (;;) {
         const fmt::ReadResult r = io.read_line(IN, LINE);

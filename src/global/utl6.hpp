@@ -34,6 +34,16 @@ std::string_view word_at(const FixedStr<L>& LINE, int WORDFIRST, int WORDLAST) {
                               static_cast<std::size_t>(WORDLAST - WORDFIRST + 1));
 }
 
+// The file of an "OPEN/CLOSE" control line, from column COLNEXT of LINE, just
+// after the keyword: the next word (between apostrophes when it holds blanks
+// or commas) without its trailing blanks, COLNEXT left after it. The array
+// and the list readers take the file of such a line so.
+std::string open_close_file_word(Units& io, FixedStr<200>& LINE, int& COLNEXT);
+// The file LINE names when the array and list readers would take it as an
+// "OPEN/CLOSE" control line (its first word, in any case, is OPEN/CLOSE);
+// empty when it is no such line or names no file.
+std::string open_close_file(Units& io, const FixedStr<200>& LINE);
+
 // Reads lines of unit IN until one does not start with "#" and returns it in
 // LINE; comment lines are echoed to out_unit (first 79 characters, trailing
 // blanks dropped, after one blank) when out_unit > 0. The end of the file stops

@@ -109,8 +109,7 @@ ControlRecord<T> read_control_record(Units& io, const FixedStr<24>& name, int K,
         URWORD(io, c.line, colnext, wordfirst, wordlast, 2, n, r, out_unit, IN);
         c.locator = n;
     } else if (first == "OPEN/CLOSE") {
-        URWORD(io, c.line, colnext, wordfirst, wordlast, 0, n, r, out_unit, IN);
-        c.file_name = std::string(trim_right(word_at(c.line, wordfirst, wordlast)));
+        c.file_name = open_close_file_word(io, c.line, colnext);
         c.locator = OPEN_CLOSE_UNIT;
         c.open_close = true;
         io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT,

@@ -73,8 +73,7 @@ ListSource open_list_source(Units& io, int INPACK, int out_unit, FixedStr<200>& 
         return {unit, false};
     }
     if (control == "OPEN/CLOSE") {
-        URWORD(io, LINE, colnext, wordfirst, wordlast, 0, n, r, out_unit, INPACK);
-        const FixedStr<200> FNAME(word_at(LINE, wordfirst, wordlast));
+        const FixedStr<200> FNAME(open_close_file_word(io, LINE, colnext));
         if (print_flag == 1)
             io.write(out_unit, "(1X,/1X,'OPENING FILE ON UNIT ',I4,':',/1X,A)", OPEN_CLOSE_UNIT, FNAME);
         const OpenResult opened = io.open(OPEN_CLOSE_UNIT, std::string(FNAME.trimmed()), FileStatus::Old,

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -237,15 +238,102 @@ bool Units::exists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// The most symbolic links followed on the way to one file, as the system's
+// own path lookup bounds them: a longer chain is a loop.
+constexpr int MAX_LINKS = 40;
+
+// The absolute path NAME leads to, taken part by part from the working
+// directory: "." is dropped, ".." goes up from what the path has reached,
+// and a part that is a symbolic link is replaced by its target (a relative
+// target read from the link's own folder), whether the target exists or
+// not. After MAX_LINKS links the parts stand as they are.
+std::filesystem::path path_through_links(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path start = fs::absolute(name, ec);
+    if (ec) start = name;
+    const fs::path relative = start.relative_path();
+    std::deque<fs::path> parts(relative.begin(), relative.end());
+    fs::path reached = start.root_path();
+    int links = 0;
+    while (!parts.empty()) {
+        const fs::path part = parts.front();
+        parts.pop_front();
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            reached = reached.parent_path();
+            continue;
+        }
+        const fs::path next = reached / part;
+        struct stat st {};
+        if (links < MAX_LINKS && ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            const fs::path target = fs::read_symlink(next, ec);
+            if (!ec) {
+                ++links;
+                if (target.is_absolute()) reached = target.root_path();
+                const fs::path rest = target.relative_path();
+                parts.insert(parts.begin(), rest.begin(), rest.end());
+                continue;
+            }
+        }
+        reached = next;
+    }
+    return reached;
+}
+
+}  // namespace
+
 std::string Units::file_identity(const std::string& path) {
     if (path.empty()) return {};
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(path, ec);
-    if (ec) p = path;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(p, ec);
-    return "path " + (ec ? p : resolved).lexically_normal().string();
+    return "path " + path_through_links(path).lexically_normal().string();
+}
+
+bool Units::read_each_record(const std::string& path, const std::function<void(std::string_view)>& take) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) return false;
+    // The file is taken in large blocks and cut at its line ends: the
+    // records read_record would read, without a call for each.
+    std::vector<char> block(std::size_t{1} << 20);
+    std::string carried;  // the start of a record that goes on in the next block
+    const auto hand = [&](std::string_view record) {
+        if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
+        take(record);
+    };
+    bool too_long = false;
+    std::size_t n = 0;
+    while (!too_long && (n = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+        const char* at = block.data();
+        const char* const end = at + n;
+        while (at < end) {
+            const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            if (line_end == nullptr) {
+                carried.append(at, end);
+                too_long = carried.size() > MAX_RECORD;
+                break;
+            }
+            if (carried.empty()) {
+                hand(std::string_view(at, static_cast<std::size_t>(line_end - at)));
+            } else {
+                carried.append(at, line_end);
+                if (carried.size() > MAX_RECORD) {
+                    too_long = true;
+                    break;
+                }
+                hand(carried);
+                carried.clear();
+            }
+            at = line_end + 1;
+        }
+    }
+    if (!too_long && !carried.empty()) hand(carried);
+    std::fclose(fp);
+    return true;
 }
 
 OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {

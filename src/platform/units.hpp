@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -54,10 +55,17 @@ public:
     bool is_open(int unit) const;
     static bool exists(const std::string& path);
     // A key that two names of one file share: the device and inode of an
-    // existing file, else its absolute path with "." and ".." resolved (and
-    // the links of the part of the path that exists). Empty for an empty
-    // name.
+    // existing file, else the absolute path the name leads to, with "." and
+    // ".." resolved and every symbolic link along it followed, also a link
+    // whose target does not exist yet (a name that creating the file would
+    // reach). Empty for an empty name.
     static std::string file_identity(const std::string& path);
+    // Hands each record of the regular file PATH to TAKE, as read_line reads
+    // one (up to its line end, a trailing carriage return dropped), without
+    // connecting a unit. False, with nothing handed, when PATH is no regular
+    // file that opens for reading. A record longer than a unit reads ends the
+    // records handed; the unit that reads the file reports it.
+    static bool read_each_record(const std::string& path, const std::function<void(std::string_view)>& take);
     // Name and form of an open unit (empty name / Formatted when not open).
     std::string name_of(int unit) const;
     FileForm form_of(int unit) const;

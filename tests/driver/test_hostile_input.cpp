@@ -81,7 +81,8 @@ struct HostileCase {
     const char* signal_after = "";        // SIGTERM goes to the run once its listing holds this text
     const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
     int status = 1;                       // exit status; a run that ends with 0 writes no number that is not finite
-    std::uintmax_t file_size_limit = 0;   // above 0: no file of the run grows beyond this many bytes (RLIMIT_FSIZE)
+    std::vector<std::pair<std::string, std::string>> links = {};  // symbolic links the case makes: name, target
+    std::uintmax_t file_size_limit = 0;  // above 0: no file of the run grows beyond this many bytes (RLIMIT_FSIZE)
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -274,6 +275,10 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     copy_example(s, c.example);
     if (*c.extra_file) s.write(c.extra_file, c.extra_text);
     for (const auto& [file, text] : c.more_files) s.write(file, text);
+    for (const auto& [link, target] : c.links) {
+        std::filesystem::create_directories((s.dir() / link).parent_path());
+        std::filesystem::create_symlink(target, s.dir() / link);
+    }
     replace(s, c.file, c.from, c.to);
     for (const Edit& e : c.more_edits) replace(s, e.file, e.from, e.to);
     const std::string nam = name_file_of(s);
@@ -353,6 +358,25 @@ const std::vector<Edit> kSteadyColumn = {{"column.dis", "20 1 1 2 4 2", "20 1 1 
                                          {"column.ref", "\n2 1\n", "\n1 1\n"},
                                          {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
                                          {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1"}};
+
+// The IBOUND of layer 2 of the valley aquifer: bedrock in rows 1-2,
+// columns 1-3, the lake's specified heads in column 1 below it.
+std::string valley_layer2_ibound() {
+    std::string rows;
+    for (int i = 1; i <= 15; ++i) {
+        for (int j = 1; j <= 20; ++j) {
+            if (j > 1) rows += ' ';
+            rows += i <= 2 && j <= 3 ? " 0" : (j == 1 ? "-1" : " 1");
+        }
+        rows += "\n";
+    }
+    return rows;
+}
+// The ditch of the wells example, its six drain cells in row 1.
+const std::string kDitchCells =
+    "         1         1         3      36.5    1000.0\n         1         1         4      36.5    1000.0\n"
+    "         1         1         5      36.5    1000.0\n         1         1         6      36.5    1000.0\n"
+    "         1         1         7      36.5    1000.0\n         1         1         8      36.5    1000.0\n";
 
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
@@ -747,7 +771,52 @@ INSTANTIATE_TEST_SUITE_P(
                       kStatisticBeyondTheLargest,
                       "THE VARIANCE OF X OF POINT P1 (PATH     1, POINT     1), FROM THE STATISTIC  1.00000E+20 OF "
                       "TYPE 1, IS NOT A FINITE NUMBER\n -- STOP EXECUTION (OBS1ADV2RP)",
-                      kValleyPeriod)),
+                      kValleyPeriod),
+        // Files that one entry writes and another part of the input reads
+        // or writes: a file read through OPEN/CLOSE emptied by an output
+        // entry, two outputs reaching one file through symbolic links not
+        // yet made, entries the check could not read (a quote for a unit, a
+        // form feed) while the listing was opened over their package file,
+        // and a file of the run itself taken for the budget.
+        // clang-format off
+        HostileCase{"BudgetOverAnOpenCloseArray", "steady_valley", "valley.bas",
+                    "INTERNAL 1 (FREE) 3\n" + valley_layer2_ibound(), "OPEN/CLOSE ib2.txt 1 (FREE) 3\n",
+                    " *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 51  ib2.txt  REPLACE\"\n       ITS FILE IS \"ib2.txt\", "
+                    "WHICH LINE 23 OF THE BAS6 FILE \"valley.bas\" READS THROUGH OPEN/CLOSE: AN OUTPUT MAY NOT BE A FILE "
+                    "THAT AN INPUT READS\n  -- STOP EXECUTION (SGLO1BAS6OPEN)",
+                    false, "ib2.txt", valley_layer2_ibound(), {{"valley.nam", "valley.cbc", "ib2.txt"}}},
+        HostileCase{"BudgetOverAnOpenCloseList", "wells_and_river", "wells.drn", kDitchCells,
+                    "open/close 'ditch cells.txt'\n",
+                    "ITS FILE IS \"ditch cells.txt\", WHICH LINE 6 OF THE DRN FILE \"wells.drn\" READS THROUGH "
+                    "OPEN/CLOSE: AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS",
+                    false, "ditch cells.txt", kDitchCells, {{"wells.nam", "wells.cbc", "'ditch cells.txt'"}}},
+        HostileCase{"HeadsThroughALinkNotYetMade", "steady_valley", "valley.nam", "valley.hds", "ln.hds",
+                    " *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 51  valley.out  REPLACE\"\n       ITS FILE IS ALREADY "
+                    "THE FILE OF THE ENTRY \"DATA(BINARY) 50  ln.hds  REPLACE\": TWO ENTRIES MAY NOT SHARE A FILE",
+                    false, "", "", {{"valley.nam", "valley.cbc", "valley.out"}}, {}, "", "", 1,
+                    {{"ln.hds", "valley.out"}}},
+        HostileCase{"HeadsThroughAChainOfLinks", "steady_valley", "valley.nam", "valley.hds", "links/heads",
+                    "ITS FILE IS ALREADY THE FILE OF THE ENTRY \"DATA(BINARY) 50  links/heads  REPLACE\": TWO "
+                    "ENTRIES MAY NOT SHARE A FILE",
+                    false, "", "", {{"valley.nam", "valley.cbc", "./valley.out"}}, {}, "", "", 1,
+                    {{"links/heads", "../ln1"}, {"ln1", "ln2"}, {"ln2", "valley.out"}}},
+        HostileCase{"QuoteForAUnit", "steady_valley", "valley.nam", "BCF6         11  valley.bcf",
+                    "BCF6         '  valley.bcf",
+                    " FILE UNIT   99 : ERROR CONVERTING \"  valley.bcf", false, "", "",
+                    {{"valley.nam", "LIST         10  valley.lst", "LIST         10  valley.bcf"}}},
+        HostileCase{"FormFeedInTheEntryOfTheListingFile", "steady_valley", "valley.nam", "valley.lst", "valley.bcf",
+                    "NAME-FILE ENTRY \"BCF6         11  ?valley.bcf\"\n       THE ENTRY HOLDS THE CONTROL CHARACTER OF "
+                    "CODE 12",
+                    false, "", "", {{"valley.nam", "BCF6         11  valley.bcf", "BCF6         11  \fvalley.bcf"}}},
+        HostileCase{"BudgetOverTheBatchList", "steady_valley", "valley.nam", "valley.cbc", "veldran.bf",
+                    " *** ERROR: NAME-FILE ENTRY \"DATA(BINARY) 51  veldran.bf  REPLACE\"\n       ITS FILE IS "
+                    "\"veldran.bf\", THE BATCH LIST OF THE RUN: AN ENTRY MAY NOT NAME A FILE OF THE RUN ITSELF",
+                    false, "veldran.bf", "valley.nam\n"},
+        HostileCase{"BudgetOverTheErrorFile", "steady_valley", "valley.nam", "valley.cbc", "vldnerr.p00",
+                    "ITS FILE IS \"vldnerr.p00\", THE ERROR FILE OF THE RUN: AN ENTRY MAY NOT NAME A FILE OF THE RUN "
+                    "ITSELF",
+                    false}),
+    // clang-format on
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it

@@ -323,10 +323,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "       SPECIFIED FILE ACCESS: SEQUENTIAL          \n"
                     "       SPECIFIED FILE ACTION: READ                \n"
                     "  -- STOP EXECUTION (SGLO1BAS6OPEN)\n"},
-        FailingCase{"UnitNotAnInteger", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 1x a.dis\n", kPointsToListing,
+        // An entry that cannot be read stops the run before any file is
+        // opened: the message is on the screen, and no listing is made.
+        FailingCase{"UnitNotAnInteger", "LIST 11 x.lst\nBAS6 12 a.bas\nDIS 1x a.dis\n",
+                    " \n FILE UNIT   99 : ERROR CONVERTING \"1x\" TO AN INTEGER IN LINE:\n "
                     "DIS 1x a.dis                                                                         "
                     "                                                                                     "
-                    "                              \n"},
+                    "                              \n",
+                    ""},
         FailingCase{
             "ReservedUnit", "LIST 11 x.lst\nBAS6 12 a.bas\nDATA 97 z.dat\n",
             "\n *** ERROR: NAME-FILE ENTRY \"DATA 97 z.dat\"\n"
@@ -525,6 +529,27 @@ TEST(NameFileRun, BatchWhoseFirstSimulationStopsFails) {
     EXPECT_EQ(s.read("velbatch.rpt"), "  QORV VELDRAN MODEL BATCH-MODE REPORT\n \n" + padded("one.nam"));
     EXPECT_NE(r.screen.find(" Run stopped: the message is in file \"one.lst\"\n"), std::string::npos) << r.screen;
     EXPECT_FALSE(s.exists("two.lst"));
+}
+
+// A file may be read by several inputs, through OPEN/CLOSE and as an entry
+// of its own, and a later name file of a batch may read through OPEN/CLOSE
+// what an earlier one wrote: only an output over a file that an input of
+// the same name file reads is refused.
+TEST(NameFileRun, FilesReadTwiceAndOutputsOfAnEarlierNameFileAreRead) {
+    Sandbox s;
+    write_inputs(s);
+    s.write("a.oc", "HEAD SAVE UNIT 30\nPERIOD 1 STEP 1\n  SAVE HEAD\n");
+    s.write("one.nam", "LIST 11 one.lst\nBAS6 12 a.bas\nDIS 13 a.dis\nOC 14 a.oc\nDATA(BINARY) 30 out.hds REPLACE\n");
+    s.write("ib.txt", "1\n");
+    s.write("b.bas", "FREE\nOPEN/CLOSE ib.txt 1 (FREE) 0\n0.0\nOPEN/CLOSE out.hds 1.0 (BINARY) 0\n");
+    s.write("two.nam", "LIST 11 two.lst\nBAS6 12 b.bas\nDIS 13 a.dis\nCOB 14 ib.txt\n");
+    s.write("veldran.bf", "one.nam\ntwo.nam\n");
+    const auto r = s.run();
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(std::filesystem::file_size(s.dir() / "out.hds"), 44u + 4u);
+    const std::string lst = s.read("two.lst");
+    EXPECT_NE(lst.find(open_log("ib.txt", "COB", 14, "OLD")), std::string::npos) << lst;
+    EXPECT_NE(lst.find(" READING BINARY ON UNIT   99"), std::string::npos) << lst;
 }
 
 TEST(NameFileRun, BatchListOfBlankLinesGivesHeaderOnly) {

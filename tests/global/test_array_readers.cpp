@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "global/utl6.hpp"
@@ -393,6 +394,50 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"FormatOfWrongType", Routine::REL2, "INTERNAL 1.0 (3I4) 0\n   1   2   3\n",
                 "THE FORMAT CANNOT READ THESE VALUES: "}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+// The file the name-file check takes an input to read through a control
+// line is the file the array and list readers open for it, and a line that
+// is no OPEN/CLOSE line for the check is none for the readers either.
+TEST(ArrayReaders, OpenCloseLinesAreTakenAsTheNameFileCheckTakesThem) {
+    const std::pair<std::string, std::string> lines[] = {
+        {"OPEN/CLOSE no-such-array.txt 1.0 (FREE) 0", "no-such-array.txt"},
+        {"open/close,'no such array.txt' 1.0 (FREE) 0", "no such array.txt"},
+        {" \t'Open/Close' no-such-array.txt 1.0 (FREE) 0", "no-such-array.txt"},
+        {"OPEN/CLOSE 'no-such-array.txt   ' 1.0 (FREE) 0", "no-such-array.txt"},
+        {"OPEN/CLOSEno-such-array.txt 1.0 (FREE) 0", ""},
+        {"OPEN-CLOSE no-such-array.txt 1.0 (FREE) 0", ""},
+        {"# OPEN/CLOSE no-such-array.txt 1.0 (FREE) 0", ""},
+        {"CONSTANT 1.0", ""}};
+    for (const auto& [line, file] : lines) {
+        SCOPED_TRACE(line);
+        Units io;
+        EXPECT_EQ(open_close_file(io, FixedStr<200>(line)), file);
+        Reader array(line + "\n");
+        std::vector<float> a(NUMROW * NUMCOL);
+        try {
+            U2DREL(array.io, a.data(), kName, NUMROW, NUMCOL, 1, IN, OUT);
+        } catch (const StopRun&) {
+        }
+        const std::string array_listing = array.listing();
+        Reader list(line + "\n");
+        FixedStr<200> LINE;
+        try {
+            open_list_source(list.io, IN, OUT, LINE, 1, "TEST");
+        } catch (const StopRun&) {
+        }
+        const std::string list_listing = list.listing();
+        if (file.empty()) {
+            EXPECT_EQ(array_listing.find("OPENING FILE ON UNIT"), std::string::npos) << array_listing;
+            EXPECT_EQ(list_listing.find("OPENING FILE ON UNIT"), std::string::npos) << list_listing;
+        } else {
+            EXPECT_NE(array_listing.find("CANNOT OPEN FILE \"" + file + "\" NAMED ON THE OPEN/CLOSE"),
+                      std::string::npos)
+                << array_listing;
+            EXPECT_NE(list_listing.find("CANNOT OPEN THE LIST FILE \"" + file + "\""), std::string::npos)
+                << list_listing;
+        }
+    }
+}
 
 // A large free-format array goes through the row reader intact.
 TEST(ArrayReaders, LargeFreeFormatPlane) {

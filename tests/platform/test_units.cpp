@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -169,4 +170,47 @@ TEST(Units, OutputThatCannotBeWrittenStopsTheRun) {
               "FORMATTED WRITE TO A BINARY FILE ON UNIT 13 (FILE \"" + box.path("o.bin") + "\")");
     EXPECT_EQ(stop_message([&] { io.print(14, "x"); }), "WRITE TO A UNIT THAT IS NOT OPEN ON UNIT 14");
     EXPECT_EQ(box.read("in.txt"), "data\n");
+}
+
+// Two names reach one file when the links along them lead to it, also links
+// whose target is not made yet: a relative target is read from the link's
+// own folder. A loop of links ends, at no file of the others.
+TEST(Units, FileIdentityFollowsEveryLinkMadeOrNot) {
+    namespace fs = std::filesystem;
+    Sandbox s;
+    fs::create_directory(s.dir() / "sub");
+    fs::create_symlink("out.hds", s.dir() / "ln");
+    fs::create_symlink("../ln", s.dir() / "sub" / "chain");
+    fs::create_symlink(s.path("out.hds"), s.dir() / "absolute");
+    fs::create_symlink("sub", s.dir() / "folder");
+    fs::create_symlink("loop2", s.dir() / "loop1");
+    fs::create_symlink("loop1", s.dir() / "loop2");
+    const char* same[] = {"ln", "sub/chain", "absolute", "folder/chain", "sub/../out.hds", "./folder/../out.hds"};
+    for (const bool made : {false, true}) {
+        SCOPED_TRACE(made ? "the file made" : "the file not made yet");
+        if (made) s.write("out.hds", "");
+        const std::string out = Units::file_identity(s.path("out.hds"));
+        for (const char* name : same) EXPECT_EQ(Units::file_identity(s.path(name)), out) << name;
+        EXPECT_NE(Units::file_identity(s.path("sub/out.hds")), out);
+        EXPECT_NE(Units::file_identity(s.path("loop1")), out);
+    }
+}
+
+// The records handed from a file without a unit are those a unit reads:
+// line ends with or without a carriage return, empty records, a zero byte,
+// a record longer than a block of the reader, and a last record without its
+// line end. A device is no regular file and hands nothing.
+TEST(Units, EachRecordOfAFileIsTheRecordAUnitReads) {
+    Sandbox s;
+    const std::string long_record(3u << 19, 'x');
+    s.write("f.txt", "one\r\n\ntwo\n" + std::string("a\0b", 3) + "\n" + long_record + "\r\nlast");
+    std::vector<std::string> handed;
+    EXPECT_TRUE(Units::read_each_record(s.path("f.txt"), [&](std::string_view r) { handed.emplace_back(r); }));
+    Units io;
+    ASSERT_TRUE(io.open(10, s.path("f.txt"), FileStatus::Old, FileForm::Formatted, FileAction::Read).ok);
+    std::vector<std::string> read;
+    for (std::string line; io.read_line(10, line).ok();) read.push_back(line);
+    EXPECT_EQ(handed, read);
+    EXPECT_EQ(handed.size(), 6u);
+    EXPECT_FALSE(Units::read_each_record("/dev/zero", [](std::string_view) { FAIL() << "a record of a device"; }));
 }
