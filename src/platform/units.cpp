@@ -687,6 +687,14 @@ void Units::note_non_finite_record(Unit* u, double value) {
     note_non_finite(u, std::move(note));
 }
 
+void Units::note_non_finite_text(int unit, double value) {
+    if (unit == CONSOLE) {
+        note_non_finite_record(nullptr, value);
+    } else if (Unit* u = find(unit)) {
+        note_non_finite_record(u, value);
+    }
+}
+
 void Units::note_non_finite_bytes(int unit, double value, std::size_t pending, int width) {
     Unit* u = find(unit);
     if (u == nullptr || u->scratch || u->noted) return;

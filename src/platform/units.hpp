@@ -205,6 +205,9 @@ public:
     // Notes VALUE, written by a BinaryRecordWriter on unit: it lies after the
     // bytes already handed to the unit and PENDING bytes more.
     void note_non_finite_bytes(int unit, double value, std::size_t pending, int width);
+    // Notes VALUE, edited by the caller into a text of its own that the next
+    // record written to unit holds (a record built in pieces).
+    void note_non_finite_text(int unit, double value);
     // Whether the reals written to unit are looked at: it is open, no
     // scratch file, and holds no noted value yet (a writer of many values
     // need not look at them otherwise).

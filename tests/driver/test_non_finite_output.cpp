@@ -173,7 +173,8 @@ TEST(NonFiniteBatch, EachSimulationIsJudgedOnItsOwn) {
     const auto lines = s.lines("one.lst");
     ASSERT_GE(static_cast<int>(lines.size()), line);
     EXPECT_NE(lines[static_cast<std::size_t>(line - 1)].find("Infinity"), std::string::npos);
-    for (int k = 0; k < line - 1; ++k) EXPECT_EQ(lines[static_cast<std::size_t>(k)].find("Infinity"), std::string::npos);
+    for (int k = 0; k < line - 1; ++k)
+        EXPECT_EQ(lines[static_cast<std::size_t>(k)].find("Infinity"), std::string::npos);
     EXPECT_NE(s.read("velbatch.rpt").find(message), std::string::npos);
     const std::string two = s.read("two.lst");
     EXPECT_NE(two.find("TIME SUMMARY"), std::string::npos);  // the second simulation ran to its end

@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                    4},
         WriterCase{"ListDirected", [](Units& io, double v) { io.print(TEXT, "V", static_cast<float>(v)); }, 3},
         WriterCase{"ListDirectedDouble", [](Units& io, double v) { io.print(TEXT, 1, v); }, 3},
+        // A record whose text its writer builds in pieces, a real in it.
+        WriterCase{"RecordBuiltInPieces",
+                   [](Units& io, double v) {
+                       io.note_non_finite_text(TEXT, v);
+                       io.write(TEXT, "(A)", " RATIO " + fmt::sprint("(1P,E10.2)", static_cast<float>(v)));
+                   },
+                   3},
         WriterCase{"Screen", [](Units& io, double v) { io.write(CONSOLE, "(1X,G12.5)", static_cast<float>(v)); },
                    0},
         WriterCase{"BinaryRecordReal",
