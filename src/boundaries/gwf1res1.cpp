@@ -2,6 +2,7 @@
 #include "boundaries/gwf1res1.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "global/utl6.hpp"
 #include "platform/int_power.hpp"
 #include "platform/interrupt.hpp"
+#include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -152,22 +154,39 @@ void read_reservoirs(Simulation& sim, const Tables& t) {
     for (int n = 1; n <= r.NRESERV; ++n) {
         stop_if_interrupted(io, out_unit, printing_tables);
         float ELMIN = 9.99E10f, ELMAX = -9.99E10f;
+        std::int64_t lowest = 0, highest = 0;
         for (std::int64_t ic = 0; ic < ncr; ++ic) {
             if (t.RESCELL[ic] != n) continue;
+            if (t.RESLAND[ic] < ELMIN) lowest = ic;
+            if (t.RESLAND[ic] > ELMAX) highest = ic;
             ELMIN = std::min(ELMIN, t.RESLAND[ic]);
             ELMAX = std::max(ELMAX, t.RESLAND[ic]);
         }
+        // A land surface so far from the others that the table's stages or
+        // volumes leave single precision names the farther of the two
+        // extreme columns.
+        auto beyond_single_precision = [&](const std::string& what) {
+            const std::int64_t ic = std::fabs(ELMAX) >= std::fabs(ELMIN) ? highest : lowest;
+            bad_column(sim, n, static_cast<int>(ic / NUMCOL) + 1, static_cast<int>(ic % NUMCOL) + 1,
+                       "ITS LAND SURFACE " + fmt::message_number(t.RESLAND[ic]) + " MAKES " + what +
+                           " OF THE STAGE-VOLUME TABLE, WHOSE LAND SURFACES RANGE FROM " + fmt::message_number(ELMIN) +
+                           " TO " + fmt::message_number(ELMAX) + ", BEYOND THE LARGEST SINGLE-PRECISION NUMBER",
+                       4);
+        };
         io.write(out_unit,
                  "(1X,'STAGE-VOLUME TABLE FOR RESERVOIR',I2,/,6X,'STAGE       VOLUME         AREA',/,3X,36('-'),/,1X,"
                  "G10.5,2(11X,'0.0'))",
                  n, ELMIN);
         if (r.RESTABPTS < 1) continue;
         const float increment = (ELMAX - ELMIN) / static_cast<float>(r.RESTABPTS);
+        if (!std::isfinite(increment)) beyond_single_precision("THE STAGE INCREMENT");
         float S = ELMIN;
         for (int p = 1; p <= r.RESTABPTS; ++p) {
             stop_if_interrupted(io, out_unit, printing_tables);
             S = S + increment;
             const Flooded f = flooded(sim, t, n, S);
+            if (!std::isfinite(f.volume) || !std::isfinite(f.area))
+                beyond_single_precision("THE VOLUME AT THE STAGE " + fmt::message_number(S));
             io.write(out_unit, "(1X,G10.5,2G14.5)", S, f.volume, f.area);
         }
         io.write(out_unit, "(1X,' ')");
@@ -288,6 +307,14 @@ void GWF1RES1AD(Simulation& sim) {
         stop_if_interrupted(io, sim.IULIST, "WHILE PRINTING THE RESERVOIR CONDITIONS");
         const float S = t.RESSTAGE[n - 1];
         const Flooded f = flooded(sim, t, n, S);
+        if (!std::isfinite(f.volume) || !std::isfinite(f.area))
+            stop_with_message(io, sim.IULIST,
+                              "RESERVOIR " + std::to_string(n) + ": ITS VOLUME AT THE STAGE " + fmt::message_number(S) +
+                                  " OF TIME STEP " + std::to_string(sim.STEPNUM) + ", BETWEEN THE STAGES " +
+                                  fmt::message_number(t.RESSTAGESE[2 * (n - 1)]) + " AND " +
+                                  fmt::message_number(t.RESSTAGESE[2 * (n - 1) + 1]) + " OF ITEM 7 FOR STRESS PERIOD " +
+                                  std::to_string(sim.PERNUM) +
+                                  ", IS BEYOND THE LARGEST SINGLE-PRECISION NUMBER -- STOP EXECUTION (GWF1RES1AD)");
         io.write(sim.IULIST, "(3X,I5,3X,3G12.5)", n, S, f.area, f.volume);
     }
 }

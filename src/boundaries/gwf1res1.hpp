@@ -48,11 +48,13 @@ struct Gwf1Res1 {
 // Allocate phase of every pass: item 1, the tables reserved.
 void GWF1RES1ALP(Simulation& sim);
 // Stress-period phase: in period 1 the reservoir columns, their layers, land
-// surface, bed conductivity and thickness and the stage-volume-area tables;
-// every period the start and end stages; PERLEN of the period rewritten as
-// the sum of its step lengths.
+// surface, bed conductivity and thickness and the stage-volume-area tables
+// (a land surface that sends the table beyond single precision stops the
+// run, naming its column); every period the start and end stages; PERLEN of
+// the period rewritten as the sum of its step lengths.
 void GWF1RES1RPS(Simulation& sim);
-// Stage of every reservoir at the end of the step, printed when asked.
+// Stage of every reservoir at the end of the step, printed when asked (a
+// volume beyond single precision stops the run, naming the stages of item 7).
 void GWF1RES1AD(Simulation& sim);
 // Leakage of the flooded columns.
 void GWF1RES1FM(Simulation& sim);

@@ -581,9 +581,9 @@ void GWF1SUB1SV(Simulation& sim) {
     if (p.NSYSDLY <= 0 || p.IUDLYSAVE <= 0 || !p.allocated) return;
     Units& io = sim.io;
     io.write_i32(p.IUDLYSAVE, p.NDNODES);
-    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(p.NDNODES);
-    io.write_bytes(p.IUDLYSAVE, p.DLYHEAD.data(), bytes);
-    io.write_bytes(p.IUDLYSAVE, p.DLYPCHEAD.data(), bytes);
+    const std::size_t n = static_cast<std::size_t>(p.NDNODES);
+    io.write_f32_array(p.IUDLYSAVE, p.DLYHEAD.data(), n);
+    io.write_f32_array(p.IUDLYSAVE, p.DLYPCHEAD.data(), n);
 }
 
 void GWF1SUB1DA(Simulation& sim) {

@@ -1,9 +1,35 @@
 // The end of one simulation.
+#include <string>
+
 #include "driver/phases.hpp"
 #include "global/glo1bas6.hpp"
 #include "platform/interrupt.hpp"
 
 namespace vld {
+
+namespace {
+
+// A simulation that wrote a value that is not a finite number says where,
+// in its listing and global files, the batch report and on the screen, while
+// they are open; the run then ends with exit status 1 (run_program).
+void report_non_finite_output(Simulation& sim) {
+    const NonFiniteNote* note = sim.io.first_non_finite();
+    if (note == nullptr) return;
+    Run& run = sim.run;
+    const std::string message = non_finite_message(*note);
+    auto tell = [&](int u) {
+        if (u > 0 && sim.io.is_open(u) && sim.io.form_of(u) == FileForm::Formatted &&
+            sim.io.action_of(u) != FileAction::Read)
+            sim.io.write(u, "(/,1X,A)", message);
+    };
+    tell(sim.IULIST);
+    if (sim.IUGLOB != sim.IULIST) tell(sim.IUGLOB);
+    if (run.IBATCH == 1) tell(run.IUBATRPT);
+    sim.io.write(CONSOLE, "(1X,A)", message);
+    run.wrote_non_finite = true;
+}
+
+}  // namespace
 
 void end_simulation(Simulation& sim, DriverServices& svc) {
     Run& run = sim.run;
@@ -14,6 +40,7 @@ void end_simulation(Simulation& sim, DriverServices& svc) {
     // end-of-run lines above, a SIGTERM during the final reports) ends the
     // run here, naming the end of the simulation, while the listing is open.
     stop_if_interrupted(sim.io, sim.IULIST, "AT THE END OF THE SIMULATION");
+    report_non_finite_output(sim);
     CLOSEFILES(sim, run.IUNAMF, run.NAMEFILE);
     if (run.IBATCH == 1) {
         // Release the work arrays before the next name file.

@@ -134,6 +134,7 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
             {
                 Simulation sim(run);
                 run.io.reset_message_trail();
+                run.io.forget_non_finite();
                 PLL1OP(run, run.IUERRF, sim.IFAIL);
                 const std::string name(run.NAMEFILE.trimmed());
                 const OpenResult r =
@@ -151,7 +152,12 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
         PLL1CL(run);
         // Every record reaches its file before the run calls itself normal.
         run.io.flush_all();
-        run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
+        // A simulation that wrote a value that is not a finite number has said
+        // so as it ended: the run is no normal termination.
+        if (run.wrote_non_finite)
+            status = 1;
+        else
+            run.io.write(CONSOLE, "(1X,'Normal termination of VELDRAN')");
     } catch (const StopRun& stop) {
         if (stop.to_message_files) {
             try {

@@ -201,8 +201,9 @@ void regression_space_table(Units& io, int out_unit, const Summary& m) {
         std::string cv(80, ' ');
         for (int i = first; i <= last; ++i) {
             const float v = m.col(i, 1);
-            const std::string text =
-                v == 0.0f ? std::string("    --    ") : fmt::sprint("(1P,E10.2)", m.col(i, 3) / std::fabs(v));
+            const float ratio = v == 0.0f ? 0.0f : m.col(i, 3) / std::fabs(v);
+            if (!std::isfinite(ratio)) io.note_non_finite_text(out_unit, ratio);
+            const std::string text = v == 0.0f ? std::string("    --    ") : fmt::sprint("(1P,E10.2)", ratio);
             cv.replace(sz(18 + 11 * (i - first)), 10, text.substr(0, 10));
         }
         io.write(out_unit, "(A)", cv);

@@ -79,6 +79,9 @@ struct Run {
     // A time step whose flow solution did not converge and so ended the run
     // (0 when none): the screen names it when the run stops.
     int failed_step = 0, failed_period = 0;
+    // A simulation wrote a value that is not a finite number: the run ends
+    // with exit status 1 (Units, "values that are not finite numbers").
+    bool wrote_non_finite = false;
 
     // Arguments of the process: argv[1] when given.
     std::string first_argument;

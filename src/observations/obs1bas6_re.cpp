@@ -352,7 +352,18 @@ void OBS1BAS6RE(Units& io, const Obs1Bas6& obs, const ObservationArrays& a, cons
         }
         return name;
     };
-    auto percent = [&](float v) { return SSWRTOT != 0.0f ? 100.0f * v * v / SSWRTOT : 0.0f; };
+    // The share of a weighted residual in the objective function, in single
+    // precision as the sum is; 100 v**2 leaves single precision for |v|
+    // above some 1.8E18, where the share is formed in double precision
+    // instead, so that it is the number it is (at most 100 when v**2 is
+    // part of the sum).
+    auto percent = [&](float v) {
+        if (SSWRTOT == 0.0f) return 0.0f;
+        const float share = 100.0f * v * v / SSWRTOT;
+        if (std::isfinite(share)) return share;
+        const double w = v;
+        return static_cast<float>(100.0 * w * w / static_cast<double>(SSWRTOT));
+    };
     for (int i = 0; i < rows; ++i) {
         const int small = i, large = NR - 1 - i;
         const float vs = list.value[static_cast<std::size_t>(small)];

@@ -8,10 +8,13 @@
 // many small items costs few writes; arrays of reals or integers go to the
 // unit directly when the machine is little-endian. finish() hands over what
 // the writer still holds; it is not left to the destructor, because a failed
-// write stops the run and must not be raised while unwinding.
+// write stops the run and must not be raised while unwinding. A real that is
+// not a finite number is noted on its unit as it is packed (Units, "values
+// that are not finite numbers").
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,12 +51,23 @@ public:
     BinaryRecordWriter& operator=(const BinaryRecordWriter&) = delete;
 
     void i32(std::int32_t v) { word(static_cast<std::uint32_t>(v)); }
-    void f32(float v) { word(std::bit_cast<std::uint32_t>(v)); }
+    void f32(float v) {
+        if (!std::isfinite(v)) io_.note_non_finite_bytes(unit_, v, used_, 4);
+        word(std::bit_cast<std::uint32_t>(v));
+    }
     // Text of exactly len bytes: cut, or padded with blanks.
     void text(std::string_view s, std::size_t len) {
         for (std::size_t i = 0; i < len; ++i) byte(i < s.size() ? s[i] : ' ');
     }
-    void f32_array(const float* a, std::size_t n) { array(a, n); }
+    void f32_array(const float* a, std::size_t n) {
+        if (io_.looks_for_non_finite(unit_))
+            for (std::size_t i = 0; i < n; ++i)
+                if (!std::isfinite(a[i])) {
+                    io_.note_non_finite_bytes(unit_, a[i], used_ + 4 * i, 4);
+                    break;
+                }
+        array(a, n);
+    }
     void i32_array(const std::int32_t* a, std::size_t n) { array(a, n); }
 
     void finish() { flush(); }

@@ -1016,7 +1016,8 @@ int put_real(char* out, T v, const Node& n, const OutState& st, const CompiledFo
     }
 }
 
-void put_item(Record& rec, const Node& n, const OutCursor& cur, const OutState& st, const CompiledFormat& f) {
+void put_item(Record& rec, const Node& n, const OutCursor& cur, const OutState& st, const CompiledFormat& f,
+              RecordSink& sink) {
     const OutItem& it = cur.item();
     switch (it.kind) {
         case ItemKind::Int32:
@@ -1029,17 +1030,19 @@ void put_item(Record& rec, const Node& n, const OutCursor& cur, const OutState& 
         }
         case ItemKind::Real32:
         case ItemKind::Real64: {
+            const float fv = it.kind == ItemKind::Real32 ? cur.float_value() : 0.0f;
+            const double dv = it.kind == ItemKind::Real32 ? static_cast<double>(fv) : cur.double_value();
+            if (!std::isfinite(dv)) sink.non_finite_value(dv);
             if (n.w > 0) {
                 char* out = rec.field(static_cast<std::size_t>(n.w));
                 if (it.kind == ItemKind::Real32)
-                    put_real<float>(out, cur.float_value(), n, st, f, it.kind);
+                    put_real<float>(out, fv, n, st, f, it.kind);
                 else
-                    put_real<double>(out, cur.double_value(), n, st, f, it.kind);
+                    put_real<double>(out, dv, n, st, f, it.kind);
             } else {
                 char buf[kConvBuf];
-                const int len = it.kind == ItemKind::Real32
-                                    ? put_real<float>(buf, cur.float_value(), n, st, f, it.kind)
-                                    : put_real<double>(buf, cur.double_value(), n, st, f, it.kind);
+                const int len = it.kind == ItemKind::Real32 ? put_real<float>(buf, fv, n, st, f, it.kind)
+                                                            : put_real<double>(buf, dv, n, st, f, it.kind);
                 rec.put(buf, static_cast<std::size_t>(len));
             }
             return;
@@ -1081,10 +1084,14 @@ void put_item(Record& rec, const Node& n, const OutCursor& cur, const OutState& 
 // LOGICAL as L1, REAL(4) as 1PG16.9E2 with 9 significant digits in both forms,
 // REAL(8) as 1PG25.17E3 with 17, zero in the fixed form; infinities and NaN
 // right-justified in the same widths.
-void put_list_element(Record& rec, const OutCursor& cur) {
+void put_list_element(Record& rec, const OutCursor& cur, RecordSink& sink) {
     const OutItem& it = cur.item();
     char buf[64];
     int len = 0;
+    if (it.kind == ItemKind::Real32 || it.kind == ItemKind::Real64) {
+        const double v = it.kind == ItemKind::Real32 ? static_cast<double>(cur.float_value()) : cur.double_value();
+        if (!std::isfinite(v)) sink.non_finite_value(v);
+    }
     switch (it.kind) {
         case ItemKind::Int32:
         case ItemKind::Int64: {
@@ -1849,7 +1856,7 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
             default:
                 for (int r = 0; r < n.repeat; ++r) {
                     if (!cur.more()) goto done;
-                    put_item(rec, n, cur, st, f);
+                    put_item(rec, n, cur, st, f, sink);
                     cur.advance();
                 }
                 break;
@@ -1871,7 +1878,7 @@ void write_list(std::span<const OutItem> items, RecordSink& sink) {
         // except between two texts.
         if (first || !(text && prev_text)) rec.put(' ');
         first = false;
-        put_list_element(rec, cur);
+        put_list_element(rec, cur, sink);
         prev_text = text;
         cur.advance();
     }

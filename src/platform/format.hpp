@@ -159,6 +159,10 @@ private:
 class RecordSink {
 public:
     virtual void record(std::string_view line) = 0;
+    // Told of a real that is not a finite number as it is edited into the
+    // record under construction, which is the record the next call of
+    // record() hands over. The default ignores it.
+    virtual void non_finite_value(double /*value*/) {}
 
 protected:
     ~RecordSink() = default;
@@ -189,7 +193,8 @@ class CompiledFormat;
 // cached by text and lives for the rest of the process.
 const CompiledFormat& compile(std::string_view text);
 
-// Writes the items through the format.
+// Writes the items through the format. Every real that is not a finite
+// number is told to the sink as it is edited (RecordSink::non_finite_value).
 void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, RecordSink& sink);
 
 // Writes one free-form (list-directed) record: it begins with one blank,
@@ -199,6 +204,8 @@ void write_formatted(const CompiledFormat& f, std::span<const OutItem> items, Re
 // LOGICAL (1). An Int64 item whose value fits in 32 bits is written as an
 // INTEGER(4), since OutItem keeps every C++ integer as Int64; Int32 arrays are
 // INTEGER(4). No items give an empty record; long records are not wrapped.
+// A real that is not a finite number is told to the sink as in
+// write_formatted.
 void write_list(std::span<const OutItem> items, RecordSink& sink);
 
 // Reads the items through the format. Records shorter than the fields are

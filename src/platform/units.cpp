@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -39,6 +41,9 @@ std::string_view action_word(FileAction a) {
 // a rewind, a backspace or a read, the file may hold data beyond the current
 // position; the first write then cuts the file there, so a sequential write
 // always leaves the last record written as the last record of the file.
+// RECORDS counts the records read or written since the file was opened or
+// rewound, so that the next record of a formatted file is its line
+// RECORDS + 1.
 struct Units::Unit {
     int number = 0;
     std::string name;
@@ -52,19 +57,26 @@ struct Units::Unit {
     bool tail_may_follow = false;  // data may lie beyond the position
     std::string line;              // record buffer for reads
     std::vector<char> buffer;      // stdio buffer
+    std::int64_t records = 0;
+    std::uint64_t connection = 0;  // the opening of the unit, for its notes
+    bool noted = false;            // a value that is not a finite number is noted
 
-    void switch_to(Last op) {
+    // Returns the position the file was cut at (-1 when it was not).
+    long switch_to(Last op) {
+        long cut = -1;
         if (last != op && last != Last::None) std::fseek(fp, 0, SEEK_CUR);
         if (op == Last::Write && tail_may_follow) {
             std::fflush(fp);
             const long pos = std::ftell(fp);
             if (pos >= 0 && ::ftruncate(::fileno(fp), pos) == 0) {
                 std::fseek(fp, pos, SEEK_SET);
+                cut = pos;
             }
             tail_may_follow = false;
         }
         if (op == Last::Read) tail_may_follow = true;
         last = op;
+        return cut;
     }
 };
 
@@ -137,12 +149,15 @@ bool next_record(std::FILE* fp, std::string& line, int unit, const std::string& 
         unit, name);
 }
 
+// The records of a unit as a read takes them; records (null for the
+// keyboard) counts them.
 class StreamSource final : public fmt::RecordSource {
 public:
-    StreamSource(std::FILE* fp, std::string& buf, int unit, const std::string& name)
-        : fp_(fp), buf_(buf), unit_(unit), name_(name) {}
+    StreamSource(std::FILE* fp, std::string& buf, int unit, const std::string& name, std::int64_t* records)
+        : fp_(fp), buf_(buf), unit_(unit), name_(name), records_(records) {}
     bool next(std::string_view& line) override {
         if (!next_record(fp_, buf_, unit_, name_)) return false;
+        if (records_ != nullptr) ++*records_;
         line = buf_;
         return true;
     }
@@ -152,6 +167,7 @@ private:
     std::string& buf_;
     int unit_;
     const std::string& name_;
+    std::int64_t* records_;
 };
 
 [[noreturn]] void io_failure(const std::string& what, int unit, const std::string& name) {
@@ -167,6 +183,7 @@ class Units::RecordWriter final : public fmt::RecordSink {
 public:
     RecordWriter(Units& io, Unit* u) : io_(io), u_(u) {}
     void record(std::string_view line) override { io_.put_record(u_, line); }
+    void non_finite_value(double value) override { io_.note_non_finite_record(u_, value); }
 
 private:
     Units& io_;
@@ -378,6 +395,7 @@ OpenResult Units::open(int unit, const std::string& name, FileStatus status, Fil
     u->action = action;
     u->fp = fp;
     u->scratch = status == FileStatus::Scratch;
+    u->connection = ++connections_;
     u->tail_may_follow = present && (status == FileStatus::Old || status == FileStatus::Unknown);
     u->buffer.resize(1 << 16);
     std::setvbuf(fp, u->buffer.data(), _IOFBF, u->buffer.size());
@@ -409,7 +427,10 @@ void Units::close(int unit, bool remove) {
     const bool written = std::fclose(u->fp) == 0;
     const int err = errno;
     u->fp = nullptr;
-    if (remove && !u->scratch && !u->name.empty()) std::remove(u->name.c_str());
+    if (remove && !u->scratch && !u->name.empty()) {
+        std::remove(u->name.c_str());
+        if (u->noted) drop_non_finite_note(*u, 0);
+    }
     const bool report = !written && !u->failed && u->action != FileAction::Read;
     const std::string name = u->name;
     table_[static_cast<std::size_t>(unit)].reset();
@@ -462,6 +483,7 @@ void Units::rewind(int unit) {
     std::fseek(u->fp, 0, SEEK_SET);
     u->last = Unit::Last::None;
     u->tail_may_follow = true;
+    u->records = 0;
 }
 
 void Units::backspace(int unit) {
@@ -483,6 +505,7 @@ void Units::backspace(int unit) {
     std::fseek(u->fp, p, SEEK_SET);
     u->last = Unit::Last::None;
     u->tail_may_follow = true;
+    if (u->records > 0) --u->records;
 }
 
 bool Units::at_end(int unit) {
@@ -523,7 +546,10 @@ void Units::put_record(Unit* u, std::string_view line) {
                          (!end_line || std::fputc('\n', fp) != EOF);
     if (u == nullptr) {
         std::fflush(fp);  // the screen: there is nowhere else to tell of a failure
-    } else if (!written && !u->failed) {
+    } else {
+        ++u->records;
+    }
+    if (u != nullptr && !written && !u->failed) {
         u->failed = true;
         write_failed(u->number, u->name, errno);
     }
@@ -561,7 +587,7 @@ void Units::write_failed(int unit, const std::string& name, int err) {
 void Units::tell_message_files(std::string_view message) {
     for (auto& w : table_) {
         if (!w || !w->watched || w->failed || w->action == FileAction::Read) continue;
-        w->switch_to(Unit::Last::Write);
+        begin_write(*w);
         put_record(w.get(), "");
         std::string line(1, ' ');
         line.append(message);
@@ -591,7 +617,7 @@ void Units::write(int unit, const fmt::CompiledFormat& f, std::span<const fmt::O
     Unit* u = nullptr;
     if (unit != CONSOLE) {
         u = &require_writable(unit, true);
-        u->switch_to(Unit::Last::Write);
+        begin_write(*u);
     }
     RecordWriter sink(*this, u);
     fmt::write_formatted(f, items, sink);
@@ -601,7 +627,7 @@ void Units::print_items(int unit, std::span<const fmt::OutItem> items) {
     Unit* u = nullptr;
     if (unit != CONSOLE) {
         u = &require_writable(unit, true);
-        u->switch_to(Unit::Last::Write);
+        begin_write(*u);
     }
     RecordWriter sink(*this, u);
     fmt::write_list(items, sink);
@@ -611,7 +637,7 @@ void Units::write_line(int unit, std::string_view line) {
     Unit* u = nullptr;
     if (unit != CONSOLE) {
         u = &require_writable(unit, true);
-        u->switch_to(Unit::Last::Write);
+        begin_write(*u);
     }
     emit(u, line);
 }
@@ -621,12 +647,12 @@ fmt::ReadResult Units::read_records(int unit, Read read) {
     if (unit == CONSOLE) {
         std::string buf;
         static const std::string keyboard;
-        StreamSource src(console_in_, buf, CONSOLE, keyboard);
+        StreamSource src(console_in_, buf, CONSOLE, keyboard, nullptr);
         return read(src);
     }
     Unit& u = require_input(unit);
     u.switch_to(Unit::Last::Read);
-    StreamSource src(u.fp, u.line, unit, u.name);
+    StreamSource src(u.fp, u.line, unit, u.name, &u.records);
     return read(src);
 }
 
@@ -642,22 +668,54 @@ fmt::ReadResult Units::read_line(int unit, std::string& line) {
     std::FILE* fp = console_in_;
     static const std::string keyboard;
     const std::string* name = &keyboard;
+    std::int64_t* records = nullptr;
     if (unit != CONSOLE) {
         Unit& u = require_input(unit);
         u.switch_to(Unit::Last::Read);
         fp = u.fp;
         name = &u.name;
+        records = &u.records;
     }
     if (!next_record(fp, line, unit, *name)) return {fmt::ReadStatus::End, "END OF FILE"};
+    if (records != nullptr) ++*records;
     return {};
 }
 
 void Units::write_bytes(int unit, const void* data, std::size_t n) {
     Unit& u = require_writable(unit, false);
-    u.switch_to(Unit::Last::Write);
+    begin_write(u);
     if (n > 0 && std::fwrite(data, 1, n, u.fp) != n && !u.failed) {
         u.failed = true;
         write_failed(unit, u.name, errno);
+    }
+}
+
+void Units::write_f32(int unit, float v) {
+    if (!std::isfinite(v)) note_non_finite_bytes(unit, v, 0, 4);
+    write_bytes(unit, &v, 4);
+}
+
+void Units::write_f64(int unit, double v) {
+    if (!std::isfinite(v)) note_non_finite_bytes(unit, v, 0, 8);
+    write_bytes(unit, &v, 8);
+}
+
+void Units::write_f32_array(int unit, const float* values, std::size_t n) {
+    if (looks_for_non_finite(unit))
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isfinite(values[i])) {
+                note_non_finite_bytes(unit, values[i], 4 * i, 4);
+                break;
+            }
+    if constexpr (std::endian::native == std::endian::little) {
+        write_bytes(unit, values, 4 * n);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t w = std::bit_cast<std::uint32_t>(values[i]);
+            const unsigned char b[4] = {static_cast<unsigned char>(w & 0xFFu), static_cast<unsigned char>(w >> 8),
+                                        static_cast<unsigned char>(w >> 16), static_cast<unsigned char>(w >> 24)};
+            write_bytes(unit, b, 4);
+        }
     }
 }
 
@@ -682,6 +740,101 @@ fmt::ReadResult Units::read_bytes(int unit, void* data, std::size_t n) {
     const std::size_t got = std::fread(data, 1, n, u.fp);
     if (got != n) return {fmt::ReadStatus::End, "END OF FILE"};
     return {};
+}
+
+// --- values that are not finite numbers -----------------------------------
+
+void Units::begin_write(Unit& u) {
+    const long cut = u.switch_to(Unit::Last::Write);
+    if (cut >= 0 && u.noted) drop_non_finite_note(u, cut);
+}
+
+void Units::note_non_finite(Unit* u, NonFiniteNote note) {
+    if (u != nullptr) {
+        if (u->scratch || u->noted) return;
+        u->noted = true;
+        note.unit = u->number;
+        note.file = u->name;
+        note.connection = u->connection;
+    } else {
+        for (const NonFiniteNote& n : non_finite_notes_)
+            if (n.connection == 0) return;
+    }
+    non_finite_notes_.push_back(std::move(note));
+}
+
+void Units::note_non_finite_record(Unit* u, double value) {
+    if (u != nullptr && (u->scratch || u->noted)) return;
+    NonFiniteNote note;
+    note.value = value;
+    if (u != nullptr) {
+        note.line = u->records + 1;
+        const long pos = std::ftell(u->fp);
+        note.byte = pos >= 0 ? pos + 1 : 0;
+    }
+    note_non_finite(u, std::move(note));
+}
+
+void Units::note_non_finite_text(int unit, double value) {
+    if (unit == CONSOLE) {
+        note_non_finite_record(nullptr, value);
+    } else if (Unit* u = find(unit)) {
+        note_non_finite_record(u, value);
+    }
+}
+
+void Units::note_non_finite_bytes(int unit, double value, std::size_t pending, int width) {
+    Unit* u = find(unit);
+    if (u == nullptr || u->scratch || u->noted) return;
+    NonFiniteNote note;
+    note.binary = true;
+    note.value = value;
+    note.width = width;
+    const long pos = std::ftell(u->fp);
+    note.byte = pos >= 0 ? pos + static_cast<std::int64_t>(pending) + 1 : 0;
+    note_non_finite(u, std::move(note));
+}
+
+bool Units::looks_for_non_finite(int unit) const {
+    const Unit* u = find(unit);
+    return u != nullptr && !u->scratch && !u->noted;
+}
+
+void Units::drop_non_finite_note(Unit& u, std::int64_t from_byte) {
+    for (auto it = non_finite_notes_.begin(); it != non_finite_notes_.end(); ++it) {
+        if (it->connection != u.connection) continue;
+        // A note whose place is unknown stays: it cannot be shown to be cut away.
+        if (it->byte == 0 || it->byte - 1 < from_byte) return;
+        non_finite_notes_.erase(it);
+        u.noted = false;
+        return;
+    }
+}
+
+const NonFiniteNote* Units::first_non_finite() const {
+    return non_finite_notes_.empty() ? nullptr : &non_finite_notes_.front();
+}
+
+void Units::forget_non_finite() {
+    non_finite_notes_.clear();
+    for (auto& u : table_)
+        if (u) u->noted = false;
+}
+
+std::string non_finite_message(const NonFiniteNote& note) {
+    const char* value = std::isnan(note.value) ? "NaN" : note.value > 0.0 ? "Infinity" : "-Infinity";
+    std::string where;
+    if (note.connection == 0) {
+        where = "ON THE SCREEN";
+    } else {
+        where = "TO FILE \"" + note.file + "\" (UNIT " + std::to_string(note.unit) + ")";
+        if (note.binary && note.byte > 0)
+            where += " AT BYTES " + std::to_string(note.byte) + " TO " + std::to_string(note.byte + note.width - 1);
+        else if (!note.binary && note.line > 0)
+            where += " AT LINE " + std::to_string(note.line);
+    }
+    return std::string("A VALUE THAT IS NOT A FINITE NUMBER (") + value + ") WAS WRITTEN " + where +
+           ", THE FIRST OF THE SIMULATION: ITS RESULTS ARE NOT ALL NUMBERS -- THE RUN ENDS WITH EXIT STATUS 1";
 }
 
 }  // namespace vld

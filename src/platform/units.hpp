@@ -39,6 +39,22 @@ struct OpenResult {
     std::string message;  // the system error when the open failed
 };
 
+// Where a real that is not a finite number was written.
+struct NonFiniteNote {
+    int unit = CONSOLE;            // CONSOLE: the screen
+    std::string file;              // the name of the unit's file (empty for the screen)
+    bool binary = false;           // a binary unit: the value lies at bytes byte .. byte + width - 1
+    std::int64_t line = 0;         // a formatted unit: the line (from 1) of the record holding the value; 0 unknown
+    std::int64_t byte = 0;         // the first byte (from 1) of the value, or of the record holding it; 0 unknown
+    int width = 0;                 // the bytes of a binary value: 4 or 8
+    double value = 0.0;            // the value (NaN or an infinity)
+    std::uint64_t connection = 0;  // which opening of the unit wrote it (0: the screen)
+};
+
+// The message of a simulation that wrote a value that is not a finite number,
+// naming its file and line (formatted) or bytes (binary), or the screen.
+std::string non_finite_message(const NonFiniteNote& note);
+
 class Units {
 public:
     Units();
@@ -144,10 +160,13 @@ public:
     }
 
     // --- binary (byte stream) -----------------------------------------------
+    // Raw bytes: for texts and integers. Reals go through write_f32,
+    // write_f64, write_f32_array or a BinaryRecordWriter, which look at them.
     void write_bytes(int unit, const void* data, std::size_t n);
     void write_i32(int unit, std::int32_t v) { write_bytes(unit, &v, 4); }
-    void write_f32(int unit, float v) { write_bytes(unit, &v, 4); }
-    void write_f64(int unit, double v) { write_bytes(unit, &v, 8); }
+    void write_f32(int unit, float v);
+    void write_f64(int unit, double v);
+    void write_f32_array(int unit, const float* values, std::size_t n);
     void write_text(int unit, std::string_view s, std::size_t len);  // blank-padded / cut to len
     fmt::ReadResult read_bytes(int unit, void* data, std::size_t n);
 
@@ -177,6 +196,31 @@ public:
     void honour_signals_at_reads(bool on) { signals_at_reads_ = on; }
     bool honours_signals_at_reads() const { return signals_at_reads_; }
 
+    // --- values that are not finite numbers -----------------------------------
+    // Every real that goes out through a unit, the screen included, is looked
+    // at as it is edited into a record (formatted and list-directed output)
+    // or packed into a byte stream (write_f32, write_f64, write_f32_array,
+    // BinaryRecordWriter); the first on each unit that is not a finite number
+    // is noted with its file and line, or bytes. A note goes with what it
+    // points at: when the file is written anew from before it (after a
+    // rewind) or deleted as it is closed. Scratch files are not looked at:
+    // nothing of them reaches the user.
+    //
+    // The earliest note that stands (null when none).
+    const NonFiniteNote* first_non_finite() const;
+    // Forgets every note (the start of a simulation).
+    void forget_non_finite();
+    // Notes VALUE, written by a BinaryRecordWriter on unit: it lies after the
+    // bytes already handed to the unit and PENDING bytes more.
+    void note_non_finite_bytes(int unit, double value, std::size_t pending, int width);
+    // Notes VALUE, edited by the caller into a text of its own that the next
+    // record written to unit holds (a record built in pieces).
+    void note_non_finite_text(int unit, double value);
+    // Whether the reals written to unit are looked at: it is open, no
+    // scratch file, and holds no noted value yet (a writer of many values
+    // need not look at them otherwise).
+    bool looks_for_non_finite(int unit) const;
+
     // --- where the last message went -----------------------------------------
     // A run that stops names on the screen the file that holds its message
     // when the message did not reach the screen itself. The listing and
@@ -201,6 +245,15 @@ private:
     Unit& require(int unit, const char* what) const;
     Unit& require_writable(int unit, bool formatted) const;
     Unit& require_input(int unit);
+    // Makes u ready for a write; a write that cuts the file drops the notes
+    // of what it cuts away.
+    void begin_write(Unit& u);
+    // Notes value, edited into the next record of u (null: the screen).
+    void note_non_finite_record(Unit* u, double value);
+    void note_non_finite(Unit* u, NonFiniteNote note);
+    // Drops the note of u when it lies at or after byte from_byte (from 0)
+    // of the file.
+    void drop_non_finite_note(Unit& u, std::int64_t from_byte);
     void emit(Unit* u, std::string_view line);
     // Stops the run on a failed write of unit (file name) with the system
     // error err.
@@ -231,6 +284,11 @@ private:
     std::uint64_t last_watched_record_ = 0;
     std::string watched_text_;
     std::string watched_file_;
+
+    // The notes of values that are not finite numbers, at most one per
+    // opening of a unit and one for the screen, in the order they were made.
+    std::vector<NonFiniteNote> non_finite_notes_;
+    std::uint64_t connections_ = 0;  // openings so far: each unit's connection number
 };
 
 // Turns the stop signals at reads off for its lifetime and then back to what

@@ -106,10 +106,14 @@ void GWF1LAK3DF(Simulation& sim);
 void GWF1LAK3ALP(Simulation& sim);
 // Stress-period phase: records 3 to 9a, the interface list, the lake
 // bottoms and areas, the stage/volume relation, the sublake systems, the
-// rates and, in period 1, the initial volumes.
+// rates and, in period 1, the initial volumes. Stops the run on rates
+// whose volume rates on the lake's area, or an initial stage whose volume,
+// single precision cannot hold.
 void GWF1LAK3RPS(Simulation& sim);
 // Conductances of the interfaces from the internal-flow package of the run
-// (block-centred or layer-property flow), with the conductance table.
+// (block-centred or layer-property flow), with the conductance table. A
+// term of a conductance that is not a finite number (a layer too thin for
+// its conductivity) stops the run, naming the interface and its cell.
 void GWF1LAK3BCF6RPS(Simulation& sim);
 void GWF1LAK3LPF1RPS(Simulation& sim);
 // The same from hydrogeologic-unit flow: HK and HKCOL of each cell and, for
@@ -132,7 +136,8 @@ void GWF1LAK3AD(Simulation& sim);
 // above the top of the aquifer cell, so those packages skip the column.
 void GWF1LAK3ST(Simulation& sim, int MODE);
 // Every outer iteration: the seepage terms of every interface and the new
-// lake stages.
+// lake stages. A stage or steady-state water balance that is not a finite
+// number stops the run, naming the lake and the rates of its balance.
 void GWF1LAK3FM(Simulation& sim);
 // Budget phase of the step: the seepage with the final heads, the budget term
 // "   LAKE  SEEPAGE" and its cell-by-cell output, the closure of transient

@@ -7,6 +7,7 @@
 // the lakes' budgets give for its heads, and converged heads mean converged
 // stages.
 #include <cmath>
+#include <string>
 
 #include "platform/stop.hpp"
 #include "surfacewater/gwf1lak3.hpp"
@@ -67,6 +68,25 @@ void seepage_pass(Simulation& sim, const Tables& t, const Grid& g, bool newton, 
     }
 }
 
+// Stops the run on a stage of lake L, or a water balance of the
+// steady-state iteration, that is not a finite number: finite rates whose
+// balance single precision cannot hold, from the stage S0 the step or the
+// iteration starts from.
+void require_finite_stage(Simulation& sim, const Tables& t, int L, float S0, float balance, float stage) {
+    if (std::isfinite(balance) && std::isfinite(stage)) return;
+    auto n = [](float v) { return fmt::message_number(v); };
+    const std::string what = std::isfinite(stage) ? "ITS WATER BALANCE AT THE STAGE " + n(S0) + " IS " + n(balance)
+                                                  : "ITS STAGE FROM THE STAGE " + n(S0) + " IS " + n(stage);
+    sim.io.write(sim.IULIST, "(1X,/1X,A,/1X,A,/1X,'-- STOP EXECUTION (GWF1LAK3FM)')",
+                 "LAKE " + std::to_string(L) + " IN TIME STEP " + std::to_string(sim.STEPNUM) + " OF STRESS PERIOD " +
+                     std::to_string(sim.PERNUM) + ": " + what + ", NOT A FINITE NUMBER: THE RATES OF ITS WATER BALANCE",
+                 "ARE BEYOND SINGLE PRECISION (PRECIPITATION " + n(t.LKPRECQ(L)) + ", EVAPORATION " + n(t.LKEVAPQ(L)) +
+                     ", RUNOFF " + n(lake::runoff_rate(t, L)) + ", WITHDRAWAL " + n(t.LKWITHDR(L)) +
+                     ", STREAM INFLOW " + n(t.LKSWIN(L)) + ", OUTFLOW " + n(t.LKSWOUT(L)) + ", SEEPAGE " +
+                     n(t.LKSEEPSUM(L)) + ", SEEPAGE CONDUCTANCE " + n(t.LKCONDSUM(L)) + ")");
+    USTOP(" ");
+}
+
 // The transient update of every lake with a wetted area: its water balance
 // over the step with the seepage sums of the pass, weighted by THETA.
 void transient_update(Simulation& sim, const Tables& t) {
@@ -80,6 +100,7 @@ void transient_update(Simulation& sim, const Tables& t) {
             (t.LKSTGPREV(L) + D * (t.LKPRECQ(L) - t.LKEVAPQ(L) + R - t.LKWITHDR(L) + t.LKSWIN(L) - t.LKSWOUT(L) -
                                    (1.0f - theta) * t.LKSTGPREV(L) * t.LKCONDSUM(L) + t.LKCHSUM(L))) /
             (1.0f + D * theta * t.LKCONDSUM(L));
+        require_finite_stage(sim, t, L, t.LKSTGPREV(L), 0.0f, t.LKSTAGE(L));
     }
 }
 
@@ -91,10 +112,11 @@ void newton_update(Simulation& sim, const Tables& t) {
         const float R = lake::runoff_rate(t, L);
         const float F = t.LKPRECQ(L) - t.LKEVAPQ(L) + R - t.LKWITHDR(L) + t.LKSWIN(L) - t.LKSWOUT(L) + t.LKSEEPSUM(L);
         const float slope = t.LKDOUTQ(L) + t.LKCONDSUM(L);
+        const float S0 = t.LKSTGPREV(L);
+        require_finite_stage(sim, t, L, S0, F, S0);
         // Without seepage or outflow that the stage drives there is no
         // Newton step: the stage stays and the lake stays open.
         if (!(slope > 0.0f)) continue;
-        const float S0 = t.LKSTGPREV(L);
         t.LKSTGPREV(L) = S0 + F / slope;
         // A stage reset to the middle of its bounds balances nothing: it
         // does not count as converged, so a lake whose balance lies outside

@@ -3,6 +3,7 @@
 // bottoms and areas, the stage/volume relation and the initial volumes.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,39 @@ std::string system_text(int S) { return "SYSTEM " + std::to_string(S); }
                  "' IS NEGATIVE, BUT NO ',A,' HAS BEEN READ TO REUSE',/1X,'-- STOP EXECUTION (GWF1LAK3RPS)')",
                  flag, sim.PERNUM, sim.TYPEUNIT[slot::LAK], data);
     USTOP(" ");
+}
+
+// A value of a record that gives a lake a quantity single precision cannot
+// hold (WHAT says which and why).
+[[noreturn]] void beyond_single_precision(Simulation& sim, const RecordPlace& where, const std::string& what) {
+    const int IN = sim.TYPEUNIT[slot::LAK];
+    sim.io.write(sim.IULIST,
+                 "(1X,/1X,'ERROR IN RECORD ',A,' FOR ',A,' OF THE LAK FILE ON UNIT',I4,' (',A,'): ',A,"
+                 "' IS BEYOND THE LARGEST SINGLE-PRECISION NUMBER (STRESS PERIOD',I4,')',/1X,"
+                 "'-- STOP EXECUTION (GWF1LAK3RPS)')",
+                 where.record, where.which, IN, sim.io.name_of(IN), what, sim.PERNUM);
+    USTOP(" ");
+}
+
+// The rates of record 9a are per unit of lake surface: on the lake's plan
+// area they must give volume rates that single precision holds, as the
+// formulate and budget phases form them.
+void check_rates_on_the_area(Simulation& sim, const Tables& t) {
+    for (int L = 1; L <= sim.lak.NLAKES; ++L) {
+        const float area = t.LKAREA(L);
+        const std::string on_area = " TIMES THE LAKE'S AREA " + fmt::message_number(area);
+        if (!std::isfinite(t.LKPRECIP(L) * area))
+            beyond_single_precision(sim, {"9a", lake_text(L)},
+                                    "THE PRECIPITATION RATE " + fmt::message_number(t.LKPRECIP(L)) + on_area);
+        if (!std::isfinite(t.LKEVAPR(L) * area))
+            beyond_single_precision(sim, {"9a", lake_text(L)},
+                                    "THE EVAPORATION RATE " + fmt::message_number(t.LKEVAPR(L)) + on_area);
+        if (!std::isfinite(lake::runoff_rate(t, L)))
+            beyond_single_precision(sim, {"9a", lake_text(L)},
+                                    "THE RUNOFF " + fmt::message_number(t.LKRUNOFF(L)) +
+                                        " (A FRACTION OF THE PRECIPITATION) TIMES THE PRECIPITATION RATE " +
+                                        fmt::message_number(t.LKPRECIP(L)) + on_area);
+    }
 }
 
 // The bottom of the lake above a vertical interface: the bottom of the lake
@@ -406,9 +440,11 @@ void GWF1LAK3RPS(Simulation& sim) {
     if (LKRATEFLG < 0) {
         if (!k.rates_read) nothing_to_reuse(sim, "RATE FLAG", "SET OF LAKE RATES");
         io.write(out_unit, "('0','REUSING RECH,ET,WITHDRAWAL RATES FROM LAST STRESS PERIOD',/)");
+        if (configured) check_rates_on_the_area(sim, t);
         return;
     }
     read_rates(sim, t);
+    check_rates_on_the_area(sim, t);
 
     if (sim.PERNUM != 1 || !configured) return;
     // Initial volumes: the stage above each column's lake bottom.
@@ -418,7 +454,15 @@ void GWF1LAK3RPS(Simulation& sim) {
         const float B = interface_bottom(t, g, f);
         if (t.LKSTAGE0(f.L) > B) t.LKVOLUME(f.L) += (t.LKSTAGE0(f.L) - B) * g.area(f.J, f.I);
     }
-    for (int L = 1; L <= N; ++L) t.LKVOL0(L) = t.LKVOLUME(L);
+    for (int L = 1; L <= N; ++L) {
+        if (!std::isfinite(t.LKVOLUME(L)))
+            beyond_single_precision(sim, {"3", lake_text(L)},
+                                    "THE VOLUME OF THE LAKE BELOW ITS INITIAL STAGE " +
+                                        fmt::message_number(t.LKSTAGE0(L)) + " (ITS BOTTOM " +
+                                        fmt::message_number(t.LKBOTTOM(L)) + ", ITS AREA " +
+                                        fmt::message_number(t.LKAREA(L)) + ")");
+        t.LKVOL0(L) = t.LKVOLUME(L);
+    }
 }
 
 }  // namespace vld

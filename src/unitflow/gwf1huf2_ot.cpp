@@ -282,7 +282,7 @@ void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
             io.write_f32(IOHUFFLWS, DELT);
             io.write_f32(IOHUFFLWS, TPER);
             io.write_f32(IOHUFFLWS, TSIM);
-            io.write_bytes(IOHUFFLWS, UNITHEAD, static_cast<std::size_t>(NRC * NHGU) * sizeof(float));
+            io.write_f32_array(IOHUFFLWS, UNITHEAD, static_cast<std::size_t>(NRC * NHGU));
         }
     }
 }

@@ -466,6 +466,11 @@ HostileCase tracking_case(const char* name, const char* example, const char* nam
     c.file_size_limit = 256u << 20;
     return c;
 }
+// Layer-property flow for the two layers of the lake example (the upper
+// convertible), beside its block-centred flow.
+const std::string kLakeLpf =
+    "51 -1.0E30 0\n1 0\n0 0\n1.0 1.0\n0 0\n0 0\n"
+    "CONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 1.0E-5\nCONSTANT 0.15\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 1.0E-5\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileInput,
@@ -815,8 +820,75 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"BudgetOverTheErrorFile", "steady_valley", "valley.nam", "valley.cbc", "vldnerr.p00",
                     "ITS FILE IS \"vldnerr.p00\", THE ERROR FILE OF THE RUN: AN ENTRY MAY NOT NAME A FILE OF THE RUN "
                     "ITSELF",
-                    false}),
-    // clang-format on
+                    false},
+        // clang-format on
+        // Numbers that are not numbers: finite input whose lake stages,
+        // volumes and conductances, reservoir table or share of the
+        // objective function were printed or saved as Infinity or NaN with
+        // exit status 0, refused where they first leave single precision;
+        // and a value no check refuses, which the run still may not end
+        // normally with.
+        HostileCase{"LakePrecipitationBeyondSinglePrecision", "lake_in_aquifer", "lake.lak", "    0.0005    0.0060",
+                    "      1e38    0.0060",
+                    " ERROR IN RECORD 9a FOR LAKE 1 OF THE LAK FILE ON UNIT  15 (lake.lak): THE PRECIPITATION RATE "
+                    "1.00000E+38 TIMES THE LAKE'S AREA 2.50000E+05 IS BEYOND THE LARGEST SINGLE-PRECISION NUMBER "
+                    "(STRESS PERIOD   2)\n -- STOP EXECUTION (GWF1LAK3RPS)"},
+        HostileCase{
+            "LakeStartingStageBeyondSinglePrecision", "lake_in_aquifer", "lake.lak", "   45.0000   41.0000",
+            "    3.4e38   41.0000",
+            " ERROR IN RECORD 3 FOR LAKE 1 OF THE LAK FILE ON UNIT  15 (lake.lak): THE VOLUME OF THE LAKE BELOW "
+            "ITS INITIAL STAGE 3.40000E+38 (ITS BOTTOM 40.000, ITS AREA 2.50000E+05) IS BEYOND THE LARGEST "
+            "SINGLE-PRECISION NUMBER"},
+        HostileCase{
+            "ReservoirLandSurfaceBeyondSinglePrecision", "reservoir_subsidence", "basin.res", "101.0 99.2 98.4",
+            "101.0 3.4e38 98.4",
+            " RESERVOIR   1 AT ROW    1, COLUMN   11: ITS LAND SURFACE 3.40000E+38 MAKES THE VOLUME AT THE STAGE "
+            "6.80000E+37 OF THE STAGE-VOLUME TABLE, WHOSE LAND SURFACES RANGE FROM 96.000 TO 3.40000E+38, "
+            "BEYOND THE LARGEST SINGLE-PRECISION NUMBER\n -- IN ITEM 4 OF THE RES FILE"},
+        // The share of a weighted residual of 5E18 in the objective function
+        // is all of it, not Infinity; the run ends normally.
+        HostileCase{"ObjectiveFunctionShareOfAHugeResidual",
+                    "observed_drainage",
+                    "drain.hob",
+                    "  47.9  0.05 1 1",
+                    "  5e18  1.0 1 1",
+                    " W1             0.500E+19   100.00",
+                    true,
+                    "",
+                    "",
+                    {},
+                    {},
+                    "",
+                    "",
+                    0},
+        HostileCase{
+            "LakeOverALayerTooThinForItsConductivity",
+            "lake_in_aquifer",
+            "lake.nam",
+            "BCF6         11  lake.bcf",
+            "LPF          11  lake.lpf",
+            " LAKE-AQUIFER INTERFACE 7 OF LAKE 1 (LAYER 2, ROW 6, COLUMN 6, TYPE 6): ITS AQUIFER CONDUCTANCE VK x "
+            "DELR x DELC / ((TOP - BOTTOM) x 0.5) = 10.000 x 10000. / ((1.17000E-38 - 0.00000E+00) x 0.5) IS "
+            "Infinity, NOT A FINITE NUMBER: LAYER 2 IS 1.17000E-38 THICK THERE, TOO THIN FOR ITS CONDUCTIVITY",
+            true,
+            "lake.lpf",
+            kLakeLpf,
+            {{"lake.dis", "CONSTANT 40.0", "CONSTANT 1.17E-38"}}},
+        // A period of 1E32 years has more seconds than single precision
+        // holds: the time summary prints Infinity, and the run that did so
+        // names its first such value and ends with exit status 1.
+        HostileCase{"TimeSummaryBeyondSinglePrecision",
+                    "steady_valley",
+                    "valley.dis",
+                    "1.0 1 1.0 SS",
+                    "1.0E32 1 1.0 SS",
+                    " A VALUE THAT IS NOT A FINITE NUMBER (Infinity) WAS WRITTEN TO FILE \"valley.lst\" (UNIT 10) AT "
+                    "LINE 544, THE FIRST OF THE SIMULATION: ITS RESULTS ARE NOT ALL NUMBERS -- THE RUN ENDS WITH EXIT "
+                    "STATUS 1",
+                    true,
+                    "",
+                    "",
+                    {{"valley.dis", "2 15 20 1 4 2", "2 15 20 1 5 2"}}}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
