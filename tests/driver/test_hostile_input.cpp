@@ -580,10 +580,10 @@ INSTANTIATE_TEST_SUITE_P(
             "CONSTANT 46341",
             "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
             "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
-        HostileCase{
-            "CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
-            " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
-            "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"CellWidthBelowTheSmallestNormalNumber", "steady_valley", "valley.dis", "350 300 250",
+                    "350 1.1754942e-38 250",
+                    " DELR OF COLUMN    10 IS  1.175494E-38: BELOW THE SMALLEST NORMAL SINGLE-PRECISION NUMBER; A CELL "
+                    "WIDTH MUST BE AT LEAST 1.17549435E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
         HostileCase{
             "CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
             "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
@@ -607,7 +607,24 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"SoilCellsWithEmptyEquationsStayActive", "infiltration_column", "column.nam",
                     "BCF6         11  column.bcf", "LPF          11  column.lpf",
                     " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
-                    column_lpf(), kSteadyColumn}),
+                    column_lpf(), kSteadyColumn},
+        // Messages that say the cause.
+        HostileCase{
+            "TsmultWithoutAFiniteFirstStep", "transient_drainage", "drain.dis", "10.0 10 1.2 TR", "10.0 10 3.4e38 TR",
+            " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:"
+            "\n THE FIRST OF THE 10 TIME STEPS OF THE PERIOD, OF LENGTH  1.0000E+01, HAS NO FINITE LENGTH -- "
+            "STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{
+            "TsmultWithoutAFiniteFirstStepUnderAdaptiveSteps",
+            "transient_drainage",
+            "drain.dis",
+            "10.0 10 1.2 TR",
+            "10.0 10 3.4e38 TR",
+            " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:",
+            true,
+            "drain.ats",
+            "0 100\n5.0 0.01 1.5 2.0\n",
+            {{"drain.nam", "GMG          19  drain.gmg", "GMG          19  drain.gmg\nATS          26  drain.ats"}}}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
