@@ -80,6 +80,7 @@ struct HostileCase {
     const char* signal_after = "";        // SIGTERM goes to the run once its listing holds this text
     const char* close_screen_after = "";  // the screen is a pipe closed after the line below this text
     int status = 1;                       // exit status; a run that ends with 0 writes no number that is not finite
+    const char* message_too = "";         // a further part of what the run writes, in the same place
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -285,6 +286,7 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     EXPECT_EQ(r.status, c.status) << screen;
     const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
+    EXPECT_NE(where.find(c.message_too), std::string::npos) << c.message_too;
     expect_whole_records(s, nam, before);
     // No input file, nor the name file, was written to.
     for (const auto& [file, bytes] : bytes_before) EXPECT_EQ(s.read(file), bytes) << file << " changed";
@@ -344,6 +346,16 @@ const std::vector<Edit> kSteadyColumn = {{"column.dis", "20 1 1 2 4 2", "20 1 1 
                                          {"column.ref", "\n2 1\n", "\n1 1\n"},
                                          {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
                                          {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1"}};
+
+// The steady column in 1000 nominal steps under adaptive time stepping: its
+// steps grow until one makes the heads run away.
+const std::vector<Edit> kAdaptiveSteadyColumn = {
+    {"column.dis", "20 1 1 2 4 2", "20 1 1 1 4 2"},
+    {"column.dis", "10.0 40 1.0 TR\n20.0 20 1.0 TR", "100000.0 1000 1.0 SS"},
+    {"column.ref", "\n2.0 2.0\n", "\n2.0 3.0\n"},
+    {"column.ref", "\n2 1\n", "\n1 1\n"},
+    {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
+    {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1000"}};
 
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
@@ -608,7 +620,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "BCF6         11  column.bcf", "LPF          11  column.lpf",
                     " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
                     column_lpf(), kSteadyColumn},
-        // Messages that say the cause.
+        // Messages that say the cause; adaptive steps that recover.
         HostileCase{
             "TsmultWithoutAFiniteFirstStep", "transient_drainage", "drain.dis", "10.0 10 1.2 TR", "10.0 10 3.4e38 TR",
             " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:"
@@ -624,7 +636,25 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             "drain.ats",
             "0 100\n5.0 0.01 1.5 2.0\n",
-            {{"drain.nam", "GMG          19  drain.gmg", "GMG          19  drain.gmg\nATS          26  drain.ats"}}}),
+            {{"drain.nam", "GMG          19  drain.gmg", "GMG          19  drain.gmg\nATS          26  drain.ats"}}},
+        HostileCase{"HeadsThatRunAwayUnderAdaptiveStepsAreSolvedAgain",
+                    "infiltration_column",
+                    "column.nam",
+                    "PCG          19  column.pcg",
+                    "PCG          19  column.pcg\nATS          26  column.ats",
+                    " PCG2AP: THE HEAD CHANGE OR RESIDUAL AT LAYER  19, ROW     1, COLUMN     1 IS NOT A FINITE "
+                    "NUMBER.\n THE EQUATIONS HOLD A VALUE THAT IS NOT A NUMBER OR IS TOO LARGE.  CHECK INPUT FILES.\n"
+                    " THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE STEP "
+                    "AGAIN, SHORTER, FROM THE HEADS AT ITS START\n",
+                    true,
+                    "column.ats",
+                    "0 100000\n1000.0 0.01 2.0 2.0\n",
+                    kAdaptiveSteadyColumn,
+                    {},
+                    "",
+                    "",
+                    0,
+                    " HEAD WILL BE SAVED ON UNIT   50 AT END OF TIME STEP ***, STRESS PERIOD    1"}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
