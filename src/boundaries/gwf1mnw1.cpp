@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/simulation.hpp"
 #include "global/budget.hpp"
@@ -268,6 +269,7 @@ struct Entry {
     float rec[MNW_FIELDS + 1] = {};  // [f] = field f
     FixedStr<32> site{"NO-PRINT"};
     bool mn = false, multi = false;
+    bool unsigned_limit = false;  // no limiting head given and a rate of 0: the limit 0 x 1.0E26
 };
 
 }  // namespace
@@ -323,6 +325,9 @@ void GWF1MNW1RP(Simulation& sim) {
     float rejected_q = 0.0f;
     int counter = 1;
     bool first_in_call = true;
+    // For each record of this call, whether its limit is the default of a
+    // line whose rate is 0.
+    std::vector<bool> unsigned_limit;
     for (int e = 1; e <= E; ++e) {
         line = next_line(
             sim,
@@ -425,6 +430,7 @@ void GWF1MNW1RP(Simulation& sim) {
         if (M >= 2 || std::fabs(r[8]) > HMAX) r[8] = HREF[n - 1];
         if (mnw_find(U, "DD") > 0) r[7] = static_cast<float>(S) * r[7] + r[8];
         if (M > 2) r[7] = static_cast<float>(S) * 1.0E26f;
+        en.unsigned_limit = M > 2 && S == 0;
         if (M > 3) r[6] = 0.0f;
         if (M > 4) r[5] = 0.0f;
         if (M > 5) r[4] = -1.0f;
@@ -449,6 +455,7 @@ void GWF1MNW1RP(Simulation& sim) {
             ++w.NWELL2;
             for (int f = 1; f <= MNW_FIELDS; ++f) mnw(T, w.NWELL2, f) = rec[f];
             w.MNWSITE[static_cast<std::size_t>(w.NWELL2 - 1)] = site;
+            unsigned_limit.push_back(rec == r && en.unsigned_limit);
         };
         if (en.multi) {
             // The well goes on through every cell from the previous entry's
@@ -502,6 +509,18 @@ void GWF1MNW1RP(Simulation& sim) {
         mnw(T, IEND, 2) = QTOT;
         mnw(T, IEND, 7) = Hlim0;
         mnw(T, IEND, 8) = Href0;
+        // A first line of rate 0 without a limiting head gives no sign to the
+        // default limit: the well's desired rate does, so that the limit
+        // stays out of reach as for every well that gives none.
+        const int QS = std::fabs(QTOT) <= SMALL ? 0 : (QTOT > 0 ? 1 : -1);
+        if (unsigned_limit[static_cast<std::size_t>(IFIRST - first_new)] && QS != 0) {
+            mnw(T, IEND, 7) = static_cast<float>(QS) * 1.0E26f;
+            io.write(out_unit,
+                     "(1X,'THE FIRST LINE OF THE MULTI-NODE WELL OF NODES',I5,' TO',I5,' HAS THE RATE 0 AND NO',"
+                     "' LIMITING HEAD:',/1X,'THE WELL''S LIMIT TAKES THE SIGN OF ITS DESIRED RATE',1P,E12.4,"
+                     "' AND IS',E12.4)",
+                     IFIRST, IEND, QTOT, mnw(T, IEND, 7));
+        }
     }
     for (int m = 1; m <= w.NWELL2; ++m) mnw(T, m, 15) = mnw(T, m, 2);
 

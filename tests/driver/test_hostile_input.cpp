@@ -357,6 +357,13 @@ const std::vector<Edit> kAdaptiveSteadyColumn = {
     {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
     {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1000"}};
 
+// A well of two nodes in the valley aquifer at row 8, column 5, whose
+// first line (layer 1) has the rate 0 and no limiting head, its second line
+// (layer 2, MN) the desired rate of the well, -1500. A radius of 0.1 m and
+// a skin of 300 draw the well head far below 0 from cell heads near 40 m,
+// and the aquifer gives the rate.
+const char* const kRateZeroFirstLine = "2 0 0\nSKIN\n2\n1 8 5 0.0 -1 0.1 300.0\n2 8 5 -1500.0 -1 0.1 300.0 MN\n";
+
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
 const std::vector<Edit> kValleyPeriod = {{"valley.dis", "1.0 1 1.0 SS", "100.0 1 1.0 SS"}};
@@ -620,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "BCF6         11  column.bcf", "LPF          11  column.lpf",
                     " PCG2AP: THE CONDUCTANCES OF SOIL CELLS (LAYER,ROW,COL) (1,1,1) (2,1,1)", true, "column.lpf",
                     column_lpf(), kSteadyColumn},
-        // Messages that say the cause; adaptive steps that recover.
+        // Messages that say the cause; adaptive steps that recover; the default limit of a multi-node well.
         HostileCase{
             "TsmultWithoutAFiniteFirstStep", "transient_drainage", "drain.dis", "10.0 10 1.2 TR", "10.0 10 3.4e38 TR",
             " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:"
@@ -654,7 +661,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "",
                     0,
-                    " HEAD WILL BE SAVED ON UNIT   50 AT END OF TIME STEP ***, STRESS PERIOD    1"}),
+                    " HEAD WILL BE SAVED ON UNIT   50 AT END OF TIME STEP ***, STRESS PERIOD    1"},
+        HostileCase{"MultiNodeWellWithARateZeroFirstLineDeliversItsRate",
+                    "steady_valley",
+                    "valley.nam",
+                    "LIST         10  valley.lst",
+                    "LIST         10  valley.lst\nMNW1         40  valley.mnw",
+                    " THE FIRST LINE OF THE MULTI-NODE WELL OF NODES    1 TO    2 HAS THE RATE 0 AND NO LIMITING "
+                    "HEAD:\n THE WELL'S LIMIT TAKES THE SIGN OF ITS DESIRED RATE -1.5000E+03 AND IS -1.0000E+26\n",
+                    true,
+                    "valley.mnw",
+                    kRateZeroFirstLine,
+                    {},
+                    {},
+                    "",
+                    "",
+                    0,
+                    "MNW =        1500.0000\n"}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it
