@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/simulation.hpp"
 #include "global/budget.hpp"
@@ -268,221 +269,271 @@ struct Entry {
     float rec[MNW_FIELDS + 1] = {};  // [f] = field f
     FixedStr<32> site{"NO-PRINT"};
     bool mn = false, multi = false;
+    bool unsigned_limit = false;  // no limiting head given and a rate of 0: the limit 0 x 1.0E26
 };
 
-}  // namespace
+// What the read of one period's list keeps from entry to entry.
+struct PeriodList {
+    int first_new = 1;                            // the first record of this call
+    float HMAX = 0.0f;                            // the largest absolute reference head
+    float QoffDef = 1.0E-25f, QonDef = 1.0E-25f;  // the switching fractions of entries that give none
+    int counter = 1;                              // nodes of the well being read
+    bool first_in_call = true;
+    int rejected = 0;  // entries outside the grid or in inactive cells, and their rates
+    float rejected_q = 0.0f;
+    // For each record of this call, whether its limit is the default of a
+    // line whose rate is 0.
+    std::vector<bool> unsigned_limit;
+};
 
-void GWF1MNW1RP(Simulation& sim) {
-    Units& io = sim.io;
-    Gwf1Mnw1& w = sim.mnw;
-    const int out_unit = sim.IULIST;
-    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW, NUMLAY = sim.NUMLAY;
-    w.MNWTOL = sim.HCLOSE;
-    w.formulated_conductances = false;
-    if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
-        w.MNWSITE.resize(static_cast<std::size_t>(w.MXWEL2), FixedStr<32>("NO-PRINT"));
-    float* T = w.table(sim);
+// The reference heads of the cells (the heads at the start of the period,
+// up to period MNWREFSP); returns the largest absolute reference head.
+float reference_heads(Simulation& sim) {
+    const Gwf1Mnw1& w = sim.mnw;
     float* HREF = sim.RX.ptr(w.MNWHREF);
-    const double* HNEW = sim.HNEW();
-    const std::int32_t* IBOUND = sim.IBOUND();
-    const float HEADDRY = mnw_headdry(sim);
-    float QoffDef = 1.0E-25f, QonDef = 1.0E-25f;
-    const bool nonlinear = w.MNWPOWER > 1.001f;
-    const int pernum = sim.PERNUM;
-
-    // Reference heads.
-    if (pernum == 1) {
+    if (sim.PERNUM == 1) {
+        const double* HNEW = sim.HNEW();
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = static_cast<float>(HNEW[n]);
-    } else if (pernum <= w.MNWREFSP) {
+    } else if (sim.PERNUM <= w.MNWREFSP) {
         const float* HPREV = sim.HPREV();
         for (int n = 0; n < sim.NUMCELL; ++n) HREF[n] = HPREV[n];
     }
     float HMAX = 0.0f;
     for (int n = 0; n < sim.NUMCELL; ++n) HMAX = std::max(HMAX, std::fabs(HREF[n]));
+    return HMAX;
+}
 
-    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(pernum);
-    MnwLine line = next_line(sim, period, "GWF1MNW1RP");
-    MnwLine U = mnw_upper(line);
+// The period's first line (item 5 of the file). Returns the number of
+// entry lines, or -1 when the wells of the last period are reused; the
+// table is emptied unless the line holds ADD.
+int entry_count(Simulation& sim) {
+    Gwf1Mnw1& w = sim.mnw;
+    const std::string period = "THE FIRST LINE OF STRESS PERIOD " + std::to_string(sim.PERNUM);
+    const MnwLine line = next_line(sim, period, "GWF1MNW1RP");
+    const MnwLine U = mnw_upper(line);
     float v[8] = {};
     int missing = 0;
     QREAD(v, 1, U, missing);
     if (missing != 0) stop_at_line(sim, "NO NUMBER OF ENTRIES ON " + period, "GWF1MNW1RP");
     const double e_real = std::trunc(static_cast<double>(v[0]));
     if (e_real < 0) {
-        io.write(out_unit, "('0','REUSING MNW1  FROM LAST STRESS PERIOD')");
-        return;
+        sim.io.write(sim.IULIST, "('0','REUSING MNW1  FROM LAST STRESS PERIOD')");
+        return -1;
     }
     if (e_real > 2.0e9) stop_at_line(sim, "THE NUMBER OF ENTRIES IS TOO LARGE", "GWF1MNW1RP");
-    const int E = static_cast<int>(e_real);
-    const bool add = mnw_find(U, "ADD") > 0;
-    if (!add) w.NWELL2 = 0;
-    if (E == 0) return;
-    const int first_new = w.NWELL2 + 1;
+    if (mnw_find(U, "ADD") <= 0) w.NWELL2 = 0;
+    return static_cast<int>(e_real);
+}
 
-    int rejected = 0;
-    float rejected_q = 0.0f;
-    int counter = 1;
-    bool first_in_call = true;
-    for (int e = 1; e <= E; ++e) {
-        line = next_line(
-            sim,
-            "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " + std::to_string(pernum),
-            "GWF1MNW1RP");
-        U = mnw_upper(line);
-        // Layer, row, column and rate.
-        QREAD(v, 4, U, missing);
-        int K = 0, I = 0, J = 0, start0 = 0;
-        float Q = 0.0f;
-        if (missing > 0 || v[4] >= 0.5f) {
-            const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J), fmt::InItem(Q)};
-            const fmt::ReadResult r = mnw_read_text(U.view().substr(0, 40), "(3I10,F10.0)", items);
-            if (!r.ok()) stop_at_line(sim, "LAYER, ROW, COLUMN AND RATE CANNOT BE READ: " + r.message, "GWF1MNW1RP");
-            start0 = 40;
-        } else {
-            K = IFRL(v[0]);
-            I = IFRL(v[1]);
-            J = IFRL(v[2]);
-            Q = v[3];
-            start0 = static_cast<int>(v[5]);  // one position after the rate's last character
-        }
-        if (K < 1 || K > NUMLAY || I < 1 || I > NUMROW || J < 1 || J > NUMCOL) {
-            rejected_q += Q;
-            ++rejected;
-            continue;
-        }
-        const int n = static_cast<int>(sim.cell(J, I, K)) + 1;
-        if (std::fabs(HNEW[n - 1] - static_cast<double>(HEADDRY)) > SMALL && IBOUND[n - 1] == 0) {
-            rejected_q += Q;
-            ++rejected;
-            continue;
-        }
-        Entry en;
-        float* r = en.rec;
-        r[1] = static_cast<float>(n);
-        r[2] = r[3] = r[17] = Q;
-        r[13] = QoffDef;
-        r[14] = QonDef;
-        const int S = std::fabs(Q) <= SMALL ? 0 : (Q > 0 ? 1 : -1);
+// Layer, row, column and rate of an entry line (item 6), as numbers or
+// in the fixed fields of columns 1-40; the cell n and the position start0
+// where the node values begin. False for an entry outside the grid or in an
+// inactive cell that is not dry, which is counted as rejected.
+bool read_cell_and_rate(Simulation& sim, const MnwLine& U, PeriodList& p, int& n, float& Q, int& start0) {
+    float v[8] = {};
+    int missing = 0;
+    QREAD(v, 4, U, missing);
+    int K = 0, I = 0, J = 0;
+    if (missing > 0 || v[4] >= 0.5f) {
+        const fmt::InItem items[] = {fmt::InItem(K), fmt::InItem(I), fmt::InItem(J), fmt::InItem(Q)};
+        const fmt::ReadResult r = mnw_read_text(U.view().substr(0, 40), "(3I10,F10.0)", items);
+        if (!r.ok()) stop_at_line(sim, "LAYER, ROW, COLUMN AND RATE CANNOT BE READ: " + r.message, "GWF1MNW1RP");
+        start0 = 40;
+    } else {
+        K = IFRL(v[0]);
+        I = IFRL(v[1]);
+        J = IFRL(v[2]);
+        Q = v[3];
+        start0 = static_cast<int>(v[5]);  // one position after the rate's last character
+    }
+    if (K < 1 || K > sim.NUMLAY || I < 1 || I > sim.NUMROW || J < 1 || J > sim.NUMCOL) {
+        p.rejected_q += Q;
+        ++p.rejected;
+        return false;
+    }
+    n = static_cast<int>(sim.cell(J, I, K)) + 1;
+    if (std::fabs(sim.HNEW()[n - 1] - static_cast<double>(mnw_headdry(sim))) > SMALL && sim.IBOUND()[n - 1] == 0) {
+        p.rejected_q += Q;
+        ++p.rejected;
+        return false;
+    }
+    return true;
+}
 
-        // Switching fractions.
-        const int k1 = mnw_find(U, "QCUT"), k2 = mnw_find(U, "%CUT");
-        if (k1 + k2 > 0 && std::fabs(Q) > SMALL) {
-            float c[4] = {};
-            int cm = 0;
-            QREAD_FROM(c, 2, U, k1 + k2 + 5, cm);
-            if (cm < 2) {
-                if (cm == 1) c[1] = c[0];
-                if (k1 > 0) {
-                    c[0] = c[0] * 100.0f / Q;
-                    c[1] = c[1] * 100.0f / Q;
-                }
-                r[13] = c[0] / 100.0f;
-                r[14] = c[1] / 100.0f;
-                if (U.view().substr(static_cast<std::size_t>(k1 + k2 + 4)).find("DEFAULT") != std::string_view::npos) {
-                    QoffDef = r[13];
-                    QonDef = r[14];
-                }
-            }
-        }
-        // Nonlinear loss coefficient.
-        r[16] = 0.0f;
-        const int kc = mnw_find(U, "CP:");
-        if (kc > 0 && nonlinear) {
-            float c[3] = {};
-            int cm = 0;
-            QREAD_FROM(c, 1, U, kc + 3, cm);
-            if (cm == 0) r[16] = c[0];
-        }
-        // Site.
-        const int ks = mnw_find(U, "SITE");
-        if (ks > 0) {
-            // Blanks between the separator and the name do not start an empty name.
-            std::size_t i = static_cast<std::size_t>(ks - 1 + 5);
-            while (i < MnwLine::size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-            std::string name;
-            for (; i < MnwLine::size() && name.size() < 32; ++i) {
-                const char c = line[i];
-                if (c == ' ' || c == '\t') break;
-                name += c;
-            }
-            if (name.empty()) stop_at_line(sim, "SITE IS NOT FOLLOWED BY A SITE NAME", "GWF1MNW1RP");
-            en.site = name;
-            const std::size_t last = i - 1;
-            for (std::size_t i = static_cast<std::size_t>(ks - 1); i <= last && i < MnwLine::size(); ++i) U[i] = ' ';
-        }
-        // Node values from the rest of the line.
-        MnwLine R = U;
-        for (int i = 0; i < start0 && i < 256; ++i) R[static_cast<std::size_t>(i)] = ' ';
-        const int kz = mnw_find(R, "ZONE");
-        if (kz > 0)
-            for (std::size_t i = static_cast<std::size_t>(kz - 1); i < MnwLine::size(); ++i) R[i] = ' ';
-        float nv[8] = {};
-        int M = 0;
-        QREAD(nv, 6, R, M);
-        for (int f = 0; f < 6 - M; ++f) r[4 + f] = nv[f];
-        const int m_own = w.NWELL2 + 1;
-        if (M > 0) r[9] = static_cast<float>(m_own);
-        if (M >= 2 || std::fabs(r[8]) > HMAX) r[8] = HREF[n - 1];
-        if (mnw_find(U, "DD") > 0) r[7] = static_cast<float>(S) * r[7] + r[8];
-        if (M > 2) r[7] = static_cast<float>(S) * 1.0E26f;
-        if (M > 3) r[6] = 0.0f;
-        if (M > 4) r[5] = 0.0f;
-        if (M > 5) r[4] = -1.0f;
-        en.multi = mnw_find(R, "MULTI") > 0 && std::fabs(r[5]) > SMALL;
-        en.mn = !en.multi && mnw_find(R, "MN") > 0 && std::fabs(r[5]) > SMALL;
-        if ((en.mn || en.multi) && first_in_call) {
-            io.write(out_unit, "(1X,A)",
+// Qoff and Qon from QCUT (rates) or %CUT (percentages), and with
+// DEFAULT the fractions of the period's later entries.
+void read_switching_fractions(const MnwLine& U, float Q, float* r, PeriodList& p) {
+    const int k1 = mnw_find(U, "QCUT"), k2 = mnw_find(U, "%CUT");
+    if (!(k1 + k2 > 0 && std::fabs(Q) > SMALL)) return;
+    float c[4] = {};
+    int cm = 0;
+    QREAD_FROM(c, 2, U, k1 + k2 + 5, cm);
+    if (cm >= 2) return;
+    if (cm == 1) c[1] = c[0];
+    if (k1 > 0) {
+        c[0] = c[0] * 100.0f / Q;
+        c[1] = c[1] * 100.0f / Q;
+    }
+    r[13] = c[0] / 100.0f;
+    r[14] = c[1] / 100.0f;
+    if (U.view().substr(static_cast<std::size_t>(k1 + k2 + 4)).find("DEFAULT") != std::string_view::npos) {
+        p.QoffDef = r[13];
+        p.QonDef = r[14];
+    }
+}
+
+// The nonlinear loss coefficient after CP:, when the loss is nonlinear.
+void read_loss_coefficient(const MnwLine& U, bool nonlinear, float* r) {
+    r[16] = 0.0f;
+    const int kc = mnw_find(U, "CP:");
+    if (kc > 0 && nonlinear) {
+        float c[3] = {};
+        int cm = 0;
+        QREAD_FROM(c, 1, U, kc + 3, cm);
+        if (cm == 0) r[16] = c[0];
+    }
+}
+
+// The site name after SITE, from the line as read; the keyword,
+// its separator and the name are blanked in U.
+void read_site(Simulation& sim, const MnwLine& line, MnwLine& U, Entry& en) {
+    const int ks = mnw_find(U, "SITE");
+    if (ks <= 0) return;
+    // Blanks between the separator and the name do not start an empty name.
+    std::size_t i = static_cast<std::size_t>(ks - 1 + 5);
+    while (i < MnwLine::size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::string name;
+    for (; i < MnwLine::size() && name.size() < 32; ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t') break;
+        name += c;
+    }
+    if (name.empty()) stop_at_line(sim, "SITE IS NOT FOLLOWED BY A SITE NAME", "GWF1MNW1RP");
+    en.site = name;
+    const std::size_t last = i - 1;
+    for (std::size_t i = static_cast<std::size_t>(ks - 1); i <= last && i < MnwLine::size(); ++i) U[i] = ' ';
+}
+
+// The node values from the rest of the line (QW param,
+// Rw, skin, Hlim, Href, group), their defaults, and whether the node
+// continues the previous entry's well (MN, MULTI).
+void read_node_values(const MnwLine& U, int start0, int m_own, float Href_default, float HMAX, int S, Entry& en) {
+    float* r = en.rec;
+    MnwLine R = U;
+    for (int i = 0; i < start0 && i < 256; ++i) R[static_cast<std::size_t>(i)] = ' ';
+    const int kz = mnw_find(R, "ZONE");
+    if (kz > 0)
+        for (std::size_t i = static_cast<std::size_t>(kz - 1); i < MnwLine::size(); ++i) R[i] = ' ';
+    float nv[8] = {};
+    int M = 0;
+    QREAD(nv, 6, R, M);
+    for (int f = 0; f < 6 - M; ++f) r[4 + f] = nv[f];
+    if (M > 0) r[9] = static_cast<float>(m_own);
+    if (M >= 2 || std::fabs(r[8]) > HMAX) r[8] = Href_default;
+    if (mnw_find(U, "DD") > 0) r[7] = static_cast<float>(S) * r[7] + r[8];
+    if (M > 2) r[7] = static_cast<float>(S) * 1.0E26f;
+    en.unsigned_limit = M > 2 && S == 0;
+    if (M > 3) r[6] = 0.0f;
+    if (M > 4) r[5] = 0.0f;
+    if (M > 5) r[4] = -1.0f;
+    en.multi = mnw_find(R, "MULTI") > 0 && std::fabs(r[5]) > SMALL;
+    en.mn = !en.multi && mnw_find(R, "MN") > 0 && std::fabs(r[5]) > SMALL;
+}
+
+// Appends record REC of the entry EN as node NWELL2+1; more nodes than
+// MXWEL2 stop the run before any record beyond the table is written.
+void append_record(Simulation& sim, const float* rec, const Entry& en, bool own_record, PeriodList& p) {
+    Gwf1Mnw1& w = sim.mnw;
+    if (w.NWELL2 + 1 > w.MXWEL2) {
+        sim.io.write(sim.IULIST, "('0','nwell2(',I4,') IS GREATER THAN mxwel2(',I4,')')", w.NWELL2 + 1, w.MXWEL2);
+        sim.io.write(sim.IULIST, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + " -- STOP EXECUTION (GWF1MNW1RP)");
+        USTOP(" ");
+    }
+    ++w.NWELL2;
+    float* T = w.table(sim);
+    for (int f = 1; f <= MNW_FIELDS; ++f) mnw(T, w.NWELL2, f) = rec[f];
+    w.MNWSITE[static_cast<std::size_t>(w.NWELL2 - 1)] = en.site;
+    p.unsigned_limit.push_back(own_record && en.unsigned_limit);
+}
+
+// The entry of cell n joins the table; a node that continues a
+// well takes the node counter, and MULTI first adds a node for every cell
+// from the previous entry's cell to this one.
+void add_entry(Simulation& sim, Entry& en, int n, PeriodList& p) {
+    Gwf1Mnw1& w = sim.mnw;
+    float* r = en.rec;
+    if ((en.mn || en.multi) && p.first_in_call) {
+        sim.io.write(sim.IULIST, "(1X,A)",
                      "WARNING: " + w.reader.place() +
                          " CONTINUES A WELL, BUT IT IS THE FIRST ENTRY READ IN STRESS "
                          "PERIOD " +
-                         std::to_string(pernum) + "; IT STARTS A NEW WELL");
-            en.mn = en.multi = false;
-        }
-        first_in_call = false;
-
-        auto append = [&](const float* rec, const FixedStr<32>& site) {
-            if (w.NWELL2 + 1 > w.MXWEL2) {
-                io.write(out_unit, "('0','nwell2(',I4,') IS GREATER THAN mxwel2(',I4,')')", w.NWELL2 + 1, w.MXWEL2);
-                io.write(out_unit, "(1X,A)", "MNW1 INPUT, " + w.reader.place() + " -- STOP EXECUTION (GWF1MNW1RP)");
-                USTOP(" ");
-            }
-            ++w.NWELL2;
-            for (int f = 1; f <= MNW_FIELDS; ++f) mnw(T, w.NWELL2, f) = rec[f];
-            w.MNWSITE[static_cast<std::size_t>(w.NWELL2 - 1)] = site;
-        };
-        if (en.multi) {
-            // The well goes on through every cell from the previous entry's
-            // cell to this one, one node per cell.
-            const int prev = IFRL(mnw(T, w.NWELL2, 1));
-            const int step = IDIRECT(prev, n, NUMCOL, NUMROW);
-            if (prev == n || (n - prev) % step != 0)
-                stop_at_line(
-                    sim,
-                    "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " + std::to_string(n),
-                    "GWF1MNW1RP");
-            for (int c = prev + step; c != n; c += step) {
-                float mid[MNW_FIELDS + 1] = {};
-                const int before = w.NWELL2;
-                mid[1] = static_cast<float>(c);
-                for (int f : {4, 5, 6, 9, 16}) mid[f] = mnw(T, before, f);
-                mid[8] = -1.0E31f;
-                mid[7] = static_cast<float>(++counter);
-                append(mid, en.site);
-            }
-            r[8] = -1.0E31f;
-            r[7] = static_cast<float>(++counter);
-        } else if (en.mn) {
-            r[8] = -1.0E31f;
-            r[7] = static_cast<float>(++counter);
-        } else {
-            counter = 1;
-        }
-        append(r, en.site);
+                         std::to_string(sim.PERNUM) + "; IT STARTS A NEW WELL");
+        en.mn = en.multi = false;
     }
-    mnw(T, w.NWELL2 + 1, 8) = 0.0f;
+    p.first_in_call = false;
 
-    // Multi-node wells among the records of this call.
-    for (int i = first_new; i <= w.NWELL2; ++i) {
+    float* T = w.table(sim);
+    if (en.multi) {
+        // The well goes on through every cell from the previous entry's
+        // cell to this one, one node per cell.
+        const int prev = IFRL(mnw(T, w.NWELL2, 1));
+        const int step = IDIRECT(prev, n, sim.NUMCOL, sim.NUMROW);
+        if (prev == n || (n - prev) % step != 0)
+            stop_at_line(
+                sim, "MULTI: THE STEPS FROM CELL " + std::to_string(prev) + " DO NOT REACH CELL " + std::to_string(n),
+                "GWF1MNW1RP");
+        for (int c = prev + step; c != n; c += step) {
+            float mid[MNW_FIELDS + 1] = {};
+            const int before = w.NWELL2;
+            mid[1] = static_cast<float>(c);
+            for (int f : {4, 5, 6, 9, 16}) mid[f] = mnw(T, before, f);
+            mid[8] = -1.0E31f;
+            mid[7] = static_cast<float>(++p.counter);
+            append_record(sim, mid, en, false, p);
+        }
+        r[8] = -1.0E31f;
+        r[7] = static_cast<float>(++p.counter);
+    } else if (en.mn) {
+        r[8] = -1.0E31f;
+        r[7] = static_cast<float>(++p.counter);
+    } else {
+        p.counter = 1;
+    }
+    append_record(sim, r, en, true, p);
+}
+
+// Entry line e of the period's E, in the order above.
+void read_entry(Simulation& sim, int e, int E, PeriodList& p) {
+    Gwf1Mnw1& w = sim.mnw;
+    const MnwLine line = next_line(
+        sim,
+        "ENTRY " + std::to_string(e) + " OF " + std::to_string(E) + " OF STRESS PERIOD " + std::to_string(sim.PERNUM),
+        "GWF1MNW1RP");
+    MnwLine U = mnw_upper(line);
+    int n = 0, start0 = 0;
+    float Q = 0.0f;
+    if (!read_cell_and_rate(sim, U, p, n, Q, start0)) return;
+    Entry en;
+    float* r = en.rec;
+    r[1] = static_cast<float>(n);
+    r[2] = r[3] = r[17] = Q;
+    r[13] = p.QoffDef;
+    r[14] = p.QonDef;
+    const int S = std::fabs(Q) <= SMALL ? 0 : (Q > 0 ? 1 : -1);
+    read_switching_fractions(U, Q, r, p);
+    read_loss_coefficient(U, w.MNWPOWER > 1.001f, r);
+    read_site(sim, line, U, en);
+    read_node_values(U, start0, w.NWELL2 + 1, sim.RX.ptr(w.MNWHREF)[n - 1], p.HMAX, S, en);
+    add_entry(sim, en, n, p);
+}
+
+// Each multi-node well among the records of this call gets its
+// desired rate, summed, on its last node, with the limit and reference of
+// its first line; every node the well's site.
+void group_multi_node_wells(Simulation& sim, const PeriodList& p) {
+    Gwf1Mnw1& w = sim.mnw;
+    float* T = w.table(sim);
+    for (int i = p.first_new; i <= w.NWELL2; ++i) {
         if (!(mnw(T, i, 8) < -1.0E30f && !(mnw(T, i + 1, 8) < -1.0E30f))) continue;
         const int IEND = i, IFIRST = IEND - IFRL(mnw(T, IEND, 7)) + 1;
         const float Hlim0 = mnw(T, IFIRST, 7), Href0 = mnw(T, IFIRST, 8);
@@ -502,62 +553,111 @@ void GWF1MNW1RP(Simulation& sim) {
         mnw(T, IEND, 2) = QTOT;
         mnw(T, IEND, 7) = Hlim0;
         mnw(T, IEND, 8) = Href0;
+        // A first line of rate 0 without a limiting head gives no sign to the
+        // default limit: the well's desired rate does, so that the limit
+        // stays out of reach as for every well that gives none.
+        const int QS = std::fabs(QTOT) <= SMALL ? 0 : (QTOT > 0 ? 1 : -1);
+        if (p.unsigned_limit[static_cast<std::size_t>(IFIRST - p.first_new)] && QS != 0) {
+            mnw(T, IEND, 7) = static_cast<float>(QS) * 1.0E26f;
+            sim.io.write(sim.IULIST,
+                         "(1X,'THE FIRST LINE OF THE MULTI-NODE WELL OF NODES',I5,' TO',I5,' HAS THE RATE 0 AND NO',"
+                         "' LIMITING HEAD:',/1X,'THE WELL''S LIMIT TAKES THE SIGN OF ITS DESIRED RATE',1P,E12.4,"
+                         "' AND IS',E12.4)",
+                         IFIRST, IEND, QTOT, mnw(T, IEND, 7));
+        }
     }
+}
+
+// The rejected entries, then the list of nodes with their
+// cell-to-well conductances (kept in field 11).
+void print_well_list(Simulation& sim, const PeriodList& p) {
+    Units& io = sim.io;
+    Gwf1Mnw1& w = sim.mnw;
+    const int out_unit = sim.IULIST;
+    const int NUMCOL = sim.NUMCOL, NUMROW = sim.NUMROW;
+    float* T = w.table(sim);
+    if (p.rejected > 0) {
+        io.write(out_unit, "('0',5X,I5,A50)", p.rejected, " wells were outside of the model domain.");
+        io.write(out_unit, "('0',A34,G14.5)", "The rejected pumpage totaled: ", p.rejected_q);
+    }
+    io.write(out_unit, "('0',10X,I5,' MNW WELLS')", w.NWELL2);
+    io.write(out_unit,
+             "(3X,' No.',3X,'Lay',3X,'Row',3X,'Col',4X,'Stress',3X,'QW param',6X,'Rw',7X,'Skin',4X,'WL Limit',4X,"
+             "'WL Refer',3X,'NonLinear Cp',2X,'QW Group',2X,'Cell-To-Well',2X,'Min-Qoff',2X,'Min-Qon',2X,"
+             "'Site Identifier ')");
+    const MnwAquifer A = mnw_aquifer(sim);
+    const fmt::CompiledFormat& row = fmt::compile("(1X,4I6,6(1X,G10.4),G13.6,I10,G13.6,2F10.3,2X,A32)");
+    float lim = 0.0f, ref = 0.0f;
+    for (int m = 1; m <= w.NWELL2; ++m) {
+        const int n = IFRL(mnw(T, m, 1));
+        const int K = (n - 1) / (NUMCOL * NUMROW) + 1, I = ((n - 1) % (NUMCOL * NUMROW)) / NUMCOL + 1,
+                  J = (n - 1) % NUMCOL + 1;
+        const float Rw = mnw(T, m, 5);
+        float C = 0.0f;
+        if (Rw >= -SMALL) {
+            C = CEL2WEL(A, n, Rw, mnw(T, m, 6), mnw(T, m, 3), mnw(T, m, 16));
+            if (Rw < SMALL) C *= 1000.0f;
+        } else {
+            C = -Rw;
+        }
+        mnw(T, m, 11) = C;
+        if (mnw(T, m, 8) <= 1.0E30f) {
+            lim = mnw(T, m, 7);
+            ref = mnw(T, m, 8);
+        } else if (mnw(T, m, 7) < 1.0E30f) {
+            const int iend = IFRL(mnw(T, m, 7));
+            lim = mnw(T, iend, 7);
+            ref = mnw(T, iend, 8);
+        }
+        io.write(out_unit, row, m, K, I, J, mnw(T, m, 3), mnw(T, m, 4), Rw, mnw(T, m, 6), lim, ref, mnw(T, m, 16),
+                 IFRL(mnw(T, m, 9)), C, mnw(T, m, 13) * 100.0f, mnw(T, m, 14) * 100.0f,
+                 w.MNWSITE[static_cast<std::size_t>(m - 1)]);
+    }
+}
+
+// At time zero, the index lines of the BYNODE file (a line per
+// node) and of the QSUM file (a line per multi-node well).
+void write_site_index_lines(Simulation& sim) {
+    Units& io = sim.io;
+    const Gwf1Mnw1& w = sim.mnw;
+    float* T = sim.mnw.table(sim);
+    if (w.MNWFILES[1] != 0)
+        for (int m = 1; m <= w.NWELL2; ++m)
+            io.write(std::abs(w.MNWFILES[1]), "(A32,1X,2I8)", w.MNWSITE[static_cast<std::size_t>(m - 1)], m,
+                     IFRL(mnw(T, m, 1)));
+    if (w.MNWFILES[2] != 0)
+        for (int m = 1; m <= w.NWELL2; ++m)
+            if (mnw(T, m, 8) > 1.0E30f && mnw(T, m, 7) < 1.0E30f)
+                io.write(std::abs(w.MNWFILES[2]), "(A32,1X,I5.5,'-',I5.5)", w.MNWSITE[static_cast<std::size_t>(m - 1)],
+                         m, IFRL(mnw(T, m, 7)));
+}
+
+}  // namespace
+
+void GWF1MNW1RP(Simulation& sim) {
+    Gwf1Mnw1& w = sim.mnw;
+    w.MNWTOL = sim.HCLOSE;
+    w.formulated_conductances = false;
+    if (w.MNWSITE.size() < static_cast<std::size_t>(w.MXWEL2))
+        w.MNWSITE.resize(static_cast<std::size_t>(w.MXWEL2), FixedStr<32>("NO-PRINT"));
+
+    PeriodList p;
+    p.HMAX = reference_heads(sim);
+    const int E = entry_count(sim);
+    if (E <= 0) return;
+    p.first_new = w.NWELL2 + 1;
+    for (int e = 1; e <= E; ++e) read_entry(sim, e, E, p);
+    float* T = w.table(sim);
+    mnw(T, w.NWELL2 + 1, 8) = 0.0f;
+
+    group_multi_node_wells(sim, p);
     for (int m = 1; m <= w.NWELL2; ++m) mnw(T, m, 15) = mnw(T, m, 2);
 
-    if (w.MNWPRT == 0) {
-        if (rejected > 0) {
-            io.write(out_unit, "('0',5X,I5,A50)", rejected, " wells were outside of the model domain.");
-            io.write(out_unit, "('0',A34,G14.5)", "The rejected pumpage totaled: ", rejected_q);
-        }
-        io.write(out_unit, "('0',10X,I5,' MNW WELLS')", w.NWELL2);
-        io.write(out_unit,
-                 "(3X,' No.',3X,'Lay',3X,'Row',3X,'Col',4X,'Stress',3X,'QW param',6X,'Rw',7X,'Skin',4X,'WL Limit',4X,"
-                 "'WL Refer',3X,'NonLinear Cp',2X,'QW Group',2X,'Cell-To-Well',2X,'Min-Qoff',2X,'Min-Qon',2X,"
-                 "'Site Identifier ')");
-        const MnwAquifer A = mnw_aquifer(sim);
-        const fmt::CompiledFormat& row = fmt::compile("(1X,4I6,6(1X,G10.4),G13.6,I10,G13.6,2F10.3,2X,A32)");
-        float lim = 0.0f, ref = 0.0f;
-        for (int m = 1; m <= w.NWELL2; ++m) {
-            const int n = IFRL(mnw(T, m, 1));
-            const int K = (n - 1) / (NUMCOL * NUMROW) + 1, I = ((n - 1) % (NUMCOL * NUMROW)) / NUMCOL + 1,
-                      J = (n - 1) % NUMCOL + 1;
-            const float Rw = mnw(T, m, 5);
-            float C = 0.0f;
-            if (Rw >= -SMALL) {
-                C = CEL2WEL(A, n, Rw, mnw(T, m, 6), mnw(T, m, 3), mnw(T, m, 16));
-                if (Rw < SMALL) C *= 1000.0f;
-            } else {
-                C = -Rw;
-            }
-            mnw(T, m, 11) = C;
-            if (mnw(T, m, 8) <= 1.0E30f) {
-                lim = mnw(T, m, 7);
-                ref = mnw(T, m, 8);
-            } else if (mnw(T, m, 7) < 1.0E30f) {
-                const int iend = IFRL(mnw(T, m, 7));
-                lim = mnw(T, iend, 7);
-                ref = mnw(T, iend, 8);
-            }
-            io.write(out_unit, row, m, K, I, J, mnw(T, m, 3), mnw(T, m, 4), Rw, mnw(T, m, 6), lim, ref, mnw(T, m, 16),
-                     IFRL(mnw(T, m, 9)), C, mnw(T, m, 13) * 100.0f, mnw(T, m, 14) * 100.0f,
-                     w.MNWSITE[static_cast<std::size_t>(m - 1)]);
-        }
-    } else {
-        io.print(out_unit, "WELLS WILL NOT BE PRINTED");
-    }
-
-    if (sim.TSIM < 1.0E-26f) {
-        if (w.MNWFILES[1] != 0)
-            for (int m = 1; m <= w.NWELL2; ++m)
-                io.write(std::abs(w.MNWFILES[1]), "(A32,1X,2I8)", w.MNWSITE[static_cast<std::size_t>(m - 1)], m,
-                         IFRL(mnw(T, m, 1)));
-        if (w.MNWFILES[2] != 0)
-            for (int m = 1; m <= w.NWELL2; ++m)
-                if (mnw(T, m, 8) > 1.0E30f && mnw(T, m, 7) < 1.0E30f)
-                    io.write(std::abs(w.MNWFILES[2]), "(A32,1X,I5.5,'-',I5.5)",
-                             w.MNWSITE[static_cast<std::size_t>(m - 1)], m, IFRL(mnw(T, m, 7)));
-    }
+    if (w.MNWPRT == 0)
+        print_well_list(sim, p);
+    else
+        sim.io.print(sim.IULIST, "WELLS WILL NOT BE PRINTED");
+    if (sim.TSIM < 1.0E-26f) write_site_index_lines(sim);
 }
 
 }  // namespace vld

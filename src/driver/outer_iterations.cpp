@@ -57,6 +57,7 @@ int start_solution(Simulation& sim) {
     sim.CONVFLG = 0;
     sim.SOLVEFLG = 1;
     sim.empty_soil_cells = 0;
+    sim.found_not_finite = false;
     return iteration_limit(sim);
 }
 
@@ -95,6 +96,11 @@ void call_solvers(Simulation& sim, DriverServices& svc, const SolveRequest& requ
 void outer_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
     const int iterations = start_solution(sim);
+    // Adaptive time stepping solves a step that does not converge again,
+    // shorter, from the heads at its start, when no observation, sensitivity
+    // or estimation process takes the step as it is: a head change that is not
+    // a finite number is then one more way not to converge.
+    sim.unconverged_when_not_finite = has(sim, slot::ATS) && sim.PROCMODE == -3;
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         stop_if_interrupted(sim);
@@ -141,8 +147,9 @@ void outer_iterations(Simulation& sim, DriverServices& svc) {
         }
         if (sim.CONVFLG == 1) return;
         // Soil cells whose equations are empty stay so in the iterations
-        // that follow: the step ends as one that does not converge.
-        if (sim.empty_soil_cells > 0) break;
+        // that follow, and heads that are not finite cannot be iterated on:
+        // the step ends as one that does not converge.
+        if (sim.empty_soil_cells > 0 || sim.found_not_finite) break;
     }
     // Not converged within the iteration limit.
     iteration_limit_reached(sim);

@@ -51,6 +51,7 @@ void derivative_terms(Simulation& sim, DriverServices& svc) {
 PositionEnd sensitivity_iterations(Simulation& sim, DriverServices& svc) {
     DriverState& d = sim.drv;
     const int iterations = start_solution(sim);
+    sim.unconverged_when_not_finite = false;  // a sensitivity solution is never solved again
     for (int k = 1; k <= iterations; ++k) {
         sim.ITERNUM = k;
         svc.SEN1BAS6FM(sim);

@@ -9,7 +9,6 @@
 #include "context/simulation.hpp"
 #include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
-#include "platform/int_power.hpp"
 #include "platform/report_stop.hpp"
 
 namespace vld {
@@ -95,13 +94,7 @@ void GWF1BAS6ST(Units& io, int NTSTEP, float& DELT, float TSMULT, float& TPER, i
              "('1'/28X,'STRESS PERIOD NO. ',I4,', LENGTH =',G15.7/28X,47('-')//30X,'NUMBER OF TIME STEPS =',I6//31X,"
              "'MULTIPLIER FOR DELT =',F10.3)",
              PERNUM, PERLEN, NTSTEP, TSMULT);
-    DELT = PERLEN / static_cast<float>(NTSTEP);
-    if (TSMULT != 1.0f) {
-        // First term of the geometric series of NTSTEP steps that sums to PERLEN.
-        const float A = (1.0f - TSMULT) * PERLEN;
-        const double power = int_power(static_cast<double>(TSMULT), NTSTEP);
-        DELT = static_cast<float>(static_cast<double>(A) / (1.0 - power));
-    }
+    DELT = first_step_length(PERLEN, NTSTEP, TSMULT);
     io.write(IULIST, "(1X/28X,'INITIAL TIME STEP SIZE =',G15.7)", DELT);
     TPER = 0.0f;
 }

@@ -14,6 +14,7 @@
 
 #include "global/glo1bas6.hpp"
 #include "global/utl6.hpp"
+#include "platform/int_power.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -403,6 +404,13 @@ void reserve_grid_arrays(GlobalState& sim) {
 // Read phase
 // ---------------------------------------------------------------------------
 
+float first_step_length(float PERLEN, int NTSTEP, float TSMULT) {
+    if (TSMULT == 1.0f) return PERLEN / static_cast<float>(NTSTEP);
+    const float A = (1.0f - TSMULT) * PERLEN;
+    const double power = int_power(static_cast<double>(TSMULT), NTSTEP);
+    return static_cast<float>(static_cast<double>(A) / (1.0 - power));
+}
+
 void GLO1BAS6RP(GlobalState& sim) {
     Units& io = sim.io;
     const int IUGLOB = sim.IUGLOB;
@@ -426,16 +434,17 @@ void GLO1BAS6RP(GlobalState& sim) {
     };
     check_widths(sim.DELR(), NC, "DELR", "COLUMN");
     check_widths(sim.DELC(), NR, "DELC", "ROW");
-    // A width below the smallest normal single-precision number has no
-    // finite reciprocal, and the terms that divide by it (well radii,
-    // anisotropic transmissivities, velocities) would not be finite.
+    // A width below the smallest normal single-precision number holds fewer
+    // significant digits, and the terms that divide by it or by its products
+    // (well radii, anisotropic transmissivities, velocities) may not be
+    // finite. The bound is printed with the nine digits that name it.
     constexpr float SMALLEST_WIDTH = std::numeric_limits<float>::min();
     auto check_small = [&](const float* w, int n, const char* name, const char* index) {
         for (int i = 1; i <= n; ++i) {
             if (w[i - 1] >= SMALLEST_WIDTH) continue;
             io.write(IUGLOB,
-                     "(1X,/1X,A,' OF ',A,I6,' IS',1P,G14.6,': ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH',"
-                     "' MUST BE AT LEAST',G14.6,' -- STOP EXECUTION (GLO1BAS6RP)')",
+                     "(1X,/1X,A,' OF ',A,I6,' IS',1P,G14.6,': BELOW THE SMALLEST NORMAL SINGLE-PRECISION NUMBER;',"
+                     "' A CELL WIDTH MUST BE AT LEAST ',E14.8,' -- STOP EXECUTION (GLO1BAS6RP)')",
                      name, index, i, w[i - 1], SMALLEST_WIDTH);
             USTOP(" ");
         }
@@ -537,6 +546,17 @@ void GLO1BAS6RP(GlobalState& sim) {
             period_error(" PERLEN MUST NOT BE 0.0 FOR TRANSIENT STRESS PERIODS");
         if (sim.TSMULT[N] <= 0.0f) period_error(" TSMULT MUST BE GREATER THAN 0.0");
         if (sim.PERLEN[N] < 0.0f) period_error(" PERLEN CANNOT BE LESS THAN 0.0 FOR ANY STRESS PERIOD");
+        // A multiplier so large that (1 - TSMULT) x PERLEN, or its power,
+        // passes the single-precision range gives the first step no finite
+        // length, and every later step follows from the first.
+        if (!std::isfinite(first_step_length(sim.PERLEN[N], sim.NTSTEP[N], sim.TSMULT[N]))) {
+            io.write(IUGLOB,
+                     "(1X,/1X,'TSMULT OF STRESS PERIOD ',I0,' IN THE DISCRETIZATION FILE ON UNIT ',I0,' (FILE \"',A,"
+                     "'\") IS',1P,E12.4,':',/1X,'THE FIRST OF THE ',I0,' TIME STEPS OF THE PERIOD, OF LENGTH',E12.4,"
+                     "', HAS NO FINITE LENGTH -- STOP EXECUTION (GLO1BAS6RP)')",
+                     N, dis_unit, io.name_of(dis_unit), sim.TSMULT[N], sim.NTSTEP[N], sim.PERLEN[N]);
+            USTOP(" ");
+        }
     }
 
     if (any_transient && !any_steady) {

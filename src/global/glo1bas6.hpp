@@ -96,8 +96,13 @@ void GLO1BAS6AL(GlobalState& sim);
 // array. GLO1BAS6AL calls it once the confining beds are known.
 void reserve_grid_arrays(GlobalState& sim);
 // Global read phase: cell widths, elevations, the stress-period table and the
-// zone and multiplier arrays.
+// zone and multiplier arrays. A period whose first time step would not have a
+// finite length stops the run, naming TSMULT and the period.
 void GLO1BAS6RP(GlobalState& sim);
+// The length of the first time step of a period of length PERLEN in NTSTEP
+// steps, each TSMULT times the one before: the first term of the geometric
+// series that sums to PERLEN (PERLEN / NTSTEP when TSMULT is 1).
+float first_step_length(float PERLEN, int NTSTEP, float TSMULT);
 // Parameter count check once the packages have defined their parameters:
 // reports the count, and stops when the table overflowed or when one of the
 // first NPLIST slots is listed by the sensitivity input (SENFLG > 0) but

@@ -229,6 +229,14 @@ struct GlobalState {
     // solve does not converge (solvers/solver_support.hpp).
     std::int32_t soil_types_loc = 0;
     int empty_soil_cells = 0;  // soil cells the last solve call found with an empty equation
+
+    // --- head changes that are not finite numbers ------------------------------
+    // Set by the driver for a flow solution that adaptive time stepping solves
+    // again when it does not converge: a solve call that finds a head change
+    // or residual that is not a finite number then ends the solution as one
+    // that does not converge, instead of failing the run through IFAIL.
+    bool unconverged_when_not_finite = false;
+    bool found_not_finite = false;  // the last solve call found such a value
 };
 
 }  // namespace vld

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "global/one_record.hpp"
-#include "global/para_non.hpp"
 #include "global/global_state.hpp"
 #include "global/utl6.hpp"
 #include "platform/report_stop.hpp"
@@ -102,11 +101,14 @@ double adapted_damping(double largest, double previous, double damping, float DA
 }
 
 // A head change or residual that is not a finite number: the message goes
-// to the listing file and the error file, and the run ends through the error
-// stop, which keeps the error file and points the user to it.
-[[noreturn]] void stop_not_finite(GlobalState& sim, const mg::GmgLibrary& lib) {
+// to the listing file and the error file and IFAIL is set, so that the driver
+// ends the run through the error stop, which keeps the error file and points
+// the user to it; or, when the flow solution ends as one that does not
+// converge, to the listing file alone, saying that the step is solved again.
+void report_not_finite(GlobalState& sim, const mg::GmgLibrary& lib) {
     int col = 0, row = 0, lay = 0;
     const bool located = mg::head_change_not_finite(lib, col, row, lay);
+    const bool solved_again = solver::not_finite_ends_unconverged(sim);
     auto report = [&](int unit) {
         sim.io.write(unit,
                      "(/1X,'GMG SOLVER: THE HEAD CHANGE OR THE RESIDUAL IS NOT A FINITE NUMBER',"
@@ -115,14 +117,18 @@ double adapted_damping(double largest, double previous, double damping, float DA
         if (located)
             sim.io.write(unit, "(1X,'FIRST CELL WITH A NON-FINITE HEAD CHANGE (COL,ROW,LAY): (',I6,',',I6,',',I6,')')",
                          col, row, lay);
+        if (solved_again) {
+            solver::write_solved_again(sim);
+            return;
+        }
         sim.io.write(unit,
                      "(1X,'CHECK THE CONDUCTANCES, STORAGE TERMS AND STRESSES OF THE MODEL.',"
                      "'  -- STOP EXECUTION (GMG1AP)')");
     };
     report(sim.IULIST > 0 && sim.io.is_open(sim.IULIST) ? sim.IULIST : CONSOLE);
+    if (solved_again) return;
     if (sim.io.is_open(sim.run.IUERRF)) report(sim.run.IUERRF);
     sim.IFAIL = 1;
-    PLL1SD(sim.run, sim.IFAIL, sim.run.IUERRF, sim.IULIST, sim.IUGLOB);
 }
 
 }  // namespace
@@ -194,8 +200,12 @@ void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, floa
     int col = 1, row = 1, lay = 1;
     mg::GMGMAXDH(lib, largest, col, row, lay);
     int bad_col = 0, bad_row = 0, bad_lay = 0;
-    if (!std::isfinite(R0) || !std::isfinite(final_norm) || mg::head_change_not_finite(lib, bad_col, bad_row, bad_lay))
-        stop_not_finite(sim, lib);
+    if (!std::isfinite(R0) || !std::isfinite(final_norm) ||
+        mg::head_change_not_finite(lib, bad_col, bad_row, bad_lay)) {
+        // The heads keep the values they had before this call.
+        report_not_finite(sim, lib);
+        return;
+    }
 
     if (sim.MXITER == 1 && final_norm <= rclose) {
         g.damping = 1.0;

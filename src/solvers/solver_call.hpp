@@ -34,7 +34,10 @@
 // The routine sets sim.CONVFLG to 1 when the closure criteria are met and to
 // 0 otherwise; a fatal numerical condition is written to the listing file and
 // to the error file and sets sim.IFAIL to 1, after which the driver ends the
-// run.
+// run. A head change or residual that is not a finite number is fatal too,
+// unless the driver has set sim.unconverged_when_not_finite: the routine then
+// says so on the listing file, sets sim.found_not_finite and leaves CONVFLG 0
+// (solver::report_nonfinite, solver_support.hpp).
 #pragma once
 
 namespace vld {

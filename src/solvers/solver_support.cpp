@@ -64,14 +64,30 @@ void stop_on_bad_value(GlobalState& sim, const InputItem& at, std::string_view w
     USTOP(" ");
 }
 
+bool not_finite_ends_unconverged(GlobalState& sim) {
+    sim.found_not_finite = true;
+    sim.CONVFLG = 0;
+    return sim.unconverged_when_not_finite;
+}
+
+void write_solved_again(GlobalState& sim) {
+    sim.io.write(sim.IULIST,
+                 "(1X,'THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE STEP',"
+                 "' AGAIN, SHORTER, FROM THE HEADS AT ITS START')");
+}
+
 void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n) {
     const CellLocation c = locate(n, sim.NUMCOL, sim.NUMROW);
-    write_failure(sim,
-                  "(1X,/,1X,A,': THE HEAD CHANGE OR RESIDUAL AT LAYER',I4,', ROW',I6,', COLUMN',I6,"
-                  "' IS NOT A FINITE NUMBER.'/1X,'THE EQUATIONS HOLD A VALUE THAT IS NOT A NUMBER OR IS TOO LARGE.',"
-                  "'  CHECK INPUT FILES.'/1X,'-- STOP EXECUTION (',A,')')",
-                  routine, c.layer, c.row, c.column, routine);
-    sim.CONVFLG = 0;
+    const std::string finding =
+        "(1X,/,1X,A,': THE HEAD CHANGE OR RESIDUAL AT LAYER',I4,', ROW',I6,', COLUMN',I6,"
+        "' IS NOT A FINITE NUMBER.'/1X,'THE EQUATIONS HOLD A VALUE THAT IS NOT A NUMBER OR IS TOO LARGE.',"
+        "'  CHECK INPUT FILES.'";
+    if (not_finite_ends_unconverged(sim)) {
+        sim.io.write(sim.IULIST, finding + ")", routine, c.layer, c.row, c.column);
+        write_solved_again(sim);
+        return;
+    }
+    write_failure(sim, finding + "/1X,'-- STOP EXECUTION (',A,')')", routine, c.layer, c.row, c.column, routine);
 }
 
 EmptySoilEquations::EmptySoilEquations(GlobalState& sim) : sim_(sim) {

@@ -153,8 +153,18 @@ inline void record_change(float* HMAX, std::int32_t* max_change_cells, int entry
     max_change_cells[3 * (entry - 1) + 2] = at.column;
 }
 
+// Records that a solve call found a head change or residual that is not a
+// finite number (GlobalState::found_not_finite) and clears CONVFLG. Returns
+// whether the flow solution then ends as one that does not converge
+// (GlobalState::unconverged_when_not_finite): the solver writes its finding
+// to the listing file and ends it with write_solved_again. Otherwise it
+// writes the finding through write_failure, and the driver ends the run.
+bool not_finite_ends_unconverged(GlobalState& sim);
+void write_solved_again(GlobalState& sim);
+
 // Reports a head change or residual that is not a finite number at a cell
-// (0-based index) of the solve routine's grid, sets IFAIL and clears CONVFLG.
+// (0-based index) of the solve routine's grid and clears CONVFLG; sets IFAIL
+// unless the solution ends as one that does not converge.
 void report_nonfinite(GlobalState& sim, std::string_view routine, std::int64_t n);
 
 // The soil cells whose equations are empty in one solve call. An active

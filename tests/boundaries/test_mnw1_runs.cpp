@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,39 @@ TEST(Mnw1Runs, AWellHeldAtItsLimitIsWrittenWithTheLimitAsItsHead) {
         EXPECT_GT(Q, -5000.0) << l;  // less than the desired rate: the limit holds it
     }
     EXPECT_EQ(steps, 2);
+}
+
+// A two-node well whose first line has the rate 0 and no limiting head has
+// no limit, as every well that gives none: with a skin of 300 its head falls
+// far below 0, the base of the aquifer, which still gives the desired 800
+// from heads near 60. The MNW term is 800 at every step, the budgets close,
+// the heads are those of the same well whose first line carries the rate,
+// and the listing names the limit taken.
+TEST(Mnw1Runs, AWellWhoseFirstLineHasTheRateZeroAndNoLimitDeliversItsRate) {
+    auto run_with = [](const std::string& entries) {
+        auto m = std::make_unique<btest::Model>();
+        two_wells(*m);
+        m->oc = "HEAD SAVE UNIT 30\n";
+        for (int s = 1; s <= 2; ++s) m->oc += "PERIOD 1 STEP " + std::to_string(s) + "\n  PRINT BUDGET\n  SAVE HEAD\n";
+        m->packages = {{"MNW1", "2 0 0\nSKIN\n2\n" + entries}};
+        m->run();
+        return m;
+    };
+    const auto zero_first = run_with("1 3 3 0 0 0.1 300\n2 3 3 -800 0 0.1 300 MN\n");
+    const auto rate_first = run_with("1 3 3 -800 0 0.1 300\n2 3 3 0 0 0.1 300 MN\n");
+    const auto tables = btest::printed_budgets(zero_first->listing);
+    btest::expect_budgets_close(tables, 2);
+    for (const auto& t : tables) EXPECT_NEAR(t.out.at("MNW"), 800.0, 1e-3);
+    EXPECT_NE(zero_first->listing.find(" THE FIRST LINE OF THE MULTI-NODE WELL OF NODES    1 TO    2 HAS THE RATE 0 "
+                                       "AND NO LIMITING HEAD:\n THE WELL'S LIMIT TAKES THE SIGN OF ITS DESIRED RATE "
+                                       "-8.0000E+02 AND IS -1.0000E+26\n"),
+              std::string::npos);
+    EXPECT_EQ(rate_first->listing.find("THE FIRST LINE OF THE MULTI-NODE WELL"), std::string::npos);
+    const auto a = zero_first->heads(5, 5), b = rate_first->heads(5, 5);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    for (std::size_t r = 0; r < a.size(); ++r)
+        for (std::size_t n = 0; n < a[r].size(); ++n) EXPECT_NEAR(a[r][n], b[r][n], 1e-5) << r << " " << n;
 }
 
 }  // namespace

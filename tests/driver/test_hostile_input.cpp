@@ -83,6 +83,7 @@ struct HostileCase {
     int status = 1;                       // exit status; a run that ends with 0 writes no number that is not finite
     std::vector<std::pair<std::string, std::string>> links = {};  // symbolic links the case makes: name, target
     std::uintmax_t file_size_limit = 0;  // above 0: no file of the run grows beyond this many bytes (RLIMIT_FSIZE)
+    const char* message_too = "";        // a further part of what the run writes, in the same place
     friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -299,6 +300,7 @@ TEST_P(HostileInput, StopsWithAMessageAndExitStatusOne) {
     EXPECT_EQ(r.status, c.status) << screen;
     const std::string where = c.in_listing ? tail_of(s.dir() / listing, 1 << 20) : screen;
     EXPECT_NE(where.find(c.message), std::string::npos) << where.substr(where.size() > 3000 ? where.size() - 3000 : 0);
+    EXPECT_NE(where.find(c.message_too), std::string::npos) << c.message_too;
     expect_whole_records(s, nam, before);
     // No input file, nor the name file, was written to.
     for (const auto& [file, bytes] : bytes_before) EXPECT_EQ(s.read(file), bytes) << file << " changed";
@@ -377,6 +379,22 @@ const std::string kDitchCells =
     "         1         1         3      36.5    1000.0\n         1         1         4      36.5    1000.0\n"
     "         1         1         5      36.5    1000.0\n         1         1         6      36.5    1000.0\n"
     "         1         1         7      36.5    1000.0\n         1         1         8      36.5    1000.0\n";
+// The steady column in 1000 nominal steps under adaptive time stepping: its
+// steps grow until one makes the heads run away.
+const std::vector<Edit> kAdaptiveSteadyColumn = {
+    {"column.dis", "20 1 1 2 4 2", "20 1 1 1 4 2"},
+    {"column.dis", "10.0 40 1.0 TR\n20.0 20 1.0 TR", "100000.0 1000 1.0 SS"},
+    {"column.ref", "\n2.0 2.0\n", "\n2.0 3.0\n"},
+    {"column.ref", "\n2 1\n", "\n1 1\n"},
+    {"column.ref", "1 10.0\n2 30.0", "1 100000.0"},
+    {"column.oc", "PERIOD 1 STEP 40", "PERIOD 1 STEP 1000"}};
+
+// A well of two nodes in the valley aquifer at row 8, column 5, whose
+// first line (layer 1) has the rate 0 and no limiting head, its second line
+// (layer 2, MN) the desired rate of the well, -1500. A radius of 0.1 m and
+// a skin of 300 draw the well head far below 0 from cell heads near 40 m,
+// and the aquifer gives the rate.
+const char* const kRateZeroFirstLine = "2 0 0\nSKIN\n2\n1 8 5 0.0 -1 0.1 300.0\n2 8 5 -1500.0 -1 0.1 300.0 MN\n";
 
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
@@ -697,10 +715,10 @@ INSTANTIATE_TEST_SUITE_P(
             "CONSTANT 46341",
             "ERROR: THE FRACTIONAL CHANGE EXP(D) - 1, WITH D = 495.69 THE CALCULATED CHANGE OF ITS LOGARITHM, IS "
             "1.88141+215 FOR LOG-TRANSFORMED PARAMETER \"C_WEST\" OF VALUE B = 5.0000"},
-        HostileCase{
-            "CellWidthWithoutFiniteReciprocal", "steady_valley", "valley.dis", "350 300 250", "350 1.4e-45 250",
-            " DELR OF COLUMN    10 IS  1.401298E-45: ITS RECIPROCAL IS NOT A FINITE NUMBER; A CELL WIDTH MUST BE "
-            "AT LEAST  1.175494E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{"CellWidthBelowTheSmallestNormalNumber", "steady_valley", "valley.dis", "350 300 250",
+                    "350 1.1754942e-38 250",
+                    " DELR OF COLUMN    10 IS  1.175494E-38: BELOW THE SMALLEST NORMAL SINGLE-PRECISION NUMBER; A CELL "
+                    "WIDTH MUST BE AT LEAST 1.17549435E-38 -- STOP EXECUTION (GLO1BAS6RP)"},
         HostileCase{
             "CellAreaBelowTheSmallestNumber", "unit_aquifers", "uaq.dis", "CONSTANT 100.0\nCONSTANT 100.0",
             "INTERNAL 1.0 (FREE) 0\n100 100 100 100 100 1e-25 100 100 100 100 100 100\nINTERNAL 1.0 (FREE) 0\n"
@@ -888,7 +906,62 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     "",
                     "",
-                    {{"valley.dis", "2 15 20 1 4 2", "2 15 20 1 5 2"}}}),
+                    {{"valley.dis", "2 15 20 1 4 2", "2 15 20 1 5 2"}}},
+        // Messages that say the cause; adaptive steps that recover; the default limit of a multi-node well.
+        HostileCase{
+            "TsmultWithoutAFiniteFirstStep", "transient_drainage", "drain.dis", "10.0 10 1.2 TR", "10.0 10 3.4e38 TR",
+            " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:"
+            "\n THE FIRST OF THE 10 TIME STEPS OF THE PERIOD, OF LENGTH  1.0000E+01, HAS NO FINITE LENGTH -- "
+            "STOP EXECUTION (GLO1BAS6RP)"},
+        HostileCase{
+            "TsmultWithoutAFiniteFirstStepUnderAdaptiveSteps",
+            "transient_drainage",
+            "drain.dis",
+            "10.0 10 1.2 TR",
+            "10.0 10 3.4e38 TR",
+            " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:",
+            true,
+            "drain.ats",
+            "0 100\n5.0 0.01 1.5 2.0\n",
+            {{"drain.nam", "GMG          19  drain.gmg", "GMG          19  drain.gmg\nATS          26  drain.ats"}}},
+        HostileCase{"HeadsThatRunAwayUnderAdaptiveStepsAreSolvedAgain",
+                    "infiltration_column",
+                    "column.nam",
+                    "PCG          19  column.pcg",
+                    "PCG          19  column.pcg\nATS          26  column.ats",
+                    " PCG2AP: THE HEAD CHANGE OR RESIDUAL AT LAYER  19, ROW     1, COLUMN     1 IS NOT A FINITE "
+                    "NUMBER.\n THE EQUATIONS HOLD A VALUE THAT IS NOT A NUMBER OR IS TOO LARGE.  CHECK INPUT FILES.\n"
+                    " THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE STEP "
+                    "AGAIN, SHORTER, FROM THE HEADS AT ITS START\n",
+                    true,
+                    "column.ats",
+                    "0 100000\n1000.0 0.01 2.0 2.0\n",
+                    kAdaptiveSteadyColumn,
+                    {},
+                    "",
+                    "",
+                    0,
+                    {},
+                    0,
+                    " HEAD WILL BE SAVED ON UNIT   50 AT END OF TIME STEP ***, STRESS PERIOD    1"},
+        HostileCase{"MultiNodeWellWithARateZeroFirstLineDeliversItsRate",
+                    "steady_valley",
+                    "valley.nam",
+                    "LIST         10  valley.lst",
+                    "LIST         10  valley.lst\nMNW1         40  valley.mnw",
+                    " THE FIRST LINE OF THE MULTI-NODE WELL OF NODES    1 TO    2 HAS THE RATE 0 AND NO LIMITING "
+                    "HEAD:\n THE WELL'S LIMIT TAKES THE SIGN OF ITS DESIRED RATE -1.5000E+03 AND IS -1.0000E+26\n",
+                    true,
+                    "valley.mnw",
+                    kRateZeroFirstLine,
+                    {},
+                    {},
+                    "",
+                    "",
+                    0,
+                    {},
+                    0,
+                    "MNW =        1500.0000\n"}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // A file-size limit fails the write that exceeds it; the run reports it

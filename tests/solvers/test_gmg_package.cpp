@@ -346,6 +346,36 @@ TEST(GmgClosure, NonFiniteChangeStopsTheRunWithAMessage) {
     }
 }
 
+// When the driver will solve the step again (adaptive time stepping), the
+// same finding ends the solution as one that does not converge: the listing
+// says so, IFAIL stays 0, the error file holds nothing and the heads are left
+// as they were.
+TEST(GmgClosure, NonFiniteChangeEndsAnUnconvergedSolutionThatIsSolvedAgain) {
+    Grid g(9, 4, 1);
+    row_between_heads(g);
+    g.RIGHTSIDE()[g.at(3, 1, 0)] = std::nanf("");
+    const int err = g.run().IUERRF;
+    g.sim().io.open(err, g.dir().path("error.p00"), vld::FileStatus::Replace, vld::FileForm::Formatted);
+    Settings s;
+    s.ioutgmg = 0;
+    g.configure(s.text());
+    g.sim().unconverged_when_not_finite = true;
+    const double before = g.H()[g.at(5, 2, 0)];
+    EXPECT_EQ(g.solve(3, 2), 1);
+    EXPECT_EQ(g.sim().IFAIL, 0);
+    EXPECT_EQ(g.sim().CONVFLG, 0);
+    EXPECT_TRUE(g.sim().found_not_finite);
+    EXPECT_EQ(g.H()[g.at(5, 2, 0)], before);
+    const std::string listing = g.listing();
+    EXPECT_NE(listing.find("GMG SOLVER: THE HEAD CHANGE OR THE RESIDUAL IS NOT A FINITE NUMBER"), std::string::npos);
+    EXPECT_NE(listing.find(" THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE "
+                           "STEP AGAIN, SHORTER, FROM THE HEADS AT ITS START\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("STOP EXECUTION"), std::string::npos);
+    EXPECT_EQ(g.dir().read("error.p00").find("NOT A FINITE NUMBER"), std::string::npos);
+}
+
 TEST(GmgClosure, PivotThatIsNotPositiveStopsTheRun) {
     Grid g(9, 4, 1);
     row_between_heads(g);

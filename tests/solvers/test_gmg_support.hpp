@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "context/simulation.hpp"
+#include "global/para_non.hpp"
 #include "solvers/gmg1.hpp"
 #include "support/sandbox.hpp"
 
@@ -83,17 +84,22 @@ public:
 
     // The driver's outer iteration loop for one time step (ITERNUM from 1);
     // returns the number of outer iterations, with sim.CONVFLG telling
-    // whether the last one closed.
+    // whether the last one closed. A failure the solver reports through
+    // IFAIL ends the run through the error stop, and a head change that is
+    // not a finite number under sim.unconverged_when_not_finite ends the
+    // loop, as in the driver.
     int solve(int step = 1, int period = 1) {
         vld::Simulation& s = *sim_;
         s.STEPNUM = step;
         s.PERNUM = period;
         s.CONVFLG = 0;
+        s.found_not_finite = false;
         int it = 0;
         for (s.ITERNUM = 1; s.ITERNUM <= s.MXITER; ++s.ITERNUM) {
             ++it;
             vld::GMG1AP(s, s.gmg, s.HNEW(), s.HCLOSE, s.RCLOSE, vld::SolvePass::Flow);
-            if (s.CONVFLG == 1) break;
+            if (s.IFAIL > 0) vld::PLL1SD(s.run, s.IFAIL, s.run.IUERRF, s.IULIST, s.IUGLOB);
+            if (s.CONVFLG == 1 || s.found_not_finite) break;
         }
         return it;
     }

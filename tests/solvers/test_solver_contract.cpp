@@ -28,9 +28,8 @@ struct ContractSolver {
 };
 
 // The solvers of the contract: a new solver adds its line here. (The
-// multigrid solver is held to its own tests, test_gmg_*.cpp: on a head
-// change that is not a finite number it ends the run itself, through the
-// error stop, instead of setting IFAIL for the driver.)
+// multigrid solver is held to its own tests, test_gmg_*.cpp: its report of
+// a head change that is not a finite number has words of its own.)
 const ContractSolver CONTRACT_SOLVERS[] = {
     {Which::PCG, [](float h) { return tight_input(Which::PCG, h); },
      [](float h) { return tight_input(Which::PCG, h); }},
@@ -70,6 +69,35 @@ TEST_P(SolverContract, NonFiniteEquationsNeverPassClosure) {
         EXPECT_NE(r.error_file().find("IS NOT A FINITE NUMBER"), std::string::npos) << r.error_file();
         EXPECT_NE(r.listing().find("IS NOT A FINITE NUMBER.\n"), std::string::npos);
     }
+}
+
+// When the driver will solve the step again (adaptive time stepping), the
+// same finding ends the solution as one that does not converge: the listing
+// says so, IFAIL stays 0 and the error file holds nothing.
+TEST_P(SolverContract, NonFiniteEquationsEndAnUnconvergedSolutionThatIsSolvedAgain) {
+    Grid g(5, 4, 2);
+    for (std::size_t n = 0; n < g.cells(); ++n) {
+        g.cr[n] = g.cc[n] = 2.0f;
+        g.cv[n] = 1.0f;
+    }
+    g.fix(1, 1, 1, 3.0);
+    g.rightside[g.at(3, 2, 2)] = std::numeric_limits<float>::quiet_NaN();
+    SolverRun r(g, GetParam().which, GetParam().input(1e-3f));
+    vld::Simulation& sim = r.sim();
+    sim.unconverged_when_not_finite = true;
+    sim.ITERNUM = 1;
+    sim.CONVFLG = 1;
+    r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
+    EXPECT_EQ(sim.IFAIL, 0);
+    EXPECT_EQ(sim.CONVFLG, 0);
+    EXPECT_TRUE(sim.found_not_finite);
+    const std::string listing = r.listing();
+    EXPECT_NE(listing.find("IS NOT A FINITE NUMBER.\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE "
+                           "STEP AGAIN, SHORTER, FROM THE HEADS AT ITS START\n"),
+              std::string::npos);
+    EXPECT_EQ(listing.find("STOP EXECUTION"), std::string::npos);
+    EXPECT_EQ(r.error_file().find("NOT A FINITE NUMBER"), std::string::npos);
 }
 
 TEST_P(SolverContract, UnconfinedFlowBetweenTwoHeadsMatchesDupuit) {

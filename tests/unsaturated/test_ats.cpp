@@ -33,6 +33,19 @@ std::vector<double> step_ends(const std::string& text, int NUMLAY) {
     return out;
 }
 
+// A column of NUMLAY soil cells of 0.5 m whose bottom cell holds the water
+// table, solved with up to 100 outer iterations to 1e-5.
+ColumnModel held_column(int NUMLAY) {
+    ColumnModel m;
+    m.NUMLAY = NUMLAY;
+    m.DZ = 0.5;
+    m.mxiter = 100;
+    m.hclose = 1e-5;
+    m.rclose = 1e-5;
+    m.ibound = [NUMLAY](int, int K) { return K == NUMLAY ? -1 : 1; };
+    return m;
+}
+
 }  // namespace
 
 // Nominal steps of length 1 in a period of 10: a step carries the number of
@@ -248,13 +261,7 @@ TEST(AdaptiveSteps, DiffusionUnderAdaptiveStepsFollowsErfc) {
 // the rate times the period length) and the water the column took up (the
 // soil moisture and both storage terms) is the rain, to 1e-4.
 TEST(AdaptiveSteps, SharpWettingFrontThatFixedStepsCannotTakeConvergesUnderAdaptiveSteps) {
-    ColumnModel m;
-    m.NUMLAY = 20;
-    m.DZ = 0.5;
-    m.mxiter = 100;
-    m.hclose = 1e-5;
-    m.rclose = 1e-5;
-    m.ibound = [](int, int K) { return K == 20 ? -1 : 1; };
+    ColumnModel m = held_column(20);
     m.start = [](int, int) { return 1.0; };
     m.periods = {StressPeriod{10.0, 5, 1.0, false, 0.02}};
     // Saturations at every step (their headers give each step's end);
@@ -291,4 +298,50 @@ TEST(AdaptiveSteps, SharpWettingFrontThatFixedStepsCannotTakeConvergesUnderAdapt
         taken_up += r.volumes(term).second - r.volumes(term).first;
     const auto heads = r.volumes("   CONSTANT HEAD");
     EXPECT_NEAR(taken_up, rain.first - (heads.second - heads.first), 1e-4 * rain.first);
+}
+
+// A steady 20 m column of the loamy sand (40 cells of 0.5 m) under 20 mm/d
+// of rain over a water table at the centre of its bottom cell, from a
+// pressure head of -0.5 m, in one steady period of 1000 days whose first
+// step spans it all: that step's heads run away (a head change that is not
+// a finite number), the step counts as one that does not converge and is
+// solved again, shorter, from the heads at its start; the steps then grow
+// back and the column comes to rest at the closed-form profile of Darcy's
+// law, q = K(h) (dh/dz + 1), integrated up from the water table: to 1 mm
+// where K(h) = q (the cells above the lowest 2 m) and to 0.1 m in the three
+// cells above the table, where the profile bends within a cell of 0.5 m.
+// The moisture term acts in steady periods too: the water the column
+// released as it drained to that profile and the rain leave it through the
+// specified head, to 1e-4.
+TEST(AdaptiveSteps, HeadsThatRunAwayAreSolvedAgainShorterAndReachTheSteadyProfile) {
+    const double q = 0.02;
+    ColumnModel m = held_column(40);
+    m.TOP = 20.0;
+    m.start = [&m](int, int K) { return K == 40 ? m.centre_of(40) : m.centre_of(K) - 0.5; };
+    m.periods = {StressPeriod{1000.0, 1, 1.0, true, q}};
+    m.ref = ref_file("0\n1 400\n2 0 0\n-0.0001 -100.0\n", kLoamySand, 40);
+    m.extra_entries = "ATS 30 m.ats\n";
+    m.extra_files = {{"m.ats", "0 100000\n1000.0 0.001 1.5 2.0\n"}};
+    ModelRun r(m);
+    ASSERT_FALSE(r.stopped()) << r.stop_message();
+    const std::string listing = r.listing();
+    EXPECT_NE(listing.find("PCG2AP: THE HEAD CHANGE OR RESIDUAL AT LAYER"), std::string::npos);
+    EXPECT_NE(listing.find(" THE FLOW SOLUTION OF THE TIME STEP DOES NOT CONVERGE: ADAPTIVE TIME STEPPING SOLVES THE "
+                           "STEP AGAIN, SHORTER, FROM THE HEADS AT ITS START\n"),
+              std::string::npos);
+    EXPECT_FLOAT_EQ(r.sim().TPER, 1000.0f);
+
+    const std::vector<double> exact = steady_flux_profile(VanGenuchten{2.0, 2.0, 0.1}, q, 1.0, 40, m.DZ);
+    EXPECT_NEAR(exact[1], -0.761, 5e-4);
+    for (int K = 1; K < 40; ++K)
+        EXPECT_NEAR(r.head(1, K) - m.centre_of(K), exact[K], K <= 36 ? 1e-3 : 0.1) << "layer " << K;
+
+    const auto rain = r.volumes("        RECHARGE");
+    EXPECT_NEAR(rain.first, q * 1000.0, 1e-4 * q * 1000.0);
+    double released = 0.0;
+    for (const char* term : {"   SOIL MOISTURE", "   UNSAT STORAGE", "         STORAGE"})
+        released += r.volumes(term).first - r.volumes(term).second;
+    EXPECT_GT(released, 0.0);
+    const auto heads = r.volumes("   CONSTANT HEAD");
+    EXPECT_NEAR(heads.second - heads.first, rain.first + released, 1e-4 * rain.first);
 }
