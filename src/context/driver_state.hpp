@@ -79,6 +79,13 @@ struct DriverState {
     // 1 during the period's first step, whatever STEPNUM says (under adaptive
     // time stepping several steps carry number 1).
     int period_steps_begun = 0;
+    // The largest percent discrepancy of the rates in a time step's
+    // volumetric budget so far in the run, and the step, period and pass it
+    // was in (step 0 while there is none).
+    struct LargestDiscrepancy {
+        float percent = 0.0f;
+        int step = 0, period = 0, pass = 0;
+    } largest_discrepancy;
 
     // --- transport link --------------------------------------------------------------
     int ALLSTEADY = 0;   // 1: no stress period is transient

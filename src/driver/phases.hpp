@@ -41,6 +41,9 @@ void time_steps(Simulation& sim, DriverServices& svc);
 void outer_iterations(Simulation& sim, DriverServices& svc);
 // Output control and the budget phase of the step.
 void step_budgets(Simulation& sim, DriverServices& svc);
+// Notes the discrepancy of the rates in the step's volumetric budget when it
+// is the largest of the run so far.
+void note_budget_discrepancy(Simulation& sim);
 // The transport link file of the step.
 void step_link_output(Simulation& sim, DriverServices& svc);
 // Head and package output and the observations of the step.
@@ -51,6 +54,10 @@ void sensitivity_solves(Simulation& sim, DriverServices& svc);
 // Elapsed time, closing of the name file's units, release in batch mode and
 // the error file outside it.
 void end_simulation(Simulation& sim, DriverServices& svc);
+// At the end of a run whose largest budget discrepancy of a time step is
+// above 1 percent: one line on the screen and in the listing that names it
+// and its step.
+void report_budget_discrepancy(Simulation& sim);
 
 // --- shared by the stretches -------------------------------------------------
 

@@ -1,8 +1,10 @@
 // The end of one simulation.
+#include <cmath>
 #include <string>
 
 #include "driver/phases.hpp"
 #include "global/glo1bas6.hpp"
+#include "platform/format.hpp"
 #include "platform/interrupt.hpp"
 
 namespace vld {
@@ -31,10 +33,24 @@ void report_non_finite_output(Simulation& sim) {
 
 }  // namespace
 
+void report_budget_discrepancy(Simulation& sim) {
+    const DriverState::LargestDiscrepancy& largest = sim.drv.largest_discrepancy;
+    if (!(std::fabs(largest.percent) > 1.0f)) return;
+    const std::string pass =
+        sim.PESFLG > 0 ? " (PARAMETER-ESTIMATION PASS " + std::to_string(largest.pass) + ")" : std::string();
+    const std::string line =
+        fmt::sprint("(A,I0,A,I0,A,A,F0.2,A)", "WARNING: THE VOLUMETRIC BUDGET OF TIME STEP ", largest.step,
+                    " OF STRESS PERIOD ", largest.period, pass, " IS OUT OF BALANCE BY ", largest.percent,
+                    " PERCENT, THE LARGEST DISCREPANCY OF THE RUN: ABOVE 1 PERCENT, ITS HEADS AND FLOWS MAY BE WRONG");
+    sim.io.write(sim.IULIST, "(/,1X,A)", line);
+    sim.io.write(CONSOLE, "(1X,A)", line);
+}
+
 void end_simulation(Simulation& sim, DriverServices& svc) {
     Run& run = sim.run;
     // The subsidence restart records first.
     if (has(sim, slot::SUB)) svc.GWF1SUB1SV(sim);
+    report_budget_discrepancy(sim);
     GLO1BAS6ET(run, sim.RUNSTART, sim.IUGLOB, sim.PTIMEFLG, sim.NNOTICE);
     // A stop signal noted since the last time step (a screen closed by the
     // end-of-run lines above, a SIGTERM during the final reports) ends the

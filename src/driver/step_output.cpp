@@ -1,6 +1,11 @@
 // The output half of a time step: output control and budgets, the transport
 // link file, head and package output and the observations of the step.
+#include <array>
+#include <cmath>
+#include <span>
+
 #include "driver/phases.hpp"
+#include "flow/gwf1bas6.hpp"
 
 namespace vld {
 
@@ -64,6 +69,14 @@ void step_budgets(Simulation& sim, DriverServices& svc) {
     if (has(sim, slot::HYD)) svc.GWF1HYD1OT(sim, sim.TSIM);
     // Then UNZ1REF1BD (REF with BCF6, else with LPF).
     if (has(sim, slot::REF) && (has(sim, slot::BCF6) || has(sim, slot::LPF))) svc.UNZ1REF1BD(sim);
+}
+
+void note_budget_discrepancy(Simulation& sim) {
+    const float percent =
+        rate_discrepancy(sim.NBUDTERM, std::span<const std::array<float, 4>>(sim.BUDVAL.data(), sim.BUDVAL.size()));
+    DriverState::LargestDiscrepancy& largest = sim.drv.largest_discrepancy;
+    if (!(std::fabs(percent) > std::fabs(largest.percent))) return;  // a discrepancy that is not finite too
+    largest = {percent, sim.STEPNUM, sim.PERNUM, sim.drv.IPASS};
 }
 
 void step_link_output(Simulation& sim, DriverServices& svc) {

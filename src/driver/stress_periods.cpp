@@ -144,6 +144,7 @@ void time_steps(Simulation& sim, DriverServices& svc) {
 
         // Output of the step.
         step_budgets(sim, svc);
+        note_budget_discrepancy(sim);
         step_link_output(sim, svc);
         step_output_and_observations(sim, svc);
         sensitivity_solves(sim, svc);

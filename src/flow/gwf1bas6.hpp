@@ -115,6 +115,10 @@ void SGWF1BAS6IB(Units& io, const std::int32_t* IOFLG, int STEPNUM, int PERNUM, 
                  int IULIST, int BOUNDSAVUNIT, float TPER, float TSIM, std::string_view BOUNDSAVFMT, int XSECTFLG,
                  int BOUNDLABEL, const std::int32_t* IBOUND);
 
+// The percent discrepancy of the rates of the step in the volumetric budget
+// of terms 1 to NBUDTERM-1, as the budget table prints it (0 when no water
+// flows).
+float rate_discrepancy(int NBUDTERM, std::span<const std::array<float, 4>> BUDVAL);
 // Volumetric budget table of terms 1 to NBUDTERM-1.
 void SGWF1BAS6V(Units& io, int NBUDTERM, std::span<const FixedStr<16>> BUDNAM,
                 std::span<const std::array<float, 4>> BUDVAL, int STEPNUM, int PERNUM, int IULIST);

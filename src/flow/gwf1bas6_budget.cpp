@@ -32,6 +32,16 @@ float percent_discrepancy(float in, float out) {
 
 }  // namespace
 
+float rate_discrepancy(int NBUDTERM, std::span<const std::array<float, 4>> BUDVAL) {
+    const int N = std::min<int>(NBUDTERM - 1, static_cast<int>(BUDVAL.size()));
+    float TOTRIN = 0.0f, TOTROT = 0.0f;
+    for (int i = 0; i < N; ++i) {
+        TOTRIN += BUDVAL[i][2];
+        TOTROT += BUDVAL[i][3];
+    }
+    return percent_discrepancy(TOTRIN, TOTROT);
+}
+
 void SGWF1BAS6V(Units& io, int NBUDTERM, std::span<const FixedStr<16>> BUDNAM,
                 std::span<const std::array<float, 4>> BUDVAL, int STEPNUM, int PERNUM, int IULIST) {
     int N = NBUDTERM - 1;

@@ -907,7 +907,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     "",
                     {{"valley.dis", "2 15 20 1 4 2", "2 15 20 1 5 2"}}},
-        // Messages that say the cause; adaptive steps that recover; the default limit of a multi-node well.
+        // Messages that say the cause; adaptive steps that recover; results out of balance; the default limit of a
+        // multi-node well.
         HostileCase{
             "TsmultWithoutAFiniteFirstStep", "transient_drainage", "drain.dis", "10.0 10 1.2 TR", "10.0 10 3.4e38 TR",
             " TSMULT OF STRESS PERIOD 1 IN THE DISCRETIZATION FILE ON UNIT 2 (FILE \"drain.dis\") IS  3.4000E+38:"
@@ -944,6 +945,39 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     0,
                     " HEAD WILL BE SAVED ON UNIT   50 AT END OF TIME STEP ***, STRESS PERIOD    1"},
+        // The drying soil column solved by D4 without iteration: its first step is out of balance by far more
+        // than the steps whose budgets output control prints.
+        HostileCase{"BudgetOutOfBalanceWithoutIterationIsNamedAtTheEnd",
+                    "infiltration_column",
+                    "column.nam",
+                    "PCG          19  column.pcg",
+                    "DE4          19  column.de4",
+                    "\n WARNING: THE VOLUMETRIC BUDGET OF TIME STEP 1 OF STRESS PERIOD 1 IS OUT OF BALANCE BY -74.78 "
+                    "PERCENT, THE LARGEST DISCREPANCY OF THE RUN: ABOVE 1 PERCENT, ITS HEADS AND FLOWS MAY BE WRONG\n",
+                    true,
+                    "column.de4",
+                    "1 0 0 0\n3 0 1.0 0.0001 1\n",
+                    {},
+                    {},
+                    "",
+                    "",
+                    0},
+        HostileCase{"BudgetOutOfBalanceOfAWidthOf1E20IsNamedOnTheScreen",
+                    "steady_valley",
+                    "valley.dis",
+                    "INTERNAL 1.0 (FREE) 0\n400 400",
+                    "INTERNAL 1.0 (FREE) 0\n1e20 400",
+                    " WARNING: THE VOLUMETRIC BUDGET OF TIME STEP 1 OF STRESS PERIOD 1 IS OUT OF BALANCE BY -31.20 "
+                    "PERCENT, THE LARGEST DISCREPANCY OF THE RUN: ABOVE 1 PERCENT, ITS HEADS AND FLOWS MAY BE WRONG\n"
+                    " Run end date and time",
+                    false,
+                    "",
+                    "",
+                    {},
+                    {},
+                    "",
+                    "",
+                    0},
         HostileCase{"MultiNodeWellWithARateZeroFirstLineDeliversItsRate",
                     "steady_valley",
                     "valley.nam",
