@@ -242,7 +242,8 @@ void read_porosity_parameters(Simulation& sim, int IN, FixedStr<200>& LINE, int&
         int IP = 0;
         FixedStr<4> parameter_type;
         if (a.IADVHUF > 0)
-            UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM);
+            UHUF2PARRP(sim, IN, out_unit, IP, parameter_type, 1, sim.huf.NHGU, sim.huf.UNITNAM,
+                       &a.porosity_unit_clusters);
         else
             UPARARRRP(sim, IN, out_unit, IP, 1, parameter_type, 1, 0, sim.par.NEXTINST);
         if (parameter_type.view() != "PRST" && parameter_type.view() != "PRCB") {
@@ -251,6 +252,8 @@ void read_porosity_parameters(Simulation& sim, int IN, FixedStr<200>& LINE, int&
         }
         sim.par.PARSTATE[IP] = -1;
     }
+    if (!a.porosity_unit_clusters.empty())
+        io.write(out_unit, "(/,1X,'THE UNITS THAT THE CLUSTERS NAME ARE FOUND ONCE THE HUF2 FILE HAS BEEN READ')");
 }
 
 // Item 2, form B: the porosity arrays, by unit or by layer with the beds
@@ -593,6 +596,30 @@ void OBS1ADV2RP(Simulation& sim) {
     print_observation_summary(sim);
     check_tracking_period(sim, IN, read.TMAX);
     read_covariance(sim, IN, read.bad_variance);
+}
+
+void find_porosity_parameter_units(Simulation& sim) {
+    Obs1Adv2& a = sim.adv;
+    if (a.porosity_unit_clusters.empty()) return;
+    Units& io = sim.io;
+    const int IN = sim.TYPEUNIT[slot::ADV2];
+    const int out_unit = sim.IUGLOB;
+    io.write(out_unit, "(/,' HYDROGEOLOGIC UNITS OF THE PARAMETERS DEFINED IN THE ADV PACKAGE')");
+    int parameter = 0;
+    for (const UnitClusterToFind& cluster : a.porosity_unit_clusters) {
+        const FixedStr<10>& name = sim.par.PARNAM[cluster.IP];
+        if (cluster.IP != parameter)
+            io.write(out_unit, "(/,1X,'PARAMETER NAME:',A10,'   TYPE:',A4)", name, sim.par.PARTYP[cluster.IP]);
+        parameter = cluster.IP;
+        if (!find_cluster_unit(sim, out_unit, cluster, sim.huf.NHGU, sim.huf.UNITNAM))
+            stop_adv(sim, IN,
+                     fmt::sprint("('UNIT \"',A,'\" OF CLUSTER',I4,' OF POROSITY PARAMETER \"',A,'\" (ITEM 2) IS ',"
+                                 "'NONE OF THE',I4,' HYDROGEOLOGIC UNITS OF THE HUF2 FILE')",
+                                 cluster.unit.trimmed(), cluster.IC - sim.par.PARSPAN[cluster.IP][1] + 1,
+                                 name.trimmed(), sim.huf.NHGU),
+                     "OBS1ADV2RP");
+    }
+    a.porosity_unit_clusters.clear();
 }
 
 // --- porosity from parameters ------------------------------------------------------------------

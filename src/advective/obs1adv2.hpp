@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/fixed_str.hpp"
+#include "unitflow/hufutl2.hpp"
 
 namespace vld {
 
@@ -59,6 +60,10 @@ struct Obs1Adv2 {
         FixedStr<4> PARTYP;
         std::vector<float> G;
     } sens;
+    // The clusters of the porosity parameters by hydrogeologic unit: item 2
+    // is read before the unit-flow input names the units, so each cluster's
+    // unit is found by its name after that input has been read.
+    std::vector<UnitClusterToFind> porosity_unit_clusters;
     // Parameters already warned about having no conductance derivatives
     // when tracking by unit (one warning each per simulation).
     std::vector<int> warned_unit_parameters;
@@ -76,6 +81,11 @@ void OBS1ADV2AL(Simulation& sim);
 // value above 0 and below the smallest normal single-precision number and a
 // statistic whose variance is not a finite number.
 void OBS1ADV2RP(Simulation& sim);
+// Finds the hydrogeologic units that the clusters of the porosity parameters
+// name, once the unit-flow input has named the units (tracking by unit),
+// with the echo of each cluster; stops the run at a name that is none of
+// the units, naming the unit, the parameter and the ADV2 file.
+void find_porosity_parameter_units(Simulation& sim);
 // Rebuilds POR from the current values of the porosity parameters; stops the
 // run when a value built lies above 0 and below the smallest normal
 // single-precision number, naming the parameters that apply there.

@@ -207,9 +207,13 @@ void global_phases(Simulation& sim, DriverServices& svc) {
         if (s.reads && has(sim, s.slot)) svc.solver_read(sim, s.slot);
     if (sim.SENFLG > 0) svc.SEN1BAS6CM(sim);
     // GWF1LPF1RPGD (LPF), GWF1HUF2RPGD (HUF2), GWF1HUF2LVDA1RPGD (LVDA) and
-    // GWF1HUF2KDEP1RPGD (KDEP) end the phase.
+    // GWF1HUF2KDEP1RPGD (KDEP) end the phase. The porosity parameters of the
+    // ADV2 file, read above, name hydrogeologic units when the particles are
+    // tracked by unit: their units are found as soon as GWF1HUF2RPGD has
+    // read the unit names.
     if (has(sim, slot::LPF)) svc.GWF1LPF1RPGD(sim);
     if (has(sim, slot::HUF2)) svc.GWF1HUF2RPGD(sim);
+    if (has(sim, slot::ADV2) && sim.adv.IADVHUF > 0) svc.find_porosity_parameter_units(sim);
     if (has(sim, slot::LVDA)) svc.GWF1HUF2LVDA1RPGD(sim);
     if (has(sim, slot::KDEP)) svc.GWF1HUF2KDEP1RPGD(sim);
 

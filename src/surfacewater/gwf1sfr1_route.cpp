@@ -49,7 +49,9 @@ struct Network {
 
     // The outflow of segment p is complete: what its last reach passes on,
     // less what its diversions take, each in increasing segment number by
-    // its rule; the rest goes to its destination.
+    // its rule; the rest goes to its destination. The last segment's
+    // diversions are served too (close_network), so that water drawn from it
+    // reaches its diversions, in the next call as they are routed before it.
     void close_segment(int p, float outflow) const {
         float& Q = t.SEGQOUT[p - 1];
         Q = outflow;
@@ -222,7 +224,9 @@ struct Network {
         return FLOWIN;
     }
 
-    // The last routed segment is complete once every reach is.
+    // The last routed segment is complete once every reach is: its outflow
+    // and diversions are set as every other segment's, so that a segment it
+    // feeds, a diversion from it and the lake it enters receive its water.
     void close_network() const {
         if (s.NSTRM > 0) close_segment(t.rloc(rchloc::SEGMENT, s.NSTRM), t.rch(rchdata::FLOW_OUT, s.NSTRM));
     }

@@ -43,6 +43,24 @@ struct LineWords {
     }
 };
 
+// The echo of a cluster's unit found by its name.
+void write_unit_found(Units& io, int out_unit, const FixedStr<10>& name, int u) {
+    io.write(out_unit, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", name, u);
+}
+
+// The echo of a cluster's unit, multiplier and zone words.
+void write_cluster(Units& io, int out_unit, const Array1<int, 14>& cl, std::string_view mltword,
+                   std::string_view zonword) {
+    io.write(out_unit, "(1X,15X,'UNIT:',I3,'   MULTIPLIER:',A,'   ZONE:',A)", cl[1], mltword, zonword);
+}
+
+// The echo of the zone values of a cluster limited to zones.
+void write_zone_values(Units& io, int out_unit, const Array1<int, 14>& cl) {
+    const int nz = cl[4] - 4;
+    io.write(out_unit, "(1X,15X,'ZONE VALUES:',10I5)",
+             std::span<const int>(cl.data() + 4, static_cast<std::size_t>(nz > 0 ? nz : 0)));
+}
+
 }  // namespace
 
 int find_unit(const UnitNames& UNITNAM, int NHGU, const FixedStr<10>& word) {
@@ -72,7 +90,7 @@ void UnitParameterIndex::build(const ParameterTables& par) {
 }
 
 void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& parameter_type, int IPASS, int NHGU,
-                const UnitNames& UNITNAM) {
+                const UnitNames& UNITNAM, std::vector<UnitClusterToFind>* clusters_to_find) {
     Units& io = sim.io;
     ParameterTables& par = sim.par;
 
@@ -169,11 +187,16 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
                         "UHUF2PARRP");
         Array1<int, 14>& cl = par.CLUSTAB[ic];
         LineWords c{io, cl_line, out_unit, IN};
+        // The cluster whose unit is to be found later, when it is one.
+        UnitClusterToFind* to_find = nullptr;
         if (known && type == UnitParType::LVDA) {
             cl[1] = c.integer(-1);
         } else if (known && type == UnitParType::SYTP) {
             (void)c.integer(-1);
             cl[1] = 1;
+        } else if (clusters_to_find != nullptr) {
+            cl[1] = 0;
+            to_find = &clusters_to_find->emplace_back(UnitClusterToFind{IP, ic, FixedStr<10>(c.word(1)), {}, {}});
         } else {
             const FixedStr<10> name(c.word(1));
             const int u = find_unit(UNITNAM, NHGU, name);
@@ -184,7 +207,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
                 USTOP(" ");
             }
             cl[1] = u;
-            io.write(out_unit, "('UNIT ',A10,'CORRESPONDS TO UNIT NO. ',I5)", name, u);
+            write_unit_found(io, out_unit, name, u);
         }
         const std::string mltword(c.word(1));
         const std::string zonword(c.word(1));
@@ -197,7 +220,12 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
             ++nz;
         }
         cl[4] = 4 + nz;
-        io.write(out_unit, "(1X,15X,'UNIT:',I3,'   MULTIPLIER:',A,'   ZONE:',A)", cl[1], mltword, zonword);
+        if (to_find == nullptr) {
+            write_cluster(io, out_unit, cl, mltword, zonword);
+        } else {
+            to_find->multiplier = mltword;
+            to_find->zone = zonword;
+        }
 
         const FixedStr<10> mlt = upper10(mltword);
         cl[2] = 0;
@@ -218,8 +246,7 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
                          "'At least one zone must be specified')");
                 USTOP(" ");
             }
-            io.write(out_unit, "(1X,15X,'ZONE VALUES:',10I5)",
-                     std::span<const int>(cl.data() + 4, static_cast<std::size_t>(nz)));
+            if (to_find == nullptr) write_zone_values(io, out_unit, cl);
             cl[3] = array_slot(sim.ZONENAME, sim.ZONECOUNT, sim.NZONEARR, zon);
             if (cl[3] == 0) {
                 io.write(out_unit, "(1X,'Zone array has not been defined')");
@@ -227,6 +254,22 @@ void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& pa
             }
         }
     }
+}
+
+bool find_cluster_unit(GlobalState& sim, int out_unit, const UnitClusterToFind& cluster, int NHGU,
+                       const UnitNames& UNITNAM) {
+    Units& io = sim.io;
+    const int u = find_unit(UNITNAM, NHGU, cluster.unit);
+    if (u == 0) {
+        io.write(out_unit, "('UNIT ',A10,'NOT FOUND (STOP EXECUTION)')", cluster.unit);
+        return false;
+    }
+    Array1<int, 14>& cl = sim.par.CLUSTAB[cluster.IC];
+    cl[1] = u;
+    write_unit_found(io, out_unit, cluster.unit, u);
+    write_cluster(io, out_unit, cl, cluster.multiplier, cluster.zone);
+    if (cl[3] != 0) write_zone_values(io, out_unit, cl);
+    return true;
 }
 
 void UHUF2RMLT(float& RMLT, int J, int I, int NZ, int NM, int IC, const std::int32_t* ZONEARR, int /*NZONEARR*/,

@@ -17,7 +17,9 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/array1.hpp"
 #include "platform/fixed_str.hpp"
@@ -71,15 +73,37 @@ struct UnitParameters {
     const UnitParameterIndex& index;
 };
 
+// A cluster of a unit parameter whose unit is to be found by name once the
+// unit names have been read: the slot IP of its parameter, its entry IC of
+// CLUSTAB, the unit's name as the cluster gives it (upper case, 10
+// characters) and the multiplier and zone words as written, for the echo.
+struct UnitClusterToFind {
+    int IP = 0;
+    int IC = 0;
+    FixedStr<10> unit;
+    std::string multiplier, zone;
+};
+
 // Reads one unit-parameter definition and its cluster lines from IN, echoing
 // them on out_unit: IP receives the parameter's slot and parameter_type its type (the
 // caller checks the type and sets PARSTATE). IPASS 1 words the notice of a
 // value replaced from the sensitivity input, any other value that of one
 // replaced by parameter estimation. A cluster names one of the NHGU units by
 // its name in UNITNAM (case does not matter), a layer for "LVDA", nothing for
-// "SYTP".
+// "SYTP"; a name that is none of the units stops the run. With
+// clusters_to_find, read before the unit names are known, a cluster that
+// names a unit is added there instead: its unit stays 0 and its echo waits
+// for find_cluster_unit (the multiplier and zone arrays are looked up, and
+// stop the run, all the same).
 void UHUF2PARRP(GlobalState& sim, int IN, int out_unit, int& IP, FixedStr<4>& parameter_type, int IPASS, int NHGU,
-                const UnitNames& UNITNAM);
+                const UnitNames& UNITNAM, std::vector<UnitClusterToFind>* clusters_to_find = nullptr);
+
+// Finds the unit of a cluster that UHUF2PARRP left to find among units
+// 1..NHGU of UNITNAM: sets its CLUSTAB entry and writes on out_unit the echo
+// UHUF2PARRP writes for a cluster. Returns false, having written the
+// "NOT FOUND" line of the unit-parameter reader, when no unit has the name.
+bool find_cluster_unit(GlobalState& sim, int out_unit, const UnitClusterToFind& cluster, int NHGU,
+                       const UnitNames& UNITNAM);
 
 // The multiplier-and-zone factor RMLT of cluster IC at cell (J,I): NZ and NM
 // are the cluster's zone and multiplier arrays (0 for none).

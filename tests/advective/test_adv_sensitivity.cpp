@@ -549,6 +549,36 @@ TEST(AdvectiveSensitivity, UnitConductivitiesByLayerAndTheWarningByUnit) {
     }
 }
 
+// Tracking by unit in the unit slab with the porosities of the units from
+// parameters of type PRST that name them, N1 (0.5) for U1 and N2 (0.25) for
+// U2: the particle of layer 1 starts in U1 at z = 7.5, the one of layer 2
+// in U2. In its unit a particle moves by x = x0 + K i t / n, so dx/dn =
+// -(x - x0) / n for the porosity of its own unit and 0 for the other; to
+// 1e-5 relative, and the central differences of the forward positions to
+// 1e-3.
+TEST(AdvectiveSensitivity, PorosityParametersByUnitSlowTheParticlesOfTheirUnitByTheClosedForm) {
+    Model m = unit_slab(1);
+    std::string adv = replaced(file_of(m, "ADV2"), "CONSTANT 0.25\nCONSTANT 0.25\n",
+                               "PARAMETER 2 0\nN1 PRST 0.5 1\nU1 NONE ALL\nN2 PRST 0.25 1\nU2 NONE ALL\n");
+    m.set("ADV2", replaced(adv, "2 1 2 3 0.0 0.0 0.0\n", "2 1 2 3 0.25 0.0 0.0\n"));
+    m.params = {{"N1", 0.5f}, {"N2", 0.25f}};
+    const RunOutput r = expect_position_sensitivities(m, 1e-3);
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.obssens.size(), 24u);
+    const double i = 10.0 / 1100.0;
+    const double x0[4] = {250.0, 250.0, 350.0, 350.0}, K[4] = {20.0, 20.0, 5.0, 5.0}, n[4] = {0.5, 0.5, 0.25, 0.25};
+    const double t[4] = {1000.0, 1500.0, 500.0, 1500.0};
+    for (int p = 0; p < 4; ++p) {
+        const double x = x0[p] + K[p] * i * t[p] / n[p];
+        EXPECT_NEAR(r.obssim[3 * p], x, 1e-5 * x) << "point " << p + 1;
+        EXPECT_NEAR(r.obssim[3 * p + 2], p < 2 ? 7.5 : -2.5, 1e-4) << "point " << p + 1;
+        const double dx = -(x - x0[p]) / n[p];
+        const int own = p < 2 ? 0 : 1;
+        EXPECT_NEAR(r.obssens[2 * (3 * p) + own], dx, 1e-5 * std::fabs(dx)) << "point " << p + 1;
+        EXPECT_NEAR(r.obssens[2 * (3 * p) + 1 - own], 0.0, 1e-6 * std::fabs(dx)) << "point " << p + 1;
+    }
+}
+
 namespace {
 
 // One confined layer of 12 x 12 cells of 100 m under hydrogeologic-unit

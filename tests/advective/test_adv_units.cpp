@@ -1,11 +1,13 @@
 // Runs of the executable that track particles in hydrogeologic units and
 // under rotated horizontal anisotropy, against the closed-form positions of
 // uniform flow: each particle moves with the pore velocity K i / n of the
-// unit it is in, and across a unit boundary with the porosity of the next
-// unit; under rotated anisotropy with the full conductivity tensor.
+// unit it is in (its porosity given as an array or by parameters that name
+// the unit), and across a unit boundary with the porosity of the next unit;
+// under rotated anisotropy with the full conductivity tensor.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,15 +68,16 @@ std::string point_name(int P, int T) {
 
 }  // namespace
 
-TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
-    // 12 columns of 100 in one row, two confined layers (10..0, 0..-10);
-    // unit U1 (10..5, K 20, porosity 0.25) and U2 (5..-10, K 5, porosity
-    // 0.1); heads fixed in the first and last columns, falling 1 per column
-    // in both layers, so the gradient is 0.01 everywhere and there is no
-    // vertical flow. Pore velocities: 20 x 0.01 / 0.25 = 0.8 in U1 and
-    // 5 x 0.01 / 0.1 = 0.5 in U2 (tracking by layer would give one velocity
-    // per layer).
-    vtest::Sandbox box;
+namespace {
+
+// 12 columns of 100 in one row, two confined layers (10..0, 0..-10); unit
+// U1 (10..5, K 20, porosity 0.25) and U2 (5..-10, K 5, porosity 0.1);
+// heads fixed in the first and last columns, falling 1 per column in both
+// layers, so the gradient is 0.01 everywhere and there is no vertical
+// flow. Particles from the centre of column 2 (x = 150): in U1 at z = 7.5,
+// in U2 at z = 2.5 (layer 1) and at z = -5 (layer 2). POROSITY is item 2
+// of the ADV2 file, the porosities of U1 and U2. The run in BOX.
+vtest::RunResult run_two_units(vtest::Sandbox& box, const std::string& porosity) {
     box.write("m.nam", kNam);
     box.write("m.dis",
               "2 1 12 1 4 2\n0 0\nCONSTANT 100.0\nCONSTANT 100.0\nCONSTANT 10.0\nCONSTANT 0.0\n"
@@ -87,9 +90,7 @@ TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
               "ALL 1.0 1.0\nK1 HK 20.0 1\nU1 NONE ALL\nK2 HK 5.0 1\nU2 NONE ALL\n");
     box.write("m.pcg", kPcg);
     box.write("m.obs", "m 0\n");
-    // Particles from the centre of column 2 (x = 150): in U1 at z = 7.5, in
-    // U2 at z = 2.5 (layer 1) and at z = -5 (layer 2).
-    std::string adv = "3 6 60 1 1 0.0 0.0 1\nCONSTANT 0.25\nCONSTANT 0.1\n";
+    std::string adv = "3 6 60 1 1 0.0 0.0 1\n" + porosity;
     const char* starts[3] = {"1 1 2 0.25 0.0 0.0", "1 1 2 -0.25 0.0 0.0", "2 1 2 0.0 0.0 0.0"};
     for (int p = 0; p < 3; ++p) {
         adv += std::string("2 ") + starts[p] + "\n";
@@ -97,24 +98,98 @@ TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
             adv += point_name(p + 1, t) + " 1 1 5 0 0 0 1 0 1 0 1 0 " + std::to_string(500 * t) + ".0 1\n";
     }
     box.write("m.adv", adv + "0\n");
-    const vtest::RunResult r = box.run({"m.nam"});
-    ASSERT_EQ(r.status, 0) << r.screen << box.read("m.lst");
-    const std::vector<std::string> pth = box.lines("m.pth");
-    const double velocity[3] = {0.8, 0.5, 0.5}, z0[3] = {7.5, 2.5, -5.0};
-    const char* unit[3] = {"U1        ", "U2        ", "U2        "};
-    for (int p = 0; p < 3; ++p)
-        for (int t = 1; t <= 2; ++t) {
-            const std::string name = point_name(p + 1, t);
-            const Record rec = observation_record(pth, name);
-            ASSERT_TRUE(rec.found) << name;
-            // Heads to the solver's closure: positions to 1e-5 relative.
-            const double x = 150.0 + velocity[p] * 500.0 * t;
-            EXPECT_NEAR(rec.x, x, 1e-5 * x) << name;
-            EXPECT_NEAR(rec.y, 50.0, 1e-5 * 50.0) << name;
-            EXPECT_NEAR(rec.z, z0[p], 1e-4) << name;
-            EXPECT_EQ(rec.unit, unit[p]) << name;
+    return box.run({"m.nam"});
+}
+
+// Item 2 of the two-unit model: the porosities as arrays by unit, and as
+// parameters of type PRST whose clusters name the units (read before the
+// unit-flow input names them).
+const char* kUnitPorosityArrays = "CONSTANT 0.25\nCONSTANT 0.1\n";
+const char* kUnitPorosityParameters = "PARAMETER 2 0\nN1 PRST 0.25 1\nU1 NONE ALL\nN2 PRST 0.1 1\nu2 NONE ALL\n";
+
+}  // namespace
+
+TEST(AdvectiveUnits, EachParticleMovesWithThePoreVelocityOfItsUnit) {
+    // Pore velocities: 20 x 0.01 / 0.25 = 0.8 in U1 and 5 x 0.01 / 0.1 = 0.5
+    // in U2 (tracking by layer would give one velocity per layer), with the
+    // porosities given as arrays or as parameters by unit.
+    for (const char* porosity : {kUnitPorosityArrays, kUnitPorosityParameters}) {
+        SCOPED_TRACE(porosity);
+        vtest::Sandbox box;
+        const vtest::RunResult r = run_two_units(box, porosity);
+        ASSERT_EQ(r.status, 0) << r.screen << box.read("m.lst");
+        const std::vector<std::string> pth = box.lines("m.pth");
+        const double velocity[3] = {0.8, 0.5, 0.5}, z0[3] = {7.5, 2.5, -5.0};
+        const char* unit[3] = {"U1        ", "U2        ", "U2        "};
+        for (int p = 0; p < 3; ++p)
+            for (int t = 1; t <= 2; ++t) {
+                const std::string name = point_name(p + 1, t);
+                const Record rec = observation_record(pth, name);
+                ASSERT_TRUE(rec.found) << name;
+                // Heads to the solver's closure: positions to 1e-5 relative.
+                const double x = 150.0 + velocity[p] * 500.0 * t;
+                EXPECT_NEAR(rec.x, x, 1e-5 * x) << name;
+                EXPECT_NEAR(rec.y, 50.0, 1e-5 * 50.0) << name;
+                EXPECT_NEAR(rec.z, z0[p], 1e-4) << name;
+                EXPECT_EQ(rec.unit, unit[p]) << name;
+            }
+        EXPECT_NE(box.read("m.lst").find("Z-POSITION     TIME        HGU\n"), std::string::npos);
+    }
+}
+
+// Porosity parameters by unit give the particles the paths that the same
+// porosities as arrays give: every record of the path file, cell by cell,
+// with the same positions, velocities and times to 1e-6 relative and the
+// same units. The parameters' units are found by name once the unit-flow
+// input has been read, and echoed then.
+TEST(AdvectiveUnits, PorosityParametersByUnitGiveThePathsOfTheSamePorosityAsArrays) {
+    vtest::Sandbox arrays, parameters;
+    const vtest::RunResult a = run_two_units(arrays, kUnitPorosityArrays);
+    const vtest::RunResult p = run_two_units(parameters, kUnitPorosityParameters);
+    ASSERT_EQ(a.status, 0) << a.screen << arrays.read("m.lst");
+    ASSERT_EQ(p.status, 0) << p.screen << parameters.read("m.lst");
+    const std::vector<std::string> from_arrays = arrays.lines("m.pth"), from_parameters = parameters.lines("m.pth");
+    ASSERT_EQ(from_parameters.size(), from_arrays.size());
+    ASSERT_GT(from_arrays.size(), 12u);  // step records at the faces besides the six points
+    for (std::size_t l = 0; l < from_arrays.size(); ++l) {
+        std::istringstream in_a(from_arrays[l]), in_p(from_parameters[l]);
+        std::string word_a, word_p;
+        while (in_a >> word_a) {
+            ASSERT_TRUE(static_cast<bool>(in_p >> word_p)) << from_parameters[l];
+            if (word_a.find('E') == std::string::npos) {
+                EXPECT_EQ(word_p, word_a) << "line " << l + 1;
+                continue;
+            }
+            const double va = std::stod(word_a), vp = std::stod(word_p);
+            EXPECT_NEAR(vp, va, 1e-6 * std::fabs(va)) << "line " << l + 1 << ": " << from_arrays[l];
         }
-    EXPECT_NE(box.read("m.lst").find("Z-POSITION     TIME        HGU\n"), std::string::npos);
+        EXPECT_FALSE(static_cast<bool>(in_p >> word_p)) << from_parameters[l];
+    }
+    const std::string listing = parameters.read("m.lst");
+    const std::size_t units = listing.find(" HYDROGEOLOGIC UNITS OF THE PARAMETERS DEFINED IN THE ADV PACKAGE\n");
+    ASSERT_NE(units, std::string::npos) << listing;
+    EXPECT_NE(listing.find("\n PARAMETER NAME:N2           TYPE:PRST\nUNIT U2        CORRESPONDS TO UNIT NO.     2\n"
+                           "                UNIT:  2   MULTIPLIER:NONE   ZONE:ALL\n",
+                           units),
+              std::string::npos)
+        << listing.substr(units);
+}
+
+// A cluster naming no unit of the unit-flow input stops the run once the
+// unit names are known, naming the unit, the parameter and the ADV2 file.
+TEST(AdvectiveUnits, APorosityParameterOfNoUnitStopsOnceTheUnitsAreRead) {
+    vtest::Sandbox box;
+    const vtest::RunResult r =
+        run_two_units(box, "PARAMETER 2 0\nN1 PRST 0.25 1\nU1 NONE ALL\nN2 PRST 0.1 1\nU3 NONE ALL\n");
+    EXPECT_EQ(r.status, 1);
+    const std::string listing = box.read("m.lst");
+    EXPECT_NE(listing.find("\nUNIT U3        NOT FOUND (STOP EXECUTION)\n\n ERROR IN THE ADV2 FILE ON UNIT  31 (FILE "
+                           "\"m.adv\"): UNIT \"U3\" OF CLUSTER   1 OF POROSITY PARAMETER \"N2\" (ITEM 2) IS NONE OF "
+                           "THE   2 HYDROGEOLOGIC UNITS OF THE HUF2 FILE\n -- STOP EXECUTION (OBS1ADV2RP)\n"),
+              std::string::npos)
+        << listing;
+    // The cluster of N1 was found before.
+    EXPECT_NE(listing.find("UNIT U1        CORRESPONDS TO UNIT NO.     1\n"), std::string::npos);
 }
 
 TEST(AdvectiveUnits, AParticleCrossesAUnitBoundaryAtElevationZeroWithTheNextUnitsPorosity) {

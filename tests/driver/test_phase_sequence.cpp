@@ -587,3 +587,30 @@ TEST_F(PhaseSequence, HydrogeologicUnitFlowWithoutDepthDecayOrUnitOutputSkipsThe
               concat({"GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG", "PCG2RPG", "GWF1HUF2RPGD"},
                      kUnitFlowStep));
 }
+
+// The porosity parameters of the ADV2 file are read with the observations,
+// before the unit-flow input names the hydrogeologic units: when the
+// particles are tracked by unit, their units are found right after
+// GWF1HUF2RPGD, before the depth-decay input and the first pass; tracking
+// by layer needs no unit.
+TEST_F(PhaseSequence, PorosityParameterUnitsAreFoundOnceTheUnitFlowInputHasNamedTheUnits) {
+    for (const int IADVHUF : {1, 0}) {
+        SCOPED_TRACE(IADVHUF);
+        start_over();
+        model.units[slot::HUF2] = 30;
+        model.units[slot::KDEP] = 31;
+        model.units[slot::ADV2] = 33;
+        model.ntstep = {1};
+        svc.on("OBS1ADV2AL", [IADVHUF](vld::Simulation& s) { s.adv.IADVHUF = IADVHUF; });
+        EXPECT_EQ(simulate(), 0);
+        const auto& t = svc.trace;
+        const auto from = std::find(t.begin(), t.end(), "GLO1BAS6RP");
+        const auto to = std::find(from, t.end(), "GWF1BAS6ALP");
+        ASSERT_NE(to, t.end());
+        Trace read = {"GLO1BAS6RP", "GWF1HUF2ALG", "GWF1HUF2LVDA1ALG", "GWF1HUF2KDEP1ALG", "PCG2ALG",
+                      "OBS1ADV2AL", "OBS1ADV2RP",  "PCG2RPG",          "GWF1HUF2RPGD"};
+        if (IADVHUF > 0) read.push_back("find_porosity_parameter_units");
+        read.push_back("GWF1HUF2KDEP1RPGD");
+        EXPECT_EQ(Trace(from, to), read);
+    }
+}

@@ -77,12 +77,13 @@ TEST_F(ServiceList, EveryRoutineIsTracedOnRunsThatReachThemAll) {
         svc.on("LMT6BAS6", [](vld::Simulation& s) { s.drv.IULINK = 333; });
     };
     // Hydrogeologic units with depth decay, unit output, lakes, the link
-    // file and sensitivities of a unit property.
+    // file, sensitivities of a unit property and particles tracked by unit.
     const auto units_with_lakes = [this] {
         with_estimation(1);
-        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::KDEP, 22}, {slot::LAK, 23},
-                       {slot::OBS, 32}, {slot::SEN, 33},  {slot::PES, 34},  {slot::HOB, 30}};
+        model.units = {{slot::PCG, 20}, {slot::HUF2, 21}, {slot::KDEP, 22}, {slot::LAK, 23}, {slot::OBS, 32},
+                       {slot::SEN, 33}, {slot::PES, 34},  {slot::HOB, 30},  {slot::ADV2, 35}};
         svc.on("GWF1HUF2ALG", [](vld::Simulation& s) { s.huf.IOHUFHEADS = 40; });
+        svc.on("OBS1ADV2AL", [](vld::Simulation& s) { s.adv.IADVHUF = 1; });
         svc.on("LMT6BAS6", [](vld::Simulation& s) { s.drv.IULINK = 333; });
     };
     // Rotated anisotropy, whose sensitivities take the nine-point

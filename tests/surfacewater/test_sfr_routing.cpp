@@ -263,6 +263,31 @@ TEST(SfrRouting, DiversionRulesServeInSegmentOrder) {
     }
 }
 
+// The last segment's outflow and diversions are set as every other
+// segment's: segment 1 diverts 3 (IPRIOR 0) from segment 2, the last, which
+// carries 10. Segment 1 is routed before its source, so it starts with
+// nothing and takes its 3 from the second call on, while segment 2 passes
+// on the 7 left; without leakage every call balances the 10.
+TEST(SfrRouting, TheLastSegmentServesItsDiversionFromTheNextCall) {
+    const std::string ends = "0.0 1.0 10.0 1.0 1.0\n0.0 1.0 9.0 1.0 1.0\n";
+    SfrWorld w(2, 1);
+    w.load(item1(2, 2) + "1 1 1 1 1 10.0\n1 1 2 2 1 10.0\n2 0 0\n1 0 0 2 0 3.0 0 0 0\n" + ends +
+           "2 0 0 0 10.0 0 0 0\n" + ends);
+    w.period();
+    const float diverted[] = {0.0f, 3.0f, 3.0f};
+    for (int call = 1; call <= 3; ++call) {
+        SCOPED_TRACE(call);
+        w.formulate();
+        EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_IN, 1), diverted[call - 1]);
+        EXPECT_FLOAT_EQ(w.segqout(1), diverted[call - 1]);
+        EXPECT_FLOAT_EQ(w.segqdiv(1), 3.0f);
+        EXPECT_FLOAT_EQ(w.segqout(2), 7.0f);
+    }
+    w.budget();
+    EXPECT_FLOAT_EQ(w.rch(rchdata::FLOW_IN, 1), 3.0f);
+    EXPECT_FLOAT_EQ(w.segqout(2), 7.0f);
+}
+
 namespace {
 
 // A network over a plan of 6 columns and 3 rows, every cell tied to a head
