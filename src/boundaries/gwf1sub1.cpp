@@ -13,6 +13,7 @@
 #include "flow/flow_units.hpp"
 #include "global/budget.hpp"
 #include "global/utl6.hpp"
+#include "platform/binary_record.hpp"
 #include "platform/report_stop.hpp"
 #include "platform/stop.hpp"
 
@@ -580,10 +581,12 @@ void GWF1SUB1SV(Simulation& sim) {
     Gwf1Sub1& p = sim.sub;
     if (p.NSYSDLY <= 0 || p.IUDLYSAVE <= 0 || !p.allocated) return;
     Units& io = sim.io;
+    MultiPartRecord record(io, p.IUDLYSAVE);
     io.write_i32(p.IUDLYSAVE, p.NDNODES);
     const std::size_t n = static_cast<std::size_t>(p.NDNODES);
     io.write_f32_array(p.IUDLYSAVE, p.DLYHEAD.data(), n);
     io.write_f32_array(p.IUDLYSAVE, p.DLYPCHEAD.data(), n);
+    record.complete();
 }
 
 void GWF1SUB1DA(Simulation& sim) {

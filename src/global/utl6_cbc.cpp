@@ -100,6 +100,8 @@ void UBDSV2(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int budge
     begin_compact(io, out, "UBDSV2", 2, STEPNUM, PERNUM, label, budget_file_unit, NUMCOL, NUMROW, NUMLAY, out_unit,
                   DELT, TPER, TSIM);
     out.i32(NLIST);
+    // The list record is whole with its last entry (UBDSVA).
+    io.binary_record_continues(budget_file_unit, NLIST);
     out.finish();
 }
 
@@ -159,6 +161,8 @@ void UBDSV4(Units& io, int STEPNUM, int PERNUM, std::string_view TEXT, int NAUX,
         out.text(std::string_view(AUXNAM + static_cast<std::ptrdiff_t>(n) * 16, 16), 16);
     }
     out.i32(NLIST);
+    // The list record is whole with its last entry (UBDSVB).
+    io.binary_record_continues(budget_file_unit, NLIST);
     out.finish();
 }
 

@@ -44,9 +44,12 @@ inline void require_binary_unit(Units& io, int unit, std::string_view routine, i
     stop_with_message(io, out_unit, msg);
 }
 
+// The items a writer packs between its construction and finish() are one
+// record of the unit's file, which the file holds whole or not at all
+// (Units, "whole records").
 class BinaryRecordWriter {
 public:
-    BinaryRecordWriter(Units& io, int unit) : io_(io), unit_(unit) {}
+    BinaryRecordWriter(Units& io, int unit) : io_(io), unit_(unit) { io.begin_binary_record(unit); }
     BinaryRecordWriter(const BinaryRecordWriter&) = delete;
     BinaryRecordWriter& operator=(const BinaryRecordWriter&) = delete;
 
@@ -70,7 +73,12 @@ public:
     }
     void i32_array(const std::int32_t* a, std::size_t n) { array(a, n); }
 
-    void finish() { flush(); }
+    // Hands over what the writer holds and ends its record.
+    void finish() {
+        flush();
+        if (!finished_) io_.end_binary_record(unit_);
+        finished_ = true;
+    }
 
 private:
     void flush() {
@@ -105,8 +113,30 @@ private:
 
     Units& io_;
     int unit_;
+    bool finished_ = false;
     std::size_t used_ = 0;
     char buf_[4096];
+};
+
+// A record of a binary file written in several calls on the unit (write_i32,
+// write_f32_array, ... of Units, or the records of several writers): the
+// file holds it whole or not at all. complete() ends it; a record that is
+// never completed (a stop while it is written) is cut away when the stop
+// closes the file.
+class MultiPartRecord {
+public:
+    MultiPartRecord(Units& io, int unit) : io_(io), unit_(unit) { io.begin_binary_record(unit); }
+    MultiPartRecord(const MultiPartRecord&) = delete;
+    MultiPartRecord& operator=(const MultiPartRecord&) = delete;
+    void complete() {
+        if (!completed_) io_.end_binary_record(unit_);
+        completed_ = true;
+    }
+
+private:
+    Units& io_;
+    int unit_;
+    bool completed_ = false;
 };
 
 }  // namespace vld

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -60,6 +61,15 @@ struct Units::Unit {
     std::int64_t records = 0;
     std::uint64_t connection = 0;  // the opening of the unit, for its notes
     bool noted = false;            // a value that is not a finite number is noted
+    // A binary unit's whole records (Units, "whole records"): the position
+    // the next byte written goes to, the records begun and not yet ended,
+    // the further records a record announced as its parts, and the ends of
+    // whole records that the stream may not yet have handed to the file
+    // (with the last end before them).
+    std::int64_t position = 0;
+    int open_records = 0;
+    std::int64_t pending_parts = 0;
+    std::deque<std::int64_t> record_ends;
 
     // Returns the position the file was cut at (-1 when it was not).
     long switch_to(Last op) {
@@ -423,10 +433,12 @@ void Units::close(int unit, bool remove) {
     Unit* u = find(unit);
     if (u == nullptr) return;
     // The last buffered records reach the file here: a failure is a lost
-    // write like any other.
+    // write like any other, and the file keeps its whole records only.
+    const int kept = keep_for_cutting(*u, remove);
     const bool written = std::fclose(u->fp) == 0;
     const int err = errno;
     u->fp = nullptr;
+    cut_to_whole_records(*u, kept, written);
     if (remove && !u->scratch && !u->name.empty()) {
         std::remove(u->name.c_str());
         if (u->noted) drop_non_finite_note(*u, 0);
@@ -446,7 +458,10 @@ void Units::close_range(int first, int last) {
 void Units::close_all() noexcept {
     for (auto& u : table_) {
         if (!u) continue;
-        std::fclose(u->fp);
+        const int kept = keep_for_cutting(*u, false);
+        const bool written = std::fclose(u->fp) == 0;
+        u->fp = nullptr;
+        cut_to_whole_records(*u, kept, written);
         u.reset();
     }
     if (console_line_open_) std::fputc('\n', console_out_);  // the shell's prompt starts on a line of its own
@@ -484,6 +499,8 @@ void Units::rewind(int unit) {
     u->last = Unit::Last::None;
     u->tail_may_follow = true;
     u->records = 0;
+    u->open_records = 0;
+    u->pending_parts = 0;
 }
 
 void Units::backspace(int unit) {
@@ -688,6 +705,8 @@ void Units::write_bytes(int unit, const void* data, std::size_t n) {
         u.failed = true;
         write_failed(unit, u.name, errno);
     }
+    u.position += static_cast<std::int64_t>(n);
+    if (u.open_records == 0 && u.pending_parts == 0) whole_record_ends(u);
 }
 
 void Units::write_f32(int unit, float v) {
@@ -742,11 +761,100 @@ fmt::ReadResult Units::read_bytes(int unit, void* data, std::size_t n) {
     return {};
 }
 
+// --- whole records -----------------------------------------------------------
+
+namespace {
+
+// The end of the last line (the position after its line end) among the
+// first SIZE bytes of the file open on fd, 0 when they hold no line end.
+std::int64_t last_line_end(int fd, std::int64_t size) {
+    char block[4096];
+    std::int64_t end = size;
+    while (end > 0) {
+        const std::int64_t start = std::max<std::int64_t>(0, end - static_cast<std::int64_t>(sizeof block));
+        const auto n = static_cast<std::size_t>(end - start);
+        if (::pread(fd, block, n, static_cast<off_t>(start)) != static_cast<ssize_t>(n)) return 0;
+        for (std::size_t i = n; i-- > 0;)
+            if (block[i] == '\n') return start + static_cast<std::int64_t>(i) + 1;
+        end = start;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Units::whole_record_ends(Unit& u) {
+    // The stream holds back at most its buffer's worth of bytes, and a
+    // failure to hand bytes to the file stops the run at the write that meets
+    // it: when a write fails, the file holds everything up to a buffer's
+    // length before the write began. The ends twice that far back are kept,
+    // with the last end before them.
+    const auto unwritten_at_most = static_cast<std::int64_t>(u.buffer.size());
+    std::deque<std::int64_t>& ends = u.record_ends;
+    ends.push_back(u.position);
+    while (ends.size() > 2 && ends[1] <= u.position - 2 * unwritten_at_most) ends.pop_front();
+}
+
+void Units::begin_binary_record(int unit) {
+    if (Unit* u = find(unit); u != nullptr && u->form == FileForm::Binary) ++u->open_records;
+}
+
+void Units::binary_record_continues(int unit, std::int64_t parts) {
+    Unit* u = find(unit);
+    if (u == nullptr || u->form != FileForm::Binary || parts <= 0) return;
+    // The end of the record open now is one more end before the record is whole.
+    u->pending_parts = parts + (u->open_records > 0 ? 1 : 0);
+}
+
+void Units::end_binary_record(int unit) {
+    Unit* u = find(unit);
+    if (u == nullptr || u->form != FileForm::Binary || u->open_records == 0) return;
+    if (--u->open_records > 0) return;
+    if (u->pending_parts > 0 && --u->pending_parts > 0) return;
+    if (u->last == Unit::Last::Write) whole_record_ends(*u);
+}
+
+int Units::keep_for_cutting(const Unit& u, bool remove) {
+    if (remove || u.scratch || u.action == FileAction::Read || u.last != Unit::Last::Write) return -1;
+    return ::dup(::fileno(u.fp));
+}
+
+void Units::cut_to_whole_records(Unit& u, int kept, bool written) noexcept {
+    if (kept < 0) return;
+    const bool open_record = u.form == FileForm::Binary && (u.open_records > 0 || u.pending_parts > 0);
+    struct stat st {};
+    if ((!written || u.failed || open_record) && ::fstat(kept, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::int64_t size = st.st_size;
+        std::int64_t whole = size;
+        if (u.form == FileForm::Formatted) {
+            whole = last_line_end(kept, size);
+        } else {
+            // The last end of a whole record that reached the file.
+            for (auto it = u.record_ends.rbegin(); it != u.record_ends.rend(); ++it)
+                if (*it <= size) {
+                    whole = *it;
+                    break;
+                }
+        }
+        if (whole < size && ::ftruncate(kept, static_cast<off_t>(whole)) == 0 && u.noted)
+            drop_non_finite_note(u, whole);
+    }
+    ::close(kept);
+}
+
 // --- values that are not finite numbers -----------------------------------
 
 void Units::begin_write(Unit& u) {
+    const bool starting = u.last != Unit::Last::Write;
     const long cut = u.switch_to(Unit::Last::Write);
     if (cut >= 0 && u.noted) drop_non_finite_note(u, cut);
+    if (starting && u.form == FileForm::Binary) {
+        // What lies before the position is whole records: the writes start
+        // at one.
+        const long pos = std::ftell(u.fp);
+        u.position = pos >= 0 ? pos : 0;
+        u.record_ends.assign(1, u.position);
+    }
 }
 
 void Units::note_non_finite(Unit* u, NonFiniteNote note) {

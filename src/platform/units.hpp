@@ -196,6 +196,24 @@ public:
     void honour_signals_at_reads(bool on) { signals_at_reads_ = on; }
     bool honours_signals_at_reads() const { return signals_at_reads_; }
 
+    // --- whole records ------------------------------------------------------
+    // Every file ends on whole records. A write that fails (a full disk, a
+    // file-size limit) stops the run; when the stop closes the file, or a
+    // close fails, the file is cut back to the end of its last whole record
+    // that reached it: a formatted file after its last line end, a binary
+    // file after the last record its writers ended. A binary record is one
+    // write (write_bytes and the calls on it) or, between begin and end,
+    // every write and record of a writer (BinaryRecordWriter, and
+    // MultiPartRecord for a record written in several calls); a record may
+    // announce a number of further records as its parts (the entries of a
+    // list after its header), and ends with the last of them. A binary file
+    // closed while one of its records is open is cut back the same way.
+    void begin_binary_record(int unit);
+    // The record open on unit is followed by PARTS records that belong to it:
+    // it is whole when the last of them ends.
+    void binary_record_continues(int unit, std::int64_t parts);
+    void end_binary_record(int unit);
+
     // --- values that are not finite numbers -----------------------------------
     // Every real that goes out through a unit, the screen included, is looked
     // at as it is edited into a record (formatted and list-directed output)
@@ -248,6 +266,16 @@ private:
     // Makes u ready for a write; a write that cuts the file drops the notes
     // of what it cuts away.
     void begin_write(Unit& u);
+    // Records that a whole record of binary unit u ends at its position.
+    static void whole_record_ends(Unit& u);
+    // A second descriptor of the file of u, for cutting it after its stream
+    // is closed (-1 when the file is not one the unit wrote, or is removed).
+    static int keep_for_cutting(const Unit& u, bool remove);
+    // Cuts the file open on kept back to its last whole record when the
+    // unit failed, its close did not write everything (written false) or a
+    // binary record is open, drops the notes of what is cut away, and
+    // closes kept.
+    void cut_to_whole_records(Unit& u, int kept, bool written) noexcept;
     // Notes value, edited into the next record of u (null: the screen).
     void note_non_finite_record(Unit* u, double value);
     void note_non_finite(Unit* u, NonFiniteNote note);

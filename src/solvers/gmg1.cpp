@@ -134,6 +134,7 @@ void report_not_finite(GlobalState& sim, const mg::GmgLibrary& lib) {
 }  // namespace
 
 void RESPRINT(Units& io, int unit, int iteration, double norm, double factor) {
+    if (!std::isfinite(norm) || !std::isfinite(factor)) return;
     io.write(unit, "(1X,'ITER:',I4,2X,'RES: ',1P,E10.4,2X,'CFAC: ',0P,F5.3)", iteration, norm, factor);
 }
 

@@ -78,7 +78,10 @@ void GMG1AP(GlobalState& sim, Gmg1& g, double* heads, float head_criterion, floa
 // Releases the library instance (batch mode, end of each simulation).
 void GMGFREE(Gmg1& g);
 
-// One line of the inner-iteration history.
+// One line of the inner-iteration history. A line whose residual norm or
+// reduction factor is not a finite number is left out: the solver's own
+// check after the inner iterations reports that finding (GMG1AP), and a step
+// that adaptive time stepping solves again leaves no such number behind.
 void RESPRINT(Units& io, int unit, int iteration, double norm, double factor);
 
 }  // namespace vld

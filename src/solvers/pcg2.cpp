@@ -817,13 +817,17 @@ bool inner_iterations(GlobalState& sim, Pcg2& P, PcgCall& c, bool scale, const P
             solver::report_nonfinite(sim, "PCG2AP", bad);
             return false;
         }
-        // The largest changes in unscaled heads and residuals, damped.
+        // The largest changes in unscaled heads and residuals, damped. Each
+        // step is formed in double precision and rounded once, which gives
+        // the single-precision result; a change that unscaling takes beyond
+        // single precision is recorded as history_value records it, so that
+        // the history never holds a value that is not a finite number.
         if (scale) {
-            if (m.nh >= 0) m.hmax = m.hmax / c.scale_of(m.nh);
-            if (m.nr >= 0) m.rmax = m.rmax * c.scale_of(m.nr);
+            if (m.nh >= 0) m.hmax = solver::history_value(static_cast<double>(m.hmax) / c.scale_of(m.nh));
+            if (m.nr >= 0) m.rmax = solver::history_value(static_cast<double>(m.rmax) * c.scale_of(m.nr));
         }
-        m.hmax = m.hmax * P.PCGDAMP;
-        m.rmax = m.rmax * P.PCGDAMP;
+        m.hmax = solver::history_value(static_cast<double>(m.hmax) * P.PCGDAMP);
+        m.rmax = solver::history_value(static_cast<double>(m.rmax) * P.PCGDAMP);
 
         // Closure: the call converges when both criteria hold in its first
         // inner iteration, or in any of them when it is the only call.

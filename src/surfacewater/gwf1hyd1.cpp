@@ -11,6 +11,7 @@
 #include "context/simulation.hpp"
 #include "global/budget.hpp"
 #include "global/utl6.hpp"
+#include "platform/binary_record.hpp"
 #include "platform/stop.hpp"
 
 namespace vld {
@@ -470,16 +471,19 @@ void GWF1HYD1OT(Simulation& sim, float time) {
             io.write(sim.IULIST, "(1X,'HYDROGRAPH OPTION CANCELLED BECAUSE NO VALID ','HYDROGRAPH POINTS EXIST.')");
             return;
         }
+        MultiPartRecord header(io, unit);
         io.write_i32(unit, h.HYDPTCNT);
         io.write_i32(unit, sim.TIMECODE);
         io.write(sim.IULIST, "(1X,'A TOTAL OF ',I3,' HYDROGRAPH POINTS HAVE BEEN ','PREPARED.')", h.HYDPTCNT);
         io.write_text(unit, "TIME", 4);
         for (int n = 0; n < h.HYDPTCNT; ++n) io.write_text(unit, h.PTSLBL[static_cast<std::size_t>(n)].view(), 20);
+        header.complete();
     }
     if (h.HYDPTCNT < 1) return;
 
     const std::int32_t* IBOUND = sim.IG.ptr(1);
     const std::int64_t nrc = plane(sim);
+    MultiPartRecord record(io, unit);
     io.write_f32(unit, time);
     for (int n = 0; n < h.HYDPTCNT; ++n) {
         float* f = sim.RX.ptr(h.HYDPOINT) + static_cast<std::ptrdiff_t>(n) * NFIELD;
@@ -503,6 +507,7 @@ void GWF1HYD1OT(Simulation& sim, float time) {
         }
         io.write_f32(unit, f[8]);
     }
+    record.complete();
 }
 
 }  // namespace vld

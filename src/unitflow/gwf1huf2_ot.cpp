@@ -8,6 +8,7 @@
 #include "context/simulation.hpp"
 #include "flow/flow_conductance.hpp"
 #include "global/utl6.hpp"
+#include "platform/binary_record.hpp"
 #include "platform/stop.hpp"
 #include "unitflow/gwf1huf2.hpp"
 #include "unitflow/gwf1huf2_cells.hpp"
@@ -272,6 +273,7 @@ void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
                          "(1X,'SGWF1HUF2FLOT SAVING \"',A,'\" ON UNIT',I4,' AT TIME STEP',I3,', STRESS PERIOD',I3)",
                          label, IOHUFFLWS, STEPNUM, PERNUM);
             // A compact record of the whole buffer; its unit count is positive.
+            MultiPartRecord record(io, IOHUFFLWS);
             io.write_i32(IOHUFFLWS, STEPNUM);
             io.write_i32(IOHUFFLWS, PERNUM);
             io.write_text(IOHUFFLWS, label, 16);
@@ -283,6 +285,7 @@ void SGWF1HUF2FLOT(Units& io, float* UNITHEAD, const double* HNEW, const std::in
             io.write_f32(IOHUFFLWS, TPER);
             io.write_f32(IOHUFFLWS, TSIM);
             io.write_f32_array(IOHUFFLWS, UNITHEAD, static_cast<std::size_t>(NRC * NHGU));
+            record.complete();
         }
     }
 }

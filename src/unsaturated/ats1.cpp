@@ -5,6 +5,7 @@
 #include <string>
 
 #include "context/simulation.hpp"
+#include "platform/binary_record.hpp"
 #include "platform/format.hpp"
 #include "platform/report_stop.hpp"
 #include "unsaturated/unz_files.hpp"
@@ -159,10 +160,12 @@ void ATS1ADJ(Units& io, float& DELT, float ATSMAXDT, float ATSMINDT, float ATSGR
     if (ATSTIMUNIT <= 0) return;
     int N = STEPNUM < NSTPLIM ? STEPNUM : NSTPLIM;
     if (N < 0) N = 0;
+    MultiPartRecord record(io, ATSTIMUNIT);
     io.write_i32(ATSTIMUNIT, PERNUM);
     io.write_f32(ATSTIMUNIT, PERLEN);
     io.write_i32(ATSTIMUNIT, N);
     for (int i = 0; i < N; ++i) io.write_f32(ATSTIMUNIT, ATSSTEPS[i]);
+    record.complete();
     for (int i = 0; i < NSTPLIM; ++i) ATSSTEPS[i] = 0.0f;
 }
 

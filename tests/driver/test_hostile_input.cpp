@@ -24,11 +24,14 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "support/budget_file.hpp"
 #include "support/sandbox.hpp"
 
 using vtest::Sandbox;
@@ -237,9 +240,34 @@ bool whole_array_records(const std::filesystem::path& file) {
     return at == size;
 }
 
+// Whether a binary file starts with the header of a budget record (its
+// label at bytes 9 to 24, the counts of columns and rows after it).
+bool budget_header_first(const std::filesystem::path& file) {
+    std::ifstream f(file, std::ios::binary);
+    char h[36];
+    if (!f.read(h, 36)) return false;
+    for (int k = 8; k < 24; ++k)
+        if (!std::isupper(static_cast<unsigned char>(h[k])) && h[k] != ' ' && h[k] != '-') return false;
+    std::int32_t numcol = 0, numrow = 0;
+    std::memcpy(&numcol, h + 24, 4);
+    std::memcpy(&numrow, h + 28, 4);
+    return numcol > 0 && numrow > 0 && numcol <= 100000 && numrow <= 100000;
+}
+
+// A budget file ends after a whole record: the reader of the layout reads
+// it record by record to its last byte.
+bool whole_budget_records(const std::filesystem::path& file) {
+    try {
+        (void)vtest::read_budget_file(file.string());
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 // Every file the run wrote ends on a whole record: a text file on a line
-// end, a binary file of array records after its last record (the binary
-// files the program opens itself, whose tail holds a zero byte, have
+// end, a binary file of array or budget records after its last record (the
+// binary files the program opens itself, whose tail holds a zero byte, have
 // layouts of their own and are not looked at).
 void expect_whole_records(const Sandbox& s, const std::string& nam, const std::set<std::string>& before) {
     const std::vector<std::string> binary = entries_of(s, nam, "DATA(BINARY)");
@@ -248,23 +276,51 @@ void expect_whole_records(const Sandbox& s, const std::string& nam, const std::s
         if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
         const std::string tail = tail_of(e.path(), 4096);
         if (std::find(binary.begin(), binary.end(), file) != binary.end()) {
-            EXPECT_TRUE(whole_array_records(e.path())) << file << " ends inside a record";
+            if (budget_header_first(e.path()))
+                EXPECT_TRUE(whole_budget_records(e.path())) << file << " ends inside a budget record";
+            else
+                EXPECT_TRUE(whole_array_records(e.path())) << file << " ends inside a record";
         } else if (tail.find('\0') == std::string::npos) {
             EXPECT_TRUE(tail.empty() || tail.back() == '\n') << file << " ends inside a line";
         }
     }
 }
 
-// No text file the run wrote holds a number that is not finite, as the
-// program writes one ("NaN", "Infinity", "Inf").
+// Whether a run of letters is made of the words a number that is not finite
+// is printed as, one after another (fields of such values may abut): the
+// formatter's "NaN", "Inf" and "Infinity", the C library's "nan", "inf" and
+// "infinity" and their capitals.
+bool non_finite_words_only(std::string_view letters) {
+    if (letters.empty()) return true;
+    for (const std::string_view word : {"Infinity", "infinity", "INFINITY", "NaN", "nan", "NAN", "Inf", "inf", "INF"})
+        if (letters.substr(0, word.size()) == word && non_finite_words_only(letters.substr(word.size()))) return true;
+    return false;
+}
+
+// The first number of TEXT that is not finite, as the program prints one
+// (with its sign, between blanks, digits or other fields): a run of letters
+// made of the words non_finite_words_only takes, never a part of a longer
+// word such as "Inflow". Empty when there is none.
+std::string non_finite_number_in(std::string_view text) {
+    const auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    for (auto at = std::find_if(text.begin(), text.end(), letter); at != text.end();) {
+        const auto end = std::find_if_not(at, text.end(), letter);
+        const std::string_view run(at, end);
+        if (non_finite_words_only(run)) return std::string(run);
+        at = std::find_if(end, text.end(), letter);
+    }
+    return {};
+}
+
+// No text file the run wrote, nor the screen, holds a number that is not
+// finite.
 void expect_finite_numbers(const Sandbox& s, const std::set<std::string>& before) {
     for (const auto& e : std::filesystem::directory_iterator(s.dir())) {
         const std::string file = e.path().filename().string();
-        if (before.count(file) > 0 || file == ".screen" || !e.is_regular_file()) continue;
+        if (before.count(file) > 0 || !e.is_regular_file()) continue;
         const std::string text = s.read(file);
         if (text.find('\0') != std::string::npos) continue;
-        for (const char* word : {"NaN", "Inf"})
-            EXPECT_EQ(text.find(word), std::string::npos) << file << " holds " << word;
+        EXPECT_EQ(non_finite_number_in(text), "") << file << " holds a number that is not finite";
     }
 }
 
@@ -995,19 +1051,126 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     {},
                     0,
-                    "MNW =        1500.0000\n"}),
+                    "MNW =        1500.0000\n"},
+        // Numbers that are not numbers are words of their own: the wells example as shipped echoes the
+        // comment "Inflow from the regional aquifer" and ends normally, with no such number in any output.
+        HostileCase{"InflowInAnEchoedCommentIsNoNumber",
+                    "wells_and_river",
+                    "wells.ghb",
+                    "# Inflow from the regional aquifer",
+                    "# Inflow from the regional aquifer",
+                    " # Inflow from the regional aquifer across the western edge of the lower layer\n",
+                    true,
+                    "",
+                    "",
+                    {},
+                    {},
+                    "",
+                    "",
+                    0}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
+// The check of the runs that end normally finds a number that is not finite
+// as the formatter and the C library print one, with its sign and in fields
+// that abut, and never a word that holds its letters.
+TEST(HostileHarness, NumbersThatAreNotFiniteAreFoundAsWordsOfTheirOwn) {
+    struct Case {
+        const char* text;
+        const char* found;
+    };
+    for (const Case c :
+         {Case{" # Inflow from the regional aquifer", ""}, Case{" INFLOW INFILTRATION Nantes", ""},
+          Case{" HEAD   Infinity  AT", "Infinity"}, Case{"  -Infinity", "Infinity"}, Case{"   1.000     Inf", "Inf"},
+          Case{" RES:        NaN  CFAC:", "NaN"}, Case{" 1.5 -nan 2.5", "nan"}, Case{" +inf", "inf"},
+          Case{" 0.5000E+00InfinityNaN", "InfinityNaN"}, Case{"(INF)", "INF"}, Case{" 12.5Inf", "Inf"},
+          Case{" Information", ""}}) {
+        EXPECT_EQ(non_finite_number_in(c.text), c.found) << c.text;
+    }
+}
+
+// A model of one layer of SIDE by SIDE cells of 10 m, its first column at a
+// specified head, 60 wells, in 40 transient steps that each save the heads
+// and, with BUDGET, the compact budget records: full arrays (storage, the
+// face flows) and lists (the constant heads, the wells after a header that
+// names their auxiliary values).
+void write_record_model(const Sandbox& s, int side, bool budget) {
+    const int steps = 40;
+    s.write("s.nam",
+            "LIST 10 s.lst\nBAS6 11 s.bas\nDIS 12 s.dis\nBCF6 13 s.bcf\nWEL 16 s.wel\nOC 14 s.oc\nPCG 15 s.pcg\n"
+            "DATA(BINARY) 50 s.hds REPLACE\nDATA(BINARY) 51 s.cbc REPLACE\n");
+    std::string row;
+    for (int j = 1; j <= side; ++j) row += j == 1 ? "-1 " : "1 ";
+    std::string ibound;
+    for (int i = 1; i <= side; ++i) ibound += row + "\n";
+    s.write("s.bas", "FREE\nINTERNAL 1 (FREE) 0\n" + ibound + "-999.0\nCONSTANT 0.0\n");
+    const std::string n = std::to_string(side);
+    s.write("s.dis", "1 " + n + " " + n + " 1 4 2\n0\nCONSTANT 10.0\nCONSTANT 10.0\nCONSTANT 0.0\nCONSTANT -10.0\n" +
+                         std::to_string(steps) + ".0 " + std::to_string(steps) + " 1.0 TR\n");
+    s.write("s.bcf", "51 -999.0 0 1.0 1 0\n0\nCONSTANT 1.0\nCONSTANT 0.001\nCONSTANT 10.0\n");
+    std::string wel = "60 51 AUXILIARY IFACE NOPRINT\n60\n";
+    for (int i = 1; i <= 10; ++i)
+        for (int j = 5; j <= 10; ++j) wel += "1 " + std::to_string(i) + " " + std::to_string(j) + " -0.001 0\n";
+    for (int k = 1; k < steps; ++k) wel += "-1\n";
+    s.write("s.wel", wel);
+    std::string oc = budget ? "HEAD SAVE UNIT 50\nCOMPACT BUDGET AUXILIARY\n" : "HEAD SAVE UNIT 50\n";
+    for (int k = 1; k <= steps; ++k)
+        oc += "PERIOD 1 STEP " + std::to_string(k) + "\n  SAVE HEAD\n" + (budget ? "  SAVE BUDGET\n" : "");
+    s.write("s.oc", oc);
+    s.write("s.pcg", "20 20 1\n0.0001 0.001 1.0 2 999 1 1.0\n");
+}
+
 // A file-size limit fails the write that exceeds it; the run reports it
-// instead of being killed without a word.
+// instead of being killed without a word, and every file it wrote ends on
+// whole records: the one whose write failed, cut back to its last whole
+// record, and the others, whose last buffered records the stop hands over
+// and which the limit may cut too. The limits put the failing write in the
+// listing of the wells example (which reaches its file when it is closed),
+// in a full array record of the budget file (its records of a
+// step span 2288 bytes), in its lists (the constant heads, the header and
+// the entries of the wells with their auxiliary values) and in the head file
+// (40 records of 44 + 4 x 1600 bytes).
 TEST(HostileOutput, FileSizeLimitStopsWithAMessage) {
-    Sandbox s;
-    copy_example(s, "wells_and_river");
-    const auto r = shell(s, "ulimit -f 16; '" VELDRAN_EXE "' wells.nam");
-    EXPECT_EQ(r.status, 1) << r.screen;
-    EXPECT_NE(r.screen.find("ERROR WRITING ON UNIT 10 (FILE \"wells.lst\"): File too large -- STOP EXECUTION"),
-              std::string::npos)
-        << r.screen;
+    {
+        Sandbox s;
+        copy_example(s, "wells_and_river");
+        std::set<std::string> before;
+        for (const auto& e : std::filesystem::directory_iterator(s.dir())) before.insert(e.path().filename().string());
+        const auto r = shell(s, "ulimit -f 16; '" VELDRAN_EXE "' wells.nam");
+        EXPECT_EQ(r.status, 1) << r.screen;
+        EXPECT_NE(r.screen.find("ERROR WRITING ON UNIT 10 (FILE \"wells.lst\"): File too large -- STOP EXECUTION"),
+                  std::string::npos)
+            << r.screen;
+        expect_whole_records(s, "wells.nam", before);
+    }
+    struct Case {
+        const char* what;
+        int side;
+        bool budget;
+        std::uintmax_t limit;
+        const char* failing;  // the file whose write fails first
+    };
+    for (const Case& c :
+         {Case{"a full array record", 10, true, 27700, "s.cbc"},
+          Case{"the constant-head list", 10, true, 28000, "s.cbc"},
+          Case{"the header of the well list", 10, true, 28960, "s.cbc"},
+          Case{"the well list", 10, true, 29300, "s.cbc"}, Case{"a head record", 40, false, 100003, "s.hds"}}) {
+        SCOPED_TRACE(c.what);
+        Sandbox s;
+        write_record_model(s, c.side, c.budget);
+        std::set<std::string> before;
+        for (const auto& e : std::filesystem::directory_iterator(s.dir())) before.insert(e.path().filename().string());
+        const GuardedRun r = run_guarded(s, "s.nam", s.path(".screen"), "", "", "", c.limit);
+        ASSERT_FALSE(r.hung);
+        const std::string screen = s.read(".screen");
+        EXPECT_EQ(r.status, 1) << screen;
+        EXPECT_NE(screen.find(std::string("(FILE \"") + c.failing + "\"): File too large -- STOP EXECUTION"),
+                  std::string::npos)
+            << screen;
+        expect_whole_records(s, "s.nam", before);
+        for (const char* file : {"s.lst", "s.hds", "s.cbc"})
+            EXPECT_LE(std::filesystem::file_size(s.dir() / file), c.limit);
+        EXPECT_GT(std::filesystem::file_size(s.dir() / c.failing), 0u);  // its whole records stay
+    }
 }
 
 // A termination signal stops the run between two time steps: the screen and

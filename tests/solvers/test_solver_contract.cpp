@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -206,4 +207,119 @@ TEST(SolverHistory, ValuesBeyondSinglePrecisionAreRecordedJustBelowItsRange) {
     EXPECT_EQ(vld::solver::history_value(-1e39), -big);
     EXPECT_EQ(vld::solver::history_value(-2.5), -2.5f);
     EXPECT_EQ(vld::solver::history_value(3.0e38), 3.0e38f);
+}
+
+namespace {
+
+// A solver at its most verbose printing: iteration reports and the history
+// of every iteration at every step (the multigrid solver with its inner
+// residuals, in the listing and on the screen).
+struct VerboseSolver {
+    const char* name;
+    Which which;
+    const char* input;
+    friend void PrintTo(const VerboseSolver& s, std::ostream* os) { *os << s.name; }
+};
+
+// clang-format off
+const VerboseSolver VERBOSE_SOLVERS[] = {
+    {"PCG_MIC", Which::PCG,  "         3        50         1\n    1.0E-6    1.0E-6       1.0         0         1         0       1.0\n"},
+    {"PCG_POLYNOMIAL", Which::PCG, "         3        50         2\n    1.0E-6    1.0E-6       1.0         0         1         0       1.0\n"},
+    {"SIP", Which::SIP, "         3         5\n       1.0    1.0E-6         0     0.001         1\n"},
+    {"SOR", Which::SOR, "         3\n       1.5    1.0E-6         1\n"},
+    {"DE4_EXTERNAL", Which::DE4, "3 0 0 0\n3 0 1.0 1.0E-6 1\n"},
+    {"DE4_INTERNAL", Which::DE4, "3 0 0 0\n1 0 1.0 1.0E-6 1\n"},
+    {"GMG_LISTING", Which::GMG, "1.0E-6 50 1.0E-6 3\n1.0 0 2\n0 0\n"},
+    {"GMG_SCREEN", Which::GMG, "1.0E-6 50 1.0E-6 3\n1.0 0 4\n0 0\n"},
+};
+// clang-format on
+
+// The first word of TEXT that a number that is not finite prints as, empty
+// when there is none.
+std::string non_finite_word(const std::string& text) {
+    for (const char* word : {"NaN", "nan", "Inf", "inf"})
+        if (text.find(word) != std::string::npos) return word;
+    return {};
+}
+
+class VerboseSolverReports : public ::testing::TestWithParam<VerboseSolver> {};
+
+}  // namespace
+
+// Under adaptive time stepping the outer iteration that meets a value that
+// is not a finite number ends the solution as one that does not converge,
+// and the step is solved again. Its report is the solver's finding alone:
+// even at the last outer iteration, where the iteration history of the step
+// is due, and with every report the solver has, nothing it prints or notes
+// is a number that is not finite, so that the run can still end normally.
+TEST_P(VerboseSolverReports, AnAttemptThatMeetsAValueThatIsNotFinitePrintsNoSuchNumber) {
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(bad);
+        Grid g(5, 4, 2);
+        for (std::size_t n = 0; n < g.cells(); ++n) {
+            g.cr[n] = g.cc[n] = 2.0f;
+            g.cv[n] = 1.0f;
+            g.rightside[n] = -0.5f;
+        }
+        g.fix(1, 1, 1, 3.0);
+        SolverRun r(g, GetParam().which, GetParam().input);
+        vld::Simulation& sim = r.sim();
+        std::FILE* screen = std::tmpfile();
+        ASSERT_NE(screen, nullptr);
+        sim.io.set_console(screen, nullptr);
+        sim.unconverged_when_not_finite = true;
+        // Outer iterations that do not close (no change meets a negative
+        // criterion), then the last one on equations that hold the value.
+        for (sim.ITERNUM = 1; sim.ITERNUM < sim.MXITER; ++sim.ITERNUM) {
+            r.call(sim.HNEW(), -1.0f, -1.0f, vld::SolvePass::Flow);
+            ASSERT_EQ(sim.CONVFLG, 0);
+            ASSERT_FALSE(sim.found_not_finite);
+        }
+        sim.RIGHTSIDE()[g.at(3, 2, 2)] = bad;
+        r.call(sim.HNEW(), -1.0f, -1.0f, vld::SolvePass::Flow);
+        EXPECT_EQ(sim.IFAIL, 0);
+        EXPECT_EQ(sim.CONVFLG, 0);
+        EXPECT_TRUE(sim.found_not_finite);
+
+        const std::string listing = r.listing();
+        EXPECT_NE(listing.find("NOT A FINITE NUMBER"), std::string::npos) << listing;
+        EXPECT_NE(listing.find(" ADAPTIVE TIME STEPPING SOLVES THE STEP AGAIN, SHORTER"), std::string::npos);
+        const vld::NonFiniteNote* note = sim.io.first_non_finite();
+        EXPECT_EQ(note, nullptr) << (note != nullptr ? vld::non_finite_message(*note) : "");
+        EXPECT_EQ(non_finite_word(listing), "") << listing;
+        std::fflush(screen);
+        std::rewind(screen);
+        std::string shown;
+        for (int c; (c = std::fgetc(screen)) != EOF;) shown += static_cast<char>(c);
+        std::fclose(screen);
+        sim.io.set_console(nullptr, nullptr);
+        EXPECT_EQ(non_finite_word(shown), "") << shown;
+        if (std::string(GetParam().name) == "GMG_SCREEN") {
+            EXPECT_NE(shown.find(" ITER:   0  RES: "), std::string::npos) << shown;  // the earlier iterations
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Solvers, VerboseSolverReports, ::testing::ValuesIn(VERBOSE_SOLVERS),
+                         [](const ::testing::TestParamInfo<VerboseSolver>& i) { return std::string(i.param.name); });
+
+// A cell whose diagonal is tiny scales its change in the polynomial
+// preconditioning far up: a head change of 1E40, finite in the double heads,
+// is beyond single precision once unscaled, and its history entry is the
+// largest value just below that range, as for every history value.
+TEST(SolverHistory, ChangesThatUnscalingTakesBeyondSinglePrecisionAreRecordedJustBelowItsRange) {
+    Grid g(1, 1, 1);
+    g.hc[0] = -1.0e-30f;
+    g.rightside[0] = -1.0e10f;  // the head that solves the cell's equation: 1E40
+    SolverRun r(
+        g, Which::PCG,
+        "         1         5         2\n    1.0E-6    1.0E-6       1.0         0         1         0       1.0\n");
+    vld::Simulation& sim = r.sim();
+    sim.ITERNUM = 1;
+    r.call(sim.HNEW(), sim.HCLOSE, sim.RCLOSE, vld::SolvePass::Flow);
+    EXPECT_NEAR(sim.HNEW()[0], 1.0e40, 1.0e34);
+    const std::string listing = r.listing();
+    EXPECT_NE(listing.find("  1  0.3402E+39"), std::string::npos) << listing;
+    EXPECT_EQ(sim.io.first_non_finite(), nullptr);
+    EXPECT_EQ(non_finite_word(listing), "") << listing;
 }
