@@ -12,7 +12,6 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -63,13 +62,35 @@ std::vector<std::string> header_fields(const std::string& text, const std::strin
     std::istringstream in(text.substr(from + open.size(), to - from - open.size()));
     for (std::string line; std::getline(in, line);) block += line.substr(0, line.find("//")) + "\n";
     std::map<int, std::string> by_number;
-    static const std::regex constant(R"(\b([A-Z][A-Z0-9_]*)\s*=\s*([0-9]+)\s*[,;])");
-    for (auto m = std::sregex_iterator(block.begin(), block.end(), constant); m != std::sregex_iterator(); ++m) {
-        const int number = std::stoi((*m)[2]);
+    // Each NAME = number followed by "," or ";", NAME a word of capitals,
+    // digits and underscores that begins with a capital.
+    auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    auto skip_blanks = [&](std::size_t k) {
+        while (k < block.size() && std::isspace(static_cast<unsigned char>(block[k])) != 0) ++k;
+        return k;
+    };
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        if (!(block[i] >= 'A' && block[i] <= 'Z') || (i > 0 && word_char(block[i - 1]))) continue;
+        std::size_t k = i;
+        while (k < block.size() && (std::isupper(static_cast<unsigned char>(block[k])) != 0 ||
+                                    std::isdigit(static_cast<unsigned char>(block[k])) != 0 || block[k] == '_'))
+            ++k;
+        if (k < block.size() && word_char(block[k])) continue;  // a word with small letters
+        const std::string field = block.substr(i, k - i);
+        std::size_t at = skip_blanks(k);
+        if (at >= block.size() || block[at] != '=') continue;
+        at = skip_blanks(at + 1);
+        const std::size_t digits = at;
+        while (at < block.size() && std::isdigit(static_cast<unsigned char>(block[at])) != 0) ++at;
+        if (at == digits) continue;
+        const int number = std::stoi(block.substr(digits, at - digits));
+        at = skip_blanks(at);
+        if (at >= block.size() || (block[at] != ',' && block[at] != ';')) continue;
         if (by_number.count(number) > 0)
-            problem += "fields " + by_number[number] + " and " + (*m)[1].str() + " share number " +
-                       std::to_string(number) + "; ";
-        by_number[number] = (*m)[1];
+            problem +=
+                "fields " + by_number[number] + " and " + field + " share number " + std::to_string(number) + "; ";
+        by_number[number] = field;
+        i = k - 1;
     }
     std::vector<std::string> fields;
     first = by_number.empty() ? 0 : by_number.begin()->first;
