@@ -353,8 +353,15 @@ bool Units::read_each_record(const std::string& path, const std::function<void(s
     return true;
 }
 
-OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {
+OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action,
+                       std::string_view asked_by) {
     if (unit <= 0 || unit > MAX_UNIT) return {false, "UNIT NUMBER MUST BE FROM 1 TO " + std::to_string(MAX_UNIT)};
+    const bool may_write = status != FileStatus::Scratch &&
+                           (action != FileAction::Read || status == FileStatus::Replace || status == FileStatus::New);
+    if (may_write) {
+        std::string refusal = refusal_to_write(unit, name, asked_by);
+        if (!refusal.empty()) return {false, std::move(refusal), true};
+    }
     close(unit);
     const bool present = exists(name);
     const char* mode = nullptr;
@@ -401,6 +408,7 @@ OpenResult Units::open(int unit, const std::string& name, FileStatus status, Fil
     std::setvbuf(fp, u->buffer.data(), _IOFBF, u->buffer.size());
     if (unit >= static_cast<int>(table_.size())) table_.resize(static_cast<std::size_t>(unit) + 1);
     table_[static_cast<std::size_t>(unit)] = std::move(u);
+    if (may_write && !asked_by.empty()) keep_output_file(name, 0, std::string(asked_by));
     return {};
 }
 
