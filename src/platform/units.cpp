@@ -60,6 +60,7 @@ struct Units::Unit {
     std::int64_t records = 0;
     std::uint64_t connection = 0;  // the opening of the unit, for its notes
     bool noted = false;            // a value that is not a finite number is noted
+    std::string identity;          // Units::file_identity of the file once open (empty: a scratch file)
 
     // Returns the position the file was cut at (-1 when it was not).
     long switch_to(Last op) {
@@ -406,10 +407,20 @@ OpenResult Units::open(int unit, const std::string& name, FileStatus status, Fil
     u->tail_may_follow = present && (status == FileStatus::Old || status == FileStatus::Unknown);
     u->buffer.resize(1 << 16);
     std::setvbuf(fp, u->buffer.data(), _IOFBF, u->buffer.size());
+    if (!u->scratch) u->identity = file_identity(name);
     if (unit >= static_cast<int>(table_.size())) table_.resize(static_cast<std::size_t>(unit) + 1);
     table_[static_cast<std::size_t>(unit)] = std::move(u);
-    if (may_write && !asked_by.empty()) keep_output_file(name, 0, std::string(asked_by));
+    if (may_write) {
+        take_kept_identity_again(name);
+        if (!asked_by.empty()) keep_output_file(name, 0, std::string(asked_by));
+    }
     return {};
+}
+
+const std::string& Units::identity_of_unit(int unit) const {
+    static const std::string none;
+    const Unit* u = find(unit);
+    return u != nullptr ? u->identity : none;
 }
 
 bool Units::is_open(int unit) const { return find(unit) != nullptr; }
@@ -438,6 +449,7 @@ void Units::close(int unit, bool remove) {
     if (remove && !u->scratch && !u->name.empty()) {
         std::remove(u->name.c_str());
         if (u->noted) drop_non_finite_note(*u, 0);
+        take_kept_identity_again(u->name);
     }
     const bool report = !written && !u->failed && u->action != FileAction::Read;
     const std::string name = u->name;

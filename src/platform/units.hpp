@@ -119,9 +119,10 @@ public:
     // is a kept input, a kept output of another writer, or open on another
     // unit. The writer of a kept output is its unit when it was kept with
     // one (a name-file entry: opened again on that unit only), else the
-    // words that asked for it. Files are compared by Units::file_identity,
-    // taken again at each open for an output (made, or made anew, since it
-    // was kept) and for an input that did not exist when it was kept.
+    // words that asked for it. Files are compared by Units::file_identity:
+    // a kept output's is taken again when a file of its name is opened for
+    // writing or deleted, and one of a file that did not exist then at each
+    // open.
     //
     // For the simulation (forgotten at the start of the next one) or for
     // the whole run (its error file and batch files). WHAT names the file
@@ -331,6 +332,12 @@ private:
     // open may write it.
     std::string refusal_to_write(int unit, const std::string& name, std::string_view asked_by) const;
     void keep_file(KeptFile file);
+    // Takes the identity of the kept outputs of that name again: their file
+    // was made, made anew or deleted.
+    void take_kept_identity_again(const std::string& name);
+    // The identity of the file open on a unit, taken when it was opened
+    // (empty for a scratch file or a unit that is not open).
+    const std::string& identity_of_unit(int unit) const;
     std::vector<KeptFile> kept_files_;
 
     // The notes of values that are not finite numbers, at most one per

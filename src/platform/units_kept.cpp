@@ -29,10 +29,23 @@ std::string shared_file_refusal(const std::string& name, const std::string& held
 
 void Units::keep_file(KeptFile file) {
     if (file.name.empty()) return;
-    for (const KeptFile& k : kept_files_)
-        if (k.name == file.name && k.what == file.what && k.unit == file.unit && k.input == file.input) return;
     file.identity = file_identity(file.name);
+    for (KeptFile& k : kept_files_) {
+        if (k.name == file.name && k.what == file.what && k.unit == file.unit && k.input == file.input) {
+            k.identity = std::move(file.identity);
+            return;
+        }
+    }
     kept_files_.push_back(std::move(file));
+}
+
+void Units::take_kept_identity_again(const std::string& name) {
+    std::string identity;
+    for (KeptFile& k : kept_files_) {
+        if (k.input || k.name != name) continue;
+        if (identity.empty()) identity = file_identity(name);
+        k.identity = identity;
+    }
 }
 
 void Units::keep_input_file(const std::string& name, std::string what, KeptFor kept_for) {
@@ -55,19 +68,15 @@ std::string Units::refusal_to_write(int unit, const std::string& name, std::stri
             const bool same_writer = k.unit > 0 ? k.unit == unit : !asked_by.empty() && k.what == asked_by;
             if (same_writer) continue;
         }
-        // An output may have been made, or deleted and made anew, since it
-        // was kept (its inode number then may be another file's): its
-        // identity is taken again. An input is taken again only when it was
-        // missing when it was kept.
+        // A file that did not exist when its identity was taken may have
+        // been made since, by this name or another path to it.
         const bool same_file =
-            k.input && !identity_of_no_file(k.identity) ? k.identity == identity : file_identity(k.name) == identity;
+            identity_of_no_file(k.identity) ? file_identity(k.name) == identity : k.identity == identity;
         if (same_file) return shared_file_refusal(name, k.name, k.what, k.input);
     }
-    // A scratch file has no name.
     for (const int other : open_units()) {
-        const std::string other_name = name_of(other);
-        if (other == unit || other_name.empty() || file_identity(other_name) != identity) continue;
-        return shared_file_refusal(name, other_name, "OPEN ON UNIT " + std::to_string(other),
+        if (other == unit || identity_of_unit(other) != identity) continue;
+        return shared_file_refusal(name, name_of(other), "OPEN ON UNIT " + std::to_string(other),
                                    action_of(other) == FileAction::Read);
     }
     return {};

@@ -60,9 +60,9 @@ TEST(UnitsKeptFiles, OpensThatMayWriteAKeptFileAreRefused) {
 }
 
 // The writer of a kept output opens it again: a name-file entry on its own
-// unit, a package's output by the same words on any unit (a pass writes
-// its file anew). Other words, other units, and a file open on another unit
-// are refused.
+// unit, a package's output by the same words on any unit, also after
+// deleting it (a pass writes its file anew). Other words, other units, and
+// a file open on another unit are refused.
 TEST(UnitsKeptFiles, TheSameWriterOpensItsFileAgain) {
     Sandbox box;
     Units io;
@@ -75,6 +75,10 @@ TEST(UnitsKeptFiles, TheSameWriterOpensItsFileAgain) {
     ASSERT_TRUE(io.open(333, link, FileStatus::Replace, FileForm::Binary, FileAction::ReadWrite, "THE LINK FILE").ok);
     io.write_i32(333, 7);
     io.close(333, true);
+    // A file made now may take the deleted file's place on the disk (its
+    // inode number): it is another file.
+    EXPECT_TRUE(io.open(335, box.path("new.bin"), FileStatus::Replace, FileForm::Binary).ok);
+    io.close(335);
     EXPECT_TRUE(io.open(334, link, FileStatus::Replace, FileForm::Binary, FileAction::Write, "THE LINK FILE").ok);
     const OpenResult other = io.open(40, link, FileStatus::Replace, FileForm::Formatted, FileAction::Write, "A FILE");
     EXPECT_FALSE(other.ok);
