@@ -398,6 +398,10 @@ const char* const kRateZeroFirstLine = "2 0 0\nSKIN\n2\n1 8 5 0.0 -1 0.1 300.0\n
 // A well of the valley aquifer at row 8, column 5 whose node rates go to
 // the file ib2.txt.
 const char* const kNodeRatesToIb2 = "2 0 0\nSKIN\nFILE:ib2.txt BYNODE:41 ALLTIME\n1\n1 8 5 -300.0 -1 0.1 3.0 SITE:W1\n";
+// The same well read from the auxiliary file wells.aux, which names itself
+// for the node rates.
+const char* const kAuxiliaryInput = "2 0 0\nSKIN\nREDIRECT: wells.aux\n";
+const char* const kNodeRatesToWellsAux = "FILE:wells.aux BYNODE:41 ALLTIME\n1\n1 8 5 -300.0 -1 0.1 3.0 SITE:W1\n";
 
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
@@ -1001,9 +1005,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "MNW =        1500.0000\n"},
         // Files that a package opens by a name of its own over a file that an input reads or another output
         // writes: the link file over the flow package's input, the heads and the batch report, the node rates
-        // of a multi-node well over an array read through OPEN/CLOSE, the saturations over a data entry, and
-        // the sums of squares of an estimation through a link to the layer-property file (the run goes on
-        // without them).
+        // of a multi-node well over an array read through OPEN/CLOSE and over the auxiliary file its input is
+        // redirected to, the saturations over a data entry, and the sums of squares of an estimation through a
+        // link to the layer-property file (the run goes on without them).
         HostileCase{
             "LinkFileOverAnInput", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
             "PCG          19  valley.pcg\nLMT6         40  valley.lmt",
@@ -1044,6 +1048,19 @@ INSTANTIATE_TEST_SUITE_P(
             valley_layer2_ibound(),
             {{"valley.nam", "PCG          19  valley.pcg", "PCG          19  valley.pcg\nMNW1         40  valley.mnw"}},
             {{"valley.mnw", kNodeRatesToIb2}}},
+        HostileCase{"MultiNodeWellFileOverItsAuxiliaryInput",
+                    "steady_valley",
+                    "valley.nam",
+                    "PCG          19  valley.pcg",
+                    "PCG          19  valley.pcg\nMNW1         40  valley.mnw",
+                    " MNW1 INPUT, LINE 1 OF FILE wells.aux: CANNOT OPEN FILE wells.aux ON UNIT 41: THE FILE "
+                    "\"wells.aux\" IS ALREADY THE AUXILIARY INPUT FILE OF THE REDIRECTION ON LINE 3 OF FILE "
+                    "valley.mnw: AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS -- STOP EXECUTION (GWF1MNW1AL)",
+                    true,
+                    "valley.mnw",
+                    kAuxiliaryInput,
+                    {},
+                    {{"wells.aux", kNodeRatesToWellsAux}}},
         HostileCase{
             "SaturationsOverADataEntry", "infiltration_column", "column.nam", "DATA(BINARY) 51  column.cbc  REPLACE",
             "DATA(BINARY) 51  column.cbc  REPLACE\nDATA         41  column.sat",
