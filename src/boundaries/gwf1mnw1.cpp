@@ -57,9 +57,11 @@ bool same_file(const std::string& a, const std::string& b) {
     return ca == cb;
 }
 
-// Opens the file of a FILE: line on UNIT, refusing a unit or a file that
-// the run already uses for something else.
-void open_output_file(Simulation& sim, int unit, const std::string& name, const std::vector<int>& earlier) {
+// Opens the LABEL file of a FILE: line on UNIT, refusing a unit or a file
+// that the run already uses for something else: the open itself refuses a
+// file that an input reads or another output writes.
+void open_output_file(Simulation& sim, int unit, const std::string& name, const char* label,
+                      const std::vector<int>& earlier) {
     Units& io = sim.io;
     if (name.empty()) stop_at_line(sim, "THE FILE: LINE GIVES NO FILE NAME", "GWF1MNW1AL");
     if (unit <= 0)
@@ -80,7 +82,8 @@ void open_output_file(Simulation& sim, int unit, const std::string& name, const 
         if (!same_file(io.name_of(unit), name)) refuse("IT IS OPEN ON FILE " + io.name_of(unit));
         if (io.form_of(unit) != FileForm::Formatted) refuse("IT IS OPEN AS A BINARY FILE");
     }
-    const OpenResult r = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::ReadWrite);
+    const OpenResult r = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::ReadWrite,
+                                 "THE " + std::string(label) + " FILE OF " + sim.mnw.reader.place());
     if (!r.ok)
         stop_at_line(sim, "CANNOT OPEN FILE " + name + " ON UNIT " + std::to_string(unit) + ": " + r.message,
                      "GWF1MNW1AL");
@@ -225,7 +228,7 @@ void GWF1MNW1AL(Simulation& sim) {
         const bool alltime = std::string_view(U.view()).substr(static_cast<std::size_t>(from - 1)).find("ALLTIME") !=
                              std::string_view::npos;
         const std::string name = word_at(line, kf - 1 + 5);
-        open_output_file(sim, unit, name, earlier);
+        open_output_file(sim, unit, name, LABELS[index], earlier);
         earlier.push_back(unit);
         w.MNWFILES[static_cast<std::size_t>(index)] = alltime ? -unit : unit;
         const std::string text = std::string(" A ") + PADDED[index] + " data input file will be written" + " to " +

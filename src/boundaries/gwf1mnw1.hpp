@@ -20,8 +20,6 @@
 
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,9 +69,10 @@ struct Gwf1Mnw1 {
     // other phase that writes field 11 clears it.
     bool formulated_conductances = false;
 
-    // Site files of the end of the run, each on a stream of its own.
+    // Site files of the end of the run, each on a unit of its own that stays
+    // open for the simulation (a later pass adds its records).
     std::vector<FixedStr<32>> site_names;
-    std::vector<std::unique_ptr<std::ofstream>> site_files;
+    std::vector<int> site_units;
     std::vector<bool> site_heading_written;
 
     float* table(Simulation& sim);
@@ -126,7 +125,9 @@ void GWF1MNW1BD(Simulation& sim);
 // End of a pass: the site files from the BYNODE and QSUM files.
 void GWF1MNW1OT(Simulation& sim);
 // Index of SITE in the site-file table (1-based); a new site is added and
-// its file PREFIX.SITE.txt opened.
+// its file PREFIX.SITE.txt opened on the highest free unit. A file that does
+// not open (one an input reads or another output writes among them) stops
+// the run.
 int IOWELLOUT(Simulation& sim, const FixedStr<32>& SITE);
 
 }  // namespace vld

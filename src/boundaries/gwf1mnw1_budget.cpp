@@ -2,6 +2,7 @@
 // files, and the site files built from them at the end of a pass.
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -172,6 +173,18 @@ void GWF1MNW1BD(Simulation& sim) {
 
 // --- end of the run: site files ------------------------------------------------------------
 
+namespace {
+
+// The highest unit that is free and not reserved: the site files stay open
+// for the simulation, clear of the units that input files give.
+int highest_free_unit(const Units& io) {
+    for (int u = MAX_UNIT; u >= 1; --u)
+        if ((u < 96 || u > 99) && !io.is_open(u)) return u;
+    return -1;
+}
+
+}  // namespace
+
 int IOWELLOUT(Simulation& sim, const FixedStr<32>& SITE) {
     Gwf1Mnw1& w = sim.mnw;
     for (std::size_t k = 0; k < w.site_names.size(); ++k)
@@ -179,13 +192,16 @@ int IOWELLOUT(Simulation& sim, const FixedStr<32>& SITE) {
     const std::string prefix(w.MNWPREFIX.view().substr(0, w.MNWPREFIX.view().find(' ')));
     const std::string site(SITE.view().substr(0, SITE.view().find(' ')));
     const std::string name = prefix + "." + site + ".txt";
-    auto f = std::make_unique<std::ofstream>(name, std::ios::trunc);
-    if (!f->is_open())
+    const int unit = highest_free_unit(sim.io);
+    const OpenResult r = unit < 1 ? OpenResult{false, "NO UNIT IS FREE"}
+                                  : sim.io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::Write,
+                                                "THE SITE FILE OF MULTI-NODE WELL SITE " + site);
+    if (!r.ok)
         stop_with_message(sim.io, sim.IULIST,
-                          "CANNOT OPEN THE SITE FILE " + name + " OF MULTI-NODE WELL SITE " + site +
+                          "CANNOT OPEN THE SITE FILE " + name + " OF MULTI-NODE WELL SITE " + site + ": " + r.message +
                               " -- STOP EXECUTION (IOWELLOUT)");
     w.site_names.push_back(SITE);
-    w.site_files.push_back(std::move(f));
+    w.site_units.push_back(unit);
     w.site_heading_written.push_back(false);
     return static_cast<int>(w.site_names.size());
 }
@@ -219,15 +235,20 @@ std::vector<std::string> lines_of(Units& io, int unit) {
     return out;
 }
 
-std::string tabbed(float v) { return fmt::sprint("(G15.8)", v) + "\t"; }
-
 void write_record(Simulation& sim, const std::vector<NodeLine>& rec,
                   const std::map<std::tuple<std::string, int, int, float>, std::vector<SumLine>>& sums,
                   std::map<std::tuple<std::string, int, int, float>, std::size_t>& used) {
     const NodeLine& last = rec.back();
     const int k = IOWELLOUT(sim, last.site);
     Gwf1Mnw1& w = sim.mnw;
-    std::ofstream& out = *w.site_files[static_cast<std::size_t>(k - 1)];
+    Units& io = sim.io;
+    const int unit = w.site_units[static_cast<std::size_t>(k - 1)];
+    // A value and a tab; one that is not a finite number is noted for the
+    // line it goes into.
+    const auto tabbed = [&](float v) {
+        if (!std::isfinite(v)) io.note_non_finite_text(unit, v);
+        return fmt::sprint("(G15.8)", v) + "\t";
+    };
     const std::size_t NN = rec.size();
     if (!w.site_heading_written[static_cast<std::size_t>(k - 1)]) {
         w.site_heading_written[static_cast<std::size_t>(k - 1)] = true;
@@ -236,7 +257,7 @@ void write_record(Simulation& sim, const std::vector<NodeLine>& rec,
             h += "\tNet-Inflow\tNet-Outflow";
             for (const NodeLine& nl : rec) h += "\tNode" + fmt::sprint("(I7.7)", nl.cell);
         }
-        out << h << '\n';
+        io.write_line(unit, h);
     }
     std::string d = tabbed(last.time);
     if (NN < 2) {
@@ -260,11 +281,7 @@ void write_record(Simulation& sim, const std::vector<NodeLine>& rec,
         d += tabbed(s.qnet) + tabbed(last.hw) + tabbed(last.qw) + tabbed(s.qin) + tabbed(s.qout);
         for (const NodeLine& nl : rec) d += tabbed(nl.q);
     }
-    out << d << '\n';
-    out.flush();
-    if (!out)
-        stop_with_message(sim.io, sim.IULIST,
-                          "A WRITE TO A MULTI-NODE WELL SITE FILE FAILED -- STOP EXECUTION (GWF1MNW1OT)");
+    io.write_line(unit, d);
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ void NCREAD(Units& io, MnwReader& rd, int IN, MnwLine& LINE, int& FLAG) {
                     io.print(CONSOLE, "  (REDIRECTION ON " + rd.place() + ")");
                     USTOP(" ");
                 }
+                // No output of the run may be opened over the file it reads.
+                io.keep_input_file(name, "THE AUXILIARY INPUT FILE OF THE REDIRECTION ON " + rd.place());
                 rd.aux = std::move(f);
                 rd.aux_name = name;
                 rd.aux_line = 0;

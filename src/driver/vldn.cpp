@@ -121,6 +121,8 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
                     run.io.print(CONSOLE, " CANNOT OPEN THE BATCH FILES ", BATCH_LIST, " AND ", BATCH_REPORT);
                     USTOP(" ");
                 }
+                run.io.keep_input_file(BATCH_LIST, "THE BATCH LIST OF THE RUN", Units::KeptFor::Run);
+                run.io.keep_output_file(BATCH_REPORT, run.IUBATRPT, "THE BATCH REPORT OF THE RUN", Units::KeptFor::Run);
                 run.io.print(run.IUBATRPT, " QORV VELDRAN MODEL BATCH-MODE REPORT");
             }
         }
@@ -135,6 +137,8 @@ int run_program(int argc, char** argv, std::FILE* out, std::FILE* in) {
                 Simulation sim(run);
                 run.io.reset_message_trail();
                 run.io.forget_non_finite();
+                // Each name file of a batch is judged alone.
+                run.io.forget_simulation_files();
                 PLL1OP(run, run.IUERRF, sim.IFAIL);
                 const std::string name(run.NAMEFILE.trimmed());
                 const OpenResult r =

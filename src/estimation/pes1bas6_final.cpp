@@ -41,10 +41,13 @@ std::string statistics_file_name(std::string_view OUTBASE, std::string_view suff
 // Opens a statistics file on the lowest free unit from FIRST_UNIT; when that
 // fails, a warning naming the file on out_unit and -1.
 int open_statistics_file(Units& io, int out_unit, const std::string& name, int first_unit, const char* routine) {
-    const int unit = open_observation_file(io, name, first_unit);
-    if (unit < 1)
+    std::string cause;
+    const int unit = open_observation_file(io, name, first_unit, cause);
+    if (unit < 1) {
         io.write(out_unit, "(/,' WARNING: ERROR IN OPENING FILE: ',A,' (',A,') -- THE FILE IS NOT WRITTEN')", name,
                  routine);
+        write_open_failure_cause(io, out_unit, cause);
+    }
     return unit;
 }
 

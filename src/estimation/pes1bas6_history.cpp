@@ -116,9 +116,11 @@ void SPES1GAU1PR(Units& io, int out_unit, const EstimationHistory& h) {
     std::string full(h.OUTBASE.substr(0, static_cast<std::size_t>(len)));
     full += "._pa";
     const FixedStr<84> name(full);
-    const int unit = open_observation_file(io, std::string(name.trimmed()), 1);
+    std::string cause;
+    const int unit = open_observation_file(io, std::string(name.trimmed()), 1, cause);
     if (unit < 1) {
         io.write(out_unit, "(/,' WARNING: ERROR IN OPENING FILE: ',A,' (SPES1GAU1PR)')", name);
+        write_open_failure_cause(io, out_unit, cause);
         return;
     }
     for (int i = 1; i <= n; ++i) {

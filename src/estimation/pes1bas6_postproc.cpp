@@ -66,8 +66,10 @@ void tell(Units& io, const PostProcessorReport& report, std::string_view format,
         if (u >= 1 && io.is_open(u)) io.write(u, format, args...);
 }
 
-// Opens name empty on unit, which is free.
-bool open_empty(Units& io, int unit, const std::string& name) { return open_observation_file(io, name, unit) == unit; }
+// Opens name empty on unit, which is free; CAUSE says why it did not open.
+bool open_empty(Units& io, int unit, const std::string& name, std::string& cause) {
+    return open_observation_file(io, name, unit, cause) == unit;
+}
 
 }  // namespace
 
@@ -138,8 +140,12 @@ void write_residual_analysis_file(Units& io, std::string_view OUTBASE, const Reg
     if (is_none(OUTBASE)) return;
     const std::string name = observation_file_name(OUTBASE, "._rs");
     const int unit = IGETUNIT(io, units.first, units.last);
-    if (unit < 1 || !io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::Write).ok) {
+    const OpenResult opened = unit < 1 ? OpenResult{false, ""}
+                                       : io.open(unit, name, FileStatus::Replace, FileForm::Formatted,
+                                                 FileAction::Write, observation_output_words(name));
+    if (!opened.ok) {
         io.write(CONSOLE, "(/,' WARNING: UNABLE TO OPEN INPUT FILE FOR RESIDUAL ANALYSIS PROGRAM -- (PES1BAS6RS)')");
+        if (opened.shared) write_open_failure_cause(io, CONSOLE, opened.message);
         return;
     }
     write_residual_analysis_records(io, unit, r);
@@ -183,9 +189,11 @@ void write_confidence_interval_file(Units& io, std::string_view OUTBASE, const R
     }
     static constexpr const char* suffix[] = {"._y0", "._y1", "._y2"};
     const std::string name = observation_file_name(OUTBASE, suffix[std::clamp(IYCFLG, 0, 2)]);
-    if (!open_empty(io, unit, name)) {
+    std::string cause;
+    if (!open_empty(io, unit, name, cause)) {
         tell(io, report, "(' ERROR OPENING FILE ON UNIT ',I5,' FOR VESTRIM INPUT',/,' -- STOP EXECUTION (PES1BAS6YC)')",
              unit);
+        if (!cause.empty()) tell(io, report, "(1X,A)", cause);
         report.IFAIL = 1;
         return;
     }
@@ -253,17 +261,22 @@ bool open_beale_files(Units& io, std::string_view OUTBASE, BealeFiles& files, Po
         }
         const std::string name = observation_file_name(OUTBASE, k == 1 ? "._b1" : "._b2");
         bool opened = false;
-        if (files.IBEFLG == 1)
-            opened = open_empty(io, unit, name);
-        else if (k == 1)
-            opened = io.open(unit, name, FileStatus::Old, FileForm::Formatted, FileAction::Read).ok;
-        else
-            opened = io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::Write).ok;
+        std::string cause;
+        if (files.IBEFLG == 1) {
+            opened = open_empty(io, unit, name, cause);
+        } else {
+            const OpenResult r = k == 1 ? io.open(unit, name, FileStatus::Old, FileForm::Formatted, FileAction::Read)
+                                        : io.open(unit, name, FileStatus::Replace, FileForm::Formatted,
+                                                  FileAction::Write, observation_output_words(name));
+            opened = r.ok;
+            if (r.shared) cause = r.message;
+        }
         if (!opened) {
             tell(io, report,
                  "(' ERROR OPENING FILE ON UNIT ',I5,' FOR KORBEL INPUT',/,' TRYING TO OPEN FILE: \"',A,'\"',/,"
                  "' -- STOP EXECUTION (PES1BAS6BE)')",
                  unit, name);
+            if (!cause.empty()) tell(io, report, "(1X,A)", cause);
             report.IFAIL = 1;
             return false;
         }

@@ -78,6 +78,7 @@ bool is_output_type(std::string_view type) {
 struct CheckedEntry {
     std::string text;  // the line without its trailing blanks
     std::string type;  // upper case
+    int unit = 0;
     std::string file;
     std::string identity;  // Units::file_identity of the file; empty without a file name
 };
@@ -106,6 +107,7 @@ std::vector<CheckedEntry> read_every_entry(Units& io, int IUNAMF) {
         URWORD(io, line, colnext, wordfirst, wordlast, 1, n, r, CONSOLE, IUNAMF);
         e.type = std::string(word_at(line, wordfirst, wordlast));
         URWORD(io, line, colnext, wordfirst, wordlast, 2, n, r, CONSOLE, IUNAMF);
+        e.unit = n;
         URWORD(io, line, colnext, wordfirst, wordlast, 0, n, r, CONSOLE, IUNAMF);
         e.file = std::string(trim_right(word_at(line, wordfirst, wordlast)));
         e.identity = Units::file_identity(e.file);
@@ -151,6 +153,10 @@ std::map<std::string, OpenCloseRead> files_read_through_open_close(Units& io,
 // files of the run. An output may not be a file that an input reads
 // through "OPEN/CLOSE" either: it would be emptied before it is read. The
 // other faults of an entry are left to the pass that opens the files.
+//
+// The files that pass the check are kept for the simulation (Units): the
+// name file, the files of the entries and those read through "OPEN/CLOSE",
+// so that no file a package opens by a name of its own is one of them.
 void refuse_shared_files(GlobalState& sim, int IUNAMF) {
     Units& io = sim.io;
     const std::vector<CheckedEntry> entries = read_every_entry(io, IUNAMF);
@@ -188,6 +194,17 @@ void refuse_shared_files(GlobalState& sim, int IUNAMF) {
                       " FILE \"" + r.input->file +
                       "\" READS THROUGH OPEN/CLOSE: AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS");
     }
+
+    io.keep_input_file(io.name_of(IUNAMF), "THE NAME FILE OF THE SIMULATION");
+    for (const CheckedEntry& e : entries) {
+        if (is_output_type(e.type))
+            io.keep_output_file(e.file, e.unit, "THE OUTPUT FILE OF THE NAME-FILE ENTRY \"" + e.text + "\"");
+        else
+            io.keep_input_file(e.file, "THE INPUT FILE OF THE NAME-FILE ENTRY \"" + e.text + "\"");
+    }
+    for (const auto& [identity, r] : reads)
+        io.keep_input_file(r.file, "THE FILE THAT LINE " + std::to_string(r.line) + " OF THE " + r.input->type +
+                                       " FILE \"" + r.input->file + "\" READS THROUGH OPEN/CLOSE");
 }
 
 }  // namespace

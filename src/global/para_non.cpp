@@ -21,6 +21,7 @@ void PLL1OP(Run& run, int IUERRF, int& IFAIL) {
         run.io.print(CONSOLE, "CANNOT OPEN THE ERROR FILE \"", ERROR_FILE_NAME, "\": ", r.message);
         USTOP(" ");
     }
+    run.io.keep_output_file(ERROR_FILE_NAME, IUERRF, "THE ERROR FILE OF THE RUN", Units::KeptFor::Run);
 }
 
 void PLL1FN(Run&, const FixedStr<200>&) {}

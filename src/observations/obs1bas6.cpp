@@ -34,13 +34,28 @@ std::string observation_file_name(std::string_view OUTBASE, std::string_view suf
     return std::string(OUTBASE.substr(0, static_cast<std::size_t>(L))) + std::string(trim_right(suffix));
 }
 
-int open_observation_file(Units& io, const std::string& name, int first_unit) {
+std::string observation_output_words(const std::string& name) {
+    return "THE OBSERVATION OUTPUT FILE \"" + name + "\" (NAMED AFTER OUTNAM OF THE OBS FILE)";
+}
+
+int open_observation_file(Units& io, const std::string& name, int first_unit, std::string& cause) {
+    cause.clear();
     const int unit = IGETUNIT(io, first_unit, 1000);
     if (unit < 1) return -1;
-    if (!io.open(unit, name, FileStatus::Unknown, FileForm::Formatted, FileAction::Write).ok) return -1;
-    io.close(unit, true);
-    if (!io.open(unit, name, FileStatus::Unknown, FileForm::Formatted, FileAction::Write).ok) return -1;
+    const std::string words = observation_output_words(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const OpenResult r = io.open(unit, name, FileStatus::Unknown, FileForm::Formatted, FileAction::Write, words);
+        if (!r.ok) {
+            if (r.shared) cause = r.message;
+            return -1;
+        }
+        if (attempt == 0) io.close(unit, true);
+    }
     return unit;
+}
+
+void write_open_failure_cause(Units& io, int out_unit, const std::string& cause) {
+    if (!cause.empty()) io.write(out_unit, "(1X,A)", cause);
 }
 
 // --- shared by the readers ----------------------------------------------------------
@@ -149,12 +164,14 @@ void OBS1BAS6AL(Simulation& sim) {
     }
 
     if (sim.run.is_master() && !is_none(o.OUTBASE)) {
-        o.IUPARV = open_observation_file(io, observation_file_name(o.OUTBASE.view(), "._b"), 1);
+        std::string cause;
+        o.IUPARV = open_observation_file(io, observation_file_name(o.OUTBASE.view(), "._b"), 1, cause);
         if (o.IUPARV < 1) {
             io.write(out_unit,
                      "(/,' WARNING: ERROR IN OPENING PARAMETER-VALUE OUTPUT FILE',/,"
                      "'   -- TABLE OF PARAMETER VALUES AND STATISTICS FOR ALL  ITERATIONS WILL NOT BE',/,"
                      "'   PRODUCED (OBS1BAS6AL)',/)");
+            write_open_failure_cause(io, out_unit, cause);
             o.IUPARV = 0;
         }
     }

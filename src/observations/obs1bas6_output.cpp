@@ -129,13 +129,15 @@ FlowTypeCounts flow_type_counts(FlowObservationType type, const Obs1Bas6& o, Obs
 // and writes the warning.
 void open_graph_files(Units& io, GraphFiles& g, int IULIST) {
     for (int k = 0; k < 6; ++k) {
-        const int unit = open_observation_file(io, observation_file_name(g.OUTNAM.view(), GRAPH_SUFFIX[k]), 1);
+        std::string cause;
+        const int unit = open_observation_file(io, observation_file_name(g.OUTNAM.view(), GRAPH_SUFFIX[k]), 1, cause);
         if (unit < 1) {
             for (int j = 0; j < k; ++j) io.close(g.IOUTG[static_cast<std::size_t>(j)]);
             g.OUTNAM = "NONE";
             io.write(IULIST,
                      "(/,' WARNING: ERROR IN OPENING GRAPH-DATA OUTPUT FILE(S)',/,"
                      "' -- NO GRAPH-DATA OUTPUT FILES WILL BE PRODUCED (SOBS1BAS6OH)',/)");
+            write_open_failure_cause(io, IULIST, cause);
             return;
         }
         g.IOUTG[static_cast<std::size_t>(k)] = unit;

@@ -26,10 +26,19 @@ namespace vld {
 // non-blank character followed by the suffix without its trailing blanks
 // ("._r " gives "._r"). The name is never cut.
 std::string observation_file_name(std::string_view OUTBASE, std::string_view suffix);
+// The words an output file named after OUTNAM of the OBS file is opened
+// with (Units::open): a later open over it names the file by them.
+std::string observation_output_words(const std::string& name);
 // Opens NAME, empty, as formatted text on the lowest unit from FIRST_UNIT
 // to 1000 that is not open (created, closed with deletion and opened
-// again). Returns the unit, or -1 when no unit is free or an open fails.
-int open_observation_file(Units& io, const std::string& name, int first_unit);
+// again). Returns the unit, or -1 when no unit is free or an open fails;
+// CAUSE then holds, for the caller's warning, why an open was refused (the
+// file is one that an input reads or another output writes), and is empty
+// otherwise.
+int open_observation_file(Units& io, const std::string& name, int first_unit, std::string& cause);
+// Writes CAUSE, when there is one, on OUT_UNIT after the warning of a file
+// that did not open.
+void write_open_failure_cause(Units& io, int out_unit, const std::string& cause);
 
 // --- the arrays the output reads --------------------------------------------------------
 

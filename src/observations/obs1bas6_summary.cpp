@@ -118,11 +118,20 @@ void OBS1BAS6PR1(Simulation& sim) {
     if (o.OUTBASE == "NONE") return;
     const std::string name = observation_file_name(o.OUTBASE.view(), "._ss");
     const int unit = IGETUNIT(sim.io, 1, 1000);
-    if (unit >= 1 && sim.io.open(unit, name, FileStatus::Replace, FileForm::Formatted).ok) o.IUSS = unit;
+    std::string cause;
+    if (unit >= 1) {
+        const OpenResult r = sim.io.open(unit, name, FileStatus::Replace, FileForm::Formatted, FileAction::ReadWrite,
+                                         observation_output_words(name));
+        if (r.ok)
+            o.IUSS = unit;
+        else if (r.shared)
+            cause = r.message;
+    }
     if (o.IUSS == 0) {
         std::string shown = name;
         if (shown.size() < 84) shown.resize(84, ' ');
         sim.io.write(sim.IUGLOB, "(/,' WARNING: ERROR IN OPENING FILE: ',A,' (OBS1BAS6PR1)')", shown);
+        write_open_failure_cause(sim.io, sim.IUGLOB, cause);
     }
 }
 

@@ -160,8 +160,9 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
     if (!(o.OUTBASE == "NONE")) {
         const int slots = allfiles ? 4 : 3;
         for (int k = 0; k < slots; ++k) {
+            std::string cause;
             unit[static_cast<std::size_t>(k)] =
-                open_observation_file(io, observation_file_name(o.OUTBASE.view(), TABLE_SUFFIX[k]), 50);
+                open_observation_file(io, observation_file_name(o.OUTBASE.view(), TABLE_SUFFIX[k]), 50, cause);
             if (unit[static_cast<std::size_t>(k)] < 1) {
                 for (int j = 0; j < k; ++j) io.close(unit[static_cast<std::size_t>(j)]);
                 unit.fill(0);
@@ -169,6 +170,7 @@ void SOBS1BAS6ST(Units& io, Obs1Bas6& o, const SensitivityTableArrays& a, int IU
                 io.write(IUGLOB,
                          "(/,' WARNING: ERROR IN OPENING OUTPUT FILE(S)',/,"
                          "' -- NO OBSERVATION-SENSITIVITY OUTPUT FILES WILL BE PRODUCED (OBS1BAS6ST)',/)");
+                write_open_failure_cause(io, IUGLOB, cause);
                 break;
             }
         }

@@ -25,12 +25,14 @@ constexpr const char* NO_LABEL = "                ";
 // on without it. Returns the unit or -1.
 int open_weight_file(Simulation& sim) {
     const std::string name = observation_file_name(sim.obs.OUTBASE.view(), "._wt");
-    const int unit = open_observation_file(sim.io, name, 7);
+    std::string cause;
+    const int unit = open_observation_file(sim.io, name, 7, cause);
     if (unit < 1) {
         sim.io.write(sim.IUGLOB,
                      "(/,1X,'WARNING: THE WEIGHT-MATRIX FILE \"',A,'\" CANNOT BE OPENED (NO FREE UNIT FROM 7 TO 1000,',"
                      "' OR THE OPEN FAILED)',/,1X,'-- THE RUN GOES ON WITHOUT IT (OBS1BAS6QM)')",
                      name);
+        write_open_failure_cause(sim.io, sim.IUGLOB, cause);
     }
     return unit;
 }

@@ -70,6 +70,7 @@ struct Units::Unit {
     int open_records = 0;
     std::int64_t pending_parts = 0;
     std::deque<std::int64_t> record_ends;
+    std::string identity;  // Units::file_identity of the file once open (empty: a scratch file)
 
     // Returns the position the file was cut at (-1 when it was not).
     long switch_to(Last op) {
@@ -363,8 +364,15 @@ bool Units::read_each_record(const std::string& path, const std::function<void(s
     return true;
 }
 
-OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action) {
+OpenResult Units::open(int unit, const std::string& name, FileStatus status, FileForm form, FileAction action,
+                       std::string_view asked_by) {
     if (unit <= 0 || unit > MAX_UNIT) return {false, "UNIT NUMBER MUST BE FROM 1 TO " + std::to_string(MAX_UNIT)};
+    const bool may_write = status != FileStatus::Scratch &&
+                           (action != FileAction::Read || status == FileStatus::Replace || status == FileStatus::New);
+    if (may_write) {
+        std::string refusal = refusal_to_write(unit, name, asked_by);
+        if (!refusal.empty()) return {false, std::move(refusal), true};
+    }
     close(unit);
     const bool present = exists(name);
     const char* mode = nullptr;
@@ -409,9 +417,20 @@ OpenResult Units::open(int unit, const std::string& name, FileStatus status, Fil
     u->tail_may_follow = present && (status == FileStatus::Old || status == FileStatus::Unknown);
     u->buffer.resize(1 << 16);
     std::setvbuf(fp, u->buffer.data(), _IOFBF, u->buffer.size());
+    if (!u->scratch) u->identity = file_identity(name);
     if (unit >= static_cast<int>(table_.size())) table_.resize(static_cast<std::size_t>(unit) + 1);
     table_[static_cast<std::size_t>(unit)] = std::move(u);
+    if (may_write) {
+        take_kept_identity_again(name);
+        if (!asked_by.empty()) keep_output_file(name, 0, std::string(asked_by));
+    }
     return {};
+}
+
+const std::string& Units::identity_of_unit(int unit) const {
+    static const std::string none;
+    const Unit* u = find(unit);
+    return u != nullptr ? u->identity : none;
 }
 
 bool Units::is_open(int unit) const { return find(unit) != nullptr; }
@@ -442,6 +461,7 @@ void Units::close(int unit, bool remove) {
     if (remove && !u->scratch && !u->name.empty()) {
         std::remove(u->name.c_str());
         if (u->noted) drop_non_finite_note(*u, 0);
+        take_kept_identity_again(u->name);
     }
     const bool report = !written && !u->failed && u->action != FileAction::Read;
     const std::string name = u->name;

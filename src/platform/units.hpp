@@ -36,7 +36,8 @@ std::string_view action_word(FileAction a);  // "READ", "WRITE", "READWRITE"
 
 struct OpenResult {
     bool ok = true;
-    std::string message;  // the system error when the open failed
+    std::string message;  // the system error when the open failed, or why it was refused
+    bool shared = false;  // refused: the file is one that an input reads or another output writes
 };
 
 // Where a real that is not a finite number was written.
@@ -65,9 +66,15 @@ public:
     // --- connection ---------------------------------------------------------
     // Opens a file on a unit (1 to MAX_UNIT); a unit that is already
     // connected is closed first. SCRATCH files have no name and vanish when
-    // closed.
+    // closed. An open that may write the file is refused, the unit left as it
+    // was, when the file is one the run keeps for another reader or writer
+    // (see "files kept from being written over" below). ASKED_BY names the
+    // output when a package opens it by a name of its own (from its input,
+    // or made from another file's name), as the refusal of a later open
+    // over it names it: the same words, on any unit, ask for the same
+    // output again (a file each pass writes anew).
     OpenResult open(int unit, const std::string& name, FileStatus status, FileForm form,
-                    FileAction action = FileAction::ReadWrite);
+                    FileAction action = FileAction::ReadWrite, std::string_view asked_by = {});
     bool is_open(int unit) const;
     static bool exists(const std::string& path);
     // A key that two names of one file share: the device and inode of an
@@ -103,6 +110,29 @@ public:
     int highest_open() const;
     // Units open now, ascending.
     std::vector<int> open_units() const;
+
+    // --- files kept from being written over ------------------------------------
+    // The files that the inputs of a simulation read and that its outputs
+    // write are kept. An open that may write a file (an action other than
+    // READ, or the status REPLACE or NEW; a scratch file has no name) is
+    // refused with a message naming the file and what holds it when the file
+    // is a kept input, a kept output of another writer, or open on another
+    // unit. The writer of a kept output is its unit when it was kept with
+    // one (a name-file entry: opened again on that unit only), else the
+    // words that asked for it. Files are compared by Units::file_identity:
+    // a kept output's is taken again when a file of its name is opened for
+    // writing or deleted, and one of a file that did not exist then at each
+    // open.
+    //
+    // For the simulation (forgotten at the start of the next one) or for
+    // the whole run (its error file and batch files). WHAT names the file
+    // as the refusal shows it ("THE INPUT FILE OF THE NAME-FILE ENTRY
+    // ..."); a file kept twice by the same words is kept once.
+    enum class KeptFor { Simulation, Run };
+    void keep_input_file(const std::string& name, std::string what, KeptFor kept_for = KeptFor::Simulation);
+    void keep_output_file(const std::string& name, int unit, std::string what, KeptFor kept_for = KeptFor::Simulation);
+    // Forgets the files kept for the simulation (the start of a simulation).
+    void forget_simulation_files();
 
     // --- positioning --------------------------------------------------------
     void rewind(int unit);
@@ -312,6 +342,31 @@ private:
     std::uint64_t last_watched_record_ = 0;
     std::string watched_text_;
     std::string watched_file_;
+
+    // A file kept from being written over: its name as its reader or writer
+    // gives it, its identity when it was kept, and the words a refusal
+    // names it by. An output kept with a unit is written on that unit only;
+    // one kept without is written by the open asked for by WHAT.
+    struct KeptFile {
+        std::string name;
+        std::string identity;
+        std::string what;
+        int unit = 0;
+        bool input = false;
+        KeptFor kept_for = KeptFor::Simulation;
+    };
+    // The message of an open of NAME on UNIT, asked for by ASKED_BY, that
+    // would write a kept file or one open on another unit; empty when the
+    // open may write it.
+    std::string refusal_to_write(int unit, const std::string& name, std::string_view asked_by) const;
+    void keep_file(KeptFile file);
+    // Takes the identity of the kept outputs of that name again: their file
+    // was made, made anew or deleted.
+    void take_kept_identity_again(const std::string& name);
+    // The identity of the file open on a unit, taken when it was opened
+    // (empty for a scratch file or a unit that is not open).
+    const std::string& identity_of_unit(int unit) const;
+    std::vector<KeptFile> kept_files_;
 
     // The notes of values that are not finite numbers, at most one per
     // opening of a unit and one for the screen, in the order they were made.

@@ -135,8 +135,11 @@ void LMT6BAS6(Simulation& sim) {
         io.rewind(LINKUNIT);
     } else {
         const std::string file = std::string(name.trimmed());
-        const OpenResult r = io.open(LINKUNIT, file, FileStatus::Replace,
-                                     LINKFORM == 0 ? FileForm::Binary : FileForm::Formatted, FileAction::ReadWrite);
+        // The link file may not be a file that an input reads or another
+        // output writes: the open refuses one, and the message says why.
+        const OpenResult r =
+            io.open(LINKUNIT, file, FileStatus::Replace, LINKFORM == 0 ? FileForm::Binary : FileForm::Formatted,
+                    FileAction::ReadWrite, "THE LINK FILE OF THE LMT6 FILE \"" + io.name_of(IN) + "\"");
         if (!r.ok) {
             const std::string msg = "CANNOT OPEN LINK-MT3DMS OUTPUT FILE \"" + file + "\" ON UNIT " +
                                     std::to_string(LINKUNIT) + " (LMT6 FILE \"" + io.name_of(IN) + "\"): " + r.message;

@@ -121,8 +121,8 @@ void open_output_file(Units& io, int UNIT, const std::string& NAME, int out_unit
         stop_with_message(io, out_unit,
                           "THE " + std::string(what) + " FILE \"" + NAME + "\" CANNOT BE OPENED ON UNIT " +
                               std::to_string(unit) + ": THE UNIT ALREADY HOLDS \"" + io.name_of(unit) + "\"" + tail);
-    const OpenResult r =
-        io.open(unit, NAME, FileStatus::Unknown, UNIT > 0 ? FileForm::Formatted : FileForm::Binary, FileAction::Write);
+    const OpenResult r = io.open(unit, NAME, FileStatus::Unknown, UNIT > 0 ? FileForm::Formatted : FileForm::Binary,
+                                 FileAction::Write, "THE " + std::string(what) + " FILE OF " + std::string(routine));
     if (!r.ok)
         stop_with_message(io, out_unit,
                           "THE " + std::string(what) + " FILE \"" + NAME + "\" CANNOT BE OPENED ON UNIT " +

@@ -61,7 +61,7 @@ std::string derived_file_name(const FixedStr<200>& NAMEFILE, std::string_view SU
 // unit outside 1 to the highest unit, one of the reserved units 96 to 99, or
 // one that already holds another file stops the run with a message naming
 // the unit, WHAT the file is and ROUTINE, as does a file that cannot be
-// opened.
+// opened (a file that an input reads or another output writes among them).
 void open_output_file(Units& io, int UNIT, const std::string& NAME, int out_unit, std::string_view what,
                       std::string_view routine);
 

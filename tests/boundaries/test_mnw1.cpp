@@ -341,3 +341,29 @@ TEST(Mnw1Budget, TermIsTheSumOfNodeRates) {
     EXPECT_NEAR(recs[0].entries[2].q, -30.0f, 1e-3);
     EXPECT_EQ(recs[0].entries[2].cell, 25 + 7);
 }
+
+// A site of two nodes whose rates sum beyond single precision: its site
+// file holds Infinity at its first data line, and the site file is the file
+// the run names for it (through the units, as every output).
+TEST(Mnw1SiteFiles, AValueThatIsNotAFiniteNumberIsNotedInItsSiteFile) {
+    MnwWorld w;
+    std::string bynode = "SiteID\n";
+    for (int m = 1; m <= 2; ++m)
+        bynode +=
+            fmt::sprint("(A32,1X,2I8,6(1X,G14.8))", FixedStr<32>("pair"), m, m, 1.0f, 3.0E38f, 50.0f, 50.0f, -1.0f) +
+            "\n";
+    w.box.write("n.txt", bynode);
+    ASSERT_TRUE(w.io.open(32, w.box.path("n.txt"), FileStatus::Old, FileForm::Formatted).ok);
+    std::string line;
+    while (w.io.read_line(32, line).ok()) continue;  // to the file's end, where the budget phase leaves the unit
+    w.sim.mnw.MNWFILES = {0, 32, 0};
+    w.sim.mnw.MNWPREFIX = w.box.path("site");
+    GWF1MNW1OT(w.sim);
+    const NonFiniteNote* note = w.io.first_non_finite();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->file, w.box.path("site.pair.txt"));
+    EXPECT_EQ(note->line, 2);
+    EXPECT_TRUE(std::isinf(note->value));
+    w.io.flush_all();
+    EXPECT_NE(w.box.lines("site.pair.txt").at(1).find("Infinity"), std::string::npos);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,42 @@ TEST(Mnw1Runs, AWellWhoseFirstLineHasTheRateZeroAndNoLimitDeliversItsRate) {
     ASSERT_FALSE(a.empty());
     for (std::size_t r = 0; r < a.size(); ++r)
         for (std::size_t n = 0; n < a[r].size(); ++n) EXPECT_NEAR(a[r][n], b[r][n], 1e-5) << r << " " << n;
+}
+
+// A site file that would be another file of the run stops the run naming
+// both, the file as it was: the BYNODE file the site files are made from
+// (named as the site file of "pair"), and the flow package's input reached
+// through a link named as the site file of "one".
+TEST(Mnw1Runs, ASiteFileThatIsAnotherFileOfTheRunStops) {
+    struct Case {
+        const char* bynode;  // the name of the BYNODE file, else n.txt
+        const char* link;    // a link the case makes to the flow package's input
+        const char* message;
+    };
+    const Case cases[] = {
+        {"site.pair.txt", "",
+         "CANNOT OPEN THE SITE FILE site.pair.txt OF MULTI-NODE WELL SITE pair: THE FILE \"site.pair.txt\" IS "
+         "ALREADY THE BYNODE FILE OF LINE 5 OF FILE m.MNW1: TWO OUTPUTS MAY NOT SHARE A FILE -- STOP EXECUTION "
+         "(IOWELLOUT)"},
+        {"", "site.one.txt",
+         "CANNOT OPEN THE SITE FILE site.one.txt OF MULTI-NODE WELL SITE one: THE FILE \"site.one.txt\" IS "
+         "\"m.bcf\", ALREADY THE INPUT FILE OF THE NAME-FILE ENTRY \"BCF6 13 m.bcf\": AN OUTPUT MAY NOT BE A FILE "
+         "THAT AN INPUT READS -- STOP EXECUTION (IOWELLOUT)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        btest::Model m;
+        two_wells(m);
+        std::string& mnw = m.packages.front().second;
+        const std::string bynode = *c.bynode ? c.bynode : "n.txt";
+        mnw.replace(mnw.find("FILE:n.txt") + 5, 5, bynode);
+        if (*c.link) std::filesystem::create_symlink("m.bcf", m.box.dir() / c.link);
+        const vtest::RunResult r = m.start();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(m.listing.find(c.message), std::string::npos) << m.listing.substr(m.listing.size() - 2000);
+        EXPECT_EQ(m.box.read("m.bcf"), m.bcf);
+        EXPECT_EQ(m.box.read(bynode).compare(0, 6, "SiteID"), 0);  // the BYNODE file as the run wrote it
+    }
 }
 
 }  // namespace

@@ -451,6 +451,13 @@ const std::vector<Edit> kAdaptiveSteadyColumn = {
 // a skin of 300 draw the well head far below 0 from cell heads near 40 m,
 // and the aquifer gives the rate.
 const char* const kRateZeroFirstLine = "2 0 0\nSKIN\n2\n1 8 5 0.0 -1 0.1 300.0\n2 8 5 -1500.0 -1 0.1 300.0 MN\n";
+// A well of the valley aquifer at row 8, column 5 whose node rates go to
+// the file ib2.txt.
+const char* const kNodeRatesToIb2 = "2 0 0\nSKIN\nFILE:ib2.txt BYNODE:41 ALLTIME\n1\n1 8 5 -300.0 -1 0.1 3.0 SITE:W1\n";
+// The same well read from the auxiliary file wells.aux, which names itself
+// for the node rates.
+const char* const kAuxiliaryInput = "2 0 0\nSKIN\nREDIRECT: wells.aux\n";
+const char* const kNodeRatesToWellsAux = "FILE:wells.aux BYNODE:41 ALLTIME\n1\n1 8 5 -300.0 -1 0.1 3.0 SITE:W1\n";
 
 const std::string kValleyEntries =
     "PCG          19  valley.pcg\nOBS          30  valley.obs\nADV2         33  valley.adv";
@@ -1067,7 +1074,90 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "",
                     "",
-                    0}),
+                    0},
+        // Files that a package opens by a name of its own over a file that an input reads or another output
+        // writes: the link file over the flow package's input, the heads and the batch report, the node rates
+        // of a multi-node well over an array read through OPEN/CLOSE and over the auxiliary file its input is
+        // redirected to, the saturations over a data entry, and the sums of squares of an estimation through a
+        // link to the layer-property file (the run goes on without them).
+        HostileCase{
+            "LinkFileOverAnInput", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
+            "PCG          19  valley.pcg\nLMT6         40  valley.lmt",
+            " CANNOT OPEN LINK-MT3DMS OUTPUT FILE \"valley.bcf\" ON UNIT 333 (LMT6 FILE \"valley.lmt\"): THE FILE "
+            "\"valley.bcf\" IS ALREADY THE INPUT FILE OF THE NAME-FILE ENTRY \"BCF6         11  valley.bcf\": AN "
+            "OUTPUT MAY NOT BE A FILE THAT AN INPUT READS",
+            true, "valley.lmt", "OUTPUT_FILE_NAME valley.bcf\n"},
+        HostileCase{
+            "LinkFileOverTheHeads", "steady_valley", "valley.nam", "PCG          19  valley.pcg",
+            "PCG          19  valley.pcg\nLMT6         40  valley.lmt",
+            " CANNOT OPEN LINK-MT3DMS OUTPUT FILE \"valley.hds\" ON UNIT 333 (LMT6 FILE \"valley.lmt\"): THE FILE "
+            "\"valley.hds\" IS ALREADY THE OUTPUT FILE OF THE NAME-FILE ENTRY \"DATA(BINARY) 50  valley.hds  "
+            "REPLACE\": TWO OUTPUTS MAY NOT SHARE A FILE",
+            true, "valley.lmt", "OUTPUT_FILE_NAME valley.hds\n"},
+        HostileCase{
+            "LinkFileOverTheBatchReport",
+            "steady_valley",
+            "valley.nam",
+            "PCG          19  valley.pcg",
+            "PCG          19  valley.pcg\nLMT6         40  valley.lmt",
+            "THE FILE \"velbatch.rpt\" IS ALREADY THE BATCH REPORT OF THE RUN: TWO OUTPUTS MAY NOT SHARE A FILE",
+            true,
+            "valley.lmt",
+            "OUTPUT_FILE_NAME velbatch.rpt\n",
+            {},
+            {{"veldran.bf", "valley.nam\n"}}},
+        HostileCase{
+            "MultiNodeWellFileOverAnOpenCloseArray",
+            "steady_valley",
+            "valley.bas",
+            "INTERNAL 1 (FREE) 3\n" + valley_layer2_ibound(),
+            "OPEN/CLOSE ib2.txt 1 (FREE) 3\n",
+            " MNW1 INPUT, LINE 3 OF FILE valley.mnw: CANNOT OPEN FILE ib2.txt ON UNIT 41: THE FILE \"ib2.txt\" IS "
+            "ALREADY THE FILE THAT LINE 23 OF THE BAS6 FILE \"valley.bas\" READS THROUGH OPEN/CLOSE: AN OUTPUT MAY "
+            "NOT BE A FILE THAT AN INPUT READS -- STOP EXECUTION (GWF1MNW1AL)",
+            true,
+            "ib2.txt",
+            valley_layer2_ibound(),
+            {{"valley.nam", "PCG          19  valley.pcg", "PCG          19  valley.pcg\nMNW1         40  valley.mnw"}},
+            {{"valley.mnw", kNodeRatesToIb2}}},
+        HostileCase{"MultiNodeWellFileOverItsAuxiliaryInput",
+                    "steady_valley",
+                    "valley.nam",
+                    "PCG          19  valley.pcg",
+                    "PCG          19  valley.pcg\nMNW1         40  valley.mnw",
+                    " MNW1 INPUT, LINE 1 OF FILE wells.aux: CANNOT OPEN FILE wells.aux ON UNIT 41: THE FILE "
+                    "\"wells.aux\" IS ALREADY THE AUXILIARY INPUT FILE OF THE REDIRECTION ON LINE 3 OF FILE "
+                    "valley.mnw: AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS -- STOP EXECUTION (GWF1MNW1AL)",
+                    true,
+                    "valley.mnw",
+                    kAuxiliaryInput,
+                    {},
+                    {{"wells.aux", kNodeRatesToWellsAux}}},
+        HostileCase{
+            "SaturationsOverADataEntry", "infiltration_column", "column.nam", "DATA(BINARY) 51  column.cbc  REPLACE",
+            "DATA(BINARY) 51  column.cbc  REPLACE\nDATA         41  column.sat",
+            " THE SATURATION FILE \"column.sat\" CANNOT BE OPENED ON UNIT 40: THE FILE \"column.sat\" IS ALREADY THE "
+            "OUTPUT FILE OF THE NAME-FILE ENTRY \"DATA         41  column.sat\": TWO OUTPUTS MAY NOT SHARE A FILE -- "
+            "STOP EXECUTION (UNZ1REF1RP)"},
+        HostileCase{
+            "SumsOfSquaresThroughALinkToAnInput",
+            "parameter_estimation",
+            "est.obs",
+            "\nest 0\n",
+            "\nfit 0\n",
+            "(OBS1BAS6PR1)\n THE FILE \"fit._ss\" IS \"est.lpf\", ALREADY THE INPUT FILE OF THE NAME-FILE ENTRY "
+            "\"LPF           13  est.lpf\": AN OUTPUT MAY NOT BE A FILE THAT AN INPUT READS\n",
+            true,
+            "",
+            "",
+            {},
+            {},
+            "",
+            "",
+            0,
+            {{"fit._ss", "est.lpf"}},
+            0,
+            " WARNING: ERROR IN OPENING FILE: fit._ss "}),
     [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
 
 // The check of the runs that end normally finds a number that is not finite
